@@ -1,0 +1,69 @@
+# One library per module. A module's sources are the .cpp files of its
+# folder; its tests are the .cpp files of its tests/ folder, run by one
+# GoogleTest executable; its benchmarks are the .cpp files of its bench/
+# folder, gathered into the single qel_bench executable.
+
+set_property(GLOBAL PROPERTY QEL_BENCH_SOURCES "")
+set_property(GLOBAL PROPERTY QEL_BENCH_LIBS "")
+
+function(qel_module target dir)
+  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+
+  if(QEL_BUILD_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+    if(tests)
+      add_executable(${target}_tests ${tests})
+      if(M_TEST_DEPS)
+        target_link_libraries(${target}_tests PRIVATE ${M_TEST_DEPS})
+      else()
+        target_link_libraries(${target}_tests PRIVATE ${target})
+      endif()
+      target_link_libraries(${target}_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${target}_tests PRIVATE
+        QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      # Tests always run on the headless back-end with a private settings
+      # folder, so they neither need a display nor touch the user's files.
+      gtest_discover_tests(${target}_tests
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT
+          "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
+  endif()
+
+  file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
+  if(benches)
+    set_property(GLOBAL APPEND PROPERTY QEL_BENCH_SOURCES ${benches})
+    set_property(GLOBAL APPEND PROPERTY QEL_BENCH_LIBS ${target})
+  endif()
+endfunction()
+
+# A driver module: a shared object loaded at run time by name and entered
+# through its one exported entry.
+function(qel_driver name)
+  cmake_parse_arguments(D "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${D_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${D_DEPS})
+endfunction()
+
+function(qel_benchmarks)
+  get_property(sources GLOBAL PROPERTY QEL_BENCH_SOURCES)
+  get_property(libs GLOBAL PROPERTY QEL_BENCH_LIBS)
+  if(sources)
+    add_executable(qel_bench ${sources})
+    target_link_libraries(qel_bench PRIVATE ${libs} qel_game benchmark::benchmark benchmark::benchmark_main)
+  endif()
+endfunction()

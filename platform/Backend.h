@@ -1,0 +1,91 @@
+// The back-end seam. The Windows-shaped API of this layer is written once;
+// what actually draws, reads input and tells time is a back-end chosen at
+// start-up: SDL2 (a real window) or headless (no display, a virtual clock,
+// scripted input, frames and message boxes recorded for tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Input as the back-end reports it; the window layer turns it into key
+// state and window messages. Positions are client coordinates of `native`.
+struct InputEvent {
+    enum class Type {
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        MouseButtonDown,
+        MouseButtonUp,
+        MouseWheel,
+        FocusGained,
+        FocusLost,
+        CloseRequested,
+        Resized,
+        Moved,
+        Minimized,
+        Restored,
+    };
+    Type type = Type::KeyDown;
+    void* native = nullptr;  // the back-end's window, or null for "the focused one"
+    int vk = 0;              // virtual key for key events
+    int button = 0;          // 0 left, 1 right, 2 middle
+    int x = 0;               // position, size or wheel delta
+    int y = 0;
+    bool repeat = false;
+};
+
+// A presented frame in 0x00RRGGBB pixels, row by row.
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    virtual bool IsHeadless() const = 0;
+
+    // Microseconds since the back-end started. The headless clock moves on
+    // by its step on every read.
+    virtual std::uint64_t NowMicroseconds() = 0;
+    // Sleeps (or, headless, advances the clock) until the given time.
+    virtual void SleepUntil(std::uint64_t microseconds) = 0;
+
+    // Appends the input that has arrived since the last call.
+    virtual void PumpEvents(std::vector<InputEvent>& out) = 0;
+
+    virtual void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) = 0;
+    virtual void DestroyNativeWindow(void* native) = 0;
+    virtual void SetNativeTitle(void* native, const std::string& title) = 0;
+    virtual void ShowNativeWindow(void* native, int showCommand) = 0;
+    virtual void SetNativeRect(void* native, int x, int y, int width, int height) = 0;
+    virtual void RaiseNativeWindow(void* native) = 0;
+
+    // Shows a frame in the window's client area.
+    virtual void Present(void* native, const FrameImage& frame) = 0;
+
+    // A modal message box; returns the Windows button id.
+    virtual int ShowMessageBox(void* native, const std::string& text, const std::string& caption,
+                               unsigned type) = 0;
+
+    // Mouse confinement and position, in client coordinates of `native`.
+    virtual void ConfineMouse(void* native, bool confine) = 0;
+    virtual void WarpMouse(void* native, int x, int y) = 0;
+    virtual void ShowMouseCursor(bool show) = 0;
+
+    // The desktop size in pixels.
+    virtual void ScreenSize(int& width, int& height) = 0;
+};
+
+// The back-end in use, chosen on first call: QEL_PLATFORM=headless or
+// QEL_PLATFORM=sdl decide; otherwise SDL when a display can be opened, else
+// headless.
+Backend& GetBackend();
+bool IsHeadless();
+
+}  // namespace platform

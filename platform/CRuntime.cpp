@@ -1,0 +1,247 @@
+// The Windows C runtime's habits. Text-mode streams are stdio streams with
+// our own read and write functions (glibc's fopencookie), so every stdio
+// call (fgets, fscanf, fread, fprintf) sees CR LF as LF, just as the data
+// files and scripts were written to expect.
+#include "platform/CRuntime.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/FileSystem.h"
+
+namespace crt {
+namespace {
+
+unsigned int gRandState = 1;
+
+constexpr char kCtrlZ = 0x1A;
+
+// Line-end translation state of one text-mode file.
+struct TextState {
+    int pushback = -1;  // a byte read ahead after a CR
+    bool ended = false; // Ctrl-Z seen: the rest of the file is not text
+};
+
+// Reads up to `size` translated bytes through `readRaw`.
+template <typename ReadRaw>
+long TranslateRead(TextState& st, char* out, std::size_t size, ReadRaw readRaw) {
+    std::size_t produced = 0;
+    auto next = [&](char& c) -> int {  // 1 byte, 0 end, -1 error
+        if (st.pushback >= 0) {
+            c = static_cast<char>(st.pushback);
+            st.pushback = -1;
+            return 1;
+        }
+        long n = readRaw(&c, 1);
+        return n < 0 ? -1 : int(n);
+    };
+    while (produced < size && !st.ended) {
+        char c;
+        int got = next(c);
+        if (got < 0) return produced ? long(produced) : -1;
+        if (got == 0) break;
+        if (c == kCtrlZ) {
+            st.ended = true;
+            break;
+        }
+        if (c == '\r') {
+            char after;
+            int more = next(after);
+            if (more > 0) {
+                if (after == '\n') {
+                    c = '\n';
+                } else {
+                    st.pushback = static_cast<unsigned char>(after);
+                }
+            }
+        }
+        out[produced++] = c;
+    }
+    return long(produced);
+}
+
+// Writes `size` bytes with LF expanded to CR LF.
+template <typename WriteRaw>
+long TranslateWrite(const char* data, std::size_t size, WriteRaw writeRaw) {
+    std::string expanded;
+    expanded.reserve(size + size / 8 + 1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') expanded.push_back('\r');
+        expanded.push_back(data[i]);
+    }
+    return writeRaw(expanded.data(), expanded.size()) ? long(size) : -1;
+}
+
+struct TextCookie {
+    std::FILE* raw = nullptr;
+    TextState state;
+};
+
+ssize_t CookieRead(void* c, char* buf, size_t size) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    // Read the raw file in blocks and translate from the block.
+    return TranslateRead(cookie->state, buf, size, [&](char* b, std::size_t n) -> long {
+        std::size_t got = std::fread(b, 1, n, cookie->raw);
+        if (got == 0 && std::ferror(cookie->raw)) return -1;
+        return long(got);
+    });
+}
+
+ssize_t CookieWrite(void* c, const char* buf, size_t size) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    return TranslateWrite(buf, size, [&](const char* b, std::size_t n) {
+        return std::fwrite(b, 1, n, cookie->raw) == n;
+    });
+}
+
+int CookieSeek(void* c, off64_t* offset, int whence) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    // Positions are raw file offsets, as in the Windows runtime; a byte held
+    // back after a CR belongs to the position that follows it.
+    off64_t target = *offset;
+    if (whence == SEEK_CUR) {
+        off64_t here = ftello(cookie->raw);
+        if (cookie->state.pushback >= 0) --here;
+        target += here;
+        whence = SEEK_SET;
+    }
+    if (fseeko(cookie->raw, target, whence) != 0) return -1;
+    cookie->state = TextState{};
+    *offset = ftello(cookie->raw);
+    return 0;
+}
+
+int CookieClose(void* c) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    int result = std::fclose(cookie->raw);
+    delete cookie;
+    return result;
+}
+
+// Splits a runtime mode into the host mode and the text flag.
+bool ParseMode(const char* mode, std::string& hostMode, bool& text) {
+    if (!mode || !*mode || std::strchr("rwa", mode[0]) == nullptr) return false;
+    hostMode.assign(1, mode[0]);
+    text = true;
+    for (const char* p = mode + 1; *p; ++p) {
+        switch (*p) {
+            case '+': hostMode.push_back('+'); break;
+            case 'b': text = false; break;
+            case 't': text = true; break;
+            default: break;  // the runtime ignores other letters (c, n, S, R, ...)
+        }
+    }
+    return true;
+}
+
+std::mutex gFdMutex;
+std::map<int, TextState> gTextFds;
+
+}  // namespace
+
+int rand() {
+    gRandState = gRandState * 214013u + 2531011u;
+    return int((gRandState >> 16) & 0x7FFF);
+}
+
+void srand(unsigned int seed) { gRandState = seed; }
+
+long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
+
+std::FILE* fopen(const char* path, const char* mode) {
+    std::string hostMode;
+    bool text = false;
+    if (!path || !ParseMode(mode, hostMode, text)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host = platform::ResolvePath(path);
+    std::FILE* raw = ::fopen(host.c_str(), hostMode.c_str());
+    if (!raw || !text) return raw;
+    auto* cookie = new TextCookie{raw, {}};
+    cookie_io_functions_t functions{CookieRead, CookieWrite, CookieSeek, CookieClose};
+    std::FILE* stream = fopencookie(cookie, hostMode.c_str(), functions);
+    if (!stream) {
+        std::fclose(raw);
+        delete cookie;
+    }
+    return stream;
+}
+
+int remove(const char* path) { return ::remove(platform::ResolvePath(path).c_str()); }
+
+int rename(const char* from, const char* to) {
+    return ::rename(platform::ResolvePath(from).c_str(), platform::ResolvePath(to).c_str());
+}
+
+bool exists(const char* path) {
+    struct stat st {};
+    return path && ::stat(platform::ResolvePath(path).c_str(), &st) == 0;
+}
+
+int open(const char* path, int flags, int mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    bool text = (flags & OText) != 0;
+    int fd = ::open(platform::ResolvePath(path).c_str(), (flags & ~OText) | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        std::lock_guard<std::mutex> lock(gFdMutex);
+        if (text)
+            gTextFds[fd] = TextState{};
+        else
+            gTextFds.erase(fd);
+    }
+    return fd;
+}
+
+int read(int fd, void* buffer, unsigned int count) {
+    TextState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gFdMutex);
+        auto it = gTextFds.find(fd);
+        if (it != gTextFds.end()) state = &it->second;
+    }
+    if (!state) return int(::read(fd, buffer, count));
+    return int(TranslateRead(*state, static_cast<char*>(buffer), count, [&](char* b, std::size_t n) -> long {
+        return long(::read(fd, b, n));
+    }));
+}
+
+int write(int fd, const void* buffer, unsigned int count) {
+    bool text;
+    {
+        std::lock_guard<std::mutex> lock(gFdMutex);
+        text = gTextFds.count(fd) != 0;
+    }
+    if (!text) return int(::write(fd, buffer, count));
+    return int(TranslateWrite(static_cast<const char*>(buffer), count, [&](const char* b, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t w = ::write(fd, b + done, n - done);
+            if (w <= 0) return false;
+            done += std::size_t(w);
+        }
+        return true;
+    }));
+}
+
+int close(int fd) {
+    {
+        std::lock_guard<std::mutex> lock(gFdMutex);
+        gTextFds.erase(fd);
+    }
+    return ::close(fd);
+}
+
+}  // namespace crt

@@ -1,0 +1,51 @@
+// The Windows C runtime behaviours that the game and the engine rely on:
+// its random generator (RAND_MAX 32767), clock() in milliseconds, and
+// text-mode files that turn CR LF into LF on read and LF into CR LF on
+// write. Game and engine code call these instead of the host C library.
+// Every path goes through the layer's path resolver (FileSystem.h).
+#pragma once
+
+#include <cstdio>
+
+namespace crt {
+
+// rand() yields 0..RandMax, as the Windows runtime does.
+constexpr int RandMax = 32767;
+// clock() counts milliseconds.
+constexpr long ClocksPerSec = 1000;
+
+// The Windows runtime's linear congruential generator: the state steps as
+// state * 214013 + 2531011 and rand() returns bits 16 to 30. The state is
+// process-wide and starts at 1, as if srand(1) had been called.
+int rand();
+void srand(unsigned int seed);
+
+// Milliseconds since the process started, from the layer's clock (the
+// virtual clock on the headless back-end).
+long clock();
+
+// fopen with the Windows runtime's modes: "r", "w", "a" with "+" and with
+// "b" (binary) or "t"/nothing (text). Text mode turns CR LF into LF on
+// read, ends the input at a Ctrl-Z byte, and writes LF as CR LF. The name
+// may use backslashes and any letter case. Returns null with errno set
+// when the file cannot be opened. Close with std::fclose.
+std::FILE* fopen(const char* path, const char* mode);
+
+// remove() and rename() through the path resolver.
+int remove(const char* path);
+int rename(const char* from, const char* to);
+
+// True when the path names an existing file or folder.
+bool exists(const char* path);
+
+// Low-level descriptors in the runtime's style, for the few readers that
+// use them: flags are the host's O_* values plus OText/OBinary. A
+// descriptor opened with OText translates line ends like a text stream.
+constexpr int OText = 0x40000000;
+constexpr int OBinary = 0;
+int open(const char* path, int flags, int mode = 0644);
+int read(int fd, void* buffer, unsigned int count);
+int write(int fd, const void* buffer, unsigned int count);
+int close(int fd);
+
+}  // namespace crt

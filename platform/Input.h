@@ -1,0 +1,42 @@
+// Keyboard and mouse state, shaped like USER32.
+//
+// GetAsyncKeyState answers 0x8000 while the key is down and 0x0001 when it
+// was pressed since the previous GetAsyncKeyState of that key (the bit is
+// consumed by the read). It pumps back-end input first, so a loop that only
+// polls keys still sees them change. GetKeyState answers 0x8000 (0xFF80 as
+// a short) while down and 1 in its low bit while the key is toggled on
+// (Caps Lock, Num Lock, and any key after an odd number of presses).
+#pragma once
+
+#include "platform/Win32Types.h"
+
+namespace win32 {
+
+short GetAsyncKeyState(int virtualKey);
+short GetKeyState(int virtualKey);
+
+// Cursor position in screen coordinates.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// Confines the cursor to a screen rectangle; null frees it.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(RECT* rect);
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+int ShowCursor(BOOL show);
+HCURSOR SetCursor(HCURSOR cursor);
+
+}  // namespace win32
+
+namespace platform::input {
+
+// Fed by the window layer as back-end input arrives.
+void KeyChanged(int virtualKey, bool down);
+void MouseMovedTo(int screenX, int screenY);
+void ButtonChanged(int button, bool down);  // 0 left, 1 right, 2 middle
+
+// Forgets all key state (tests).
+void Reset();
+
+}  // namespace platform::input
