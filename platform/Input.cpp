@@ -17,6 +17,7 @@ struct KeyState {
 
 struct State {
     std::array<KeyState, 256> keys{};
+    std::array<KeyState, 256> sync{};
     win32::POINT cursor;
     bool clipped = false;
     win32::RECT clip;
@@ -43,9 +44,9 @@ int GenericOf(int vk) {
     }
 }
 
-void SetKey(int vk, bool down) {
+void SetKey(std::array<KeyState, 256>& keys, int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
-    KeyState& k = S().keys[std::size_t(vk)];
+    KeyState& k = keys[std::size_t(vk)];
     if (down && !k.down) {
         k.pressedSinceRead = true;
         k.toggled = !k.toggled;
@@ -56,8 +57,17 @@ void SetKey(int vk, bool down) {
 }  // namespace
 
 void KeyChanged(int virtualKey, bool down) {
-    SetKey(virtualKey, down);
-    if (int generic = GenericOf(virtualKey)) SetKey(generic, down);
+    SetKey(S().keys, virtualKey, down);
+    if (int generic = GenericOf(virtualKey)) SetKey(S().keys, generic, down);
+}
+
+void KeyMessageRetrieved(int virtualKey, bool down) {
+    SetKey(S().sync, virtualKey, down);
+    if (int generic = GenericOf(virtualKey)) SetKey(S().sync, generic, down);
+}
+
+bool IsDownNow(int virtualKey) {
+    return virtualKey > 0 && virtualKey <= 255 && S().keys[std::size_t(virtualKey)].down;
 }
 
 void MouseMovedTo(int screenX, int screenY) {
@@ -72,7 +82,7 @@ void MouseMovedTo(int screenX, int screenY) {
     s.cursor.y = screenY;
 }
 
-void ButtonChanged(int button, bool down) { SetKey(ButtonKey(button), down); }
+void ButtonChanged(int button, bool down) { SetKey(S().keys, ButtonKey(button), down); }
 
 void Reset() { S() = State{}; }
 
@@ -93,7 +103,7 @@ short GetAsyncKeyState(int virtualKey) {
 
 short GetKeyState(int virtualKey) {
     if (virtualKey <= 0 || virtualKey > 255) return 0;
-    const auto& k = S().keys[std::size_t(virtualKey)];
+    const auto& k = S().sync[std::size_t(virtualKey)];
     int result = (k.down ? 0xFF80 : 0) | (k.toggled ? 1 : 0);
     return static_cast<short>(result);
 }

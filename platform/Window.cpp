@@ -191,13 +191,31 @@ HWND WindowOfNative(void* native) {
 }
 
 WPARAM MouseKeyFlags() {
+    using platform::input::IsDownNow;
     WPARAM flags = 0;
-    if (GetKeyState(VK_LBUTTON) & 0x8000) flags |= MK_LBUTTON;
-    if (GetKeyState(VK_RBUTTON) & 0x8000) flags |= MK_RBUTTON;
-    if (GetKeyState(VK_MBUTTON) & 0x8000) flags |= MK_MBUTTON;
-    if (GetKeyState(VK_SHIFT) & 0x8000) flags |= MK_SHIFT;
-    if (GetKeyState(VK_CONTROL) & 0x8000) flags |= MK_CONTROL;
+    if (IsDownNow(VK_LBUTTON)) flags |= MK_LBUTTON;
+    if (IsDownNow(VK_RBUTTON)) flags |= MK_RBUTTON;
+    if (IsDownNow(VK_MBUTTON)) flags |= MK_MBUTTON;
+    if (IsDownNow(VK_SHIFT)) flags |= MK_SHIFT;
+    if (IsDownNow(VK_CONTROL)) flags |= MK_CONTROL;
     return flags;
+}
+
+// Keeps the message-time key state as key and button messages leave the
+// queue.
+void Retrieved(const MSG& m) {
+    using platform::input::KeyMessageRetrieved;
+    switch (m.message) {
+        case WM_KEYDOWN: case WM_SYSKEYDOWN: KeyMessageRetrieved(int(m.wParam), true); break;
+        case WM_KEYUP: case WM_SYSKEYUP: KeyMessageRetrieved(int(m.wParam), false); break;
+        case WM_LBUTTONDOWN: KeyMessageRetrieved(VK_LBUTTON, true); break;
+        case WM_LBUTTONUP: KeyMessageRetrieved(VK_LBUTTON, false); break;
+        case WM_RBUTTONDOWN: KeyMessageRetrieved(VK_RBUTTON, true); break;
+        case WM_RBUTTONUP: KeyMessageRetrieved(VK_RBUTTON, false); break;
+        case WM_MBUTTONDOWN: KeyMessageRetrieved(VK_MBUTTON, true); break;
+        case WM_MBUTTONUP: KeyMessageRetrieved(VK_MBUTTON, false); break;
+        default: break;
+    }
 }
 
 void PostMouse(HWND target, UINT message, int screenX, int screenY) {
@@ -216,16 +234,21 @@ void HandleEvent(const platform::InputEvent& e) {
         case Type::KeyDown:
         case Type::KeyUp: {
             bool down = e.type == Type::KeyDown;
-            bool wasDown = (GetKeyState(e.vk) & 0x8000) != 0;
+            bool wasDown = platform::input::IsDownNow(e.vk);
             platform::input::KeyChanged(e.vk, down);
             HWND target = Live(G().focus) ? G().focus : hwnd;
             if (!Live(target)) break;
-            bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0 || e.vk == VK_MENU || e.vk == VK_F10;
+            bool alt = platform::input::IsDownNow(VK_MENU) || e.vk == VK_F10;
+            // Messages carry the generic key, as on Windows.
+            int vk = e.vk;
+            if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+            if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+            if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
             UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             LPARAM lp = 1;
             if (wasDown) lp |= LPARAM(1) << 30;
             if (!down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-            PostMessageA(target, message, WPARAM(e.vk), lp);
+            PostMessageA(target, message, WPARAM(vk), lp);
             break;
         }
         case Type::MouseMove: {
@@ -553,8 +576,12 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     auto& posted = G().posted;
     for (auto it = posted.begin(); it != posted.end(); ++it) {
         if (!Matches(*it, hwnd, filterMin, filterMax)) continue;
-        if (msg) *msg = *it;
-        if (removeFlags & PM_REMOVE) posted.erase(it);
+        MSG found = *it;
+        if (msg) *msg = found;
+        if (removeFlags & PM_REMOVE) {
+            posted.erase(it);
+            Retrieved(found);
+        }
         return TRUE;
     }
     bool wantsQuit = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);

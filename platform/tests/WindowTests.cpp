@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+using namespace win32;
+
+namespace {
+
+// Every message a test window receives, in order.
+std::vector<UINT> gSeen;
+LRESULT gCreateResult = 0;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    gSeen.push_back(message);
+    if (message == WM_CREATE) return gCreateResult;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Reset();
+        platform::input::Reset();
+        PumpAll();
+        gSeen.clear();
+        gCreateResult = 0;
+        WNDCLASSA wc;
+        wc.lpfnWndProc = RecordingProc;
+        wc.cbWndExtra = 4;
+        wc.lpszClassName = "QelTestWindow";
+        UnregisterClassA("QelTestWindow", nullptr);
+        ASSERT_NE(RegisterClassA(&wc), 0);
+    }
+    void TearDown() override {
+        for (HWND w : created_)
+            if (IsWindow(w)) DestroyWindow(w);
+        PumpAll();
+        UnregisterClassA("QelTestWindow", nullptr);
+    }
+    HWND Make(DWORD style = WS_POPUP | WS_CAPTION) {
+        HWND w = CreateWindowExA(0, "qeltestwindow", "Test", style, 10, 20, 200, 150, nullptr, nullptr, nullptr,
+                                 nullptr);
+        if (w) created_.push_back(w);
+        return w;
+    }
+    static void PumpAll() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    std::vector<HWND> created_;
+};
+
+TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall) {
+    HWND w = Make();
+    ASSERT_NE(w, nullptr);
+    ASSERT_GE(gSeen.size(), 3u);
+    EXPECT_EQ(gSeen[0], WM_NCCREATE);
+    EXPECT_EQ(gSeen[1], WM_CREATE);
+    EXPECT_EQ(gSeen[2], WM_SIZE);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    // The caption comes off the window height; the client width is whole.
+    RECT outer{0, 0, client.right, client.bottom};
+    AdjustWindowRect(&outer, WS_POPUP | WS_CAPTION, FALSE);
+    EXPECT_EQ(outer.right - outer.left, 200);
+    EXPECT_EQ(outer.bottom - outer.top, 150);
+}
+
+TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroys) {
+    gCreateResult = -1;
+    EXPECT_EQ(Make(), nullptr);
+    ASSERT_FALSE(gSeen.empty());
+    EXPECT_EQ(gSeen.back(), WM_NCDESTROY);
+}
+
+TEST_F(WindowTest, FirstShowActivatesAndDestroyDeliversDestroyInsideTheCall) {
+    HWND w = Make();
+    gSeen.clear();
+    ShowWindow(w, SW_SHOW);
+    std::vector<UINT> expected{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS};
+    EXPECT_EQ(gSeen, expected);
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(GetFocus(), w);
+
+    gSeen.clear();
+    ShowWindow(w, SW_SHOW);  // already shown: no second activation
+    EXPECT_TRUE(gSeen.empty());
+
+    gSeen.clear();
+    ASSERT_TRUE(DestroyWindow(w));
+    std::vector<UINT> destroyed{WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY};
+    EXPECT_EQ(gSeen, destroyed);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, PostedMessagesComeInOrderThenQuitThenPaint) {
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);  // leaves the window needing paint
+    PostMessageA(w, WM_USER + 1, 1, 0);
+    PostQuitMessage(7);
+    PostMessageA(w, WM_USER + 2, 2, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 2);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 7u);
+    // Paint comes last and stays until the window is validated.
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_PAINT);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_PAINT);
+    DispatchMessageA(&m);  // the default procedure validates
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange) {
+    HWND w = Make();
+    PostMessageA(w, WM_USER + 5, 0, 0);
+    PostMessageA(w, WM_COMMAND, 3, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_COMMAND);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 5);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_COMMAND);
+}
+
+TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure) {
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    gSeen.clear();
+    platform::headless::QueueCloseRequest();
+    PumpAll();
+    EXPECT_FALSE(IsWindow(w));
+    std::vector<UINT> tail(gSeen.begin(), gSeen.begin() + 2);
+    EXPECT_EQ(tail, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE}));
+    EXPECT_EQ(gSeen.back(), WM_NCDESTROY);
+}
+
+TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes) {
+    HWND w = Make();
+    int object = 0;
+    LONG_PTR value = reinterpret_cast<LONG_PTR>(&object);
+    EXPECT_EQ(SetWindowLongA(w, 0, value), 0);
+    EXPECT_EQ(GetWindowLongA(w, 0), value);
+    EXPECT_EQ(SetWindowLongA(w, 4, 1), 0);  // beyond the 4 class bytes
+    EXPECT_EQ(GetWindowLongA(w, 4), 0);
+    SetWindowTextA(w, "Frame rate 30");
+    char title[8];
+    EXPECT_EQ(GetWindowTextA(w, title, sizeof title), 7);
+    EXPECT_STREQ(title, "Frame r");
+}
+
+TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WNDCLASSA wc;
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "QelOther";
+        RegisterClassA(&wc);
+        HWND w = CreateWindowExA(0, "QelOther", "Other copy", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                                 nullptr);
+        ShowWindow(w, SW_MINIMIZE);
+        char one = 1;
+        if (write(ready[1], &one, 1) != 1) _exit(2);
+        // Wait for the raise request, as the running game would.
+        for (int i = 0; i < 2000 && IsIconic(w); ++i) {
+            platform::headless::AdvanceClock(300);
+            platform::PumpWindowEvents();
+            usleep(1000);
+        }
+        _exit(IsIconic(w) ? 1 : 0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    HWND other = FindWindowA("qelother", nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(IsIconic(other));
+    EXPECT_EQ(FindWindowA("QelNoSuchClass", nullptr), nullptr);
+    ShowWindow(other, SW_RESTORE);
+    SetForegroundWindow(GetLastActivePopup(other));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other copy was not restored";
+    close(ready[0]);
+    close(ready[1]);
+}
+
+}  // namespace
