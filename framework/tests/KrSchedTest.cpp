@@ -186,6 +186,8 @@ TEST_F(KrSchedTest, RemovingTheRunningPhaseSkipsThePhaseMovingIntoItsPlace) {
     add(p3, "three");
     add(p3, "four");
     EXPECT_EQ("one two ", pass());
+    // A phase taken out of the array belongs to whoever took it out.
+    krFree(p2);
 }
 
 TEST_F(KrSchedTest, InsertingAPhaseBeforeTheRunningOneRunsItAgain) {
