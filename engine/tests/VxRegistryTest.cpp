@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/VxList.h"
+#include "engine/VxRegistry.h"
+
+namespace {
+
+struct PatternCase {
+    const char* pattern;
+    const char* name;
+    int match;
+};
+
+class Pattern : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(Pattern, Matches)
+{
+    const PatternCase& c = GetParam();
+    EXPECT_EQ(VxNamePatternMatch(c.pattern, c.name), c.match)
+        << (c.pattern ? c.pattern : "(null)") << " vs " << (c.name ? c.name : "(null)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Pattern,
+                         ::testing::Values(PatternCase{"wh*l", "WHEEL", 1}, PatternCase{"?", "", 0},
+                                           PatternCase{"*", "", 1}, PatternCase{nullptr, "anything", 1},
+                                           PatternCase{nullptr, nullptr, 1}, PatternCase{"*", nullptr, 0},
+                                           PatternCase{"cube/x", "cube", 1}, PatternCase{"cube/x", "cubex", 0},
+                                           PatternCase{"wheel", "wheels", 0}, PatternCase{"w?eel", "Wheel", 1},
+                                           PatternCase{"*.pix", "floor.PIX", 1}, PatternCase{"a*b*c", "axxbyyc", 1},
+                                           PatternCase{"a*b*c", "axxbyy", 0}, PatternCase{"", "", 1},
+                                           PatternCase{"", "x", 0}, PatternCase{"/", "", 1},
+                                           PatternCase{"\xe9", "\xc9", 0},  // only ASCII letters fold
+                                           PatternCase{"[", "{", 0}));
+
+struct Item {
+    void* first;
+    char* identifier;
+};
+
+class Registry : public ::testing::Test {
+protected:
+    vx_registry reg;
+    char n1[8] = "a1", n2[8] = "a2", n3[8] = "b1";
+    Item i1{nullptr, n1}, i2{nullptr, n2}, i3{nullptr, n3};
+    void SetUp() override { VxRegistryNew(&reg); }
+    void TearDown() override { VxRegistryClear(&reg); }
+};
+
+vx_uint32 Collect(void* item, void* arg)
+{
+    static_cast<std::vector<std::string>*>(arg)->push_back(static_cast<Item*>(item)->identifier);
+    return 0;
+}
+
+TEST_F(Registry, FindTakesNewestEnumWalksOldestFirst)
+{
+    VxRegistryAdd(&reg, &i1);
+    VxRegistryAdd(&reg, &i2);
+    VxRegistryAdd(&reg, &i3);
+    EXPECT_EQ(VxRegistryFind(&reg, "a*"), &i2);
+    std::vector<std::string> seen;
+    EXPECT_EQ(VxRegistryEnum(&reg, "a*", Collect, &seen), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "a2"}));
+    seen.clear();
+    VxRegistryEnum(&reg, nullptr, Collect, &seen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "a2", "b1"}));
+    void* found[4];
+    EXPECT_EQ(VxRegistryFindMany(&reg, "*1", found, 4), 2);
+    EXPECT_EQ(found[0], &i3);
+    EXPECT_EQ(found[1], &i1);
+    EXPECT_EQ(VxRegistryFindMany(&reg, "*", found, 1), 1);
+}
+
+TEST_F(Registry, EnumStopsAtFirstNonZero)
+{
+    VxRegistryAdd(&reg, &i1);
+    VxRegistryAdd(&reg, &i2);
+    auto stop = [](void* item, void*) -> vx_uint32 { return item ? 42u : 0u; };
+    EXPECT_EQ(VxRegistryEnum(&reg, nullptr, stop, nullptr), 42u);
+}
+
+TEST_F(Registry, CountStoredVersusCurrentNames)
+{
+    VxRegistryAdd(&reg, &i1);
+    VxRegistryAdd(&reg, &i2);
+    std::strcpy(n2, "zz");
+    EXPECT_EQ(VxRegistryCount(&reg, nullptr), 2);
+    EXPECT_EQ(VxRegistryCount(&reg, "a*"), 1);
+}
+
+TEST_F(Registry, RemoveUnregisteredKeepsCount)
+{
+    VxRegistryAdd(&reg, &i1);
+    EXPECT_EQ(VxRegistryRemove(&reg, &i2), nullptr);
+    EXPECT_EQ(VxRegistryCount(&reg, nullptr), 1);
+    EXPECT_EQ(VxRegistryRemove(&reg, &i1), &i1);
+    EXPECT_EQ(VxRegistryCount(&reg, nullptr), 0);
+    EXPECT_EQ(VxRegistryFind(&reg, nullptr), nullptr);
+}
+
+TEST_F(Registry, ManyFormsAndFindFailedHook)
+{
+    void* items[] = {&i1, &i2, &i3};
+    EXPECT_EQ(VxRegistryAddMany(&reg, items, 3), 3);
+    EXPECT_EQ(VxRegistryFind(&reg, "*"), &i3);  // the last added is at the head
+    EXPECT_EQ(VxRegistryAddMany(&reg, items, -1), -1);
+    void* some[] = {&i1, nullptr, &i3};
+    EXPECT_EQ(VxRegistryRemoveMany(&reg, some, 3), 2);
+    EXPECT_EQ(VxRegistryCount(&reg, nullptr), 1);
+    static Item fallback{nullptr, nullptr};
+    reg.find_failed_hook = [](const char*) -> void* { return &fallback; };
+    EXPECT_EQ(VxRegistryFind(&reg, "nothing"), &fallback);
+    EXPECT_EQ(VxRegistryNewStatic(&reg, nullptr, 0), nullptr);
+}
+
+TEST(List, DoublyLinkedWithSentinels)
+{
+    vx_list list;
+    VxNewList(&list);
+    EXPECT_EQ(VxRemHead(&list), nullptr);
+    EXPECT_EQ(VxRemTail(&list), nullptr);
+    EXPECT_TRUE(VxListEmpty(&list));
+    EXPECT_EQ(list.null, nullptr);
+    EXPECT_EQ(list.head->next, nullptr);  // header intact: still a valid empty list
+    vx_node a, b, c, d;
+    VxAddTail(&list, &b);
+    VxAddHead(&list, &a);
+    VxAddTail(&list, &d);
+    VxInsert(&list, &b, &c);
+    std::vector<vx_node*> order;
+    for (vx_node* n = list.head; n->next; n = n->next) order.push_back(n);
+    EXPECT_EQ(order, (std::vector<vx_node*>{&a, &b, &c, &d}));
+    order.clear();
+    for (vx_node* n = list.tail; n->prev; n = n->prev) order.push_back(n);
+    EXPECT_EQ(order, (std::vector<vx_node*>{&d, &c, &b, &a}));
+    VxRemove(&c);
+    EXPECT_EQ(VxRemHead(&list), &a);
+    EXPECT_EQ(VxRemTail(&list), &d);
+    EXPECT_EQ(VxRemHead(&list), &b);
+    EXPECT_TRUE(VxListEmpty(&list));
+}
+
+TEST(List, SimpleListRemovesWithoutTheList)
+{
+    vx_simple_list list;
+    VxSimpleNewList(&list);
+    EXPECT_EQ(VxSimpleRemHead(&list), nullptr);
+    vx_simple_node a, b, c;
+    VxSimpleAddHead(&list, &c);
+    VxSimpleAddHead(&list, &a);
+    VxSimpleInsert(&list, &a, &b);
+    EXPECT_EQ(list.head, &a);
+    EXPECT_EQ(a.next, &b);
+    EXPECT_EQ(b.next, &c);
+    EXPECT_EQ(VxSimpleRemove(&b), &b);
+    EXPECT_EQ(b.next, nullptr);
+    EXPECT_EQ(b.prev, nullptr);
+    EXPECT_EQ(a.next, &c);
+    EXPECT_EQ(c.prev, &a.next);
+    EXPECT_EQ(VxSimpleRemHead(&list), &a);
+    EXPECT_EQ(list.head, &c);
+    EXPECT_EQ(c.prev, &list.head);
+}
+
+}  // namespace
