@@ -332,11 +332,11 @@ bool G::Number::ParseSingle(const char** cursor)
 
 bool G::Number::Parse(const char** cursor)
 {
+    Clear();
     NestingGuard guard;
     if (guard.TooDeep())
         return false;
 
-    Clear();
     if (!ParseSingle(cursor))
         return false;
 
@@ -525,11 +525,11 @@ void G::Statement::Clear()
 
 bool G::Statement::Parse(const char** cursor)
 {
+    Clear();
     NestingGuard guard;
     if (guard.TooDeep())
         return false;
 
-    Clear();
     auto command = std::make_unique<Command>();
     if (command->Parse(cursor)) {
         Type = Command_Statement;

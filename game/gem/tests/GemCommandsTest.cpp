@@ -136,7 +136,7 @@ struct CommandCase {
 
 void PrintTo(const CommandCase& c, std::ostream* out)
 {
-    *out << '"' << c.text << '"';
+    *out << Printable(c.text);
 }
 
 class CommandParse : public testing::TestWithParam<CommandCase> {};
@@ -241,7 +241,7 @@ struct DefineCase {
 
 void PrintTo(const DefineCase& c, std::ostream* out)
 {
-    *out << '"' << c.text << '"';
+    *out << Printable(c.text);
 }
 
 class DefineParse : public testing::TestWithParam<DefineCase> {};
@@ -301,7 +301,7 @@ struct SayCase {
 
 void PrintTo(const SayCase& c, std::ostream* out)
 {
-    *out << '"' << c.text << '"';
+    *out << Printable(c.text);
 }
 
 class SayParse : public testing::TestWithParam<SayCase> {};

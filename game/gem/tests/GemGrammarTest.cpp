@@ -74,7 +74,7 @@ struct NumberCase {
 
 void PrintTo(const NumberCase& c, std::ostream* out)
 {
-    *out << '"' << c.text << '"';
+    *out << Printable(c.text);
 }
 
 class NumberParse : public testing::TestWithParam<NumberCase> {};
@@ -311,7 +311,7 @@ struct BlockCase {
 
 void PrintTo(const BlockCase& c, std::ostream* out)
 {
-    *out << '"' << c.text << '"';
+    *out << Printable(c.text);
 }
 
 class BlockParse : public testing::TestWithParam<BlockCase> {};

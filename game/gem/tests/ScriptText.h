@@ -7,6 +7,22 @@
 #include <memory>
 #include <string>
 
+// A script snippet on one line, for test names and failure messages.
+inline std::string Printable(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        switch (*p) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += '\''; break;
+        default: out += *p; break;
+        }
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
 class ScriptText {
 public:
     explicit ScriptText(const std::string& text) : size(text.size()), bytes(new char[text.size() + 1])
