@@ -258,7 +258,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* dat
         *dataSize = need;
         return ERROR_MORE_DATA;
     }
-    if (data) std::memcpy(data, v->data.data(), need);
+    if (data && need) std::memcpy(data, v->data.data(), need);
     *dataSize = need;
     return ERROR_SUCCESS;
 }
@@ -276,7 +276,10 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
         v = &k.values.back();
     }
     v->type = type;
-    v->data.assign(data, data + dataSize);
+    if (dataSize)
+        v->data.assign(data, data + dataSize);
+    else
+        v->data.clear();
     return Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
@@ -321,7 +324,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameSize,
             *dataSize = DWORD(v.data.size());
             return ERROR_MORE_DATA;
         }
-        if (data) std::memcpy(data, v.data.data(), v.data.size());
+        if (data && !v.data.empty()) std::memcpy(data, v.data.data(), v.data.size());
         *dataSize = DWORD(v.data.size());
     }
     return ERROR_SUCCESS;
