@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 
@@ -54,11 +55,6 @@ Hive& H() {
     return hive;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string FilePath() {
     if (const char* f = std::getenv("QEL_REGISTRY_FILE"); f && *f) return f;
     return platform::UserConfigDirectory() + "/registry.txt";
@@ -84,7 +80,7 @@ void Load() {
     int c;
     auto handle = [&](const std::string& l) {
         if (l.size() >= 2 && l.front() == '[' && l.back() == ']') {
-            current = Lower(l.substr(1, l.size() - 2));
+            current = platform::AsciiLower(l.substr(1, l.size() - 2));
             Key& k = h.keys[current];
             if (k.name.empty()) k.name = l.substr(1, l.size() - 2);
             return;
@@ -174,7 +170,7 @@ std::string Join(const std::string& base, LPCSTR sub) {
 
 bool KeyExists(const std::string& full) {
     if (full.find('\\') == std::string::npos) return true;  // roots always exist
-    std::string lower = Lower(full);
+    std::string lower = platform::AsciiLower(full);
     for (auto& [k, key] : H().keys) {
         (void)key;
         if (k == lower || (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\'))
@@ -192,7 +188,7 @@ HKEY NewHandle(const std::string& full) {
 Key* Find(HKEY key) {
     std::string full;
     if (!PathOf(key, full)) return nullptr;
-    auto it = H().keys.find(Lower(full));
+    auto it = H().keys.find(platform::AsciiLower(full));
     return it == H().keys.end() ? nullptr : &it->second;
 }
 
@@ -230,7 +226,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
     std::string full = Join(base, subKey);
     bool existed = KeyExists(full);
     if (!existed) {
-        H().keys[Lower(full)].name = full;
+        H().keys[platform::AsciiLower(full)].name = full;
         if (!Save()) return ERROR_ACCESS_DENIED;
     }
     if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -268,7 +264,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     std::string full;
     if (!PathOf(key, full)) return ERROR_INVALID_HANDLE;
     if (!data && dataSize) return ERROR_INVALID_PARAMETER;
-    Key& k = H().keys[Lower(full)];
+    Key& k = H().keys[platform::AsciiLower(full)];
     if (k.name.empty()) k.name = full;
     Value* v = FindValue(&k, valueName);
     if (!v) {
@@ -296,7 +292,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     Load();
     std::string base;
     if (!PathOf(key, base)) return ERROR_INVALID_HANDLE;
-    std::string lower = Lower(Join(base, subKey));
+    std::string lower = platform::AsciiLower(Join(base, subKey));
     for (auto& [k, v] : H().keys) {
         (void)v;
         if (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\')
@@ -340,7 +336,7 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, DWORD* classSize, DWORD*, DWORD*
     if (classSize) *classSize = 0;
     if (maxClassLength) *maxClassLength = 0;
     if (securityDescriptor) *securityDescriptor = 0;
-    std::string lower = Lower(full);
+    std::string lower = platform::AsciiLower(full);
     std::set<std::string> children;
     DWORD longestChild = 0;
     for (auto& [k, v] : H().keys) {

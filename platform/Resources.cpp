@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/Ascii.h"
 #include "platform/Backend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
@@ -52,15 +53,10 @@ Store& R() {
     return store;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string NameKey(LPCSTR name) {
     if (!name) return "";
     if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return Lower(name);
+    return platform::AsciiLower(name);
 }
 
 bool LiveMenu(HMENU menu) { return menu && R().menus.count(menu) != 0; }
@@ -249,13 +245,13 @@ void RegisterString(win32::UINT id, std::string text) { R().strings[id] = std::m
 void RegisterIcon(std::string name) {
     auto icon = std::make_unique<Icon>();
     icon->name = name;
-    R().icons[Lower(name)] = std::move(icon);
+    R().icons[platform::AsciiLower(name)] = std::move(icon);
 }
 
 void RegisterAccelerators(std::string name, std::vector<win32::ACCEL> entries) {
     auto table = std::make_unique<AccelTable>();
     table->entries = std::move(entries);
-    R().accelerators[Lower(name)] = std::move(table);
+    R().accelerators[platform::AsciiLower(name)] = std::move(table);
 }
 
 void RegisterMenu(win32::WORD id, std::vector<MenuTemplateItem> items) { R().menuTemplates[id] = std::move(items); }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/Backend.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
@@ -90,11 +91,6 @@ struct Globals {
 Globals& G() {
     static Globals g;
     return g;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool Live(HWND hwnd) { return hwnd && G().windows.count(hwnd) != 0; }
@@ -378,7 +374,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::string key = Lower(windowClass->lpszClassName);
+    std::string key = platform::AsciiLower(windowClass->lpszClassName);
     if (G().classes.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -399,12 +395,12 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     if (!className || IS_INTRESOURCE(className)) return FALSE;
-    return G().classes.erase(Lower(className)) ? TRUE : FALSE;
+    return G().classes.erase(platform::AsciiLower(className)) ? TRUE : FALSE;
 }
 
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
     if (!className || IS_INTRESOURCE(className)) return FALSE;
-    auto it = G().classes.find(Lower(className));
+    auto it = G().classes.find(platform::AsciiLower(className));
     if (it == G().classes.end()) return FALSE;
     if (out) *out = it->second.cls;
     return TRUE;
@@ -416,7 +412,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    auto it = G().classes.find(Lower(className));
+    auto it = G().classes.find(platform::AsciiLower(className));
     if (it == G().classes.end()) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
