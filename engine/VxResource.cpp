@@ -203,6 +203,9 @@ int VxResCheck(void* block, int)
 {
     if (!block) return 0;
     ResHeader* h = HeaderOf(block);
+    // A released header's magic no longer ends in a non-zero byte, so the
+    // search lands off the header's real place: not even aligned.
+    if (reinterpret_cast<std::uintptr_t>(h) % alignof(ResHeader) != 0) return 0;
     return (h->self == h && h->magic == VX_RES_MAGIC) ? 1 : 0;
 }
 

@@ -164,17 +164,17 @@ TEST_F(Resources, StrDupAndClassIdentifier)
     EXPECT_STREQ(VxResClassIdentifier(kPlain), "<NULL>");
 }
 
-// An allocator that hands out addresses 4 bytes past a 16-byte boundary
-// (and says it aligns to 4), and that never gives memory back, so freed
-// headers can still be inspected.
+// An allocator that hands out addresses 8 bytes past a 16-byte boundary
+// (and says it aligns to 8: the header holds pointers), and that never
+// gives memory back, so freed headers can still be inspected.
 struct OffsetArena {
     static inline std::vector<void*> blocks;
-    static inline vx_int32 claimedAlign = 4;
+    static inline vx_int32 claimedAlign = 8;
     static void* Allocate(vx_uint32 size, vx_uint8)
     {
         auto* base = static_cast<unsigned char*>(std::aligned_alloc(16, (size + 64 + 15) / 16 * 16));
         blocks.push_back(base);
-        return base + 4;
+        return base + 8;
     }
     static void Free(void*) {}
     static vx_int32 Align(vx_uint8) { return claimedAlign; }
@@ -190,7 +190,7 @@ vx_allocator g_offsetAllocator = {"offset", OffsetArena::Allocate, OffsetArena::
 TEST_F(Resources, ClassAlignmentAcrossTheZeroGap)
 {
     vx_allocator* old = VxAllocatorSet(&g_offsetAllocator);
-    OffsetArena::claimedAlign = 4;
+    OffsetArena::claimedAlign = 8;
     void* root = VxResAllocate(nullptr, 20, kAligned16);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(root) % 16, 0u);
@@ -210,13 +210,13 @@ TEST_F(Resources, ClassAlignmentAcrossTheZeroGap)
 TEST_F(Resources, AllocatorThatBreaksItsAlignmentIsReportedAndRefused)
 {
     vx_allocator* old = VxAllocatorSet(&g_offsetAllocator);
-    OffsetArena::claimedAlign = 16;  // a lie: blocks are 4 past a boundary
+    OffsetArena::claimedAlign = 16;  // a lie: blocks are 8 past a boundary
     EXPECT_EQ(VxResAllocate(nullptr, 20, kAligned16), nullptr);
     ASSERT_EQ(DiagRecorder::failures.size(), 1u);
     EXPECT_EQ(DiagRecorder::failures[0], "Failure: Memory allocator broke alignment");
     VxAllocatorSet(old);
     OffsetArena::Release();
-    OffsetArena::claimedAlign = 4;
+    OffsetArena::claimedAlign = 8;
 }
 
 TEST_F(Resources, ClassRegistryFindsAndCounts)
