@@ -35,6 +35,7 @@ function(qel_module target dir)
       # folder, so they neither need a display nor touch the user's files.
       gtest_discover_tests(${target}_tests
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT
           "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
