@@ -361,6 +361,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockParse, testing::Values(
     BlockCase{"X", false, 0},
     BlockCase{"", false, 0}));
 
+TEST(GemGrammar, AStatementListEndsBeforeTheWhiteSpaceBeforeEnd)
+{
+    ScriptText text("QUITGAME\n  PAUSEGAME \n END");
+    G::Statement_List list;
+    ASSERT_TRUE(text.Parse(list));
+    EXPECT_EQ(text.Rest(), " \n END");
+    ASSERT_NE(list.Next, nullptr);
+    EXPECT_EQ(list.Next->Next, nullptr);
+}
+
 TEST(GemGrammar, NodesOfTheConstructs)
 {
     ScriptText text(
