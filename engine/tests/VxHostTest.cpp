@@ -16,12 +16,12 @@ void Switches(int* mmx, int* cmov)
     *cmov = g_useCmov;
 }
 
-class Host : public ::testing::Test {
+class VxHost : public ::testing::Test {
 protected:
     void TearDown() override { HostSwitchesProviderSet(nullptr); }
 };
 
-TEST_F(Host, InfoRecordHeaderAndModernProcessor)
+TEST_F(VxHost, InfoRecordHeaderAndModernProcessor)
 {
     vx_host_info info;
     std::memset(&info, 0xAA, sizeof info);
@@ -37,7 +37,7 @@ TEST_F(Host, InfoRecordHeaderAndModernProcessor)
 #endif
 }
 
-TEST_F(Host, SwitchesClearTheirFlags)
+TEST_F(VxHost, SwitchesClearTheirFlags)
 {
     platform::CpuidResult r;
     if (!platform::Cpuid(1, r)) GTEST_SKIP() << "no CPUID on this processor";
@@ -62,7 +62,7 @@ TEST_F(Host, SwitchesClearTheirFlags)
     }
 }
 
-TEST_F(Host, ShortRecordGetsOnlyTheTemplatePrefix)
+TEST_F(VxHost, ShortRecordGetsOnlyTheTemplatePrefix)
 {
     unsigned char buffer[sizeof(vx_host_info)];
     std::memset(buffer, 0xAA, sizeof buffer);
@@ -75,7 +75,7 @@ TEST_F(Host, ShortRecordGetsOnlyTheTemplatePrefix)
     EXPECT_EQ(HostInfo(reinterpret_cast<vx_host_info*>(buffer), 55), VX_ERROR_BUFFER_TOO_SMALL);
 }
 
-TEST_F(Host, SegmentServicesAreNotAvailable)
+TEST_F(VxHost, SegmentServicesAreNotAvailable)
 {
     vx_uint16 sel = 7;
     std::uintptr_t base = 0;
@@ -103,7 +103,7 @@ TEST_F(Host, SegmentServicesAreNotAvailable)
     EXPECT_EQ(HostRealFree(segment), VX_OK);
 }
 
-TEST_F(Host, RealSelectorIsRecordedOnceAndFreeable)
+TEST_F(VxHost, RealSelectorIsRecordedOnceAndFreeable)
 {
     ASSERT_EQ(HostBegin(), VX_OK);
     EXPECT_EQ(HostBegin(), 0x1007u);
@@ -121,7 +121,7 @@ TEST_F(Host, RealSelectorIsRecordedOnceAndFreeable)
     EXPECT_EQ(HostEnd(), 0x1006u);
 }
 
-TEST_F(Host, RealMemoryIsNeverTouched)
+TEST_F(VxHost, RealMemoryIsNeverTouched)
 {
     // Segment 0xB800 would be the text screen; here it must read as zero
     // and swallow writes instead of dereferencing a low address.
@@ -140,7 +140,7 @@ TEST_F(Host, RealMemoryIsNeverTouched)
     EXPECT_STREQ(text, "");
 }
 
-TEST_F(Host, FarPointersAddressFlatMemory)
+TEST_F(VxHost, FarPointersAddressFlatMemory)
 {
     unsigned char bytes[8] = {};
     vx_uint16 ds = 0;
@@ -165,7 +165,7 @@ TEST_F(Host, FarPointersAddressFlatMemory)
     EXPECT_EQ(bytes[2], 8);
 }
 
-TEST_F(Host, HookRecordsRefuseSecondUse)
+TEST_F(VxHost, HookRecordsRefuseSecondUse)
 {
     vx_host_hook hook{};
     const struct {

@@ -1,0 +1,158 @@
+#include "engine/VxImage.h"
+
+#include "engine/VxRegistry.h"
+#include "engine/VxResource.h"
+#include "engine/VxScratch.h"
+#include "engine/VxStdLib.h"
+#include "platform/Module.h"
+
+namespace {
+
+vx_list g_images;
+bool g_listReady = false;
+
+vx_list* List()
+{
+    if (!g_listReady) VxImageListBegin();
+    return &g_images;
+}
+
+bool Linked(const vx_image* image)
+{
+    return image->node.next != nullptr && image->node.prev != nullptr;
+}
+
+void* LookupExact(vx_image* image, const char* name, vx_uint32 hint)
+{
+    if (image->kind == VX_IMAGE_KIND_PLATFORM) {
+        if (!image->module) return nullptr;
+        return reinterpret_cast<void*>(win32::GetProcAddress(image->module, name));
+    }
+    if (!image->names || !image->name_ordinals || !image->functions) return nullptr;
+    vx_uint32 found = image->n_names;
+    if (hint < image->n_names && VxStrCmp(image->names[hint], name) == 0) {
+        found = hint;
+    } else {
+        vx_uint32 lo = 0, hi = image->n_names;
+        while (lo < hi) {
+            const vx_uint32 mid = lo + (hi - lo) / 2;
+            const int c = VxStrCmp(image->names[mid], name);
+            if (c == 0) {
+                found = mid;
+                break;
+            }
+            if (c < 0) lo = mid + 1;
+            else hi = mid;
+        }
+    }
+    if (found == image->n_names) return nullptr;
+    const vx_uint32 index = image->name_ordinals[found];
+    return index < image->n_functions ? image->functions[index] : nullptr;
+}
+
+}  // namespace
+
+void VxImageListBegin()
+{
+    VxNewList(&g_images);
+    g_listReady = true;
+}
+
+vx_list* VxImageListQuery()
+{
+    return List();
+}
+
+vx_image* VxImageFind(const char* pattern)
+{
+    for (vx_node* n = List()->head; n->next; n = n->next) {
+        auto* image = reinterpret_cast<vx_image*>(n);
+        if (VxNamePatternMatch(pattern, image->identifier)) return image;
+    }
+    return nullptr;
+}
+
+int VxImageAdd(vx_image* image)
+{
+    VxAddHead(List(), &image->node);
+    return 1;
+}
+
+int VxImageRemove(vx_image* image)
+{
+    if (Linked(image)) VxRemove(&image->node);
+    image->node.next = nullptr;
+    image->node.prev = nullptr;
+    return 1;
+}
+
+void* VxImageLookupName(vx_image* image, const char* name, vx_uint32 hint)
+{
+    if (!image || !name) return nullptr;
+    if (void* p = LookupExact(image, name, hint)) return p;
+    // One retry each way, never chained: "_x" would otherwise try "x",
+    // which would try "_x" again without end.
+    if (name[0] == '_') return LookupExact(image, name + 1, image->n_names);
+    const std::size_t length = VxStrLen(name);
+    char* scratch = VxScratchString();
+    // The underscored name must fit the scratch string with its terminator.
+    if (length + 2 > VxScratchStringSize()) return nullptr;
+    VxMemCpy(scratch + 1, name, length + 1);  // may overlap when name is the scratch string
+    scratch[0] = '_';
+    return LookupExact(image, scratch, image->n_names);
+}
+
+void* VxImageLookupOrdinal(vx_image* image, vx_uint32 ordinal)
+{
+    if (!image || image->kind == VX_IMAGE_KIND_PLATFORM || !image->functions) return nullptr;
+    const vx_uint32 index = ordinal - image->ordinal_base;  // below the base wraps to a large index
+    if (ordinal < image->ordinal_base || index >= image->n_functions) return nullptr;
+    return image->functions[index];
+}
+
+void VxImageDereference(vx_image* image)
+{
+    if (!image) return;
+    if (--image->ref_count > 0 || image->kind == VX_IMAGE_KIND_STATIC) return;
+    if (image->kind == VX_IMAGE_KIND_PLATFORM && image->module) {
+        win32::FreeLibrary(image->module);
+        image->module = nullptr;
+    }
+    VxImageRemove(image);
+    VxResFree(image);
+}
+
+void VxImageFreeCallback(void* block, vx_uint8, vx_uint32)
+{
+    auto* image = static_cast<vx_image*>(block);
+    if (image->kind == VX_IMAGE_KIND_PLATFORM && image->module) {
+        win32::FreeLibrary(image->module);
+        image->module = nullptr;
+    }
+    if (Linked(image)) VxImageRemove(image);
+    vx_image** imports = image->imports;
+    const vx_uint32 count = image->n_imports;
+    image->imports = nullptr;
+    image->n_imports = 0;
+    for (vx_uint32 i = 0; i < count; ++i) VxImageDereference(imports[i]);
+}
+
+vx_image* VxImagePlatformLoad(const char* name)
+{
+    win32::HMODULE module = win32::LoadLibraryA(name);
+    if (!module) return nullptr;
+    auto* image = static_cast<vx_image*>(VxResAllocate(nullptr, sizeof(vx_image), VX_RES_CLASS_IMAGE));
+    if (!image) {
+        win32::FreeLibrary(module);
+        return nullptr;
+    }
+    image->identifier = VxResStrDup(image, name);
+    image->kind = VX_IMAGE_KIND_PLATFORM;
+    image->ref_count = 1;
+    image->module = module;
+    if (!image->identifier) {
+        VxResFree(image);
+        return nullptr;
+    }
+    return image;
+}
