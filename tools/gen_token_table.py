@@ -42,9 +42,10 @@ def suffix_type(suffix, named):
 def main():
     notes, output = sys.argv[1], sys.argv[2]
     text = open(notes, encoding='utf-8').read()
-    start = text.index('# Part 1.107:')
-    end = text.index('# Part 1.108:')
-    part = text[start:end]
+    # The chapter whose heading names tokens and token-value lists, up to
+    # the next heading.
+    m = re.search(r'^# [^\n]*Tokens and token-value lists\n(.*?)(?=^# )', text, re.S | re.M)
+    part = m.group(1)
 
     m = re.search(r'The rows by number \(292 has no row\): (.*?)\.\n', part)
     rows = []
