@@ -1,5 +1,7 @@
 #include "engine/VxImage.h"
 
+#include <cstring>
+
 #include "engine/VxRegistry.h"
 #include "engine/VxResource.h"
 #include "engine/VxScratch.h"
@@ -97,7 +99,7 @@ void* VxImageLookupName(vx_image* image, const char* name, vx_uint32 hint)
     char* scratch = VxScratchString();
     // The underscored name must fit the scratch string with its terminator.
     if (length + 2 > VxScratchStringSize()) return nullptr;
-    VxMemCpy(scratch + 1, name, length + 1);  // may overlap when name is the scratch string
+    std::memmove(scratch + 1, name, length + 1);  // name may be the scratch string itself
     scratch[0] = '_';
     return LookupExact(image, scratch, image->n_names);
 }
