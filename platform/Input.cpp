@@ -93,7 +93,7 @@ namespace win32 {
 using platform::input::S;
 
 short GetAsyncKeyState(int virtualKey) {
-    platform::PumpWindowEvents();
+    platform::PollInput();
     if (virtualKey <= 0 || virtualKey > 255) return 0;
     auto& k = S().keys[std::size_t(virtualKey)];
     int result = (k.down ? 0x8000 : 0) | (k.pressedSinceRead ? 0x0001 : 0);
@@ -110,7 +110,7 @@ short GetKeyState(int virtualKey) {
 
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
-    platform::PumpWindowEvents();
+    platform::PollInput();
     *point = S().cursor;
     return TRUE;
 }

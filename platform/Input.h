@@ -2,8 +2,8 @@
 //
 // GetAsyncKeyState answers 0x8000 while the key is down and 0x0001 when it
 // was pressed since the previous GetAsyncKeyState of that key (the bit is
-// consumed by the read). It pumps back-end input first, so a loop that only
-// polls keys still sees them change. GetKeyState answers as of the last
+// consumed by the read). It polls back-end input first, so a loop that only
+// polls keys still sees them change (no window procedure runs inside it). GetKeyState answers as of the last
 // key message taken from the queue: 0xFF80 while down and 1 in its low bit
 // while the key is toggled on (Caps Lock, Num Lock, and any key after an
 // odd number of presses).

@@ -86,6 +86,10 @@ struct Globals {
     std::uint64_t lastRaiseCheck = 0;
     int serial = 0;
     bool pumping = false;
+    bool polling = false;
+    // Window events (focus, size, close) seen while only input was polled;
+    // they are delivered by the next full pump, never inside a key poll.
+    std::deque<platform::InputEvent> deferred;
 };
 
 Globals& G() {
@@ -221,6 +225,19 @@ void PostMouse(HWND target, UINT message, int screenX, int screenY) {
     ScreenToClient(target, &p);
     PostMessageA(target, message, MouseKeyFlags(),
                  MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
+
+// Keys, buttons and the mouse only change state and post messages, so
+// they are safe to handle inside a key poll.
+bool IsInput(const platform::InputEvent& e) {
+    using Type = platform::InputEvent::Type;
+    switch (e.type) {
+        case Type::KeyDown: case Type::KeyUp: case Type::MouseMove: case Type::MouseButtonDown:
+        case Type::MouseButtonUp: case Type::MouseWheel:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void HandleEvent(const platform::InputEvent& e) {
@@ -955,12 +972,27 @@ HGDIOBJ GetStockObject(int object) {
 
 namespace platform {
 
+void PollInput() {
+    if (G().polling) return;
+    G().polling = true;
+    std::vector<InputEvent> events;
+    GetBackend().PumpEvents(events);
+    for (const InputEvent& e : events) {
+        if (IsInput(e))
+            HandleEvent(e);
+        else
+            G().deferred.push_back(e);
+    }
+    G().polling = false;
+}
+
 void PumpWindowEvents() {
     if (G().pumping) return;  // a window procedure that peeks again sees only what is queued
     G().pumping = true;
-    std::vector<InputEvent> events;
-    GetBackend().PumpEvents(events);
-    for (const InputEvent& e : events) HandleEvent(e);
+    PollInput();
+    std::deque<InputEvent> windowEvents;
+    windowEvents.swap(G().deferred);
+    for (const InputEvent& e : windowEvents) HandleEvent(e);
     CheckRaiseRequests();
     G().pumping = false;
 }

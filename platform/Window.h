@@ -94,9 +94,15 @@ HGDIOBJ GetStockObject(int object);
 
 namespace platform {
 
-// Turns pending back-end input into key state and messages; the queue
-// functions call it, and so do key polling and waits.
+// Turns pending back-end input into key state and messages, and delivers
+// window events (activation, size, close); the queue functions and waits
+// call it.
 void PumpWindowEvents();
+// Takes pending back-end input into the key and mouse state (posting the
+// matching messages) without sending anything to a window procedure; key
+// and cursor polling call it, so a polling loop sees input change but no
+// window procedure runs inside a key poll.
+void PollInput();
 
 // The back-end's handle of a window (for presenting frames), or null.
 void* NativeWindowOf(win32::HWND hwnd);

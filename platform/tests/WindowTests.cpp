@@ -152,6 +152,24 @@ TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure) {
     EXPECT_EQ(gSeen.back(), WM_NCDESTROY);
 }
 
+TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure) {
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    PumpAll();
+    gSeen.clear();
+    platform::headless::QueueFocus(false);
+    platform::headless::QueueKey('Q', true);
+    EXPECT_NE(GetAsyncKeyState('Q') & 0x8000, 0);  // input is seen at once...
+    EXPECT_TRUE(gSeen.empty());                      // ...but the deactivation waits
+    EXPECT_EQ(GetActiveWindow(), w);
+    PumpAll();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_FALSE(gSeen.empty());
+    EXPECT_EQ(gSeen.front(), WM_ACTIVATE);
+    platform::headless::QueueKey('Q', false);
+    PumpAll();
+}
+
 TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes) {
     HWND w = Make();
     int object = 0;
