@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/VxStdLib.h"
+#include "engine/VxSysConfig.h"
+#include "engine/VxToken.h"
 #include "platform/Cpuid.h"
 
 namespace {
@@ -11,7 +13,6 @@ constexpr vx_host_info kTemplate = {
     sizeof(vx_host_info), "Microsoft WIN32", 0, VX_HOST_PROCESSOR_INTEL, VX_HOST_PROCESSOR_INTEL_386,
 };
 
-vx_host_switches_fn g_switches = nullptr;
 bool g_begun = false;
 vx_uint16 g_realSelector = 0;
 
@@ -51,11 +52,6 @@ void DetectProcessor(vx_host_info* record)
 
 }  // namespace
 
-void HostSwitchesProviderSet(vx_host_switches_fn provider)
-{
-    g_switches = provider;
-}
-
 vx_error HostInfo(vx_host_info* record, std::size_t size)
 {
     if (size < sizeof(vx_host_info)) {
@@ -64,11 +60,12 @@ vx_error HostInfo(vx_host_info* record, std::size_t size)
     }
     VxMemCpy(record, &kTemplate, sizeof(kTemplate));
     DetectProcessor(record);
-    int useMmx = 1;
-    int useCmov = 1;
-    if (g_switches) g_switches(&useMmx, &useCmov);
-    if (!useMmx) record->capabilities &= ~VX_HOST_CAPS_MMX;
-    if (!useCmov) record->capabilities &= ~VX_HOST_CAPS_CMOV;
+    vx_value use{};
+    if (VxSystemConfigQuery(VX_TOKEN_VXENGINE_USE_MMX_B, &use) == VX_OK && !use.b)
+        record->capabilities &= ~VX_HOST_CAPS_MMX;
+    use = vx_value{};
+    if (VxSystemConfigQuery(VX_TOKEN_VXENGINE_USE_CMOV_B, &use) == VX_OK && !use.b)
+        record->capabilities &= ~VX_HOST_CAPS_CMOV;
     return VX_OK;
 }
 

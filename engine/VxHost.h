@@ -35,15 +35,10 @@ struct vx_host_info {
 };
 static_assert(sizeof(vx_host_info) == 56);
 
-// The configuration switches that may withhold processor features from
-// the drivers. The provider leaves a switch alone when the configuration
-// does not hold it (both start as 1, "use").
-using vx_host_switches_fn = void (*)(int* use_mmx, int* use_cmov);
-void HostSwitchesProviderSet(vx_host_switches_fn provider);
-
 // Fills the record: 0, or VX_ERROR_BUFFER_TOO_SMALL when size is smaller
 // than the record (then only size bytes of the template are copied and
-// nothing is detected).
+// nothing is detected). The system configuration's VXENGINE_USE_MMX_B and
+// VXENGINE_USE_CMOV_B, when present and false, withhold those features.
 vx_error HostInfo(vx_host_info* record, std::size_t size);
 
 // Records the real-memory selector; VX_ERROR_ALREADY_BEGUN the second

@@ -1,24 +1,47 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include "engine/VxHost.h"
+#include "engine/VxSysConfig.h"
+#include "engine/VxToken.h"
+#include "platform/Registry.h"
 #include "platform/Cpuid.h"
 
 namespace {
 
-int g_useMmx = 1;
-int g_useCmov = 1;
-void Switches(int* mmx, int* cmov)
-{
-    *mmx = g_useMmx;
-    *cmov = g_useCmov;
-}
-
 class VxHost : public ::testing::Test {
 protected:
-    void TearDown() override { HostSwitchesProviderSet(nullptr); }
+    void TearDown() override { VxSystemConfigEnd(); }
+    // A configuration of the built-in defaults only, away from this
+    // machine's registry, INI file and environment.
+    void BeginConfig()
+    {
+        dir = std::filesystem::path(::testing::TempDir()) / "vxhost";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        setenv("QEL_WINDOWS_DIR", dir.c_str(), 1);
+        setenv("QEL_REGISTRY_FILE", (dir / "registry.txt").c_str(), 1);
+        platform::ReloadRegistry();
+        unsetenv("VXENGINE_USE_MMX");
+        unsetenv("VXENGINE_USE_MMX_B");
+        VxTokenBegin();
+        ASSERT_EQ(VxSystemConfigBegin(), VX_OK);
+        tokensBegun = true;
+    }
+    ~VxHost() override
+    {
+        if (tokensBegun) VxTokenEnd();
+        if (!dir.empty()) {
+            std::filesystem::remove_all(dir);
+            platform::ReloadRegistry();
+        }
+    }
+    std::filesystem::path dir;
+    bool tokensBegun = false;
 };
 
 TEST_F(VxHost, InfoRecordHeaderAndModernProcessor)
@@ -51,14 +74,22 @@ TEST_F(VxHost, SwitchesClearTheirFlags)
         {0, 0, 0x1400, 0},
         {1, 1, 0, 0x1400},
     };
-    HostSwitchesProviderSet(Switches);
+    BeginConfig();
+    // Without the switches both features are reported.
+    vx_host_info plain{};
+    ASSERT_EQ(HostInfo(&plain, sizeof plain), VX_OK);
+    const vx_uint32 present = (r.edx >> 23 & 1) * 0x400 | (r.edx >> 15 & 1) * 0x1000;
+    EXPECT_EQ(plain.capabilities & 0x1400u, present);
     for (const Case& c : cases) {
-        g_useMmx = c.mmx;
-        g_useCmov = c.cmov;
+        vx_value v{};
+        v.b = c.mmx;
+        ASSERT_EQ(VxSystemConfigSet(VX_TOKEN_VXENGINE_USE_MMX_B, v), VX_OK);
+        v.b = c.cmov;
+        ASSERT_EQ(VxSystemConfigSet(VX_TOKEN_VXENGINE_USE_CMOV_B, v), VX_OK);
         vx_host_info info{};
         ASSERT_EQ(HostInfo(&info, sizeof info), VX_OK);
         EXPECT_EQ(info.capabilities & c.cleared, 0u) << c.mmx << c.cmov;
-        EXPECT_EQ(info.capabilities & c.kept, c.kept & ((r.edx >> 23 & 1) * 0x400 | (r.edx >> 15 & 1) * 0x1000));
+        EXPECT_EQ(info.capabilities & c.kept, c.kept & present);
     }
 }
 
