@@ -37,6 +37,17 @@ struct InputEvent {
     bool repeat = false;
 };
 
+// One game controller as the back-end sees it: six axes (left x, left y,
+// right x, right y, left trigger, right trigger) from -32768 to 32767 and
+// a bit per button in SDL's game-controller order (a, b, x, y, back,
+// guide, start, left stick, right stick, left shoulder, right shoulder,
+// up, down, left, right).
+struct ControllerState {
+    std::string name;
+    int axes[6] = {0, 0, 0, 0, 0, 0};
+    std::uint32_t buttons = 0;
+};
+
 // A presented frame in 0x00RRGGBB pixels, row by row.
 struct FrameImage {
     int width = 0;
@@ -80,6 +91,9 @@ public:
 
     // The desktop size in pixels.
     virtual void ScreenSize(int& width, int& height) = 0;
+
+    // The game controllers attached now, in the order they were attached.
+    virtual std::vector<ControllerState> Controllers() = 0;
 };
 
 // The back-end in use, chosen on first call: QEL_PLATFORM=headless or

@@ -36,6 +36,7 @@ struct State {
     int answer = win32::IDOK;
     std::map<void*, HeadlessWindow> windows;
     std::uintptr_t nextWindow = 1;
+    std::vector<ControllerState> controllers;
 };
 
 State& S() {
@@ -126,6 +127,11 @@ public:
     void ScreenSize(int& width, int& height) override {
         width = 1024;
         height = 768;
+    }
+
+    std::vector<ControllerState> Controllers() override {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        return S().controllers;
     }
 };
 
@@ -280,6 +286,11 @@ void SetMessageBoxAnswer(int buttonId) {
     S().answer = buttonId;
 }
 
+void SetControllers(std::vector<ControllerState> controllers) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().controllers = std::move(controllers);
+}
+
 std::vector<WindowInfo> Windows() {
     std::lock_guard<std::mutex> lock(S().mutex);
     std::vector<WindowInfo> out;
@@ -295,6 +306,7 @@ void Reset() {
     S().boxes.clear();
     S().answer = win32::IDOK;
     S().step = 1000;
+    S().controllers.clear();
 }
 
 }  // namespace headless

@@ -58,6 +58,9 @@ void ClearMessageBoxes();
 // The button id that message boxes answer with (IDOK by default).
 void SetMessageBoxAnswer(int buttonId);
 
+// The controllers the headless back-end reports; empty by default.
+void SetControllers(std::vector<ControllerState> controllers);
+
 // The headless windows that exist now, with their titles and client sizes.
 struct WindowInfo {
     void* native = nullptr;

@@ -83,6 +83,7 @@ public:
     SdlBackend() : start_(std::chrono::steady_clock::now()) {}
 
     ~SdlBackend() override {
+        for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
         for (auto& [id, w] : windows_) Release(w);
         SDL_Quit();
     }
@@ -137,6 +138,12 @@ public:
                     e.native = NativeOf(ev.wheel.windowID);
                     e.y = ev.wheel.y;
                     out.push_back(e);
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    OpenController(ev.cdevice.which);
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    CloseController(ev.cdevice.which);
                     break;
                 case SDL_WINDOWEVENT:
                     e.native = NativeOf(ev.window.windowID);
@@ -270,6 +277,20 @@ public:
 
     void ShowMouseCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
+    std::vector<ControllerState> Controllers() override {
+        std::vector<ControllerState> out;
+        for (auto& [id, pad] : controllers_) {
+            ControllerState state;
+            if (const char* name = SDL_GameControllerName(pad)) state.name = name;
+            for (int a = 0; a < 6; ++a)
+                state.axes[a] = SDL_GameControllerGetAxis(pad, SDL_GameControllerAxis(a));
+            for (int b = 0; b < 15; ++b)
+                if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b))) state.buttons |= 1u << b;
+            out.push_back(state);
+        }
+        return out;
+    }
+
     void ScreenSize(int& width, int& height) override {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -282,6 +303,25 @@ public:
     }
 
 private:
+    void OpenController(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) return;
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (controllers_.count(id)) {
+            SDL_GameControllerClose(pad);
+            return;
+        }
+        controllers_[id] = pad;
+    }
+
+    void CloseController(SDL_JoystickID id) {
+        auto it = controllers_.find(id);
+        if (it == controllers_.end()) return;
+        SDL_GameControllerClose(it->second);
+        controllers_.erase(it);
+    }
+
     static void Release(SdlWindow& w) {
         if (w.texture) SDL_DestroyTexture(w.texture);
         if (w.renderer) SDL_DestroyRenderer(w.renderer);
@@ -298,6 +338,7 @@ private:
 
     std::chrono::steady_clock::time_point start_;
     std::map<void*, SdlWindow> windows_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;  // by instance id, in attach order of ids
 };
 
 }  // namespace
