@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "engine/VxImageLoader.h"
 #include "engine/VxRegistry.h"
 #include "engine/VxResource.h"
 #include "engine/VxScratch.h"
 #include "engine/VxStdLib.h"
+#include "engine/VxSysConfig.h"
+#include "engine/VxToken.h"
 #include "platform/Module.h"
 
 namespace {
@@ -52,7 +55,88 @@ void* LookupExact(vx_image* image, const char* name, vx_uint32 hint)
     return index < image->n_functions ? image->functions[index] : nullptr;
 }
 
+bool EndsWithDriverExtension(const char* name, std::size_t length)
+{
+    if (length < 4) return false;
+    const char* ext = name + length - 4;
+    return VxStrICmp(ext, ".dll") == 0 || VxStrICmp(ext, ".bdd") == 0 || VxStrICmp(ext, ".bed") == 0;
+}
+
+constexpr vx_uint32 kNameSize = 260;
+constexpr vx_uint32 kPathSize = 512;
+
+// The platform loader, on the name itself and then along the search path.
+vx_image* PlatformCandidate(const char* name)
+{
+    if (vx_image* image = VxImagePlatformLoad(name)) return image;
+    if (VxStrChr(const_cast<char*>(name), '/') || VxStrChr(const_cast<char*>(name), '\\') ||
+        VxStrChr(const_cast<char*>(name), ':'))
+        return nullptr;
+    char path[kPathSize];
+    VxSystemConfigQueryString(VX_TOKEN_VXENGINE_PATH_STR, path, sizeof path);
+    for (char* folder = path; *folder;) {
+        char* end = VxStrChr(folder, ';');
+        if (end) *end = '\0';
+        if (*folder) {
+            char full[kPathSize + kNameSize];
+            VxSprintfN(full, sizeof full, "%s/%s", folder, name);
+            if (vx_image* image = VxImagePlatformLoad(full)) {
+                // The record is named after the module, not the folder.
+                VxSprintfN(image->identifier, static_cast<vx_uint32>(VxStrLen(image->identifier) + 1), "%s", name);
+                return image;
+            }
+        }
+        if (!end) break;
+        folder = end + 1;
+    }
+    return nullptr;
+}
+
+vx_image* EngineCandidate(const char* name, const char* extension)
+{
+    char file[kNameSize + 8];
+    VxSprintfN(file, sizeof file, "%s%s", name, extension);
+    return VxImageLoaderLoad(file);
+}
+
 }  // namespace
+
+vx_image* VxImageReference(const char* given)
+{
+    if (!given) return nullptr;
+    char name[kNameSize];
+    if (static_cast<vx_uint32>(VxSprintfN(name, sizeof name, "%s", given)) >= sizeof name) return nullptr;
+    std::size_t length = VxStrLen(name);
+    if (EndsWithDriverExtension(name, length)) name[length -= 4] = '\0';
+
+    for (vx_node* n = List()->head; n->next; n = n->next) {
+        auto* image = reinterpret_cast<vx_image*>(n);
+        if (VxNamePatternMatch(name, image->identifier)) {
+            ++image->ref_count;
+            return image;
+        }
+    }
+
+    const char* dot = VxStrChr(name, '.');
+    vx_image* image = nullptr;
+    if (!dot) {
+        image = EngineCandidate(name, ".BDD");
+        if (!image) image = PlatformCandidate(name);
+        if (!image) image = EngineCandidate(name, ".DLL");
+    } else if (VxStrICmp(dot, ".bdd") == 0 || VxStrICmp(dot, ".bed") == 0) {
+        image = EngineCandidate(name, "");
+        if (!image) image = PlatformCandidate(name);
+    } else {
+        image = PlatformCandidate(name);
+        if (!image) image = EngineCandidate(name, "");
+    }
+    if (!image) return nullptr;
+
+    if (char* cut = VxStrChr(image->identifier, '.')) *cut = '\0';
+    if (void* anchor = VxResAnchorQuery()) VxResAdd(anchor, image);
+    VxImageAdd(image);
+    return image;
+}
 
 void VxImageListBegin()
 {

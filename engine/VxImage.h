@@ -63,6 +63,20 @@ vx_list* VxImageListQuery();
 // (VxNamePatternMatch); its count is not touched. Null when none does.
 vx_image* VxImageFind(const char* pattern);
 
+// A loaded image whose identifier matches name, its count increased; else
+// the image is loaded. ".dll", ".bdd" and ".bed" at the end of name are
+// cut off first; the rest of the name chooses the order of the candidates
+// (no extension: the engine loader on name.BDD, the platform loader on
+// name, the engine loader on name.DLL; any other extension: platform
+// loader first; ".bdd" or ".bed": engine loader first). The new record
+// gets the name up to its first "." as identifier, goes under the anchor
+// and to the head of the list. Null when no candidate loads.
+//
+// The platform loader tries the name as given and then in each folder of
+// the configuration's VXENGINE_PATH_STR, so driver modules are found on
+// the engine's search path like every other engine file.
+vx_image* VxImageReference(const char* name);
+
 // Put the record at the head of the list / unlink it; both return 1.
 int VxImageAdd(vx_image* image);
 int VxImageRemove(vx_image* image);

@@ -28,8 +28,6 @@ constexpr vx_uint32 kMaxSectionAlign = 0x10000;
 enum : vx_uint32 { kDirExport = 0, kDirImport = 1, kDirBaseReloc = 5 };
 enum : vx_uint16 { kRelAbsolute = 0, kRelHigh = 1, kRelLow = 2, kRelHighLow = 3 };
 
-vx_image_reference_fn g_reference = nullptr;
-
 vx_uint16 Get16(const vx_uint8* p)
 {
     return static_cast<vx_uint16>(p[0] | p[1] << 8);
@@ -102,21 +100,6 @@ struct Mapping {
     }
 };
 
-vx_image* DefaultReference(const char* name)
-{
-    char base[64];
-    VxSprintfN(base, sizeof base, "%s", name);
-    const std::size_t length = VxStrLen(base);
-    if (length > 4) {
-        const char* ext = base + length - 4;
-        if (VxStrICmp(ext, ".dll") == 0 || VxStrICmp(ext, ".bdd") == 0 || VxStrICmp(ext, ".bed") == 0)
-            base[length - 4] = '\0';
-    }
-    vx_image* image = VxImageFind(base);
-    if (image) ++image->ref_count;
-    return image;
-}
-
 bool MapSections(Mapping& m, vx_uint32 sectionTable, vx_uint16 count, vx_uint32 alignment)
 {
     const auto& file = m.file;
@@ -180,7 +163,7 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         const vx_uint8* d = image->arena + rva + i * kDescriptor;
         const char* importName = m.Text(Get32(d + 12));
         if (!importName) return m.Corrupt("import name outside the image"), false;
-        vx_image* imported = g_reference ? g_reference(importName) : DefaultReference(importName);
+        vx_image* imported = VxImageReference(importName);
         if (!imported) {
             VxFailure("Could not reference image %s", importName);
             return false;
@@ -302,11 +285,6 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
 }
 
 }  // namespace
-
-void VxImageLoaderReferenceSet(vx_image_reference_fn reference)
-{
-    g_reference = reference;
-}
 
 vx_image* VxImageLoaderMap(const char* name, vx_image_map_info* info)
 {

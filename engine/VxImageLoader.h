@@ -30,19 +30,13 @@ struct vx_image_map_info {
     vx_image_import_slot* import_slots;  // in a child block of the image
 };
 
-// Finds (and counts a reference on) an image that an import names.
-using vx_image_reference_fn = vx_image* (*)(const char* name);
-// Installs the import resolver; null restores the default, which takes
-// only images already in the image list (".dll", ".bdd" and ".bed" cut
-// off, names matched as patterns).
-void VxImageLoaderReferenceSet(vx_image_reference_fn reference);
-
 // Maps the image file name: a new root record of the engine kind with
-// count 1, identifier name, its sections, arena, imports and exports; not
-// yet in the image list. Null when the file is missing, too short, not an
-// i386 PE image or corrupt (corrupt images are reported by VxWarning
-// "Corrupt image %s: %s"), or when an import cannot be resolved (reported
-// by VxFailure). info, when given, receives the details of the mapping.
+// count 1, identifier name, its sections, arena, imports (taken with
+// VxImageReference) and exports; not yet in the image list. Null when the
+// file is missing, too short, not an i386 PE image or corrupt (corrupt
+// images are reported by VxWarning "Corrupt image %s: %s"), or when an
+// import cannot be resolved (reported by VxFailure). info, when given,
+// receives the details of the mapping.
 vx_image* VxImageLoaderMap(const char* name, vx_image_map_info* info);
 
 // The loader as a load candidate: maps the image and then releases it

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,9 @@
 #include "engine/VxImage.h"
 #include "engine/VxImageLoader.h"
 #include "engine/VxResource.h"
+#include "engine/VxSysConfig.h"
+#include "engine/VxToken.h"
+#include "platform/Registry.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -345,6 +351,107 @@ TEST_F(VxImageLoader, UnresolvableImportsFail)
         EXPECT_EQ(rec.failures[0], c.message);
         EXPECT_EQ(core.ref_count, 1) << c.message;
     }
+}
+
+// References through the image list and the search path. A copy of the
+// maths library stands in for a driver module.
+class VxImageReferencing : public VxImageLoader {
+protected:
+    fs::path folder;
+    void SetUp() override
+    {
+        VxImageLoader::SetUp();
+        folder = dir / "drivers";
+        fs::create_directories(folder);
+        setenv("QEL_WINDOWS_DIR", dir.c_str(), 1);
+        setenv("QEL_REGISTRY_FILE", (dir / "registry.txt").c_str(), 1);
+        platform::ReloadRegistry();
+        unsetenv("VXENGINE_PATH");
+        VxTokenBegin();
+        ASSERT_EQ(VxSystemConfigBegin(), VX_OK);
+        ASSERT_EQ(VxSystemConfigSetString(VX_TOKEN_VXENGINE_PATH_STR, ("nowhere;" + folder.string()).c_str()), VX_OK);
+    }
+    void TearDown() override
+    {
+        VxSystemConfigEnd();
+        VxTokenEnd();
+        VxImageLoader::TearDown();
+        platform::ReloadRegistry();
+    }
+    // Places the maths library in the driver folder as file; false when
+    // the library cannot be found on this host.
+    bool Driver(const char* file)
+    {
+        Dl_info where{};
+        if (!dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &where) ||
+            !where.dli_fname)
+            return false;
+        std::error_code error;
+        fs::copy_file(where.dli_fname, folder / file, fs::copy_options::overwrite_existing, error);
+        return !error;
+    }
+};
+
+TEST_F(VxImageReferencing, OneRecordPerModuleWhateverTheExtension)
+{
+    if (!Driver("mathdrv.so")) GTEST_SKIP() << "no shared maths library to copy";
+    vx_image* image = VxImageReference("mathdrv.dll");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->kind, VX_IMAGE_KIND_PLATFORM);
+    EXPECT_STREQ(image->identifier, "mathdrv");
+    EXPECT_EQ(image->ref_count, 1);
+    EXPECT_EQ(VxImageListQuery()->head, &image->node);
+    const char* const sameNames[] = {"mathdrv", "MATHDRV.BDD", "mathdrv.bed", "math*"};
+    for (const char* name : sameNames) EXPECT_EQ(VxImageReference(name), image) << name;
+    EXPECT_EQ(image->ref_count, 5);
+    auto cosine = reinterpret_cast<double (*)(double)>(VxImageLookupName(image, "cos", 0));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    for (int i = 0; i < 4; ++i) VxImageDereference(image);
+    EXPECT_EQ(VxImageFind("mathdrv"), image);
+    VxImageDereference(image);
+    EXPECT_EQ(VxImageFind("mathdrv"), nullptr);
+}
+
+TEST_F(VxImageReferencing, I386ImageGivesWayToThePlatformModule)
+{
+    if (!Driver("both.so")) GTEST_SKIP() << "no shared maths library to copy";
+    const Bytes b = SmallImage();
+    std::ofstream(folder / "both.bdd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    vx_image* image = VxImageReference("both");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->kind, VX_IMAGE_KIND_PLATFORM);
+    EXPECT_EQ(core.ref_count, 1);  // the i386 image's import was released
+    EXPECT_TRUE(rec.warnings.empty());
+    EXPECT_TRUE(rec.failures.empty());
+    VxImageDereference(image);
+}
+
+TEST_F(VxImageReferencing, StaticImagesAndMissingNames)
+{
+    EXPECT_EQ(VxImageReference("VXCORE1.dll"), &core);
+    EXPECT_EQ(core.ref_count, 2);
+    VxImageDereference(&core);
+    EXPECT_EQ(VxImageReference("no-such-driver"), nullptr);
+    EXPECT_EQ(VxImageReference("no-such-driver.bdd"), nullptr);
+    EXPECT_EQ(VxImageReference(std::string(300, 'n').c_str()), nullptr);
+    EXPECT_EQ(VxImageReference(nullptr), nullptr);
+    // The i386 image alone never becomes a record.
+    const Bytes b = SmallImage();
+    std::ofstream(folder / "alone.bdd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    EXPECT_EQ(VxImageReference("alone.bdd"), nullptr);
+    EXPECT_EQ(core.ref_count, 1);
+    EXPECT_TRUE(rec.failures.empty());
+    // It was found on the search path and mapped: a broken import shows.
+    Bytes broken = SmallImage();
+    broken.Text(T(0x1260), "MISSING.dll");
+    std::ofstream(folder / "broken.bdd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(broken.data.data()), static_cast<std::streamsize>(broken.data.size()));
+    EXPECT_EQ(VxImageReference("broken.bdd"), nullptr);
+    ASSERT_EQ(rec.failures.size(), 1u);
+    EXPECT_EQ(rec.failures[0], "Failure: Could not reference image MISSING.dll");
 }
 
 }  // namespace
