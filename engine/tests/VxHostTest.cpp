@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +21,8 @@ protected:
     // machine's registry, INI file and environment.
     void BeginConfig()
     {
-        dir = std::filesystem::path(::testing::TempDir()) / "vxhost";
+        // ctest runs each test in its own process, several at once: one folder each.
+        dir = std::filesystem::path(::testing::TempDir()) / ("vxhost-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         setenv("QEL_WINDOWS_DIR", dir.c_str(), 1);

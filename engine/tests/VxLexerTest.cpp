@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -128,7 +129,7 @@ TEST_F(VxLexer, SourcesStack)
 
 TEST_F(VxLexer, FileSource)
 {
-    std::string path = ::testing::TempDir() + "lexer_input.txt";
+    std::string path = ::testing::TempDir() + "lexer_input-" + std::to_string(::getpid()) + ".txt";
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("first\n[1,2]\n", f);

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,7 +27,8 @@ protected:
 
     void SetUp() override
     {
-        dir = std::filesystem::path(::testing::TempDir()) / "vxsysconfig";
+        // ctest runs each test in its own process, several at once: one folder each.
+        dir = std::filesystem::path(::testing::TempDir()) / ("vxsysconfig-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         setenv("QEL_WINDOWS_DIR", dir.c_str(), 1);
