@@ -1,0 +1,835 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/VxActor.h"
+#include "engine/VxMaterial.h"
+#include "engine/VxModel.h"
+#include "engine/VxModelPrep.h"
+#include "engine/VxObjDb.h"
+#include "engine/VxResource.h"
+#include "engine/tests/VxTestSupport.h"
+
+namespace {
+
+class ObjDbFixture : public ::testing::Test {
+protected:
+    DiagRecorder diag;
+    void SetUp() override { ASSERT_EQ(VxObjDbBegin(), VX_OK); }
+    void TearDown() override { VxObjDbEnd(); }
+
+    vx_actor* Named(const char* name, vx_uint8 type = VX_ACTOR_NONE)
+    {
+        vx_actor* a = VxActorAllocate(type, nullptr);
+        a->identifier = VxResStrDup(a, name);
+        return a;
+    }
+    static void SetTranslation(vx_actor* a, vx_scalar x, vx_scalar y, vx_scalar z)
+    {
+        a->t.type = VX_TRANSFORM_TRANSLATION;
+        VxVector3Set(&a->t.t.translate.t, x, y, z);
+    }
+    static std::vector<vx_actor*> Children(vx_actor* a)
+    {
+        std::vector<vx_actor*> out;
+        for (vx_simple_node* n = a->children.head; n; n = n->next) out.push_back(reinterpret_cast<vx_actor*>(n));
+        return out;
+    }
+};
+
+void ExpectMatrix34(const vx_matrix34& m, const float (&want)[4][3], const char* what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
+}
+
+void ExpectMatrix4(const vx_matrix4& m, const float (&want)[4][4], const char* what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
+}
+
+// ----- per-type defaults -----
+
+using ActorDefaults = ObjDbFixture;
+
+TEST_F(ActorDefaults, NewActorIsUnlinkedWithIdentityMatrix)
+{
+    vx_actor* a = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(a->depth, 0);
+    EXPECT_EQ(a->children.head, nullptr);
+    EXPECT_EQ(a->t.type, VX_TRANSFORM_MATRIX34);
+    const float identity[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    ExpectMatrix34(a->t.t.mat, identity, "placement");
+    EXPECT_EQ(a->type_data, nullptr);
+    VxActorFree(a);
+}
+
+TEST_F(ActorDefaults, LightAndCameraAngles)
+{
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    auto* light = static_cast<vx_light*>(l->type_data);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->type, VX_LIGHT_DIRECT);
+    EXPECT_EQ(light->colour, 0xFFFFFFu);
+    EXPECT_EQ(light->attenuation_c, 1.0f);
+    EXPECT_EQ(light->attenuation_l, 0.0f);
+    EXPECT_EQ(light->attenuation_q, 0.0f);
+    EXPECT_EQ(light->cone_outer, 2730);
+    EXPECT_EQ(light->cone_inner, 1820);
+    EXPECT_NEAR(light->cone_outer * 360.0 / 65536, 15.0, 0.01);
+    EXPECT_NEAR(light->cone_inner * 360.0 / 65536, 10.0, 0.01);
+
+    vx_actor* c = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    auto* cam = static_cast<vx_camera*>(c->type_data);
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->type, VX_CAMERA_PERSPECTIVE);
+    EXPECT_EQ(cam->field_of_view, 8190);
+    EXPECT_NEAR(cam->field_of_view * 360.0 / 65536, 45.0, 0.02);
+    EXPECT_EQ(cam->hither_z, 1.0f);
+    EXPECT_EQ(cam->yon_z, 10.0f);
+    EXPECT_EQ(cam->aspect, 1.0f);
+    EXPECT_EQ(cam->width, 0.0f);
+    EXPECT_EQ(cam->height, 0.0f);
+    VxActorFree(l);
+    VxActorFree(c);
+}
+
+TEST_F(ActorDefaults, BoundsClipPlaneAndSuppliedData)
+{
+    for (vx_uint8 type : {VX_ACTOR_BOUNDS, VX_ACTOR_BOUNDS_CORRECT}) {
+        vx_actor* b = VxActorAllocate(type, nullptr);
+        auto* box = static_cast<vx_bounds*>(b->type_data);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(VxResClass(box), VX_RES_CLASS_BOUNDS);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(box->min.v[i] + box->max.v[i], 0.0f);
+        VxActorFree(b);
+    }
+    vx_actor* p = VxActorAllocate(VX_ACTOR_CLIP_PLANE, nullptr);
+    auto* plane = static_cast<vx_vector4*>(p->type_data);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->v[0], 0.0f);
+    EXPECT_EQ(plane->v[1], 0.0f);
+    EXPECT_EQ(plane->v[2], 1.0f);
+    EXPECT_EQ(plane->v[3], 0.0f);
+    VxActorFree(p);
+
+    vx_camera mine{};
+    vx_actor* c = VxActorAllocate(VX_ACTOR_CAMERA, &mine);
+    EXPECT_EQ(c->type_data, &mine);
+    EXPECT_EQ(mine.field_of_view, 0);  // supplied data is not filled in
+    VxActorFree(c);
+    for (vx_uint8 type : {VX_ACTOR_NONE, VX_ACTOR_MODEL, VX_ACTOR_HORIZON_PLANE}) {
+        vx_actor* a = VxActorAllocate(type, nullptr);
+        EXPECT_EQ(a->type_data, nullptr) << int(type);
+        VxActorFree(a);
+    }
+}
+
+TEST(ActorWithoutDatabase, AllocationsAreRefused)
+{
+    EXPECT_EQ(VxActorAllocate(VX_ACTOR_LIGHT, nullptr), nullptr);
+    EXPECT_EQ(VxModelAllocate("m", 3, 1), nullptr);
+    EXPECT_EQ(VxMaterialAllocate("m"), nullptr);
+}
+
+// ----- linking -----
+
+using ActorTree = ObjDbFixture;
+
+TEST_F(ActorTree, DepthsFollowAddAndRemove)
+{
+    vx_actor* p = Named("p");
+    vx_actor* q = Named("q");
+    VxActorAdd(p, q);  // p at 0, q at 1
+    vx_actor* a = Named("a");
+    vx_actor* b = Named("b");
+    vx_actor* c = Named("c");
+    VxActorAdd(a, b);
+    VxActorAdd(b, c);
+    EXPECT_EQ(VxActorAdd(q, a), a);
+    EXPECT_EQ(a->depth, 2);
+    EXPECT_EQ(b->depth, 3);
+    EXPECT_EQ(c->depth, 4);
+    EXPECT_EQ(VxActorRemove(a), a);
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(a->depth, 0);
+    EXPECT_EQ(b->depth, 1);
+    EXPECT_EQ(c->depth, 2);
+    EXPECT_TRUE(Children(q).empty());
+    VxActorFree(a);
+    VxActorFree(p);
+}
+
+TEST_F(ActorTree, NewestChildFirst)
+{
+    vx_actor* p = Named("p");
+    vx_actor* a = Named("a");
+    vx_actor* b = Named("b");
+    VxActorAdd(p, a);
+    VxActorAdd(p, b);
+    EXPECT_EQ(Children(p), (std::vector<vx_actor*>{b, a}));
+    VxActorFree(p);
+}
+
+// Adding an actor that already has a parent takes it out of the old
+// parent's list first.
+TEST_F(ActorTree, AddUnlinksFromFormerParent)
+{
+    vx_actor* p1 = Named("p1");
+    vx_actor* p2 = Named("p2");
+    vx_actor* a = Named("a");
+    vx_actor* b = Named("b");
+    vx_actor* c = Named("c");
+    VxActorAdd(p1, a);
+    VxActorAdd(p1, b);
+    VxActorAdd(p1, c);  // p1: c, b, a
+    VxActorAdd(p2, b);
+    EXPECT_EQ(Children(p1), (std::vector<vx_actor*>{c, a}));
+    EXPECT_EQ(Children(p2), (std::vector<vx_actor*>{b}));
+    EXPECT_EQ(b->parent, p2);
+    VxActorFree(p1);  // must not touch b
+    EXPECT_EQ(Children(p2), (std::vector<vx_actor*>{b}));
+    VxActorFree(p2);
+}
+
+// Freeing an actor that is still linked leaves no dangling child behind.
+TEST_F(ActorTree, FreeUnlinksFromParent)
+{
+    vx_actor* p = Named("p");
+    vx_actor* a = Named("a");
+    vx_actor* b = Named("b");
+    vx_actor* c = Named("c");
+    VxActorAdd(p, a);
+    VxActorAdd(p, b);
+    VxActorAdd(p, c);
+    VxActorAdd(b, Named("b1"));
+    VxActorFree(b);
+    EXPECT_EQ(Children(p), (std::vector<vx_actor*>{c, a}));
+    EXPECT_EQ(VxActorSearch(p, "b1"), nullptr);
+    VxActorFree(p);
+}
+
+struct CycleCase {
+    const char* what;
+    bool relink;
+    int parent;  // index into the chain a, b, c
+};
+
+class ActorCycles : public ObjDbFixture, public ::testing::WithParamInterface<CycleCase> {};
+
+// a > b > c; linking a below itself or below b or c would make a loop.
+TEST_P(ActorCycles, RefusedAndActorUnchanged)
+{
+    const CycleCase& k = GetParam();
+    vx_actor* top = Named("top");
+    vx_actor* chain[3] = {Named("a"), Named("b"), Named("c")};
+    VxActorAdd(top, chain[0]);
+    VxActorAdd(chain[0], chain[1]);
+    VxActorAdd(chain[1], chain[2]);
+    SetTranslation(chain[0], 1, 2, 3);
+    vx_actor* a = chain[0];
+    vx_actor* r = k.relink ? VxActorRelink(chain[k.parent], a) : VxActorAdd(chain[k.parent], a);
+    EXPECT_EQ(r, nullptr) << k.what;
+    ASSERT_EQ(DiagRecorder::failures.size(), 1u) << k.what;
+    EXPECT_EQ(a->parent, top);
+    EXPECT_EQ(a->depth, 1);
+    EXPECT_EQ(chain[2]->depth, 3);
+    EXPECT_EQ(a->t.type, VX_TRANSFORM_TRANSLATION);
+    EXPECT_EQ(a->t.t.translate.t.v[2], 3.0f);
+    EXPECT_EQ(Children(top), (std::vector<vx_actor*>{a}));
+    EXPECT_EQ(VxActorSearch(top, "a/b/c"), chain[2]);
+    VxActorFree(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ActorCycles,
+                         ::testing::Values(CycleCase{"add under itself", false, 0}, CycleCase{"add under child", false, 1},
+                                           CycleCase{"add under grandchild", false, 2},
+                                           CycleCase{"relink under itself", true, 0},
+                                           CycleCase{"relink under grandchild", true, 2}));
+
+TEST_F(ActorTree, RelinkKeepsWorldPlacement)
+{
+    vx_actor* root = Named("root");
+    vx_actor* p1 = Named("p1");
+    vx_actor* p2 = Named("p2");
+    vx_actor* a = Named("a");
+    VxActorAdd(root, p1);
+    VxActorAdd(root, p2);
+    VxActorAdd(p1, a);
+    SetTranslation(p1, 1, 0, 0);
+    p2->t.type = VX_TRANSFORM_MATRIX34;
+    VxMatrix34Scale(&p2->t.t.mat, 2, 2, 2);
+    VxMatrix34PostTranslate(&p2->t.t.mat, 0, 4, 0);
+    VxMatrix34Translate(&a->t.t.mat, 0, 0, 5);
+
+    // Under its own parent nothing moves.
+    EXPECT_EQ(VxActorRelink(p1, a), a);
+    EXPECT_EQ(a->t.t.mat.m[3][2], 5.0f);
+    EXPECT_EQ(a->t.t.mat.m[3][0], 0.0f);
+
+    vx_matrix34 before, after;
+    VxActorToRoot(a, root, &before);
+    EXPECT_EQ(VxActorRelink(p2, a), a);
+    EXPECT_EQ(a->parent, p2);
+    EXPECT_EQ(a->depth, 2);
+    VxActorToRoot(a, root, &after);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(after.m[r][c], before.m[r][c], 1e-5);
+    // In p2's frame the actor is halved and sits at (0.5, -2, 2.5).
+    EXPECT_EQ(a->t.type, VX_TRANSFORM_MATRIX34);
+    const float want[4][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}, {0.5f, -2, 2.5f}};
+    ExpectMatrix34(a->t.t.mat, want, "relinked");
+
+    // A translation keeps its kind and only its translation is rewritten.
+    vx_actor* b = VxActorAdd(p1, Named("b"));
+    SetTranslation(b, 0, 1, 0);
+    EXPECT_EQ(VxActorRelink(root, b), b);
+    EXPECT_EQ(b->t.type, VX_TRANSFORM_TRANSLATION);
+    EXPECT_EQ(b->t.t.translate.t.v[0], 1.0f);
+    EXPECT_EQ(b->t.t.translate.t.v[1], 1.0f);
+    VxActorFree(root);
+}
+
+vx_uint32 FreeEach(vx_actor* a, void* arg)
+{
+    ++*static_cast<int*>(arg);
+    VxActorFree(a);
+    return 0;
+}
+
+vx_uint32 StopAtB(vx_actor* a, void* arg)
+{
+    static_cast<std::vector<std::string>*>(arg)->push_back(a->identifier);
+    return a->identifier[0] == 'b' ? 7 : 0;
+}
+
+TEST_F(ActorTree, EnumSurvivesFreeingAndStopsOnResult)
+{
+    vx_actor* p = Named("p");
+    for (const char* n : {"a", "b", "c"}) VxActorAdd(p, Named(n));
+    std::vector<std::string> seen;
+    EXPECT_EQ(VxActorEnum(p, StopAtB, &seen), 7u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"c", "b"}));
+    int n = 0;
+    EXPECT_EQ(VxActorEnum(p, FreeEach, &n), 0u);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(p->children.head, nullptr);
+    EXPECT_EQ(VxActorEnum(p, FreeEach, &n), 0u);
+    VxActorFree(p);
+}
+
+// ----- path search -----
+
+class ActorPaths : public ObjDbFixture {
+protected:
+    vx_actor* root = nullptr;
+    vx_actor* globals = nullptr;
+    vx_actor* objects = nullptr;
+    vx_actor* creatures = nullptr;
+    vx_actor* camera = nullptr;
+    void SetUp() override
+    {
+        ObjDbFixture::SetUp();
+        root = Named("root");
+        globals = VxActorAdd(root, Named("Globals"));
+        camera = VxActorAdd(root, Named("camera"));
+        VxActorAdd(root, VxActorAllocate(VX_ACTOR_NONE, nullptr));  // nameless
+        objects = VxActorAdd(globals, Named("Objects"));
+        creatures = VxActorAdd(globals, Named("Creatures"));
+    }
+    void TearDown() override
+    {
+        VxActorFree(root);
+        ObjDbFixture::TearDown();
+    }
+};
+
+struct PathCase {
+    const char* path;
+    const char* found;  // identifier, "" for none
+};
+
+class ActorPathFind : public ActorPaths, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ActorPathFind, FindsFirstMatch)
+{
+    const PathCase& k = GetParam();
+    vx_actor* a = VxActorSearch(root, k.path);
+    if (!*k.found) {
+        EXPECT_EQ(a, nullptr) << k.path;
+    } else {
+        ASSERT_NE(a, nullptr) << k.path;
+        EXPECT_STREQ(a->identifier, k.found) << k.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ActorPathFind,
+    ::testing::Values(PathCase{"/Globals/Objects", "Objects"}, PathCase{"Globals/Objects", "Objects"},
+                      PathCase{"/Globals//Objects", "Objects"}, PathCase{"//globals/OBJECTS", "Objects"},
+                      PathCase{"Glob*", "Globals"}, PathCase{"/Globals/", "Globals"},
+                      PathCase{"/Globals/*", "Creatures"}, PathCase{"*/Obj?cts", "Objects"},
+                      PathCase{"/camera", "camera"}, PathCase{"/Globals/Anims", ""}, PathCase{"/Objects", ""},
+                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}));
+
+TEST_F(ActorPaths, ManyAndNullPaths)
+{
+    vx_actor* found[8] = {};
+    // A null path matches every child of root, nameless ones too.
+    EXPECT_EQ(VxActorSearchMany(root, nullptr, found, 8), 3);
+    EXPECT_EQ(VxActorSearchMany(root, "*/*", found, 8), 2);
+    EXPECT_EQ(found[0], creatures);
+    EXPECT_EQ(found[1], objects);
+    EXPECT_EQ(VxActorSearchMany(root, "*/*", found, 1), 1);
+    EXPECT_EQ(VxActorSearchMany(root, "*", found, 0), 0);
+    EXPECT_EQ(VxActorSearch(root, ""), nullptr);
+
+    // Two of the same name: the newest is met first.
+    vx_actor* second = VxActorAdd(globals, Named("Objects"));
+    EXPECT_EQ(VxActorSearchMany(root, "/Globals/Objects", found, 1), 1);
+    EXPECT_EQ(found[0], second);
+    EXPECT_EQ(VxActorSearchMany(root, "/Globals/Objects", found, 8), 2);
+    EXPECT_EQ(found[1], objects);
+}
+
+// ----- matrices -----
+
+class ActorMatrices : public ObjDbFixture {
+protected:
+    // R (identity) > A (translation 1,2,3) > B (rotation of 90 degrees about z)
+    // R > C (scale 2, then translation 4,0,0); X: another tree's root at 10,0,0.
+    vx_actor *R, *A, *B, *C, *X;
+    void SetUp() override
+    {
+        ObjDbFixture::SetUp();
+        R = Named("R");
+        R->t.type = VX_TRANSFORM_IDENTITY;
+        A = VxActorAdd(R, Named("A"));
+        SetTranslation(A, 1, 2, 3);
+        B = VxActorAdd(A, Named("B"));
+        B->t.type = VX_TRANSFORM_MATRIX34_LP;
+        VxMatrix34Identity(&B->t.t.mat);
+        B->t.t.mat.m[0][0] = 0;
+        B->t.t.mat.m[0][1] = 1;
+        B->t.t.mat.m[1][0] = -1;
+        B->t.t.mat.m[1][1] = 0;
+        C = VxActorAdd(R, Named("C"));
+        VxMatrix34Scale(&C->t.t.mat, 2, 2, 2);
+        VxMatrix34PostTranslate(&C->t.t.mat, 4, 0, 0);
+        X = Named("X");
+        SetTranslation(X, 10, 0, 0);
+    }
+    void TearDown() override
+    {
+        VxActorFree(R);
+        VxActorFree(X);
+        ObjDbFixture::TearDown();
+    }
+    vx_actor* Pick(char c)
+    {
+        switch (c) {
+        case 'R': return R;
+        case 'A': return A;
+        case 'B': return B;
+        case 'C': return C;
+        default: return X;
+        }
+    }
+};
+
+struct ActorToActorCase {
+    char a, b;
+    vx_uint16 kind;
+    float m[4][3];
+};
+
+class ActorToActor : public ActorMatrices, public ::testing::WithParamInterface<ActorToActorCase> {};
+
+TEST_P(ActorToActor, HandComputed)
+{
+    const ActorToActorCase& k = GetParam();
+    vx_matrix34 m;
+    const std::string what = std::string(1, k.a) + " to " + k.b;
+    EXPECT_EQ(VxActorToActorMatrix34(&m, Pick(k.a), Pick(k.b)), k.kind) << what;
+    ExpectMatrix34(m, k.m, what.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ActorToActor,
+    ::testing::Values(
+        ActorToActorCase{'A', 'A', VX_TRANSFORM_IDENTITY, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}},
+        ActorToActorCase{'A', 'R', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}}},
+        ActorToActorCase{'R', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, -2, -3}}},
+        ActorToActorCase{'B', 'R', VX_TRANSFORM_MATRIX34_LP, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}}},
+        ActorToActorCase{'R', 'B', VX_TRANSFORM_MATRIX34_LP, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {-2, 1, -3}}},
+        ActorToActorCase{'B', 'C', VX_TRANSFORM_MATRIX34, {{0, 0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {-1.5f, 1, 1.5f}}},
+        ActorToActorCase{'C', 'B', VX_TRANSFORM_MATRIX34, {{0, -2, 0}, {2, 0, 0}, {0, 0, 2}, {-2, -3, -3}}},
+        ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}));
+
+TEST(TransformKinds, CombinationRule)
+{
+    // Rows and columns: kinds 0 to 6.
+    const vx_uint16 want[7][7] = {
+        {0, 0, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 2, 2}, {0, 1, 1, 1, 1, 3, 3},
+        {0, 1, 1, 1, 1, 4, 4}, {0, 1, 2, 3, 4, 5, 5}, {0, 1, 2, 3, 4, 5, 6},
+    };
+    for (vx_uint16 a = 0; a < 7; ++a)
+        for (vx_uint16 b = 0; b < 7; ++b) EXPECT_EQ(VxTransformKindCombine(a, b), want[a][b]) << a << "," << b;
+}
+
+TEST_F(ActorMatrices, ToRootReportsWhetherWorldWasReached)
+{
+    vx_matrix34 m;
+    vx_uint16 kind = 99;
+    EXPECT_EQ(VxActorToRootTyped(B, R, &m, &kind), 1);
+    EXPECT_EQ(kind, VX_TRANSFORM_MATRIX34_LP);
+    const float br[4][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}};
+    ExpectMatrix34(m, br, "B to R");
+    EXPECT_EQ(VxActorToRootTyped(B, B, &m, &kind), 1);
+    EXPECT_EQ(kind, VX_TRANSFORM_IDENTITY);
+    EXPECT_EQ(VxActorToRoot(B, C, &m), 0);
+    ExpectMatrix34(m, br, "B to the top");
+    EXPECT_EQ(VxActorToRoot(B, nullptr, &m), 1);
+}
+
+struct CameraCase {
+    const char* what;
+    vx_uint8 type;
+    float fov_units, hither, yon, aspect, width, height;
+    vx_token token;
+    float m[4][4];
+};
+
+class CameraToScreen : public ObjDbFixture, public ::testing::WithParamInterface<CameraCase> {};
+
+constexpr float kCot = 2.4148684f;  // cot of half of 8190 units
+
+TEST_P(CameraToScreen, HandComputed)
+{
+    const CameraCase& k = GetParam();
+    vx_actor* a = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    auto* cam = static_cast<vx_camera*>(a->type_data);
+    cam->type = k.type;
+    cam->field_of_view = static_cast<vx_angle>(k.fov_units);
+    cam->hither_z = k.hither;
+    cam->yon_z = k.yon;
+    cam->aspect = k.aspect;
+    cam->width = k.width;
+    cam->height = k.height;
+    vx_matrix4 m;
+    EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), k.token) << k.what;
+    ExpectMatrix4(m, k.m, k.what);
+    EXPECT_TRUE(DiagRecorder::failures.empty()) << k.what;
+    VxActorFree(a);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CameraToScreen,
+    ::testing::Values(
+        CameraCase{"perspective", 1, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+        CameraCase{"perspective, aspect 2", 1, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+                   {{kCot / 2, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+        // Type 2 has no projection of its own and is drawn as perspective.
+        CameraCase{"type 2", 2, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+        CameraCase{"type 4", 4, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+        CameraCase{"parallel", 0, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
+                   {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
+        CameraCase{"type 3", 3, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
+                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}));
+
+TEST_F(ObjDbFixture, CameraViewOffsetsAndUnknownType)
+{
+    vx_actor* a = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    auto* cam = static_cast<vx_camera*>(a->type_data);
+    VxObjDbState()->view_offset = vx_vector2{{0.5f, -0.25f}};
+    vx_matrix4 m;
+    VxCameraToScreenMatrix4(&m, a);
+    EXPECT_EQ(m.m[2][0], -0.5f);
+    EXPECT_EQ(m.m[2][1], 0.25f);
+    cam->type = 0;
+    cam->width = cam->height = 2;
+    VxCameraToScreenMatrix4(&m, a);
+    EXPECT_EQ(m.m[3][0], 0.5f);
+    EXPECT_EQ(m.m[3][1], -0.25f);
+    cam->type = 3;
+    VxCameraToScreenMatrix4(&m, a);
+    EXPECT_EQ(m.m[3][0], 0.0f);
+
+    cam->type = 7;
+    m.m[0][0] = 42;
+    EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), 0u);
+    EXPECT_EQ(m.m[0][0], 42.0f);
+    VxActorFree(a);
+}
+
+// A parallel camera without width or height, or with hither at or beyond
+// yon, is reported and still gets a finite matrix.
+TEST_F(ObjDbFixture, DegenerateParallelCameraIsReportedAndFinite)
+{
+    vx_actor* a = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    auto* cam = static_cast<vx_camera*>(a->type_data);
+    for (vx_uint8 type : {0, 3}) {
+        DiagRecorder::failures.clear();
+        cam->type = type;
+        cam->width = 0;
+        cam->height = 0;
+        cam->hither_z = cam->yon_z = 3;
+        vx_matrix4 m;
+        EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), VX_CAMERA_TOKEN_PARALLEL);
+        EXPECT_EQ(DiagRecorder::failures,
+                  (std::vector<std::string>{"Failure: Parallel camera has zero width",
+                                            "Failure: Parallel camera has zero height",
+                                            "Failure: Parallel camera has invalid yon and hither"}));
+        for (auto& row : m.m)
+            for (float e : row) EXPECT_TRUE(std::isfinite(e)) << int(type);
+    }
+    VxActorFree(a);
+}
+
+TEST_F(ActorMatrices, ActorToScreen)
+{
+    vx_actor* cam = VxActorAdd(R, VxActorAllocate(VX_ACTOR_CAMERA, nullptr));
+    vx_actor* p = VxActorAdd(R, Named("p"));
+    SetTranslation(p, 0, 0, -5);
+    vx_matrix4 m;
+    EXPECT_EQ(VxActorToScreenMatrix4(&m, p, cam), VX_CAMERA_TOKEN_PERSPECTIVE);
+    // p's origin lands at view z -5: z = -5 * 11/9 + 20/9, w = 5.
+    const float want[4][4] = {
+        {kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, -35.0f / 9, 5}};
+    ExpectMatrix4(m, want, "p to screen");
+    vx_matrix4 self;
+    VxActorToScreenMatrix4(&self, cam, cam);
+    EXPECT_NEAR(self.m[3][2], 20.0f / 9, 1e-6);
+}
+
+// ----- bounds -----
+
+TEST_F(ActorMatrices, BoundsOfSubtree)
+{
+    vx_model* unit = VxModelAllocate("unit", 0, 0);
+    unit->bounds = vx_bounds{{{-1, -1, -1}}, {{1, 1, 1}}};
+    vx_model* bar = VxModelAllocate("bar", 0, 0);
+    bar->bounds = vx_bounds{{{0, 0, 0}}, {{2, 1, 1}}};
+
+    vx_bounds b;
+    VxActorToBounds(&b, A);  // no model actors at all
+    EXPECT_GT(b.min.v[0], b.max.v[0]);
+    EXPECT_EQ(b.min.v[1], 3.402823e38f);
+    EXPECT_EQ(b.max.v[2], -3.402823e38f);
+
+    vx_actor* top = Named("top", VX_ACTOR_MODEL);
+    top->model = unit;
+    vx_actor* moved = VxActorAdd(top, Named("moved", VX_ACTOR_MODEL));  // inherits unit
+    SetTranslation(moved, 5, 0, 0);
+    vx_actor* turned = VxActorAdd(top, Named("turned", VX_ACTOR_MODEL));
+    turned->model = bar;
+    turned->t = B->t;  // 90 degrees about z: bar spans x -1..0, y 0..2
+    VxMatrix34PostTranslate(&turned->t.t.mat, 0, -3, 0);
+    vx_actor* deeper = VxActorAdd(moved, Named("deeper", VX_ACTOR_NONE));  // not a model actor
+    deeper->model = bar;
+    vx_actor* leaf = VxActorAdd(deeper, Named("leaf", VX_ACTOR_MODEL));  // bar, via deeper
+    SetTranslation(leaf, 0, 0, 10);
+
+    VxActorToBounds(&b, top);
+    const float want[2][3] = {{-1, -3, -1}, {7, 1, 11}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(b.min.v[i], want[0][i]) << i;
+        EXPECT_FLOAT_EQ(b.max.v[i], want[1][i]) << i;
+    }
+    // A lone model actor without a model of its own takes the default cube.
+    vx_actor* lone = Named("lone", VX_ACTOR_MODEL);
+    VxModelUpdate(VxObjDbDefaultModel(), 0x40);
+    VxActorToBounds(&b, lone);
+    EXPECT_EQ(b.min.v[0], -1.0f);
+    EXPECT_EQ(b.max.v[2], 1.0f);
+    VxActorFree(lone);
+    VxActorFree(top);
+}
+
+// ----- models and materials -----
+
+TEST_F(ObjDbFixture, ModelAllocation)
+{
+    vx_model* m = VxModelAllocate("cube", 8, 12);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->identifier, "cube");
+    EXPECT_EQ(m->nvertices, 8);
+    EXPECT_EQ(m->nfaces, 12);
+    EXPECT_TRUE(VxResIsChild(m, m->vertices));
+    EXPECT_TRUE(VxResIsChild(m, m->faces));
+    EXPECT_EQ(VxResClass(m->vertices), VX_RES_CLASS_VERTICES);
+    EXPECT_EQ(VxResClass(m->faces), VX_RES_CLASS_FACES);
+    EXPECT_EQ(VxResSize(m->vertices), 8u * 40);
+    EXPECT_EQ(m->prepared, nullptr);
+    VxModelFree(m);
+
+    vx_model* empty = VxModelAllocate(nullptr, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->identifier, nullptr);
+    EXPECT_EQ(empty->vertices, nullptr);
+    EXPECT_EQ(empty->faces, nullptr);
+    VxModelFree(empty);
+
+    // Counts are 16 bits wide; anything else is refused.
+    EXPECT_EQ(VxModelAllocate("big", 0x10000, 1), nullptr);
+    EXPECT_EQ(VxModelAllocate("neg", 3, -1), nullptr);
+    EXPECT_EQ(DiagRecorder::failures.size(), 2u);
+}
+
+TEST_F(ObjDbFixture, DefaultModelIsTheUnitCube)
+{
+    const vx_model* m = VxObjDbDefaultModel();
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->identifier, "default_model");
+    ASSERT_EQ(m->nvertices, 8);
+    ASSERT_EQ(m->nfaces, 12);
+    EXPECT_EQ(m->flags, VX_MODF_UPDATEABLE);
+    const float corners[8][5] = {{-1, -1, 1, 0, 0.99f},  {1, -1, 1, 0.99f, 0.99f}, {1, 1, 1, 0.99f, 0.99f},
+                                 {-1, 1, 1, 0, 0.99f},   {-1, -1, -1, 0, 0},       {1, -1, -1, 0.99f, 0},
+                                 {1, 1, -1, 0.99f, 0},   {-1, 1, -1, 0, 0}};
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->vertices[i].p.v[k], corners[i][k]) << i;
+        EXPECT_EQ(m->vertices[i].map.v[0], corners[i][3]) << i;
+        EXPECT_EQ(m->vertices[i].map.v[1], corners[i][4]) << i;
+    }
+    const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
+                              {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5}};
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->faces[i].vertices[k], faces[i][k]) << i;
+        EXPECT_EQ(m->faces[i].smoothing, 1) << i;
+        EXPECT_EQ(m->faces[i].flags, i % 2 == 0 ? 4 : 1) << i;
+    }
+}
+
+void ExpectDefaultValues(const vx_material* m)
+{
+    EXPECT_EQ(m->colour, 0xFFFFFFu);
+    EXPECT_EQ(m->opacity, 255);
+    EXPECT_EQ(m->ka, 0.1f);
+    EXPECT_EQ(m->kd, 0.7f);
+    EXPECT_EQ(m->ks, 0.0f);
+    EXPECT_EQ(m->power, 20.0f);
+    EXPECT_EQ(m->flags, 1u);
+    const float identity[3][2] = {{1, 0}, {0, 1}, {0, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) EXPECT_EQ(m->map_transform.m[r][c], identity[r][c]);
+    EXPECT_EQ(m->index_base, 10);
+    EXPECT_EQ(m->index_range, 31);
+    EXPECT_EQ(m->colour_map, nullptr);
+    EXPECT_EQ(m->screendoor, nullptr);
+    EXPECT_EQ(m->index_shade, nullptr);
+    EXPECT_EQ(m->index_blend, nullptr);
+    EXPECT_EQ(m->index_fog, nullptr);
+    EXPECT_EQ(m->extra_surf, nullptr);
+    EXPECT_EQ(m->extra_prim, nullptr);
+    EXPECT_EQ(m->blender_program, nullptr);
+    EXPECT_EQ(m->stored, nullptr);
+}
+
+TEST_F(ObjDbFixture, DefaultMaterialAndCopies)
+{
+    vx_material* def = VxObjDbDefaultMaterial();
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->identifier, "default_mat");
+    ExpectDefaultValues(def);
+
+    // A copy takes the default's current values but neither its name nor
+    // its renderer state.
+    def->kd = 0.5f;
+    int state = 0;
+    def->stored = &state;
+    vx_material* anon = VxMaterialAllocate(nullptr);
+    EXPECT_EQ(anon->identifier, nullptr);
+    EXPECT_EQ(anon->stored, nullptr);
+    EXPECT_EQ(anon->kd, 0.5f);
+    def->kd = 0.7f;
+    def->stored = nullptr;
+    vx_material* named = VxMaterialAllocate("brick");
+    EXPECT_STREQ(named->identifier, "brick");
+    EXPECT_TRUE(VxResIsChild(named, named->identifier));
+    ExpectDefaultValues(named);
+    VxMaterialFree(anon);
+    VxMaterialFree(named);
+}
+
+// ----- texture coordinates -----
+
+struct MapCase {
+    int mapping;
+    float x, y, z;
+    float u, v;
+};
+
+class ModelApplyMap : public ObjDbFixture, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(ModelApplyMap, HandComputed)
+{
+    const MapCase& k = GetParam();
+    vx_model* m = VxModelAllocate("m", 1, 0);
+    VxVector3Set(&m->vertices[0].p, k.x, k.y, k.z);
+    VxVector2Set(&m->vertices[0].map, -7, -7);
+    EXPECT_EQ(VxModelApplyMap(m, k.mapping, nullptr), m);
+    // Angles pass through 16-bit engine units.
+    EXPECT_NEAR(m->vertices[0].map.v[0], k.u, 1e-4) << k.mapping;
+    EXPECT_NEAR(m->vertices[0].map.v[1], k.v, 1e-4) << k.mapping;
+    VxModelFree(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mappings, ModelApplyMap,
+                         ::testing::Values(MapCase{VX_APPLY_PLANE, 0.5f, -0.5f, 9, 0.75f, 0.25f},
+                                           MapCase{VX_APPLY_SPHERE, 1, 0, 0, 0, 0.5f},
+                                           MapCase{VX_APPLY_SPHERE, 0, 0, -1, 0.25f, 0.5f},
+                                           MapCase{VX_APPLY_SPHERE, 0, 1, 0, 0, 1},
+                                           MapCase{VX_APPLY_SPHERE, 0, 0, 1, 0.75f, 0.5f},
+                                           MapCase{VX_APPLY_CYLINDER, -1, 0.5f, 0, 0.5f, 0.75f},
+                                           MapCase{VX_APPLY_DISC, 0, -1, 0, 0.25f, 1},
+                                           MapCase{VX_APPLY_DISC, 3, 4, 0, 55864.0f / 65536, 5},
+                                           MapCase{VX_APPLY_NONE, 3, 4, 5, 0, 0},
+                                           MapCase{9, 3, 4, 5, -7, -7}));
+
+TEST_F(ObjDbFixture, ApplyMapUsesMatrix)
+{
+    vx_model* m = VxModelAllocate("m", 1, 0);
+    VxVector3Set(&m->vertices[0].p, 1, 1, 0);
+    vx_matrix34 mat;
+    VxMatrix34Scale(&mat, 0.5f, -1, 1);
+    VxModelApplyMap(m, VX_APPLY_PLANE, &mat);
+    EXPECT_FLOAT_EQ(m->vertices[0].map.v[0], 0.75f);
+    EXPECT_FLOAT_EQ(m->vertices[0].map.v[1], 0.0f);
+    VxModelFree(m);
+}
+
+struct FitCase {
+    int u, v;
+    float m[4][3];
+};
+
+class ModelFitMap : public ObjDbFixture, public ::testing::WithParamInterface<FitCase> {};
+
+// Bounds x 0..4, y -1..1, z 2..2 (flat in z: that axis is scaled by 1).
+TEST_P(ModelFitMap, HandComputed)
+{
+    const FitCase& k = GetParam();
+    vx_model* m = VxModelAllocate("m", 0, 0);
+    m->bounds = vx_bounds{{{0, -1, 2}}, {{4, 1, 2}}};
+    vx_matrix34 mat;
+    EXPECT_EQ(VxModelFitMap(m, k.u, k.v, &mat), &mat);
+    ExpectMatrix34(mat, k.m, "fit");
+    VxModelFree(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, ModelFitMap,
+    ::testing::Values(FitCase{0, 1, {{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, -2}}},
+                      // U = -Z, V = -X, W = U x V = +Y.
+                      FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}));
+
+}  // namespace
