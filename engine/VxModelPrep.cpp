@@ -12,6 +12,7 @@
 #include "engine/VxMaterial.h"
 #include "engine/VxModel.h"
 #include "engine/VxObjDb.h"
+#include "engine/VxObject.h"
 #include "engine/VxResource.h"
 #include "engine/VxToken.h"
 #include "engine/VxTokenValue.h"
@@ -22,27 +23,11 @@ constexpr vx_token kTokenTriangle = 267;
 constexpr vx_token kTokenCanShare = 110;
 constexpr vx_token kTokenShared = 109;
 
-// Slots of the renderer's objects that preparation calls.
-constexpr int kSlotFree = 4;
-constexpr int kSlotQuery = 11;
+// The model geometry's slot that keeps a renderer copy of prepared data.
 constexpr int kSlotStore = 21;
 
-using ObjFreeFn = vx_error (*)(void* self);
-using ObjQueryFn = vx_error (*)(void* self, void* pvalue, vx_token token);
-using GeometryStoreFn = vx_error (*)(void* self, void* renderer, void** out, void* prepared, vx_token type,
+using GeometryStoreFn = vx_error (*)(vx_object* self, void* renderer, void** out, void* prepared, vx_token type,
                                      vx_token_value* list);
-
-void* Slot(void* object, int slot)
-{
-    void* const* table = *static_cast<void* const* const*>(object);
-    return table ? table[slot] : nullptr;
-}
-
-void ObjectFree(void* object)
-{
-    if (!object) return;
-    if (auto fn = reinterpret_cast<ObjFreeFn>(Slot(object, kSlotFree))) fn(object);
-}
 
 const char* NameOf(const vx_model* m)
 {
@@ -448,21 +433,22 @@ void StoreGeometry(vx_model* m)
     vx_objdb_state* st = VxObjDbState();
     if (!st->renderer || !st->model_geometry || !m->prepared) return;
     if (m->stored) {
-        ObjectFree(m->stored);
+        VxObjectFree(static_cast<vx_object*>(m->stored));
         m->stored = nullptr;
     }
-    auto store = reinterpret_cast<GeometryStoreFn>(Slot(st->model_geometry, kSlotStore));
+    auto* geometry = static_cast<vx_object*>(st->model_geometry);
+    if (!geometry->dispatch) return;
+    auto store = reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[kSlotStore]);
     if (!store) return;
     vx_token_value list[2] = {};
     list[0].t = kTokenCanShare;
     list[0].v.b = 1;
     void* stored = nullptr;
-    if (store(st->model_geometry, st->renderer, &stored, m->prepared, kTokenTriangle, list) != VX_OK || !stored)
-        return;
+    if (store(geometry, st->renderer, &stored, m->prepared, kTokenTriangle, list) != VX_OK || !stored) return;
     m->stored = stored;
     vx_value shared{};
-    auto query = reinterpret_cast<ObjQueryFn>(Slot(stored, kSlotQuery));
-    if (query) query(stored, &shared, kTokenShared);
+    auto* object = static_cast<vx_object*>(stored);
+    if (object->dispatch && object->dispatch->query) object->dispatch->query(object, &shared, kTokenShared);
     if (!shared.b) {
         // The geometry keeps its own copy; the model must not go on
         // pointing at the freed block.
@@ -533,7 +519,7 @@ void VxModelClear(vx_model* model)
         model->prepared = nullptr;
     }
     if (model->stored) {
-        ObjectFree(model->stored);
+        VxObjectFree(static_cast<vx_object*>(model->stored));
         model->stored = nullptr;
     }
 }
