@@ -1,0 +1,25 @@
+// Engine begin and end. Begin sets up everything engine-wide in a fixed
+// order: the default services, the resource classes, the anchor that
+// engine-wide blocks hang under, the image and device lists, the tokens,
+// the system configuration, the core and host images and the pixelmap
+// library. End takes it all down again and frees the anchor, which frees
+// every engine block left under it.
+#pragma once
+
+#include "engine/VxResource.h"
+#include "engine/VxTypes.h"
+
+// VX_ERROR_ALREADY_BEGUN when begun, else 0 (VX_ERROR_OUT_OF_MEMORY when
+// the anchor or the device list cannot be allocated).
+vx_error VxFwBegin();
+// VX_ERROR_NOT_BEGUN when not begun, else 0.
+vx_error VxFwEnd();
+bool VxFwBegun();
+
+// The resource classes that begin registers, in their order.
+const vx_resource_class* VxFwResourceClasses(int* pcount);
+
+// The pixelmap library's begin and end, run by engine begin (after the
+// host image) and end (before the host image goes). Either may be null.
+using vx_fw_library_fn = vx_error (*)();
+void VxFwPixelmapLibrarySet(vx_fw_library_fn begin, vx_fw_library_fn end);

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/VxDevice.h"
+#include "engine/VxEngine.h"
+#include "engine/VxFile.h"
+#include "engine/VxHost.h"
+#include "engine/VxImage.h"
+#include "engine/VxObject.h"
+#include "engine/VxResource.h"
+#include "engine/VxStaticImage.h"
+#include "engine/VxSysConfig.h"
+#include "engine/VxToken.h"
+#include "engine/tests/VxTestSupport.h"
+
+namespace {
+
+class VxEngine : public ::testing::Test {
+protected:
+    DiagRecorder rec;
+    void SetUp() override { ASSERT_EQ(VxFwBegin(), VX_OK); }
+    void TearDown() override
+    {
+        if (VxFwBegun()) VxFwEnd();
+        VxFwPixelmapLibrarySet(nullptr, nullptr);
+    }
+};
+
+TEST_F(VxEngine, BeginTwiceAndEndTwice)
+{
+    EXPECT_EQ(VxFwBegin(), VX_ERROR_ALREADY_BEGUN);
+    EXPECT_NE(VxResAnchorQuery(), nullptr);
+    EXPECT_EQ(VxFwEnd(), VX_OK);
+    EXPECT_EQ(VxFwEnd(), VX_ERROR_NOT_BEGUN);
+    EXPECT_EQ(VxResAnchorQuery(), nullptr);
+    EXPECT_EQ(VxResClassIndexQuery(VX_RES_CLASS_IMAGE), nullptr);
+    EXPECT_TRUE(VxListEmpty(VxImageListQuery()));
+    EXPECT_EQ(VxDevListQuery(nullptr), nullptr);
+    // A second begin after an end starts afresh.
+    EXPECT_EQ(VxFwBegin(), VX_OK);
+    EXPECT_EQ(VxResClassCount(nullptr), 25);
+}
+
+TEST_F(VxEngine, RegistersTheResourceClassesInOrder)
+{
+    const struct {
+        vx_uint8 number;
+        const char* identifier;
+        vx_int32 alignment;
+    } expected[] = {
+        {18, "REGISTRY", 0},          {22, "ANCHOR", 0},         {20, "RESOURCE_CLASS", 0},
+        {1, "SCRATCH,", 16},          {17, "STRING", 1},         {21, "FILE", 0},
+        {23, "POOL", 16},             {30, "EXCEPTION_HANDLER", 0}, {32, "TOKEN", 0},
+        {33, "TOKEN_MAP", 8},         {25, "DATAFILE", 0},       {37, "LEXER", 0},
+        {38, "OBJECT_LIST", 0},       {39, "OBJECT_LIST_ENTRY", 0}, {128, "APPLICATION", 0},
+        {26, "IMAGE", 0},             {27, "IMAGE_ARENA", 0},    {28, "IMAGE_SECTIONS", 0},
+        {29, "IMAGE_NAMES", 0},       {34, "OBJECT", 0},         {35, "OBJECT_DATA", 16},
+        {36, "DRIVER", 0},            {41, "FMT_RESULTS", 0},    {44, "TOKEN_VALUE", 0},
+        {45, "TOKEN_TEMPLATE", 0},
+    };
+    int count = 0;
+    const vx_resource_class* classes = VxFwResourceClasses(&count);
+    ASSERT_EQ(count, static_cast<int>(std::size(expected)));
+    EXPECT_EQ(VxResClassCount(nullptr), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(classes[i].res_class, expected[i].number);
+        EXPECT_STREQ(classes[i].identifier, expected[i].identifier);
+        EXPECT_EQ(classes[i].alignment, expected[i].alignment);
+        EXPECT_EQ(VxResClassIndexQuery(expected[i].number), &classes[i]);
+    }
+    EXPECT_EQ(VxResClassIndexQuery(VX_RES_CLASS_FILE)->free_cb, &VxFileFreeCallback);
+    EXPECT_EQ(VxResClassIndexQuery(VX_RES_CLASS_IMAGE)->free_cb, &VxImageFreeCallback);
+    EXPECT_EQ(VxResClassIndexQuery(VX_RES_CLASS_OBJECT)->free_cb, &VxObjectFreeCallback);
+    // The registry is searched newest first.
+    EXPECT_EQ(VxResClassFind("TOKEN*"), &classes[24]);
+}
+
+TEST_F(VxEngine, BeginStartsTokensConfigurationAndDeviceList)
+{
+    EXPECT_STREQ(VxTokenIdentifier(VX_TOKEN_WIDTH_I32), "WIDTH_I32");
+    char path[16];
+    EXPECT_EQ(VxSystemConfigQueryString(VX_TOKEN_DEFAULT_DEVICE_STR, path, sizeof path), VX_OK);
+    vx_int32 slots = 0;
+    const vx_device_slot* list = VxDevListQuery(&slots);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(slots, 16);
+    EXPECT_EQ(VxResClass(const_cast<vx_device_slot*>(list)), VX_RES_CLASS_DRIVER);
+    EXPECT_TRUE(VxResIsChild(VxResAnchorQuery(), const_cast<vx_device_slot*>(list)));
+    vx_uint16 selector = 0;
+    EXPECT_EQ(HostSelectorReal(&selector), VX_OK);
+    EXPECT_EQ(HostBegin(), VX_ERROR_ALREADY_BEGUN);  // begun by the engine
+}
+
+TEST_F(VxEngine, StaticImagesExportThePublicNamesWithUnderscore)
+{
+    vx_image* core = VxImageFind(VX_IMAGE_CORE);
+    vx_image* host = VxImageFind(VX_IMAGE_HOST);
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(host, nullptr);
+    // The host image is added after the core image, so it is nearer the head.
+    EXPECT_EQ(VxImageListQuery()->head, &host->node);
+    EXPECT_EQ(core->kind, VX_IMAGE_KIND_STATIC);
+    EXPECT_EQ(host->kind, VX_IMAGE_KIND_STATIC);
+    EXPECT_TRUE(VxResIsChild(VxResAnchorQuery(), core));
+
+    const struct {
+        vx_image* image;
+        const char* name;
+        void* address;
+    } cases[] = {
+        {core, "_VxResAllocate", reinterpret_cast<void*>(&VxResAllocate)},
+        {core, "VxResAllocate", reinterpret_cast<void*>(&VxResAllocate)},  // found with "_" put in front
+        {core, "_VxDevBegin", reinterpret_cast<void*>(&VxDevBegin)},
+        {core, "__M_vx_object_query", reinterpret_cast<void*>(&_M_vx_object_query)},
+        {core, "_HostInfo", nullptr},  // a host export is not in the core image
+        {host, "_HostInfo", reinterpret_cast<void*>(&HostInfo)},
+        {host, "HostSelectorReal", reinterpret_cast<void*>(&HostSelectorReal)},
+        {host, "_VxResAllocate", nullptr},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(VxImageLookupName(cases[i].image, cases[i].name, 0), cases[i].address);
+    }
+    // The names are sorted by byte value, which the lookup's search needs.
+    for (vx_uint32 i = 1; i < core->n_names; ++i) EXPECT_LT(std::strcmp(core->names[i - 1], core->names[i]), 0);
+    for (vx_uint32 i = 0; i < core->n_names; ++i) EXPECT_EQ(core->names[i][0], '_');
+    // Ordinals follow the table from 1.
+    vx_uint32 count = 0;
+    const vx_image_export* table = VxStaticImageCoreExports(&count);
+    EXPECT_EQ(core->n_functions, count);
+    EXPECT_EQ(VxImageLookupOrdinal(core, 1), table[0].address);
+    EXPECT_EQ(VxImageLookupOrdinal(core, count + 1), nullptr);
+    // A static image is never unloaded by dereferencing.
+    VxImageDereference(core);
+    EXPECT_EQ(VxImageFind(VX_IMAGE_CORE), core);
+}
+
+std::vector<std::string> g_events;
+vx_error PixelmapBegin()
+{
+    g_events.push_back(VxImageFind(VX_IMAGE_HOST) ? "begin after host" : "begin before host");
+    return VX_OK;
+}
+vx_error PixelmapEnd()
+{
+    g_events.push_back(VxImageFind(VX_IMAGE_HOST) ? "end before host goes" : "end after host went");
+    return VX_OK;
+}
+
+TEST_F(VxEngine, PixelmapLibraryBeginsAfterTheHostImageAndEndsBeforeIt)
+{
+    VxFwEnd();
+    g_events.clear();
+    VxFwPixelmapLibrarySet(PixelmapBegin, PixelmapEnd);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    VxFwEnd();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"begin after host", "end before host goes"}));
+}
+
+int g_objectFrees = 0;
+void CountFree(vx_object*) { ++g_objectFrees; }
+
+vx_object* g_staticDevice = nullptr;
+vx_object* StaticBegin(const char*) { return g_staticDevice; }
+
+TEST_F(VxEngine, EndRemovesDevicesAndFreesEverythingUnderTheAnchor)
+{
+    vx_object_dispatch counting{};
+    counting.free = CountFree;
+    // An object block under the anchor is released through its own slot
+    // when the anchor goes.
+    auto* block = static_cast<vx_object*>(VxResAllocate(VxResAnchorQuery(), sizeof(vx_object), VX_RES_CLASS_OBJECT));
+    block->dispatch = &counting;
+    // A device in the list is freed through its slot by end.
+    vx_object device{&counting};
+    g_staticDevice = &device;
+    vx_object* added = nullptr;
+    ASSERT_EQ(VxDevAddStatic(&added, StaticBegin, nullptr), VX_OK);
+    g_objectFrees = 0;
+    EXPECT_EQ(VxFwEnd(), VX_OK);
+    EXPECT_EQ(g_objectFrees, 2);
+}
+
+}  // namespace
