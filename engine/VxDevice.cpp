@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/VxDiag.h"
+#include "engine/VxPixelmap.h"
 #include "engine/VxRegistry.h"
 #include "engine/VxResource.h"
 #include "engine/VxStdLib.h"
@@ -592,8 +593,17 @@ vx_error VxDevEnd()
     vx_pixelmap* screen = g_lastBegin;
     if (!screen) return VX_OK;
     g_lastBegin = nullptr;
-    VxObjectFree(reinterpret_cast<vx_object*>(screen));
-    return VX_OK;
+    return VxPixelmapFree(screen);
+}
+
+vx_error VxDevPaletteSet(vx_pixelmap* palette)
+{
+    return g_lastBegin ? VxPixelmapPaletteSet(g_lastBegin, palette) : VX_OK;
+}
+
+vx_error VxDevPaletteEntrySet(vx_int32 index, vx_uint32 colour)
+{
+    return g_lastBegin ? VxPixelmapPaletteEntrySet(g_lastBegin, index, colour) : VX_OK;
 }
 
 vx_error VxRendererFacilityFind(vx_object** pfacility, vx_object* destination, vx_token scalar_type)

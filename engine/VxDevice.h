@@ -120,8 +120,12 @@ void VxDevLastBeginSet(vx_pixelmap* pixelmap);
 // The one-argument form: the screen pixelmap, or null after reporting
 // "Device already active" or "Could not start driver".
 vx_pixelmap* VxDevBeginOld(const char* setup);
-// Frees the last-begun pixelmap and forgets it; 0 without one.
+// Frees the last-begun pixelmap and forgets it; the free's result, 0
+// without one.
 vx_error VxDevEnd();
+// Forward to the last-begun pixelmap's palette; 0 without one.
+vx_error VxDevPaletteSet(vx_pixelmap* palette);
+vx_error VxDevPaletteEntrySet(vx_int32 index, vx_uint32 colour);
 
 // Facility lookups with their fall-backs (scalar type VX_TOKEN_FIXED or
 // VX_TOKEN_FLOAT adds the typed names; 0 for none). VX_ERROR_FAILED when

@@ -9,6 +9,7 @@
 #include "engine/VxImage.h"
 #include "engine/VxMem.h"
 #include "engine/VxObject.h"
+#include "engine/VxPixelmap.h"
 #include "engine/VxScratch.h"
 #include "engine/VxStaticImage.h"
 #include "engine/VxSysConfig.h"
@@ -50,14 +51,24 @@ bool g_begun = false;
 void* g_anchor = nullptr;
 vx_image* g_coreImage = nullptr;
 vx_image* g_hostImage = nullptr;
-vx_fw_library_fn g_pixelmapBegin = nullptr;
-vx_fw_library_fn g_pixelmapEnd = nullptr;
 
 vx_image* AddBuiltIn(const char* identifier, const vx_image_export* (*table)(vx_uint32*))
 {
     vx_uint32 count = 0;
     const vx_image_export* exports = table(&count);
     return VxStaticImageAdd(identifier, exports, count);
+}
+
+// The pixelmap library starts a fresh image list of its own before adding
+// its image; the images already listed are put back behind it, so the list
+// still runs newest first.
+void PixelmapBegin()
+{
+    vx_list listed;
+    VxNewList(&listed);
+    while (vx_node* node = VxRemHead(VxImageListQuery())) VxAddTail(&listed, node);
+    VxPixelmapBegin();
+    while (vx_node* node = VxRemHead(&listed)) VxAddTail(VxImageListQuery(), node);
 }
 
 void Clear()
@@ -110,7 +121,7 @@ vx_error VxFwBegin()
     if (r != VX_OK) return r;
     g_hostImage = AddBuiltIn(VX_IMAGE_HOST, VxStaticImageHostExports);
     HostBegin();
-    if (g_pixelmapBegin) g_pixelmapBegin();
+    PixelmapBegin();
     // A failure under the default handler ends the engine before exiting.
     VxDiagCoreEndSet(VxFwEnd);
     g_begun = true;
@@ -128,7 +139,7 @@ vx_error VxFwEnd()
     vx_device_slot* list = VxDevListQuery(&slots);
     for (vx_int32 i = 0; list && i < slots; ++i)
         if (list[i].device) VxDevRemove(list[i].device);
-    if (g_pixelmapEnd) g_pixelmapEnd();
+    VxPixelmapEnd();
     VxStaticImageRemove(g_hostImage);
     HostEnd();
     VxStaticImageRemove(g_coreImage);
@@ -151,10 +162,4 @@ const vx_resource_class* VxFwResourceClasses(int* pcount)
 {
     *pcount = static_cast<int>(std::size(g_classes));
     return g_classes;
-}
-
-void VxFwPixelmapLibrarySet(vx_fw_library_fn begin, vx_fw_library_fn end)
-{
-    g_pixelmapBegin = begin;
-    g_pixelmapEnd = end;
 }

@@ -18,8 +18,3 @@ bool VxFwBegun();
 
 // The resource classes that begin registers, in their order.
 const vx_resource_class* VxFwResourceClasses(int* pcount);
-
-// The pixelmap library's begin and end, run by engine begin (after the
-// host image) and end (before the host image goes). Either may be null.
-using vx_fw_library_fn = vx_error (*)();
-void VxFwPixelmapLibrarySet(vx_fw_library_fn begin, vx_fw_library_fn end);

@@ -44,6 +44,8 @@ const vx_image_export kCore[] = {
     VX_EXPORT(VxDevFindMany),
     VX_EXPORT(VxDevLastBeginQuery),
     VX_EXPORT(VxDevLastBeginSet),
+    VX_EXPORT(VxDevPaletteEntrySet),
+    VX_EXPORT(VxDevPaletteSet),
     VX_EXPORT(VxDevRemove),
     VX_EXPORT(VxDeviceEnum),
     VX_EXPORT(VxDiagHandlerQuery),

@@ -470,7 +470,10 @@ TEST_F(VxDevices, OldBeginReportsAnActiveDeviceOrAFailedStart)
     EXPECT_EQ(VxDevBeginOld("testdev,w=1"), nullptr);
     EXPECT_EQ(rec.failures, (std::vector<std::string>{"Failure: Device already active",
                                                       "Failure: Could not start driver"}));
-    EXPECT_EQ(VxDevEnd(), VX_OK);  // nothing begun
+    // Without a begun device there is nothing to free or to set.
+    EXPECT_EQ(VxDevEnd(), VX_OK);
+    EXPECT_EQ(VxDevPaletteSet(nullptr), VX_OK);
+    EXPECT_EQ(VxDevPaletteEntrySet(0, 0xFFFFFF), VX_OK);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/VxHost.h"
 #include "engine/VxImage.h"
 #include "engine/VxObject.h"
+#include "engine/VxPixelmap.h"
 #include "engine/VxResource.h"
 #include "engine/VxStaticImage.h"
 #include "engine/VxSysConfig.h"
@@ -25,7 +26,6 @@ protected:
     void TearDown() override
     {
         if (VxFwBegun()) VxFwEnd();
-        VxFwPixelmapLibrarySet(nullptr, nullptr);
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(VxEngine, BeginTwiceAndEndTwice)
     EXPECT_EQ(VxDevListQuery(nullptr), nullptr);
     // A second begin after an end starts afresh.
     EXPECT_EQ(VxFwBegin(), VX_OK);
-    EXPECT_EQ(VxResClassCount(nullptr), 25);
+    EXPECT_EQ(VxResClassCount("PIXEL*"), 2);  // the pixelmap library's own
 }
 
 TEST_F(VxEngine, RegistersTheResourceClassesInOrder)
@@ -64,7 +64,7 @@ TEST_F(VxEngine, RegistersTheResourceClassesInOrder)
     int count = 0;
     const vx_resource_class* classes = VxFwResourceClasses(&count);
     ASSERT_EQ(count, static_cast<int>(std::size(expected)));
-    EXPECT_EQ(VxResClassCount(nullptr), count);
+    EXPECT_EQ(VxResClassCount(nullptr), count + 2);  // and the pixelmap library's two
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(classes[i].res_class, expected[i].number);
@@ -102,7 +102,7 @@ TEST_F(VxEngine, StaticImagesExportThePublicNamesWithUnderscore)
     ASSERT_NE(core, nullptr);
     ASSERT_NE(host, nullptr);
     // The host image is added after the core image, so it is nearer the head.
-    EXPECT_EQ(VxImageListQuery()->head, &host->node);
+    EXPECT_EQ(VxImageListQuery()->head->next, &host->node);
     EXPECT_EQ(core->kind, VX_IMAGE_KIND_STATIC);
     EXPECT_EQ(host->kind, VX_IMAGE_KIND_STATIC);
     EXPECT_TRUE(VxResIsChild(VxResAnchorQuery(), core));
@@ -139,26 +139,16 @@ TEST_F(VxEngine, StaticImagesExportThePublicNamesWithUnderscore)
     EXPECT_EQ(VxImageFind(VX_IMAGE_CORE), core);
 }
 
-std::vector<std::string> g_events;
-vx_error PixelmapBegin()
+TEST_F(VxEngine, PixelmapLibraryBeginsWithTheEngineAndItsImageLeadsTheList)
 {
-    g_events.push_back(VxImageFind(VX_IMAGE_HOST) ? "begin after host" : "begin before host");
-    return VX_OK;
-}
-vx_error PixelmapEnd()
-{
-    g_events.push_back(VxImageFind(VX_IMAGE_HOST) ? "end before host goes" : "end after host went");
-    return VX_OK;
-}
-
-TEST_F(VxEngine, PixelmapLibraryBeginsAfterTheHostImageAndEndsBeforeIt)
-{
+    ASSERT_NE(VxPixelmapRoot(), nullptr);
+    std::vector<std::string> order;
+    for (vx_node* n = VxImageListQuery()->head; n->next; n = n->next)
+        order.emplace_back(reinterpret_cast<vx_image*>(n)->identifier);
+    EXPECT_EQ(order, (std::vector<std::string>{"VXPMAP1", "VXHOST1", "VXCORE1"}));
     VxFwEnd();
-    g_events.clear();
-    VxFwPixelmapLibrarySet(PixelmapBegin, PixelmapEnd);
-    ASSERT_EQ(VxFwBegin(), VX_OK);
-    VxFwEnd();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"begin after host", "end before host goes"}));
+    EXPECT_EQ(VxPixelmapRoot(), nullptr);
+    EXPECT_TRUE(VxListEmpty(VxImageListQuery()));
 }
 
 int g_objectFrees = 0;
