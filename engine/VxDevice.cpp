@@ -313,22 +313,67 @@ vx_error FindByFallbacks(vx_object** pout, vx_token type, const FacilityNames& n
     return VX_ERROR_FAILED;
 }
 
+// The facility a destination names, directly or through its output
+// facility; null when it names none.
+vx_object* DestinationFacility(vx_object* destination, vx_token object_token)
+{
+    if (!destination) return nullptr;
+    vx_value v{};
+    if (Query(destination, &v, object_token) == VX_OK && v.p) return static_cast<vx_object*>(v.p);
+    vx_value output{};
+    if (Query(destination, &output, VX_TOKEN_OUTPUT_FACILITY_O) != VX_OK || !output.p) return nullptr;
+    v = vx_value{};
+    if (Query(static_cast<vx_object*>(output.p), &v, object_token) == VX_OK && v.p)
+        return static_cast<vx_object*>(v.p);
+    return nullptr;
+}
+
+vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_object* destination, vx_token scalar,
+                  const FacilityNames& names)
+{
+    vx_int32 n = 0;
+    bool more = false;
+    const auto put = [&](vx_object* facility) {
+        for (vx_int32 i = 0; i < n; ++i)
+            if (out[i] == facility) return;
+        if (n < max) out[n++] = facility;
+        else more = true;
+    };
+    if (vx_object* own = DestinationFacility(destination, names.object_token)) put(own);
+
+    // "*-Renderer-Float" from "Default-Renderer-00000", "*-Renderer" from
+    // "Default-Renderer".
+    char typed[64], driver[32], typed_pattern[72], plain_pattern[72];
+    const bool is_typed = TypedNames(names, scalar, typed, sizeof typed, driver, sizeof driver);
+    const char* typed_tail = std::strchr(typed, '-');
+    const char* plain_tail = std::strchr(names.name, '-');
+    VxSprintfN(typed_pattern, sizeof typed_pattern, "*%s", typed_tail ? typed_tail : "");
+    VxSprintfN(plain_pattern, sizeof plain_pattern, "*%s", plain_tail ? plain_tail : "");
+    vx_token_value alternative[] = {{VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B, {}}, {0, {}}};
+    alternative[0].v.b = 1;
+    const char* patterns[] = {is_typed ? typed_pattern : nullptr, plain_pattern};
+    for (const char* pattern : patterns) {
+        if (!pattern) continue;
+        vx_int32 found = 0;
+        if (VxDevContainedCount(&found, names.type, pattern, alternative) != VX_OK || found == 0) continue;
+        auto* all = static_cast<vx_object**>(VxResAllocate(
+            VxResAnchorQuery(), static_cast<vx_uint32>(found * sizeof(vx_object*)), VX_RES_CLASS_OBJECT_DATA));
+        if (!all) return VX_ERROR_OUT_OF_MEMORY;
+        vx_int32 stored = 0;
+        VxDevContainedFindMany(all, found, &stored, names.type, pattern, alternative);
+        for (vx_int32 i = 0; i < stored && i < found; ++i) put(all[i]);
+        VxResFree(all);
+    }
+    *pcount = n;
+    if (more) return VX_ERROR_BUFFER_TOO_SMALL;
+    return n > 0 ? VX_OK : VX_ERROR_FAILED;
+}
+
 vx_error FacilityFind(vx_object** pout, vx_object* destination, vx_token scalar, const FacilityNames& names)
 {
-    if (destination) {
-        vx_value v{};
-        if (Query(destination, &v, names.object_token) == VX_OK && v.p) {
-            *pout = static_cast<vx_object*>(v.p);
-            return VX_OK;
-        }
-        vx_value output{};
-        if (Query(destination, &output, VX_TOKEN_OUTPUT_FACILITY_O) == VX_OK && output.p) {
-            v = vx_value{};
-            if (Query(static_cast<vx_object*>(output.p), &v, names.object_token) == VX_OK && v.p) {
-                *pout = static_cast<vx_object*>(v.p);
-                return VX_OK;
-            }
-        }
+    if (vx_object* own = DestinationFacility(destination, names.object_token)) {
+        *pout = own;
+        return VX_OK;
     }
     return FindByFallbacks(pout, names.type, names, scalar);
 }
@@ -614,6 +659,18 @@ vx_error VxRendererFacilityFind(vx_object** pfacility, vx_object* destination, v
 vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_object* destination, vx_token scalar_type)
 {
     return FacilityFind(plibrary, destination, scalar_type, kPrimitives);
+}
+
+vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_object* destination,
+                                    vx_token scalar_type)
+{
+    return ListFind(facilities, pcount, max, destination, scalar_type, kRenderer);
+}
+
+vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_object* destination,
+                                    vx_token scalar_type)
+{
+    return ListFind(libraries, pcount, max, destination, scalar_type, kPrimitives);
 }
 
 vx_error VxFormatFacilityFind(vx_object** pformat, vx_object* renderer, vx_object* facility, vx_token scalar_type,

@@ -132,6 +132,16 @@ vx_error VxDevPaletteEntrySet(vx_int32 index, vx_uint32 colour);
 // nothing is found.
 vx_error VxRendererFacilityFind(vx_object** pfacility, vx_object* destination, vx_token scalar_type);
 vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_object* destination, vx_token scalar_type);
+// Several facilities for a destination: the destination's own first, then
+// those that the devices hold as alternatives to the default
+// (ALTERNATIVE_TO_DEFAULT_B true) under the typed names ("*-Renderer-Float")
+// and then the plain names ("*-Renderer"), each once. *pcount receives the
+// number stored; VX_ERROR_BUFFER_TOO_SMALL when there were more than max,
+// VX_ERROR_FAILED when there were none.
+vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_object* destination,
+                                    vx_token scalar_type);
+vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_object* destination,
+                                    vx_token scalar_type);
 vx_error VxFormatFacilityFind(vx_object** pformat, vx_object* renderer, vx_object* facility, vx_token scalar_type,
                               vx_token format_type);
 

@@ -3,8 +3,9 @@
 // exported entry and the method tables of the objects it returns, and it
 // reaches nothing of the engine but the records it is handed.
 //
-// The device "testdev" holds output facilities for three fixed modes and
-// a renderer facility "Default-Renderer". Its argument text is a comma
+// The device "testdev" holds output facilities for three fixed modes, a
+// renderer facility "Default-Renderer" and an alternative to it,
+// "Spare-Renderer-Float". Its argument text is a comma
 // separated list; "title=<text>" sets the device's title.
 
 #include <cstring>
@@ -67,6 +68,7 @@ struct Facility {
     vx_int32 width, height, bits;
     vx_uint8 pixel_type;
     vx_boolean indexed, fullscreen;
+    vx_boolean alternative;  // renderer facilities: an alternative to the default
 };
 
 struct Device {
@@ -86,6 +88,11 @@ vx_error AnswerFacility(Facility* f, vx_value* pvalue, vx_token token)
     case VX_TOKEN_PIXEL_TYPE_U8: v.u32 = f->pixel_type; break;
     case VX_TOKEN_INDEXED_B: v.b = f->indexed; break;
     case VX_TOKEN_WINDOW_FULLSCREEN_B: v.b = f->fullscreen; break;
+    case VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B:
+        if (f->type != VX_TOKEN_RENDERER_FACILITY) return VX_ERROR_TOKEN_NOT_HANDLED;
+        v.b = f->alternative;
+        *pvalue = v;
+        return VX_OK;
     default: return VX_ERROR_TOKEN_NOT_HANDLED;
     }
     if (f->type != VX_TOKEN_OUTPUT_FACILITY && token != VX_TOKEN_IDENTIFIER_CSTR) return VX_ERROR_TOKEN_NOT_HANDLED;
@@ -349,9 +356,11 @@ extern "C" __attribute__((visibility("default"))) vx_object* VxDrv1Begin(const c
     for (const Mode& m : kModes) {
         device->facilities.push_back(new Facility{&kOutputDispatch, device, m.identifier, VX_TOKEN_OUTPUT_FACILITY,
                                                   m.width, m.height, m.bits, m.pixel_type, m.indexed,
-                                                  m.fullscreen});
+                                                  m.fullscreen, 0});
     }
     device->facilities.push_back(new Facility{&kRendererDispatch, device, "Default-Renderer",
-                                              VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0});
+                                              VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 0});
+    device->facilities.push_back(new Facility{&kRendererDispatch, device, "Spare-Renderer-Float",
+                                              VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 1});
     return reinterpret_cast<vx_object*>(device);
 }

@@ -181,6 +181,11 @@ TEST_F(VxDevices, ImageReferencesShareOneRecordAndUnload)
     EXPECT_EQ(a->kind, VX_IMAGE_KIND_PLATFORM);
     EXPECT_STREQ(a->identifier, "testdev");
     EXPECT_NE(VxImageLookupName(a, "VxDrv1Begin", 0), nullptr);
+    EXPECT_EQ(VxImageLookupOrdinal(a, 1), nullptr);  // the platform loader has no ordinals
+    // A loaded image is found by pattern as well.
+    EXPECT_EQ(VxImageReference("TEST*"), a);
+    EXPECT_EQ(a->ref_count, 3);
+    VxImageDereference(a);
 
     // A device holds a reference of its own; removing it gives it back.
     vx_object* device = nullptr;
@@ -326,6 +331,54 @@ TEST_F(VxDevices, RendererFacilityFromLoadedDevicesOrDestination)
     Destination destination{&kDestination, &own};
     EXPECT_EQ(VxRendererFacilityFind(&facility, reinterpret_cast<vx_object*>(&destination), 0), VX_OK);
     EXPECT_EQ(facility, &own);
+}
+
+TEST_F(VxDevices, RendererFacilityListTakesTheDestinationsOwnThenAlternatives)
+{
+    ASSERT_EQ(VxDevAdd(nullptr, "testdev", nullptr), VX_OK);
+    vx_object* facilities[3] = {};
+    vx_int32 n = -1;
+    const auto name = [](vx_object* o) { return std::string(o->dispatch->identifier(o)); };
+    // Only the alternative answers ALTERNATIVE_TO_DEFAULT_B true, and only
+    // the typed pattern "*-Renderer-Float" takes its name.
+    EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 3, nullptr, VX_TOKEN_FLOAT), VX_OK);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(name(facilities[0]), "Spare-Renderer-Float");
+    EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 3, nullptr, VX_TOKEN_FIXED), VX_ERROR_FAILED);
+    EXPECT_EQ(n, 0);
+
+    // The screen names its output facility, which names no renderer
+    // facility; a destination that names one comes first.
+    vx_object* spare = facilities[0];
+    vx_object* other = nullptr;
+    ASSERT_EQ(VxDevContainedFind(&other, VX_TOKEN_RENDERER_FACILITY, "Default-Renderer", nullptr), VX_OK);
+    struct Destination {
+        const vx_object_dispatch* dispatch;
+        vx_object* facility;
+    };
+    static const vx_object_dispatch kDestination = [] {
+        vx_object_dispatch d{};
+        d.query = [](vx_object* self, vx_value* pvalue, vx_token token) -> vx_error {
+            if (token != VX_TOKEN_RENDERER_FACILITY_O) return VX_ERROR_TOKEN_NOT_HANDLED;
+            pvalue->p = reinterpret_cast<Destination*>(self)->facility;
+            return VX_OK;
+        };
+        return d;
+    }();
+    Destination destination{&kDestination, other};
+    auto* dst = reinterpret_cast<vx_object*>(&destination);
+    EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 3, dst, VX_TOKEN_FLOAT), VX_OK);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(facilities[0], other);
+    EXPECT_EQ(facilities[1], spare);
+    EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 1, dst, VX_TOKEN_FLOAT), VX_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(n, 1);
+    // The destination's own facility is not listed a second time.
+    destination.facility = spare;
+    EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 3, dst, VX_TOKEN_FLOAT), VX_OK);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(VxPrimitiveLibraryListFind(facilities, &n, 3, nullptr, VX_TOKEN_FLOAT), VX_ERROR_FAILED);
+    EXPECT_EQ(n, 0);
 }
 
 // A copy of the test device named "softrend" in a folder of the search
