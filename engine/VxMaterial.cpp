@@ -1,6 +1,7 @@
 #include "engine/VxMaterial.h"
 
 #include "engine/VxObjDb.h"
+#include "engine/VxObjRegistry.h"
 #include "engine/VxResource.h"
 
 void VxMaterialDefaultFill(vx_material* material)
@@ -38,5 +39,10 @@ vx_material* VxMaterialAllocate(const char* name)
 
 void VxMaterialFree(vx_material* material)
 {
-    if (material) VxResFree(material);
+    if (!material) return;
+    // A registry link left behind would be met by every later find; removal
+    // also releases the renderer state.
+    while (VxMaterialRemove(material)) {
+    }
+    VxResFree(material);
 }

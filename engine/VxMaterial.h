@@ -57,6 +57,6 @@ void VxMaterialDefaultFill(vx_material* material);
 // no renderer state, named by a copy of name (null: no name). Null when
 // the database is not begun or memory runs out.
 vx_material* VxMaterialAllocate(const char* name);
-// Frees the material with its name; it must be removed from the material
-// registry first.
+// Frees the material with its name, releasing its renderer state and
+// taking it out of the material registry if it is still there.
 void VxMaterialFree(vx_material* material);

@@ -4,7 +4,9 @@
 
 #include "engine/VxAngle.h"
 #include "engine/VxDiag.h"
+#include "engine/VxModelPrep.h"
 #include "engine/VxObjDb.h"
+#include "engine/VxObjRegistry.h"
 #include "engine/VxResource.h"
 
 vx_model* VxModelAllocate(const char* name, int nvertices, int nfaces)
@@ -42,7 +44,12 @@ vx_model* VxModelAllocate(const char* name, int nvertices, int nfaces)
 
 void VxModelFree(vx_model* model)
 {
-    if (model) VxResFree(model);
+    if (!model) return;
+    // A registry link left behind would be met by every later find.
+    while (VxModelRemove(model)) {
+    }
+    VxModelClear(model);
+    VxResFree(model);
 }
 
 namespace {

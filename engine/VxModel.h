@@ -93,8 +93,9 @@ constexpr int VX_APPLY_NONE = 4;
 // the given sizes (none for a count of 0). Null when the database is not
 // begun or memory runs out.
 vx_model* VxModelAllocate(const char* name, int nvertices, int nfaces);
-// Frees the model with its arrays, name and prepared form; it must be
-// removed from the model registry first.
+// Frees the model with its arrays, name and prepared form, releasing its
+// renderer geometry and taking it out of the model registry if it is
+// still there.
 void VxModelFree(vx_model* model);
 // Texture coordinates for every vertex from q = p x matrix (identity when
 // null). An unknown mapping leaves the vertices alone.

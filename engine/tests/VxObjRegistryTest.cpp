@@ -265,6 +265,26 @@ TEST_F(ObjRegistry, RemovalReleasesRendererDataEvenWhenUnregistered)
     EXPECT_EQ(Released::frees, 4);
 }
 
+// Freeing a registered item takes its links out too, so later finds and
+// walks never meet freed memory.
+TEST_F(ObjRegistry, FreeingUnregisters)
+{
+    Released state, geometry;
+    vx_model* model = Triangle("doomed");
+    VxModelAdd(model);
+    VxModelAdd(model);  // registered twice
+    model->stored = &geometry.object;
+    vx_material* material = VxMaterialAllocate("doomed");
+    VxMaterialAdd(material);
+    material->stored = &state.object;
+    VxModelFree(model);
+    VxMaterialFree(material);
+    EXPECT_EQ(VxModelCount(nullptr), 0);
+    EXPECT_EQ(VxModelFind("doomed"), nullptr);
+    EXPECT_EQ(VxMaterialCount(nullptr), 0);
+    EXPECT_EQ(Released::frees, 2);
+}
+
 // Without a renderer, adding creates no renderer data.
 TEST_F(ObjRegistry, AddWithoutRendererLeavesRendererFieldsEmpty)
 {
