@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/VxDevice.h"
 #include "engine/VxFont.h"
 #include "engine/VxImage.h"
 #include "engine/VxMemPixelmap.h"
@@ -237,7 +238,6 @@ vx_error VxPixelmapBegin()
     VxResClassAdd(&g_pixelsClass);
     VxMemPixelmapStateClear();
     BuildImage();
-    VxImageListBegin();
     VxImageAdd(&g_image);
     g_state.begun = true;
     return VX_OK;
@@ -246,7 +246,9 @@ vx_error VxPixelmapBegin()
 vx_error VxPixelmapEnd()
 {
     if (!g_state.begun) return VX_ERROR_NOT_BEGUN;
-    VxImageRemove(&g_image);
+    // Only while it is still listed: an engine end may have dropped the
+    // whole image list already.
+    if (VxImageFind(g_imageName) == &g_image) VxImageRemove(&g_image);
     VxResFree(g_state.root);
     VxMemPixelmapStateClear();
     VxResClassRemove(&g_pixelsClass);
@@ -273,6 +275,8 @@ vx_pixelmap* VxPixelmapAllocate(vx_uint8 type, vx_int32 width, vx_int32 height, 
 vx_error VxPixelmapFree(vx_pixelmap* pm)
 {
     if (!pm) return VX_ERROR_FAILED;
+    // The device layer must not keep a screen that is gone.
+    if (VxDevLastBeginQuery() == pm) VxDevLastBeginSet(nullptr);
     return Call(VxPixelmapDispatch(pm)->free, pm);
 }
 
