@@ -135,6 +135,8 @@ vx_error VxFwEnd()
     g_begun = false;
     VxDiagCoreEndSet(nullptr);
 
+    // The open screen belongs to a device whose code is about to go.
+    VxDevEnd();
     vx_int32 slots = 0;
     vx_device_slot* list = VxDevListQuery(&slots);
     for (vx_int32 i = 0; list && i < slots; ++i)

@@ -12,7 +12,8 @@
 // VX_ERROR_ALREADY_BEGUN when begun, else 0 (VX_ERROR_OUT_OF_MEMORY when
 // the anchor or the device list cannot be allocated).
 vx_error VxFwBegin();
-// VX_ERROR_NOT_BEGUN when not begun, else 0.
+// VX_ERROR_NOT_BEGUN when not begun, else 0. A screen still open from
+// VxDevBegin is freed before the devices go.
 vx_error VxFwEnd();
 bool VxFwBegun();
 

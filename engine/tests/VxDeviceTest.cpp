@@ -86,6 +86,16 @@ TEST_F(VxDevices, BeginOpensTheModeThatMatchesTheSetup)
     EXPECT_EQ(VxImageFind("testdev")->ref_count, 1);
 }
 
+TEST_F(VxDevices, EngineEndFreesAnOpenScreenBeforeItsDevice)
+{
+    vx_pixelmap* screen = nullptr;
+    ASSERT_EQ(VxDevBegin(&screen, "testdev,w=640"), VX_OK);
+    EXPECT_EQ(VxFwEnd(), VX_OK);  // the sanitizer build reports the screen if it leaks
+    EXPECT_EQ(VxDevLastBeginQuery(), nullptr);
+    EXPECT_EQ(VxImageFind("testdev"), nullptr);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+}
+
 TEST_F(VxDevices, NullSetupUsesTheDefaultDevice)
 {
     vx_pixelmap* screen = nullptr;
