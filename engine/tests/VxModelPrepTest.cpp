@@ -186,6 +186,7 @@ TEST_F(ModelPrep, TwoMaterialsMakeTwoGroups)
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
     EXPECT_EQ(m->flags & VX_MODF_FACES_WITHOUT_MATERIAL, 0);
     VxModelFree(m);
+    red->stored = nullptr;  // not a renderer object
     VxMaterialFree(red);
     VxMaterialFree(blue);
 }
