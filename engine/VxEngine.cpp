@@ -147,6 +147,9 @@ vx_error VxFwEnd()
     VxStaticImageRemove(g_coreImage);
     VxDevListEnd();
 
+    // The scratchpad is a block under the anchor: it goes now whether or
+    // not a caller still holds it, so it must not stay marked in use.
+    VxScratchFree(nullptr);
     VxScratchFlush();
     VxSystemConfigEnd();
     VxTokenEnd();

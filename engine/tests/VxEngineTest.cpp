@@ -12,6 +12,7 @@
 #include "engine/VxObject.h"
 #include "engine/VxPixelmap.h"
 #include "engine/VxResource.h"
+#include "engine/VxScratch.h"
 #include "engine/VxStaticImage.h"
 #include "engine/VxSysConfig.h"
 #include "engine/VxToken.h"
@@ -149,6 +150,19 @@ TEST_F(VxEngine, PixelmapLibraryBeginsWithTheEngineAndItsImageLeadsTheList)
     VxFwEnd();
     EXPECT_EQ(VxPixelmapRoot(), nullptr);
     EXPECT_TRUE(VxListEmpty(VxImageListQuery()));
+}
+
+TEST_F(VxEngine, EndReleasesTheScratchpadEvenWhileItIsHeld)
+{
+    ASSERT_NE(VxScratchAllocate(64), nullptr);
+    EXPECT_EQ(VxFwEnd(), VX_OK);
+    EXPECT_TRUE(rec.failures.empty());
+    EXPECT_EQ(VxScratchInquire(), 0u);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    void* block = VxScratchAllocate(32);  // not refused as busy, and a fresh block
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(VxResIsChild(VxResAnchorQuery(), block));
+    VxScratchFree(block);
 }
 
 int g_objectFrees = 0;
