@@ -44,15 +44,6 @@ vx_uint32 FloatKey(vx_scalar f)
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
-int CompareKeys(const vx_scalar* a, const vx_scalar* b, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const vx_uint32 ka = FloatKey(a[i]), kb = FloatKey(b[i]);
-        if (ka != kb) return ka < kb ? -1 : 1;
-    }
-    return 0;
-}
-
 void Plane(vx_vector3* n, vx_scalar* d, const vx_vector3* p0, const vx_vector3* p1, const vx_vector3* p2)
 {
     vx_vector4 plane;
@@ -131,8 +122,22 @@ struct GroupPlan {
 
 // The shared scratch state of preparation, kept between calls so that
 // repeated preparations do not reallocate.
+// Sort keys of one vertex: position, then texture coordinates.
+struct VertexKey {
+    vx_uint32 k[5];
+};
+
+int CompareKeyWords(const vx_uint32* a, const vx_uint32* b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
 struct Scratch {
     std::vector<vx_uint8> valid;
+    std::vector<VertexKey> vkeys;
+    std::vector<VertexKey> nkeys;  // per ref: the smoothed normal (3 words used)
     std::vector<Ref> refs;
     std::vector<vx_uint32> order;
     std::vector<vx_uint32> face_first_ref;
@@ -255,19 +260,31 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
     // Smooth over each run of corners at the same position.
     s.order.resize(s.refs.size());
     for (std::size_t i = 0; i < s.order.size(); ++i) s.order[i] = static_cast<vx_uint32>(i);
-    auto pos = [&](vx_uint32 r) { return m->vertices[s.refs[r].vertex].p.v; };
+    s.vkeys.resize(nv);
+    for (int v = 0; v < nv; ++v) {
+        const vx_vertex& src = m->vertices[v];
+        VertexKey& k = s.vkeys[v];
+        for (int i = 0; i < 3; ++i) k.k[i] = FloatKey(src.p.v[i]);
+        k.k[3] = FloatKey(src.map.v[0]);
+        k.k[4] = FloatKey(src.map.v[1]);
+    }
+    auto pos = [&](vx_uint32 r) { return s.vkeys[s.refs[r].vertex].k; };
     std::sort(s.order.begin(), s.order.end(), [&](vx_uint32 a, vx_uint32 b) {
-        const int c = CompareKeys(pos(a), pos(b), 3);
+        const int c = CompareKeyWords(pos(a), pos(b), 3);
         return c != 0 ? c < 0 : a < b;
     });
     const bool crease = (model_flags & VX_MODF_CREASE) != 0;
     const double crease_cos = VxAngleCos(m->crease_angle);
     for (std::size_t lo = 0; lo < s.order.size();) {
         std::size_t hi = lo + 1;
-        while (hi < s.order.size() && CompareKeys(pos(s.order[lo]), pos(s.order[hi]), 3) == 0) ++hi;
+        while (hi < s.order.size() && CompareKeyWords(pos(s.order[lo]), pos(s.order[hi]), 3) == 0) ++hi;
         SmoothRun(m, s, lo, hi, crease, crease_cos);
         lo = hi;
     }
+
+    s.nkeys.resize(s.refs.size());
+    for (std::size_t r = 0; r < s.refs.size(); ++r)
+        for (int i = 0; i < 3; ++i) s.nkeys[r].k[i] = FloatKey(s.refs[r].n.v[i]);
 
     // Groups by material, in the order the materials first appear.
     s.groups.clear();
@@ -294,12 +311,9 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
             if (keep) {
                 if (ra.vertex != rb.vertex) return ra.vertex < rb.vertex ? -1 : 1;
             } else if (ra.vertex != rb.vertex) {
-                const vx_vertex& va = m->vertices[ra.vertex];
-                const vx_vertex& vb = m->vertices[rb.vertex];
-                if (int c = CompareKeys(va.p.v, vb.p.v, 3)) return c;
-                if (int c = CompareKeys(va.map.v, vb.map.v, 2)) return c;
+                if (int c = CompareKeyWords(s.vkeys[ra.vertex].k, s.vkeys[rb.vertex].k, 5)) return c;
             }
-            return CompareKeys(ra.n.v, rb.n.v, 3);
+            return CompareKeyWords(s.nkeys[a].k, s.nkeys[b].k, 3);
         };
         std::sort(s.order.begin(), s.order.end(), [&](vx_uint32 a, vx_uint32 b) {
             const int c = compare(a, b);
