@@ -644,6 +644,22 @@ TEST_F(VxPixelmaps, CopyBetweenBottomUpAndTopDownKeepsRows)
     EXPECT_EQ(Pixels(up2), Pixels(up));
 }
 
+// Rows padded to the type's alignment are linear, yet not one run of
+// width times height pixels: each row must land on its own row.
+TEST_F(VxPixelmaps, PaddedRowsAreCopiedAndFilledRowByRow)
+{
+    vx_pixelmap* src = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 4, nullptr, 0);
+    vx_pixelmap* dst = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 4, nullptr, 0);
+    ASSERT_EQ(src->row_bytes, 12);
+    ASSERT_EQ(src->flags, 0x6);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x) VxPixelmapPixelSet(src, x, y, static_cast<vx_uint32>(y * 10 + x + 1));
+    ASSERT_EQ(VxPixelmapCopy(dst, src), VX_OK);
+    EXPECT_EQ(Pixels(dst), Pixels(src));
+    ASSERT_EQ(VxPixelmapFill(dst, 0xEE), VX_OK);
+    EXPECT_EQ(Pixels(dst), std::vector<vx_uint32>(40, 0xEE));
+}
+
 TEST_F(VxPixelmaps, OverlappingCopyWithinOnePixelmap)
 {
     vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 6, 6, nullptr, 0);
