@@ -335,7 +335,8 @@ vx_uint16 VxActorToActorMatrix34(vx_matrix34* matrix, vx_actor* a, vx_actor* b)
 
 vx_token VxCameraToScreenMatrix4(vx_matrix4* matrix, vx_actor* camera_actor)
 {
-    if (!matrix || !camera_actor || !camera_actor->type_data) return 0;
+    // Only a camera actor's type data is a camera record.
+    if (!matrix || !camera_actor || camera_actor->type != VX_ACTOR_CAMERA || !camera_actor->type_data) return 0;
     const vx_camera* cam = static_cast<const vx_camera*>(camera_actor->type_data);
     const vx_vector2 offset = VxObjDbState()->view_offset;
     // A zero divisor is reported (for parallel views) and then replaced by

@@ -568,6 +568,13 @@ TEST_F(ObjDbFixture, CameraViewOffsetsAndUnknownType)
     EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), 0u);
     EXPECT_EQ(m.m[0][0], 42.0f);
     VxActorFree(a);
+    // Other actors' type data is no camera record.
+    for (vx_uint8 type : {VX_ACTOR_BOUNDS, VX_ACTOR_CLIP_PLANE, VX_ACTOR_NONE}) {
+        vx_actor* other = VxActorAllocate(type, nullptr);
+        EXPECT_EQ(VxCameraToScreenMatrix4(&m, other), 0u) << int(type);
+        EXPECT_EQ(m.m[0][0], 42.0f);
+        VxActorFree(other);
+    }
 }
 
 // A parallel camera without width or height, or with hither at or beyond
