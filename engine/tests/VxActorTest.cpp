@@ -598,6 +598,16 @@ TEST_F(ObjDbFixture, DegenerateParallelCameraIsReportedAndFinite)
         for (auto& row : m.m)
             for (float e : row) EXPECT_TRUE(std::isfinite(e)) << int(type);
     }
+    // A perspective camera has no checks of its own but stays finite too.
+    DiagRecorder::failures.clear();
+    cam->type = VX_CAMERA_PERSPECTIVE;
+    cam->field_of_view = 0;
+    cam->aspect = 0;
+    vx_matrix4 m;
+    EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), VX_CAMERA_TOKEN_PERSPECTIVE);
+    for (auto& row : m.m)
+        for (float e : row) EXPECT_TRUE(std::isfinite(e));
+    EXPECT_TRUE(DiagRecorder::failures.empty());
     VxActorFree(a);
 }
 
