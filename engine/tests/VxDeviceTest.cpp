@@ -391,6 +391,62 @@ TEST_F(VxDevices, RendererFacilityListTakesTheDestinationsOwnThenAlternatives)
     EXPECT_EQ(n, 0);
 }
 
+// A container object over an object list, answering RENDERER_FACILITY_O.
+struct Holder {
+    const vx_object_container_dispatch* dispatch;
+    const char* identifier;
+    vx_object_list* list;
+    vx_object* facility;
+    vx_token type;
+};
+
+const vx_object_container_dispatch kHolder = [] {
+    vx_object_container_dispatch d{};
+    d.identifier = [](vx_object* self) -> const char* { return reinterpret_cast<Holder*>(self)->identifier; };
+    d.type = [](vx_object* self) -> vx_token { return reinterpret_cast<Holder*>(self)->type; };
+    d.query = [](vx_object* self, vx_value* pvalue, vx_token token) -> vx_error {
+        auto* h = reinterpret_cast<Holder*>(self);
+        if (token != VX_TOKEN_RENDERER_FACILITY_O || !h->facility) return VX_ERROR_TOKEN_NOT_HANDLED;
+        pvalue->p = h->facility;
+        return VX_OK;
+    };
+    d.listQuery = [](vx_object* self) -> void* { return reinterpret_cast<Holder*>(self)->list; };
+    d.addFront = _M_vx_object_container_addFront;
+    d.find = _M_vx_object_container_find;
+    return d;
+}();
+
+TEST_F(VxDevices, FormatFromTheRendererThenItsFacilityThenTheDevices)
+{
+    constexpr vx_token kFormatType = 171;  // any class token serves
+    Holder format{&kHolder, "format", nullptr, nullptr, kFormatType};
+    auto* fo = reinterpret_cast<vx_object*>(&format);
+    Holder facility{&kHolder, "facility", VxObjectListAllocate(VxResAnchorQuery()), nullptr,
+                    VX_TOKEN_RENDERER_FACILITY};
+    Holder renderer{&kHolder, "renderer", VxObjectListAllocate(VxResAnchorQuery()), nullptr, VX_TOKEN_RENDERER};
+    auto* ro = reinterpret_cast<vx_object*>(&renderer);
+    auto* fa = reinterpret_cast<vx_object*>(&facility);
+    ASSERT_EQ(kHolder.addFront(fa, fo), VX_OK);
+
+    vx_object* found = nullptr;
+    // The renderer holds none and names no facility; nothing else has one,
+    // and there is no "softform" driver to start.
+    EXPECT_EQ(VxFormatFacilityFind(&found, ro, nullptr, VX_TOKEN_FLOAT, kFormatType), VX_ERROR_FAILED);
+    // The facility given is asked after the renderer.
+    EXPECT_EQ(VxFormatFacilityFind(&found, ro, fa, VX_TOKEN_FLOAT, kFormatType), VX_OK);
+    EXPECT_EQ(found, fo);
+    // Without one given, the renderer's own facility is asked.
+    renderer.facility = fa;
+    found = nullptr;
+    EXPECT_EQ(VxFormatFacilityFind(&found, ro, nullptr, 0, kFormatType), VX_OK);
+    EXPECT_EQ(found, fo);
+    // A format the renderer holds itself comes first.
+    Holder own{&kHolder, "own format", nullptr, nullptr, kFormatType};
+    ASSERT_EQ(kHolder.addFront(ro, reinterpret_cast<vx_object*>(&own)), VX_OK);
+    EXPECT_EQ(VxFormatFacilityFind(&found, ro, fa, 0, kFormatType), VX_OK);
+    EXPECT_EQ(found, reinterpret_cast<vx_object*>(&own));
+}
+
 // A copy of the test device named "softrend" in a folder of the search
 // path, for the fall-back that starts the default renderer driver.
 class VxDevicesSoftrend : public VxDevices {
