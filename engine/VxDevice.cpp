@@ -9,6 +9,7 @@
 #include "engine/VxResource.h"
 #include "engine/VxStdLib.h"
 #include "engine/VxSysConfig.h"
+#include "engine/VxTokenValue.h"
 
 namespace {
 
@@ -163,29 +164,13 @@ void DeviceArguments(const char* device, char* out, std::size_t size)
 vx_value NextValue(va_list& args, vx_token token)
 {
     vx_value v{};
-    switch (VxTokenType(token)) {
-    case VX_TOKEN_FLOAT:
+    const vx_token type = VxTokenType(token);
+    if (type == VX_TOKEN_FLOAT)
         v.f = static_cast<float>(va_arg(args, double));
-        break;
-    case VX_TOKEN_POINTER:
-    case VX_TOKEN_OBJECT:
-    case VX_TOKEN_HANDLE:
-    case VX_TOKEN_STRING:
-    case VX_TOKEN_CONSTANT_STRING:
-    case VX_TOKEN_OBJECT_LIST:
-    case VX_TOKEN_TOKEN_LIST:
-    case VX_TOKEN_POINTER_LIST:
-    case VX_TOKEN_OBJECT_CONTAINER:
-    case VX_TOKEN_TOKEN_VALUE_LIST:
+    else if (VxTokenTypeHoldsPointer(type))
         v.p = va_arg(args, void*);
-        break;
-    default:
-        if (VxTokenType(token) >= VX_TOKEN_VECTOR2_INTEGER && VxTokenType(token) <= VX_TOKEN_MATRIX4_FLOAT)
-            v.p = va_arg(args, void*);  // vectors and matrices travel by address
-        else
-            v.u32 = va_arg(args, vx_uint32);
-        break;
-    }
+    else
+        v.u32 = va_arg(args, vx_uint32);
     return v;
 }
 

@@ -23,38 +23,6 @@ void Write32(void* p, vx_uint32 v)
     std::memcpy(p, &v, 4);
 }
 
-// Pointer-typed tokens hold a whole pointer; everything else 32 bits.
-bool IsPointerType(vx_token type)
-{
-    switch (type) {
-    case VX_TOKEN_POINTER:
-    case VX_TOKEN_OBJECT:
-    case VX_TOKEN_HANDLE:
-    case VX_TOKEN_STRING:
-    case VX_TOKEN_CONSTANT_STRING:
-    case VX_TOKEN_OBJECT_LIST:
-    case VX_TOKEN_TOKEN_LIST:
-    case VX_TOKEN_POINTER_LIST:
-    case VX_TOKEN_OBJECT_CONTAINER:
-    case VX_TOKEN_TOKEN_VALUE_LIST:
-    case VX_TOKEN_VECTOR2_INTEGER:
-    case VX_TOKEN_VECTOR3_INTEGER:
-    case VX_TOKEN_VECTOR4_INTEGER:
-    case VX_TOKEN_VECTOR2_FIXED:
-    case VX_TOKEN_VECTOR3_FIXED:
-    case VX_TOKEN_VECTOR4_FIXED:
-    case VX_TOKEN_VECTOR2_FLOAT:
-    case VX_TOKEN_VECTOR3_FLOAT:
-    case VX_TOKEN_VECTOR4_FLOAT:
-    case VX_TOKEN_MATRIX23_FIXED:
-    case VX_TOKEN_MATRIX34_FIXED:
-    case VX_TOKEN_MATRIX4_FIXED:
-    case VX_TOKEN_MATRIX23_FLOAT:
-    case VX_TOKEN_MATRIX34_FLOAT:
-    case VX_TOKEN_MATRIX4_FLOAT: return true;
-    default: return false;
-    }
-}
 
 std::size_t RoundWords(std::size_t n)
 {
@@ -150,7 +118,7 @@ vx_error QueryEntry(vx_value* pvalue, void** pextra, std::size_t* pextra_size, c
         return custom->query(pvalue, pextra, pextra_size, e, record);
     }
     case VX_TV_CONV_COPY:
-        if (IsPointerType(VxTokenType(e->token)))
+        if (VxTokenTypeHoldsPointer(VxTokenType(e->token)))
             std::memcpy(&v.word, field, sizeof v.word);
         else
             v.u32 = Read32(field);
@@ -245,7 +213,7 @@ vx_error SetEntry(void* record, const vx_tv_template_entry* e, vx_value value)
         return custom->set(record, e, value);
     }
     case VX_TV_CONV_COPY:
-        if (IsPointerType(VxTokenType(e->token)))
+        if (VxTokenTypeHoldsPointer(VxTokenType(e->token)))
             std::memcpy(field, &value.word, sizeof value.word);
         else
             Write32(field, value.u32);
@@ -782,4 +750,36 @@ vx_error VxAssociativeArrayQuery(vx_associative_array* array, vx_token token, vx
     if (!pair) return VX_ERROR_FAILED;
     if (pvalue) *pvalue = pair->v;
     return VX_OK;
+}
+
+bool VxTokenTypeHoldsPointer(vx_token type)
+{
+    switch (type) {
+    case VX_TOKEN_POINTER:
+    case VX_TOKEN_OBJECT:
+    case VX_TOKEN_HANDLE:
+    case VX_TOKEN_STRING:
+    case VX_TOKEN_CONSTANT_STRING:
+    case VX_TOKEN_OBJECT_LIST:
+    case VX_TOKEN_TOKEN_LIST:
+    case VX_TOKEN_POINTER_LIST:
+    case VX_TOKEN_OBJECT_CONTAINER:
+    case VX_TOKEN_TOKEN_VALUE_LIST:
+    case VX_TOKEN_VECTOR2_INTEGER:
+    case VX_TOKEN_VECTOR3_INTEGER:
+    case VX_TOKEN_VECTOR4_INTEGER:
+    case VX_TOKEN_VECTOR2_FIXED:
+    case VX_TOKEN_VECTOR3_FIXED:
+    case VX_TOKEN_VECTOR4_FIXED:
+    case VX_TOKEN_VECTOR2_FLOAT:
+    case VX_TOKEN_VECTOR3_FLOAT:
+    case VX_TOKEN_VECTOR4_FLOAT:
+    case VX_TOKEN_MATRIX23_FIXED:
+    case VX_TOKEN_MATRIX34_FIXED:
+    case VX_TOKEN_MATRIX4_FIXED:
+    case VX_TOKEN_MATRIX23_FLOAT:
+    case VX_TOKEN_MATRIX34_FLOAT:
+    case VX_TOKEN_MATRIX4_FLOAT: return true;
+    default: return false;
+    }
 }

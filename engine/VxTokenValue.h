@@ -97,6 +97,11 @@ struct vx_tv_template {
 vx_tv_template* VxTVTemplateAllocate(void* parent, vx_tv_template_entry* entries, vx_int32 count);
 void VxTVTemplateFree(vx_tv_template* tpl);
 
+// True for token types whose value is a whole pointer (pointers, objects,
+// handles, texts, lists, vectors and matrices, which travel by address);
+// every other value is 32 bits.
+bool VxTokenTypeHoldsPointer(vx_token type);
+
 // Queries one token into *pvalue. Values that do not fit a pair's value
 // go into the extra buffer (*pextra, advanced past what is used, with
 // *pextra_size reduced). 0x1001 when the token is not queryable, 0x1004
