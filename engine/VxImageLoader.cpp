@@ -173,9 +173,15 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         const vx_uint32 lookup = Get32(d) ? Get32(d) : Get32(d + 16);
         const vx_uint32 iat = Get32(d + 16);
         for (vx_uint32 k = 0;; ++k) {
+            // Checked again: writing an address slot may have changed a
+            // lookup table that overlaps it since the tables were counted.
+            if (!m.Range(std::uint64_t{lookup} + 4ull * k, 4))
+                return m.Corrupt("import lookup table runs off the image"), false;
             const vx_uint32 entry = Get32(image->arena + lookup + 4 * k);
             if (entry == 0) break;
-            if (!m.Range(iat + 4 * k, 4)) return m.Corrupt("import address table runs off the image"), false;
+            if (slot >= slots) return m.Corrupt("import tables overlap"), false;
+            if (!m.Range(std::uint64_t{iat} + 4ull * k, 4))
+                return m.Corrupt("import address table runs off the image"), false;
             void* address = nullptr;
             if (entry & kImportOrdinalFlag) {
                 const vx_uint32 ordinal = entry & 0xFFFF;
