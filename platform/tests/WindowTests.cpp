@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,10 @@ TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
         char one = 1;
         if (write(ready[1], &one, 1) != 1) _exit(2);
         // Wait for the raise request, as the running game would.
-        for (int i = 0; i < 2000 && IsIconic(w); ++i) {
+        // Up to ten seconds of real time: a loaded machine may be slow to
+        // schedule the parent.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (IsIconic(w) && std::chrono::steady_clock::now() < giveUp) {
             platform::headless::AdvanceClock(300);
             platform::PumpWindowEvents();
             usleep(1000);
