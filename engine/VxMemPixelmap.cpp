@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/VxDevice.h"
 #include "engine/VxFont.h"
 #include "engine/VxHost.h"
 #include "engine/VxPixelmapGeneric.h"
@@ -11,28 +12,14 @@
 namespace {
 
 // Token numbers the memory device reads and answers.
-constexpr vx_token kTokObject = 15;
-constexpr vx_token kTokDevicePixelmap = 40;
-constexpr vx_token kTokIdentifierCstr = 54;
-constexpr vx_token kTokWidth = VX_TOKEN_WIDTH_I32;
-constexpr vx_token kTokHeight = VX_TOKEN_HEIGHT_I32;
-constexpr vx_token kTokPixelType = 75;
-constexpr vx_token kTokPixelBits = VX_TOKEN_PIXEL_BITS_I32;
-constexpr vx_token kTokUse = 99;
-constexpr vx_token kTokDepth = 84;
-constexpr vx_token kTokHidden = 100;
-constexpr vx_token kTokOffscreen = 101;
-constexpr vx_token kTokClone = 102;
-constexpr vx_token kTokHiddenBuffer = 278;
-constexpr vx_token kTokNoRender = 379;
 
 vx_tv_template* g_template = nullptr;
 
 vx_tv_template_entry g_templateEntries[] = {
-    {kTokIdentifierCstr, nullptr, offsetof(vx_pixelmap, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
-    {kTokWidth, nullptr, offsetof(vx_pixelmap, width), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
-    {kTokHeight, nullptr, offsetof(vx_pixelmap, height), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
-    {kTokPixelType, nullptr, offsetof(vx_pixelmap, type), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U8, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U8, 0, 0},
 };
 
 vx_int32 Bpp(const vx_pixelmap* pm)
@@ -199,11 +186,11 @@ const char* MemIdentifier(vx_pixelmap* pm)
 }
 vx_token MemType(vx_pixelmap*)
 {
-    return kTokDevicePixelmap;
+    return VX_TOKEN_DEVICE_PIXELMAP;
 }
 vx_boolean MemIsType(vx_pixelmap*, vx_token type)
 {
-    return type == kTokDevicePixelmap || type == kTokObject;
+    return type == VX_TOKEN_DEVICE_PIXELMAP || type == VX_TOKEN_OBJECT;
 }
 void* MemDevice(vx_pixelmap*)
 {
@@ -465,26 +452,26 @@ vx_error _M_vx_device_pixelmap_mem_match(vx_pixelmap* pm, vx_pixelmap** out, con
     vx_int32 type = pm->type, bits = 0, width = pm->width, height = pm->height;
     for (const vx_token_value* tv = list; tv && tv->t; ++tv) {
         switch (tv->t) {
-        case kTokUse: use = tv->v.t; break;
-        case kTokPixelType: type = static_cast<vx_int32>(tv->v.u32 & 0xFF); break;
-        case kTokPixelBits: bits = tv->v.i32; break;
-        case kTokWidth: width = tv->v.i32; break;
-        case kTokHeight: height = tv->v.i32; break;
+        case VX_TOKEN_USE_T: use = tv->v.t; break;
+        case VX_TOKEN_PIXEL_TYPE_U8: type = static_cast<vx_int32>(tv->v.u32 & 0xFF); break;
+        case VX_TOKEN_PIXEL_BITS_I32: bits = tv->v.i32; break;
+        case VX_TOKEN_WIDTH_I32: width = tv->v.i32; break;
+        case VX_TOKEN_HEIGHT_I32: height = tv->v.i32; break;
         default: break;
         }
     }
     const bool bottom_up = pm->row_bytes < 0;
     vx_pixelmap* made = nullptr;
     switch (use) {
-    case kTokHidden:
-    case kTokOffscreen:
-    case kTokClone:
-    case kTokHiddenBuffer:
-    case kTokNoRender:
+    case VX_TOKEN_HIDDEN:
+    case VX_TOKEN_OFFSCREEN:
+    case VX_TOKEN_CLONE:
+    case VX_TOKEN_HIDDEN_BUFFER:
+    case VX_TOKEN_NO_RENDER:
         made = VxMemPixelmapCreate(static_cast<vx_uint8>(type), width, height, nullptr,
                                    bottom_up ? VX_PMAF_BOTTOM_UP : 0, 0);
         break;
-    case kTokDepth: {
+    case VX_TOKEN_DEPTH: {
         vx_uint8 depth_type;
         if (bits == 0 || bits == 8)
             depth_type = VX_PMT_DEPTH_8;

@@ -15,18 +15,6 @@
 
 namespace {
 
-constexpr vx_token kTokUse = 99;
-constexpr vx_token kTokClut = 68;
-constexpr vx_token kTokDepth = 84;
-constexpr vx_token kTokDepth15 = 471;
-constexpr vx_token kTokDepth31 = 472;
-constexpr vx_token kTokDepthFp15 = 473;
-constexpr vx_token kTokDepthFp16 = 474;
-constexpr vx_token kTokHidden = 100;
-constexpr vx_token kTokOffscreen = 101;
-constexpr vx_token kTokHiddenBuffer = 278;
-constexpr vx_token kTokNoRender = 379;
-
 constexpr vx_pixelmap_type_info kTypes[VX_PMT_COUNT] = {
     {1, 1, 32, 1},  {2, 1, 16, 1},  {4, 1, 8, 1},   {8, 1, 4, 1},   {16, 2, 2, 2},  {16, 2, 2, 2},
     {24, 3, 4, 2},  {32, 4, 1, 2},  {32, 4, 1, 10}, {16, 1, 2, 16}, {32, 1, 1, 16}, {16, 2, 4, 4},
@@ -163,18 +151,18 @@ vx_token MatchUseToken(vx_int32 use, vx_int32* bits)
 {
     *bits = -1;
     switch (use) {
-    case VX_PMMATCH_OFFSCREEN: return kTokOffscreen;
-    case VX_PMMATCH_DEPTH_16: *bits = 16; return kTokDepth;
-    case VX_PMMATCH_DEPTH: return kTokDepth;
-    case VX_PMMATCH_HIDDEN: return kTokHidden;
-    case VX_PMMATCH_HIDDEN_BUFFER: return kTokHiddenBuffer;
-    case VX_PMMATCH_NO_RENDER: return kTokNoRender;
-    case VX_PMMATCH_DEPTH_8: *bits = 8; return kTokDepth;
-    case VX_PMMATCH_DEPTH_32: *bits = 32; return kTokDepth;
-    case VX_PMMATCH_DEPTH_15: *bits = 16; return kTokDepth15;
-    case VX_PMMATCH_DEPTH_31: *bits = 32; return kTokDepth31;
-    case VX_PMMATCH_DEPTH_FP15: *bits = 16; return kTokDepthFp15;
-    case VX_PMMATCH_DEPTH_FP16: *bits = 16; return kTokDepthFp16;
+    case VX_PMMATCH_OFFSCREEN: return VX_TOKEN_OFFSCREEN;
+    case VX_PMMATCH_DEPTH_16: *bits = 16; return VX_TOKEN_DEPTH;
+    case VX_PMMATCH_DEPTH: return VX_TOKEN_DEPTH;
+    case VX_PMMATCH_HIDDEN: return VX_TOKEN_HIDDEN;
+    case VX_PMMATCH_HIDDEN_BUFFER: return VX_TOKEN_HIDDEN_BUFFER;
+    case VX_PMMATCH_NO_RENDER: return VX_TOKEN_NO_RENDER;
+    case VX_PMMATCH_DEPTH_8: *bits = 8; return VX_TOKEN_DEPTH;
+    case VX_PMMATCH_DEPTH_32: *bits = 32; return VX_TOKEN_DEPTH;
+    case VX_PMMATCH_DEPTH_15: *bits = 16; return VX_TOKEN_DEPTH_15;
+    case VX_PMMATCH_DEPTH_31: *bits = 32; return VX_TOKEN_DEPTH_31;
+    case VX_PMMATCH_DEPTH_FP15: *bits = 16; return VX_TOKEN_DEPTH_FP15;
+    case VX_PMMATCH_DEPTH_FP16: *bits = 16; return VX_TOKEN_DEPTH_FP16;
     default: return 0;
     }
 }
@@ -187,7 +175,7 @@ vx_pixelmap* MatchWith(vx_pixelmap* pm, vx_int32 use, bool sized, vx_int32 width
     if (!token) return nullptr;
     vx_token_value list[5] = {};
     int n = 0;
-    list[n].t = kTokUse;
+    list[n].t = VX_TOKEN_USE_T;
     list[n++].v.t = token;
     if (bits >= 0) {
         list[n].t = VX_TOKEN_PIXEL_BITS_I32;
@@ -209,7 +197,7 @@ vx_error ClutOf(vx_pixelmap* pm, vx_clut** pclut)
 {
     *pclut = nullptr;
     vx_value v{};
-    const vx_error e = Call(VxPixelmapDispatch(pm)->query, pm, &v, kTokClut);
+    const vx_error e = Call(VxPixelmapDispatch(pm)->query, pm, &v, VX_TOKEN_CLUT_O);
     if (e) return e;
     *pclut = static_cast<vx_clut*>(v.p);
     return VX_OK;

@@ -12,6 +12,22 @@
 #include "engine/VxTokenValue.h"
 #include "engine/VxTypes.h"
 
+// The tokens the pixelmap layer and its devices speak, numbered as in the
+// engine's token table.
+constexpr vx_token VX_TOKEN_DEVICE_PIXELMAP = 40;
+constexpr vx_token VX_TOKEN_CLUT_O = 68;
+constexpr vx_token VX_TOKEN_DEPTH = 84;
+constexpr vx_token VX_TOKEN_USE_T = 99;
+constexpr vx_token VX_TOKEN_HIDDEN = 100;
+constexpr vx_token VX_TOKEN_OFFSCREEN = 101;
+constexpr vx_token VX_TOKEN_CLONE = 102;
+constexpr vx_token VX_TOKEN_HIDDEN_BUFFER = 278;
+constexpr vx_token VX_TOKEN_NO_RENDER = 379;
+constexpr vx_token VX_TOKEN_DEPTH_15 = 471;
+constexpr vx_token VX_TOKEN_DEPTH_31 = 472;
+constexpr vx_token VX_TOKEN_DEPTH_FP15 = 473;
+constexpr vx_token VX_TOKEN_DEPTH_FP16 = 474;
+
 // Resource classes of memory pixelmaps and their pixel blocks.
 constexpr vx_uint8 VX_RES_CLASS_PIXELMAP = 2;
 constexpr vx_uint8 VX_RES_CLASS_PIXELS = 3;

@@ -26,16 +26,6 @@ namespace {
 using i64 = std::int64_t;
 
 // Tokens (numbers shared with the engine).
-constexpr vx_token kTokObject = 15;
-constexpr vx_token kTokDevicePixelmap = 40;
-constexpr vx_token kTokClut = 68;
-constexpr vx_token kTokUse = 99;
-constexpr vx_token kTokDepth = 84;
-constexpr vx_token kTokHidden = 100;
-constexpr vx_token kTokOffscreen = 101;
-constexpr vx_token kTokClone = 102;
-constexpr vx_token kTokHiddenBuffer = 278;
-constexpr vx_token kTokNoRender = 379;
 
 constexpr char kName[] = "headless";
 constexpr char kTitle[] = "Headless Display";
@@ -327,11 +317,11 @@ const char* PmIdentifier(vx_pixelmap* pm)
 }
 vx_token PmType(vx_pixelmap*)
 {
-    return kTokDevicePixelmap;
+    return VX_TOKEN_DEVICE_PIXELMAP;
 }
 vx_boolean PmIsType(vx_pixelmap*, vx_token t)
 {
-    return t == kTokDevicePixelmap || t == kTokObject;
+    return t == VX_TOKEN_DEVICE_PIXELMAP || t == VX_TOKEN_OBJECT;
 }
 void* PmDevice(vx_pixelmap*);
 vx_uint32 PmSpace(vx_pixelmap* pm)
@@ -353,7 +343,7 @@ vx_error PmQuery(vx_pixelmap* pm, vx_value* pv, vx_token token)
     case VX_TOKEN_PIXEL_BITS_I32: v.i32 = pm->type == VX_PMT_RGB_555 ? 15 : Bpp(pm) * 8; break;
     case VX_TOKEN_INDEXED_B: v.b = pm->type == VX_PMT_INDEX_8; break;
     case VX_TOKEN_WINDOW_HANDLE_H: v.p = Own(pm)->window; break;
-    case kTokClut:
+    case VX_TOKEN_CLUT_O:
         if (!Own(pm)->screen || pm->type != VX_PMT_INDEX_8) return VX_ERROR_TOKEN_NOT_HANDLED;
         v.p = &Own(pm)->clut.head;
         break;
@@ -416,7 +406,7 @@ vx_error PmMatch(vx_pixelmap* pm, vx_pixelmap** out, const vx_token_value* list)
     vx_token use = VX_TOKEN_NONE;
     vx_int32 type = pm->type, bits = 0, width = pm->width, height = pm->height;
     for (const vx_token_value* tv = list; tv && tv->t; ++tv) {
-        if (tv->t == kTokUse) use = tv->v.t;
+        if (tv->t == VX_TOKEN_USE_T) use = tv->v.t;
         else if (tv->t == VX_TOKEN_PIXEL_TYPE_U8) type = static_cast<vx_int32>(tv->v.u32 & 0xFF);
         else if (tv->t == VX_TOKEN_PIXEL_BITS_I32) bits = tv->v.i32;
         else if (tv->t == VX_TOKEN_WIDTH_I32) width = tv->v.i32;
@@ -424,11 +414,11 @@ vx_error PmMatch(vx_pixelmap* pm, vx_pixelmap** out, const vx_token_value* list)
     }
     const bool bottom_up = pm->row_bytes < 0;
     HeadlessPixelmap* made = nullptr;
-    if (use == kTokHidden || use == kTokOffscreen || use == kTokClone || use == kTokHiddenBuffer || use == kTokNoRender) {
+    if (use == VX_TOKEN_HIDDEN || use == VX_TOKEN_OFFSCREEN || use == VX_TOKEN_CLONE || use == VX_TOKEN_HIDDEN_BUFFER || use == VX_TOKEN_NO_RENDER) {
         if (type >= VX_PMT_COUNT) return VX_ERROR_FAILED;
         made = NewPixelmap(static_cast<vx_uint8>(type), width, height, RowBytes(static_cast<vx_uint8>(type), width),
                            bottom_up);
-    } else if (use == kTokDepth) {
+    } else if (use == VX_TOKEN_DEPTH) {
         vx_uint8 depth = VX_PMT_COUNT;
         if (bits == 0 || bits == 8) depth = VX_PMT_DEPTH_8;
         else if (bits == 16) depth = VX_PMT_DEPTH_16;
@@ -795,11 +785,11 @@ vx_token DeviceType(vx_object*)
 }
 vx_boolean FacilityIsType(vx_object*, vx_token t)
 {
-    return t == VX_TOKEN_OUTPUT_FACILITY || t == VX_TOKEN_FACILITY || t == kTokObject;
+    return t == VX_TOKEN_OUTPUT_FACILITY || t == VX_TOKEN_FACILITY || t == VX_TOKEN_OBJECT;
 }
 vx_boolean DeviceIsType(vx_object*, vx_token t)
 {
-    return t == VX_TOKEN_DEVICE || t == kTokObject;
+    return t == VX_TOKEN_DEVICE || t == VX_TOKEN_OBJECT;
 }
 vx_object* ObjDevice(vx_object*)
 {
