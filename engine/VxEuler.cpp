@@ -1,6 +1,7 @@
 #include "engine/VxEuler.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/VxAngle.h"
 
@@ -24,16 +25,22 @@ Order Decode(vx_uint8 order)
                  (order & VX_EULER_ROTATING) != 0};
 }
 
+// The angles in radians in the order the frame applies them: a rotating
+// frame takes them last to first.
+void FrameAngles(const vx_euler* E, const Order& o, D& ti, D& tj, D& th)
+{
+    ti = VxAngleToRadian(E->a);
+    tj = VxAngleToRadian(E->b);
+    th = VxAngleToRadian(E->c);
+    if (o.rotating) std::swap(ti, th);
+}
+
 // Shoemake's column-vector matrix of the angles, c[row][col].
 void EulerToColumnMatrix(D c[3][3], const vx_euler* E)
 {
     const Order o = Decode(E->order);
-    D ti = VxAngleToRadian(E->a), tj = VxAngleToRadian(E->b), th = VxAngleToRadian(E->c);
-    if (o.rotating) {
-        const D t = ti;
-        ti = th;
-        th = t;
-    }
+    D ti, tj, th;
+    FrameAngles(E, o, ti, tj, th);
     if (o.odd) {
         ti = -ti;
         tj = -tj;
@@ -149,12 +156,8 @@ void VxMatrix4ToEuler(vx_euler* E, const vx_matrix4* M)
 void VxEulerToQuat(vx_quat* Q, const vx_euler* E)
 {
     const Order o = Decode(E->order);
-    D ti = VxAngleToRadian(E->a), tj = VxAngleToRadian(E->b), th = VxAngleToRadian(E->c);
-    if (o.rotating) {
-        const D t = ti;
-        ti = th;
-        th = t;
-    }
+    D ti, tj, th;
+    FrameAngles(E, o, ti, tj, th);
     if (o.odd) tj = -tj;
     ti *= 0.5;
     tj *= 0.5;
