@@ -160,9 +160,12 @@ vx_uint8 VxResClass(void* block)
 
 int VxResIsChild(void* parent, void* block)
 {
-    ResHeader* child = HeaderOf(block);
-    for (vx_simple_node* n = HeaderOf(parent)->children.head; n; n = n->next)
-        if (HeaderOfNode(n) == child) return 1;
+    // Compared by user pointer, so that a pointer that is no block at all
+    // (memory a caller owns) is answered without reading in front of it.
+    for (vx_simple_node* n = HeaderOf(parent)->children.head; n; n = n->next) {
+        ResHeader* child = HeaderOfNode(n);
+        if (UserOf(child, child->res_class) == block) return 1;
+    }
     return 0;
 }
 

@@ -219,6 +219,18 @@ TEST_F(Resources, AllocatorThatBreaksItsAlignmentIsReportedAndRefused)
     OffsetArena::claimedAlign = 8;
 }
 
+// A pointer that is no block (memory a caller owns) is no child, and
+// asking does not read in front of it.
+TEST_F(Resources, ForeignMemoryIsNoChild)
+{
+    void* parent = VxResAllocate(nullptr, 4, kPlain);
+    VxResAllocate(parent, 4, kPlain);
+    auto* foreign = static_cast<unsigned char*>(std::malloc(4));
+    EXPECT_EQ(VxResIsChild(parent, foreign), 0);
+    std::free(foreign);
+    VxResFree(parent);
+}
+
 TEST_F(Resources, ClassRegistryFindsAndCounts)
 {
     vx_resource_class extra{0, "EXTRA_CLASS", kPlain, nullptr, 0};
