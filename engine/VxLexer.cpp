@@ -233,6 +233,15 @@ void Report(vx_lexer* lexer, const char* message)
     lexer->error(lexer, message);
 }
 
+// Truncated towards zero and held to the 32-bit range rather than
+// overflowing; a value that is not a number gives 0.
+vx_int32 TruncateToInt32(double v)
+{
+    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<vx_int32>(v);
+}
+
 // Reads the optional "+" and "-"; returns -1 for a negative number.
 int Sign(vx_lexer* lexer)
 {
@@ -299,11 +308,7 @@ vx_int32 ParseMatrix(vx_lexer* lexer, T* matrix, vx_int32 columns, vx_int32 rows
 
 vx_int32 VxFixedFromReal(double real)
 {
-    // Truncated, and held to the 16.16 range rather than overflowing.
-    double v = real * 65536.0;
-    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483647.0) return INT32_MAX;
-    return static_cast<vx_int32>(v);
+    return TruncateToInt32(real * 65536.0);
 }
 
 vx_lexer* VxLexerAllocate(const vx_lexer_keyword* keywords, vx_int32 count)
@@ -477,16 +482,17 @@ vx_int32 VxParseInteger(vx_lexer* lexer)
     int sign = Sign(lexer);
     vx_int32 v;
     if (lexer->current == VX_LEX_INTEGER)
-        v = lexer->value.integer;
+        v = static_cast<vx_int32>(static_cast<vx_uint32>(lexer->value.integer) * static_cast<vx_uint32>(sign));
     else if (lexer->current == VX_LEX_REAL)
-        v = static_cast<vx_int32>(lexer->value.real);
+        // The sign goes on first, so the held range is the signed one.
+        v = TruncateToInt32(static_cast<double>(lexer->value.real) * sign);
     else {
         Report(lexer, "expecting an integer");
         lexer->advance(lexer);
         return 0;
     }
     lexer->advance(lexer);
-    return static_cast<vx_int32>(static_cast<vx_uint32>(v) * static_cast<vx_uint32>(sign));
+    return v;
 }
 
 vx_int32 VxParseVectorFixed(vx_lexer* lexer, vx_int32* values, vx_int32 max)

@@ -100,6 +100,7 @@ vx_int32 VxParseFixed(vx_lexer* lexer);
 // range of the 32-bit value.
 vx_int32 VxFixedFromReal(double real);
 float VxParseFloat(vx_lexer* lexer);
+// A real number is truncated and held to the 32-bit range.
 vx_int32 VxParseInteger(vx_lexer* lexer);
 // "[" up to max numbers separated by "," "]". Returns the count read, or
 // max + 1 (after reporting the missing "]") when max values were read

@@ -426,6 +426,8 @@ vx_error _M_vx_device_pixelmap_mem_resize(vx_pixelmap* pm, vx_int32 width, vx_in
     if (row < 0 || !FitsU16(height)) return VX_ERROR_FAILED;
     const bool bottom_up = pm->row_bytes < 0;
     void* old = PixelBlock(pm);
+    // Only pixels the engine allocated under pm are its children; a
+    // caller's are left alone (and are not read to find that out).
     if (old && VxResIsChild(pm, old)) VxResFree(old);
     pm->pixels = nullptr;
     pm->width = static_cast<vx_uint16>(width);

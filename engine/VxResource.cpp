@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <numeric>
 
 #include "engine/VxDiag.h"
 #include "engine/VxMem.h"
@@ -9,20 +10,23 @@
 
 namespace {
 
-// Six pointer-sized words; the size of a multiple of 16 keeps the user
-// data of 16-aligned classes flush against the header under an allocator
-// that aligns to 16.
+// Six pointer-sized words. The header holds pointers, so it sits on a
+// pointer boundary whatever the allocator promises: it is placed so that
+// its end is the aligned user pointer, and the bytes it skips at the
+// start of the allocation are remembered to give the allocation back.
 struct ResHeader {
     vx_simple_node node;       // siblings; prev points into the parent's list
     vx_simple_list children;
     ResHeader* self;
     vx_uint8 size[3];          // 4-byte units, low byte first
     vx_uint8 res_class;
-    vx_uint8 zero[8];
+    vx_uint32 lead;            // bytes from the allocation's start to the header
+    vx_uint8 zero[4];
     vx_uint32 magic;           // last: its top byte is never zero
 };
 static_assert(sizeof(ResHeader) == 48);
 static_assert(offsetof(ResHeader, magic) == sizeof(ResHeader) - 4);
+static_assert(sizeof(ResHeader) % alignof(ResHeader) == 0);
 
 constexpr std::uintptr_t kHeaderSize = sizeof(ResHeader);
 
@@ -43,6 +47,14 @@ std::uintptr_t RoundUp(std::uintptr_t v, std::uintptr_t a)
     return (v + a - 1) / a * a;
 }
 
+// The alignment the user pointer is placed on: the class's, and never
+// less than the header's own, since the header ends where the user data
+// begins.
+std::uintptr_t PlacementAlign(std::uintptr_t class_align)
+{
+    return std::lcm(class_align, static_cast<std::uintptr_t>(alignof(ResHeader)));
+}
+
 ResHeader* HeaderOf(void* block)
 {
     auto* p = static_cast<unsigned char*>(block);
@@ -50,9 +62,10 @@ ResHeader* HeaderOf(void* block)
     return reinterpret_cast<ResHeader*>(p - kHeaderSize);
 }
 
-void* UserOf(ResHeader* h, vx_uint8 res_class)
+// The header is placed to end on the aligned user pointer.
+void* UserOf(ResHeader* h)
 {
-    return reinterpret_cast<void*>(RoundUp(reinterpret_cast<std::uintptr_t>(h) + kHeaderSize, ClassAlign(res_class)));
+    return reinterpret_cast<unsigned char*>(h) + kHeaderSize;
 }
 
 ResHeader* HeaderOfNode(vx_simple_node* n)
@@ -70,7 +83,7 @@ void FreeHeader(ResHeader* h, bool callback)
 {
     if (h->res_class == VX_RES_CLASS_FREEING) return;
     const vx_uint8 cls = h->res_class;
-    void* user = UserOf(h, cls);
+    void* user = UserOf(h);
     h->res_class = VX_RES_CLASS_FREEING;
     const vx_resource_class* rc = g_classIndex[cls];
     if (callback && rc && rc->free_cb) rc->free_cb(user, cls, StoredBytes(h));
@@ -81,7 +94,7 @@ void FreeHeader(ResHeader* h, bool callback)
     if (h->node.prev) VxSimpleRemove(&h->node);
     h->magic = 1;
     h->self = nullptr;
-    VxMemFree(h);
+    VxMemFree(reinterpret_cast<unsigned char*>(h) - h->lead);
 }
 
 void EnsureClassRegistry()
@@ -100,20 +113,26 @@ void* VxResAllocate(void* parent, vx_uint32 size, vx_uint8 res_class)
     // The size is stored in 24 bits; a larger block would wrap it.
     if (total / 4 > VX_RES_MAX_UNITS) return nullptr;
 
-    const std::uintptr_t align = ClassAlign(res_class);
+    const std::uintptr_t align = PlacementAlign(ClassAlign(res_class));
     const std::uintptr_t memAlign = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(VxMemAlign(res_class)));
+    // The bits the allocator already guarantees need no room.
     const std::uintptr_t pad = (align - 1) & (0 - memAlign);
+    if (total + pad > 0xFFFFFFFFull) return nullptr;
 
     void* raw = VxMemAllocate(static_cast<vx_uint32>(total + pad), res_class);
     if (!raw) return nullptr;
-    auto* h = static_cast<ResHeader*>(raw);
     const std::uintptr_t dataStart = reinterpret_cast<std::uintptr_t>(raw) + kHeaderSize;
-    if (RoundUp(dataStart, align) - dataStart > pad) {
+    const std::uintptr_t user = RoundUp(dataStart, align);
+    if (user - dataStart > pad) {
         VxFailure("Memory allocator broke alignment");
         // The aligned user data would run past the allocation.
         VxMemFree(raw);
         return nullptr;
     }
+    // The header ends at the user pointer; the zero bytes it leaves at the
+    // start of the allocation are the alignment gap.
+    auto* h = reinterpret_cast<ResHeader*>(user - kHeaderSize);
+    h->lead = static_cast<vx_uint32>(user - dataStart);
     const vx_uint32 units = static_cast<vx_uint32>(total / 4);
     h->size[0] = static_cast<vx_uint8>(units);
     h->size[1] = static_cast<vx_uint8>(units >> 8);
@@ -125,7 +144,7 @@ void* VxResAllocate(void* parent, vx_uint32 size, vx_uint8 res_class)
     h->self = h;
     h->magic = VX_RES_MAGIC;
     if (parent) VxSimpleAddHead(&HeaderOf(parent)->children, &h->node);
-    return UserOf(h, res_class);
+    return reinterpret_cast<void*>(user);
 }
 
 void VxResFree(void* block)
@@ -160,9 +179,12 @@ vx_uint8 VxResClass(void* block)
 
 int VxResIsChild(void* parent, void* block)
 {
-    ResHeader* child = HeaderOf(block);
-    for (vx_simple_node* n = HeaderOf(parent)->children.head; n; n = n->next)
-        if (HeaderOfNode(n) == child) return 1;
+    // Compared by user pointer, so that a pointer that is no block at all
+    // (memory a caller owns) is answered without reading in front of it.
+    for (vx_simple_node* n = HeaderOf(parent)->children.head; n; n = n->next) {
+        ResHeader* child = HeaderOfNode(n);
+        if (UserOf(child) == block) return 1;
+    }
     return 0;
 }
 
@@ -193,7 +215,7 @@ vx_uint32 VxResChildEnum(void* block, vx_resenum_cbfn callback, void* arg)
     while (n) {
         vx_simple_node* next = n->next;  // the callback may free the child
         ResHeader* child = HeaderOfNode(n);
-        if (vx_uint32 r = callback(UserOf(child, child->res_class), arg)) return r;
+        if (vx_uint32 r = callback(UserOf(child), arg)) return r;
         n = next;
     }
     return 0;

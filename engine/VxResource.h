@@ -5,8 +5,10 @@
 // callback runs on a block before its children are freed.
 //
 // The header is found from the user pointer alone: the header ends with
-// the magic 0xDEADBEEF, whose top byte is never zero, and the bytes
-// between the header and the (aligned) user data are zero.
+// the magic 0xDEADBEEF, whose top byte is never zero, and any bytes
+// between the header and the (aligned) user data are zero. The header is
+// placed on a pointer boundary even under an allocator that promises
+// less, with the alignment gap in front of it.
 #pragma once
 
 #include <cstdint>

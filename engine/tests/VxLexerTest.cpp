@@ -1,7 +1,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,61 @@ TEST_F(VxLexer, NumberParsers)
     EXPECT_EQ(VxParseInteger(lexer), 4);
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0], "expecting a fixed");
+}
+
+struct IntegerCase {
+    const char* text;
+    vx_int32 value;
+    const char* error;  // reported message, or null
+};
+
+// Reals are truncated and held to the 32-bit range, the sign included.
+TEST_F(VxLexer, IntegerParserHoldsRealsToTheRange)
+{
+    const IntegerCase cases[] = {
+        {"7.e12", INT32_MAX, nullptr},
+        {"-7.e12", INT32_MIN, nullptr},
+        {"2147483520.", 2147483520, nullptr},  // the largest float below 2^31
+        {"2147483648.", INT32_MAX, nullptr},
+        {"-2147483648.", INT32_MIN, nullptr},
+        {"-2147483904.", INT32_MIN, nullptr},  // the next float below -2^31
+        {"-2.9", -2, nullptr},
+        {"+-0.5", 0, nullptr},
+        {"-2147483648", INT32_MIN, nullptr},
+        {"1.e39", 0, "expecting an integer"},  // beyond a float: no real at all
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_errors.clear();
+        while (VxLexerPop(lexer)) {
+        }
+        Start(c.text);
+        EXPECT_EQ(VxParseInteger(lexer), c.value);
+        EXPECT_EQ(lexer->current, VX_LEX_END);
+        EXPECT_EQ(g_errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(VxLexer, FixedFromRealHoldsToTheRange)
+{
+    const struct {
+        double real;
+        vx_int32 fixed;
+    } cases[] = {
+        {1.75, 0x1C000},
+        {-1.75, -0x1C000},
+        {32767.99998, 0x7FFFFFFE},
+        {32768.0, INT32_MAX},
+        {-32768.0, INT32_MIN},
+        {1e12, INT32_MAX},
+        {-1e12, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.real);
+        EXPECT_EQ(VxFixedFromReal(c.real), c.fixed);
+    }
 }
 
 struct VectorCase {

@@ -12,6 +12,7 @@
 #include "engine/VxMemPixelmap.h"
 #include "engine/VxPixelmap.h"
 #include "engine/VxPixelmapGeneric.h"
+#include "engine/VxResource.h"
 #include "engine/VxScratch.h"
 #include "engine/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
@@ -162,6 +163,49 @@ TEST_F(VxPixelmaps, CallerPixelsAreUsedAndNotFreed)
     EXPECT_EQ(VxPixelmapFree(pm), VX_OK);
     EXPECT_EQ(buffer[16 + 3], 0x7F);
 }
+
+struct ResizeCase {
+    bool caller_pixels;
+    vx_uint32 flags;
+};
+
+class VxPixelmapResizes : public VxPixelmaps, public ::testing::WithParamInterface<ResizeCase> {};
+
+vx_uint32 CountPixelBlocks(void* child, void* count)
+{
+    if (VxResClass(child) == VX_RES_CLASS_PIXELS) ++*static_cast<int*>(count);
+    return 0;
+}
+
+// Resizing frees the pixels the engine allocated and leaves a caller's
+// alone, without looking at the caller's memory to tell which is which.
+TEST_P(VxPixelmapResizes, FreesOnlyTheEnginesOwnPixels)
+{
+    const ResizeCase& c = GetParam();
+    constexpr std::size_t kBytes = 8 * 3;
+    // Exactly the rows the pixelmap needs, so the sanitizer sees any read
+    // in front of them.
+    auto* buffer = c.caller_pixels ? static_cast<vx_uint8*>(std::malloc(kBytes)) : nullptr;
+    if (buffer) std::memset(buffer, 0x5A, kBytes);
+    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 8, 3, buffer, c.flags);
+    ASSERT_NE(pm, nullptr);
+    ASSERT_EQ(VxPixelmapResize(pm, 12, 5), pm);
+    EXPECT_EQ(pm->row_bytes, (c.flags & VX_PMAF_BOTTOM_UP) ? -12 : 12);
+    int blocks = 0;
+    VxResChildEnum(pm, CountPixelBlocks, &blocks);
+    EXPECT_EQ(blocks, 1);  // the new pixels; the engine's old ones are gone
+    EXPECT_EQ(VxPixelmapFill(pm, 7), VX_OK);
+    EXPECT_EQ(VxPixelmapPixelQuery(pm, 11, 4), 7u);
+    EXPECT_EQ(VxPixelmapFree(pm), VX_OK);
+    if (buffer) {
+        EXPECT_EQ(std::count(buffer, buffer + kBytes, 0x5A), static_cast<std::ptrdiff_t>(kBytes));
+        std::free(buffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapResizes,
+                         ::testing::Values(ResizeCase{true, 0}, ResizeCase{true, VX_PMAF_BOTTOM_UP},
+                                           ResizeCase{false, 0}, ResizeCase{false, VX_PMAF_BOTTOM_UP}));
 
 TEST_F(VxPixelmaps, TypeTableAnswersBitsBytesAndChannels)
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,97 @@ TEST_F(Resources, AllocatorThatBreaksItsAlignmentIsReportedAndRefused)
     VxAllocatorSet(old);
     OffsetArena::Release();
     OffsetArena::claimedAlign = 8;
+}
+
+// An allocator that promises only 4-byte alignment and keeps to the
+// letter of it: every block starts 4 bytes past a 16-byte boundary (so 4
+// past an 8-byte one too). Blocks are exactly the size asked for, so the
+// sanitizers see any step outside them, and free checks that it gets back
+// what it handed out.
+struct ShiftedHeap {
+    static inline std::set<void*> live;
+    static inline int strayFrees = 0;
+    static void* Allocate(vx_uint32 size, vx_uint8)
+    {
+        auto* base = static_cast<unsigned char*>(std::malloc(size + 4));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(base) % 16, 0u);
+        live.insert(base + 4);
+        return base + 4;
+    }
+    static void Free(void* block)
+    {
+        if (!live.erase(block)) {
+            ++strayFrees;
+            return;
+        }
+        std::free(static_cast<unsigned char*>(block) - 4);
+    }
+    static vx_int32 Align(vx_uint8) { return 4; }
+};
+
+vx_allocator g_shiftedAllocator = {"shifted", ShiftedHeap::Allocate, ShiftedHeap::Free, nullptr, ShiftedHeap::Align};
+
+constexpr vx_uint8 kShifted = 204;
+
+class ShiftedResources : public Resources, public ::testing::WithParamInterface<vx_int32> {};
+
+// Headers hold pointers: they must sit on a pointer boundary even when the
+// allocator aligns to 4 only, while the user pointer keeps the class's
+// alignment and the header is still found across the gap.
+TEST_P(ShiftedResources, HeadersStayAlignedUnderAnAllocatorThatAlignsToFour)
+{
+    const vx_int32 align = GetParam();
+    vx_resource_class shifted{0, "SHIFTED", kShifted, LogFree, align};
+    VxResClassIndexSet(kShifted, &shifted);
+    vx_allocator* old = VxAllocatorSet(&g_shiftedAllocator);
+    ShiftedHeap::strayFrees = 0;
+
+    char* root = static_cast<char*>(VxResAllocate(nullptr, 13, kShifted));
+    ASSERT_NE(root, nullptr);
+    std::strcpy(root, "root");
+    char* a = static_cast<char*>(VxResAllocate(root, 16, kShifted));
+    ASSERT_NE(a, nullptr);
+    std::strcpy(a, "a");
+    char* b = Named(root, "b");
+    char* inner = static_cast<char*>(VxResAllocate(a, 1, kShifted));
+    ASSERT_NE(inner, nullptr);
+    std::strcpy(inner, "i");
+    for (void* p : {static_cast<void*>(root), static_cast<void*>(a), static_cast<void*>(inner)})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % static_cast<std::uintptr_t>(align), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u);
+
+    EXPECT_EQ(VxResClass(root), kShifted);
+    EXPECT_EQ(VxResClass(b), kLogged);
+    EXPECT_EQ(VxResSize(root), 16u);
+    EXPECT_EQ(VxResSize(inner), 4u);
+    EXPECT_EQ(VxResSizeTotal(root), 16u + 16u + 16u + 4u);
+    EXPECT_EQ(VxResCheck(inner, 0), 1);
+    EXPECT_EQ(VxResIsChild(a, inner), 1);
+    EXPECT_EQ(VxResAdd(b, inner), inner);
+    EXPECT_EQ(VxResIsChild(a, inner), 0);
+    EXPECT_EQ(VxResIsChild(b, inner), 1);
+
+    VxResFree(root);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"root", "b", "i", "a"}));
+    EXPECT_TRUE(ShiftedHeap::live.empty());
+    EXPECT_EQ(ShiftedHeap::strayFrees, 0);
+    EXPECT_TRUE(DiagRecorder::failures.empty());
+    VxAllocatorSet(old);
+    VxResClassIndexSet(kShifted, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassAlignments, ShiftedResources, ::testing::Values(4, 8, 16, 32));
+
+// A pointer that is no block (memory a caller owns) is no child, and
+// asking does not read in front of it.
+TEST_F(Resources, ForeignMemoryIsNoChild)
+{
+    void* parent = VxResAllocate(nullptr, 4, kPlain);
+    VxResAllocate(parent, 4, kPlain);
+    auto* foreign = static_cast<unsigned char*>(std::malloc(4));
+    EXPECT_EQ(VxResIsChild(parent, foreign), 0);
+    std::free(foreign);
+    VxResFree(parent);
 }
 
 TEST_F(Resources, ClassRegistryFindsAndCounts)
