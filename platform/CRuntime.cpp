@@ -2,6 +2,14 @@
 // our own read and write functions (glibc's fopencookie), so every stdio
 // call (fgets, fscanf, fread, fprintf) sees CR LF as LF, just as the data
 // files and scripts were written to expect.
+//
+// Positions on a text stream are raw file offsets, as the Windows runtime
+// reports them, and a position told and sought again comes back to the same
+// character. stdio keeps its position arithmetic in the bytes it buffers,
+// which here are translated bytes, one fewer than the file holds for every
+// CR LF; so the text stream itself holds no buffer (the raw file under it
+// does) and every tell and seek asks the cookie, which knows the raw offset
+// of the next character.
 #include "platform/CRuntime.h"
 
 #include <fcntl.h>
@@ -27,7 +35,7 @@ constexpr char kCtrlZ = 0x1A;
 
 // Line-end translation state of one text-mode file.
 struct TextState {
-    int pushback = -1;  // a byte read ahead after a CR
+    int pushback = -1;  // a byte read but not delivered: after a CR, or the Ctrl-Z
     bool ended = false; // Ctrl-Z seen: the rest of the file is not text
 };
 
@@ -50,6 +58,8 @@ long TranslateRead(TextState& st, char* out, std::size_t size, ReadRaw readRaw) 
         if (got < 0) return produced ? long(produced) : -1;
         if (got == 0) break;
         if (c == kCtrlZ) {
+            // Held back, so that the position stays at the end of the text.
+            st.pushback = static_cast<unsigned char>(c);
             st.ended = true;
             break;
         }
@@ -84,20 +94,42 @@ long TranslateWrite(const char* data, std::size_t size, WriteRaw writeRaw) {
 struct TextCookie {
     std::FILE* raw = nullptr;
     TextState state;
+    bool writing = false;  // the raw file's last transfer was a write
 };
+
+// The raw offset of the next character to deliver: the byte held back has
+// been read from the raw file but not yet delivered.
+off64_t NextOffset(const TextCookie& cookie) {
+    off64_t here = ftello(cookie.raw);
+    if (here >= 0 && cookie.state.pushback >= 0) --here;
+    return here;
+}
 
 ssize_t CookieRead(void* c, char* buf, size_t size) {
     auto* cookie = static_cast<TextCookie*>(c);
-    // Read the raw file in blocks and translate from the block.
-    return TranslateRead(cookie->state, buf, size, [&](char* b, std::size_t n) -> long {
-        std::size_t got = std::fread(b, 1, n, cookie->raw);
-        if (got == 0 && std::ferror(cookie->raw)) return -1;
+    // The raw file is buffered and belongs to this stream alone; stdio calls
+    // here holding the text stream's lock, so the raw one needs none.
+    std::FILE* raw = cookie->raw;
+    if (cookie->writing) {
+        if (std::fflush(raw) != 0) return -1;
+        cookie->writing = false;
+    }
+    return TranslateRead(cookie->state, buf, size, [raw](char* b, std::size_t n) -> long {
+        std::size_t got = 0;
+        for (int ch; got < n && (ch = getc_unlocked(raw)) != EOF;) b[got++] = static_cast<char>(ch);
+        if (got == 0 && std::ferror(raw)) return -1;
         return long(got);
     });
 }
 
 ssize_t CookieWrite(void* c, const char* buf, size_t size) {
     auto* cookie = static_cast<TextCookie*>(c);
+    if (!cookie->writing) {
+        // The write goes where the next character would have been read.
+        if (fseeko(cookie->raw, NextOffset(*cookie), SEEK_SET) != 0) return -1;
+        cookie->state = TextState{};
+        cookie->writing = true;
+    }
     return TranslateWrite(buf, size, [&](const char* b, std::size_t n) {
         return std::fwrite(b, 1, n, cookie->raw) == n;
     });
@@ -105,17 +137,21 @@ ssize_t CookieWrite(void* c, const char* buf, size_t size) {
 
 int CookieSeek(void* c, off64_t* offset, int whence) {
     auto* cookie = static_cast<TextCookie*>(c);
-    // Positions are raw file offsets, as in the Windows runtime; a byte held
-    // back after a CR belongs to the position that follows it.
+    // Positions are raw file offsets; ftell arrives here as SEEK_CUR 0.
     off64_t target = *offset;
     if (whence == SEEK_CUR) {
-        off64_t here = ftello(cookie->raw);
-        if (cookie->state.pushback >= 0) --here;
+        off64_t here = NextOffset(*cookie);
+        if (here < 0) return -1;
+        if (target == 0) {
+            *offset = here;  // a tell: keep the character held back
+            return 0;
+        }
         target += here;
         whence = SEEK_SET;
     }
     if (fseeko(cookie->raw, target, whence) != 0) return -1;
     cookie->state = TextState{};
+    cookie->writing = false;
     *offset = ftello(cookie->raw);
     return 0;
 }
@@ -173,6 +209,14 @@ std::FILE* fopen(const char* path, const char* mode) {
     if (!stream) {
         std::fclose(raw);
         delete cookie;
+        return nullptr;
+    }
+    // No buffer of translated bytes, so that stdio's positions are the
+    // cookie's raw ones (see the top of this file).
+    if (std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
+        std::fclose(stream);
+        errno = EINVAL;
+        return nullptr;
     }
     return stream;
 }

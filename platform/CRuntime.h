@@ -26,9 +26,12 @@ long clock();
 
 // fopen with the Windows runtime's modes: "r", "w", "a" with "+" and with
 // "b" (binary) or "t"/nothing (text). Text mode turns CR LF into LF on
-// read, ends the input at a Ctrl-Z byte, and writes LF as CR LF. The name
-// may use backslashes and any letter case. Returns null with errno set
-// when the file cannot be opened. Close with std::fclose.
+// read, ends the input at a Ctrl-Z byte, and writes LF as CR LF. On a text
+// stream ftell answers raw file offsets, fseek(SEEK_CUR) counts raw bytes,
+// and seeking to a told position reads the same character again; such a
+// stream keeps no buffer of its own, so do not give it one with setvbuf.
+// The name may use backslashes and any letter case. Returns null with errno
+// set when the file cannot be opened. Close with std::fclose.
 std::FILE* fopen(const char* path, const char* mode);
 
 // remove() and rename() through the path resolver.

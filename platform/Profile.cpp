@@ -75,27 +75,29 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, std
 }
 
 // Copies a list of strings, each ended by NUL, with a final NUL; cuts the
-// list to the buffer as GetPrivateProfileSectionA does.
+// list to the buffer as GetPrivateProfileSectionA does: a list that does not
+// fit keeps its first size - 2 bytes, ends in two NULs and answers size - 2.
 DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
     if (size == 1) {
         buffer[0] = '\0';
         return 0;
     }
-    DWORD pos = 0;
+    const std::size_t cut = std::size_t(size) - 2;  // where the two closing NULs go
+    std::size_t pos = 0;                            // never beyond size - 1
     for (const std::string& item : items) {
-        if (pos + item.size() + 1 > size - 1) {
-            std::size_t room = size - 2 - pos;
-            std::memcpy(buffer + pos, item.data(), std::min(room, item.size()));
-            buffer[size - 2] = '\0';
-            buffer[size - 1] = '\0';
-            return size - 2;
+        if (pos + item.size() + 1 > cut + 1) {
+            // The items so far may end at size - 1, with no room left.
+            if (pos < cut) std::memcpy(buffer + pos, item.data(), std::min(cut - pos, item.size()));
+            buffer[cut] = '\0';
+            buffer[cut + 1] = '\0';
+            return DWORD(cut);
         }
         std::memcpy(buffer + pos, item.c_str(), item.size() + 1);
-        pos += DWORD(item.size() + 1);
+        pos += item.size() + 1;
     }
     buffer[pos] = '\0';
-    return pos;
+    return DWORD(pos);
 }
 
 std::string KeyOf(const std::string& line) {

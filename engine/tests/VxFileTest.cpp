@@ -238,4 +238,21 @@ TEST(Swap, WordsFloatsAndBlocks)
     }
 }
 
+TEST_F(Files, AdvanceOnATextFileCountsFileBytes)
+{
+    Write(dir / "t.txt", "*a\r\nbc\r\nd");
+    int mode = VX_FILE_MODE_BINARY;
+    vx_file* f = VxFileOpenRead((dir / "t.txt").string().c_str(), 1, IdentifyText, &mode);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(mode, VX_FILE_MODE_TEXT);
+    EXPECT_EQ(VxFileGetChar(f), '*');
+    VxFileAdvance(3, f);  // over "a", CR and LF
+    EXPECT_EQ(VxFileGetChar(f), 'b');
+    VxFileAdvance(1, f);
+    EXPECT_EQ(VxFileGetChar(f), '\n');
+    VxFileAdvance(-7, f);
+    EXPECT_EQ(VxFileGetChar(f), 'a');
+    VxFileClose(f);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
@@ -21,6 +22,54 @@ std::string ReadRaw(const std::string& path) {
 
 void WriteRaw(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A text file built piece by piece together with what a text-mode reader
+// must see in it: each character and the raw offset it is read from.
+struct TextFile {
+    std::string raw;
+    std::string text;
+    std::vector<long> at;
+    long end = -1;  // where the text ends; the raw size unless a Ctrl-Z ends it first
+
+    TextFile& Plain(const std::string& s) {
+        for (char c : s) {
+            at.push_back(long(raw.size()));
+            text += c;
+            raw += c;
+        }
+        return *this;
+    }
+    TextFile& LineEnd() {
+        at.push_back(long(raw.size()));
+        text += '\n';
+        raw += "\r\n";
+        return *this;
+    }
+    TextFile& CtrlZ(const std::string& after) {
+        end = long(raw.size());
+        raw += '\x1A' + after;
+        return *this;
+    }
+    long End() const { return end >= 0 ? end : long(raw.size()); }
+};
+
+// `records` blocks of 16 bytes after a one-byte head, each ending in a CR
+// at offset 16k + 15, so that a CR sits at the last byte of every block of
+// every stdio buffer size; an LF follows each CR, or else a 'z'.
+TextFile Blocks(int records, bool lineEnds) {
+    TextFile f;
+    f.Plain("#");
+    char digits[16];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(digits, sizeof digits, "%014d", i);
+        f.Plain(digits);
+        if (lineEnds)
+            f.LineEnd();
+        else
+            f.Plain("\rz");
+    }
+    return f;
 }
 
 // A small tree with mixed-case names, made fresh for each test.
@@ -115,6 +164,138 @@ TEST_F(FileTest, TextModeReadsLinesStopsAtCtrlZAndRewinds) {
     std::fclose(f);
     EXPECT_EQ(crt::fopen(path.c_str(), "q"), nullptr);
     EXPECT_EQ(crt::fopen((root_ + "/none.txt").c_str(), "r"), nullptr);
+}
+
+// A position told on a text stream is the raw offset of the next character,
+// and seeking to it reads that character again, whatever was read before.
+TEST_F(FileTest, TextModePositionsComeBackToTheSameCharacter) {
+    struct Case {
+        const char* name;
+        TextFile file;
+    } cases[] = {
+        {"line ends", TextFile().Plain("ab").LineEnd().Plain("cd").LineEnd().Plain("ef").LineEnd()},
+        {"lone CRs", TextFile().Plain("a\rb\r").LineEnd().Plain("c\r")},
+        {"Ctrl-Z end", TextFile().Plain("x").LineEnd().CtrlZ("tail\r\n")},
+        {"empty", TextFile()},
+        {"CR LF across buffer edges", Blocks(10000, true)},
+        {"lone CR at buffer edges", Blocks(10000, false).CtrlZ("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextFile& t = c.file;
+        const std::string path = root_ + "/text.txt";
+        WriteRaw(path, t.raw);
+        std::FILE* f = crt::fopen(path.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+
+        for (std::size_t i = 0; i < t.text.size(); ++i) {
+            const long told = std::ftell(f);
+            const int got = std::fgetc(f);
+            if (told != t.at[i] || got != (unsigned char)t.text[i]) {
+                ADD_FAILURE() << "character " << i << ": told " << told << ", read " << got;
+                break;
+            }
+        }
+        EXPECT_EQ(std::ftell(f), t.End());
+        EXPECT_EQ(std::fgetc(f), EOF);
+        EXPECT_EQ(std::ftell(f), t.End());
+
+        // Back to every position, last first (every 13th in the long files).
+        const std::size_t step = t.text.size() > 100 ? 13 : 1;
+        for (std::size_t i = t.text.size(); i-- > 0;) {
+            if (i % step != 0) continue;
+            const long next = i + 1 < t.text.size() ? t.at[i + 1] : t.End();
+            ASSERT_EQ(std::fseek(f, t.at[i], SEEK_SET), 0);
+            const long told = std::ftell(f);
+            const int got = std::fgetc(f);
+            if (told != t.at[i] || got != (unsigned char)t.text[i] || std::ftell(f) != next) {
+                ADD_FAILURE() << "position " << t.at[i] << ": told " << told << ", read " << got;
+                break;
+            }
+        }
+        ASSERT_EQ(std::fseek(f, t.End(), SEEK_SET), 0);
+        EXPECT_EQ(std::fgetc(f), EOF);
+
+        std::rewind(f);
+        std::string all(t.text.size() + 16, '\0');
+        EXPECT_EQ(std::fread(all.data(), 1, all.size(), f), t.text.size());
+        all.resize(t.text.size());
+        EXPECT_TRUE(all == t.text);
+        std::fclose(f);
+    }
+
+    // A number scanned, its position told, and scanned again from there.
+    const std::string path = root_ + "/numbers.txt";
+    WriteRaw(path, "12\r\n345\r\n6");
+    std::FILE* f = crt::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int first = 0, second = 0, again = 0;
+    ASSERT_EQ(std::fscanf(f, "%d", &first), 1);
+    const long told = std::ftell(f);
+    ASSERT_EQ(std::fscanf(f, "%d", &second), 1);
+    ASSERT_EQ(std::fseek(f, told, SEEK_SET), 0);
+    ASSERT_EQ(std::fscanf(f, "%d", &again), 1);
+    EXPECT_EQ(first, 12);
+    EXPECT_EQ(second, 345);
+    EXPECT_EQ(again, 345);
+    std::fclose(f);
+}
+
+TEST_F(FileTest, TextModeRelativeSeeksCountRawBytes) {
+    const std::string path = root_ + "/text.txt";
+    WriteRaw(path, "ab\r\ncd\r\nef\r\n");
+    std::FILE* f = crt::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    struct Step {
+        int whence;
+        long offset;
+        long told;  // after the seek
+        int read;   // the character read there
+    } steps[] = {
+        {SEEK_SET, 0, 0, 'a'},  {SEEK_CUR, 3, 4, 'c'},  {SEEK_CUR, -5, 0, 'a'}, {SEEK_CUR, 1, 2, '\n'},
+        {SEEK_CUR, 0, 4, 'c'},  {SEEK_END, -3, 9, 'f'}, {SEEK_CUR, -2, 8, 'e'}, {SEEK_CUR, 2, 11, '\n'},
+        {SEEK_END, 0, 12, EOF},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "whence " << s.whence << ", offset " << s.offset);
+        ASSERT_EQ(std::fseek(f, s.offset, s.whence), 0);
+        EXPECT_EQ(std::ftell(f), s.told);
+        EXPECT_EQ(std::fgetc(f), s.read);
+    }
+    std::fclose(f);
+}
+
+TEST_F(FileTest, TextModeWritesTellRawOffsets) {
+    const std::string path = root_ + "/out.txt";
+    std::FILE* f = crt::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ab\n", f);
+    EXPECT_EQ(std::ftell(f), 4);
+    std::fprintf(f, "%d\n", 7);
+    std::fputc('\n', f);
+    EXPECT_EQ(std::ftell(f), 9);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw(path), "ab\r\n7\r\n\r\n");
+
+    f = crt::fopen(path.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("z\n", f);
+    EXPECT_EQ(std::ftell(f), 12);
+    std::fclose(f);
+
+    f = crt::fopen(path.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    char line[8];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_EQ(std::ftell(f), 4);
+    ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);  // from reading to writing
+    std::fputc('8', f);
+    EXPECT_EQ(std::ftell(f), 5);
+    ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);  // and back
+    EXPECT_EQ(std::fgetc(f), '\n');
+    EXPECT_EQ(std::ftell(f), 7);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw(path), "ab\r\n8\r\n\r\nz\r\n");
 }
 
 TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo) {
