@@ -308,6 +308,13 @@ TEST_F(VxImageLoader, CorruptImagesAreReportedAndRefused)
          "relocation outside its sections"},
         {"relocation page outside", [](Bytes& b) { b.U32(kRelocFile, 0x2800); }, SIZE_MAX,
          "relocation outside its sections"},
+        {"relocation past the arena in a section's unmapped padding",
+         [](Bytes& b) { b.U32(kSections + 40 + 16, 0x10000); b.U32(kRelocFile, 0x11000); }, SIZE_MAX,
+         "relocation outside its sections"},
+        {"import slot in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1200) + 16, 0x2100); },
+         SIZE_MAX, "import address table runs off the image"},
+        {"export in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1144), 0x2100); }, SIZE_MAX,
+         "exported function outside the image"},
         {"relocation block too long", [](Bytes& b) { b.U32(kRelocFile + 4, 0x400); }, SIZE_MAX,
          "bad relocation block size"},
         {"relocation kind 10", [](Bytes& b) { b.U16(kRelocFile + 8, 0xA010); }, SIZE_MAX,
@@ -378,6 +385,11 @@ protected:
         VxImageLoader::TearDown();
         platform::ReloadRegistry();
     }
+    void Place(const char* file, const Bytes& b)
+    {
+        std::ofstream(folder / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    }
     // Places the maths library in the driver folder as file; false when
     // the library cannot be found on this host.
     bool Driver(const char* file)
@@ -416,9 +428,7 @@ TEST_F(VxImageReferencing, OneRecordPerModuleWhateverTheExtension)
 TEST_F(VxImageReferencing, I386ImageGivesWayToThePlatformModule)
 {
     if (!Driver("both.so")) GTEST_SKIP() << "no shared maths library to copy";
-    const Bytes b = SmallImage();
-    std::ofstream(folder / "both.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    Place("both.bdd", SmallImage());
     vx_image* image = VxImageReference("both");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->kind, VX_IMAGE_KIND_PLATFORM);
@@ -438,17 +448,14 @@ TEST_F(VxImageReferencing, StaticImagesAndMissingNames)
     EXPECT_EQ(VxImageReference(std::string(300, 'n').c_str()), nullptr);
     EXPECT_EQ(VxImageReference(nullptr), nullptr);
     // The i386 image alone never becomes a record.
-    const Bytes b = SmallImage();
-    std::ofstream(folder / "alone.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    Place("alone.bdd", SmallImage());
     EXPECT_EQ(VxImageReference("alone.bdd"), nullptr);
     EXPECT_EQ(core.ref_count, 1);
     EXPECT_TRUE(rec.failures.empty());
     // It was found on the search path and mapped: a broken import shows.
     Bytes broken = SmallImage();
     broken.Text(T(0x1260), "MISSING.dll");
-    std::ofstream(folder / "broken.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(broken.data.data()), static_cast<std::streamsize>(broken.data.size()));
+    Place("broken.bdd", broken);
     EXPECT_EQ(VxImageReference("broken.bdd"), nullptr);
     ASSERT_EQ(rec.failures.size(), 1u);
     EXPECT_EQ(rec.failures[0], "Failure: Could not reference image MISSING.dll");
