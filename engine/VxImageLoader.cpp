@@ -197,6 +197,9 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         const vx_uint8* d = image->arena + rva + i * kDescriptor;
         const char* importName = m.Text(Get32(d + 12));
         if (!importName) return m.Corrupt("import name outside the image"), false;
+        // An image whose load is under way is not yet in the list: taking a
+        // reference would load it again, and again, without end.
+        if (VxImageLoading(importName)) return m.Corrupt("import cycle"), false;
         vx_image* imported = VxImageReference(importName);
         if (!imported) {
             VxFailure("Could not reference image %s", importName);

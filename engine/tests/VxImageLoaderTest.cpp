@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/VxImage.h"
@@ -143,6 +144,19 @@ Bytes SmallImage()
     b.U32(kRelocFile + 4, 12);
     b.U16(kRelocFile + 8, 0x3000 | 0x010);
     b.U16(kRelocFile + 10, 0);
+    return b;
+}
+
+// SmallImage with a second import descriptor: "Helper" from name.
+Bytes WithSecondImport(const char* name)
+{
+    Bytes b = SmallImage();
+    b.U32(T(0x1214) + 0, 0x12A0);   // lookup table
+    b.U32(T(0x1214) + 12, 0x12B0);  // image name
+    b.U32(T(0x1214) + 16, 0x12A8);  // address table
+    b.U32(T(0x12A0), 0x1270);
+    b.U32(T(0x12A8), 0x1270);
+    b.Text(T(0x12B0), name);
     return b;
 }
 
@@ -459,6 +473,35 @@ TEST_F(VxImageReferencing, StaticImagesAndMissingNames)
     EXPECT_EQ(VxImageReference("broken.bdd"), nullptr);
     ASSERT_EQ(rec.failures.size(), 1u);
     EXPECT_EQ(rec.failures[0], "Failure: Could not reference image MISSING.dll");
+}
+
+TEST_F(VxImageReferencing, ImportCyclesAreRefusedAndReleased)
+{
+    // Each file imports "Helper" from VXCORE1 first and then from the
+    // image named beside it, so a reference is held when the cycle shows.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files;
+        const char* reference;
+        std::vector<std::string> warnings, failures;
+    } cases[] = {
+        {"an image importing itself", {{"self.bdd", "SELF.dll"}}, "self.bdd",
+         {"Warning: Corrupt image self.BDD: import cycle"}, {}},
+        {"two images importing each other", {{"cyca.bdd", "cycb.dll"}, {"cycb.bdd", "cyca.dll"}}, "cyca",
+         {"Warning: Corrupt image cycb.BDD: import cycle"}, {"Failure: Could not reference image cycb.dll"}},
+    };
+    for (const auto& c : cases) {
+        rec.warnings.clear();
+        rec.failures.clear();
+        for (const auto& [file, imported] : c.files) Place(file, WithSecondImport(imported));
+        EXPECT_EQ(VxImageReference(c.reference), nullptr) << c.what;
+        EXPECT_EQ(rec.warnings, c.warnings) << c.what;
+        EXPECT_EQ(rec.failures, c.failures) << c.what;
+        EXPECT_EQ(core.ref_count, 1) << c.what;
+        EXPECT_EQ(VxImageListQuery()->head, &core.node) << c.what;
+        EXPECT_EQ(core.node.next->next, nullptr) << c.what;  // core alone in the list
+        EXPECT_FALSE(VxImageLoading(c.reference)) << c.what;
+    }
 }
 
 }  // namespace
