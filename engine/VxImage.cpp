@@ -92,6 +92,27 @@ vx_image* PlatformCandidate(const char* name)
     return nullptr;
 }
 
+// A reference whose load is under way. An engine image resolves its
+// imports before it joins the list, so the names being loaded are kept
+// here, innermost first, for the loader to recognise an import cycle.
+struct PendingLoad {
+    const char* name;            // as searched for, extension cut off
+    char identifier[kNameSize];  // what the record will be called
+    const PendingLoad* outer;
+};
+const PendingLoad* g_pending = nullptr;
+
+// The name a reference searches for: given without a trailing ".dll",
+// ".bdd" or ".bed". False when it does not fit.
+bool SearchName(const char* given, char (&name)[kNameSize])
+{
+    if (!given) return false;
+    if (static_cast<vx_uint32>(VxSprintfN(name, sizeof name, "%s", given)) >= sizeof name) return false;
+    const std::size_t length = VxStrLen(name);
+    if (EndsWithDriverExtension(name, length)) name[length - 4] = '\0';
+    return true;
+}
+
 vx_image* EngineCandidate(const char* name, const char* extension)
 {
     char file[kNameSize + 8];
@@ -103,20 +124,17 @@ vx_image* EngineCandidate(const char* name, const char* extension)
 
 vx_image* VxImageReference(const char* given)
 {
-    if (!given) return nullptr;
     char name[kNameSize];
-    if (static_cast<vx_uint32>(VxSprintfN(name, sizeof name, "%s", given)) >= sizeof name) return nullptr;
-    std::size_t length = VxStrLen(name);
-    if (EndsWithDriverExtension(name, length)) name[length -= 4] = '\0';
-
-    for (vx_node* n = List()->head; n->next; n = n->next) {
-        auto* image = reinterpret_cast<vx_image*>(n);
-        if (VxNamePatternMatch(name, image->identifier)) {
-            ++image->ref_count;
-            return image;
-        }
+    if (!SearchName(given, name)) return nullptr;
+    if (vx_image* image = VxImageFind(name)) {
+        ++image->ref_count;
+        return image;
     }
 
+    PendingLoad pending{name, {}, g_pending};
+    VxSprintfN(pending.identifier, sizeof pending.identifier, "%s", name);
+    if (char* cut = VxStrChr(pending.identifier, '.')) *cut = '\0';
+    g_pending = &pending;
     const char* dot = VxStrChr(name, '.');
     vx_image* image = nullptr;
     if (!dot) {
@@ -130,12 +148,22 @@ vx_image* VxImageReference(const char* given)
         image = PlatformCandidate(name);
         if (!image) image = EngineCandidate(name, "");
     }
+    g_pending = pending.outer;
     if (!image) return nullptr;
 
     if (char* cut = VxStrChr(image->identifier, '.')) *cut = '\0';
     if (void* anchor = VxResAnchorQuery()) VxResAdd(anchor, image);
     VxImageAdd(image);
     return image;
+}
+
+bool VxImageLoading(const char* given)
+{
+    char name[kNameSize];
+    if (!SearchName(given, name) || VxImageFind(name)) return false;
+    for (const PendingLoad* p = g_pending; p; p = p->outer)
+        if (VxStrICmp(name, p->name) == 0 || VxNamePatternMatch(name, p->identifier)) return true;
+    return false;
 }
 
 void VxImageListBegin()

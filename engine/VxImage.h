@@ -77,6 +77,11 @@ vx_image* VxImageFind(const char* pattern);
 // the engine's search path like every other engine file.
 vx_image* VxImageReference(const char* name);
 
+// True when a reference to name would land on an image whose load is under
+// way (name is not in the list, but it or the identifier it would match
+// is being loaded): an image importing it would close an import cycle.
+bool VxImageLoading(const char* name);
+
 // Put the record at the head of the list / unlink it; both return 1.
 int VxImageAdd(vx_image* image);
 int VxImageRemove(vx_image* image);

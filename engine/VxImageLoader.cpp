@@ -1,7 +1,9 @@
 #include "engine/VxImageLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/VxDiag.h"
@@ -66,6 +68,14 @@ bool ReadWholeFile(const char* name, std::vector<vx_uint8>& bytes)
     return ok;
 }
 
+// The bytes of a section that mapping fills: its virtual size, or its raw
+// size when no virtual size is given. Raw data past the virtual size is
+// file padding and stays unmapped.
+vx_uint32 MappedSize(vx_uint32 virtualSize, vx_uint32 rawSize)
+{
+    return virtualSize ? virtualSize : rawSize;
+}
+
 // The image under construction, with the bounds every table is checked
 // against.
 struct Mapping {
@@ -73,25 +83,49 @@ struct Mapping {
     const std::vector<vx_uint8>& file;
     vx_image* image = nullptr;
     vx_uint32 size = 0;  // of the arena
+    // The mapped section bytes as sorted, merged [begin, end) runs.
+    std::vector<std::pair<vx_uint32, vx_uint32>> runs{};
 
+    // Inside the arena (for placing the sections themselves).
     bool Range(std::uint64_t rva, std::uint64_t length) const { return rva <= size && length <= size - rva; }
-    // A text inside the arena, terminated before its end.
+    // The number of mapped bytes from rva up to the end of its run; 0 when
+    // rva lies outside every section.
+    std::uint64_t MappedFrom(std::uint64_t rva) const
+    {
+        auto next = std::upper_bound(runs.begin(), runs.end(), rva,
+                                     [](std::uint64_t at, const auto& run) { return at < run.first; });
+        if (next == runs.begin()) return 0;
+        const auto& run = *(next - 1);
+        return rva < run.second ? run.second - rva : 0;
+    }
+    // Inside what the sections mapped: everything the image's tables and
+    // fix-ups refer to must lie there.
+    bool Mapped(std::uint64_t rva, std::uint64_t length) const { return length <= MappedFrom(rva); }
+    // A mapped text, terminated inside its run.
     const char* Text(vx_uint32 rva) const
     {
-        if (rva >= size) return nullptr;
-        const void* end = std::memchr(image->arena + rva, 0, size - rva);
+        const std::uint64_t run = MappedFrom(rva);
+        if (!run) return nullptr;
+        const void* end = std::memchr(image->arena + rva, 0, run);
         return end ? reinterpret_cast<const char*>(image->arena + rva) : nullptr;
     }
-    bool InSection(vx_uint32 rva, vx_uint32 length) const
+    void CollectRuns()
     {
+        runs.clear();
         for (vx_uint32 i = 0; i < image->n_sections; ++i) {
             const vx_image_section& s = image->sections[i];
-            const vx_uint32 extent = s.virtual_size > s.raw_size ? s.virtual_size : s.raw_size;
-            if (rva >= s.virtual_address && rva - s.virtual_address < extent &&
-                length <= extent - (rva - s.virtual_address))
-                return true;
+            const vx_uint32 length = MappedSize(s.virtual_size, s.raw_size);
+            if (length) runs.emplace_back(s.virtual_address, s.virtual_address + length);
         }
-        return false;
+        std::sort(runs.begin(), runs.end());
+        std::size_t kept = 0;
+        for (const auto& run : runs) {
+            if (kept && run.first <= runs[kept - 1].second)
+                runs[kept - 1].second = std::max(runs[kept - 1].second, run.second);
+            else
+                runs[kept++] = run;
+        }
+        runs.resize(kept);
     }
     vx_image* Corrupt(const char* why)
     {
@@ -123,15 +157,15 @@ bool MapSections(Mapping& m, vx_uint32 sectionTable, vx_uint16 count, vx_uint32 
         s.raw_size = Get32(h + 16);
         s.raw_offset = Get32(h + 20);
         s.characteristics = Get32(h + 36);
-        // Raw data past the section's virtual size is file padding.
-        const vx_uint32 copy = s.virtual_size && s.virtual_size < s.raw_size ? s.virtual_size : s.raw_size;
-        const vx_uint32 extent = s.virtual_size > copy ? s.virtual_size : copy;
+        const vx_uint32 extent = MappedSize(s.virtual_size, s.raw_size);
+        const vx_uint32 copy = std::min(extent, s.raw_size);
         if (!m.Range(s.virtual_address, extent)) return m.Corrupt("section outside the image"), false;
         if (static_cast<std::uint64_t>(s.raw_offset) + copy > file.size())
             return m.Corrupt("section data beyond the end of the file"), false;
         s.base = image->arena + s.virtual_address;
         if (copy) VxMemCpy(s.base, file.data() + s.raw_offset, copy);
     }
+    m.CollectRuns();
     return true;
 }
 
@@ -143,11 +177,11 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
     // Count descriptors and slots first so that each table is one block.
     vx_uint32 descriptors = 0, slots = 0;
     for (vx_uint32 d = rva;; d += kDescriptor, ++descriptors) {
-        if (!m.Range(d, kDescriptor)) return m.Corrupt("import table runs off the image"), false;
+        if (!m.Mapped(d, kDescriptor)) return m.Corrupt("import table runs off the image"), false;
         if (Get32(image->arena + d + 12) == 0) break;
         const vx_uint32 thunks = Get32(image->arena + d) ? Get32(image->arena + d) : Get32(image->arena + d + 16);
         for (vx_uint32 t = thunks;; t += 4, ++slots) {
-            if (!m.Range(t, 4)) return m.Corrupt("import lookup table runs off the image"), false;
+            if (!m.Mapped(t, 4)) return m.Corrupt("import lookup table runs off the image"), false;
             if (Get32(image->arena + t) == 0) break;
         }
     }
@@ -163,6 +197,9 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         const vx_uint8* d = image->arena + rva + i * kDescriptor;
         const char* importName = m.Text(Get32(d + 12));
         if (!importName) return m.Corrupt("import name outside the image"), false;
+        // An image whose load is under way is not yet in the list: taking a
+        // reference would load it again, and again, without end.
+        if (VxImageLoading(importName)) return m.Corrupt("import cycle"), false;
         vx_image* imported = VxImageReference(importName);
         if (!imported) {
             VxFailure("Could not reference image %s", importName);
@@ -175,12 +212,12 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         for (vx_uint32 k = 0;; ++k) {
             // Checked again: writing an address slot may have changed a
             // lookup table that overlaps it since the tables were counted.
-            if (!m.Range(std::uint64_t{lookup} + 4ull * k, 4))
+            if (!m.Mapped(std::uint64_t{lookup} + 4ull * k, 4))
                 return m.Corrupt("import lookup table runs off the image"), false;
             const vx_uint32 entry = Get32(image->arena + lookup + 4 * k);
             if (entry == 0) break;
             if (slot >= slots) return m.Corrupt("import tables overlap"), false;
-            if (!m.Range(std::uint64_t{iat} + 4ull * k, 4))
+            if (!m.Mapped(std::uint64_t{iat} + 4ull * k, 4))
                 return m.Corrupt("import address table runs off the image"), false;
             void* address = nullptr;
             if (entry & kImportOrdinalFlag) {
@@ -191,7 +228,7 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
                     return false;
                 }
             } else {
-                if (!m.Range(entry, 2)) return m.Corrupt("import hint outside the image"), false;
+                if (!m.Mapped(entry, 2)) return m.Corrupt("import hint outside the image"), false;
                 const vx_uint16 hint = Get16(image->arena + entry);
                 const char* symbol = m.Text(entry + 2);
                 if (!symbol) return m.Corrupt("import symbol outside the image"), false;
@@ -215,7 +252,7 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
 bool ApplyRelocations(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_uint32 preferred, vx_image_map_info* info)
 {
     if (!rva || !dirSize) return true;
-    if (!m.Range(rva, dirSize)) return m.Corrupt("relocations outside the image"), false;
+    if (!m.Mapped(rva, dirSize)) return m.Corrupt("relocations outside the image"), false;
     // The fix-ups are 32 bits wide: they take the arena address modulo 2^32.
     const vx_uint32 delta = static_cast<vx_uint32>(reinterpret_cast<std::uintptr_t>(m.image->arena)) - preferred;
     vx_uint8* arena = m.image->arena;
@@ -233,7 +270,7 @@ bool ApplyRelocations(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_uint32 pr
             const vx_uint32 width = type == kRelHighLow ? 4 : 2;
             if (type != kRelHigh && type != kRelLow && type != kRelHighLow)
                 return m.Corrupt("unsupported relocation kind"), false;
-            if (target > 0xFFFFFFFFu || !m.InSection(static_cast<vx_uint32>(target), width))
+            if (!m.Mapped(target, width))
                 return m.Corrupt("relocation outside its sections"), false;
             vx_uint8* p = arena + target;
             if (type == kRelHighLow) Put32(p, Get32(p) + delta);
@@ -251,7 +288,7 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
 {
     if (!rva || !dirSize) return true;
     constexpr vx_uint32 kDirectory = 40;
-    if (!m.Range(rva, kDirectory)) return m.Corrupt("export directory outside the image"), false;
+    if (!m.Mapped(rva, kDirectory)) return m.Corrupt("export directory outside the image"), false;
     vx_image* image = m.image;
     const vx_uint8* d = image->arena + rva;
     const vx_uint32 base = Get32(d + 16);
@@ -260,8 +297,8 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
     const vx_uint32 functions = Get32(d + 28);
     const vx_uint32 names = Get32(d + 32);
     const vx_uint32 ordinals = Get32(d + 36);
-    if (!m.Range(functions, std::uint64_t{nFunctions} * 4) || !m.Range(names, std::uint64_t{nNames} * 4) ||
-        !m.Range(ordinals, std::uint64_t{nNames} * 2))
+    if (!m.Mapped(functions, std::uint64_t{nFunctions} * 4) || !m.Mapped(names, std::uint64_t{nNames} * 4) ||
+        !m.Mapped(ordinals, std::uint64_t{nNames} * 2))
         return m.Corrupt("export tables outside the image"), false;
     const std::uint64_t bytes = (std::uint64_t{nFunctions} + nNames) * sizeof(void*) + std::uint64_t{nNames} * 2 + 16;
     if (bytes > kMaxImageSize) return m.Corrupt("export tables too large"), false;
@@ -273,7 +310,7 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
     image->name_ordinals = reinterpret_cast<vx_uint16*>(table + (std::uint64_t{nFunctions} + nNames) * sizeof(void*));
     for (vx_uint32 i = 0; i < nFunctions; ++i) {
         const vx_uint32 f = Get32(image->arena + functions + 4 * i);
-        if (f && f >= m.size) return m.Corrupt("exported function outside the image"), false;
+        if (f && !m.Mapped(f, 1)) return m.Corrupt("exported function outside the image"), false;
         image->functions[i] = f ? image->arena + f : nullptr;
     }
     for (vx_uint32 i = 0; i < nNames; ++i) {

@@ -34,9 +34,12 @@ struct vx_image_map_info {
 // count 1, identifier name, its sections, arena, imports (taken with
 // VxImageReference) and exports; not yet in the image list. Null when the
 // file is missing, too short, not an i386 PE image or corrupt (corrupt
-// images are reported by VxWarning "Corrupt image %s: %s"), or when an
-// import cannot be resolved (reported by VxFailure). info, when given,
-// receives the details of the mapping.
+// images are reported by VxWarning "Corrupt image %s: %s"; so is an import
+// of an image whose load is under way, an import cycle), or when an
+// import cannot be resolved (reported by VxFailure). Every table, fix-up,
+// import slot and export must lie in the bytes the sections mapped (a
+// section maps its virtual size, or its raw size when it has none). info,
+// when given, receives the details of the mapping.
 vx_image* VxImageLoaderMap(const char* name, vx_image_map_info* info);
 
 // The loader as a load candidate: maps the image and then releases it

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/VxImage.h"
@@ -143,6 +144,19 @@ Bytes SmallImage()
     b.U32(kRelocFile + 4, 12);
     b.U16(kRelocFile + 8, 0x3000 | 0x010);
     b.U16(kRelocFile + 10, 0);
+    return b;
+}
+
+// SmallImage with a second import descriptor: "Helper" from name.
+Bytes WithSecondImport(const char* name)
+{
+    Bytes b = SmallImage();
+    b.U32(T(0x1214) + 0, 0x12A0);   // lookup table
+    b.U32(T(0x1214) + 12, 0x12B0);  // image name
+    b.U32(T(0x1214) + 16, 0x12A8);  // address table
+    b.U32(T(0x12A0), 0x1270);
+    b.U32(T(0x12A8), 0x1270);
+    b.Text(T(0x12B0), name);
     return b;
 }
 
@@ -308,6 +322,13 @@ TEST_F(VxImageLoader, CorruptImagesAreReportedAndRefused)
          "relocation outside its sections"},
         {"relocation page outside", [](Bytes& b) { b.U32(kRelocFile, 0x2800); }, SIZE_MAX,
          "relocation outside its sections"},
+        {"relocation past the arena in a section's unmapped padding",
+         [](Bytes& b) { b.U32(kSections + 40 + 16, 0x10000); b.U32(kRelocFile, 0x11000); }, SIZE_MAX,
+         "relocation outside its sections"},
+        {"import slot in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1200) + 16, 0x2100); },
+         SIZE_MAX, "import address table runs off the image"},
+        {"export in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1144), 0x2100); }, SIZE_MAX,
+         "exported function outside the image"},
         {"relocation block too long", [](Bytes& b) { b.U32(kRelocFile + 4, 0x400); }, SIZE_MAX,
          "bad relocation block size"},
         {"relocation kind 10", [](Bytes& b) { b.U16(kRelocFile + 8, 0xA010); }, SIZE_MAX,
@@ -378,6 +399,11 @@ protected:
         VxImageLoader::TearDown();
         platform::ReloadRegistry();
     }
+    void Place(const char* file, const Bytes& b)
+    {
+        std::ofstream(folder / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    }
     // Places the maths library in the driver folder as file; false when
     // the library cannot be found on this host.
     bool Driver(const char* file)
@@ -416,9 +442,7 @@ TEST_F(VxImageReferencing, OneRecordPerModuleWhateverTheExtension)
 TEST_F(VxImageReferencing, I386ImageGivesWayToThePlatformModule)
 {
     if (!Driver("both.so")) GTEST_SKIP() << "no shared maths library to copy";
-    const Bytes b = SmallImage();
-    std::ofstream(folder / "both.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    Place("both.bdd", SmallImage());
     vx_image* image = VxImageReference("both");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->kind, VX_IMAGE_KIND_PLATFORM);
@@ -438,20 +462,46 @@ TEST_F(VxImageReferencing, StaticImagesAndMissingNames)
     EXPECT_EQ(VxImageReference(std::string(300, 'n').c_str()), nullptr);
     EXPECT_EQ(VxImageReference(nullptr), nullptr);
     // The i386 image alone never becomes a record.
-    const Bytes b = SmallImage();
-    std::ofstream(folder / "alone.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+    Place("alone.bdd", SmallImage());
     EXPECT_EQ(VxImageReference("alone.bdd"), nullptr);
     EXPECT_EQ(core.ref_count, 1);
     EXPECT_TRUE(rec.failures.empty());
     // It was found on the search path and mapped: a broken import shows.
     Bytes broken = SmallImage();
     broken.Text(T(0x1260), "MISSING.dll");
-    std::ofstream(folder / "broken.bdd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(broken.data.data()), static_cast<std::streamsize>(broken.data.size()));
+    Place("broken.bdd", broken);
     EXPECT_EQ(VxImageReference("broken.bdd"), nullptr);
     ASSERT_EQ(rec.failures.size(), 1u);
     EXPECT_EQ(rec.failures[0], "Failure: Could not reference image MISSING.dll");
+}
+
+TEST_F(VxImageReferencing, ImportCyclesAreRefusedAndReleased)
+{
+    // Each file imports "Helper" from VXCORE1 first and then from the
+    // image named beside it, so a reference is held when the cycle shows.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files;
+        const char* reference;
+        std::vector<std::string> warnings, failures;
+    } cases[] = {
+        {"an image importing itself", {{"self.bdd", "SELF.dll"}}, "self.bdd",
+         {"Warning: Corrupt image self.BDD: import cycle"}, {}},
+        {"two images importing each other", {{"cyca.bdd", "cycb.dll"}, {"cycb.bdd", "cyca.dll"}}, "cyca",
+         {"Warning: Corrupt image cycb.BDD: import cycle"}, {"Failure: Could not reference image cycb.dll"}},
+    };
+    for (const auto& c : cases) {
+        rec.warnings.clear();
+        rec.failures.clear();
+        for (const auto& [file, imported] : c.files) Place(file, WithSecondImport(imported));
+        EXPECT_EQ(VxImageReference(c.reference), nullptr) << c.what;
+        EXPECT_EQ(rec.warnings, c.warnings) << c.what;
+        EXPECT_EQ(rec.failures, c.failures) << c.what;
+        EXPECT_EQ(core.ref_count, 1) << c.what;
+        EXPECT_EQ(VxImageListQuery()->head, &core.node) << c.what;
+        EXPECT_EQ(core.node.next->next, nullptr) << c.what;  // core alone in the list
+        EXPECT_FALSE(VxImageLoading(c.reference)) << c.what;
+    }
 }
 
 }  // namespace
