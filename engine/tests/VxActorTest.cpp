@@ -500,16 +500,16 @@ TEST_P(CameraToScreen, HandComputed)
 INSTANTIATE_TEST_SUITE_P(
     Types, CameraToScreen,
     ::testing::Values(
-        CameraCase{"perspective", 1, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+        CameraCase{"perspective", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"perspective, aspect 2", 1, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+        CameraCase{"perspective, aspect 2", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot / 2, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
         // Type 2 has no projection of its own and is drawn as perspective.
         CameraCase{"type 2", 2, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
         CameraCase{"type 4", 4, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"parallel", 0, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
+        CameraCase{"parallel", VX_CAMERA_PARALLEL, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
                    {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
         CameraCase{"type 3", 3, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
                    {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}));

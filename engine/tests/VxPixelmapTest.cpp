@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxDevice.h"
 #include "engine/VxFont.h"
 #include "engine/VxImage.h"
 #include "engine/VxMemPixelmap.h"
@@ -203,8 +204,8 @@ TEST_F(VxPixelmaps, DepthMatchFollowsTheBackBufferRow)
     // Uses the memory device does not offer.
     EXPECT_EQ(VxPixelmapMatch(narrow, VX_PMMATCH_DEPTH_15), nullptr);
     EXPECT_EQ(VxPixelmapMatch(narrow, 12), nullptr);
-    vx_token_value odd[] = {{99, {}}, {VX_TOKEN_PIXEL_BITS_I32, {}}, {0, {}}};
-    odd[0].v.t = 84;
+    vx_token_value odd[] = {{VX_TOKEN_USE_T, {}}, {VX_TOKEN_PIXEL_BITS_I32, {}}, {0, {}}};
+    odd[0].v.t = VX_TOKEN_DEPTH;
     odd[1].v.i32 = 24;
     vx_pixelmap* out = nullptr;
     EXPECT_EQ(narrow->dispatch->match(narrow, &out, odd), VX_ERROR_FAILED);
@@ -297,18 +298,18 @@ TEST_F(VxPixelmaps, ObjectSlotsAnswerTheTemplate)
 {
     vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_555, 33, 17, nullptr, 0);
     const vx_device_pixelmap* t = pm->dispatch;
-    EXPECT_EQ(t->type(pm), 40u);
-    EXPECT_TRUE(t->isType(pm, 40));
-    EXPECT_TRUE(t->isType(pm, 15));
-    EXPECT_FALSE(t->isType(pm, 39));
+    EXPECT_EQ(t->type(pm), VX_TOKEN_DEVICE_PIXELMAP);
+    EXPECT_TRUE(t->isType(pm, VX_TOKEN_DEVICE_PIXELMAP));
+    EXPECT_TRUE(t->isType(pm, VX_TOKEN_OBJECT));
+    EXPECT_FALSE(t->isType(pm, VX_TOKEN_OUTPUT_FACILITY));
     EXPECT_EQ(t->device(pm), nullptr);
     EXPECT_GE(t->space(pm), 66u * 17u);
     vx_value v{};
     ASSERT_EQ(t->query(pm, &v, VX_TOKEN_WIDTH_I32), VX_OK);
     EXPECT_EQ(v.i32, 33);
-    ASSERT_EQ(t->query(pm, &v, 75), VX_OK);  // PIXEL_TYPE_U8
+    ASSERT_EQ(t->query(pm, &v, VX_TOKEN_PIXEL_TYPE_U8), VX_OK);
     EXPECT_EQ(v.u32, VX_PMT_RGB_555);
-    EXPECT_EQ(t->query(pm, &v, 68), VX_ERROR_TOKEN_NOT_HANDLED);  // no CLUT
+    EXPECT_EQ(t->query(pm, &v, VX_TOKEN_CLUT_O), VX_ERROR_TOKEN_NOT_HANDLED);  // no CLUT
     EXPECT_EQ(VxPixelmapPaletteEntrySetMany(pm, 0, 0, nullptr), VX_ERROR_TOKEN_NOT_HANDLED);
 }
 

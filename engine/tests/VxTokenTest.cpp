@@ -129,7 +129,7 @@ TEST_F(VxToken, CreateNumbersRuntimeTokensFrom499)
     EXPECT_EQ(VxTokenCreate("SPEED", VX_TOKEN_FLOAT), 0u);
     EXPECT_EQ(VxTokenCreate("_F", VX_TOKEN_FLOAT), 0u);
     EXPECT_EQ(VxTokenCreate("speed_f", 0), 500u);  // identifiers are case-sensitive
-    EXPECT_EQ(VxTokenCreate("WIDTH_I32", 0), 69u);
+    EXPECT_EQ(VxTokenCreate("WIDTH_I32", 0), VX_TOKEN_WIDTH_I32);
     EXPECT_EQ(VxTokenCount(nullptr), 499);
     // Newest first from the head.
     EXPECT_EQ(VxTokenFind("SPEED*"), 500u);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/VxDevice.h"
+#include "engine/VxPixelmap.h"
 #include "engine/VxToken.h"
 #include "engine/VxTokenValue.h"
 #include "engine/tests/VxTestSupport.h"
@@ -61,7 +63,7 @@ TEST_F(VxTemplate, SetConvertsAndCollectsChangeMasks)
     vx_uint32 changed = 0;
     vx_value v{};
     v.i32 = 640;
-    EXPECT_EQ(VxTokenValueSet(&rec, &changed, 69, v, tpl), VX_OK);
+    EXPECT_EQ(VxTokenValueSet(&rec, &changed, VX_TOKEN_WIDTH_I32, v, tpl), VX_OK);
     v = {};
     v.x = 0x18000;  // 1.5
     EXPECT_EQ(VxTokenValueSet(&rec, &changed, VxTokenFind("FOG_MIN_X"), v, tpl), VX_OK);
@@ -101,7 +103,7 @@ TEST_F(VxTemplate, QueryConvertsFieldsAndUsesTheExtraBuffer)
     rec.position[0] = 1, rec.position[1] = 2, rec.position[2] = 3;
     std::strcpy(rec.title, "abcde");
     vx_value v{};
-    EXPECT_EQ(VxTokenValueQuery(&v, nullptr, nullptr, 69, &rec, tpl), VX_OK);
+    EXPECT_EQ(VxTokenValueQuery(&v, nullptr, nullptr, VX_TOKEN_WIDTH_I32, &rec, tpl), VX_OK);
     EXPECT_EQ(v.i32, -3);
     EXPECT_EQ(VxTokenValueQuery(&v, nullptr, nullptr, VxTokenFind("FOG_MIN_X"), &rec, tpl), VX_OK);
     EXPECT_EQ(v.x, 0x8000);
@@ -167,7 +169,7 @@ TEST_F(VxTemplate, ManyAndAll)
     rec.flags = 0x10;
     rec.position[0] = 4;
     std::strcpy(rec.title, "t");
-    vx_token_value list[] = {{69, {}}, {VxTokenFind("HEIGHT_I32"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
+    vx_token_value list[] = {{VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("HEIGHT_I32"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
     vx_int32 count = -1;
     EXPECT_EQ(VxTokenValueQueryMany(list, nullptr, nullptr, &count, &rec, tpl), VX_OK);
     EXPECT_EQ(count, 2);
@@ -183,13 +185,13 @@ TEST_F(VxTemplate, ManyAndAll)
     EXPECT_EQ(VxTokenValueQueryAll(all, size - 1, &rec, tpl), VX_ERROR_BUFFER_TOO_SMALL);
     EXPECT_EQ(VxTokenValueQueryAll(all, 5 * sizeof(vx_token_value), &rec, tpl), VX_ERROR_BUFFER_TOO_SMALL);
     ASSERT_EQ(VxTokenValueQueryAll(all, size, &rec, tpl), VX_OK);
-    EXPECT_EQ(all[0].t, 69u);
+    EXPECT_EQ(all[0].t, VX_TOKEN_WIDTH_I32);
     EXPECT_EQ(all[5].t, 0u);
     EXPECT_EQ(all[2].v.p, static_cast<void*>(buffer + 6 * sizeof(vx_token_value)));
     EXPECT_FLOAT_EQ(static_cast<float*>(all[2].v.p)[0], 4.0f);
     EXPECT_STREQ(all[3].v.s, "t");
 
-    vx_token_value set[] = {{69, {}}, {VxTokenFind("PIXEL_CHANNELS_TL"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
+    vx_token_value set[] = {{VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("PIXEL_CHANNELS_TL"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
     set[0].v.i32 = 1024;
     set[2].v.b = 0;
     vx_uint32 changed = 0;
@@ -213,17 +215,17 @@ struct TextCase {
 TEST_F(VxToken, StringToTokenValue)
 {
     const TextCase cases[] = {
-        {"w=320,h=200", 69, 320, 72, 200},
-        {"width=640", 69, 640, 0, 0},
-        {"W=1,,,H=2", 69, 1, 72, 2},
-        {"b=16 ,m:3", 76, 16, 94, 3},
-        {"indexed", 86, 1, 0, 0},
-        {"indexed=false,fog_min=1.5", 86, 0, 152, 0x18000},
+        {"w=320,h=200", VX_TOKEN_WIDTH_I32, 320, VX_TOKEN_HEIGHT_I32, 200},
+        {"width=640", VX_TOKEN_WIDTH_I32, 640, 0, 0},
+        {"W=1,,,H=2", VX_TOKEN_WIDTH_I32, 1, VX_TOKEN_HEIGHT_I32, 2},
+        {"b=16 ,m:3", VX_TOKEN_PIXEL_BITS_I32, 16, VX_TOKEN_MODE_U32, 3},
+        {"indexed", VX_TOKEN_INDEXED_B, 1, 0, 0},
+        {"indexed=false,fog_min=1.5", VX_TOKEN_INDEXED_B, 0, 152, 0x18000},
         {"fog_max=-2", 154, 0xFFFE0000u, 0, 0},  // FOG_MAX_X comes before FOG_MAX_F
-        {"nosuch=1,w=5", 69, 5, 0, 0},        // unknown token dropped
-        {"w=[1],h=7", 72, 7, 0, 0},           // not a value: dropped
-        {"use=linear", 99, 147, 0, 0},        // identifier values name tokens
-        {"w=0x10 =3", 69, 16, 0, 0},          // stops at a non-identifier
+        {"nosuch=1,w=5", VX_TOKEN_WIDTH_I32, 5, 0, 0},        // unknown token dropped
+        {"w=[1],h=7", VX_TOKEN_HEIGHT_I32, 7, 0, 0},           // not a value: dropped
+        {"use=linear", VX_TOKEN_USE_T, 147, 0, 0},        // identifier values name tokens
+        {"w=0x10 =3", VX_TOKEN_WIDTH_I32, 16, 0, 0},          // stops at a non-identifier
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -246,10 +248,10 @@ TEST_F(VxToken, StringToTokenValueStoresStringsAtTheEnd)
 {
     vx_token_value list[6];
     ASSERT_EQ(VxStringToTokenValue(list, sizeof list, "title=\"hello\",w=2"), VX_OK);
-    EXPECT_EQ(list[0].t, 358u);
+    EXPECT_EQ(list[0].t, VX_TOKEN_TITLE_CSTR);
     EXPECT_STREQ(list[0].v.s, "hello");
     EXPECT_EQ(list[0].v.s, reinterpret_cast<char*>(list + 6) - 6);
-    EXPECT_EQ(list[1].t, 69u);
+    EXPECT_EQ(list[1].t, VX_TOKEN_WIDTH_I32);
     EXPECT_EQ(list[2].t, 0u);
 }
 
@@ -260,14 +262,14 @@ TEST_F(VxToken, StringToTokenValueDropsAStringThatDoesNotFit)
     std::memset(buffer, 0x5A, sizeof buffer);
     auto* list = reinterpret_cast<vx_token_value*>(buffer);
     ASSERT_EQ(VxStringToTokenValue(list, sizeof buffer, "title=\"a title text too long to fit\",w=9"), VX_OK);
-    EXPECT_EQ(list[0].t, 69u);
+    EXPECT_EQ(list[0].t, VX_TOKEN_WIDTH_I32);
     EXPECT_EQ(list[0].v.i32, 9);
     EXPECT_EQ(list[1].t, 0u);
     // Parsing stops when fewer than two pairs' room is left.
     vx_token_value small[3];
     ASSERT_EQ(VxStringToTokenValue(small, sizeof small, "w=1,h=2,b=3"), VX_OK);
-    EXPECT_EQ(small[0].t, 69u);
-    EXPECT_EQ(small[1].t, 72u);
+    EXPECT_EQ(small[0].t, VX_TOKEN_WIDTH_I32);
+    EXPECT_EQ(small[1].t, VX_TOKEN_HEIGHT_I32);
     EXPECT_EQ(small[2].t, 0u);
 }
 
@@ -277,8 +279,8 @@ TEST_F(VxToken, Compare)
     vx_token pos = VxTokenFind("POSITION_V3_F");
     vx_token title = VxTokenFind("TITLE_CSTR");
     std::string s1 = "abc", s2 = "abc";
-    vx_token_value a[] = {{69, {}}, {pos, {}}, {title, {}}, {0, {}}};
-    vx_token_value b[] = {{69, {}}, {pos, {}}, {title, {}}, {0, {}}};
+    vx_token_value a[] = {{VX_TOKEN_WIDTH_I32, {}}, {pos, {}}, {title, {}}, {0, {}}};
+    vx_token_value b[] = {{VX_TOKEN_WIDTH_I32, {}}, {pos, {}}, {title, {}}, {0, {}}};
     a[0].v.i32 = 5, b[0].v.i32 = 5;
     a[1].v.p = va, b[1].v.p = vb;
     a[2].v.s = s1.c_str(), b[2].v.s = s2.c_str();
@@ -289,11 +291,11 @@ TEST_F(VxToken, Compare)
     EXPECT_EQ(VxTokenValueComparePartial(a, b, skip), 1);
     b[1].v.p = vb;
     // Same pairs, another order.
-    vx_token_value c[] = {{pos, {}}, {69, {}}, {title, {}}, {0, {}}};
+    vx_token_value c[] = {{pos, {}}, {VX_TOKEN_WIDTH_I32, {}}, {title, {}}, {0, {}}};
     c[0].v.p = va, c[1].v.i32 = 5, c[2].v.s = s1.c_str();
     EXPECT_EQ(VxTokenValueCompare(a, c), 0);
     // One ends first.
-    vx_token_value d[] = {{69, {}}, {0, {}}};
+    vx_token_value d[] = {{VX_TOKEN_WIDTH_I32, {}}, {0, {}}};
     d[0].v.i32 = 5;
     EXPECT_EQ(VxTokenValueCompare(a, d), 0);
     EXPECT_EQ(VxTokenValueCompare(nullptr, nullptr), 1);
@@ -312,10 +314,10 @@ TEST_F(VxToken, AssociativeArrayKeepsOrderCopiesStringsAndGrows)
     std::string text = "dat;dll";
     vx_value v{};
     v.s = text.c_str();
-    ASSERT_EQ(VxAssociativeArraySet(array, 419, v), VX_OK);
+    ASSERT_EQ(VxAssociativeArraySet(array, VX_TOKEN_VXENGINE_PATH_STR, v), VX_OK);
     text = "changed";
     vx_value out{};
-    ASSERT_EQ(VxAssociativeArrayQuery(array, 419, &out), VX_OK);
+    ASSERT_EQ(VxAssociativeArrayQuery(array, VX_TOKEN_VXENGINE_PATH_STR, &out), VX_OK);
     EXPECT_STREQ(out.s, "dat;dll");
     for (vx_token t = 60; t < 72; ++t) {
         vx_value n{};
@@ -324,17 +326,17 @@ TEST_F(VxToken, AssociativeArrayKeepsOrderCopiesStringsAndGrows)
     }
     EXPECT_EQ(array->count, 13);
     EXPECT_EQ(array->capacity, 20);
-    EXPECT_EQ(array->pairs[0].t, 419u);
+    EXPECT_EQ(array->pairs[0].t, VX_TOKEN_VXENGINE_PATH_STR);
     EXPECT_EQ(VxAssociativeArrayRemove(array, 65), VX_OK);
     EXPECT_EQ(VxAssociativeArrayRemove(array, 65), VX_ERROR_FAILED);
     EXPECT_EQ(VxAssociativeArrayQuery(array, 65, &out), VX_ERROR_FAILED);
     EXPECT_EQ(array->pairs[6].t, 66u);
     v.s = "other";
-    ASSERT_EQ(VxAssociativeArraySet(array, 419, v), VX_OK);
+    ASSERT_EQ(VxAssociativeArraySet(array, VX_TOKEN_VXENGINE_PATH_STR, v), VX_OK);
     EXPECT_EQ(array->count, 12);
-    ASSERT_EQ(VxAssociativeArrayQuery(array, 419, &out), VX_OK);
+    ASSERT_EQ(VxAssociativeArrayQuery(array, VX_TOKEN_VXENGINE_PATH_STR, &out), VX_OK);
     EXPECT_STREQ(out.s, "other");
-    EXPECT_EQ(VxAssociativeArrayRemove(array, 419), VX_OK);
+    EXPECT_EQ(VxAssociativeArrayRemove(array, VX_TOKEN_VXENGINE_PATH_STR), VX_OK);
     VxAssociativeArrayFree(array);
 }
 

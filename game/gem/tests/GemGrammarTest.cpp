@@ -267,21 +267,21 @@ TEST(GemGrammar, Conditions)
     struct Case {
         const char* text;
         bool ok;
-        int type;  // 1 number, 2 string
+        int type;  // 0: none
         int test;
         std::size_t consumed;
     } cases[] = {
-        {"X=1", true, 1, 1, 3},
-        {"X = 1", true, 1, 1, 5},
-        {"X\n=\t1", true, 1, 1, 5},
-        {"X<1", true, 1, 2, 3},
-        {"X>1", true, 1, 3, 3},
-        {"X<=1", true, 1, 4, 4},
-        {"X>=1", true, 1, 5, 4},
-        {"X<>1", true, 1, 6, 4},
-        {"A = B", true, 1, 1, 5},  // two names compare as numbers
-        {"A = \"x\"", true, 2, 0, 7},
-        {"\"a\"=\"b\"", true, 2, 0, 7},
+        {"X=1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 3},
+        {"X = 1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},
+        {"X\n=\t1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},
+        {"X<1", true, G::Condition::Number_Condition, G::Test::Lesser_Than_Test, 3},
+        {"X>1", true, G::Condition::Number_Condition, G::Test::Greater_Than_Test, 3},
+        {"X<=1", true, G::Condition::Number_Condition, G::Test::Lesser_Than_Or_Equal_Test, 4},
+        {"X>=1", true, G::Condition::Number_Condition, G::Test::Greater_Than_Or_Equal_Test, 4},
+        {"X<>1", true, G::Condition::Number_Condition, G::Test::Not_Equal_Test, 4},
+        {"A = B", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},  // two names compare as numbers
+        {"A = \"x\"", true, G::Condition::String_Condition, 0, 7},
+        {"\"a\"=\"b\"", true, G::Condition::String_Condition, 0, 7},
         {"\"a\" < \"b\"", false, 0, 0, 0},
         {"X=<1", false, 0, 0, 0},
         {"X", false, 0, 0, 0},
@@ -299,7 +299,7 @@ TEST(GemGrammar, Conditions)
             continue;
         }
         EXPECT_EQ(condition.Type, c.type) << c.text;
-        if (c.type == 1) {
+        if (c.type == G::Condition::Number_Condition) {
             EXPECT_EQ(condition.GetNumbers()->Compare->Type, c.test) << c.text;
         }
     }
