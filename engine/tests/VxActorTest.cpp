@@ -219,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Links, ActorCycles,
                          ::testing::Values(CycleCase{"add under itself", false, 0}, CycleCase{"add under child", false, 1},
                                            CycleCase{"add under grandchild", false, 2},
                                            CycleCase{"relink under itself", true, 0},
-                                           CycleCase{"relink under grandchild", true, 2}));
+                                           CycleCase{"relink under grandchild", true, 2}),
+                         [](const ::testing::TestParamInfo<CycleCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(ActorTree, RelinkKeepsWorldPlacement)
 {
@@ -344,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Glob*", "Globals"}, PathCase{"/Globals/", "Globals"},
                       PathCase{"/Globals/*", "Creatures"}, PathCase{"*/Obj?cts", "Objects"},
                       PathCase{"/camera", "camera"}, PathCase{"/Globals/Anims", ""}, PathCase{"/Objects", ""},
-                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}));
+                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return CaseName(info.param.path); });
 
 TEST_F(ActorPaths, ManyAndNullPaths)
 {
@@ -438,7 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActorToActorCase{'R', 'B', VX_TRANSFORM_MATRIX34_LP, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {-2, 1, -3}}},
         ActorToActorCase{'B', 'C', VX_TRANSFORM_MATRIX34, {{0, 0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {-1.5f, 1, 1.5f}}},
         ActorToActorCase{'C', 'B', VX_TRANSFORM_MATRIX34, {{0, -2, 0}, {2, 0, 0}, {0, 0, 2}, {-2, -3, -3}}},
-        ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}));
+        ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}),
+    [](const ::testing::TestParamInfo<ActorToActorCase>& info) {
+        return std::string(1, info.param.a) + "_to_" + info.param.b;
+    });
 
 TEST(TransformKinds, CombinationRule)
 {
@@ -512,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
         CameraCase{"parallel", VX_CAMERA_PARALLEL, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
                    {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
         CameraCase{"type 3", 3, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
-                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}));
+                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}),
+    [](const ::testing::TestParamInfo<CameraCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(ObjDbFixture, CameraViewOffsetsAndUnknownType)
 {

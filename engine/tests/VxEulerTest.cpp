@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/VxEuler.h"
@@ -92,7 +93,32 @@ std::vector<int> AllOrders()
     return orders;
 }
 
-INSTANTIATE_TEST_SUITE_P(Euler, EulerOrders, ::testing::ValuesIn(AllOrders()));
+// The order's name, as its constant has it, for the case names.
+std::string OrderName(const ::testing::TestParamInfo<int>& info)
+{
+    static const struct {
+        vx_uint8 order;
+        const char* name;
+    } kNames[] = {
+    {VX_EULER_XYZ_S, "XYZ_S"}, {VX_EULER_XYX_S, "XYX_S"},
+    {VX_EULER_XZY_S, "XZY_S"}, {VX_EULER_XZX_S, "XZX_S"},
+    {VX_EULER_YZX_S, "YZX_S"}, {VX_EULER_YZY_S, "YZY_S"},
+    {VX_EULER_YXZ_S, "YXZ_S"}, {VX_EULER_YXY_S, "YXY_S"},
+    {VX_EULER_ZXY_S, "ZXY_S"}, {VX_EULER_ZXZ_S, "ZXZ_S"},
+    {VX_EULER_ZYX_S, "ZYX_S"}, {VX_EULER_ZYZ_S, "ZYZ_S"},
+    {VX_EULER_ZYX_R, "ZYX_R"}, {VX_EULER_XYX_R, "XYX_R"},
+    {VX_EULER_YZX_R, "YZX_R"}, {VX_EULER_XZX_R, "XZX_R"},
+    {VX_EULER_XZY_R, "XZY_R"}, {VX_EULER_YZY_R, "YZY_R"},
+    {VX_EULER_ZXY_R, "ZXY_R"}, {VX_EULER_YXY_R, "YXY_R"},
+    {VX_EULER_YXZ_R, "YXZ_R"}, {VX_EULER_ZXZ_R, "ZXZ_R"},
+    {VX_EULER_XYZ_R, "XYZ_R"}, {VX_EULER_ZYZ_R, "ZYZ_R"},
+    };
+    for (const auto& n : kNames)
+        if (n.order == info.param) return n.name;
+    return "order_" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Euler, EulerOrders, ::testing::ValuesIn(AllOrders()), OrderName);
 
 TEST(Euler, OrderConstantsFollowTheBitLayout)
 {

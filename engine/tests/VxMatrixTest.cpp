@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -99,12 +98,7 @@ TEST_P(MatrixMap, PointLandsWhereExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix34, MatrixMap, ::testing::ValuesIn(kMapCases),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return CaseName(info.param.name); });
 
 TEST(Matrix34, MulComputesInTheStatedOrderAndAllowsAliasing)
 {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "engine/VxMatrix.h"
 #include "engine/VxModel.h"
 #include "engine/VxObjDb.h"
@@ -86,6 +89,18 @@ TEST_P(ModelApplyMap, HandComputed)
     VxModelFree(m);
 }
 
+// The mapping and the point, e.g. "sphere_at_0_0_minus_1".
+std::string MapCaseName(const ::testing::TestParamInfo<MapCase>& info)
+{
+    const MapCase& k = info.param;
+    static const char* const kMappings[] = {"plane", "sphere", "cylinder", "disc", "none"};
+    const std::string mapping =
+        k.mapping >= 0 && k.mapping < 5 ? kMappings[k.mapping] : "mapping_" + std::to_string(k.mapping);
+    char point[64];
+    std::snprintf(point, sizeof point, "%g %g %g", k.x, k.y, k.z);
+    return mapping + "_at_" + CaseName(point);
+}
+
 INSTANTIATE_TEST_SUITE_P(Mappings, ModelApplyMap,
                          ::testing::Values(MapCase{VX_APPLY_PLANE, 0.5f, -0.5f, 9, 0.75f, 0.25f},
                                            MapCase{VX_APPLY_SPHERE, 1, 0, 0, 0, 0.5f},
@@ -96,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Mappings, ModelApplyMap,
                                            MapCase{VX_APPLY_DISC, 0, -1, 0, 0.25f, 1},
                                            MapCase{VX_APPLY_DISC, 3, 4, 0, 55864.0f / 65536, 5},
                                            MapCase{VX_APPLY_NONE, 3, 4, 5, 0, 0},
-                                           MapCase{9, 3, 4, 5, -7, -7}));
+                                           MapCase{9, 3, 4, 5, -7, -7}),
+                         MapCaseName);
 
 TEST_F(ObjDbFixture, ApplyMapUsesMatrix)
 {
@@ -129,10 +145,18 @@ TEST_P(ModelFitMap, HandComputed)
     VxModelFree(m);
 }
 
+// The two axes, e.g. "u_minus_z_v_minus_x".
+std::string FitCaseName(const ::testing::TestParamInfo<FitCase>& info)
+{
+    static const char* const kAxes[] = {"plus_x", "plus_y", "plus_z", "minus_x", "minus_y", "minus_z"};
+    return std::string("u_") + kAxes[info.param.u] + "_v_" + kAxes[info.param.v];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Axes, ModelFitMap,
     ::testing::Values(FitCase{0, 1, {{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, -2}}},
                       // U = -Z, V = -X, W = U x V = +Y.
-                      FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}));
+                      FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}),
+    FitCaseName);
 
 }  // namespace

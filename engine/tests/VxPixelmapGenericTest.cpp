@@ -11,6 +11,18 @@ namespace {
 
 // ---- clipping -----------------------------------------------------------
 
+// A point and a rectangle as parts of case names: "3_minus4" and
+// "3_minus4_size_5x6".
+std::string PointName(const vx_point& p)
+{
+    return CaseNumber(p.x) + "_" + CaseNumber(p.y);
+}
+
+std::string RectangleName(const vx_rectangle& r)
+{
+    return PointName({r.x, r.y}) + "_size_" + CaseNumber(r.w) + "x" + CaseNumber(r.h);
+}
+
 struct RectClipCase {
     vx_rectangle in;
     vx_int16 ox, oy;
@@ -48,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapRectClip,
                                            RectClipCase{{-5, -5, 2, 2}, 5, 5, 1, {0, 0, 2, 2}},
                                            RectClipCase{{5, 0, 1, 1}, 5, 0, 0, {}},
                                            RectClipCase{{2147483600, 0, 100, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{-2147483600, 0, 2147483647, 1}, 0, 0, 1, {0, 0, 10, 1}}));
+                                           RectClipCase{{-2147483600, 0, 2147483647, 1}, 0, 0, 1, {0, 0, 10, 1}}),
+                         [](const ::testing::TestParamInfo<RectClipCase>& info) {
+                             const RectClipCase& c = info.param;
+                             std::string name = RectangleName(c.in);
+                             if (c.ox || c.oy) name += "_origin_" + PointName({c.ox, c.oy});
+                             return name;
+                         });
 
 TEST_F(VxPixelmaps, PointClip)
 {
@@ -103,7 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapTwoClip,
                                            TwoClipCase{{6, 0, 1, 1}, {0, 0}, 0, {}, {}},
                                            TwoClipCase{{0, 0, 6, 4}, {-6, 0}, 0, {}, {}},
                                            TwoClipCase{{-6, 0, 6, 4}, {0, 0}, 0, {}, {}},
-                                           TwoClipCase{{-4, 0, 6, 4}, {-2, 0}, 1, {0, 0, 2, 4}, {2, 0}}));
+                                           TwoClipCase{{-4, 0, 6, 4}, {-2, 0}, 1, {0, 0, 2, 4}, {2, 0}}),
+                         [](const ::testing::TestParamInfo<TwoClipCase>& info) {
+                             return RectangleName(info.param.src) + "_to_" + PointName(info.param.dst);
+                         });
 
 struct LineClipCase {
     vx_point a, b;
@@ -136,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapLineClip,
                                            LineClipCase{{-5, 0}, {-1, 9}, 0, {}, {}},
                                            LineClipCase{{0, 10}, {9, 12}, 0, {}, {}},
                                            LineClipCase{{-8, 6}, {6, -8}, 0, {}, {}},  // misses the corner
-                                           LineClipCase{{12, 0}, {20, 9}, 0, {}, {}}));
+                                           LineClipCase{{12, 0}, {20, 9}, 0, {}, {}}),
+                         [](const ::testing::TestParamInfo<LineClipCase>& info) {
+                             return PointName(info.param.a) + "_to_" + PointName(info.param.b);
+                         });
 
 TEST_F(VxPixelmaps, CopyBitsClipCutsThePatternAndItsPoint)
 {

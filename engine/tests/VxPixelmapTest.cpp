@@ -51,6 +51,20 @@ TEST_F(VxPixelmaps, AllocatePadsRowsToTheTypeAlignment)
     EXPECT_EQ(none->row_bytes, 16);
 }
 
+// A pixel type as part of a case name.
+std::string PixelTypeName(vx_uint8 type)
+{
+    switch (type) {
+    case VX_PMT_INDEX_1: return "INDEX_1";
+    case VX_PMT_INDEX_8: return "INDEX_8";
+    case VX_PMT_RGB_565: return "RGB_565";
+    case VX_PMT_RGB_888: return "RGB_888";
+    case VX_PMT_RGBX_888: return "RGBX_888";
+    case VX_PMT_DEPTH_16: return "DEPTH_16";
+    default: return "type_" + std::to_string(type);
+    }
+}
+
 // Sizes that the record's 16-bit width, height and row cannot hold are
 // refused rather than allocated short.
 struct SizeCase {
@@ -85,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapSizes,
                                            SizeCase{VX_PMT_INDEX_8, 16, 65536, false},
                                            SizeCase{VX_PMT_INDEX_8, -1, 4, false},
                                            SizeCase{VX_PMT_INDEX_8, 4, -1, false},
-                                           SizeCase{VX_PMT_COUNT, 4, 4, false}));
+                                           SizeCase{VX_PMT_COUNT, 4, 4, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             const SizeCase& c = info.param;
+                             return PixelTypeName(c.type) + "_" + CaseNumber(c.width) + "x" + CaseNumber(c.height);
+                         });
 
 TEST_F(VxPixelmaps, ResizeRefusesAnOversizedRowAndKeepsBottomUp)
 {
@@ -260,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Types, VxPixelmapFills,
                                            FillCase{VX_PMT_RGB_565, 0x12345678, 0x5678},
                                            FillCase{VX_PMT_RGB_888, 0x12345678, 0x345678},
                                            FillCase{VX_PMT_RGBX_888, 0x12345678, 0x12345678},
-                                           FillCase{VX_PMT_DEPTH_16, 0xFFFFFFFF, 0xFFFF}));
+                                           FillCase{VX_PMT_DEPTH_16, 0xFFFFFFFF, 0xFFFF}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) { return PixelTypeName(info.param.type); });
 
 TEST_F(VxPixelmaps, PixelsAreRelativeToTheOrigin)
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/VxAngle.h"
 #include "engine/VxQuat.h"
@@ -41,6 +42,7 @@ TEST(Quat, QuarterTurnAboutZCarriesXToY)
 // Each branch of the matrix-to-quaternion conversion (trace and the
 // three largest-diagonal cases) gives back q or -q.
 struct QuatCase {
+    const char* name;
     vx_quat q;
 };
 
@@ -66,10 +68,13 @@ TEST_P(QuatRoundTrip, MatrixBackToQuat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quat, QuatRoundTrip,
-                         ::testing::Values(QuatCase{Q(0, 0, 0, 1)}, QuatCase{AxisAngle(1, 0, 0, 3.0)},
-                                           QuatCase{AxisAngle(0, 1, 0, 3.0)}, QuatCase{AxisAngle(0, 0, 1, 3.0)},
-                                           QuatCase{AxisAngle(0.6f, 0, 0.8f, 1.0)},
-                                           QuatCase{AxisAngle(0, 0.8f, -0.6f, -2.5)}));
+                         ::testing::Values(QuatCase{"identity", Q(0, 0, 0, 1)},
+                                           QuatCase{"near_half_turn_about_x", AxisAngle(1, 0, 0, 3.0)},
+                                           QuatCase{"near_half_turn_about_y", AxisAngle(0, 1, 0, 3.0)},
+                                           QuatCase{"near_half_turn_about_z", AxisAngle(0, 0, 1, 3.0)},
+                                           QuatCase{"one_radian_about_xz", AxisAngle(0.6f, 0, 0.8f, 1.0)},
+                                           QuatCase{"backwards_about_yz", AxisAngle(0, 0.8f, -0.6f, -2.5)}),
+                         [](const ::testing::TestParamInfo<QuatCase>& info) { return std::string(info.param.name); });
 
 TEST(Quat, MulMatchesHamiltonProduct)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/VxRegistry.h"
+#include "engine/tests/VxTestCaseName.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Names, Pattern,
                                            PatternCase{"a*b*c", "axxbyy", 0}, PatternCase{"", "", 1},
                                            PatternCase{"", "x", 0}, PatternCase{"/", "", 1},
                                            PatternCase{"\xe9", "\xc9", 0},  // only ASCII letters fold
-                                           PatternCase{"[", "{", 0}));
+                                           PatternCase{"[", "{", 0}),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                             return CaseName(info.param.pattern) + "_vs_" + CaseName(info.param.name);
+                         });
 
 struct Item {
     void* first;

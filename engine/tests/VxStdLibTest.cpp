@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(Format, Bounded,
                          ::testing::Values(BoundedCase{4, "0123456789", 3, 10, "012"},
                                            BoundedCase{11, "0123456789", 10, 10, "0123456789"},
                                            BoundedCase{1, "abc", 0, 3, ""}, BoundedCase{0, "abc", 0, 3, ""},
-                                           BoundedCase{2050, kLong.c_str(), 2000, 2000, kLong.c_str()}));
+                                           BoundedCase{2050, kLong.c_str(), 2000, 2000, kLong.c_str()}),
+                         [](const ::testing::TestParamInfo<BoundedCase>& info) {
+                             return "size_" + std::to_string(info.param.size) + "_text_" +
+                                    std::to_string(std::strlen(info.param.text));
+                         });
 
 TEST(Format, WrappersKeepStandardMeaningsWithNormalisedSigns)
 {

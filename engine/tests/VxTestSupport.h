@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "engine/VxResource.h"
 #include "engine/VxToken.h"
 #include "engine/VxVector.h"
+#include "engine/tests/VxTestCaseName.h"
 
 struct DiagRecorder {
     static inline std::vector<std::string> warnings;
@@ -39,18 +39,6 @@ struct DiagRecorder {
     }
     ~DiagRecorder() { VxDiagHandlerSet(previous); }
 };
-
-// A text as the name of a parameterised case: letters and digits kept,
-// anything else an underscore; a null or empty text gets a word instead.
-inline std::string CaseName(const char* text)
-{
-    if (text == nullptr) return "null";
-    if (*text == '\0') return "empty";
-    std::string name(text);
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
 
 // ---------------------------------------------------------------- maths
 

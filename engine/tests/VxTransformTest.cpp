@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/VxMatrix.h"
 #include "engine/VxTransform.h"
@@ -103,6 +104,7 @@ bool Orthonormal(const vx_matrix34& M)
 }
 
 struct LookUpCase {
+    const char* name;
     vx_vector3 look;
     vx_vector3 up;
 };
@@ -128,12 +130,13 @@ TEST_P(LookUp, AlwaysOrthonormalWithZAgainstLook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transform, LookUp,
-                         ::testing::Values(LookUpCase{{{0, 0, -1}}, {{0, 1, 0}}},    // the usual camera
-                                           LookUpCase{{{0, 0, -1}}, {{0, 0, 1}}},    // up along look
-                                           LookUpCase{{{1, 0, 0}}, {{1, 0, 0}}},     // ... along x
-                                           LookUpCase{{{1, 1, 0}}, {{2, 2, 0}}},     // ... skewed
-                                           LookUpCase{{{0, 0, 0}}, {{0, 1, 0}}},     // no look at all
-                                           LookUpCase{{{3, -2, 5}}, {{0.1f, 1, 0}}}));
+                         ::testing::Values(LookUpCase{"usual_camera", {{0, 0, -1}}, {{0, 1, 0}}},
+                                           LookUpCase{"up_along_look", {{0, 0, -1}}, {{0, 0, 1}}},
+                                           LookUpCase{"up_along_look_along_x", {{1, 0, 0}}, {{1, 0, 0}}},
+                                           LookUpCase{"up_along_skewed_look", {{1, 1, 0}}, {{2, 2, 0}}},
+                                           LookUpCase{"no_look", {{0, 0, 0}}, {{0, 1, 0}}},
+                                           LookUpCase{"oblique", {{3, -2, 5}}, {{0.1f, 1, 0}}}),
+                         [](const ::testing::TestParamInfo<LookUpCase>& info) { return std::string(info.param.name); });
 
 TEST(Transform, LookUpUsualCameraIsIdentityRotation)
 {

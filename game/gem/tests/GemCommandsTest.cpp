@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/VxTestCaseName.h"
 #include "game/gem/tests/ScriptText.h"
 
 namespace {
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandParse, testing::Values(
     CommandCase{"WAIT A *2", Command::Wait_Command, 6},
     CommandCase{"UNDEFINE 5", 0, 0},
     CommandCase{"SETBEASTDATA Dog rex SPEED RANDOM 5", Command::Set_Beast_Data_Command, 35},
-    CommandCase{"", 0, 0}));
+    CommandCase{"", 0, 0}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, LoopTypes)
 {
@@ -286,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DefineParse, testing::Values(
     DefineCase{"TEMPDEFINE A \"x\"", Command::Temporary_Define_Command, Command::Define::String_Define, ""},
     DefineCase{"DEFINE A", 0, 0, "DEFINE A"},
     DefineCase{"DEFINE A \"open", 0, 0, "DEFINE A \"open"},
-    DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}));
+    DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}),
+    [](const testing::TestParamInfo<DefineCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, DefineValueNodes)
 {
@@ -350,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SayParse, testing::Values(
     SayCase{"SAY BEGIN", nullptr, nullptr},
     SayCase{"SAY BEGIN trailing words", nullptr, nullptr},
     SayCase{"SAYBEGIN\nHi\nEND", nullptr, nullptr},
-    SayCase{"SAY Hi\nEND", nullptr, nullptr}));
+    SayCase{"SAY Hi\nEND", nullptr, nullptr}),
+    [](const testing::TestParamInfo<SayCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, ASayBlockSitsInAStatementList)
 {

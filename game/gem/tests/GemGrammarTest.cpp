@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/tests/VxTestCaseName.h"
 #include "game/gem/GemCommands.h"
 #include "game/gem/tests/ScriptText.h"
 #include "platform/CRuntime.h"
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberParse, testing::Values(
     NumberCase{"-.5", nullptr, 0, 0.0f},
     NumberCase{".5", nullptr, 0, 0.0f},
     NumberCase{"\"5\"", nullptr, 0, 0.0f},
-    NumberCase{"", nullptr, 0, 0.0f}));
+    NumberCase{"", nullptr, 0, 0.0f}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, WhiteSpaceSkipsBlanksTabsLineFeedsAndComments)
 {
@@ -363,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockParse, testing::Values(
     BlockCase{"PASSDOWN", true, -1},
     BlockCase{"PASSDOWNX", true, 8},
     BlockCase{"X", false, 0},
-    BlockCase{"", false, 0}));
+    BlockCase{"", false, 0}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, AStatementListEndsBeforeTheWhiteSpaceBeforeEnd)
 {
