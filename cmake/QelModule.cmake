@@ -6,6 +6,27 @@
 set_property(GLOBAL PROPERTY QEL_BENCH_SOURCES "")
 set_property(GLOBAL PROPERTY QEL_BENCH_LIBS "")
 
+# The tests of dir's tests/ folder as one GoogleTest executable,
+# <target>_tests, linked with the libraries that follow dir.
+function(qel_tests target dir)
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${target}_tests ${tests})
+  target_link_libraries(${target}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target}_tests PRIVATE
+    QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Tests always run on the headless back-end with a private settings
+  # folder, so they neither need a display nor touch the user's files.
+  gtest_discover_tests(${target}_tests
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT
+      "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
 function(qel_module target dir)
   cmake_parse_arguments(M "SHARED" "" "DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
@@ -24,25 +45,10 @@ function(qel_module target dir)
   endif()
 
   if(QEL_BUILD_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
-    if(tests)
-      add_executable(${target}_tests ${tests})
-      if(M_TEST_DEPS)
-        target_link_libraries(${target}_tests PRIVATE ${M_TEST_DEPS})
-      else()
-        target_link_libraries(${target}_tests PRIVATE ${target})
-      endif()
-      target_link_libraries(${target}_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${target}_tests PRIVATE
-        QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-      # Tests always run on the headless back-end with a private settings
-      # folder, so they neither need a display nor touch the user's files.
-      gtest_discover_tests(${target}_tests
-        DISCOVERY_MODE PRE_TEST
-        NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT
-          "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    if(M_TEST_DEPS)
+      qel_tests(${target} ${dir} ${M_TEST_DEPS})
+    else()
+      qel_tests(${target} ${dir} ${target})
     endif()
   endif()
 

@@ -14,37 +14,6 @@
 
 namespace {
 
-class ObjDbFixture : public ::testing::Test {
-protected:
-    DiagRecorder diag;
-    void SetUp() override { ASSERT_EQ(VxObjDbBegin(), VX_OK); }
-    void TearDown() override { VxObjDbEnd(); }
-
-    vx_actor* Named(const char* name, vx_uint8 type = VX_ACTOR_NONE)
-    {
-        vx_actor* a = VxActorAllocate(type, nullptr);
-        a->identifier = VxResStrDup(a, name);
-        return a;
-    }
-    static void SetTranslation(vx_actor* a, vx_scalar x, vx_scalar y, vx_scalar z)
-    {
-        a->t.type = VX_TRANSFORM_TRANSLATION;
-        VxVector3Set(&a->t.t.translate.t, x, y, z);
-    }
-    static std::vector<vx_actor*> Children(vx_actor* a)
-    {
-        std::vector<vx_actor*> out;
-        for (vx_simple_node* n = a->children.head; n; n = n->next) out.push_back(reinterpret_cast<vx_actor*>(n));
-        return out;
-    }
-};
-
-void ExpectMatrix34(const vx_matrix34& m, const float (&want)[4][3], const char* what)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
-}
-
 void ExpectMatrix4(const vx_matrix4& m, const float (&want)[4][4], const char* what)
 {
     for (int r = 0; r < 4; ++r)
@@ -250,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Links, ActorCycles,
                          ::testing::Values(CycleCase{"add under itself", false, 0}, CycleCase{"add under child", false, 1},
                                            CycleCase{"add under grandchild", false, 2},
                                            CycleCase{"relink under itself", true, 0},
-                                           CycleCase{"relink under grandchild", true, 2}));
+                                           CycleCase{"relink under grandchild", true, 2}),
+                         [](const ::testing::TestParamInfo<CycleCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(ActorTree, RelinkKeepsWorldPlacement)
 {
@@ -375,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Glob*", "Globals"}, PathCase{"/Globals/", "Globals"},
                       PathCase{"/Globals/*", "Creatures"}, PathCase{"*/Obj?cts", "Objects"},
                       PathCase{"/camera", "camera"}, PathCase{"/Globals/Anims", ""}, PathCase{"/Objects", ""},
-                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}));
+                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return CaseName(info.param.path); });
 
 TEST_F(ActorPaths, ManyAndNullPaths)
 {
@@ -469,7 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActorToActorCase{'R', 'B', VX_TRANSFORM_MATRIX34_LP, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {-2, 1, -3}}},
         ActorToActorCase{'B', 'C', VX_TRANSFORM_MATRIX34, {{0, 0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {-1.5f, 1, 1.5f}}},
         ActorToActorCase{'C', 'B', VX_TRANSFORM_MATRIX34, {{0, -2, 0}, {2, 0, 0}, {0, 0, 2}, {-2, -3, -3}}},
-        ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}));
+        ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}),
+    [](const ::testing::TestParamInfo<ActorToActorCase>& info) {
+        return std::string(1, info.param.a) + "_to_" + info.param.b;
+    });
 
 TEST(TransformKinds, CombinationRule)
 {
@@ -531,19 +505,20 @@ TEST_P(CameraToScreen, HandComputed)
 INSTANTIATE_TEST_SUITE_P(
     Types, CameraToScreen,
     ::testing::Values(
-        CameraCase{"perspective", 1, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+        CameraCase{"perspective", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"perspective, aspect 2", 1, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
+        CameraCase{"perspective, aspect 2", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot / 2, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
         // Type 2 has no projection of its own and is drawn as perspective.
         CameraCase{"type 2", 2, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
         CameraCase{"type 4", 4, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
                    {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"parallel", 0, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
+        CameraCase{"parallel", VX_CAMERA_PARALLEL, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
                    {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
         CameraCase{"type 3", 3, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
-                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}));
+                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}),
+    [](const ::testing::TestParamInfo<CameraCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(ObjDbFixture, CameraViewOffsetsAndUnknownType)
 {
@@ -670,183 +645,5 @@ TEST_F(ActorMatrices, BoundsOfSubtree)
     VxActorFree(lone);
     VxActorFree(top);
 }
-
-// ----- models and materials -----
-
-TEST_F(ObjDbFixture, ModelAllocation)
-{
-    vx_model* m = VxModelAllocate("cube", 8, 12);
-    ASSERT_NE(m, nullptr);
-    EXPECT_STREQ(m->identifier, "cube");
-    EXPECT_EQ(m->nvertices, 8);
-    EXPECT_EQ(m->nfaces, 12);
-    EXPECT_TRUE(VxResIsChild(m, m->vertices));
-    EXPECT_TRUE(VxResIsChild(m, m->faces));
-    EXPECT_EQ(VxResClass(m->vertices), VX_RES_CLASS_VERTICES);
-    EXPECT_EQ(VxResClass(m->faces), VX_RES_CLASS_FACES);
-    EXPECT_EQ(VxResSize(m->vertices), 8u * 40);
-    EXPECT_EQ(m->prepared, nullptr);
-    VxModelFree(m);
-
-    vx_model* empty = VxModelAllocate(nullptr, 0, 0);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->identifier, nullptr);
-    EXPECT_EQ(empty->vertices, nullptr);
-    EXPECT_EQ(empty->faces, nullptr);
-    VxModelFree(empty);
-
-    // Counts are 16 bits wide; anything else is refused.
-    EXPECT_EQ(VxModelAllocate("big", 0x10000, 1), nullptr);
-    EXPECT_EQ(VxModelAllocate("neg", 3, -1), nullptr);
-    EXPECT_EQ(DiagRecorder::failures.size(), 2u);
-}
-
-TEST_F(ObjDbFixture, DefaultModelIsTheUnitCube)
-{
-    const vx_model* m = VxObjDbDefaultModel();
-    ASSERT_NE(m, nullptr);
-    EXPECT_STREQ(m->identifier, "default_model");
-    ASSERT_EQ(m->nvertices, 8);
-    ASSERT_EQ(m->nfaces, 12);
-    EXPECT_EQ(m->flags, VX_MODF_UPDATEABLE);
-    const float corners[8][5] = {{-1, -1, 1, 0, 0.99f},  {1, -1, 1, 0.99f, 0.99f}, {1, 1, 1, 0.99f, 0.99f},
-                                 {-1, 1, 1, 0, 0.99f},   {-1, -1, -1, 0, 0},       {1, -1, -1, 0.99f, 0},
-                                 {1, 1, -1, 0.99f, 0},   {-1, 1, -1, 0, 0}};
-    for (int i = 0; i < 8; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->vertices[i].p.v[k], corners[i][k]) << i;
-        EXPECT_EQ(m->vertices[i].map.v[0], corners[i][3]) << i;
-        EXPECT_EQ(m->vertices[i].map.v[1], corners[i][4]) << i;
-    }
-    const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
-                              {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5}};
-    for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->faces[i].vertices[k], faces[i][k]) << i;
-        EXPECT_EQ(m->faces[i].smoothing, 1) << i;
-        EXPECT_EQ(m->faces[i].flags, i % 2 == 0 ? 4 : 1) << i;
-    }
-}
-
-void ExpectDefaultValues(const vx_material* m)
-{
-    EXPECT_EQ(m->colour, 0xFFFFFFu);
-    EXPECT_EQ(m->opacity, 255);
-    EXPECT_EQ(m->ka, 0.1f);
-    EXPECT_EQ(m->kd, 0.7f);
-    EXPECT_EQ(m->ks, 0.0f);
-    EXPECT_EQ(m->power, 20.0f);
-    EXPECT_EQ(m->flags, 1u);
-    const float identity[3][2] = {{1, 0}, {0, 1}, {0, 0}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c) EXPECT_EQ(m->map_transform.m[r][c], identity[r][c]);
-    EXPECT_EQ(m->index_base, 10);
-    EXPECT_EQ(m->index_range, 31);
-    EXPECT_EQ(m->colour_map, nullptr);
-    EXPECT_EQ(m->screendoor, nullptr);
-    EXPECT_EQ(m->index_shade, nullptr);
-    EXPECT_EQ(m->index_blend, nullptr);
-    EXPECT_EQ(m->index_fog, nullptr);
-    EXPECT_EQ(m->extra_surf, nullptr);
-    EXPECT_EQ(m->extra_prim, nullptr);
-    EXPECT_EQ(m->blender_program, nullptr);
-    EXPECT_EQ(m->stored, nullptr);
-}
-
-TEST_F(ObjDbFixture, DefaultMaterialAndCopies)
-{
-    vx_material* def = VxObjDbDefaultMaterial();
-    ASSERT_NE(def, nullptr);
-    EXPECT_STREQ(def->identifier, "default_mat");
-    ExpectDefaultValues(def);
-
-    // A copy takes the default's current values but neither its name nor
-    // its renderer state.
-    def->kd = 0.5f;
-    int state = 0;
-    def->stored = &state;
-    vx_material* anon = VxMaterialAllocate(nullptr);
-    EXPECT_EQ(anon->identifier, nullptr);
-    EXPECT_EQ(anon->stored, nullptr);
-    EXPECT_EQ(anon->kd, 0.5f);
-    def->kd = 0.7f;
-    def->stored = nullptr;
-    vx_material* named = VxMaterialAllocate("brick");
-    EXPECT_STREQ(named->identifier, "brick");
-    EXPECT_TRUE(VxResIsChild(named, named->identifier));
-    ExpectDefaultValues(named);
-    VxMaterialFree(anon);
-    VxMaterialFree(named);
-}
-
-// ----- texture coordinates -----
-
-struct MapCase {
-    int mapping;
-    float x, y, z;
-    float u, v;
-};
-
-class ModelApplyMap : public ObjDbFixture, public ::testing::WithParamInterface<MapCase> {};
-
-TEST_P(ModelApplyMap, HandComputed)
-{
-    const MapCase& k = GetParam();
-    vx_model* m = VxModelAllocate("m", 1, 0);
-    VxVector3Set(&m->vertices[0].p, k.x, k.y, k.z);
-    VxVector2Set(&m->vertices[0].map, -7, -7);
-    EXPECT_EQ(VxModelApplyMap(m, k.mapping, nullptr), m);
-    // Angles pass through 16-bit engine units.
-    EXPECT_NEAR(m->vertices[0].map.v[0], k.u, 1e-4) << k.mapping;
-    EXPECT_NEAR(m->vertices[0].map.v[1], k.v, 1e-4) << k.mapping;
-    VxModelFree(m);
-}
-
-INSTANTIATE_TEST_SUITE_P(Mappings, ModelApplyMap,
-                         ::testing::Values(MapCase{VX_APPLY_PLANE, 0.5f, -0.5f, 9, 0.75f, 0.25f},
-                                           MapCase{VX_APPLY_SPHERE, 1, 0, 0, 0, 0.5f},
-                                           MapCase{VX_APPLY_SPHERE, 0, 0, -1, 0.25f, 0.5f},
-                                           MapCase{VX_APPLY_SPHERE, 0, 1, 0, 0, 1},
-                                           MapCase{VX_APPLY_SPHERE, 0, 0, 1, 0.75f, 0.5f},
-                                           MapCase{VX_APPLY_CYLINDER, -1, 0.5f, 0, 0.5f, 0.75f},
-                                           MapCase{VX_APPLY_DISC, 0, -1, 0, 0.25f, 1},
-                                           MapCase{VX_APPLY_DISC, 3, 4, 0, 55864.0f / 65536, 5},
-                                           MapCase{VX_APPLY_NONE, 3, 4, 5, 0, 0},
-                                           MapCase{9, 3, 4, 5, -7, -7}));
-
-TEST_F(ObjDbFixture, ApplyMapUsesMatrix)
-{
-    vx_model* m = VxModelAllocate("m", 1, 0);
-    VxVector3Set(&m->vertices[0].p, 1, 1, 0);
-    vx_matrix34 mat;
-    VxMatrix34Scale(&mat, 0.5f, -1, 1);
-    VxModelApplyMap(m, VX_APPLY_PLANE, &mat);
-    EXPECT_FLOAT_EQ(m->vertices[0].map.v[0], 0.75f);
-    EXPECT_FLOAT_EQ(m->vertices[0].map.v[1], 0.0f);
-    VxModelFree(m);
-}
-
-struct FitCase {
-    int u, v;
-    float m[4][3];
-};
-
-class ModelFitMap : public ObjDbFixture, public ::testing::WithParamInterface<FitCase> {};
-
-// Bounds x 0..4, y -1..1, z 2..2 (flat in z: that axis is scaled by 1).
-TEST_P(ModelFitMap, HandComputed)
-{
-    const FitCase& k = GetParam();
-    vx_model* m = VxModelAllocate("m", 0, 0);
-    m->bounds = vx_bounds{{{0, -1, 2}}, {{4, 1, 2}}};
-    vx_matrix34 mat;
-    EXPECT_EQ(VxModelFitMap(m, k.u, k.v, &mat), &mat);
-    ExpectMatrix34(mat, k.m, "fit");
-    VxModelFree(m);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Axes, ModelFitMap,
-    ::testing::Values(FitCase{0, 1, {{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, -2}}},
-                      // U = -Z, V = -X, W = U x V = +Y.
-                      FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}));
 
 }  // namespace

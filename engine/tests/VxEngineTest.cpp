@@ -13,22 +13,11 @@
 #include "engine/VxPixelmap.h"
 #include "engine/VxResource.h"
 #include "engine/VxScratch.h"
-#include "engine/VxStaticImage.h"
 #include "engine/VxSysConfig.h"
 #include "engine/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
-
-class VxEngine : public ::testing::Test {
-protected:
-    DiagRecorder rec;
-    void SetUp() override { ASSERT_EQ(VxFwBegin(), VX_OK); }
-    void TearDown() override
-    {
-        if (VxFwBegun()) VxFwEnd();
-    }
-};
 
 TEST_F(VxEngine, BeginTwiceAndEndTwice)
 {
@@ -52,15 +41,31 @@ TEST_F(VxEngine, RegistersTheResourceClassesInOrder)
         const char* identifier;
         vx_int32 alignment;
     } expected[] = {
-        {18, "REGISTRY", 0},          {22, "ANCHOR", 0},         {20, "RESOURCE_CLASS", 0},
-        {1, "SCRATCH,", 16},          {17, "STRING", 1},         {21, "FILE", 0},
-        {23, "POOL", 16},             {30, "EXCEPTION_HANDLER", 0}, {32, "TOKEN", 0},
-        {33, "TOKEN_MAP", 8},         {25, "DATAFILE", 0},       {37, "LEXER", 0},
-        {38, "OBJECT_LIST", 0},       {39, "OBJECT_LIST_ENTRY", 0}, {128, "APPLICATION", 0},
-        {26, "IMAGE", 0},             {27, "IMAGE_ARENA", 0},    {28, "IMAGE_SECTIONS", 0},
-        {29, "IMAGE_NAMES", 0},       {34, "OBJECT", 0},         {35, "OBJECT_DATA", 16},
-        {36, "DRIVER", 0},            {41, "FMT_RESULTS", 0},    {44, "TOKEN_VALUE", 0},
-        {45, "TOKEN_TEMPLATE", 0},
+        {VX_RES_CLASS_REGISTRY, "REGISTRY", 0},
+        {VX_RES_CLASS_ANCHOR, "ANCHOR", 0},
+        {VX_RES_CLASS_RESOURCE_CLASS, "RESOURCE_CLASS", 0},
+        {VX_RES_CLASS_SCRATCH, "SCRATCH,", 16},
+        {VX_RES_CLASS_STRING, "STRING", 1},
+        {VX_RES_CLASS_FILE, "FILE", 0},
+        {VX_RES_CLASS_POOL, "POOL", 16},
+        {VX_RES_CLASS_EXCEPTION_HANDLER, "EXCEPTION_HANDLER", 0},
+        {VX_RES_CLASS_TOKEN, "TOKEN", 0},
+        {VX_RES_CLASS_TOKEN_MAP, "TOKEN_MAP", 8},
+        {VX_RES_CLASS_DATAFILE, "DATAFILE", 0},
+        {VX_RES_CLASS_LEXER, "LEXER", 0},
+        {VX_RES_CLASS_OBJECT_LIST, "OBJECT_LIST", 0},
+        {VX_RES_CLASS_OBJECT_LIST_ENTRY, "OBJECT_LIST_ENTRY", 0},
+        {VX_RES_CLASS_APPLICATION, "APPLICATION", 0},
+        {VX_RES_CLASS_IMAGE, "IMAGE", 0},
+        {VX_RES_CLASS_IMAGE_ARENA, "IMAGE_ARENA", 0},
+        {VX_RES_CLASS_IMAGE_SECTIONS, "IMAGE_SECTIONS", 0},
+        {VX_RES_CLASS_IMAGE_NAMES, "IMAGE_NAMES", 0},
+        {VX_RES_CLASS_OBJECT, "OBJECT", 0},
+        {VX_RES_CLASS_OBJECT_DATA, "OBJECT_DATA", 16},
+        {VX_RES_CLASS_DRIVER, "DRIVER", 0},
+        {VX_RES_CLASS_FMT_RESULTS, "FMT_RESULTS", 0},
+        {VX_RES_CLASS_TOKEN_VALUE, "TOKEN_VALUE", 0},
+        {VX_RES_CLASS_TOKEN_TEMPLATE, "TOKEN_TEMPLATE", 0},
     };
     int count = 0;
     const vx_resource_class* classes = VxFwResourceClasses(&count);
@@ -94,50 +99,6 @@ TEST_F(VxEngine, BeginStartsTokensConfigurationAndDeviceList)
     vx_uint16 selector = 0;
     EXPECT_EQ(HostSelectorReal(&selector), VX_OK);
     EXPECT_EQ(HostBegin(), VX_ERROR_ALREADY_BEGUN);  // begun by the engine
-}
-
-TEST_F(VxEngine, StaticImagesExportThePublicNamesWithUnderscore)
-{
-    vx_image* core = VxImageFind(VX_IMAGE_CORE);
-    vx_image* host = VxImageFind(VX_IMAGE_HOST);
-    ASSERT_NE(core, nullptr);
-    ASSERT_NE(host, nullptr);
-    // The host image is added after the core image, so it is nearer the head.
-    EXPECT_EQ(VxImageListQuery()->head->next, &host->node);
-    EXPECT_EQ(core->kind, VX_IMAGE_KIND_STATIC);
-    EXPECT_EQ(host->kind, VX_IMAGE_KIND_STATIC);
-    EXPECT_TRUE(VxResIsChild(VxResAnchorQuery(), core));
-
-    const struct {
-        vx_image* image;
-        const char* name;
-        void* address;
-    } cases[] = {
-        {core, "_VxResAllocate", reinterpret_cast<void*>(&VxResAllocate)},
-        {core, "VxResAllocate", reinterpret_cast<void*>(&VxResAllocate)},  // found with "_" put in front
-        {core, "_VxDevBegin", reinterpret_cast<void*>(&VxDevBegin)},
-        {core, "__M_vx_object_query", reinterpret_cast<void*>(&_M_vx_object_query)},
-        {core, "_HostInfo", nullptr},  // a host export is not in the core image
-        {host, "_HostInfo", reinterpret_cast<void*>(&HostInfo)},
-        {host, "HostSelectorReal", reinterpret_cast<void*>(&HostSelectorReal)},
-        {host, "_VxResAllocate", nullptr},
-    };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(VxImageLookupName(cases[i].image, cases[i].name, 0), cases[i].address);
-    }
-    // The names are sorted by byte value, which the lookup's search needs.
-    for (vx_uint32 i = 1; i < core->n_names; ++i) EXPECT_LT(std::strcmp(core->names[i - 1], core->names[i]), 0);
-    for (vx_uint32 i = 0; i < core->n_names; ++i) EXPECT_EQ(core->names[i][0], '_');
-    // Ordinals follow the table from 1.
-    vx_uint32 count = 0;
-    const vx_image_export* table = VxStaticImageCoreExports(&count);
-    EXPECT_EQ(core->n_functions, count);
-    EXPECT_EQ(VxImageLookupOrdinal(core, 1), table[0].address);
-    EXPECT_EQ(VxImageLookupOrdinal(core, count + 1), nullptr);
-    // A static image is never unloaded by dereferencing.
-    VxImageDereference(core);
-    EXPECT_EQ(VxImageFind(VX_IMAGE_CORE), core);
 }
 
 TEST_F(VxEngine, PixelmapLibraryBeginsWithTheEngineAndItsImageLeadsTheList)

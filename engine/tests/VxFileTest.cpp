@@ -8,8 +8,6 @@
 
 #include "engine/VxFile.h"
 #include "engine/VxResource.h"
-#include "engine/VxScratch.h"
-#include "engine/VxSwap.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -183,59 +181,6 @@ TEST_F(Files, FreeingTheParentClosesTheFile)
     VxResAdd(parent, f);
     VxResFree(parent);
     EXPECT_EQ(g_closes, 1);
-}
-
-TEST(Scratch, SecondAllocateWithoutFreeIsRefused)
-{
-    DiagRecorder rec;
-    void* a = VxScratchAllocate(100);
-    ASSERT_NE(a, nullptr);
-    EXPECT_GE(VxScratchInquire(), 100u);
-    EXPECT_EQ(VxScratchAllocate(10), nullptr);
-    VxScratchFlush();
-    ASSERT_EQ(DiagRecorder::failures.size(), 2u);
-    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Scratchpad not available");
-    EXPECT_EQ(DiagRecorder::failures[1], "Failure: Scratchpad cannot be flushed while in use");
-    VxScratchFree(a);
-    EXPECT_EQ(VxScratchAllocate(50), a);  // big enough: the same block
-    VxScratchFree(a);
-    void* b = VxScratchAllocate(1000);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(VxScratchInquire(), 1000u);
-    VxScratchFree(b);
-    VxScratchFlush();
-    EXPECT_EQ(VxScratchInquire(), 0u);
-    EXPECT_EQ(VxScratchStringSize(), 512u);
-    EXPECT_EQ(DiagRecorder::failures.size(), 2u);
-}
-
-TEST(Swap, WordsFloatsAndBlocks)
-{
-    EXPECT_EQ(VxSwap32(0x01020304u), 0x04030201u);
-    EXPECT_EQ(VxSwap16(0x0102), 0x0201);
-    const float f = 1.5f;
-    EXPECT_EQ(VxSwapFloat(VxSwapFloat(f)), f);
-    vx_uint32 bits = 0;
-    const float swapped = VxSwapFloat(f);
-    std::memcpy(&bits, &swapped, 4);
-    EXPECT_EQ(bits, 0x0000C03Fu);
-
-    struct Case {
-        int size;
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {4, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x04\x03\x02\x01\x08\x07\x06\x05"},
-        {2, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x02\x01\x04\x03\x06\x05\x08\x07"},
-        {1, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x01\x02\x03\x04\x05\x06\x07\x08"},
-        {8, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x08\x07\x06\x05\x04\x03\x02\x01"},
-    };
-    for (const Case& c : cases) {
-        unsigned char block[8];
-        std::memcpy(block, c.in, 8);
-        EXPECT_EQ(VxSwapBlock(block, 8 / c.size, c.size), block);
-        EXPECT_EQ(0, std::memcmp(block, c.out, 8)) << "element size " << c.size;
-    }
 }
 
 TEST_F(Files, AdvanceOnATextFileCountsFileBytes)

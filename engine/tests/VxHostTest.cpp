@@ -126,7 +126,7 @@ TEST_F(VxHost, SegmentServicesAreNotAvailable)
         HostSelectorBaseQuery(&base, sel),
         HostSelectorLimitQuery(&limit, sel),
     };
-    for (vx_error e : results) EXPECT_EQ(e, 0x1002u);
+    for (vx_error e : results) EXPECT_EQ(e, VX_ERROR_FAILED);
 
     void* linear = &word;
     vx_uint16 segment = 9;
@@ -139,7 +139,7 @@ TEST_F(VxHost, SegmentServicesAreNotAvailable)
 TEST_F(VxHost, RealSelectorIsRecordedOnceAndFreeable)
 {
     ASSERT_EQ(HostBegin(), VX_OK);
-    EXPECT_EQ(HostBegin(), 0x1007u);
+    EXPECT_EQ(HostBegin(), VX_ERROR_ALREADY_BEGUN);
     vx_uint16 real = 0xFFFF, ds = 0;
     EXPECT_EQ(HostSelectorReal(&real), VX_OK);
     EXPECT_EQ(HostSelectorDS(&ds), VX_OK);
@@ -149,9 +149,9 @@ TEST_F(VxHost, RealSelectorIsRecordedOnceAndFreeable)
     EXPECT_EQ(HostSelectorSS(&other), VX_OK);
     EXPECT_EQ(HostSelectorES(&other), VX_OK);
     EXPECT_EQ(HostSelectorFree(real), VX_OK);
-    EXPECT_EQ(HostSelectorFree(static_cast<vx_uint16>(real + 8)), 0x1002u);
+    EXPECT_EQ(HostSelectorFree(static_cast<vx_uint16>(real + 8)), VX_ERROR_FAILED);
     EXPECT_EQ(HostEnd(), VX_OK);
-    EXPECT_EQ(HostEnd(), 0x1006u);
+    EXPECT_EQ(HostEnd(), VX_ERROR_NOT_BEGUN);
 }
 
 TEST_F(VxHost, RealMemoryIsNeverTouched)
@@ -207,9 +207,9 @@ TEST_F(VxHost, HookRecordsRefuseSecondUse)
     } kinds[] = {{HostInterruptHook, HostInterruptUnhook}, {HostExceptionHook, HostExceptionUnhook}};
     for (const auto& k : kinds) {
         EXPECT_EQ(k.hook(&hook, 0x10, nullptr), VX_OK);
-        EXPECT_EQ(k.hook(&hook, 0x10, nullptr), 0x1007u);
+        EXPECT_EQ(k.hook(&hook, 0x10, nullptr), VX_ERROR_ALREADY_BEGUN);
         EXPECT_EQ(k.unhook(&hook), VX_OK);
-        EXPECT_EQ(k.unhook(&hook), 0x1002u);
+        EXPECT_EQ(k.unhook(&hook), VX_ERROR_FAILED);
     }
 }
 

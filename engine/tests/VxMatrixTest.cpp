@@ -1,29 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/VxAngle.h"
 #include "engine/VxMatrix.h"
 #include "engine/VxVector.h"
+#include "engine/tests/VxTestSupport.h"
 
 namespace {
-
-vx_vector3 V3(float x, float y, float z)
-{
-    vx_vector3 v;
-    VxVector3Set(&v, x, y, z);
-    return v;
-}
-
-void ExpectNear3(const vx_vector3& a, float x, float y, float z, float eps = 1e-6f)
-{
-    EXPECT_NEAR(a.v[0], x, eps);
-    EXPECT_NEAR(a.v[1], y, eps);
-    EXPECT_NEAR(a.v[2], z, eps);
-}
 
 void ExpectIdentity34(const vx_matrix34& M, float eps = 1e-6f)
 {
@@ -113,12 +98,7 @@ TEST_P(MatrixMap, PointLandsWhereExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix34, MatrixMap, ::testing::ValuesIn(kMapCases),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return CaseName(info.param.name); });
 
 TEST(Matrix34, MulComputesInTheStatedOrderAndAllowsAliasing)
 {
@@ -372,81 +352,6 @@ TEST(Matrix4, ThreeByFourInterplay)
     EXPECT_NEAR(t.v[3], 1 * 1 + 2 * 2 + 3 * 3 + 4 * 1, 1e-5f);
     VxMatrix4TApplyV(&t, &p, &M4);
     EXPECT_NEAR(t.v[3], 2, 1e-6f);
-}
-
-TEST(Vector, NormaliseFallbacks)
-{
-    vx_vector3 r = V3(9, 9, 9);
-    const vx_vector3 zero = V3(0, 0, 0);
-    VxVector3Normalise(&r, &zero);
-    ExpectNear3(r, 1, 0, 0, 0);
-
-    vx_vector2 a, b;
-    VxVector2Set(&a, 1e-8f, 0);
-    VxVector2Normalise(&b, &a);
-    EXPECT_EQ(b.v[0], 1.0f);
-    EXPECT_EQ(b.v[1], 0.0f);
-    VxVector2SetInt(&a, 3, -4);
-    EXPECT_EQ(VxVector2Length(&a), 5.0f);
-    VxVector2Normalise(&b, &a);
-    EXPECT_FLOAT_EQ(b.v[1], -0.8f);
-}
-
-TEST(Vector, NormaliseQuickLeavesResultOnZero)
-{
-    // The reciprocal of a zero length is infinite: the result must stay
-    // as it was rather than fill with NaN.
-    vx_vector3 r = V3(7, 8, 9);
-    const vx_vector3 zero = V3(0, 0, 0);
-    VxVector3NormaliseQuick(&r, &zero);
-    ExpectNear3(r, 7, 8, 9, 0);
-    const vx_vector3 nan = V3(std::nanf(""), 0, 0);
-    VxVector3NormaliseQuick(&r, &nan);
-    ExpectNear3(r, 7, 8, 9, 0);
-    const vx_vector3 v = V3(0, 3, 4);
-    VxVector3NormaliseQuick(&r, &v);
-    ExpectNear3(r, 0, 0.6f, 0.8f);
-}
-
-TEST(Vector, ArithmeticAndCross)
-{
-    const vx_vector3 a = V3(1, 2, 3), b = V3(4, 5, 6);
-    vx_vector3 r;
-    VxVector3Cross(&r, &a, &b);
-    ExpectNear3(r, -3, 6, -3, 0);
-    EXPECT_EQ(VxVector3Dot(&a, &b), 32.0f);
-    VxVector3Add(&r, &a, &b);
-    ExpectNear3(r, 5, 7, 9, 0);
-    VxVector3Sub(&r, &b, &a);
-    ExpectNear3(r, 3, 3, 3, 0);
-    VxVector3InvScale(&r, &b, 2);
-    ExpectNear3(r, 2, 2.5f, 3, 0);
-    VxVector3Accumulate(&r, &a);
-    ExpectNear3(r, 3, 4.5f, 6, 0);
-    EXPECT_EQ(VxVector3LengthSquared(&a), 14.0f);
-}
-
-TEST(Plane, EquationAndDegenerateTriangle)
-{
-    const vx_vector3 p0 = V3(0, 0, 2), p1 = V3(1, 0, 2), p2 = V3(0, 1, 2);
-    vx_vector4 plane;
-    EXPECT_EQ(0, VxPlaneEquation(&plane, &p0, &p1, &p2));
-    EXPECT_EQ(plane.v[2], 1.0f);
-    EXPECT_EQ(plane.v[3], 2.0f);
-    const vx_vector3 q1 = V3(1, 1, 1), q2 = V3(2, 2, 2);
-    EXPECT_EQ(1, VxPlaneEquation(&plane, &q1, &q2, &q1));
-    EXPECT_EQ(plane.v[0], 0.0f);
-    EXPECT_EQ(plane.v[1], 0.0f);
-    EXPECT_EQ(plane.v[2], 1.0f);
-}
-
-TEST(Angle, ConversionsTruncateAndWrap)
-{
-    EXPECT_EQ(VxRadianToAngle(M_PI / 2), 16384);
-    EXPECT_EQ(VxRadianToAngle(-M_PI / 2), 49152);
-    EXPECT_EQ(VxRadianToAngle(0.99 * VX_ANGLE_TO_RADIAN), 0);  // truncated, not rounded
-    EXPECT_DOUBLE_EQ(VxAngleToRadian(32768), M_PI);
-    EXPECT_EQ(VxRadianToAngle(std::nan("")), 0);
 }
 
 }  // namespace

@@ -145,7 +145,11 @@ TEST_P(ModelPrepCrease, SharesOnlyWithinTheCreaseAngle)
 INSTANTIATE_TEST_SUITE_P(Angles, ModelPrepCrease,
                          ::testing::Values(CreaseCase{5461, 24},     // 30 degrees
                                            CreaseCase{18204, 8},     // 100 degrees
-                                           CreaseCase{0, 24}));
+                                           CreaseCase{0, 24}),
+                         [](const ::testing::TestParamInfo<CreaseCase>& info) {
+                             const long degrees = std::lround(info.param.crease * 360.0 / 65536);
+                             return std::to_string(degrees) + "_degrees";
+                         });
 
 TEST_F(ModelPrep, TwoMaterialsMakeTwoGroups)
 {

@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Models, ObjRegistryPatterns,
                                            PatternCase{"wall*", 2, "wall02"}, PatternCase{"WALL0?", 2, "wall02"},
                                            PatternCase{"wall01", 1, "wall01"}, PatternCase{"floor", 1, "Floor"},
                                            PatternCase{"*oo*", 2, "door"}, PatternCase{"roof", 0, ""},
-                                           PatternCase{"wall01/x", 1, "wall01"}));
+                                           PatternCase{"wall01/x", 1, "wall01"}),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) { return CaseName(info.param.pattern); });
 
 TEST_F(ObjRegistry, FindManyNewestFirstEnumOldestFirst)
 {

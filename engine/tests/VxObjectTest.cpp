@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxDevice.h"
 #include "engine/VxMem.h"
 #include "engine/VxObject.h"
 #include "engine/VxResource.h"
@@ -24,7 +25,7 @@ struct Thing {
 
 vx_tv_template_entry g_thingEntries[] = {
     {VX_TOKEN_WIDTH_I32, nullptr, offsetof(Thing, width), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
-    {54 /* IDENTIFIER_CSTR */, nullptr, offsetof(Thing, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Thing, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
 };
 vx_tv_template* g_thingTemplate = nullptr;
 std::vector<std::string> g_freeOrder;

@@ -7,51 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxDevice.h"
 #include "engine/VxFont.h"
 #include "engine/VxImage.h"
 #include "engine/VxMemPixelmap.h"
 #include "engine/VxPixelmap.h"
-#include "engine/VxPixelmapGeneric.h"
 #include "engine/VxResource.h"
 #include "engine/VxScratch.h"
 #include "engine/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
-
-class VxPixelmaps : public ::testing::Test {
-protected:
-    DiagRecorder rec;
-    void SetUp() override
-    {
-        VxTokenBegin();
-        ASSERT_EQ(VxPixelmapBegin(), VX_OK);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(VxPixelmapEnd(), VX_OK);
-        VxTokenEnd();
-    }
-
-    // Every pixel of pm, row by row, as read back through the front end.
-    static std::vector<vx_uint32> Pixels(vx_pixelmap* pm)
-    {
-        std::vector<vx_uint32> out;
-        for (int y = 0; y < pm->height; ++y)
-            for (int x = 0; x < pm->width; ++x) out.push_back(VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y));
-        return out;
-    }
-    // The pixels drawn as text: '#' where the value is set, '.' elsewhere.
-    static std::string Picture(vx_pixelmap* pm)
-    {
-        std::string s;
-        for (int y = 0; y < pm->height; ++y) {
-            for (int x = 0; x < pm->width; ++x) s += VxPixelmapPixelQuery(pm, x, y) ? '#' : '.';
-            s += '\n';
-        }
-        return s;
-    }
-};
 
 // ---- allocation ---------------------------------------------------------
 
@@ -84,6 +50,20 @@ TEST_F(VxPixelmaps, AllocatePadsRowsToTheTypeAlignment)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->pixels, nullptr);
     EXPECT_EQ(none->row_bytes, 16);
+}
+
+// A pixel type as part of a case name.
+std::string PixelTypeName(vx_uint8 type)
+{
+    switch (type) {
+    case VX_PMT_INDEX_1: return "INDEX_1";
+    case VX_PMT_INDEX_8: return "INDEX_8";
+    case VX_PMT_RGB_565: return "RGB_565";
+    case VX_PMT_RGB_888: return "RGB_888";
+    case VX_PMT_RGBX_888: return "RGBX_888";
+    case VX_PMT_DEPTH_16: return "DEPTH_16";
+    default: return "type_" + std::to_string(type);
+    }
 }
 
 // Sizes that the record's 16-bit width, height and row cannot hold are
@@ -120,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapSizes,
                                            SizeCase{VX_PMT_INDEX_8, 16, 65536, false},
                                            SizeCase{VX_PMT_INDEX_8, -1, 4, false},
                                            SizeCase{VX_PMT_INDEX_8, 4, -1, false},
-                                           SizeCase{VX_PMT_COUNT, 4, 4, false}));
+                                           SizeCase{VX_PMT_COUNT, 4, 4, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             const SizeCase& c = info.param;
+                             return PixelTypeName(c.type) + "_" + CaseNumber(c.width) + "x" + CaseNumber(c.height);
+                         });
 
 TEST_F(VxPixelmaps, ResizeRefusesAnOversizedRowAndKeepsBottomUp)
 {
@@ -282,8 +266,8 @@ TEST_F(VxPixelmaps, DepthMatchFollowsTheBackBufferRow)
     // Uses the memory device does not offer.
     EXPECT_EQ(VxPixelmapMatch(narrow, VX_PMMATCH_DEPTH_15), nullptr);
     EXPECT_EQ(VxPixelmapMatch(narrow, 12), nullptr);
-    vx_token_value odd[] = {{99, {}}, {VX_TOKEN_PIXEL_BITS_I32, {}}, {0, {}}};
-    odd[0].v.t = 84;
+    vx_token_value odd[] = {{VX_TOKEN_USE_T, {}}, {VX_TOKEN_PIXEL_BITS_I32, {}}, {0, {}}};
+    odd[0].v.t = VX_TOKEN_DEPTH;
     odd[1].v.i32 = 24;
     vx_pixelmap* out = nullptr;
     EXPECT_EQ(narrow->dispatch->match(narrow, &out, odd), VX_ERROR_FAILED);
@@ -338,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Types, VxPixelmapFills,
                                            FillCase{VX_PMT_RGB_565, 0x12345678, 0x5678},
                                            FillCase{VX_PMT_RGB_888, 0x12345678, 0x345678},
                                            FillCase{VX_PMT_RGBX_888, 0x12345678, 0x12345678},
-                                           FillCase{VX_PMT_DEPTH_16, 0xFFFFFFFF, 0xFFFF}));
+                                           FillCase{VX_PMT_DEPTH_16, 0xFFFFFFFF, 0xFFFF}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) { return PixelTypeName(info.param.type); });
 
 TEST_F(VxPixelmaps, PixelsAreRelativeToTheOrigin)
 {
@@ -376,167 +361,19 @@ TEST_F(VxPixelmaps, ObjectSlotsAnswerTheTemplate)
 {
     vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_555, 33, 17, nullptr, 0);
     const vx_device_pixelmap* t = pm->dispatch;
-    EXPECT_EQ(t->type(pm), 40u);
-    EXPECT_TRUE(t->isType(pm, 40));
-    EXPECT_TRUE(t->isType(pm, 15));
-    EXPECT_FALSE(t->isType(pm, 39));
+    EXPECT_EQ(t->type(pm), VX_TOKEN_DEVICE_PIXELMAP);
+    EXPECT_TRUE(t->isType(pm, VX_TOKEN_DEVICE_PIXELMAP));
+    EXPECT_TRUE(t->isType(pm, VX_TOKEN_OBJECT));
+    EXPECT_FALSE(t->isType(pm, VX_TOKEN_OUTPUT_FACILITY));
     EXPECT_EQ(t->device(pm), nullptr);
     EXPECT_GE(t->space(pm), 66u * 17u);
     vx_value v{};
     ASSERT_EQ(t->query(pm, &v, VX_TOKEN_WIDTH_I32), VX_OK);
     EXPECT_EQ(v.i32, 33);
-    ASSERT_EQ(t->query(pm, &v, 75), VX_OK);  // PIXEL_TYPE_U8
+    ASSERT_EQ(t->query(pm, &v, VX_TOKEN_PIXEL_TYPE_U8), VX_OK);
     EXPECT_EQ(v.u32, VX_PMT_RGB_555);
-    EXPECT_EQ(t->query(pm, &v, 68), VX_ERROR_TOKEN_NOT_HANDLED);  // no CLUT
+    EXPECT_EQ(t->query(pm, &v, VX_TOKEN_CLUT_O), VX_ERROR_TOKEN_NOT_HANDLED);  // no CLUT
     EXPECT_EQ(VxPixelmapPaletteEntrySetMany(pm, 0, 0, nullptr), VX_ERROR_TOKEN_NOT_HANDLED);
-}
-
-// ---- clipping -----------------------------------------------------------
-
-struct RectClipCase {
-    vx_rectangle in;
-    vx_int16 ox, oy;
-    int result;
-    vx_rectangle out;
-};
-class VxPixelmapRectClip : public VxPixelmaps, public ::testing::WithParamInterface<RectClipCase> {};
-
-TEST_P(VxPixelmapRectClip, CutsToTheTenByTenPixelmap)
-{
-    const RectClipCase& c = GetParam();
-    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 10, nullptr, VX_PMAF_NO_PIXELS);
-    pm->origin_x = c.ox;
-    pm->origin_y = c.oy;
-    vx_rectangle out = {-99, -99, -99, -99};
-    ASSERT_EQ(PixelmapRectangleClip(&out, &c.in, pm), c.result);
-    if (c.result) {
-        EXPECT_EQ(out.x, c.out.x);
-        EXPECT_EQ(out.y, c.out.y);
-        EXPECT_EQ(out.w, c.out.w);
-        EXPECT_EQ(out.h, c.out.h);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapRectClip,
-                         ::testing::Values(RectClipCase{{-2, -2, 4, 4}, 0, 0, 1, {0, 0, 2, 2}},
-                                           RectClipCase{{10, 0, 1, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{0, 10, 1, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{-4, 0, 4, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{8, 8, 5, 5}, 0, 0, 1, {8, 8, 2, 2}},
-                                           RectClipCase{{-5, -5, 30, 30}, 0, 0, 1, {0, 0, 10, 10}},
-                                           RectClipCase{{2, 2, 0, 3}, 0, 0, 0, {}},
-                                           RectClipCase{{2, 2, -3, 3}, 0, 0, 0, {}},
-                                           RectClipCase{{0, 0, 2, 2}, 5, 5, 1, {5, 5, 2, 2}},
-                                           RectClipCase{{-5, -5, 2, 2}, 5, 5, 1, {0, 0, 2, 2}},
-                                           RectClipCase{{5, 0, 1, 1}, 5, 0, 0, {}},
-                                           RectClipCase{{2147483600, 0, 100, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{-2147483600, 0, 2147483647, 1}, 0, 0, 1, {0, 0, 10, 1}}));
-
-TEST_F(VxPixelmaps, PointClip)
-{
-    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 10, nullptr, VX_PMAF_NO_PIXELS);
-    vx_point out;
-    const vx_point edge = {10, 0}, zero = {0, 0}, last = {9, 9};
-    EXPECT_EQ(PixelmapPointClip(&out, &edge, pm), 0);
-    EXPECT_EQ(PixelmapPointClip(&out, &last, pm), 2);
-    pm->origin_x = 5;
-    pm->origin_y = 5;
-    ASSERT_EQ(PixelmapPointClip(&out, &zero, pm), 2);
-    EXPECT_EQ(out.x, 5);
-    EXPECT_EQ(out.y, 5);
-    EXPECT_EQ(PixelmapPointClip(&out, &edge, pm), 0);
-}
-
-struct TwoClipCase {
-    vx_rectangle src;
-    vx_point dst;
-    int result;
-    vx_rectangle out_src;
-    vx_point out_dst;
-};
-class VxPixelmapTwoClip : public VxPixelmaps, public ::testing::WithParamInterface<TwoClipCase> {};
-
-// A 6 x 4 source copied into a 10 x 10 destination.
-TEST_P(VxPixelmapTwoClip, CutsToBothPixelmaps)
-{
-    const TwoClipCase& c = GetParam();
-    vx_pixelmap* dst = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 10, nullptr, VX_PMAF_NO_PIXELS);
-    vx_pixelmap* src = VxPixelmapAllocate(VX_PMT_INDEX_8, 6, 4, nullptr, VX_PMAF_NO_PIXELS);
-    vx_rectangle r;
-    vx_point p;
-    ASSERT_EQ(PixelmapRectangleClipTwo(&r, &p, &c.src, &c.dst, dst, src), c.result);
-    if (c.result) {
-        EXPECT_EQ(r.x, c.out_src.x);
-        EXPECT_EQ(r.y, c.out_src.y);
-        EXPECT_EQ(r.w, c.out_src.w);
-        EXPECT_EQ(r.h, c.out_src.h);
-        EXPECT_EQ(p.x, c.out_dst.x);
-        EXPECT_EQ(p.y, c.out_dst.y);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapTwoClip,
-                         ::testing::Values(TwoClipCase{{0, 0, 6, 4}, {2, 3}, 1, {0, 0, 6, 4}, {2, 3}},
-                                           TwoClipCase{{0, 0, 6, 4}, {-2, -1}, 1, {2, 1, 4, 3}, {0, 0}},
-                                           TwoClipCase{{0, 0, 6, 4}, {7, 8}, 1, {0, 0, 3, 2}, {7, 8}},
-                                           TwoClipCase{{-3, 0, 6, 4}, {0, 0}, 1, {0, 0, 3, 4}, {3, 0}},
-                                           TwoClipCase{{2, 1, 20, 20}, {0, 0}, 1, {2, 1, 4, 3}, {0, 0}},
-                                           TwoClipCase{{0, 0, 6, 4}, {10, 0}, 0, {}, {}},
-                                           TwoClipCase{{6, 0, 1, 1}, {0, 0}, 0, {}, {}},
-                                           TwoClipCase{{0, 0, 6, 4}, {-6, 0}, 0, {}, {}},
-                                           TwoClipCase{{-6, 0, 6, 4}, {0, 0}, 0, {}, {}},
-                                           TwoClipCase{{-4, 0, 6, 4}, {-2, 0}, 1, {0, 0, 2, 4}, {2, 0}}));
-
-struct LineClipCase {
-    vx_point a, b;
-    int visible;
-    vx_point out_a, out_b;
-};
-class VxPixelmapLineClip : public VxPixelmaps, public ::testing::WithParamInterface<LineClipCase> {};
-
-TEST_P(VxPixelmapLineClip, MovesEndsOntoTheBoundary)
-{
-    const LineClipCase& c = GetParam();
-    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 10, nullptr, VX_PMAF_NO_PIXELS);
-    vx_point a, b;
-    const int r = PixelmapLineClip(&a, &b, &c.a, &c.b, pm);
-    ASSERT_EQ(r != 0, c.visible != 0);
-    if (r) {
-        EXPECT_EQ(a.x, c.out_a.x);
-        EXPECT_EQ(a.y, c.out_a.y);
-        EXPECT_EQ(b.x, c.out_b.x);
-        EXPECT_EQ(b.y, c.out_b.y);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapLineClip,
-                         ::testing::Values(LineClipCase{{-5, 5}, {15, 5}, 1, {0, 5}, {9, 5}},
-                                           LineClipCase{{15, 5}, {-5, 5}, 1, {0, 5}, {9, 5}},  // ordered by x
-                                           LineClipCase{{3, -4}, {3, 20}, 1, {3, 0}, {3, 9}},
-                                           LineClipCase{{-10, -10}, {20, 20}, 1, {0, 0}, {9, 9}},
-                                           LineClipCase{{2, 2}, {7, 4}, 1, {2, 2}, {7, 4}},
-                                           LineClipCase{{-5, 0}, {-1, 9}, 0, {}, {}},
-                                           LineClipCase{{0, 10}, {9, 12}, 0, {}, {}},
-                                           LineClipCase{{-8, 6}, {6, -8}, 0, {}, {}},  // misses the corner
-                                           LineClipCase{{12, 0}, {20, 9}, 0, {}, {}}));
-
-TEST_F(VxPixelmaps, CopyBitsClipCutsThePatternAndItsPoint)
-{
-    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 10, 10, nullptr, VX_PMAF_NO_PIXELS);
-    vx_rectangle r;
-    vx_point p;
-    const vx_rectangle bits = {0, 0, 7, 9};
-    const vx_point left = {-3, 2}, below = {5, 8}, away = {10, 0};
-    ASSERT_EQ(PixelmapCopyBitsClip(&r, &p, &bits, &left, pm), 1);
-    EXPECT_EQ(r.x, 3);
-    EXPECT_EQ(r.w, 4);
-    EXPECT_EQ(p.x, 0);
-    EXPECT_EQ(p.y, 2);
-    EXPECT_EQ(r.h, 8);
-    ASSERT_EQ(PixelmapCopyBitsClip(&r, &p, &bits, &below, pm), 1);
-    EXPECT_EQ(r.w, 5);
-    EXPECT_EQ(r.h, 2);
-    EXPECT_EQ(PixelmapCopyBitsClip(&r, &p, &bits, &away, pm), 0);
 }
 
 // ---- lines and rectangles ----------------------------------------------
@@ -578,18 +415,6 @@ TEST_F(VxPixelmaps, LinesAreTheSameFromEitherEnd)
               "##......\n"
               "..####..\n"
               "......##\n");
-}
-
-TEST_F(VxPixelmaps, GenericLineThroughPixelSetMatchesTheMemoryLine)
-{
-    vx_pixelmap* a = VxPixelmapAllocate(VX_PMT_RGB_565, 9, 9, nullptr, 0);
-    vx_pixelmap* b = VxPixelmapAllocate(VX_PMT_RGB_565, 9, 9, nullptr, 0);
-    a->origin_x = b->origin_x = 1;
-    const vx_point s = {-4, -3}, e = {12, 7};
-    ASSERT_EQ(_M_vx_device_pixelmap_mem_line(a, &s, &e, 0x7777), VX_OK);
-    ASSERT_EQ(_M_vx_device_pixelmap_gen_line(b, &s, &e, 0x7777), VX_OK);
-    EXPECT_EQ(Pixels(a), Pixels(b));
-    EXPECT_NE(Picture(a).find('#'), std::string::npos);
 }
 
 TEST_F(VxPixelmaps, RectangleOutlines)
@@ -818,34 +643,6 @@ TEST_F(VxPixelmaps, CopyBitsSetsThePatternsBits)
 }
 
 // ---- fonts and text -----------------------------------------------------
-
-TEST_F(VxPixelmaps, FontsHaveTheirSizes)
-{
-    const vx_font* fonts[] = {VxFontProportional7x9(), VxFontProportional4x6(), VxFontFixed3x5()};
-    const int sizes[][4] = {{1, 7, 9, 1}, {1, 4, 6, 1}, {0, 3, 5, 0}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(static_cast<int>(fonts[i]->flags), sizes[i][0]);
-        EXPECT_EQ(fonts[i]->glyph_width, sizes[i][1]);
-        EXPECT_EQ(fonts[i]->glyph_height, sizes[i][2]);
-        EXPECT_EQ(fonts[i]->widths != nullptr, sizes[i][3] == 1);
-    }
-    EXPECT_EQ(VxFontDefault(), VxFontProportional7x9());
-    for (int c = 0; c < 256; ++c) {
-        EXPECT_GE(VxFontProportional7x9()->widths[c], 1);
-        EXPECT_LE(VxFontProportional7x9()->widths[c], 9);
-        EXPECT_GE(VxFontProportional4x6()->widths[c], 1);
-        EXPECT_LE(VxFontProportional4x6()->widths[c], 5);
-    }
-    // Every printable character but the space leaves a mark.
-    for (const vx_font* f : fonts)
-        for (int c = '!'; c <= '~'; ++c) {
-            const vx_uint8* g = f->glyphs + f->encoding[c];
-            int ink = 0;
-            for (int i = 0; i < f->glyph_height * ((VxFontCharWidth(f, static_cast<unsigned char>(c)) + 7) / 8); ++i)
-                ink |= g[i];
-            EXPECT_NE(ink, 0) << "character " << c;
-        }
-}
 
 TEST_F(VxPixelmaps, TextWidths)
 {

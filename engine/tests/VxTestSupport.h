@@ -1,11 +1,25 @@
 // Shared helpers for the engine tests: a diagnostic handler that records
-// what it receives instead of ending the process.
+// what it receives instead of ending the process, and the fixtures and
+// comparisons that the tests of more than one component use.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/VxActor.h"
 #include "engine/VxDiag.h"
+#include "engine/VxEngine.h"
+#include "engine/VxMatrix.h"
+#include "engine/VxObjDb.h"
+#include "engine/VxPixelmap.h"
+#include "engine/VxQuat.h"
+#include "engine/VxResource.h"
+#include "engine/VxToken.h"
+#include "engine/VxVector.h"
+#include "engine/tests/VxTestCaseName.h"
 
 struct DiagRecorder {
     static inline std::vector<std::string> warnings;
@@ -24,4 +38,120 @@ struct DiagRecorder {
         previous = VxDiagHandlerSet(&handler);
     }
     ~DiagRecorder() { VxDiagHandlerSet(previous); }
+};
+
+// ---------------------------------------------------------------- maths
+
+inline vx_vector3 V3(float x, float y, float z)
+{
+    vx_vector3 v;
+    VxVector3Set(&v, x, y, z);
+    return v;
+}
+
+inline void ExpectNear3(const vx_vector3& a, float x, float y, float z, float eps = 1e-6f)
+{
+    EXPECT_NEAR(a.v[0], x, eps);
+    EXPECT_NEAR(a.v[1], y, eps);
+    EXPECT_NEAR(a.v[2], z, eps);
+}
+
+inline void ExpectMatrixNear(const vx_matrix34& a, const vx_matrix34& b, float eps)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], eps) << "element " << i << "," << j;
+}
+
+inline void ExpectMatrix34(const vx_matrix34& m, const float (&want)[4][3], const char* what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
+}
+
+// The rotation by radians about the unit axis (ax, ay, az).
+inline vx_quat AxisAngle(float ax, float ay, float az, double radians)
+{
+    const double s = std::sin(radians / 2);
+    return vx_quat{float(ax * s), float(ay * s), float(az * s), float(std::cos(radians / 2))};
+}
+
+// ---------------------------------------------------------------- fixtures
+
+// The whole engine begun.
+class VxEngine : public ::testing::Test {
+protected:
+    DiagRecorder rec;
+    void SetUp() override { ASSERT_EQ(VxFwBegin(), VX_OK); }
+    void TearDown() override
+    {
+        if (VxFwBegun()) VxFwEnd();
+    }
+};
+
+// The token registry begun.
+class VxToken : public ::testing::Test {
+protected:
+    void SetUp() override { VxTokenBegin(); }
+    void TearDown() override { VxTokenEnd(); }
+};
+
+// The object database begun.
+class ObjDbFixture : public ::testing::Test {
+protected:
+    DiagRecorder diag;
+    void SetUp() override { ASSERT_EQ(VxObjDbBegin(), VX_OK); }
+    void TearDown() override { VxObjDbEnd(); }
+
+    vx_actor* Named(const char* name, vx_uint8 type = VX_ACTOR_NONE)
+    {
+        vx_actor* a = VxActorAllocate(type, nullptr);
+        a->identifier = VxResStrDup(a, name);
+        return a;
+    }
+    static void SetTranslation(vx_actor* a, vx_scalar x, vx_scalar y, vx_scalar z)
+    {
+        a->t.type = VX_TRANSFORM_TRANSLATION;
+        VxVector3Set(&a->t.t.translate.t, x, y, z);
+    }
+    static std::vector<vx_actor*> Children(vx_actor* a)
+    {
+        std::vector<vx_actor*> out;
+        for (vx_simple_node* n = a->children.head; n; n = n->next) out.push_back(reinterpret_cast<vx_actor*>(n));
+        return out;
+    }
+};
+
+// The pixelmap library begun, with ways to read a pixelmap back whole.
+class VxPixelmaps : public ::testing::Test {
+protected:
+    DiagRecorder rec;
+    void SetUp() override
+    {
+        VxTokenBegin();
+        ASSERT_EQ(VxPixelmapBegin(), VX_OK);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(VxPixelmapEnd(), VX_OK);
+        VxTokenEnd();
+    }
+
+    // Every pixel of pm, row by row, as read back through the front end.
+    static std::vector<vx_uint32> Pixels(vx_pixelmap* pm)
+    {
+        std::vector<vx_uint32> out;
+        for (int y = 0; y < pm->height; ++y)
+            for (int x = 0; x < pm->width; ++x) out.push_back(VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y));
+        return out;
+    }
+    // The pixels drawn as text: '#' where the value is set, '.' elsewhere.
+    static std::string Picture(vx_pixelmap* pm)
+    {
+        std::string s;
+        for (int y = 0; y < pm->height; ++y) {
+            for (int x = 0; x < pm->width; ++x) s += VxPixelmapPixelQuery(pm, x, y) ? '#' : '.';
+            s += '\n';
+        }
+        return s;
+    }
 };

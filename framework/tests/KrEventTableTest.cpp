@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/VxTestCaseName.h"
 #include "framework/KrMemory.h"
 #include "framework/KrPriorityQueue.h"
 #include "framework/tests/KrTestSupport.h"
@@ -79,13 +80,14 @@ TEST_P(KrEventDispatchTest, ResultAndHandlerOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KrEventDispatchTest,
-    ::testing::Values(DispatchCase{"one handler that handles", {1}, -1, false, 4, {"h0"}},
-                      DispatchCase{"one handler that declines", {0}, -1, false, 0, {"h0"}},
-                      DispatchCase{"the later handler decides", {1, 0}, -1, false, 0, {"h0", "h1"}},
-                      DispatchCase{"the later handler decides", {0, 7}, -1, false, 4, {"h0", "h1"}},
-                      DispatchCase{"disabled last handler", {1, 1}, 1, false, 3, {"h0"}},
-                      DispatchCase{"disabled first handler", {1, 0}, 0, false, 0, {"h1"}},
-                      DispatchCase{"disabled node", {1, 1}, -1, true, 3, {}}));
+    ::testing::Values(DispatchCase{"one handler that handles", {1}, -1, false, KrEventTable::Handled, {"h0"}},
+                      DispatchCase{"one handler that declines", {0}, -1, false, KrEventTable::NotHandled, {"h0"}},
+                      DispatchCase{"the later handler declines", {1, 0}, -1, false, KrEventTable::NotHandled, {"h0", "h1"}},
+                      DispatchCase{"the later handler handles", {0, 7}, -1, false, KrEventTable::Handled, {"h0", "h1"}},
+                      DispatchCase{"disabled last handler", {1, 1}, 1, false, KrEventTable::Disabled, {"h0"}},
+                      DispatchCase{"disabled first handler", {1, 0}, 0, false, KrEventTable::NotHandled, {"h1"}},
+                      DispatchCase{"disabled node", {1, 1}, -1, true, KrEventTable::Disabled, {}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(KrEventTableTest, MessageWithoutNodeAsksForDefaultProcessing) {
     table.addHandler(WM_PAINT, &probeHandler, &probe("p", 1));

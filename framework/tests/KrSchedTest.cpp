@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, KrSchedCountTest,
                                            CountCase{2, 3, {3, 5, 7}},
                                            // A zero counter counts as 1 instead of waiting 2^32 passes.
                                            CountCase{0, 0, {1, 2, 3, 4, 5, 6, 7}},
-                                           CountCase{0, 2, {2, 3, 4, 5, 6, 7}}, CountCase{3, 0, {1, 4, 7}}));
+                                           CountCase{0, 2, {2, 3, 4, 5, 6, 7}}, CountCase{3, 0, {1, 4, 7}}),
+                         [](const ::testing::TestParamInfo<CountCase>& info) {
+                             return "interval_" + std::to_string(info.param.interval) + "_countdown_" +
+                                    std::to_string(info.param.countdown);
+                         });
 
 TEST_F(KrSchedTest, StandardPhasesAreSixInOrder) {
     sched.createStandardPhases();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/VxTestCaseName.h"
 #include "game/gem/tests/ScriptText.h"
 
 namespace {
@@ -156,31 +157,32 @@ TEST_P(CommandParse, MatchesOrLeavesTheCursor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandParse, testing::Values(
-    CommandCase{"CHATOFF", 8, 7},
-    CommandCase{"CHATON 1 2 3 4", 7, 14},
+    CommandCase{"CHATOFF", Command::Chat_Off_Command, 7},
+    CommandCase{"CHATON 1 2 3 4", Command::Chat_On_Command, 14},
     CommandCase{"CHATONX", 0, 0},  // CHATON needs its four numbers
-    CommandCase{"CHATOFFX", 8, 7},
-    CommandCase{"QUITGAMEX", 41, 8},
+    CommandCase{"CHATOFFX", Command::Chat_Off_Command, 7},
+    CommandCase{"QUITGAMEX", Command::Quit_Game_Command, 8},
     CommandCase{"quitgame", 0, 0},
     CommandCase{"ALLOWPICKUP key", 0, 0},
     CommandCase{"ALLOWPICKUPkey 1", 0, 0},
-    CommandCase{"ALLOWPICKUP key 1", 2, 17},
-    CommandCase{"ALLOWPICKUP\tkey // why\n1", 2, 24},
+    CommandCase{"ALLOWPICKUP key 1", Command::Allow_Pickup_Command, 17},
+    CommandCase{"ALLOWPICKUP\tkey // why\n1", Command::Allow_Pickup_Command, 24},
     CommandCase{"ALLOWPICKUP 1 1", 0, 0},
     CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12", 0, 0},
-    CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13 14", 27, 42},
-    CommandCase{"MAKETEXTUREPULSE \"w\" 1 2 3", 26, 26},
-    CommandCase{"PLAYSOUND bell", 38, 14},
-    CommandCase{"PLAY2DSOUND bell", 35, 16},
+    CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13 14", Command::Make_Fog_Pulse_Command, 42},
+    CommandCase{"MAKETEXTUREPULSE \"w\" 1 2 3", Command::Make_Texture_Pulse_Command, 26},
+    CommandCase{"PLAYSOUND bell", Command::Play_Sound_Command, 14},
+    CommandCase{"PLAY2DSOUND bell", Command::Play_2D_Sound_Command, 16},
     CommandCase{"SHOWPICT \"map.pix 1 2", 0, 0},
-    CommandCase{"SHOWPICT name 1 2", 53, 17},
+    CommandCase{"SHOWPICT name 1 2", Command::Show_Picture_Command, 17},
     CommandCase{"CDMUSIC LOOPY 3", 0, 0},
-    CommandCase{"CDMUSIC STOP 3", 4, 14},
-    CommandCase{"WAIT A*2", 64, 8},
-    CommandCase{"WAIT A *2", 64, 6},
+    CommandCase{"CDMUSIC STOP 3", Command::CD_Music_Command, 14},
+    CommandCase{"WAIT A*2", Command::Wait_Command, 8},
+    CommandCase{"WAIT A *2", Command::Wait_Command, 6},
     CommandCase{"UNDEFINE 5", 0, 0},
-    CommandCase{"SETBEASTDATA Dog rex SPEED RANDOM 5", 49, 35},
-    CommandCase{"", 0, 0}));
+    CommandCase{"SETBEASTDATA Dog rex SPEED RANDOM 5", Command::Set_Beast_Data_Command, 35},
+    CommandCase{"", 0, 0}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, LoopTypes)
 {
@@ -188,8 +190,17 @@ TEST(GemCommands, LoopTypes)
         const char* word;
         int type;
     } cases[] = {
-        {"LOOP", 1}, {"PLAY", 2}, {"PING", 3}, {"PONG", 4}, {"PINGPONG", 5}, {"PINGPONGONCE", 6},
-        {"PAUSE", 7}, {"RESUME", 8}, {"STOP", 9}, {"FORWARD", 10}, {"BACKWARD", 11},
+        {"LOOP", Command::Loop_Type::Loop},
+        {"PLAY", Command::Loop_Type::Play},
+        {"PING", Command::Loop_Type::Ping},
+        {"PONG", Command::Loop_Type::Pong},
+        {"PINGPONG", Command::Loop_Type::Ping_Pong},
+        {"PINGPONGONCE", Command::Loop_Type::Ping_Pong_Once},
+        {"PAUSE", Command::Loop_Type::Pause},
+        {"RESUME", Command::Loop_Type::Resume},
+        {"STOP", Command::Loop_Type::Stop},
+        {"FORWARD", Command::Loop_Type::Forward},
+        {"BACKWARD", Command::Loop_Type::Backward},
     };
     for (const Case& c : cases) {
         ScriptText text(std::string("PLAYANIMATION ") + c.word + " d a");
@@ -234,8 +245,8 @@ TEST(GemCommands, ArgumentsLandInTheirFields)
 
 struct DefineCase {
     const char* text;
-    int command;  // 15 DEFINE, 57 TEMPDEFINE, 0 none
-    int form;     // 1 copy, 2 number, 3 text
+    int command;  // 0: no command
+    int form;
     const char* rest;
 };
 
@@ -263,21 +274,22 @@ TEST_P(DefineParse, ChoosesTheFormOfTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DefineParse, testing::Values(
-    DefineCase{"DEFINE A B", 15, 1, ""},
-    DefineCase{"DEFINE A B\nQUITGAME", 15, 1, "\nQUITGAME"},
-    DefineCase{"DEFINE A B // a comment", 15, 1, " // a comment"},
-    DefineCase{"DEFINE A B+1", 15, 2, ""},
-    DefineCase{"DEFINE A B +1", 15, 2, " +1"},
-    DefineCase{"DEFINE A 5", 15, 2, ""},
-    DefineCase{"DEFINE A -5", 15, 2, ""},
-    DefineCase{"DEFINE A \"some text\"", 15, 3, ""},
-    DefineCase{"DEFINE A RANDOM 6", 15, 1, " 6"},
-    DefineCase{"TEMPDEFINE A Info", 57, 1, ""},
-    DefineCase{"TEMPDEFINE A 2*3+4", 57, 2, ""},
-    DefineCase{"TEMPDEFINE A \"x\"", 57, 3, ""},
+    DefineCase{"DEFINE A B", Command::Define_Command, Command::Define::Letters_Define, ""},
+    DefineCase{"DEFINE A B\nQUITGAME", Command::Define_Command, Command::Define::Letters_Define, "\nQUITGAME"},
+    DefineCase{"DEFINE A B // a comment", Command::Define_Command, Command::Define::Letters_Define, " // a comment"},
+    DefineCase{"DEFINE A B+1", Command::Define_Command, Command::Define::Number_Define, ""},
+    DefineCase{"DEFINE A B +1", Command::Define_Command, Command::Define::Number_Define, " +1"},
+    DefineCase{"DEFINE A 5", Command::Define_Command, Command::Define::Number_Define, ""},
+    DefineCase{"DEFINE A -5", Command::Define_Command, Command::Define::Number_Define, ""},
+    DefineCase{"DEFINE A \"some text\"", Command::Define_Command, Command::Define::String_Define, ""},
+    DefineCase{"DEFINE A RANDOM 6", Command::Define_Command, Command::Define::Letters_Define, " 6"},
+    DefineCase{"TEMPDEFINE A Info", Command::Temporary_Define_Command, Command::Define::Letters_Define, ""},
+    DefineCase{"TEMPDEFINE A 2*3+4", Command::Temporary_Define_Command, Command::Define::Number_Define, ""},
+    DefineCase{"TEMPDEFINE A \"x\"", Command::Temporary_Define_Command, Command::Define::String_Define, ""},
     DefineCase{"DEFINE A", 0, 0, "DEFINE A"},
     DefineCase{"DEFINE A \"open", 0, 0, "DEFINE A \"open"},
-    DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}));
+    DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}),
+    [](const testing::TestParamInfo<DefineCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, DefineValueNodes)
 {
@@ -341,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SayParse, testing::Values(
     SayCase{"SAY BEGIN", nullptr, nullptr},
     SayCase{"SAY BEGIN trailing words", nullptr, nullptr},
     SayCase{"SAYBEGIN\nHi\nEND", nullptr, nullptr},
-    SayCase{"SAY Hi\nEND", nullptr, nullptr}));
+    SayCase{"SAY Hi\nEND", nullptr, nullptr}),
+    [](const testing::TestParamInfo<SayCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, ASayBlockSitsInAStatementList)
 {

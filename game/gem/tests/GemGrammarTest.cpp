@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "engine/tests/VxTestCaseName.h"
 #include "game/gem/GemCommands.h"
 #include "game/gem/tests/ScriptText.h"
+#include "platform/CRuntime.h"
 
 namespace {
 
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberParse, testing::Values(
     NumberCase{"-.5", nullptr, 0, 0.0f},
     NumberCase{".5", nullptr, 0, 0.0f},
     NumberCase{"\"5\"", nullptr, 0, 0.0f},
-    NumberCase{"", nullptr, 0, 0.0f}));
+    NumberCase{"", nullptr, 0, 0.0f}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, WhiteSpaceSkipsBlanksTabsLineFeedsAndComments)
 {
@@ -263,21 +269,21 @@ TEST(GemGrammar, Conditions)
     struct Case {
         const char* text;
         bool ok;
-        int type;  // 1 number, 2 string
+        int type;  // 0: none
         int test;
         std::size_t consumed;
     } cases[] = {
-        {"X=1", true, 1, 1, 3},
-        {"X = 1", true, 1, 1, 5},
-        {"X\n=\t1", true, 1, 1, 5},
-        {"X<1", true, 1, 2, 3},
-        {"X>1", true, 1, 3, 3},
-        {"X<=1", true, 1, 4, 4},
-        {"X>=1", true, 1, 5, 4},
-        {"X<>1", true, 1, 6, 4},
-        {"A = B", true, 1, 1, 5},  // two names compare as numbers
-        {"A = \"x\"", true, 2, 0, 7},
-        {"\"a\"=\"b\"", true, 2, 0, 7},
+        {"X=1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 3},
+        {"X = 1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},
+        {"X\n=\t1", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},
+        {"X<1", true, G::Condition::Number_Condition, G::Test::Lesser_Than_Test, 3},
+        {"X>1", true, G::Condition::Number_Condition, G::Test::Greater_Than_Test, 3},
+        {"X<=1", true, G::Condition::Number_Condition, G::Test::Lesser_Than_Or_Equal_Test, 4},
+        {"X>=1", true, G::Condition::Number_Condition, G::Test::Greater_Than_Or_Equal_Test, 4},
+        {"X<>1", true, G::Condition::Number_Condition, G::Test::Not_Equal_Test, 4},
+        {"A = B", true, G::Condition::Number_Condition, G::Test::Equality_Test, 5},  // two names compare as numbers
+        {"A = \"x\"", true, G::Condition::String_Condition, 0, 7},
+        {"\"a\"=\"b\"", true, G::Condition::String_Condition, 0, 7},
         {"\"a\" < \"b\"", false, 0, 0, 0},
         {"X=<1", false, 0, 0, 0},
         {"X", false, 0, 0, 0},
@@ -295,7 +301,7 @@ TEST(GemGrammar, Conditions)
             continue;
         }
         EXPECT_EQ(condition.Type, c.type) << c.text;
-        if (c.type == 1) {
+        if (c.type == G::Condition::Number_Condition) {
             EXPECT_EQ(condition.GetNumbers()->Compare->Type, c.test) << c.text;
         }
     }
@@ -359,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BlockParse, testing::Values(
     BlockCase{"PASSDOWN", true, -1},
     BlockCase{"PASSDOWNX", true, 8},
     BlockCase{"X", false, 0},
-    BlockCase{"", false, 0}));
+    BlockCase{"", false, 0}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, AStatementListEndsBeforeTheWhiteSpaceBeforeEnd)
 {
@@ -504,6 +511,66 @@ TEST(GemGrammar, NestedFailingSwitchArmsFailQuickly)
     ScriptText text(script);
     G::Statement_Block block;
     EXPECT_FALSE(text.Parse(block));
+}
+
+// Script files reach the parser through the runtime's text mode, which
+// turns CR LF into LF; the grammar itself never treats CR as white space.
+const char WindowsScript[] =
+    "BEGIN\r\n"
+    "  // written on Windows\r\n"
+    "  IF HEALTH<10 SAY BEGIN\r\n"
+    "  You feel weak.\r\n"
+    "  END\r\n"
+    "  DEFINE Money Money+5\r\n"
+    "END\r\n";
+
+std::string ReadAsText(const std::string& path)
+{
+    std::FILE* file = crt::fopen(path.c_str(), "r");
+    EXPECT_NE(file, nullptr) << path;
+    std::string text;
+    if (file == nullptr)
+        return text;
+    char buffer[256];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+TEST(GemScriptText, AScriptWithCrLfParsesWhenReadInTextMode)
+{
+    std::filesystem::path folder = std::filesystem::path(QEL_BINARY_DIR) / "gem-test-scripts";
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "crlf.gem").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << WindowsScript;
+    }
+
+    std::string text = ReadAsText(path);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    ScriptText script(text);
+    G::Statement_Block block;
+    ASSERT_TRUE(script.Parse(block));
+    G::WS::Parse(script.Cursor());
+    EXPECT_EQ(script.Consumed(), script.Size());
+
+    const G::Statement* ifStatement = block.GetStatementList()->Contents;
+    const G::Conditional* conditional = ifStatement->GetFlowControl()->GetConditional();
+    const G::Command* say = conditional->IfStatements->GetStatement()->GetCommand();
+    ASSERT_EQ(say->Type, G::Command::Say_Command);
+    EXPECT_STREQ(static_cast<G::Command::Say*>(say->Untyped)->Lines, "  You feel weak.\n");
+
+    // The same bytes with their CRs left in do not parse: CR is not white
+    // space to the grammar.
+    ScriptText raw(WindowsScript);
+    G::Statement_Block rawBlock;
+    EXPECT_FALSE(raw.Parse(rawBlock));
+
+    std::filesystem::remove(path);
 }
 
 }  // namespace

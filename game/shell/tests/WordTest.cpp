@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/tests/VxTestCaseName.h"
+
 namespace {
 
 TEST(Word, ConstructionGivesNullCopiedOrEmptyTexts)
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordRead, testing::Values(
     ReadCase{"a\rb c", "a\rb", true},
     // An unclosed delimited word keeps what it read and fails the stream.
     ReadCase{"\"never closed", "never closed", false},
-    ReadCase{"   ", "untouched", false}));
+    ReadCase{"   ", "untouched", false}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return CaseName(info.param.input); });
 
 TEST(Word, WrittenWordsReadBackTheSame)
 {

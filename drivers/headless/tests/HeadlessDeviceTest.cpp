@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,23 @@
 #include "platform/Window.h"
 
 namespace {
+
+// The colour, as 0x00RRGGBB, that each drawn pixel value must show as.
+using Shown = std::map<vx_uint32, vx_uint32>;
+
+// Known pixels of the two direct colour screens. Each channel is widened
+// to eight bits by repeating its top bits below it, so that a full
+// channel stays full.
+const Shown kRgb565 = {
+    {0x0000, 0x000000}, {0xF800, 0xFF0000}, {0x07E0, 0x00FF00}, {0x001F, 0x0000FF},
+    {0x8410, 0x848284},  // the middle of each channel: 16, 32 and 16
+    {0xFFFF, 0xFFFFFF},
+};
+const Shown kRgb555 = {
+    {0x0000, 0x000000}, {0x7C00, 0xFF0000}, {0x03E0, 0x00FF00}, {0x001F, 0x0000FF},
+    {0x4210, 0x848484},  // 16 of 31 in each channel
+    {0x7FFF, 0xFFFFFF},
+};
 
 // The headless display device module, loaded by name from beside the
 // test program through the engine's device start.
@@ -39,28 +57,9 @@ protected:
         platform::headless::ClearFrames();
     }
 
-    // 0x00RRGGBB of a screen pixel, widening each channel by repeating
-    // its top bits.
-    static vx_uint32 Xrgb(vx_uint8 type, vx_uint32 v, const std::vector<vx_uint32>& palette)
-    {
-        if (type == VX_PMT_INDEX_8) return palette.at(v);
-        vx_uint32 r, g, b = v & 31;
-        if (type == VX_PMT_RGB_555) {
-            r = (v >> 10) & 31;
-            g = (v >> 5) & 31;
-            g = (g << 3) | (g >> 2);
-        } else {
-            r = (v >> 11) & 31;
-            g = (v >> 5) & 63;
-            g = (g << 2) | (g >> 4);
-        }
-        r = (r << 3) | (r >> 2);
-        b = (b << 3) | (b >> 2);
-        return (r << 16) | (g << 8) | b;
-    }
-
-    // The last presented frame equals the back buffer as drawn.
-    static void ExpectFrameShows(vx_pixelmap* back, vx_uint8 type, const std::vector<vx_uint32>& palette = {})
+    // The last presented frame shows each pixel of the back buffer as the
+    // known colour of its value.
+    static void ExpectFrameShows(vx_pixelmap* back, const Shown& shown)
     {
         const auto frames = platform::headless::Frames();
         ASSERT_FALSE(frames.empty());
@@ -70,12 +69,34 @@ protected:
         int wrong = 0;
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
-                const vx_uint32 want = Xrgb(type, VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y), palette);
+                const vx_uint32 drawn = VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y);
+                const auto known = shown.find(drawn);
+                ASSERT_NE(known, shown.end()) << "no known colour for " << std::hex << drawn;
+                const vx_uint32 want = known->second;
                 if (f.pixels[static_cast<std::size_t>(y) * f.width + x] != want && wrong++ < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
                                   << f.pixels[static_cast<std::size_t>(y) * f.width + x] << ", drawn " << want;
             }
         EXPECT_EQ(wrong, 0);
+    }
+
+    // Opens a screen with setup, draws each known value in a pixel of its
+    // own along the top row and presents it: each shows its known colour.
+    void ExpectKnownPixelsShown(const char* setup, const Shown& known)
+    {
+        ASSERT_EQ(VxDevBegin(&screen, setup), VX_OK);
+        vx_pixelmap* back = VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
+        ASSERT_NE(back, nullptr);
+        ASSERT_GE(back->width, static_cast<int>(known.size()));
+        int x = 0;
+        for (const auto& [drawn, colour] : known) ASSERT_EQ(VxPixelmapPixelSet(back, x++, 0, drawn), VX_OK);
+        ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
+        ExpectFrameShows(back, known);
+        const auto frames = platform::headless::Frames();
+        ASSERT_FALSE(frames.empty());
+        x = 0;
+        for (const auto& [drawn, colour] : known)
+            EXPECT_EQ(frames.back().image.pixels[x++], colour) << "drawn " << std::hex << drawn;
     }
 };
 
@@ -109,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Setups, VxHeadlessModes,
                                            ModeCase{"headless,w=0,h=16", VX_ERROR_FAILED, 0, 0, 0},
                                            ModeCase{"headless,w=5000", VX_ERROR_FAILED, 0, 0, 0},
                                            ModeCase{"headless,b=24", VX_ERROR_FAILED, 0, 0, 0},
-                                           ModeCase{"headless,b=16,indexed", VX_ERROR_FAILED, 0, 0, 0}));
+                                           ModeCase{"headless,b=16,indexed", VX_ERROR_FAILED, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return CaseName(info.param.setup); });
 
 TEST_F(VxHeadlessDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
 {
@@ -139,7 +161,7 @@ TEST_F(VxHeadlessDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
     ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
     const auto frames = platform::headless::Frames();
     ASSERT_EQ(frames.size(), 1u);
-    ExpectFrameShows(back, VX_PMT_RGB_565);
+    ExpectFrameShows(back, kRgb565);
     const auto& f = frames.back().image;
     EXPECT_EQ(f.pixels[0], 0xFF0000u);
     EXPECT_EQ(f.pixels[47], 0x00FF00u);
@@ -192,10 +214,7 @@ TEST_F(VxHeadlessDevice, IndexedScreenShowsThePalette)
     VxPixelmapRectangleFill(back, 4, 2, 8, 4, 2);
     VxPixelmapPixelSet(back, 15, 7, 3);
     ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
-    std::vector<vx_uint32> all = colours;
-    all.push_back(0xFF00FF);
-    all.resize(256, 0);
-    ExpectFrameShows(back, VX_PMT_INDEX_8, all);
+    ExpectFrameShows(back, Shown{{1, 0x123456}, {2, 0xABCDEF}, {3, 0xFF00FF}});
     const auto frames = platform::headless::Frames();
     ASSERT_FALSE(frames.empty());
     const auto& f = frames.back().image;
@@ -206,22 +225,12 @@ TEST_F(VxHeadlessDevice, IndexedScreenShowsThePalette)
 
 TEST_F(VxHeadlessDevice, FifteenBitScreenWidensItsChannels)
 {
-    ASSERT_EQ(VxDevBegin(&screen, "headless,w=8,h=2,b=15"), VX_OK);
-    vx_pixelmap* back = VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
-    ASSERT_NE(back, nullptr);
-    VxPixelmapFill(back, 0x7C00);
-    VxPixelmapPixelSet(back, 1, 0, 0x03E0);
-    VxPixelmapPixelSet(back, 2, 0, 0x001F);
-    VxPixelmapPixelSet(back, 3, 0, 0x4210);  // 16 of 31 in each channel
-    ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
-    ExpectFrameShows(back, VX_PMT_RGB_555);
-    const auto frames = platform::headless::Frames();
-    ASSERT_FALSE(frames.empty());
-    const auto& f = frames.back().image;
-    EXPECT_EQ(f.pixels[0], 0xFF0000u);
-    EXPECT_EQ(f.pixels[1], 0x00FF00u);
-    EXPECT_EQ(f.pixels[2], 0x0000FFu);
-    EXPECT_EQ(f.pixels[3], 0x848484u);
+    ExpectKnownPixelsShown("headless,w=8,h=2,b=15", kRgb555);
+}
+
+TEST_F(VxHeadlessDevice, SixteenBitScreenWidensItsChannels)
+{
+    ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565);
 }
 
 TEST_F(VxHeadlessDevice, MemoryBackBuffersCopyIntoTheScreen)
@@ -238,7 +247,7 @@ TEST_F(VxHeadlessDevice, MemoryBackBuffersCopyIntoTheScreen)
     EXPECT_EQ(VxPixelmapPixelQuery(screen, 2, 1), 0x07E0u);  // keyed: left alone
     mem->copy_function = 0;
     ASSERT_EQ(VxPixelmapDoubleBuffer(screen, mem), VX_OK);
-    ExpectFrameShows(mem, VX_PMT_RGB_565);
+    ExpectFrameShows(mem, kRgb565);
     // And back out of the screen into memory.
     vx_pixelmap* copy = VxPixelmapAllocate(VX_PMT_RGB_565, 8, 4, nullptr, 0);
     ASSERT_EQ(VxPixelmapCopy(copy, screen), VX_OK);
