@@ -1,5 +1,5 @@
 # One library per module. A module's sources are the .cpp files of its
-# folder; its tests are the .cpp files of its tests/ folder, run by one
+# folder and of the sub-folders named with SUBDIRS; its tests are the .cpp files of its tests/ folder, run by one
 # GoogleTest executable; its benchmarks are the .cpp files of its bench/
 # folder, gathered into the single qel_bench executable.
 
@@ -7,8 +7,12 @@ set_property(GLOBAL PROPERTY QEL_BENCH_SOURCES "")
 set_property(GLOBAL PROPERTY QEL_BENCH_LIBS "")
 
 function(qel_module target dir)
-  cmake_parse_arguments(M "SHARED" "" "DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  cmake_parse_arguments(M "SHARED" "" "SUBDIRS;DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(patterns ${dir}/*.cpp ${dir}/*.c)
+  foreach(sub ${M_SUBDIRS})
+    list(APPEND patterns ${dir}/${sub}/*.cpp ${dir}/${sub}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   set(kind STATIC)
   if(M_SHARED)
     set(kind SHARED)

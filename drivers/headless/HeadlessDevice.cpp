@@ -15,10 +15,10 @@
 #include <new>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxFont.h"
-#include "engine/VxObject.h"
-#include "engine/VxPixelmap.h"
+#include "engine/device/VxDevice.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "platform/Window.h"
 
 namespace {

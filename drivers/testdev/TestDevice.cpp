@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxObject.h"
-#include "engine/VxPixelmap.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
 
 namespace {
 

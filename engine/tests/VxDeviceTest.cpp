@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxEngine.h"
-#include "engine/VxImage.h"
-#include "engine/VxObject.h"
-#include "engine/VxSysConfig.h"
+#include "engine/device/VxDevice.h"
+#include "engine/core/VxEngine.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxObject.h"
+#include "engine/token/VxSysConfig.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/VxFile.h"
-#include "engine/VxResource.h"
-#include "engine/VxScratch.h"
-#include "engine/VxSwap.h"
+#include "engine/core/VxFile.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
+#include "engine/core/VxSwap.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

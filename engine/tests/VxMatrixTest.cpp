@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxAngle.h"
-#include "engine/VxMatrix.h"
-#include "engine/VxVector.h"
+#include "engine/math/VxAngle.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxVector.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxList.h"
-#include "engine/VxRegistry.h"
+#include "engine/core/VxList.h"
+#include "engine/core/VxRegistry.h"
 
 namespace {
 

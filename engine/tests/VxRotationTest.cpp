@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/VxAngle.h"
-#include "engine/VxEuler.h"
-#include "engine/VxQuat.h"
-#include "engine/VxTransform.h"
+#include "engine/math/VxAngle.h"
+#include "engine/math/VxEuler.h"
+#include "engine/math/VxQuat.h"
+#include "engine/math/VxTransform.h"
 
 namespace {
 

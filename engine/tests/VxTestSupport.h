@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDiag.h"
+#include "engine/core/VxDiag.h"
 
 struct DiagRecorder {
     static inline std::vector<std::string> warnings;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxToken.h"
-#include "engine/VxTokenValue.h"
+#include "engine/token/VxToken.h"
+#include "engine/token/VxTokenValue.h"
 
 namespace {
 
