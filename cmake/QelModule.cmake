@@ -58,14 +58,16 @@ function(qel_module target dir)
 endfunction()
 
 # A driver module: a shared object loaded at run time by name and entered
-# through its one exported entry.
+# through its one exported entry. It imports the engine and the platform
+# layer from the shared libraries that the loading program has already
+# mapped, so it binds to the program's engine rather than a copy.
 function(qel_driver name)
   cmake_parse_arguments(D "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${D_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${D_DEPS})
+  target_link_libraries(${name} PRIVATE qel_engine qel_platform ${D_DEPS})
 endfunction()
 
 function(qel_benchmarks)
