@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Diagnostics: the failure and warning reporters through which the whole
 // engine reports problems, the pluggable diagnostic handler that receives
 // the finished messages, the log printer and the last-error word.

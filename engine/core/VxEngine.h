@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Engine begin and end. Begin sets up everything engine-wide in a fixed
 // order: the default services, the resource classes, the anchor that
 // engine-wide blocks hang under, the image and device lists, the tokens,

@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Exception frames: a non-local exit from deep inside engine code back to
 // the code that opened the frame, freeing every resource allocated under
 // the frame on the way.

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Engine file access. Every engine file (datafiles, images, driver
 // images, lexer input) is opened and read through these calls, which
 // forward to the current file system. The default file system

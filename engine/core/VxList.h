@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // The engine's list types.
 //
 // vx_list is a doubly linked list whose three-word header doubles as two
@@ -12,6 +14,8 @@
 // points at the previous node's next field (or at the list's head), so a
 // node can be removed without knowing its list.
 #pragma once
+
+#include <cstddef>
 
 struct vx_node {
     vx_node* next;
@@ -32,6 +36,12 @@ struct vx_simple_node {
 struct vx_simple_list {
     vx_simple_node* head;
 };
+
+// The layouts that the list code's sentinel tricks rely on.
+static_assert(sizeof(vx_node) == 2 * sizeof(void*) && offsetof(vx_node, prev) == sizeof(void*));
+static_assert(sizeof(vx_list) == 3 * sizeof(void*) && offsetof(vx_list, null) == sizeof(void*) &&
+              offsetof(vx_list, tail) == 2 * sizeof(void*));
+static_assert(sizeof(vx_simple_node) == 2 * sizeof(void*) && sizeof(vx_simple_list) == sizeof(void*));
 
 void VxNewList(vx_list* list);
 void VxAddHead(vx_list* list, vx_node* node);

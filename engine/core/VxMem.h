@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Engine memory: the pluggable allocator and the allocation calls that
 // every engine block goes through. Every block handed out is zeroed.
 #pragma once

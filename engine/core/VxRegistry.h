@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Registries: named-item collections on a vx_list, and the wildcard name
 // matcher that every find by name in the engine uses.
 //
@@ -13,6 +15,7 @@ struct vx_registry_item {
     void* first_word;
     char* identifier;
 };
+static_assert(offsetof(vx_registry_item, identifier) == sizeof(void*));
 
 using vx_find_failed_cbfn = void* (*)(const char* pattern);
 using vx_registry_enum_cbfn = vx_uint32 (*)(void* item, void* arg);

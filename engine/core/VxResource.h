@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // The resource tree. Every engine allocation that outlives a call is a
 // resource block: a zeroed allocation with a hidden header in front of
 // the user data that records the block's class, size, parent and

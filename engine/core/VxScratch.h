@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // The scratchpad (one shared block for short-lived work) and the scratch
 // string (one shared 512-character buffer, whose start is also the
 // diagnostics message buffer).

@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Thin wrappers over the standard library's formatting, string, memory,
 // number, character and sort routines. Engine code calls these rather
 // than the library directly.

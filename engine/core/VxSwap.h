@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Byte-order reversal for reading and writing big-endian files.
 #pragma once
 

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // The engine's basic types and result codes. Every engine header builds
 // on these; they carry no behaviour of their own.
 #pragma once
@@ -31,3 +33,15 @@ constexpr vx_error VX_ERROR_INCOMPATIBLE = 0x1008;  // not possible between the 
 
 // An angle: 65536 units make one turn.
 using vx_angle = vx_uint16;
+
+// Method tables shared with driver modules are arrays of pointer-sized
+// words: a method's slot number is its word index. VX_SLOT_AT checks that
+// a table member sits at its slot. Tables that extend another table by
+// derivation are not standard-layout, so their checks are made inside
+// VX_SLOT_CHECKS_BEGIN / VX_SLOT_CHECKS_END, which let offsetof through
+// (single, non-virtual derivation: the layout is the plain one).
+#define VX_SLOT_AT(table, member, slot) \
+    static_assert(offsetof(table, member) == static_cast<std::size_t>(slot) * sizeof(void*), \
+                  #table "::" #member " is not at its slot")
+#define VX_SLOT_CHECKS_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
+#define VX_SLOT_CHECKS_END _Pragma("GCC diagnostic pop")

@@ -1,11 +1,15 @@
+// Driver-visible: the facility tables and the tokens drivers answer; the device list and
+// its searches are exported too. VxDevListBegin and VxDevListEnd are the engine's own.
+//
 // Devices and facilities. A device is a driver that has been started: an
 // object container (VxObject.h) returned by a driver image's "VxDrv1Begin"
 // entry and kept in the engine's device list with the image it came from.
 // Devices contain facilities: output facilities open screen modes,
 // renderer facilities create renderers, primitive libraries and formats
-// serve the renderers. This file holds the device list, the searches over
-// it, the facility lookups with their built-in fall-backs, and the opening
-// of an output mode from a setup text such as "DDRAW,w=640,h=480".
+// serve the renderers. This file holds the facility tables and the
+// property tokens that drivers answer, the device list, the searches over
+// it, the facility lookups with their built-in fall-backs, and the
+// opening of an output mode from a setup text such as "DDRAW,w=640,h=480".
 #pragma once
 
 #include <cstddef>
@@ -43,26 +47,54 @@ constexpr vx_token VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B = 434;
 using vx_driver_begin_fn = vx_object* (*)(const char* arguments);
 constexpr const char* VX_DRIVER_ENTRY = "VxDrv1Begin";
 
+// The slots an output facility adds after the container slots.
+enum vx_output_facility_slot : int {
+    VX_OUTPUT_FACILITY_SLOT_VALID_DESTINATION = 27,
+    VX_OUTPUT_FACILITY_SLOT_PIXELMAP_NEW = 28,
+    VX_OUTPUT_FACILITY_SLOT_CLUT_NEW = 29,
+    VX_OUTPUT_FACILITY_SLOT_QUERY_CAPABILITY = 30,
+    VX_OUTPUT_FACILITY_SLOTS = 31,
+};
+
 // An output facility's table: the container slots, then its own.
 struct vx_output_facility_dispatch : vx_object_container_dispatch {
-    vx_error (*validDestination)(vx_object* self, vx_boolean* pvalid, vx_object* destination);  // 27
+    vx_error (*validDestination)(vx_object* self, vx_boolean* pvalid, vx_object* destination);
     // Opens the facility's mode and returns its screen pixelmap.
-    vx_error (*pixelmapNew)(vx_object* self, vx_pixelmap** ppixelmap, vx_token_value* tvl);     // 28
-    vx_error (*clutNew)(vx_object* self, vx_object** pclut, vx_token_value* tvl);               // 29
-    vx_error (*queryCapability)(vx_object* self, vx_token_value* in, vx_token_value* out, std::size_t size);  // 30
+    vx_error (*pixelmapNew)(vx_object* self, vx_pixelmap** ppixelmap, vx_token_value* tvl);
+    vx_error (*clutNew)(vx_object* self, vx_object** pclut, vx_token_value* tvl);
+    vx_error (*queryCapability)(vx_object* self, vx_token_value* in, vx_token_value* out, std::size_t size);
+};
+
+// The slots a renderer facility adds after the container slots.
+enum vx_renderer_facility_slot : int {
+    VX_RENDERER_FACILITY_SLOT_VALID_DESTINATION = 27,
+    VX_RENDERER_FACILITY_SLOT_RENDERER_NEW = 28,
+    VX_RENDERER_FACILITY_SLOTS = 29,
 };
 
 // A renderer facility's table: the container slots, then its own.
 struct vx_renderer_facility_dispatch : vx_object_container_dispatch {
-    vx_error (*validDestination)(vx_object* self, vx_boolean* pvalid, vx_object* destination);  // 27
-    vx_error (*rendererNew)(vx_object* self, vx_object** prenderer, vx_token_value* tvl);       // 28
+    vx_error (*validDestination)(vx_object* self, vx_boolean* pvalid, vx_object* destination);
+    vx_error (*rendererNew)(vx_object* self, vx_object** prenderer, vx_token_value* tvl);
 };
+
+static_assert(sizeof(vx_output_facility_dispatch) == VX_OUTPUT_FACILITY_SLOTS * sizeof(void*));
+static_assert(sizeof(vx_renderer_facility_dispatch) == VX_RENDERER_FACILITY_SLOTS * sizeof(void*));
+VX_SLOT_CHECKS_BEGIN
+VX_SLOT_AT(vx_output_facility_dispatch, validDestination, VX_OUTPUT_FACILITY_SLOT_VALID_DESTINATION);
+VX_SLOT_AT(vx_output_facility_dispatch, pixelmapNew, VX_OUTPUT_FACILITY_SLOT_PIXELMAP_NEW);
+VX_SLOT_AT(vx_output_facility_dispatch, clutNew, VX_OUTPUT_FACILITY_SLOT_CLUT_NEW);
+VX_SLOT_AT(vx_output_facility_dispatch, queryCapability, VX_OUTPUT_FACILITY_SLOT_QUERY_CAPABILITY);
+VX_SLOT_AT(vx_renderer_facility_dispatch, validDestination, VX_RENDERER_FACILITY_SLOT_VALID_DESTINATION);
+VX_SLOT_AT(vx_renderer_facility_dispatch, rendererNew, VX_RENDERER_FACILITY_SLOT_RENDERER_NEW);
+VX_SLOT_CHECKS_END
 
 // One slot of the device list; an empty slot has a null device.
 struct vx_device_slot {
     vx_object* device;
     vx_image* image;  // null for a device begun from a linked-in entry
 };
+static_assert(offsetof(vx_device_slot, image) == sizeof(void*) && sizeof(vx_device_slot) == 2 * sizeof(void*));
 
 // The device list: 16 slots at first (a block of class DRIVER under the
 // anchor), 16 more each time it is full. Engine begin and end call these.

@@ -1,3 +1,5 @@
+// Driver-visible, except HostBegin and HostEnd, which are the engine's own.
+//
 // The host layer: the host information record with processor detection,
 // and the real-mode, selector, far-pointer and hook services that the
 // engine offers its drivers. This host runs in a flat 64-bit address
@@ -33,7 +35,9 @@ struct vx_host_info {
     vx_uint32 processor_family;
     vx_uint32 processor;
 };
-static_assert(sizeof(vx_host_info) == 56);
+static_assert(offsetof(vx_host_info, identifier) == 4 && offsetof(vx_host_info, capabilities) == 44 &&
+              offsetof(vx_host_info, processor_family) == 48 && offsetof(vx_host_info, processor) == 52 &&
+              sizeof(vx_host_info) == 56);
 
 // Fills the record: 0, or VX_ERROR_BUFFER_TOO_SMALL when size is smaller
 // than the record (then only size bytes of the template are copied and
@@ -94,6 +98,7 @@ struct vx_host_far_ptr {
     std::uintptr_t offset;
     vx_uint16 selector;
 };
+static_assert(offsetof(vx_host_far_ptr, selector) == 8 && sizeof(vx_host_far_ptr) == 16);
 vx_uint8 HostFarByteRead(vx_host_far_ptr p);
 vx_uint16 HostFarWordRead(vx_host_far_ptr p);
 vx_uint32 HostFarDWordRead(vx_host_far_ptr p);
@@ -113,6 +118,8 @@ struct vx_host_hook {
     vx_uint8 vector;
     vx_host_hook_fn handler;
 };
+static_assert(offsetof(vx_host_hook, vector) == 4 && offsetof(vx_host_hook, handler) == 8 &&
+              sizeof(vx_host_hook) == 16);
 // VX_ERROR_ALREADY_BEGUN for a record already in use, else 0.
 vx_error HostInterruptHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler);
 vx_error HostExceptionHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler);

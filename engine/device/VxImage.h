@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Code images: the engine-wide list of loaded images, their reference
 // counts, and the lookup of their exported entry points by name and by
 // ordinal. An image is either linked into the program (static), loaded by

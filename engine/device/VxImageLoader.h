@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // The engine's own loader for 32-bit i386 PE images: it checks the
 // headers, maps the sections into an arena, resolves the imports against
 // other images, applies the base relocations and reads the export table.

@@ -2,6 +2,23 @@
 
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
+#include "engine/pixelmap/VxPixelmap.h"
+
+// A device pixelmap is an object: its table begins with the object slots.
+static_assert(int{VX_PIXELMAP_SLOT_FREE} == int{VX_OBJECT_SLOT_FREE});
+static_assert(int{VX_PIXELMAP_SLOT_IDENTIFIER} == int{VX_OBJECT_SLOT_IDENTIFIER});
+static_assert(int{VX_PIXELMAP_SLOT_TYPE} == int{VX_OBJECT_SLOT_TYPE});
+static_assert(int{VX_PIXELMAP_SLOT_IS_TYPE} == int{VX_OBJECT_SLOT_IS_TYPE});
+static_assert(int{VX_PIXELMAP_SLOT_DEVICE} == int{VX_OBJECT_SLOT_DEVICE});
+static_assert(int{VX_PIXELMAP_SLOT_SPACE} == int{VX_OBJECT_SLOT_SPACE});
+static_assert(int{VX_PIXELMAP_SLOT_TEMPLATE_QUERY} == int{VX_OBJECT_SLOT_TEMPLATE_QUERY});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY} == int{VX_OBJECT_SLOT_QUERY});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY_BUFFER} == int{VX_OBJECT_SLOT_QUERY_BUFFER});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY_MANY} == int{VX_OBJECT_SLOT_QUERY_MANY});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY_MANY_SIZE} == int{VX_OBJECT_SLOT_QUERY_MANY_SIZE});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY_ALL} == int{VX_OBJECT_SLOT_QUERY_ALL});
+static_assert(int{VX_PIXELMAP_SLOT_QUERY_ALL_SIZE} == int{VX_OBJECT_SLOT_QUERY_ALL_SIZE});
+static_assert(int{VX_CLUT_SLOT_ENTRY_SET} == int{VX_OBJECT_SLOTS});
 
 namespace {
 

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Objects and object containers. Devices, facilities, renderers and
 // device pixelmaps are objects: records whose first word points at a
 // dispatch table of numbered slots. Driver modules fill their tables with
@@ -5,13 +7,8 @@
 // answer property queries through the object's token-value template and
 // keep a container's objects in an object list.
 //
-// The slot order is shared with driver modules and must not change:
-//    0-3 reserved, 4 free, 5 identifier, 6 type, 7 isType, 8 device,
-//    9 space, 10 templateQuery, 11 query, 12 queryBuffer, 13 queryMany,
-//    14 queryManySize, 15 queryAll, 16 queryAllSize;
-// containers go on with
-//    17 listQuery, 18 tokensMatchBegin, 19 tokensMatch, 20 tokensMatchEnd,
-//    21 addFront, 22 removeFront, 23 remove, 24 find, 25 findMany, 26 count.
+// The slot order is shared with driver modules and must not change: the
+// slot enums below number it, and the tables are checked against them.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +28,40 @@ constexpr vx_token VX_TOKEN_PRIMITIVE_LIBRARY = 52;
 
 struct vx_object;
 struct vx_object_dispatch;
+
+// The slots of every object's table.
+enum vx_object_slot : int {
+    VX_OBJECT_SLOT_RESERVED = 0,  // 0 to 3
+    VX_OBJECT_SLOT_FREE = 4,
+    VX_OBJECT_SLOT_IDENTIFIER = 5,
+    VX_OBJECT_SLOT_TYPE = 6,
+    VX_OBJECT_SLOT_IS_TYPE = 7,
+    VX_OBJECT_SLOT_DEVICE = 8,
+    VX_OBJECT_SLOT_SPACE = 9,
+    VX_OBJECT_SLOT_TEMPLATE_QUERY = 10,
+    VX_OBJECT_SLOT_QUERY = 11,
+    VX_OBJECT_SLOT_QUERY_BUFFER = 12,
+    VX_OBJECT_SLOT_QUERY_MANY = 13,
+    VX_OBJECT_SLOT_QUERY_MANY_SIZE = 14,
+    VX_OBJECT_SLOT_QUERY_ALL = 15,
+    VX_OBJECT_SLOT_QUERY_ALL_SIZE = 16,
+    VX_OBJECT_SLOTS = 17,  // the number of object slots
+};
+
+// The slots a container adds after the object slots.
+enum vx_container_slot : int {
+    VX_CONTAINER_SLOT_LIST_QUERY = 17,
+    VX_CONTAINER_SLOT_TOKENS_MATCH_BEGIN = 18,
+    VX_CONTAINER_SLOT_TOKENS_MATCH = 19,
+    VX_CONTAINER_SLOT_TOKENS_MATCH_END = 20,
+    VX_CONTAINER_SLOT_ADD_FRONT = 21,
+    VX_CONTAINER_SLOT_REMOVE_FRONT = 22,
+    VX_CONTAINER_SLOT_REMOVE = 23,
+    VX_CONTAINER_SLOT_FIND = 24,
+    VX_CONTAINER_SLOT_FIND_MANY = 25,
+    VX_CONTAINER_SLOT_COUNT = 26,
+    VX_CONTAINER_SLOTS = 27,  // the number of container slots
+};
 
 // Slots 0 to 16, common to every object.
 struct vx_object_dispatch {
@@ -76,6 +107,36 @@ struct vx_object {
     const vx_object_dispatch* dispatch;
 };
 
+static_assert(sizeof(vx_object) == sizeof(void*));
+static_assert(sizeof(vx_object_dispatch) == VX_OBJECT_SLOTS * sizeof(void*));
+static_assert(sizeof(vx_object_container_dispatch) == VX_CONTAINER_SLOTS * sizeof(void*));
+VX_SLOT_AT(vx_object_dispatch, reserved0, VX_OBJECT_SLOT_RESERVED);
+VX_SLOT_AT(vx_object_dispatch, free, VX_OBJECT_SLOT_FREE);
+VX_SLOT_AT(vx_object_dispatch, identifier, VX_OBJECT_SLOT_IDENTIFIER);
+VX_SLOT_AT(vx_object_dispatch, type, VX_OBJECT_SLOT_TYPE);
+VX_SLOT_AT(vx_object_dispatch, isType, VX_OBJECT_SLOT_IS_TYPE);
+VX_SLOT_AT(vx_object_dispatch, device, VX_OBJECT_SLOT_DEVICE);
+VX_SLOT_AT(vx_object_dispatch, space, VX_OBJECT_SLOT_SPACE);
+VX_SLOT_AT(vx_object_dispatch, templateQuery, VX_OBJECT_SLOT_TEMPLATE_QUERY);
+VX_SLOT_AT(vx_object_dispatch, query, VX_OBJECT_SLOT_QUERY);
+VX_SLOT_AT(vx_object_dispatch, queryBuffer, VX_OBJECT_SLOT_QUERY_BUFFER);
+VX_SLOT_AT(vx_object_dispatch, queryMany, VX_OBJECT_SLOT_QUERY_MANY);
+VX_SLOT_AT(vx_object_dispatch, queryManySize, VX_OBJECT_SLOT_QUERY_MANY_SIZE);
+VX_SLOT_AT(vx_object_dispatch, queryAll, VX_OBJECT_SLOT_QUERY_ALL);
+VX_SLOT_AT(vx_object_dispatch, queryAllSize, VX_OBJECT_SLOT_QUERY_ALL_SIZE);
+VX_SLOT_CHECKS_BEGIN
+VX_SLOT_AT(vx_object_container_dispatch, listQuery, VX_CONTAINER_SLOT_LIST_QUERY);
+VX_SLOT_AT(vx_object_container_dispatch, tokensMatchBegin, VX_CONTAINER_SLOT_TOKENS_MATCH_BEGIN);
+VX_SLOT_AT(vx_object_container_dispatch, tokensMatch, VX_CONTAINER_SLOT_TOKENS_MATCH);
+VX_SLOT_AT(vx_object_container_dispatch, tokensMatchEnd, VX_CONTAINER_SLOT_TOKENS_MATCH_END);
+VX_SLOT_AT(vx_object_container_dispatch, addFront, VX_CONTAINER_SLOT_ADD_FRONT);
+VX_SLOT_AT(vx_object_container_dispatch, removeFront, VX_CONTAINER_SLOT_REMOVE_FRONT);
+VX_SLOT_AT(vx_object_container_dispatch, remove, VX_CONTAINER_SLOT_REMOVE);
+VX_SLOT_AT(vx_object_container_dispatch, find, VX_CONTAINER_SLOT_FIND);
+VX_SLOT_AT(vx_object_container_dispatch, findMany, VX_CONTAINER_SLOT_FIND_MANY);
+VX_SLOT_AT(vx_object_container_dispatch, count, VX_CONTAINER_SLOT_COUNT);
+VX_SLOT_CHECKS_END
+
 // A container's table, for records known to be containers.
 inline const vx_object_container_dispatch* VxObjectContainerDispatch(vx_object* object)
 {
@@ -112,6 +173,18 @@ vx_error _M_vx_object_queryMany(vx_object* self, vx_token_value* list, void* buf
 vx_error _M_vx_object_queryManySize(vx_object* self, std::size_t* psize, vx_token_value* list);
 vx_error _M_vx_object_queryAll(vx_object* self, vx_token_value* buffer, std::size_t size);
 vx_error _M_vx_object_queryAllSize(vx_object* self, std::size_t* psize);
+
+// Puts the generic bodies above into the query slots 11 to 16 of a table
+// whose slot 10 gives the object's template.
+inline void VxObjectQuerySlotsFill(vx_object_dispatch& table)
+{
+    table.query = _M_vx_object_query;
+    table.queryBuffer = _M_vx_object_queryBuffer;
+    table.queryMany = _M_vx_object_queryMany;
+    table.queryManySize = _M_vx_object_queryManySize;
+    table.queryAll = _M_vx_object_queryAll;
+    table.queryAllSize = _M_vx_object_queryAllSize;
+}
 
 // A new empty object list under parent; null when it cannot be allocated.
 vx_object_list* VxObjectListAllocate(void* parent);

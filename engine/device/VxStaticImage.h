@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Images linked into the program: the engine core ("VXCORE1"), the host
 // layer ("VXHOST1") and the pixelmap library ("VXPMAP1"). Each is an image
 // record of the static kind whose export table lists the library's public

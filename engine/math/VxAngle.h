@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Angles in turn units: a vx_angle (VxTypes.h) has 65536 units per turn.
 #pragma once
 

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Euler angles in the 24 orders of Shoemake's scheme (Graphics Gems IV),
 // with the engine's own bit layout of the order byte:
 //   bits 0-1  first axis (0 x, 1 y, 2 z)

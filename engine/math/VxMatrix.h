@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // 2x3 (2D affine), 3x4 (3D affine) and 4x4 (projective) matrices.
 //
 // Points are row vectors multiplied on the left: p' = p x M. So

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Quaternions (x, y, z, w with w last) and their conversions to and from
 // matrices. A unit quaternion's matrix is in the engine's row-vector
 // form, so VxQuatToMatrix34 of a quarter turn about z carries the x axis

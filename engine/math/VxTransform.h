@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // An actor's placement: a tagged union that holds a 3x4 matrix, a
 // quaternion, Euler angles, a look-at pair or a bare translation. The
 // translation t always sits in the last three words of the union, where a

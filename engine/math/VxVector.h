@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Vectors of two, three and four floats, the bounds box and the plane
 // equation. Components are stored as arrays so that the matrix code can
 // index them by axis: v[0] is x, v[1] y, v[2] z, v[3] w.

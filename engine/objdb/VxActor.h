@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Actors: the nodes of the scene tree, with their per-type records
 // (lights, cameras, bounds, clip planes), linking, path search, the
 // matrices between actors and to the screen, and subtree bounds.

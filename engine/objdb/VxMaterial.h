@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Materials: the surface record that faces and actors refer to, and its
 // allocation as a copy of the default material.
 #pragma once

@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // Models: meshes of vertices and faces, their allocation and the
 // generation of texture coordinates.
 //

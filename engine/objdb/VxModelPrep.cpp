@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr vx_token kTokenTriangle = 267;
-constexpr vx_token kTokenCanShare = 110;
-constexpr vx_token kTokenShared = 109;
-
 // The model geometry's slot that keeps a renderer copy of prepared data.
 constexpr int kSlotStore = 21;
 
@@ -455,14 +451,14 @@ void StoreGeometry(vx_model* m)
     auto store = reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[kSlotStore]);
     if (!store) return;
     vx_token_value list[2] = {};
-    list[0].t = kTokenCanShare;
+    list[0].t = VX_TOKEN_CAN_SHARE_B;
     list[0].v.b = 1;
     void* stored = nullptr;
-    if (store(geometry, st->renderer, &stored, m->prepared, kTokenTriangle, list) != VX_OK || !stored) return;
+    if (store(geometry, st->renderer, &stored, m->prepared, VX_TOKEN_TRIANGLE, list) != VX_OK || !stored) return;
     m->stored = stored;
     vx_value shared{};
     auto* object = static_cast<vx_object*>(stored);
-    if (object->dispatch && object->dispatch->query) object->dispatch->query(object, &shared, kTokenShared);
+    if (object->dispatch && object->dispatch->query) object->dispatch->query(object, &shared, VX_TOKEN_SHARED_B);
     if (!shared.b) {
         // The geometry keeps its own copy; the model must not go on
         // pointing at the freed block.

@@ -1,3 +1,5 @@
+// Driver-visible: the prepared form that a renderer reads; preparing is the engine's own.
+//
 // Model preparation: turns a model's vertices and faces into the
 // renderer-ready prepared form (face planes, smoothed vertex normals,
 // vertices split and grouped by material, per-group edge numbers), and
@@ -10,8 +12,16 @@
 
 #include "engine/core/VxTypes.h"
 #include "engine/math/VxVector.h"
+#include "engine/token/VxToken.h"
 
 struct vx_model;
+
+// The tokens preparation speaks with the renderer's geometry object: the
+// primitive type a stored copy is made for, whether the renderer may share
+// the prepared data, and whether it did.
+constexpr vx_token VX_TOKEN_TRIANGLE = 267;
+constexpr vx_token VX_TOKEN_CAN_SHARE_B = 110;
+constexpr vx_token VX_TOKEN_SHARED_B = 109;
 
 struct vx_prepared_face {
     vx_uint16 vertices[3];  // within the group

@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // The object database's state: the resource root under which actors,
 // models and materials are allocated, the four object registries, the
 // default model and material, and the renderer objects that preparation

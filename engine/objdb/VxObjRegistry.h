@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // The object registries: models, materials, maps (texture pixelmaps) and
 // tables (shade, blend, screendoor and fog pixelmaps). Everything the
 // renderer draws with is registered in one of them. Adding makes the item

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Bitmap fonts: the record, the three fonts the engine holds and text
 // measurement.
 #pragma once
@@ -18,6 +20,10 @@ struct vx_font {
     const vx_uint16* encoding;       // 256 byte offsets into glyphs
     const vx_uint8* glyphs;
 };
+static_assert(offsetof(vx_font, glyph_width) == 4 && offsetof(vx_font, glyph_height) == 6 &&
+              offsetof(vx_font, spacing_x) == 8 && offsetof(vx_font, spacing_y) == 10 &&
+              offsetof(vx_font, widths) == 16 && offsetof(vx_font, encoding) == 24 && offsetof(vx_font, glyphs) == 32 &&
+              sizeof(vx_font) == 40);
 
 // Proportional 7 by 9, the default font.
 const vx_font* VxFontProportional7x9();

@@ -1,3 +1,7 @@
+// Driver-visible: the method bodies and layout helpers, which work on any pixelmap whose
+// pixels are reachable. The table, the template, VxMemPixelmapCreate and the state clear
+// are the engine's own.
+//
 // The memory pixelmap device: the method table of every pixelmap held in
 // ordinary memory (textures, tables, back and depth buffers, loaded
 // images), with the per-type pixel loops behind it.

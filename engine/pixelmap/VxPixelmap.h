@@ -1,3 +1,5 @@
+// Driver-visible, except VxPixelmapBegin and VxPixelmapEnd, which are the engine's own.
+//
 // Pixelmaps: images and drawing surfaces (textures, tables, back and
 // depth buffers, display surfaces). Every pixelmap carries a pointer to
 // its device's method table, so the same front-end calls work on memory
@@ -76,6 +78,7 @@ struct vx_pixelmap_type_info {
     vx_uint8 align;  // rows are a multiple of this many pixels
     vx_uint8 channels;
 };
+static_assert(sizeof(vx_pixelmap_type_info) == 4);
 // The fixed per-type table, or null for a type outside it.
 const vx_pixelmap_type_info* VxPixelmapTypeInfo(vx_uint8 type);
 
@@ -99,6 +102,8 @@ struct vx_rectangle {
 struct vx_point {
     vx_int32 x, y;
 };
+static_assert(sizeof(vx_rectangle) == 16 && offsetof(vx_rectangle, w) == 8);
+static_assert(sizeof(vx_point) == 8 && offsetof(vx_point, y) == 4);
 
 struct vx_device_pixelmap;
 struct vx_font;
@@ -124,76 +129,215 @@ struct vx_pixelmap {
     void* stored_buffer;          // the renderer's buffer for this pixelmap
 };
 
-// The device pixelmap method table. Slots 0 to 16 are those of every
-// object; display drivers fill the same slots in the same order.
+// The record as drivers read and fill it.
+static_assert(offsetof(vx_pixelmap, dispatch) == 0);
+static_assert(offsetof(vx_pixelmap, identifier) == 8);
+static_assert(offsetof(vx_pixelmap, pixels) == 16);
+static_assert(offsetof(vx_pixelmap, pixels_qualifier) == 24);
+static_assert(offsetof(vx_pixelmap, map) == 32);
+static_assert(offsetof(vx_pixelmap, src_key_low) == 40);
+static_assert(offsetof(vx_pixelmap, src_key_high) == 44);
+static_assert(offsetof(vx_pixelmap, dst_key_low) == 48);
+static_assert(offsetof(vx_pixelmap, dst_key_high) == 52);
+static_assert(offsetof(vx_pixelmap, key) == 56);
+static_assert(offsetof(vx_pixelmap, row_bytes) == 60);
+static_assert(offsetof(vx_pixelmap, mip_offset) == 62);
+static_assert(offsetof(vx_pixelmap, type) == 64);
+static_assert(offsetof(vx_pixelmap, flags) == 65);
+static_assert(offsetof(vx_pixelmap, copy_function) == 66);
+static_assert(offsetof(vx_pixelmap, base_x) == 68);
+static_assert(offsetof(vx_pixelmap, base_y) == 70);
+static_assert(offsetof(vx_pixelmap, width) == 72);
+static_assert(offsetof(vx_pixelmap, height) == 74);
+static_assert(offsetof(vx_pixelmap, origin_x) == 76);
+static_assert(offsetof(vx_pixelmap, origin_y) == 78);
+static_assert(offsetof(vx_pixelmap, user) == 80);
+static_assert(offsetof(vx_pixelmap, stored_buffer) == 88);
+static_assert(sizeof(vx_pixelmap) == 96);
+
+// The slots of a device pixelmap table: the object slots 0 to 16 (the
+// reserved words, then free to queryAllSize, in the order of
+// vx_object_slot), then the pixelmap methods.
+enum vx_pixelmap_slot : int {
+    VX_PIXELMAP_SLOT_FREE = 4,
+    VX_PIXELMAP_SLOT_IDENTIFIER = 5,
+    VX_PIXELMAP_SLOT_TYPE = 6,
+    VX_PIXELMAP_SLOT_IS_TYPE = 7,
+    VX_PIXELMAP_SLOT_DEVICE = 8,
+    VX_PIXELMAP_SLOT_SPACE = 9,
+    VX_PIXELMAP_SLOT_TEMPLATE_QUERY = 10,
+    VX_PIXELMAP_SLOT_QUERY = 11,
+    VX_PIXELMAP_SLOT_QUERY_BUFFER = 12,
+    VX_PIXELMAP_SLOT_QUERY_MANY = 13,
+    VX_PIXELMAP_SLOT_QUERY_MANY_SIZE = 14,
+    VX_PIXELMAP_SLOT_QUERY_ALL = 15,
+    VX_PIXELMAP_SLOT_QUERY_ALL_SIZE = 16,
+    VX_PIXELMAP_SLOT_VALID_SOURCE = 17,
+    VX_PIXELMAP_SLOT_RESIZE = 18,
+    VX_PIXELMAP_SLOT_MATCH = 19,
+    VX_PIXELMAP_SLOT_ALLOCATE_SUB = 20,
+    VX_PIXELMAP_SLOT_COPY = 21,
+    VX_PIXELMAP_SLOT_COPY_TO = 22,
+    VX_PIXELMAP_SLOT_COPY_FROM = 23,
+    VX_PIXELMAP_SLOT_FILL = 24,
+    VX_PIXELMAP_SLOT_DOUBLE_BUFFER = 25,
+    VX_PIXELMAP_SLOT_COPY_DIRTY = 26,
+    VX_PIXELMAP_SLOT_COPY_TO_DIRTY = 27,
+    VX_PIXELMAP_SLOT_COPY_FROM_DIRTY = 28,
+    VX_PIXELMAP_SLOT_FILL_DIRTY = 29,
+    VX_PIXELMAP_SLOT_DOUBLE_BUFFER_DIRTY = 30,
+    VX_PIXELMAP_SLOT_RECTANGLE = 31,
+    VX_PIXELMAP_SLOT_RECTANGLE2 = 32,
+    VX_PIXELMAP_SLOT_RECTANGLE_COPY = 33,
+    VX_PIXELMAP_SLOT_RECTANGLE_COPY_TO = 34,
+    VX_PIXELMAP_SLOT_RECTANGLE_COPY_FROM = 35,
+    VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY = 36,
+    VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY_TO = 37,
+    VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY_FROM = 38,
+    VX_PIXELMAP_SLOT_RECTANGLE_FILL = 39,
+    VX_PIXELMAP_SLOT_PIXEL_SET = 40,
+    VX_PIXELMAP_SLOT_LINE = 41,
+    VX_PIXELMAP_SLOT_COPY_BITS = 42,
+    VX_PIXELMAP_SLOT_TEXT = 43,
+    VX_PIXELMAP_SLOT_TEXT_BOUNDS = 44,
+    VX_PIXELMAP_SLOT_ROW_SIZE = 45,
+    VX_PIXELMAP_SLOT_ROW_QUERY = 46,
+    VX_PIXELMAP_SLOT_ROW_SET = 47,
+    VX_PIXELMAP_SLOT_PIXEL_QUERY = 48,
+    VX_PIXELMAP_SLOT_PIXEL_ADDRESS_QUERY = 49,
+    VX_PIXELMAP_SLOT_PIXEL_ADDRESS_SET = 50,
+    VX_PIXELMAP_SLOT_ORIGIN_SET = 51,
+    VX_PIXELMAP_SLOT_FLUSH = 52,
+    VX_PIXELMAP_SLOT_SYNCHRONISE = 53,
+    VX_PIXELMAP_SLOT_DIRECT_LOCK = 54,
+    VX_PIXELMAP_SLOT_DIRECT_UNLOCK = 55,
+    VX_PIXELMAP_SLOTS = 56,  // the number of slots
+};
+
+// The device pixelmap method table. Display drivers fill the same slots
+// in the same order.
 struct vx_device_pixelmap {
     void* reserved[4];
-    vx_error (*free)(vx_pixelmap* self);                                                      // 4
-    const char* (*identifier)(vx_pixelmap* self);                                             // 5
-    vx_token (*type)(vx_pixelmap* self);                                                      // 6
-    vx_boolean (*isType)(vx_pixelmap* self, vx_token type);                                   // 7
-    void* (*device)(vx_pixelmap* self);                                                       // 8
-    vx_uint32 (*space)(vx_pixelmap* self);                                                    // 9
-    vx_tv_template* (*templateQuery)(vx_pixelmap* self);                                      // 10
-    vx_error (*query)(vx_pixelmap* self, vx_value* pvalue, vx_token token);                   // 11
+    vx_error (*free)(vx_pixelmap* self);
+    const char* (*identifier)(vx_pixelmap* self);
+    vx_token (*type)(vx_pixelmap* self);
+    vx_boolean (*isType)(vx_pixelmap* self, vx_token type);
+    void* (*device)(vx_pixelmap* self);
+    vx_uint32 (*space)(vx_pixelmap* self);
+    vx_tv_template* (*templateQuery)(vx_pixelmap* self);
+    vx_error (*query)(vx_pixelmap* self, vx_value* pvalue, vx_token token);
     vx_error (*queryBuffer)(vx_pixelmap* self, vx_value* pvalue, void* buffer, std::size_t size,
-                            vx_token token);                                                  // 12
+                            vx_token token);
     vx_error (*queryMany)(vx_pixelmap* self, vx_token_value* list, void* buffer, std::size_t size,
-                          vx_int32* pcount);                                                  // 13
-    vx_error (*queryManySize)(vx_pixelmap* self, std::size_t* psize, vx_token_value* list);   // 14
-    vx_error (*queryAll)(vx_pixelmap* self, vx_token_value* buffer, std::size_t size);        // 15
-    vx_error (*queryAllSize)(vx_pixelmap* self, std::size_t* psize);                          // 16
-    vx_error (*validSource)(vx_pixelmap* self, void* source);                                 // 17
-    vx_error (*resize)(vx_pixelmap* self, vx_int32 width, vx_int32 height);                   // 18
-    vx_error (*match)(vx_pixelmap* self, vx_pixelmap** out, const vx_token_value* list);      // 19
-    vx_error (*allocateSub)(vx_pixelmap* self, vx_pixelmap** out, const vx_rectangle* rect);  // 20
-    vx_error (*copy)(vx_pixelmap* dst, vx_pixelmap* src);                                     // 21
-    vx_error (*copyTo)(vx_pixelmap* dst, vx_pixelmap* src);                                   // 22
-    vx_error (*copyFrom)(vx_pixelmap* src, vx_pixelmap* dst);                                 // 23
-    vx_error (*fill)(vx_pixelmap* self, vx_uint32 colour);                                    // 24
-    vx_error (*doubleBuffer)(vx_pixelmap* dst, vx_pixelmap* src);                             // 25
-    vx_error (*copyDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);      // 26
-    vx_error (*copyToDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);    // 27
-    vx_error (*copyFromDirty)(vx_pixelmap* src, vx_pixelmap* dst, const vx_rectangle* rects, vx_int32 n);  // 28
-    vx_error (*fillDirty)(vx_pixelmap* self, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n);     // 29
+                          vx_int32* pcount);
+    vx_error (*queryManySize)(vx_pixelmap* self, std::size_t* psize, vx_token_value* list);
+    vx_error (*queryAll)(vx_pixelmap* self, vx_token_value* buffer, std::size_t size);
+    vx_error (*queryAllSize)(vx_pixelmap* self, std::size_t* psize);
+    vx_error (*validSource)(vx_pixelmap* self, void* source);
+    vx_error (*resize)(vx_pixelmap* self, vx_int32 width, vx_int32 height);
+    vx_error (*match)(vx_pixelmap* self, vx_pixelmap** out, const vx_token_value* list);
+    vx_error (*allocateSub)(vx_pixelmap* self, vx_pixelmap** out, const vx_rectangle* rect);
+    vx_error (*copy)(vx_pixelmap* dst, vx_pixelmap* src);
+    vx_error (*copyTo)(vx_pixelmap* dst, vx_pixelmap* src);
+    vx_error (*copyFrom)(vx_pixelmap* src, vx_pixelmap* dst);
+    vx_error (*fill)(vx_pixelmap* self, vx_uint32 colour);
+    vx_error (*doubleBuffer)(vx_pixelmap* dst, vx_pixelmap* src);
+    vx_error (*copyDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);
+    vx_error (*copyToDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);
+    vx_error (*copyFromDirty)(vx_pixelmap* src, vx_pixelmap* dst, const vx_rectangle* rects, vx_int32 n);
+    vx_error (*fillDirty)(vx_pixelmap* self, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n);
     vx_error (*doubleBufferDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
-                                  vx_int32 n);                                                             // 30
-    vx_error (*rectangle)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour);                  // 31
+                                  vx_int32 n);
+    vx_error (*rectangle)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour);
     vx_error (*rectangle2)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour_top_left,
-                           vx_uint32 colour_bottom_right);                                                 // 32
+                           vx_uint32 colour_bottom_right);
     vx_error (*rectangleCopy)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src,
-                              const vx_rectangle* rect);                                                   // 33
+                              const vx_rectangle* rect);
     vx_error (*rectangleCopyTo)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src,
-                                const vx_rectangle* rect);                                                 // 34
+                                const vx_rectangle* rect);
     vx_error (*rectangleCopyFrom)(vx_pixelmap* src, const vx_point* point, vx_pixelmap* dst,
-                                  const vx_rectangle* rect);                                               // 35
+                                  const vx_rectangle* rect);
     vx_error (*rectangleStretchCopy)(vx_pixelmap* dst, const vx_rectangle* drect, vx_pixelmap* src,
-                                     const vx_rectangle* srect);                                           // 36
+                                     const vx_rectangle* srect);
     vx_error (*rectangleStretchCopyTo)(vx_pixelmap* dst, const vx_rectangle* drect, vx_pixelmap* src,
-                                       const vx_rectangle* srect);                                         // 37
+                                       const vx_rectangle* srect);
     vx_error (*rectangleStretchCopyFrom)(vx_pixelmap* src, const vx_rectangle* drect, vx_pixelmap* dst,
-                                         const vx_rectangle* srect);                                       // 38
-    vx_error (*rectangleFill)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour);              // 39
-    vx_error (*pixelSet)(vx_pixelmap* self, const vx_point* point, vx_uint32 colour);                      // 40
-    vx_error (*line)(vx_pixelmap* self, const vx_point* start, const vx_point* end, vx_uint32 colour);     // 41
+                                         const vx_rectangle* srect);
+    vx_error (*rectangleFill)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour);
+    vx_error (*pixelSet)(vx_pixelmap* self, const vx_point* point, vx_uint32 colour);
+    vx_error (*line)(vx_pixelmap* self, const vx_point* start, const vx_point* end, vx_uint32 colour);
     vx_error (*copyBits)(vx_pixelmap* self, const vx_point* point, const vx_uint8* bits, vx_int32 stride,
-                         const vx_rectangle* rect, vx_uint32 colour);                                      // 42
+                         const vx_rectangle* rect, vx_uint32 colour);
     vx_error (*text)(vx_pixelmap* self, const vx_point* point, const vx_font* font, const char* text,
-                     vx_uint32 colour);                                                                    // 43
-    vx_error (*textBounds)(vx_pixelmap* self, vx_rectangle* out, const vx_font* font, const char* text);   // 44
-    vx_error (*rowSize)(vx_pixelmap* self, vx_uint32* psize);                                              // 45
-    vx_error (*rowQuery)(vx_pixelmap* self, void* buffer, vx_uint32 row);                                  // 46
-    vx_error (*rowSet)(vx_pixelmap* self, const void* buffer, vx_uint32 row);                              // 47
-    vx_error (*pixelQuery)(vx_pixelmap* self, vx_uint32* pvalue, const vx_point* point);                   // 48
+                     vx_uint32 colour);
+    vx_error (*textBounds)(vx_pixelmap* self, vx_rectangle* out, const vx_font* font, const char* text);
+    vx_error (*rowSize)(vx_pixelmap* self, vx_uint32* psize);
+    vx_error (*rowQuery)(vx_pixelmap* self, void* buffer, vx_uint32 row);
+    vx_error (*rowSet)(vx_pixelmap* self, const void* buffer, vx_uint32 row);
+    vx_error (*pixelQuery)(vx_pixelmap* self, vx_uint32* pvalue, const vx_point* point);
     vx_error (*pixelAddressQuery)(vx_pixelmap* self, void** paddress, vx_uint32* pqualifier,
-                                  const vx_point* point);                                                  // 49
-    vx_error (*pixelAddressSet)(vx_pixelmap* self, void* pixels, const vx_uint32* pqualifier);             // 50
-    vx_error (*originSet)(vx_pixelmap* self, const vx_point* point);                                       // 51
-    vx_error (*flush)(vx_pixelmap* self);                                                                  // 52
-    vx_error (*synchronise)(vx_pixelmap* self);                                                            // 53
-    vx_error (*directLock)(vx_pixelmap* self, vx_boolean block);                                           // 54
-    vx_error (*directUnlock)(vx_pixelmap* self);                                                           // 55
+                                  const vx_point* point);
+    vx_error (*pixelAddressSet)(vx_pixelmap* self, void* pixels, const vx_uint32* pqualifier);
+    vx_error (*originSet)(vx_pixelmap* self, const vx_point* point);
+    vx_error (*flush)(vx_pixelmap* self);
+    vx_error (*synchronise)(vx_pixelmap* self);
+    vx_error (*directLock)(vx_pixelmap* self, vx_boolean block);
+    vx_error (*directUnlock)(vx_pixelmap* self);
 };
+
+static_assert(sizeof(vx_device_pixelmap) == VX_PIXELMAP_SLOTS * sizeof(void*));
+VX_SLOT_AT(vx_device_pixelmap, free, VX_PIXELMAP_SLOT_FREE);
+VX_SLOT_AT(vx_device_pixelmap, identifier, VX_PIXELMAP_SLOT_IDENTIFIER);
+VX_SLOT_AT(vx_device_pixelmap, type, VX_PIXELMAP_SLOT_TYPE);
+VX_SLOT_AT(vx_device_pixelmap, isType, VX_PIXELMAP_SLOT_IS_TYPE);
+VX_SLOT_AT(vx_device_pixelmap, device, VX_PIXELMAP_SLOT_DEVICE);
+VX_SLOT_AT(vx_device_pixelmap, space, VX_PIXELMAP_SLOT_SPACE);
+VX_SLOT_AT(vx_device_pixelmap, templateQuery, VX_PIXELMAP_SLOT_TEMPLATE_QUERY);
+VX_SLOT_AT(vx_device_pixelmap, query, VX_PIXELMAP_SLOT_QUERY);
+VX_SLOT_AT(vx_device_pixelmap, queryBuffer, VX_PIXELMAP_SLOT_QUERY_BUFFER);
+VX_SLOT_AT(vx_device_pixelmap, queryMany, VX_PIXELMAP_SLOT_QUERY_MANY);
+VX_SLOT_AT(vx_device_pixelmap, queryManySize, VX_PIXELMAP_SLOT_QUERY_MANY_SIZE);
+VX_SLOT_AT(vx_device_pixelmap, queryAll, VX_PIXELMAP_SLOT_QUERY_ALL);
+VX_SLOT_AT(vx_device_pixelmap, queryAllSize, VX_PIXELMAP_SLOT_QUERY_ALL_SIZE);
+VX_SLOT_AT(vx_device_pixelmap, validSource, VX_PIXELMAP_SLOT_VALID_SOURCE);
+VX_SLOT_AT(vx_device_pixelmap, resize, VX_PIXELMAP_SLOT_RESIZE);
+VX_SLOT_AT(vx_device_pixelmap, match, VX_PIXELMAP_SLOT_MATCH);
+VX_SLOT_AT(vx_device_pixelmap, allocateSub, VX_PIXELMAP_SLOT_ALLOCATE_SUB);
+VX_SLOT_AT(vx_device_pixelmap, copy, VX_PIXELMAP_SLOT_COPY);
+VX_SLOT_AT(vx_device_pixelmap, copyTo, VX_PIXELMAP_SLOT_COPY_TO);
+VX_SLOT_AT(vx_device_pixelmap, copyFrom, VX_PIXELMAP_SLOT_COPY_FROM);
+VX_SLOT_AT(vx_device_pixelmap, fill, VX_PIXELMAP_SLOT_FILL);
+VX_SLOT_AT(vx_device_pixelmap, doubleBuffer, VX_PIXELMAP_SLOT_DOUBLE_BUFFER);
+VX_SLOT_AT(vx_device_pixelmap, copyDirty, VX_PIXELMAP_SLOT_COPY_DIRTY);
+VX_SLOT_AT(vx_device_pixelmap, copyToDirty, VX_PIXELMAP_SLOT_COPY_TO_DIRTY);
+VX_SLOT_AT(vx_device_pixelmap, copyFromDirty, VX_PIXELMAP_SLOT_COPY_FROM_DIRTY);
+VX_SLOT_AT(vx_device_pixelmap, fillDirty, VX_PIXELMAP_SLOT_FILL_DIRTY);
+VX_SLOT_AT(vx_device_pixelmap, doubleBufferDirty, VX_PIXELMAP_SLOT_DOUBLE_BUFFER_DIRTY);
+VX_SLOT_AT(vx_device_pixelmap, rectangle, VX_PIXELMAP_SLOT_RECTANGLE);
+VX_SLOT_AT(vx_device_pixelmap, rectangle2, VX_PIXELMAP_SLOT_RECTANGLE2);
+VX_SLOT_AT(vx_device_pixelmap, rectangleCopy, VX_PIXELMAP_SLOT_RECTANGLE_COPY);
+VX_SLOT_AT(vx_device_pixelmap, rectangleCopyTo, VX_PIXELMAP_SLOT_RECTANGLE_COPY_TO);
+VX_SLOT_AT(vx_device_pixelmap, rectangleCopyFrom, VX_PIXELMAP_SLOT_RECTANGLE_COPY_FROM);
+VX_SLOT_AT(vx_device_pixelmap, rectangleStretchCopy, VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY);
+VX_SLOT_AT(vx_device_pixelmap, rectangleStretchCopyTo, VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY_TO);
+VX_SLOT_AT(vx_device_pixelmap, rectangleStretchCopyFrom, VX_PIXELMAP_SLOT_RECTANGLE_STRETCH_COPY_FROM);
+VX_SLOT_AT(vx_device_pixelmap, rectangleFill, VX_PIXELMAP_SLOT_RECTANGLE_FILL);
+VX_SLOT_AT(vx_device_pixelmap, pixelSet, VX_PIXELMAP_SLOT_PIXEL_SET);
+VX_SLOT_AT(vx_device_pixelmap, line, VX_PIXELMAP_SLOT_LINE);
+VX_SLOT_AT(vx_device_pixelmap, copyBits, VX_PIXELMAP_SLOT_COPY_BITS);
+VX_SLOT_AT(vx_device_pixelmap, text, VX_PIXELMAP_SLOT_TEXT);
+VX_SLOT_AT(vx_device_pixelmap, textBounds, VX_PIXELMAP_SLOT_TEXT_BOUNDS);
+VX_SLOT_AT(vx_device_pixelmap, rowSize, VX_PIXELMAP_SLOT_ROW_SIZE);
+VX_SLOT_AT(vx_device_pixelmap, rowQuery, VX_PIXELMAP_SLOT_ROW_QUERY);
+VX_SLOT_AT(vx_device_pixelmap, rowSet, VX_PIXELMAP_SLOT_ROW_SET);
+VX_SLOT_AT(vx_device_pixelmap, pixelQuery, VX_PIXELMAP_SLOT_PIXEL_QUERY);
+VX_SLOT_AT(vx_device_pixelmap, pixelAddressQuery, VX_PIXELMAP_SLOT_PIXEL_ADDRESS_QUERY);
+VX_SLOT_AT(vx_device_pixelmap, pixelAddressSet, VX_PIXELMAP_SLOT_PIXEL_ADDRESS_SET);
+VX_SLOT_AT(vx_device_pixelmap, originSet, VX_PIXELMAP_SLOT_ORIGIN_SET);
+VX_SLOT_AT(vx_device_pixelmap, flush, VX_PIXELMAP_SLOT_FLUSH);
+VX_SLOT_AT(vx_device_pixelmap, synchronise, VX_PIXELMAP_SLOT_SYNCHRONISE);
+VX_SLOT_AT(vx_device_pixelmap, directLock, VX_PIXELMAP_SLOT_DIRECT_LOCK);
+VX_SLOT_AT(vx_device_pixelmap, directUnlock, VX_PIXELMAP_SLOT_DIRECT_UNLOCK);
 
 // Module begin and end. Begin allocates the module root, registers the
 // PIXELMAP and PIXELS classes and the "VXPMAP1" export image; end removes
@@ -275,18 +419,28 @@ vx_int32 VxPixelmapPixelBytes(vx_pixelmap* pm);
 vx_int32 VxPixelmapChannels(vx_pixelmap* pm);
 
 // Palette operations go through the pixelmap's CLUT object (CLUT_O).
-// A CLUT is an object whose slot 17 sets one entry (index, colour) and
-// slot 19 sets many (index, count, colours).
+// A CLUT is an object that adds to the 17 object slots one that sets an
+// entry (index, colour) and one that sets many (index, count, colours).
+enum vx_clut_slot : int {
+    VX_CLUT_SLOT_ENTRY_SET = 17,
+    VX_CLUT_SLOT_UNUSED = 18,  // the engine never calls it
+    VX_CLUT_SLOT_ENTRY_SET_MANY = 19,
+    VX_CLUT_SLOTS = 20,
+};
 struct vx_clut;
 struct vx_clut_dispatch {
-    void* object_slots[17];
-    vx_error (*entrySet)(vx_clut* self, vx_int32 index, vx_uint32 colour);                            // 17
+    void* object_slots[VX_CLUT_SLOT_ENTRY_SET];
+    vx_error (*entrySet)(vx_clut* self, vx_int32 index, vx_uint32 colour);
     void* slot18;
-    vx_error (*entrySetMany)(vx_clut* self, vx_int32 index, vx_int32 count, const vx_uint32* colours);  // 19
+    vx_error (*entrySetMany)(vx_clut* self, vx_int32 index, vx_int32 count, const vx_uint32* colours);
 };
 struct vx_clut {
     const vx_clut_dispatch* dispatch;
 };
+static_assert(sizeof(vx_clut_dispatch) == VX_CLUT_SLOTS * sizeof(void*));
+VX_SLOT_AT(vx_clut_dispatch, entrySet, VX_CLUT_SLOT_ENTRY_SET);
+VX_SLOT_AT(vx_clut_dispatch, slot18, VX_CLUT_SLOT_UNUSED);
+VX_SLOT_AT(vx_clut_dispatch, entrySetMany, VX_CLUT_SLOT_ENTRY_SET_MANY);
 vx_error VxPixelmapPaletteSet(vx_pixelmap* pm, vx_pixelmap* palette);
 vx_error VxPixelmapPaletteEntrySet(vx_pixelmap* pm, vx_int32 index, vx_uint32 colour);
 vx_error VxPixelmapPaletteEntrySetMany(vx_pixelmap* pm, vx_int32 index, vx_int32 count, const vx_uint32* colours);

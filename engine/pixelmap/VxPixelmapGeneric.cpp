@@ -28,11 +28,13 @@ bool Cut(i64& start, i64& len, i64& partner, i64 limit)
 }
 
 vx_error DirtyEach(vx_pixelmap* table_owner, vx_pixelmap* a, vx_pixelmap* b, const vx_rectangle* rects, vx_int32 n,
-                   int slot)
+                   vx_pixelmap_slot slot)
 {
     if (n > 0 && !rects) return VX_ERROR_FAILED;
     const vx_device_pixelmap* t = T(table_owner);
-    auto fn = slot == 33 ? t->rectangleCopy : slot == 34 ? t->rectangleCopyTo : t->rectangleCopyFrom;
+    auto fn = slot == VX_PIXELMAP_SLOT_RECTANGLE_COPY      ? t->rectangleCopy
+              : slot == VX_PIXELMAP_SLOT_RECTANGLE_COPY_TO ? t->rectangleCopyTo
+                                                           : t->rectangleCopyFrom;
     if (!fn) return VX_ERROR_FAILED;
     for (vx_int32 i = 0; i < n; ++i) {
         const vx_point p = {rects[i].x, rects[i].y};
@@ -44,6 +46,12 @@ vx_error DirtyEach(vx_pixelmap* table_owner, vx_pixelmap* a, vx_pixelmap* b, con
 bool SameSize(const vx_pixelmap* a, const vx_pixelmap* b)
 {
     return a->width == b->width && a->height == b->height;
+}
+
+vx_tv_template* TemplateOf(vx_pixelmap* pm)
+{
+    const vx_device_pixelmap* t = T(pm);
+    return t->templateQuery ? t->templateQuery(pm) : nullptr;
 }
 
 }  // namespace
@@ -248,7 +256,7 @@ vx_error _M_vx_device_pixelmap_gen_copyDirty(vx_pixelmap* dst, vx_pixelmap* src,
 {
     if (!dst || !src) return VX_ERROR_FAILED;
     if (!SameSize(dst, src)) return T(dst)->copy ? T(dst)->copy(dst, src) : VX_ERROR_FAILED;
-    return DirtyEach(dst, dst, src, rects, n, 33);
+    return DirtyEach(dst, dst, src, rects, n, VX_PIXELMAP_SLOT_RECTANGLE_COPY);
 }
 
 vx_error _M_vx_device_pixelmap_gen_copyToDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
@@ -256,7 +264,7 @@ vx_error _M_vx_device_pixelmap_gen_copyToDirty(vx_pixelmap* dst, vx_pixelmap* sr
 {
     if (!dst || !src) return VX_ERROR_FAILED;
     if (!SameSize(dst, src)) return T(dst)->copyTo ? T(dst)->copyTo(dst, src) : VX_ERROR_FAILED;
-    return DirtyEach(dst, dst, src, rects, n, 34);
+    return DirtyEach(dst, dst, src, rects, n, VX_PIXELMAP_SLOT_RECTANGLE_COPY_TO);
 }
 
 vx_error _M_vx_device_pixelmap_gen_copyFromDirty(vx_pixelmap* src, vx_pixelmap* dst, const vx_rectangle* rects,
@@ -264,7 +272,7 @@ vx_error _M_vx_device_pixelmap_gen_copyFromDirty(vx_pixelmap* src, vx_pixelmap* 
 {
     if (!dst || !src) return VX_ERROR_FAILED;
     if (!SameSize(dst, src)) return T(src)->copyFrom ? T(src)->copyFrom(src, dst) : VX_ERROR_FAILED;
-    return DirtyEach(src, src, dst, rects, n, 35);
+    return DirtyEach(src, src, dst, rects, n, VX_PIXELMAP_SLOT_RECTANGLE_COPY_FROM);
 }
 
 vx_error _M_vx_device_pixelmap_gen_doubleBufferDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
@@ -272,7 +280,7 @@ vx_error _M_vx_device_pixelmap_gen_doubleBufferDirty(vx_pixelmap* dst, vx_pixelm
 {
     if (!dst || !src) return VX_ERROR_FAILED;
     if (!SameSize(dst, src)) return T(dst)->doubleBuffer ? T(dst)->doubleBuffer(dst, src) : VX_ERROR_FAILED;
-    return DirtyEach(dst, dst, src, rects, n, 33);
+    return DirtyEach(dst, dst, src, rects, n, VX_PIXELMAP_SLOT_RECTANGLE_COPY);
 }
 
 vx_error _M_vx_device_pixelmap_gen_fillDirty(vx_pixelmap* pm, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n)
@@ -388,4 +396,42 @@ vx_error _M_vx_device_pixelmap_gen_directLock(vx_pixelmap*, vx_boolean)
 vx_error _M_vx_device_pixelmap_gen_directUnlock(vx_pixelmap*)
 {
     return VX_OK;
+}
+
+vx_error _M_vx_device_pixelmap_gen_query(vx_pixelmap* pm, vx_value* pvalue, vx_token token)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQuery(pvalue, nullptr, nullptr, token, pm, TemplateOf(pm));
+}
+
+vx_error _M_vx_device_pixelmap_gen_queryBuffer(vx_pixelmap* pm, vx_value* pvalue, void* buffer, std::size_t size,
+                                               vx_token token)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQuery(pvalue, &buffer, &size, token, pm, TemplateOf(pm));
+}
+
+vx_error _M_vx_device_pixelmap_gen_queryMany(vx_pixelmap* pm, vx_token_value* list, void* buffer, std::size_t size,
+                                             vx_int32* pcount)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQueryMany(list, &buffer, &size, pcount, pm, TemplateOf(pm));
+}
+
+vx_error _M_vx_device_pixelmap_gen_queryManySize(vx_pixelmap* pm, std::size_t* psize, vx_token_value* list)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQueryManySize(psize, list, pm, TemplateOf(pm));
+}
+
+vx_error _M_vx_device_pixelmap_gen_queryAll(vx_pixelmap* pm, vx_token_value* buffer, std::size_t size)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQueryAll(buffer, size, pm, TemplateOf(pm));
+}
+
+vx_error _M_vx_device_pixelmap_gen_queryAllSize(vx_pixelmap* pm, std::size_t* psize)
+{
+    if (!pm) return VX_ERROR_FAILED;
+    return VxTokenValueQueryAllSize(psize, pm, TemplateOf(pm));
 }

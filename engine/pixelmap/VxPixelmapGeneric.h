@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Pixelmap methods built from other methods, for any device, and the
 // clipping rules that every device uses.
 #pragma once
@@ -63,6 +65,29 @@ vx_error _M_vx_device_pixelmap_gen_flush(vx_pixelmap* pm);
 vx_error _M_vx_device_pixelmap_gen_synchronise(vx_pixelmap* pm);
 vx_error _M_vx_device_pixelmap_gen_directLock(vx_pixelmap* pm, vx_boolean block);
 vx_error _M_vx_device_pixelmap_gen_directUnlock(vx_pixelmap* pm);
+
+// Generic query methods: each answers from the template that the
+// pixelmap's slot 10 returns (none: nothing is answered).
+vx_error _M_vx_device_pixelmap_gen_query(vx_pixelmap* pm, vx_value* pvalue, vx_token token);
+vx_error _M_vx_device_pixelmap_gen_queryBuffer(vx_pixelmap* pm, vx_value* pvalue, void* buffer, std::size_t size,
+                                               vx_token token);
+vx_error _M_vx_device_pixelmap_gen_queryMany(vx_pixelmap* pm, vx_token_value* list, void* buffer, std::size_t size,
+                                             vx_int32* pcount);
+vx_error _M_vx_device_pixelmap_gen_queryManySize(vx_pixelmap* pm, std::size_t* psize, vx_token_value* list);
+vx_error _M_vx_device_pixelmap_gen_queryAll(vx_pixelmap* pm, vx_token_value* buffer, std::size_t size);
+vx_error _M_vx_device_pixelmap_gen_queryAllSize(vx_pixelmap* pm, std::size_t* psize);
+
+// Puts the generic query bodies into slots 11 to 16 of a table whose
+// slot 10 gives the pixelmap's template.
+inline void VxDevicePixelmapQuerySlotsFill(vx_device_pixelmap& table)
+{
+    table.query = _M_vx_device_pixelmap_gen_query;
+    table.queryBuffer = _M_vx_device_pixelmap_gen_queryBuffer;
+    table.queryMany = _M_vx_device_pixelmap_gen_queryMany;
+    table.queryManySize = _M_vx_device_pixelmap_gen_queryManySize;
+    table.queryAll = _M_vx_device_pixelmap_gen_queryAll;
+    table.queryAllSize = _M_vx_device_pixelmap_gen_queryAllSize;
+}
 
 template <typename Plot>
 void VxPixelmapLineWalk(vx_int32 x0, vx_int32 y0, vx_int32 x1, vx_int32 y1, Plot plot)

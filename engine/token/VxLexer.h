@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // A small tokenizer over a stack of input sources (files and strings),
 // with caller-supplied keywords, a one-character comment marker and an
 // error callback, and the number, vector and matrix parsers built on it.

@@ -1,3 +1,5 @@
+// Driver-visible, except the begin and end calls, which are the engine's own.
+//
 // The system configuration: the engine's start-up settings (search path,
 // driver list, device list, default device, processor options) kept as
 // token-value pairs. Begin fills it from built-in defaults, the VXENGINE_*

@@ -1,3 +1,5 @@
+// Driver-visible: a driver module may include this header and call what it declares.
+//
 // Token-value lists: arrays of (token, value) pairs ended by token 0, the
 // templates that convert between such lists and plain record fields, the
 // "name=value" text parser, list comparison, and the small token-keyed
@@ -28,6 +30,8 @@ struct vx_token_value {
     vx_token t;
     vx_value v;
 };
+static_assert(sizeof(vx_value) == sizeof(void*));
+static_assert(offsetof(vx_token_value, v) == sizeof(void*) && sizeof(vx_token_value) == 2 * sizeof(void*));
 
 // Template entry flags.
 constexpr vx_uint16 VX_TV_QUERY = 1;
@@ -81,6 +85,11 @@ struct vx_tv_template_entry {
     std::uintptr_t argument;  // constant, bit mask or vx_tv_custom*
     vx_uint32 change_mask;    // ORed into the caller's flags when set
 };
+static_assert(offsetof(vx_tv_template_entry, name) == 8 && offsetof(vx_tv_template_entry, offset) == 16 &&
+              offsetof(vx_tv_template_entry, flags) == 24 && offsetof(vx_tv_template_entry, conversion) == 26 &&
+              offsetof(vx_tv_template_entry, argument) == 32 && offsetof(vx_tv_template_entry, change_mask) == 40 &&
+              sizeof(vx_tv_template_entry) == 48);
+static_assert(sizeof(vx_tv_custom) == 3 * sizeof(void*));
 
 struct vx_tv_template {
     vx_int32 n_entries;
@@ -91,6 +100,10 @@ struct vx_tv_template {
     vx_tv_template_entry** set_map;
     void* parent;
 };
+static_assert(offsetof(vx_tv_template, entries) == 8 && offsetof(vx_tv_template, lowest) == 16 &&
+              offsetof(vx_tv_template, range) == 20 && offsetof(vx_tv_template, query_map) == 24 &&
+              offsetof(vx_tv_template, set_map) == 32 && offsetof(vx_tv_template, parent) == 40 &&
+              sizeof(vx_tv_template) == 48);
 
 // A template over the caller's entries (not copied; tokens of named
 // entries are written into them when the maps are built).
