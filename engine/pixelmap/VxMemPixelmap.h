@@ -1,6 +1,6 @@
-// Driver-visible: the method bodies and layout helpers, which work on any pixelmap whose
-// pixels are reachable. The table, the template, VxMemPixelmapCreate and the state clear
-// are the engine's own.
+// Driver-visible: the table (a base for drivers whose surfaces are plain memory), the method
+// bodies and the layout helpers, which work on any pixelmap whose pixels are reachable.
+// The template, VxMemPixelmapCreate and the state clear are the engine's own.
 //
 // The memory pixelmap device: the method table of every pixelmap held in
 // ordinary memory (textures, tables, back and depth buffers, loaded
