@@ -279,8 +279,10 @@ bool TypedNames(const FacilityNames& names, vx_token scalar, char* name, std::si
     return true;
 }
 
-// Steps 3 to 5 of a facility search: by name among the devices, then
-// starting the typed driver, then starting the default driver.
+// A facility search once the destination names none: the typed name and
+// then the plain name among the devices, then the typed driver started and
+// asked for the typed name, then the default driver started and asked for
+// the plain name.
 vx_error FindByFallbacks(vx_object** pout, vx_token type, const FacilityNames& names, vx_token scalar)
 {
     char typed_name[64], typed_driver[32];

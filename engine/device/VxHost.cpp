@@ -16,22 +16,6 @@ constexpr vx_host_info kTemplate = {
 bool g_begun = false;
 vx_uint16 g_realSelector = 0;
 
-vx_uint16 ReadSelector(int which)
-{
-    vx_uint16 value = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    switch (which) {
-    case 0: __asm__ volatile("mov %%ds, %0" : "=r"(value)); break;
-    case 1: __asm__ volatile("mov %%cs, %0" : "=r"(value)); break;
-    case 2: __asm__ volatile("mov %%ss, %0" : "=r"(value)); break;
-    default: __asm__ volatile("mov %%es, %0" : "=r"(value)); break;
-    }
-#else
-    (void)which;
-#endif
-    return value;
-}
-
 // Every processor this program runs on has the alignment-check and
 // identification flags, so the class comes from CPUID alone: family 6 and
 // later (which covers every current processor) is the most capable class.
@@ -73,7 +57,7 @@ vx_error HostBegin()
 {
     if (g_begun) return VX_ERROR_ALREADY_BEGUN;
     // Real memory is reached through the flat data selector.
-    g_realSelector = ReadSelector(0);
+    g_realSelector = platform::SegmentSelector(platform::SegmentRegister::Ds);
     g_begun = true;
     return VX_OK;
 }
@@ -106,10 +90,18 @@ vx_error HostRealAllocate(void** linear, vx_uint16* segment, vx_uint32)
 
 vx_error HostRealFree(vx_uint16) { return VX_OK; }
 
-vx_error HostSelectorDS(vx_uint16* selector) { *selector = ReadSelector(0); return VX_OK; }
-vx_error HostSelectorCS(vx_uint16* selector) { *selector = ReadSelector(1); return VX_OK; }
-vx_error HostSelectorSS(vx_uint16* selector) { *selector = ReadSelector(2); return VX_OK; }
-vx_error HostSelectorES(vx_uint16* selector) { *selector = ReadSelector(3); return VX_OK; }
+namespace {
+vx_error Selector(vx_uint16* selector, platform::SegmentRegister which)
+{
+    *selector = platform::SegmentSelector(which);
+    return VX_OK;
+}
+}  // namespace
+
+vx_error HostSelectorDS(vx_uint16* selector) { return Selector(selector, platform::SegmentRegister::Ds); }
+vx_error HostSelectorCS(vx_uint16* selector) { return Selector(selector, platform::SegmentRegister::Cs); }
+vx_error HostSelectorSS(vx_uint16* selector) { return Selector(selector, platform::SegmentRegister::Ss); }
+vx_error HostSelectorES(vx_uint16* selector) { return Selector(selector, platform::SegmentRegister::Es); }
 
 vx_error HostSelectorReal(vx_uint16* selector)
 {

@@ -7,7 +7,7 @@
 // by the engine loader resolve their imports against them and drivers
 // find engine entry points by name. Engine begin adds the core and host
 // images and engine end removes them; the pixelmap library adds its own
-// image from its begin with VxStaticImageAdd.
+// image record from its begin.
 #pragma once
 
 #include "engine/device/VxImage.h"
