@@ -19,9 +19,6 @@
 
 namespace {
 
-// The model geometry's slot that keeps a renderer copy of prepared data.
-constexpr int kSlotStore = 21;
-
 using GeometryStoreFn = vx_error (*)(vx_object* self, void* renderer, void** out, void* prepared, vx_token type,
                                      vx_token_value* list);
 
@@ -448,7 +445,7 @@ void StoreGeometry(vx_model* m)
     }
     auto* geometry = static_cast<vx_object*>(st->model_geometry);
     if (!geometry->dispatch) return;
-    auto store = reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[kSlotStore]);
+    auto store = reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[VX_GEOMETRY_SLOT_STORE]);
     if (!store) return;
     vx_token_value list[2] = {};
     list[0].t = VX_TOKEN_CAN_SHARE_B;
