@@ -1,5 +1,5 @@
 # One library per module. A module's sources are the .cpp files of its
-# folder; its tests are the .cpp files of its tests/ folder, run by one
+# folder and of the sub-folders named with SUBDIRS; its tests are the .cpp files of its tests/ folder, run by one
 # GoogleTest executable; its benchmarks are the .cpp files of its bench/
 # folder, gathered into the single qel_bench executable.
 
@@ -28,8 +28,12 @@ function(qel_tests target dir)
 endfunction()
 
 function(qel_module target dir)
-  cmake_parse_arguments(M "SHARED" "" "DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  cmake_parse_arguments(M "SHARED" "" "SUBDIRS;DEPS;TEST_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(patterns ${dir}/*.cpp ${dir}/*.c)
+  foreach(sub ${M_SUBDIRS})
+    list(APPEND patterns ${dir}/${sub}/*.cpp ${dir}/${sub}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   set(kind STATIC)
   if(M_SHARED)
     set(kind SHARED)
@@ -60,14 +64,16 @@ function(qel_module target dir)
 endfunction()
 
 # A driver module: a shared object loaded at run time by name and entered
-# through its one exported entry.
+# through its one exported entry. It imports the engine and the platform
+# layer from the shared libraries that the loading program has already
+# mapped, so it binds to the program's engine rather than a copy.
 function(qel_driver name)
   cmake_parse_arguments(D "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${D_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${D_DEPS})
+  target_link_libraries(${name} PRIVATE qel_engine qel_platform ${D_DEPS})
 endfunction()
 
 function(qel_benchmarks)

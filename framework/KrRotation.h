@@ -8,7 +8,7 @@
 
 #include <iosfwd>
 
-#include "engine/VxQuat.h"
+#include "engine/math/VxQuat.h"
 #include "framework/KrVector.h"
 
 class KrTransform;

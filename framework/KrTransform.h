@@ -4,7 +4,7 @@
 // Euler angles are in degrees and compose as Rz * Ry * Rx.
 #pragma once
 
-#include "engine/VxMatrix.h"
+#include "engine/math/VxMatrix.h"
 #include "framework/KrRotation.h"
 #include "framework/KrVector.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <iosfwd>
 
-#include "engine/VxVector.h"
+#include "engine/math/VxVector.h"
 
 using KrScalar = float;
 

@@ -22,4 +22,19 @@ bool Cpuid(std::uint32_t leaf, CpuidResult& out, std::uint32_t subLeaf) {
 #endif
 }
 
+std::uint16_t SegmentSelector(SegmentRegister which) {
+    std::uint16_t value = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    switch (which) {
+        case SegmentRegister::Ds: __asm__ volatile("mov %%ds, %0" : "=r"(value)); break;
+        case SegmentRegister::Cs: __asm__ volatile("mov %%cs, %0" : "=r"(value)); break;
+        case SegmentRegister::Ss: __asm__ volatile("mov %%ss, %0" : "=r"(value)); break;
+        case SegmentRegister::Es: __asm__ volatile("mov %%es, %0" : "=r"(value)); break;
+    }
+#else
+    (void)which;
+#endif
+    return value;
+}
+
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The CPUID instruction, for the engine's host information.
+// Processor access for the engine's host information: the CPUID
+// instruction and the segment registers.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,11 @@ struct CpuidResult {
 // processor without the instruction or when the leaf is beyond the
 // highest one it reports.
 bool Cpuid(std::uint32_t leaf, CpuidResult& out, std::uint32_t subLeaf = 0);
+
+enum class SegmentRegister { Ds, Cs, Ss, Es };
+
+// The selector the segment register holds; 0 on a processor without
+// segment registers.
+std::uint16_t SegmentSelector(SegmentRegister which);
 
 }  // namespace platform

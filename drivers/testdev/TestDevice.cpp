@@ -1,67 +1,46 @@
 // A small display device for exercising the engine's device code end to
-// end. It is self-contained: the engine reaches it only through the one
-// exported entry and the method tables of the objects it returns, and it
-// reaches nothing of the engine but the records it is handed.
+// end. The engine reaches it only through the one exported entry and the
+// method tables of the objects it returns; it imports from the engine its
+// resource blocks, its name matching, its diagnostics and the generic
+// query and property-match bodies, which answer from the token-value
+// templates below.
 //
 // The device "testdev" holds output facilities for three fixed modes, a
 // renderer facility "Default-Renderer" and an alternative to it,
-// "Spare-Renderer-Float". Its argument text is a comma
-// separated list; "title=<text>" sets the device's title.
+// "Spare-Renderer-Float". Its argument text is a comma separated list;
+// "title=<text>" sets the device's title, and "warn=<text>" reports the
+// text as a warning through the engine's diagnostics when it begins.
 
-#include <cstring>
-#include <new>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
-#include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxObject.h"
-#include "engine/VxPixelmap.h"
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxRegistry.h"
+#include "engine/core/VxResource.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/pixelmap/VxPixelmapGeneric.h"
 
 namespace {
-
-constexpr vx_token kDevicePixelmap = 40;
-constexpr vx_uint8 kIndex8 = VX_PMT_INDEX_8;
-constexpr vx_uint8 kRgb565 = VX_PMT_RGB_565;
-
-// The engine's name rules: "*" any run, "?" any one character, ASCII
-// letters without case, "/" ends the pattern, a null pattern matches all.
-int Upper(int c)
-{
-    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-}
-
-bool Match(const char* pattern, const char* name)
-{
-    if (!pattern) return true;
-    if (!name) return false;
-    for (;;) {
-        if (*pattern == '\0' || *pattern == '/') return *name == '\0';
-        if (*pattern == '*') {
-            for (const char* rest = name;; ++rest) {
-                if (Match(pattern + 1, rest)) return true;
-                if (*rest == '\0') return false;
-            }
-        }
-        if (*name == '\0') return false;
-        if (*pattern != '?' && Upper(*pattern) != Upper(*name)) return false;
-        ++pattern;
-        ++name;
-    }
-}
 
 struct Device;
 struct Facility;
 
 // The screen pixelmap an output facility opens: a pixelmap record whose
-// pixels cannot be reached directly, followed by the device's own data.
+// pixels cannot be reached directly, followed by the device's own data. A
+// resource block of its own; freeing it frees the screen.
 struct Screen {
     vx_pixelmap pm;
     Facility* facility;
+    vx_object* facility_object;  // the same, as the object it answers
     vx_int32 bits;
 };
 
 struct Facility {
-    const vx_object_container_dispatch* dispatch;  // output or renderer facility table
+    vx_object head;  // the output or renderer facility table
     Device* device;
     const char* identifier;
     vx_token type;
@@ -71,113 +50,149 @@ struct Facility {
     vx_boolean alternative;  // renderer facilities: an alternative to the default
 };
 
+constexpr int kFacilities = 5;
+
+// A resource block; the title and the templates are blocks under it.
 struct Device {
-    const vx_object_container_dispatch* dispatch;
-    std::string title;
-    std::vector<Facility*> facilities;
+    vx_object head;
+    char* title;
+    Facility facilities[kFacilities];
+    vx_tv_template* device_template;
+    vx_tv_template* output_template;
+    vx_tv_template* renderer_template;
+    vx_tv_template* screen_template;
 };
 
-vx_error AnswerFacility(Facility* f, vx_value* pvalue, vx_token token)
+const char* const kName = "testdev";
+const char* const kCreator = "Velmorrow engine team";
+const char* const kProduct = "Test device";
+const char* const kProductVersion = "1.0";
+constexpr vx_uint32 kVersion = 0x00010000;
+
+// ---- property templates -------------------------------------------------
+
+constexpr vx_uint16 kQuery = VX_TV_QUERY;
+constexpr vx_uint16 kListed = VX_TV_QUERY | VX_TV_ALL;
+constexpr vx_uint16 kConstant = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
+
+std::uintptr_t Word(const void* p)
 {
-    vx_value v{};
-    switch (token) {
-    case VX_TOKEN_IDENTIFIER_CSTR: v.s = f->identifier; break;
-    case VX_TOKEN_WIDTH_I32: case VX_TOKEN_WIDTH_MIN_I32: case VX_TOKEN_WIDTH_MAX_I32: v.i32 = f->width; break;
-    case VX_TOKEN_HEIGHT_I32: case VX_TOKEN_HEIGHT_MIN_I32: case VX_TOKEN_HEIGHT_MAX_I32: v.i32 = f->height; break;
-    case VX_TOKEN_PIXEL_BITS_I32: v.i32 = f->bits; break;
-    case VX_TOKEN_PIXEL_TYPE_U8: v.u32 = f->pixel_type; break;
-    case VX_TOKEN_INDEXED_B: v.b = f->indexed; break;
-    case VX_TOKEN_WINDOW_FULLSCREEN_B: v.b = f->fullscreen; break;
-    case VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B:
-        if (f->type != VX_TOKEN_RENDERER_FACILITY) return VX_ERROR_TOKEN_NOT_HANDLED;
-        v.b = f->alternative;
-        *pvalue = v;
-        return VX_OK;
-    default: return VX_ERROR_TOKEN_NOT_HANDLED;
-    }
-    if (f->type != VX_TOKEN_OUTPUT_FACILITY && token != VX_TOKEN_IDENTIFIER_CSTR) return VX_ERROR_TOKEN_NOT_HANDLED;
-    *pvalue = v;
-    return VX_OK;
+    return reinterpret_cast<std::uintptr_t>(p);
 }
 
-// A facility matches a list when it answers every token with the value
-// given.
-bool PropertiesMatch(Facility* f, const vx_token_value* tvl)
+vx_tv_template_entry g_deviceEntries[] = {
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_VERSION_U32, nullptr, kVersion, kConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_CREATOR_CSTR, nullptr, Word(kCreator), kConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_TITLE_CSTR, nullptr, offsetof(Device, title), kListed, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PRODUCT_CSTR, nullptr, Word(kProduct), kConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PRODUCT_VERSION_CSTR, nullptr, Word(kProductVersion), kConstant, VX_TV_CONV_COPY, 0, 0},
+};
+
+// Output facilities answer their mode; the size limits are the size.
+vx_tv_template_entry g_outputEntries[] = {
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MIN_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MAX_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MIN_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MAX_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Facility, bits), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(Facility, pixel_type), kQuery, VX_TV_CONV_U8, 0, 0},
+    {VX_TOKEN_INDEXED_B, nullptr, offsetof(Facility, indexed), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, offsetof(Facility, fullscreen), kQuery, VX_TV_CONV_COPY, 0, 0},
+};
+
+vx_tv_template_entry g_rendererEntries[] = {
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B, nullptr, offsetof(Facility, alternative), kQuery, VX_TV_CONV_COPY, 0, 0},
+};
+
+vx_tv_template_entry g_screenEntries[] = {
+    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), kQuery, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), kQuery, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), kQuery, VX_TV_CONV_U8, 0, 0},
+    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_OUTPUT_FACILITY_O, nullptr, offsetof(Screen, facility_object), kQuery, VX_TV_CONV_COPY, 0, 0},
+};
+
+template <std::size_t N>
+vx_tv_template* TemplateOver(Device* device, vx_tv_template_entry (&entries)[N])
 {
-    for (const vx_token_value* p = tvl; p && p->t; ++p) {
-        vx_value v{};
-        if (AnswerFacility(f, &v, p->t) != VX_OK) return false;
-        if (p->t == VX_TOKEN_IDENTIFIER_CSTR) {
-            if (!p->v.s || std::strcmp(p->v.s, v.s) != 0) return false;
-        } else if (p->v.u32 != v.u32) {
-            return false;
-        }
-    }
-    return true;
+    return VxTVTemplateAllocate(device, entries, static_cast<vx_int32>(N));
 }
 
-// ---- screen ----
+Facility* AsFacility(vx_object* self)
+{
+    return reinterpret_cast<Facility*>(self);
+}
+
+Device* AsDevice(vx_object* self)
+{
+    return reinterpret_cast<Device*>(self);
+}
+
+// ---- screen -------------------------------------------------------------
+
 vx_error ScreenFree(vx_pixelmap* self)
 {
-    delete reinterpret_cast<Screen*>(self);
+    VxResFree(self);
     return VX_OK;
 }
-const char* ScreenIdentifier(vx_pixelmap* self) { return self->identifier; }
-vx_token ScreenType(vx_pixelmap*) { return kDevicePixelmap; }
-vx_error ScreenQuery(vx_pixelmap* self, vx_value* pvalue, vx_token token)
+const char* ScreenIdentifier(vx_pixelmap* self)
 {
-    auto* s = reinterpret_cast<Screen*>(self);
-    switch (token) {
-    case VX_TOKEN_WIDTH_I32: pvalue->i32 = s->pm.width; return VX_OK;
-    case VX_TOKEN_HEIGHT_I32: pvalue->i32 = s->pm.height; return VX_OK;
-    case VX_TOKEN_PIXEL_TYPE_U8: pvalue->u32 = s->pm.type; return VX_OK;
-    case VX_TOKEN_PIXEL_BITS_I32: pvalue->i32 = s->bits; return VX_OK;
-    case VX_TOKEN_OUTPUT_FACILITY_O: pvalue->p = s->facility; return VX_OK;
-    default: return VX_ERROR_TOKEN_NOT_HANDLED;
-    }
+    return self->identifier;
 }
-const vx_device_pixelmap kScreenDispatch = [] {
-    vx_device_pixelmap d{};
-    d.free = ScreenFree;
-    d.identifier = ScreenIdentifier;
-    d.type = ScreenType;
-    d.query = ScreenQuery;
-    return d;
+vx_token ScreenType(vx_pixelmap*)
+{
+    return VX_TOKEN_DEVICE_PIXELMAP;
+}
+vx_tv_template* ScreenTemplate(vx_pixelmap* self)
+{
+    return reinterpret_cast<Screen*>(self)->facility->device->screen_template;
+}
+
+const vx_device_pixelmap kScreenTable = [] {
+    vx_device_pixelmap t{};
+    t.free = ScreenFree;
+    t.identifier = ScreenIdentifier;
+    t.type = ScreenType;
+    t.templateQuery = ScreenTemplate;
+    VxDevicePixelmapQuerySlotsFill(t);
+    return t;
 }();
 
-// ---- facilities ----
-void FacilityFree(vx_object*) {}  // owned by the device
-const char* FacilityIdentifier(vx_object* self) { return reinterpret_cast<Facility*>(self)->identifier; }
-vx_token FacilityType(vx_object* self) { return reinterpret_cast<Facility*>(self)->type; }
-vx_error FacilityQuery(vx_object* self, vx_value* pvalue, vx_token token)
+// ---- facilities ---------------------------------------------------------
+
+void FacilityFree(vx_object*) {}  // a part of the device
+const char* FacilityIdentifier(vx_object* self)
 {
-    return AnswerFacility(reinterpret_cast<Facility*>(self), pvalue, token);
+    return AsFacility(self)->identifier;
 }
-vx_error FacilityQueryMany(vx_object* self, vx_token_value* list, void*, std::size_t, vx_int32* pcount)
+vx_token FacilityType(vx_object* self)
 {
-    vx_int32 n = 0;
-    for (vx_token_value* p = list; p && p->t; ++p)
-        if (AnswerFacility(reinterpret_cast<Facility*>(self), &p->v, p->t) == VX_OK) ++n;
-    *pcount = n;
-    return VX_OK;
+    return AsFacility(self)->type;
 }
-vx_error FacilityQueryManySize(vx_object*, std::size_t* psize, vx_token_value*)
+vx_tv_template* FacilityTemplate(vx_object* self)
 {
-    *psize = 0;
-    return VX_OK;
+    Facility* f = AsFacility(self);
+    return f->type == VX_TOKEN_OUTPUT_FACILITY ? f->device->output_template : f->device->renderer_template;
 }
+
 vx_error PixelmapNew(vx_object* self, vx_pixelmap** ppixelmap, vx_token_value*)
 {
-    auto* f = reinterpret_cast<Facility*>(self);
-    auto* s = new (std::nothrow) Screen{};
+    Facility* f = AsFacility(self);
+    auto* s = static_cast<Screen*>(VxResAllocate(nullptr, sizeof(Screen), VX_RES_CLASS_OBJECT_DATA));
     if (!s) return VX_ERROR_OUT_OF_MEMORY;
-    s->pm.dispatch = &kScreenDispatch;
+    s->pm.dispatch = &kScreenTable;
     s->pm.identifier = "testdev screen";
     s->pm.type = f->pixel_type;
     s->pm.flags = VX_PMF_NO_ACCESS;
     s->pm.width = static_cast<vx_uint16>(f->width);
     s->pm.height = static_cast<vx_uint16>(f->height);
     s->facility = f;
+    s->facility_object = &f->head;
     s->bits = f->bits;
     *ppixelmap = &s->pm;
     return VX_OK;
@@ -188,105 +203,80 @@ vx_error RendererNew(vx_object*, vx_object**, vx_token_value*)
 }
 
 template <typename Table>
-void FillFacility(Table& d)
+void FillFacility(Table& t)
 {
-    d.free = FacilityFree;
-    d.identifier = FacilityIdentifier;
-    d.type = FacilityType;
-    d.query = FacilityQuery;
-    d.queryMany = FacilityQueryMany;
-    d.queryManySize = FacilityQueryManySize;
+    t.free = FacilityFree;
+    t.identifier = FacilityIdentifier;
+    t.type = FacilityType;
+    t.templateQuery = FacilityTemplate;
+    VxObjectQuerySlotsFill(t);
 }
-const vx_output_facility_dispatch kOutputDispatch = [] {
-    vx_output_facility_dispatch d{};
-    FillFacility(d);
-    d.pixelmapNew = PixelmapNew;
-    return d;
+const vx_output_facility_dispatch kOutputTable = [] {
+    vx_output_facility_dispatch t{};
+    FillFacility(t);
+    t.pixelmapNew = PixelmapNew;
+    return t;
 }();
-const vx_renderer_facility_dispatch kRendererDispatch = [] {
-    vx_renderer_facility_dispatch d{};
-    FillFacility(d);
-    d.rendererNew = RendererNew;
-    return d;
+const vx_renderer_facility_dispatch kRendererTable = [] {
+    vx_renderer_facility_dispatch t{};
+    FillFacility(t);
+    t.rendererNew = RendererNew;
+    return t;
 }();
 
-// ---- device ----
-const char* const kCreator = "Velmorrow engine team";
-const char* const kProduct = "Test device";
-const char* const kProductVersion = "1.0";
-constexpr vx_uint32 kVersion = 0x00010000;
+// ---- device -------------------------------------------------------------
 
 void DeviceFree(vx_object* self)
 {
-    auto* device = reinterpret_cast<Device*>(self);
-    for (Facility* f : device->facilities) delete f;
-    delete device;
+    VxResFree(self);
 }
-const char* DeviceIdentifier(vx_object*) { return "testdev"; }
-vx_token DeviceType(vx_object*) { return VX_TOKEN_DEVICE; }
-
-const vx_token kDeviceTokens[] = {VX_TOKEN_IDENTIFIER_CSTR, VX_TOKEN_VERSION_U32,  VX_TOKEN_CREATOR_CSTR,
-                                  VX_TOKEN_TITLE_CSTR,      VX_TOKEN_PRODUCT_CSTR, VX_TOKEN_PRODUCT_VERSION_CSTR};
-
-vx_error DeviceQuery(vx_object* self, vx_value* pvalue, vx_token token)
+const char* DeviceIdentifier(vx_object*)
 {
-    auto* device = reinterpret_cast<Device*>(self);
-    switch (token) {
-    case VX_TOKEN_IDENTIFIER_CSTR: pvalue->s = "testdev"; return VX_OK;
-    case VX_TOKEN_VERSION_U32: pvalue->u32 = kVersion; return VX_OK;
-    case VX_TOKEN_CREATOR_CSTR: pvalue->s = kCreator; return VX_OK;
-    case VX_TOKEN_TITLE_CSTR: pvalue->s = device->title.c_str(); return VX_OK;
-    case VX_TOKEN_PRODUCT_CSTR: pvalue->s = kProduct; return VX_OK;
-    case VX_TOKEN_PRODUCT_VERSION_CSTR: pvalue->s = kProductVersion; return VX_OK;
-    default: return VX_ERROR_TOKEN_NOT_HANDLED;
-    }
+    return kName;
 }
-vx_error DeviceQueryAllSize(vx_object*, std::size_t* psize)
+vx_token DeviceType(vx_object*)
 {
-    *psize = (std::size(kDeviceTokens) + 1) * sizeof(vx_token_value);
-    return VX_OK;
+    return VX_TOKEN_DEVICE;
 }
-vx_error DeviceQueryAll(vx_object* self, vx_token_value* buffer, std::size_t size)
+vx_tv_template* DeviceTemplate(vx_object* self)
 {
-    if (size < (std::size(kDeviceTokens) + 1) * sizeof(vx_token_value)) return VX_ERROR_BUFFER_TOO_SMALL;
-    std::size_t i = 0;
-    for (vx_token t : kDeviceTokens) {
-        buffer[i].t = t;
-        DeviceQuery(self, &buffer[i].v, t);
-        ++i;
-    }
-    buffer[i] = vx_token_value{};
-    return VX_OK;
+    return AsDevice(self)->device_template;
 }
 
+// Visits, in the device's order, each facility of the type (0: any) whose
+// identifier matches the pattern and which answers every pair of tvl with
+// the same value; stops when visit returns false.
 template <typename Visit>
-void Select(Device* device, vx_token type, const char* pattern, vx_token_value* tvl, Visit visit)
+void Select(vx_object* self, vx_token type, const char* pattern, vx_token_value* tvl, Visit visit)
 {
-    for (Facility* f : device->facilities) {
-        if (type != 0 && f->type != type) continue;
-        if (!Match(pattern, f->identifier)) continue;
-        if (!PropertiesMatch(f, tvl)) continue;
-        if (!visit(f)) return;
+    Device* device = AsDevice(self);
+    void* state = _M_vx_object_container_tokensMatchBegin(self, type, tvl);
+    for (Facility& f : device->facilities) {
+        if (type != 0 && f.type != type) continue;
+        if (!VxNamePatternMatch(pattern, f.identifier)) continue;
+        if (!_M_vx_object_container_tokensMatch(self, &f.head, state)) continue;
+        if (!visit(&f.head)) break;
     }
+    _M_vx_object_container_tokensMatchEnd(self, state);
 }
 
 vx_error DeviceFind(vx_object* self, vx_object** pobject, vx_token type, const char* pattern, vx_token_value* tvl)
 {
-    Facility* found = nullptr;
-    Select(reinterpret_cast<Device*>(self), type, pattern, tvl, [&](Facility* f) {
+    vx_object* found = nullptr;
+    Select(self, type, pattern, tvl, [&](vx_object* f) {
         found = f;
         return false;
     });
     if (!found) return VX_ERROR_FAILED;
-    *pobject = reinterpret_cast<vx_object*>(found);
+    *pobject = found;
     return VX_OK;
 }
 vx_error DeviceFindMany(vx_object* self, vx_object** objects, vx_int32 max, vx_int32* pcount, vx_token type,
                         const char* pattern, vx_token_value* tvl)
 {
     vx_int32 n = 0;
-    Select(reinterpret_cast<Device*>(self), type, pattern, tvl, [&](Facility* f) {
-        if (n < max) objects[n] = reinterpret_cast<vx_object*>(f);
+    Select(self, type, pattern, tvl, [&](vx_object* f) {
+        if (n < max) objects[n] = f;
         ++n;
         return true;
     });
@@ -296,7 +286,7 @@ vx_error DeviceFindMany(vx_object* self, vx_object** objects, vx_int32 max, vx_i
 vx_error DeviceCount(vx_object* self, vx_int32* pcount, vx_token type, const char* pattern, vx_token_value* tvl)
 {
     vx_int32 n = 0;
-    Select(reinterpret_cast<Device*>(self), type, pattern, tvl, [&](Facility*) {
+    Select(self, type, pattern, tvl, [&](vx_object*) {
         ++n;
         return true;
     });
@@ -304,18 +294,17 @@ vx_error DeviceCount(vx_object* self, vx_int32* pcount, vx_token type, const cha
     return VX_OK;
 }
 
-const vx_object_container_dispatch kDeviceDispatch = [] {
-    vx_object_container_dispatch d{};
-    d.free = DeviceFree;
-    d.identifier = DeviceIdentifier;
-    d.type = DeviceType;
-    d.query = DeviceQuery;
-    d.queryAll = DeviceQueryAll;
-    d.queryAllSize = DeviceQueryAllSize;
-    d.find = DeviceFind;
-    d.findMany = DeviceFindMany;
-    d.count = DeviceCount;
-    return d;
+const vx_object_container_dispatch kDeviceTable = [] {
+    vx_object_container_dispatch t{};
+    t.free = DeviceFree;
+    t.identifier = DeviceIdentifier;
+    t.type = DeviceType;
+    t.templateQuery = DeviceTemplate;
+    VxObjectQuerySlotsFill(t);
+    t.find = DeviceFind;
+    t.findMany = DeviceFindMany;
+    t.count = DeviceCount;
+    return t;
 }();
 
 struct Mode {
@@ -325,42 +314,59 @@ struct Mode {
     vx_boolean indexed, fullscreen;
 };
 const Mode kModes[] = {
-    {"640x480x16", 640, 480, 16, kRgb565, 0, 1},
-    {"320x200x8", 320, 200, 8, kIndex8, 1, 1},
-    {"Window 640x480x16", 640, 480, 16, kRgb565, 0, 0},
+    {"640x480x16", 640, 480, 16, VX_PMT_RGB_565, 0, 1},
+    {"320x200x8", 320, 200, 8, VX_PMT_INDEX_8, 1, 1},
+    {"Window 640x480x16", 640, 480, 16, VX_PMT_RGB_565, 0, 0},
 };
+static_assert(static_cast<int>(std::size(kModes)) + 2 == kFacilities);
 
-// "title=<text>" among comma-separated arguments.
-std::string TitleFrom(const char* arguments)
+// The value of "name=<text>" among comma-separated arguments (the last
+// one given), or the fallback.
+std::string Argument(const char* arguments, const std::string& name, const char* fallback)
 {
-    std::string title = "Test Device";
-    if (!arguments) return title;
-    std::string text = arguments;
+    std::string value = fallback;
+    if (!arguments) return value;
+    const std::string text = arguments;
+    const std::string key = name + "=";
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(',', start);
         if (end == std::string::npos) end = text.size();
         const std::string item = text.substr(start, end - start);
-        if (item.rfind("title=", 0) == 0) title = item.substr(6);
+        if (item.rfind(key, 0) == 0) value = item.substr(key.size());
         start = end + 1;
     }
-    return title;
+    return value;
 }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) vx_object* VxDrv1Begin(const char* arguments)
 {
-    auto* device = new (std::nothrow) Device{&kDeviceDispatch, TitleFrom(arguments), {}};
+    auto* device = static_cast<Device*>(VxResAllocate(nullptr, sizeof(Device), VX_RES_CLASS_OBJECT_DATA));
     if (!device) return nullptr;
-    for (const Mode& m : kModes) {
-        device->facilities.push_back(new Facility{&kOutputDispatch, device, m.identifier, VX_TOKEN_OUTPUT_FACILITY,
-                                                  m.width, m.height, m.bits, m.pixel_type, m.indexed,
-                                                  m.fullscreen, 0});
+    device->head.dispatch = &kDeviceTable;
+    device->title = VxResStrDup(device, Argument(arguments, "title", "Test Device").c_str());
+    device->device_template = TemplateOver(device, g_deviceEntries);
+    device->output_template = TemplateOver(device, g_outputEntries);
+    device->renderer_template = TemplateOver(device, g_rendererEntries);
+    device->screen_template = TemplateOver(device, g_screenEntries);
+    if (!device->title || !device->device_template || !device->output_template || !device->renderer_template ||
+        !device->screen_template) {
+        VxResFree(device);
+        return nullptr;
     }
-    device->facilities.push_back(new Facility{&kRendererDispatch, device, "Default-Renderer",
-                                              VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 0});
-    device->facilities.push_back(new Facility{&kRendererDispatch, device, "Spare-Renderer-Float",
-                                              VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 1});
-    return reinterpret_cast<vx_object*>(device);
+    int i = 0;
+    for (const Mode& m : kModes) {
+        device->facilities[i++] = Facility{{&kOutputTable}, device,  m.identifier, VX_TOKEN_OUTPUT_FACILITY,
+                                           m.width,         m.height, m.bits,       m.pixel_type,
+                                           m.indexed,       m.fullscreen, 0};
+    }
+    device->facilities[i++] = Facility{{&kRendererTable}, device, "Default-Renderer", VX_TOKEN_RENDERER_FACILITY,
+                                       0, 0, 0, 0, 0, 0, 0};
+    device->facilities[i++] = Facility{{&kRendererTable}, device, "Spare-Renderer-Float", VX_TOKEN_RENDERER_FACILITY,
+                                       0, 0, 0, 0, 0, 0, 1};
+    const std::string warning = Argument(arguments, "warn", "");
+    if (!warning.empty()) VxWarning("%s", warning.c_str());
+    return &device->head;
 }

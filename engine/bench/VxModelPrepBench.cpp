@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/VxModel.h"
-#include "engine/VxModelPrep.h"
-#include "engine/VxObjDb.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxObjDb.h"
 
 namespace {
 

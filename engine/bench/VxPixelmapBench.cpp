@@ -2,8 +2,8 @@
 // pixel: these run every frame, so they should move memory at memory speed.
 #include <benchmark/benchmark.h>
 
-#include "engine/VxPixelmap.h"
-#include "engine/VxToken.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/token/VxToken.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxActor.h"
-#include "engine/VxMaterial.h"
-#include "engine/VxModel.h"
-#include "engine/VxModelPrep.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxResource.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/VxAngle.h"
+#include "engine/math/VxAngle.h"
 
 namespace {
 

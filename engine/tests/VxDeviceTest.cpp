@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxEngine.h"
-#include "engine/VxImage.h"
-#include "engine/VxObject.h"
-#include "engine/VxSysConfig.h"
+#include "engine/device/VxDevice.h"
+#include "engine/core/VxEngine.h"
+#include "engine/core/VxResource.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxObject.h"
+#include "engine/token/VxSysConfig.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -593,6 +595,30 @@ TEST_F(VxDevices, OldBeginReportsAnActiveDeviceOrAFailedStart)
     EXPECT_EQ(VxDevEnd(), VX_OK);
     EXPECT_EQ(VxDevPaletteSet(nullptr), VX_OK);
     EXPECT_EQ(VxDevPaletteEntrySet(0, 0xFFFFFF), VX_OK);
+}
+
+// A driver module runs on the program's engine, not a copy of its own:
+// what it reports reaches the program's diagnostic handler, its records
+// are blocks of the program's resource tree, and the process maps one
+// engine library.
+TEST_F(VxDevices, DriverModulesRunOnTheProgramsEngine)
+{
+    vx_object* device = nullptr;
+    ASSERT_EQ(VxDevAdd(&device, "testdev", "title=Bound,warn=Reported by the driver"), VX_OK);
+    EXPECT_EQ(rec.warnings, (std::vector<std::string>{"Warning: Reported by the driver"}));
+    EXPECT_STREQ(Title(device), "Bound");
+    EXPECT_EQ(VxResClass(device), VX_RES_CLASS_OBJECT_DATA);
+    EXPECT_GT(VxResSizeTotal(device), VxResSize(device));  // the title and the templates hang under it
+
+    int engines = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* arg) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("/libqel_engine.so")) ++*static_cast<int*>(arg);
+            return 0;
+        },
+        &engines);
+    EXPECT_EQ(engines, 1);
 }
 
 }  // namespace

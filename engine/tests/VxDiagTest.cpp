@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxDiag.h"
-#include "engine/VxMem.h"
-#include "engine/VxResource.h"
-#include "engine/VxScratch.h"
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxMem.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxEngine.h"
-#include "engine/VxFile.h"
-#include "engine/VxHost.h"
-#include "engine/VxImage.h"
-#include "engine/VxObject.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxResource.h"
-#include "engine/VxScratch.h"
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxDevice.h"
+#include "engine/core/VxEngine.h"
+#include "engine/core/VxFile.h"
+#include "engine/device/VxHost.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxEuler.h"
-#include "engine/VxMatrix.h"
-#include "engine/VxQuat.h"
+#include "engine/math/VxEuler.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxQuat.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/VxException.h"
-#include "engine/VxResource.h"
+#include "engine/core/VxException.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/VxFile.h"
-#include "engine/VxResource.h"
+#include "engine/core/VxFile.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/VxFont.h"
+#include "engine/pixelmap/VxFont.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <cstring>
 
-#include "engine/VxHost.h"
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxHost.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "platform/Registry.h"
 #include "platform/Cpuid.h"
 

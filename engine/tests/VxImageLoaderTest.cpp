@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/VxImage.h"
-#include "engine/VxImageLoader.h"
-#include "engine/VxResource.h"
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxImageLoader.h"
+#include "engine/core/VxResource.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "platform/Registry.h"
 #include "engine/tests/VxTestSupport.h"
 

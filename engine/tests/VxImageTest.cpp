@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/VxImage.h"
-#include "engine/VxResource.h"
-#include "engine/VxScratch.h"
+#include "engine/device/VxImage.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

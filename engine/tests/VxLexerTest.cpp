@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxLexer.h"
+#include "engine/token/VxLexer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/VxList.h"
+#include "engine/core/VxList.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/VxMaterial.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxResource.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxMatrix.h"
-#include "engine/VxVector.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxVector.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/VxMem.h"
-#include "engine/VxResource.h"
+#include "engine/core/VxMem.h"
+#include "engine/core/VxResource.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/VxMaterial.h"
-#include "engine/VxModel.h"
-#include "engine/VxModelPrep.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxObject.h"
-#include "engine/VxResource.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/device/VxObject.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/VxMatrix.h"
-#include "engine/VxModel.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxResource.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxMaterial.h"
-#include "engine/VxModel.h"
-#include "engine/VxModelPrep.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxObjRegistry.h"
-#include "engine/VxObject.h"
-#include "engine/VxPixelmap.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

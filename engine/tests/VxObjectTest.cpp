@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxMem.h"
-#include "engine/VxObject.h"
-#include "engine/VxResource.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxDevice.h"
+#include "engine/core/VxMem.h"
+#include "engine/device/VxObject.h"
+#include "engine/core/VxResource.h"
+#include "engine/token/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/VxMemPixelmap.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxPixelmapGeneric.h"
+#include "engine/pixelmap/VxMemPixelmap.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/pixelmap/VxPixelmapGeneric.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxFont.h"
-#include "engine/VxImage.h"
-#include "engine/VxMemPixelmap.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxResource.h"
-#include "engine/VxScratch.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxDevice.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/device/VxImage.h"
+#include "engine/pixelmap/VxMemPixelmap.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
+#include "engine/token/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxAngle.h"
-#include "engine/VxQuat.h"
+#include "engine/math/VxAngle.h"
+#include "engine/math/VxQuat.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

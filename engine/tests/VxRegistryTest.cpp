@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxRegistry.h"
+#include "engine/core/VxRegistry.h"
 #include "engine/tests/VxTestCaseName.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxMem.h"
-#include "engine/VxResource.h"
+#include "engine/core/VxMem.h"
+#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/VxScratch.h"
+#include "engine/core/VxScratch.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

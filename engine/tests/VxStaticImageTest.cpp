@@ -3,12 +3,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/VxDevice.h"
-#include "engine/VxHost.h"
-#include "engine/VxImage.h"
-#include "engine/VxObject.h"
-#include "engine/VxResource.h"
-#include "engine/VxStaticImage.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxHost.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxObject.h"
+#include "engine/core/VxResource.h"
+#include "engine/device/VxStaticImage.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

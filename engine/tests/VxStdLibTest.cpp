@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxStdLib.h"
+#include "engine/core/VxStdLib.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/VxSwap.h"
+#include "engine/core/VxSwap.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/VxDiag.h"
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/core/VxDiag.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxActor.h"
-#include "engine/VxDiag.h"
-#include "engine/VxEngine.h"
-#include "engine/VxMatrix.h"
-#include "engine/VxObjDb.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxQuat.h"
-#include "engine/VxResource.h"
-#include "engine/VxToken.h"
-#include "engine/VxVector.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxEngine.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/math/VxQuat.h"
+#include "engine/core/VxResource.h"
+#include "engine/token/VxToken.h"
+#include "engine/math/VxVector.h"
 #include "engine/tests/VxTestCaseName.h"
 
 struct DiagRecorder {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/VxToken.h"
+#include "engine/token/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxDevice.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxToken.h"
-#include "engine/VxTokenValue.h"
+#include "engine/device/VxDevice.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/token/VxToken.h"
+#include "engine/token/VxTokenValue.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

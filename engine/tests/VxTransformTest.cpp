@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxMatrix.h"
-#include "engine/VxTransform.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxTransform.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/VxVector.h"
+#include "engine/math/VxVector.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {

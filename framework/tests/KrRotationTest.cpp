@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/VxQuat.h"
+#include "engine/math/VxQuat.h"
 #include "framework/KrTransform.h"
 
 namespace {

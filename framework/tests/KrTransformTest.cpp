@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/VxEuler.h"
-#include "engine/VxMatrix.h"
+#include "engine/math/VxEuler.h"
+#include "engine/math/VxMatrix.h"
 
 namespace {
 

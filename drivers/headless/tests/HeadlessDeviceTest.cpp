@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxDevice.h"
-#include "engine/VxEngine.h"
-#include "engine/VxFont.h"
-#include "engine/VxPixelmap.h"
-#include "engine/VxSysConfig.h"
+#include "engine/device/VxDevice.h"
+#include "engine/core/VxEngine.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/token/VxSysConfig.h"
 #include "engine/tests/VxTestSupport.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
