@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/VxDiag.h"
+#include "engine/core/VxDiag.h"
 
 namespace fuzz {
 

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/VxImage.h"
-#include "engine/VxImageLoader.h"
-#include "engine/VxResource.h"
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/device/VxImage.h"
+#include "engine/device/VxImageLoader.h"
+#include "engine/core/VxResource.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Registry.h"
 

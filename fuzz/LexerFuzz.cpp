@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VxLexer.h"
+#include "engine/token/VxLexer.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VxSysConfig.h"
-#include "engine/VxToken.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Registry.h"
 

@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "engine/VxToken.h"
-#include "engine/VxTokenValue.h"
+#include "engine/token/VxToken.h"
+#include "engine/token/VxTokenValue.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
