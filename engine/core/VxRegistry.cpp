@@ -25,22 +25,29 @@ int VxNamePatternMatch(const char* pattern, const char* name)
 {
     if (!pattern) return 1;
     if (!name) return 0;
+    // Greedy matching that, on a mismatch, lets only the latest "*" take one
+    // more character. An earlier star never needs to: whatever it would give
+    // up, the later one can absorb. So a pattern of many stars costs at most
+    // pattern length x name length steps, never exponential time.
+    const char* star = nullptr;    // the pattern just after the latest "*"
+    const char* resume = nullptr;  // where that star's run of the name ends
     for (;;) {
         const char p = *pattern;
-        if (p == '\0' || p == '/') return *name == '\0';
+        const bool end = p == '\0' || p == '/';
         if (p == '*') {
-            for (const char* s = name;; ++s) {
-                if (VxNamePatternMatch(pattern + 1, s)) return 1;
-                if (*s == '\0') return 0;
-            }
+            star = ++pattern;
+            resume = name;
+            continue;
         }
-        if (p == '?') {
-            if (*name == '\0') return 0;
-        } else if (Upper(p) != Upper(*name)) {
-            return 0;
+        if (*name == '\0') return end;
+        if (!end && (p == '?' || Upper(p) == Upper(*name))) {
+            ++pattern;
+            ++name;
+            continue;
         }
-        ++pattern;
-        ++name;
+        if (!star) return 0;
+        pattern = star;
+        name = ++resume;
     }
 }
 

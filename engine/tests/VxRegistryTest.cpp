@@ -39,6 +39,56 @@ INSTANTIATE_TEST_SUITE_P(Names, Pattern,
                              return CaseName(info.param.pattern) + "_vs_" + CaseName(info.param.name);
                          });
 
+// The plain recursive reading of the rules: "*" takes any run, "?" one
+// character, letters fold to upper case, "/" ends the pattern.
+int ReferenceMatch(const char* p, const char* n)
+{
+    if (*p == '\0' || *p == '/') return *n == '\0';
+    if (*p == '*') {
+        for (const char* s = n;; ++s) {
+            if (ReferenceMatch(p + 1, s)) return 1;
+            if (*s == '\0') return 0;
+        }
+    }
+    if (*n == '\0') return 0;
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    if (*p != '?' && up(*p) != up(*n)) return 0;
+    return ReferenceMatch(p + 1, n + 1);
+}
+
+// Every word of up to five characters over a small alphabet.
+std::vector<std::string> Words(const std::string& alphabet, size_t longest)
+{
+    std::vector<std::string> words{""};
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i].size() < longest)
+            for (char c : alphabet) words.push_back(words[i] + c);
+    return words;
+}
+
+TEST(Pattern, AgreesWithTheRecursiveRulesOnEverySmallCase)
+{
+    const std::vector<std::string> patterns = Words("a*?B/", 5);
+    const std::vector<std::string> names = Words("abA/", 5);
+    int mismatches = 0;
+    for (const std::string& p : patterns)
+        for (const std::string& n : names)
+            if (VxNamePatternMatch(p.c_str(), n.c_str()) != ReferenceMatch(p.c_str(), n.c_str()) &&
+                ++mismatches <= 10)
+                ADD_FAILURE() << "pattern \"" << p << "\" name \"" << n << "\"";
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Pattern, ManyStarsFailWithoutTryingEverySplit)
+{
+    // Tried split by split this takes about 10^15 steps; a name taken from a
+    // file (an image's import) must not be able to stall the engine.
+    const std::string stars = "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b";
+    const std::string name(200, 'a');
+    EXPECT_EQ(VxNamePatternMatch(stars.c_str(), name.c_str()), 0);
+    EXPECT_EQ(VxNamePatternMatch(stars.c_str(), (name + "xb").c_str()), 1);
+}
+
 struct Item {
     void* first;
     char* identifier;
