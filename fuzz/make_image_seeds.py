@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the image loader's seed images (corpus/image_loader/) and its
-reproducers (reproducers/image_loader/): small i386 PE images built field
-by field, little-endian."""
+"""Writes the image loader's seed images (corpus/image_loader/), among them
+the inputs of faults once found there: small i386 PE images built field by
+field, little-endian."""
 import os
 import struct
 import sys
@@ -131,9 +131,7 @@ def reloc_past_mapped_image():
 def main():
     here = os.path.dirname(os.path.abspath(sys.argv[0]))
     corpus = os.path.join(here, 'corpus', 'image_loader')
-    reproducers = os.path.join(here, 'reproducers', 'image_loader')
     os.makedirs(corpus, exist_ok=True)
-    os.makedirs(reproducers, exist_ok=True)
     seeds = {
         'small-image': small(),
         'ordinal-import': small(lookup=0x80000001),
@@ -147,13 +145,14 @@ def main():
             f.write(img.b)
     with open(os.path.join(corpus, 'dos-header-only'), 'wb') as f:
         f.write(b'MZ' + bytes(62))
+    # Inputs that showed faults, kept so that every replay tries them again.
     broken = {
         'reloc-past-mapped-image': reloc_past_mapped_image(),
         # The harness writes its input as "fuzzimage.bdd" on the search path.
         'import-cycle': small(import_name='fuzzimage.bdd'),
     }
     for name, img in broken.items():
-        with open(os.path.join(reproducers, name), 'wb') as f:
+        with open(os.path.join(corpus, name), 'wb') as f:
             f.write(img.b)
 
 
