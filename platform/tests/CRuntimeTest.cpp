@@ -1,27 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/CRuntime.h"
-#include "platform/FileSystem.h"
+#include "platform/tests/PlatformTestSupport.h"
 
 namespace {
 
 std::string ReadRaw(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A text file built piece by piece together with what a text-mode reader
@@ -70,53 +63,6 @@ TextFile Blocks(int records, bool lineEnds) {
             f.Plain("\rz");
     }
     return f;
-}
-
-// A small tree with mixed-case names, made fresh for each test.
-class FileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qelfsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ::mkdir((root_ + "/Data").c_str(), 0755);
-        ::mkdir((root_ + "/Data/Levels").c_str(), 0755);
-        WriteRaw(root_ + "/Data/Levels/Level01.MAP", "map");
-        WriteRaw(root_ + "/Data/StartUp.GEM", "gem");
-        platform::ClearDriveMappings();
-    }
-    void TearDown() override {
-        platform::ClearDriveMappings();
-        std::string cmd = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::string root_;
-};
-
-TEST_F(FileTest, ResolvesWindowsPaths) {
-    platform::SetDriveMapping('c', root_);
-    struct Case {
-        std::string in;
-        std::string out;  // relative to root_
-    } cases[] = {
-        {root_ + "/data/levels/level01.map", "/Data/Levels/Level01.MAP"},
-        {root_ + "\\DATA\\LEVELS\\LEVEL01.map", "/Data/Levels/Level01.MAP"},
-        {"C:\\data\\startup.gem", "/Data/StartUp.GEM"},
-        {"c:/Data/./Levels/../StartUp.gem", "/Data/Levels/../StartUp.GEM"},
-        {"C:\\data\\missing\\New.txt", "/Data/missing/New.txt"},  // kept as written for creating
-        {"C:\\Data\\newfile.TXT", "/Data/newfile.TXT"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(platform::ResolvePath(c.in), root_ + c.out) << c.in;
-}
-
-TEST_F(FileTest, RelativePathsStartInTheWorkingDirectory) {
-    std::string before = platform::GetCurrentDirectory();
-    ASSERT_TRUE(platform::SetCurrentDirectory(root_ + "\\DATA"));
-    EXPECT_EQ(platform::ResolvePath("levels\\LEVEL01.map"), "Levels/Level01.MAP");
-    EXPECT_TRUE(crt::exists("Levels\\level01.map"));
-    EXPECT_FALSE(crt::exists("Levels\\level02.map"));
-    EXPECT_FALSE(platform::SetCurrentDirectory("no such folder"));
-    ASSERT_TRUE(platform::SetCurrentDirectory(before));
 }
 
 TEST_F(FileTest, TextModeTurnsLineEndsAroundAndBinaryModeDoesNot) {
@@ -310,22 +256,6 @@ TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo) {
     EXPECT_EQ(crt::read(fd, buf, sizeof buf), 3);
     EXPECT_STREQ(buf, "a\nb");
     crt::close(fd);
-}
-
-TEST_F(FileTest, MappedFilesMapWholeFiles) {
-    platform::MappedFile map;
-    ASSERT_TRUE(map.Open(root_ + "\\data\\STARTUP.gem"));
-    ASSERT_EQ(map.size(), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data()), 3), "gem");
-    platform::MappedFile moved(std::move(map));
-    EXPECT_FALSE(map.isOpen());
-    EXPECT_TRUE(moved.isOpen());
-    WriteRaw(root_ + "/empty", "");
-    platform::MappedFile empty;
-    EXPECT_TRUE(empty.Open(root_ + "/empty"));
-    EXPECT_EQ(empty.size(), 0u);
-    EXPECT_FALSE(empty.Open(root_ + "/missing"));
-    EXPECT_FALSE(empty.Open(root_ + "/Data"));
 }
 
 TEST(CRuntime, RandFollowsTheWindowsGenerator) {
