@@ -5,12 +5,12 @@
 
 namespace {
 
-int gAllocsLeft = -1;
+int g_allocsLeft = -1;
 
 bool allocAllowed() {
-    if (gAllocsLeft < 0) return true;
-    if (gAllocsLeft == 0) return false;
-    --gAllocsLeft;
+    if (g_allocsLeft < 0) return true;
+    if (g_allocsLeft == 0) return false;
+    --g_allocsLeft;
     return true;
 }
 
@@ -36,6 +36,6 @@ void krFree(void* block) { std::free(block); }
 
 namespace kr {
 
-void setAllocFailAfter(int successes) { gAllocsLeft = successes < 0 ? -1 : successes; }
+void setAllocFailAfter(int successes) { g_allocsLeft = successes < 0 ? -1 : successes; }
 
 }  // namespace kr

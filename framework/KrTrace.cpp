@@ -10,20 +10,20 @@ namespace {
 
 void defaultStop() { std::abort(); }
 
-kr::StopHook gStopHook = &defaultStop;
+kr::StopHook g_stopHook = &defaultStop;
 
 // One shared line buffer, as the debugger output takes a finished text.
-char gTraceBuffer[kr::TraceMaxLength + 1];
+char g_traceBuffer[kr::TraceMaxLength + 1];
 
-void stop() { gStopHook(); }
+void stop() { g_stopHook(); }
 
 }  // namespace
 
 namespace kr {
 
 StopHook setStopHook(StopHook hook) {
-    StopHook previous = gStopHook;
-    gStopHook = hook ? hook : &defaultStop;
+    StopHook previous = g_stopHook;
+    g_stopHook = hook ? hook : &defaultStop;
     return previous;
 }
 
@@ -33,9 +33,9 @@ int krTrace(const char* format, ...) {
     va_list args;
     va_start(args, format);
     // Bounded: an over-long message is cut rather than overrunning the line.
-    std::vsnprintf(gTraceBuffer, sizeof gTraceBuffer, format, args);
+    std::vsnprintf(g_traceBuffer, sizeof g_traceBuffer, format, args);
     va_end(args);
-    win32::OutputDebugStringA(gTraceBuffer);
+    win32::OutputDebugStringA(g_traceBuffer);
     return 0;
 }
 

@@ -12,26 +12,26 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Backend> gBackend;
-std::once_flag gChosen;
+std::unique_ptr<Backend> g_backend;
+std::once_flag g_chosen;
 
 void Choose() {
     const char* wanted = std::getenv("QEL_PLATFORM");
     bool forceHeadless = wanted && std::strcmp(wanted, "headless") == 0;
     bool forceSdl = wanted && std::strcmp(wanted, "sdl") == 0;
     if (!forceHeadless) {
-        gBackend = CreateSdlBackend();
-        if (!gBackend && forceSdl)
+        g_backend = CreateSdlBackend();
+        if (!g_backend && forceSdl)
             win32::OutputDebugStringA("SDL back-end could not start; running headless\n");
     }
-    if (!gBackend) gBackend = CreateHeadlessBackend();
+    if (!g_backend) g_backend = CreateHeadlessBackend();
 }
 
 }  // namespace
 
 Backend& GetBackend() {
-    std::call_once(gChosen, Choose);
-    return *gBackend;
+    std::call_once(g_chosen, Choose);
+    return *g_backend;
 }
 
 bool IsHeadless() { return GetBackend().IsHeadless(); }

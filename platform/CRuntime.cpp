@@ -29,7 +29,7 @@
 namespace crt {
 namespace {
 
-unsigned int gRandState = 1;
+unsigned int g_randState = 1;
 
 constexpr char kCtrlZ = 0x1A;
 
@@ -179,17 +179,17 @@ bool ParseMode(const char* mode, std::string& hostMode, bool& text) {
     return true;
 }
 
-std::mutex gFdMutex;
-std::map<int, TextState> gTextFds;
+std::mutex g_fdMutex;
+std::map<int, TextState> g_textFds;
 
 }  // namespace
 
 int rand() {
-    gRandState = gRandState * 214013u + 2531011u;
-    return int((gRandState >> 16) & 0x7FFF);
+    g_randState = g_randState * 214013u + 2531011u;
+    return int((g_randState >> 16) & 0x7FFF);
 }
 
-void srand(unsigned int seed) { gRandState = seed; }
+void srand(unsigned int seed) { g_randState = seed; }
 
 long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
 
@@ -240,11 +240,11 @@ int open(const char* path, int flags, int mode) {
     bool text = (flags & OText) != 0;
     int fd = ::open(platform::ResolvePath(path).c_str(), (flags & ~OText) | O_CLOEXEC, mode);
     if (fd >= 0) {
-        std::lock_guard<std::mutex> lock(gFdMutex);
+        std::lock_guard<std::mutex> lock(g_fdMutex);
         if (text)
-            gTextFds[fd] = TextState{};
+            g_textFds[fd] = TextState{};
         else
-            gTextFds.erase(fd);
+            g_textFds.erase(fd);
     }
     return fd;
 }
@@ -252,9 +252,9 @@ int open(const char* path, int flags, int mode) {
 int read(int fd, void* buffer, unsigned int count) {
     TextState* state = nullptr;
     {
-        std::lock_guard<std::mutex> lock(gFdMutex);
-        auto it = gTextFds.find(fd);
-        if (it != gTextFds.end()) state = &it->second;
+        std::lock_guard<std::mutex> lock(g_fdMutex);
+        auto it = g_textFds.find(fd);
+        if (it != g_textFds.end()) state = &it->second;
     }
     if (!state) return int(::read(fd, buffer, count));
     return int(TranslateRead(*state, static_cast<char*>(buffer), count, [&](char* b, std::size_t n) -> long {
@@ -265,8 +265,8 @@ int read(int fd, void* buffer, unsigned int count) {
 int write(int fd, const void* buffer, unsigned int count) {
     bool text;
     {
-        std::lock_guard<std::mutex> lock(gFdMutex);
-        text = gTextFds.count(fd) != 0;
+        std::lock_guard<std::mutex> lock(g_fdMutex);
+        text = g_textFds.count(fd) != 0;
     }
     if (!text) return int(::write(fd, buffer, count));
     return int(TranslateWrite(static_cast<const char*>(buffer), count, [&](const char* b, std::size_t n) {
@@ -282,8 +282,8 @@ int write(int fd, const void* buffer, unsigned int count) {
 
 int close(int fd) {
     {
-        std::lock_guard<std::mutex> lock(gFdMutex);
-        gTextFds.erase(fd);
+        std::lock_guard<std::mutex> lock(g_fdMutex);
+        g_textFds.erase(fd);
     }
     return ::close(fd);
 }

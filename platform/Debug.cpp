@@ -13,25 +13,25 @@ namespace {
 
 constexpr std::size_t kTraceLogLimit = 1024;
 
-std::mutex gTraceMutex;
-TraceSink gSink;
-std::deque<std::string> gLog;
+std::mutex g_traceMutex;
+TraceSink g_sink;
+std::deque<std::string> g_log;
 
 }  // namespace
 
 void SetTraceSink(TraceSink sink) {
-    std::lock_guard<std::mutex> lock(gTraceMutex);
-    gSink = std::move(sink);
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    g_sink = std::move(sink);
 }
 
 std::vector<std::string> TraceLog() {
-    std::lock_guard<std::mutex> lock(gTraceMutex);
-    return std::vector<std::string>(gLog.begin(), gLog.end());
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    return std::vector<std::string>(g_log.begin(), g_log.end());
 }
 
 void ClearTraceLog() {
-    std::lock_guard<std::mutex> lock(gTraceMutex);
-    gLog.clear();
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    g_log.clear();
 }
 
 }  // namespace platform
@@ -43,10 +43,10 @@ void OutputDebugStringA(LPCSTR text) {
     if (!text) return;
     TraceSink sink;
     {
-        std::lock_guard<std::mutex> lock(gTraceMutex);
-        gLog.emplace_back(text);
-        if (gLog.size() > kTraceLogLimit) gLog.pop_front();
-        sink = gSink;
+        std::lock_guard<std::mutex> lock(g_traceMutex);
+        g_log.emplace_back(text);
+        if (g_log.size() > kTraceLogLimit) g_log.pop_front();
+        sink = g_sink;
     }
     if (sink) {
         sink(text);

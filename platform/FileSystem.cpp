@@ -23,13 +23,13 @@
 namespace platform {
 namespace {
 
-std::mutex gDriveMutex;
-std::map<char, std::string> gDrives;
-bool gDrivesFromEnvironment = false;
+std::mutex g_driveMutex;
+std::map<char, std::string> g_drives;
+bool g_drivesFromEnvironment = false;
 
 void LoadDriveMapFromEnvironment() {
-    if (gDrivesFromEnvironment) return;
-    gDrivesFromEnvironment = true;
+    if (g_drivesFromEnvironment) return;
+    g_drivesFromEnvironment = true;
     const char* spec = std::getenv("QEL_DRIVE_MAP");
     if (!spec) return;
     std::string all(spec);
@@ -40,7 +40,7 @@ void LoadDriveMapFromEnvironment() {
         std::string entry = all.substr(start, end - start);
         std::size_t eq = entry.find('=');
         if (eq == 1 && std::isalpha(static_cast<unsigned char>(entry[0]))) {
-            gDrives[static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])))] = entry.substr(2);
+            g_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])))] = entry.substr(2);
         }
         start = end + 1;
     }
@@ -83,19 +83,19 @@ std::string Join(const std::string& folder, const std::string& name) {
 }  // namespace
 
 void SetDriveMapping(char letter, std::string_view hostFolder) {
-    std::lock_guard<std::mutex> lock(gDriveMutex);
+    std::lock_guard<std::mutex> lock(g_driveMutex);
     LoadDriveMapFromEnvironment();
     char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (hostFolder.empty())
-        gDrives.erase(key);
+        g_drives.erase(key);
     else
-        gDrives[key] = std::string(hostFolder);
+        g_drives[key] = std::string(hostFolder);
 }
 
 void ClearDriveMappings() {
-    std::lock_guard<std::mutex> lock(gDriveMutex);
-    gDrivesFromEnvironment = true;
-    gDrives.clear();
+    std::lock_guard<std::mutex> lock(g_driveMutex);
+    g_drivesFromEnvironment = true;
+    g_drives.clear();
 }
 
 std::string ResolvePath(std::string_view path) {
@@ -110,10 +110,10 @@ std::string ResolvePath(std::string_view path) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
         std::string mapped;
         {
-            std::lock_guard<std::mutex> lock(gDriveMutex);
+            std::lock_guard<std::mutex> lock(g_driveMutex);
             LoadDriveMapFromEnvironment();
-            auto it = gDrives.find(letter);
-            if (it != gDrives.end()) mapped = it->second;
+            auto it = g_drives.find(letter);
+            if (it != g_drives.end()) mapped = it->second;
         }
         base = mapped.empty() ? "/" : mapped;
         pos = 2;

@@ -2,10 +2,10 @@
 
 namespace win32 {
 namespace {
-thread_local DWORD gLastError = 0;
+thread_local DWORD g_lastError = 0;
 }
 
-DWORD GetLastError() { return gLastError; }
-void SetLastError(DWORD error) { gLastError = error; }
+DWORD GetLastError() { return g_lastError; }
+void SetLastError(DWORD error) { g_lastError = error; }
 
 }  // namespace win32

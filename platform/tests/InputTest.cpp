@@ -10,10 +10,10 @@ using namespace win32;
 
 namespace {
 
-std::vector<MSG> gMessages;
+std::vector<MSG> g_messages;
 
 LRESULT KeepingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_KEYDOWN && message <= WM_MBUTTONUP) gMessages.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
+    if (message >= WM_KEYDOWN && message <= WM_MBUTTONUP) g_messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -31,7 +31,7 @@ protected:
                                 nullptr);
         ShowWindow(hwnd_, SW_SHOW);
         Drain();
-        gMessages.clear();
+        g_messages.clear();
     }
     void TearDown() override {
         DestroyWindow(hwnd_);
@@ -94,14 +94,14 @@ TEST_F(InputTest, KeyDownBecomesKeyMessagesAndCharacters) {
     } cases[] = {{'A', false, 'a'}, {'A', true, 'A'}, {'1', true, '!'}, {VK_RETURN, false, '\r'},
                  {VK_OEM_4, false, '['}};
     for (const Case& c : cases) {
-        gMessages.clear();
+        g_messages.clear();
         if (c.shift) platform::headless::QueueKey(VK_SHIFT, true);
         platform::headless::QueueKey(c.vk, true);
         platform::headless::QueueKey(c.vk, false);
         if (c.shift) platform::headless::QueueKey(VK_SHIFT, false);
         Drain();
         std::vector<WPARAM> chars;
-        for (const MSG& m : gMessages)
+        for (const MSG& m : g_messages)
             if (m.message == WM_CHAR) chars.push_back(m.wParam);
         ASSERT_EQ(chars.size(), 1u) << "key " << c.vk;
         EXPECT_EQ(chars[0], c.ch) << "key " << c.vk;
@@ -112,12 +112,12 @@ TEST_F(InputTest, MouseMessagesCarryClientCoordinatesAndCaptureRoutesThem) {
     platform::headless::QueueMouseMove(30, 40);
     platform::headless::QueueMouseButton(0, true);
     Drain();
-    ASSERT_EQ(gMessages.size(), 2u);
-    EXPECT_EQ(gMessages[0].message, WM_MOUSEMOVE);
-    EXPECT_EQ(LOWORD(std::uintptr_t(gMessages[0].lParam)), 30);
-    EXPECT_EQ(HIWORD(std::uintptr_t(gMessages[0].lParam)), 40);
-    EXPECT_EQ(gMessages[1].message, WM_LBUTTONDOWN);
-    EXPECT_EQ(gMessages[1].wParam & MK_LBUTTON, MK_LBUTTON);
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(LOWORD(std::uintptr_t(g_messages[0].lParam)), 30);
+    EXPECT_EQ(HIWORD(std::uintptr_t(g_messages[0].lParam)), 40);
+    EXPECT_EQ(g_messages[1].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(g_messages[1].wParam & MK_LBUTTON, MK_LBUTTON);
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(hwnd_, &p);

@@ -18,12 +18,12 @@ using namespace win32;
 namespace {
 
 // Every message a test window receives, in order.
-std::vector<UINT> gSeen;
-LRESULT gCreateResult = 0;
+std::vector<UINT> g_seen;
+LRESULT g_createResult = 0;
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    gSeen.push_back(message);
-    if (message == WM_CREATE) return gCreateResult;
+    g_seen.push_back(message);
+    if (message == WM_CREATE) return g_createResult;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -33,8 +33,8 @@ protected:
         platform::headless::Reset();
         platform::input::Reset();
         PumpAll();
-        gSeen.clear();
-        gCreateResult = 0;
+        g_seen.clear();
+        g_createResult = 0;
         WNDCLASSA wc;
         wc.lpfnWndProc = RecordingProc;
         wc.cbWndExtra = 4;
@@ -64,10 +64,10 @@ protected:
 TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall) {
     HWND w = Make();
     ASSERT_NE(w, nullptr);
-    ASSERT_GE(gSeen.size(), 3u);
-    EXPECT_EQ(gSeen[0], WM_NCCREATE);
-    EXPECT_EQ(gSeen[1], WM_CREATE);
-    EXPECT_EQ(gSeen[2], WM_SIZE);
+    ASSERT_GE(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[0], WM_NCCREATE);
+    EXPECT_EQ(g_seen[1], WM_CREATE);
+    EXPECT_EQ(g_seen[2], WM_SIZE);
     RECT client;
     ASSERT_TRUE(GetClientRect(w, &client));
     // The caption comes off the window height; the client width is whole.
@@ -78,29 +78,29 @@ TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall) {
 }
 
 TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroys) {
-    gCreateResult = -1;
+    g_createResult = -1;
     EXPECT_EQ(Make(), nullptr);
-    ASSERT_FALSE(gSeen.empty());
-    EXPECT_EQ(gSeen.back(), WM_NCDESTROY);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
 }
 
 TEST_F(WindowTest, FirstShowActivatesAndDestroyDeliversDestroyInsideTheCall) {
     HWND w = Make();
-    gSeen.clear();
+    g_seen.clear();
     ShowWindow(w, SW_SHOW);
     std::vector<UINT> expected{WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS};
-    EXPECT_EQ(gSeen, expected);
+    EXPECT_EQ(g_seen, expected);
     EXPECT_EQ(GetActiveWindow(), w);
     EXPECT_EQ(GetFocus(), w);
 
-    gSeen.clear();
+    g_seen.clear();
     ShowWindow(w, SW_SHOW);  // already shown: no second activation
-    EXPECT_TRUE(gSeen.empty());
+    EXPECT_TRUE(g_seen.empty());
 
-    gSeen.clear();
+    g_seen.clear();
     ASSERT_TRUE(DestroyWindow(w));
     std::vector<UINT> destroyed{WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY};
-    EXPECT_EQ(gSeen, destroyed);
+    EXPECT_EQ(g_seen, destroyed);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
@@ -144,29 +144,29 @@ TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange) {
 TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure) {
     HWND w = Make();
     ShowWindow(w, SW_SHOW);
-    gSeen.clear();
+    g_seen.clear();
     platform::headless::QueueCloseRequest();
     PumpAll();
     EXPECT_FALSE(IsWindow(w));
-    std::vector<UINT> tail(gSeen.begin(), gSeen.begin() + 2);
+    std::vector<UINT> tail(g_seen.begin(), g_seen.begin() + 2);
     EXPECT_EQ(tail, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE}));
-    EXPECT_EQ(gSeen.back(), WM_NCDESTROY);
+    EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
 }
 
 TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure) {
     HWND w = Make();
     ShowWindow(w, SW_SHOW);
     PumpAll();
-    gSeen.clear();
+    g_seen.clear();
     platform::headless::QueueFocus(false);
     platform::headless::QueueKey('Q', true);
     EXPECT_NE(GetAsyncKeyState('Q') & 0x8000, 0);  // input is seen at once...
-    EXPECT_TRUE(gSeen.empty());                      // ...but the deactivation waits
+    EXPECT_TRUE(g_seen.empty());                      // ...but the deactivation waits
     EXPECT_EQ(GetActiveWindow(), w);
     PumpAll();
     EXPECT_EQ(GetActiveWindow(), nullptr);
-    ASSERT_FALSE(gSeen.empty());
-    EXPECT_EQ(gSeen.front(), WM_ACTIVATE);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.front(), WM_ACTIVATE);
     platform::headless::QueueKey('Q', false);
     PumpAll();
 }
