@@ -10,18 +10,17 @@ namespace {
 
 using namespace win32;
 
-LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
 // A test card, so a person can see that frames reach the window.
-void PresentTestCard(HWND hwnd, DWORD tick) {
+void PresentTestCard(HWND hwnd, DWORD tick)
+{
     RECT client;
     GetClientRect(hwnd, &client);
     const int w = client.right, h = client.bottom;
@@ -39,7 +38,8 @@ void PresentTestCard(HWND hwnd, DWORD tick) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     (void)argc;
     (void)argv;
     HINSTANCE instance = platform::ProgramInstance();

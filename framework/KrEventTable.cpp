@@ -14,7 +14,8 @@ constexpr std::uint32_t NodeQueueCapacity = 10;
 
 KrEventTable::KrEventTable() : firstNode(nullptr), lastNode(nullptr), dispatchDepth(0), deferred(nullptr) {}
 
-KrEventTable::~KrEventTable() {
+KrEventTable::~KrEventTable()
+{
     while (firstNode) {
         KrEventNode* node = firstNode;
         unlinkNode(node);
@@ -24,13 +25,15 @@ KrEventTable::~KrEventTable() {
     freeDeferred();
 }
 
-KrEventNode* KrEventTable::findNode(std::uint32_t message) const {
+KrEventNode* KrEventTable::findNode(std::uint32_t message) const
+{
     for (KrEventNode* node = firstNode; node; node = node->next)
         if (node->message == message) return node;
     return nullptr;
 }
 
-KrEventNode* KrEventTable::createNode(std::uint32_t message, std::uint32_t flags) {
+KrEventNode* KrEventTable::createNode(std::uint32_t message, std::uint32_t flags)
+{
     auto* node = static_cast<KrEventNode*>(krMalloc(sizeof(KrEventNode)));
     if (!node) return nullptr;
     auto* queue = new (std::nothrow) KrPriorityQueue(NodeQueueCapacity);
@@ -51,7 +54,8 @@ KrEventNode* KrEventTable::createNode(std::uint32_t message, std::uint32_t flags
     return node;
 }
 
-KrEventHandler* KrEventTable::addRecord(KrEventNode* node, KrEventHandlerFunc handler, void* object) {
+KrEventHandler* KrEventTable::addRecord(KrEventNode* node, KrEventHandlerFunc handler, void* object)
+{
     auto* record = static_cast<KrEventHandler*>(krMalloc(sizeof(KrEventHandler)));
     if (!record) return nullptr;
     record->flags = Enabled;
@@ -66,7 +70,8 @@ KrEventHandler* KrEventTable::addRecord(KrEventNode* node, KrEventHandlerFunc ha
     return record;
 }
 
-int KrEventTable::fill(const KrEventEntry* eventTable, int count) {
+int KrEventTable::fill(const KrEventEntry* eventTable, int count)
+{
     KR_ASSERT(eventTable);
     if (!eventTable) return 0;
     for (int i = 0; i < count; ++i) {
@@ -79,14 +84,16 @@ int KrEventTable::fill(const KrEventEntry* eventTable, int count) {
     return 1;
 }
 
-KrEventHandler* KrEventTable::addHandler(std::uint32_t message, KrEventHandlerFunc handler, void* object) {
+KrEventHandler* KrEventTable::addHandler(std::uint32_t message, KrEventHandlerFunc handler, void* object)
+{
     KrEventNode* node = findNode(message);
     if (!node) node = createNode(message, Enabled);
     if (!node) return nullptr;
     return addRecord(node, handler, object);
 }
 
-int KrEventTable::dispatch(std::uint32_t message, KrEventRecord* record) {
+int KrEventTable::dispatch(std::uint32_t message, KrEventRecord* record)
+{
     int result = DefaultProcessing;
     KrEventNode* node = findNode(message);
     if (!node) return DefaultProcessing;
@@ -114,7 +121,8 @@ int KrEventTable::dispatch(std::uint32_t message, KrEventRecord* record) {
     return result;
 }
 
-void KrEventTable::dropRecord(KrEventHandler* record) {
+void KrEventTable::dropRecord(KrEventHandler* record)
+{
     if (dispatchDepth > 0) {
         record->identity = nullptr;
         record->object = deferred;
@@ -124,7 +132,8 @@ void KrEventTable::dropRecord(KrEventHandler* record) {
     krFree(record);
 }
 
-void KrEventTable::freeDeferred() {
+void KrEventTable::freeDeferred()
+{
     while (deferred) {
         KrEventHandler* record = deferred;
         deferred = static_cast<KrEventHandler*>(record->object);
@@ -132,7 +141,8 @@ void KrEventTable::freeDeferred() {
     }
 }
 
-void KrEventTable::unlinkNode(KrEventNode* node) {
+void KrEventTable::unlinkNode(KrEventNode* node)
+{
     KR_ASSERT(node != 0);
     if (!node) return;
     KrEventNode* prev = nullptr;
@@ -148,14 +158,17 @@ void KrEventTable::unlinkNode(KrEventNode* node) {
     }
 }
 
-void KrEventTable::freeNode(KrEventNode* node) {
+void KrEventTable::freeNode(KrEventNode* node)
+{
     KrPriorityPair pair;
-    while (node->handlers->pop(&pair)) dropRecord(static_cast<KrEventHandler*>(pair.data));
+    while (node->handlers->pop(&pair))
+        dropRecord(static_cast<KrEventHandler*>(pair.data));
     delete node->handlers;
     krFree(node);
 }
 
-int KrEventTable::removeMessage(std::uint32_t message) {
+int KrEventTable::removeMessage(std::uint32_t message)
+{
     KrEventNode* node = findNode(message);
     if (!node) return 0;
     unlinkNode(node);
@@ -163,7 +176,8 @@ int KrEventTable::removeMessage(std::uint32_t message) {
     return 1;
 }
 
-int KrEventTable::removeAll() {
+int KrEventTable::removeAll()
+{
     if (!firstNode) return 0;
     while (firstNode) {
         KrEventNode* node = firstNode;
@@ -173,40 +187,46 @@ int KrEventTable::removeAll() {
     return 1;
 }
 
-int KrEventTable::enableMessage(std::uint32_t message) {
+int KrEventTable::enableMessage(std::uint32_t message)
+{
     KrEventNode* node = findNode(message);
     if (!node) return 0;
     node->flags |= Enabled;
     return 1;
 }
 
-int KrEventTable::disableMessage(std::uint32_t message) {
+int KrEventTable::disableMessage(std::uint32_t message)
+{
     KrEventNode* node = findNode(message);
     if (!node) return 0;
     node->flags &= ~Enabled;
     return 1;
 }
 
-int KrEventTable::enableHandler(std::uint32_t message, KrEventHandler* record) {
+int KrEventTable::enableHandler(std::uint32_t message, KrEventHandler* record)
+{
     if (!findNode(message) || !record) return 0;
     record->flags |= Enabled;
     return 1;
 }
 
-int KrEventTable::disableHandler(std::uint32_t message, KrEventHandler* record) {
+int KrEventTable::disableHandler(std::uint32_t message, KrEventHandler* record)
+{
     if (!findNode(message) || !record) return 0;
     record->flags &= ~Enabled;
     return 1;
 }
 
-std::uint32_t KrEventTable::positionOf(const KrEventNode* node, const KrEventHandler* record) {
+std::uint32_t KrEventTable::positionOf(const KrEventNode* node, const KrEventHandler* record)
+{
     KrPriorityPair pair;
     for (std::uint32_t pos = 1; node->handlers->get(pos, &pair); ++pos)
         if (pair.data == record) return pos;
     return 0;
 }
 
-int KrEventTable::removeHandler(std::uint32_t message, KrEventHandler* record) {
+int KrEventTable::removeHandler(std::uint32_t message, KrEventHandler* record)
+{
     KrEventNode* node = findNode(message);
     if (!node) return 0;
     std::uint32_t pos = positionOf(node, record);
@@ -216,7 +236,8 @@ int KrEventTable::removeHandler(std::uint32_t message, KrEventHandler* record) {
     return 1;
 }
 
-int KrEventTable::setHandlerPriority(std::uint32_t message, KrEventHandler* record, int priority) {
+int KrEventTable::setHandlerPriority(std::uint32_t message, KrEventHandler* record, int priority)
+{
     KrEventNode* node = findNode(message);
     if (!node) return 0;
     std::uint32_t pos = positionOf(node, record);

@@ -7,7 +7,8 @@ namespace {
 
 int g_allocsLeft = -1;
 
-bool allocAllowed() {
+bool allocAllowed()
+{
     if (g_allocsLeft < 0) return true;
     if (g_allocsLeft == 0) return false;
     --g_allocsLeft;
@@ -16,18 +17,21 @@ bool allocAllowed() {
 
 }  // namespace
 
-void* krMalloc(std::size_t size) {
+void* krMalloc(std::size_t size)
+{
     if (!allocAllowed()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 
-void* krCalloc(std::size_t count, std::size_t size) {
+void* krCalloc(std::size_t count, std::size_t size)
+{
     if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
     if (!allocAllowed()) return nullptr;
     return std::calloc(count ? count : 1, size ? size : 1);
 }
 
-void* krRealloc(void* block, std::size_t size) {
+void* krRealloc(void* block, std::size_t size)
+{
     if (!allocAllowed()) return nullptr;
     return std::realloc(block, size ? size : 1);
 }

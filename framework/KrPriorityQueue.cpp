@@ -8,15 +8,16 @@
 
 KrPriorityQueue::KrPriorityQueue() : entries(nullptr), room(0), used(0) {}
 
-KrPriorityQueue::KrPriorityQueue(std::uint32_t capacity) : entries(nullptr), room(0), used(0) {
-    entries = static_cast<KrPriorityPair*>(
-        krCalloc(static_cast<std::size_t>(capacity) + 1, sizeof(KrPriorityPair)));
+KrPriorityQueue::KrPriorityQueue(std::uint32_t capacity) : entries(nullptr), room(0), used(0)
+{
+    entries = static_cast<KrPriorityPair*>(krCalloc(static_cast<std::size_t>(capacity) + 1, sizeof(KrPriorityPair)));
     if (entries) room = capacity;
 }
 
 KrPriorityQueue::~KrPriorityQueue() { krFree(entries); }
 
-int KrPriorityQueue::grow(std::uint32_t n) {
+int KrPriorityQueue::grow(std::uint32_t n)
+{
     if (n > std::numeric_limits<std::uint32_t>::max() - 1 - room) return 0;
     std::size_t pairs = static_cast<std::size_t>(room) + n + 1;
     auto* larger = static_cast<KrPriorityPair*>(krCalloc(pairs, sizeof(KrPriorityPair)));
@@ -28,7 +29,8 @@ int KrPriorityQueue::grow(std::uint32_t n) {
     return 1;
 }
 
-void KrPriorityQueue::siftUp(std::uint32_t i) {
+void KrPriorityQueue::siftUp(std::uint32_t i)
+{
     KrPriorityPair moving = entries[i];
     entries[0].priority = SentinelPriority;
     // The explicit i > 1 bound keeps a priority at or above the sentinel's
@@ -40,7 +42,8 @@ void KrPriorityQueue::siftUp(std::uint32_t i) {
     entries[i] = moving;
 }
 
-void KrPriorityQueue::siftDown(std::uint32_t i) {
+void KrPriorityQueue::siftDown(std::uint32_t i)
+{
     KrPriorityPair moving = entries[i];
     while (i <= used / 2) {
         std::uint32_t child = 2 * i;
@@ -52,14 +55,16 @@ void KrPriorityQueue::siftDown(std::uint32_t i) {
     entries[i] = moving;
 }
 
-int KrPriorityQueue::insert(const KrPriorityPair* pair) {
+int KrPriorityQueue::insert(const KrPriorityPair* pair)
+{
     if (used == room && !grow(GrowStep)) return 0;
     entries[++used] = *pair;
     siftUp(used);
     return 1;
 }
 
-int KrPriorityQueue::extractPriority(std::int32_t priority, KrPriorityPair** out, std::uint32_t* outCount) {
+int KrPriorityQueue::extractPriority(std::int32_t priority, KrPriorityPair** out, std::uint32_t* outCount)
+{
     std::uint32_t matches = 0;
     for (std::uint32_t i = 1; i <= used; ++i)
         if (entries[i].priority == priority) ++matches;
@@ -78,7 +83,8 @@ int KrPriorityQueue::extractPriority(std::int32_t priority, KrPriorityPair** out
     return 1;
 }
 
-int KrPriorityQueue::pop(KrPriorityPair* out) {
+int KrPriorityQueue::pop(KrPriorityPair* out)
+{
     if (used == 0) {
         *out = Invalid;
         return 0;
@@ -89,7 +95,8 @@ int KrPriorityQueue::pop(KrPriorityPair* out) {
     return 1;
 }
 
-int KrPriorityQueue::replaceTop(const KrPriorityPair* pair) {
+int KrPriorityQueue::replaceTop(const KrPriorityPair* pair)
+{
     // An empty queue has no top to replace.
     if (used == 0) return 0;
     entries[1] = *pair;
@@ -97,8 +104,10 @@ int KrPriorityQueue::replaceTop(const KrPriorityPair* pair) {
     return entries[1] == *pair ? 0 : 1;
 }
 
-void KrPriorityQueue::removePriority(std::int32_t priority) {
-    for (std::uint32_t pos = findPriority(priority); pos != 0; pos = findPriority(priority)) removeAt(pos);
+void KrPriorityQueue::removePriority(std::int32_t priority)
+{
+    for (std::uint32_t pos = findPriority(priority); pos != 0; pos = findPriority(priority))
+        removeAt(pos);
 }
 
 void KrPriorityQueue::removeTop() { removeAt(1); }
@@ -109,25 +118,29 @@ int KrPriorityQueue::containsPriority(std::int32_t priority) const { return find
 
 void KrPriorityQueue::clear() { used = 0; }
 
-std::uint32_t KrPriorityQueue::findIf(Predicate predicate, void* arg) const {
+std::uint32_t KrPriorityQueue::findIf(Predicate predicate, void* arg) const
+{
     for (std::uint32_t i = 1; i <= used; ++i)
         if (predicate(&entries[i], arg)) return i;
     return 0;
 }
 
-std::uint32_t KrPriorityQueue::findPair(const KrPriorityPair* pair) const {
+std::uint32_t KrPriorityQueue::findPair(const KrPriorityPair* pair) const
+{
     for (std::uint32_t i = 1; i <= used; ++i)
         if (entries[i] == *pair) return i;
     return 0;
 }
 
-std::uint32_t KrPriorityQueue::findPriority(std::int32_t priority) const {
+std::uint32_t KrPriorityQueue::findPriority(std::int32_t priority) const
+{
     for (std::uint32_t i = 1; i <= used; ++i)
         if (entries[i].priority == priority) return i;
     return 0;
 }
 
-void KrPriorityQueue::removeAt(std::uint32_t pos) {
+void KrPriorityQueue::removeAt(std::uint32_t pos)
+{
     if (pos < 1 || pos > used) return;
     std::int32_t removed = entries[pos].priority;
     entries[pos] = entries[used--];
@@ -138,7 +151,8 @@ void KrPriorityQueue::removeAt(std::uint32_t pos) {
         siftUp(pos);
 }
 
-int KrPriorityQueue::changePriority(std::uint32_t pos, std::int32_t priority) {
+int KrPriorityQueue::changePriority(std::uint32_t pos, std::int32_t priority)
+{
     if (pos < 1 || pos > used) return 0;
     KrPriorityPair moved = {priority, entries[pos].data};
     removeAt(pos);
@@ -146,7 +160,8 @@ int KrPriorityQueue::changePriority(std::uint32_t pos, std::int32_t priority) {
     return insert(&moved);
 }
 
-int KrPriorityQueue::get(std::uint32_t pos, KrPriorityPair* out) const {
+int KrPriorityQueue::get(std::uint32_t pos, KrPriorityPair* out) const
+{
     if (pos < 1 || pos > used) {
         *out = Invalid;
         return 0;
@@ -155,7 +170,8 @@ int KrPriorityQueue::get(std::uint32_t pos, KrPriorityPair* out) const {
     return 1;
 }
 
-int KrPriorityQueue::assign(const KrPriorityQueue& other) {
+int KrPriorityQueue::assign(const KrPriorityQueue& other)
+{
     if (&other == this) return 1;
     if (used != 0) clear();
     for (std::uint32_t i = 1; i <= other.used; ++i)
@@ -163,7 +179,8 @@ int KrPriorityQueue::assign(const KrPriorityQueue& other) {
     return 1;
 }
 
-std::uint32_t KrPriorityQueue::copyOut(KrPriorityPair** out) const {
+std::uint32_t KrPriorityQueue::copyOut(KrPriorityPair** out) const
+{
     *out = nullptr;
     if (used == 0) return 0;
     *out = static_cast<KrPriorityPair*>(krMalloc(sizeof(KrPriorityPair) * used));
@@ -172,15 +189,19 @@ std::uint32_t KrPriorityQueue::copyOut(KrPriorityPair** out) const {
     return used;
 }
 
-KrPriorityQueue* KrPriorityQueue::merge(const KrPriorityQueue& a, const KrPriorityQueue& b) {
+KrPriorityQueue* KrPriorityQueue::merge(const KrPriorityQueue& a, const KrPriorityQueue& b)
+{
     if (a.used == 0 && b.used == 0) return nullptr;
     auto* q = new KrPriorityQueue(a.used + b.used);
-    for (std::uint32_t i = 1; i <= a.used; ++i) q->insert(&a.entries[i]);
-    for (std::uint32_t i = 1; i <= b.used; ++i) q->insert(&b.entries[i]);
+    for (std::uint32_t i = 1; i <= a.used; ++i)
+        q->insert(&a.entries[i]);
+    for (std::uint32_t i = 1; i <= b.used; ++i)
+        q->insert(&b.entries[i]);
     return q;
 }
 
-void KrPriorityQueue::sortPairs(KrPriorityPair* array, int n) {
+void KrPriorityQueue::sortPairs(KrPriorityPair* array, int n)
+{
     if (!array || n < 2) return;
     // Classic in-place heap sort with a max-heap over array[0..n-1].
     auto sift = [array](int start, int end) {
@@ -195,7 +216,8 @@ void KrPriorityQueue::sortPairs(KrPriorityPair* array, int n) {
             root = child;
         }
     };
-    for (int start = (n - 2) / 2; start >= 0; --start) sift(start, n - 1);
+    for (int start = (n - 2) / 2; start >= 0; --start)
+        sift(start, n - 1);
     for (int end = n - 1; end > 0; --end) {
         KrPriorityPair t = array[0];
         array[0] = array[end];
@@ -204,7 +226,8 @@ void KrPriorityQueue::sortPairs(KrPriorityPair* array, int n) {
     }
 }
 
-void KrPriorityQueue::print(std::ostream& out) const {
+void KrPriorityQueue::print(std::ostream& out) const
+{
     for (std::uint32_t i = 1; i <= used; ++i) {
         out << "Queue Item: " << i << "\n"
             << "\tPriority: " << entries[i].priority << "\n"
@@ -212,7 +235,8 @@ void KrPriorityQueue::print(std::ostream& out) const {
     }
 }
 
-void KrPriorityQueue::printSorted(std::ostream& out) const {
+void KrPriorityQueue::printSorted(std::ostream& out) const
+{
     KrPriorityPair* sorted = nullptr;
     std::uint32_t n = copyOut(&sorted);
     sortPairs(sorted, static_cast<int>(n));

@@ -5,7 +5,8 @@
 
 #include "framework/KrTransform.h"
 
-void KrRotation::normalize() {
+void KrRotation::normalize()
+{
     KrScalar scale = 1.0f / krSqrt(x * x + y * y + z * z + w * w);
     x *= scale;
     y *= scale;
@@ -13,7 +14,8 @@ void KrRotation::normalize() {
     w *= scale;
 }
 
-KrRotation& KrRotation::setValue(KrScalar nx, KrScalar ny, KrScalar nz, KrScalar nw) {
+KrRotation& KrRotation::setValue(KrScalar nx, KrScalar ny, KrScalar nz, KrScalar nw)
+{
     x = nx;
     y = ny;
     z = nz;
@@ -24,7 +26,8 @@ KrRotation& KrRotation::setValue(KrScalar nx, KrScalar ny, KrScalar nz, KrScalar
 
 KrRotation& KrRotation::setValue(const float* q) { return setValue(q[0], q[1], q[2], q[3]); }
 
-KrRotation& KrRotation::setValue(const KrVector3& axis, float radians) {
+KrRotation& KrRotation::setValue(const KrVector3& axis, float radians)
+{
     KrVector3 a = axis;
     a.normalize();
     KrScalar s = std::sin(radians * 0.5f);
@@ -35,7 +38,8 @@ KrRotation& KrRotation::setValue(const KrVector3& axis, float radians) {
     return *this;
 }
 
-KrRotation& KrRotation::setValue(const KrTransform& m) {
+KrRotation& KrRotation::setValue(const KrTransform& m)
+{
     if (m.isZero()) return *this = identity();
 
     int i;
@@ -67,7 +71,8 @@ KrRotation& KrRotation::setValue(const KrTransform& m) {
     return *this;
 }
 
-KrRotation& KrRotation::setValue(const KrVector3& from, const KrVector3& to) {
+KrRotation& KrRotation::setValue(const KrVector3& from, const KrVector3& to)
+{
     KrVector3 f = from;
     KrVector3 t = to;
     f.normalize();
@@ -91,7 +96,8 @@ KrRotation& KrRotation::setValue(const KrVector3& from, const KrVector3& to) {
     return setValue(axis.x, axis.y, axis.z, 0.0f);
 }
 
-void KrRotation::getValue(KrVector3& axis, float& radians) const {
+void KrRotation::getValue(KrVector3& axis, float& radians) const
+{
     KrVector3 v(x, y, z);
     KrScalar len = v.length();
     if (len <= 0.00001f) {
@@ -103,7 +109,8 @@ void KrRotation::getValue(KrVector3& axis, float& radians) const {
     radians = krAngleToRadians(2.0f * krAcos(w));
 }
 
-void KrRotation::getValue(KrTransform& m) const {
+void KrRotation::getValue(KrTransform& m) const
+{
     m[0][0] = 1.0f - 2.0f * (y * y + z * z);
     m[0][1] = 2.0f * (x * y + z * w);
     m[0][2] = 2.0f * (z * x - y * w);
@@ -116,7 +123,8 @@ void KrRotation::getValue(KrTransform& m) const {
     m[3][0] = m[3][1] = m[3][2] = 0.0f;
 }
 
-KrRotation& KrRotation::invert() {
+KrRotation& KrRotation::invert()
+{
     KrScalar n = 1.0f / (x * x + y * y + z * z + w * w);
     x = -x * n;
     y = -y * n;
@@ -128,11 +136,10 @@ KrRotation& KrRotation::invert() {
 namespace {
 
 // q * a (Hamilton product), normalised.
-KrRotation product(const KrRotation& q, const KrRotation& a) {
-    return KrRotation(q.w * a.x + q.x * a.w + q.y * a.z - q.z * a.y,
-                      q.w * a.y + q.y * a.w + q.z * a.x - q.x * a.z,
-                      q.w * a.z + q.z * a.w + q.x * a.y - q.y * a.x,
-                      q.w * a.w - q.x * a.x - q.y * a.y - q.z * a.z);
+KrRotation product(const KrRotation& q, const KrRotation& a)
+{
+    return KrRotation(q.w * a.x + q.x * a.w + q.y * a.z - q.z * a.y, q.w * a.y + q.y * a.w + q.z * a.x - q.x * a.z,
+                      q.w * a.z + q.z * a.w + q.x * a.y - q.y * a.x, q.w * a.w - q.x * a.x - q.y * a.y - q.z * a.z);
 }
 
 }  // namespace
@@ -141,20 +148,23 @@ KrRotation& KrRotation::multLeft(const KrRotation& q) { return *this = product(q
 
 KrRotation operator*(const KrRotation& a, const KrRotation& b) { return product(b, a); }
 
-void KrRotation::rotateVector(const KrVector3& src, KrVector3& dst) const {
+void KrRotation::rotateVector(const KrVector3& src, KrVector3& dst) const
+{
     KrTransform m;
     getValue(m);
     m.multVecMatrix(src, dst);
 }
 
-KrRotation& KrRotation::scaleAngle(KrScalar s) {
+KrRotation& KrRotation::scaleAngle(KrScalar s)
+{
     KrVector3 axis;
     float radians;
     getValue(axis, radians);
     return setValue(axis, radians * s);
 }
 
-KrRotation KrRotation::slerp(const KrRotation& a, const KrRotation& b, KrScalar t) {
+KrRotation KrRotation::slerp(const KrRotation& a, const KrRotation& b, KrScalar t)
+{
     KrScalar c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     KrScalar bx = b.x, by = b.y, bz = b.z, bw = b.w;
     if (c < 0.0f) {
@@ -182,20 +192,22 @@ KrRotation KrRotation::slerp(const KrRotation& a, const KrRotation& b, KrScalar 
     return r;
 }
 
-bool KrRotation::equals(const KrRotation& q, KrScalar tolerance) const {
+bool KrRotation::equals(const KrRotation& q, KrScalar tolerance) const
+{
     KrVector4 d(x - q.x, y - q.y, z - q.z, w - q.w);
     return d.dot(d) <= tolerance;
 }
 
-std::ostream& operator<<(std::ostream& out, const KrRotation& q) {
+std::ostream& operator<<(std::ostream& out, const KrRotation& q)
+{
     return out << q.x << " " << q.y << " " << q.z << " " << q.w;
 }
 
 std::istream& operator>>(std::istream& in, KrRotation& q) { return in >> q.x >> q.y >> q.z >> q.w; }
 
-KrRotation krRotationFromAxes(const KrVector3& up, const KrVector3& side, const KrVector3& forward) {
-    KrTransform a(side.x, side.y, side.z, up.x, up.y, up.z, forward.x, forward.y, forward.z, 0.0f, 0.0f,
-                  0.0f);
+KrRotation krRotationFromAxes(const KrVector3& up, const KrVector3& side, const KrVector3& forward)
+{
+    KrTransform a(side.x, side.y, side.z, up.x, up.y, up.z, forward.x, forward.y, forward.z, 0.0f, 0.0f, 0.0f);
     if (a.isZero()) return KrRotation::identity();
     // B maps the local axes' frame back: its rows are the static axes
     // spread into columns (the transpose of the rows side, up, forward).

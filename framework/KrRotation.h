@@ -21,7 +21,13 @@ public:
     KrRotation(KrScalar x, KrScalar y, KrScalar z, KrScalar w) { setValue(x, y, z, w); }
     explicit KrRotation(const KrTransform& m) { setValue(m); }
 
-    static KrRotation identity() { KrRotation q; q.x = q.y = q.z = 0.0f; q.w = 1.0f; return q; }
+    static KrRotation identity()
+    {
+        KrRotation q;
+        q.x = q.y = q.z = 0.0f;
+        q.w = 1.0f;
+        return q;
+    }
 
     // Copies then normalises.
     KrRotation& setValue(KrScalar x, KrScalar y, KrScalar z, KrScalar w);
@@ -34,8 +40,12 @@ public:
     // Shortest rotation turning the direction of from into that of to.
     KrRotation& setValue(const KrVector3& from, const KrVector3& to);
 
-    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz, KrScalar& ow) const {
-        ox = x; oy = y; oz = z; ow = w;
+    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz, KrScalar& ow) const
+    {
+        ox = x;
+        oy = y;
+        oz = z;
+        ow = w;
     }
     const KrScalar* getValue() const { return &x; }
     // The identity gives the axis (0, 0, 1) and the angle 0.
@@ -63,7 +73,8 @@ static_assert(sizeof(KrRotation) == 4 * sizeof(KrScalar));
 
 // a first, then b.
 KrRotation operator*(const KrRotation& a, const KrRotation& b);
-inline bool operator==(const KrRotation& a, const KrRotation& b) {
+inline bool operator==(const KrRotation& a, const KrRotation& b)
+{
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 inline bool operator!=(const KrRotation& a, const KrRotation& b) { return !(a == b); }
@@ -78,14 +89,16 @@ KrRotation krRotationFromAxes(const KrVector3& up, const KrVector3& side, const 
 
 // The engine's quaternion has the same layout and conventions; the values
 // are copied as they are.
-inline void krRotationToVx(vx_quat& out, const KrRotation& q) {
+inline void krRotationToVx(vx_quat& out, const KrRotation& q)
+{
     out.x = krScalarToVxScalar(q.x);
     out.y = krScalarToVxScalar(q.y);
     out.z = krScalarToVxScalar(q.z);
     out.w = krScalarToVxScalar(q.w);
 }
 
-inline KrRotation krVxToRotation(const vx_quat& q) {
+inline KrRotation krVxToRotation(const vx_quat& q)
+{
     KrRotation r;
     r.x = krVxScalarToScalar(q.x);
     r.y = krVxScalarToScalar(q.y);

@@ -1,7 +1,7 @@
 #include "framework/KrSched.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/KrMemory.h"
@@ -22,8 +22,15 @@ constexpr std::uint32_t NotFound = UINT32_MAX;
 }  // namespace
 
 KrSched::KrSched(std::uint32_t phases, std::uint32_t perBlock)
-    : phaseArray(nullptr), freeItems(nullptr), iterator(nullptr), pendingRelease(nullptr),
-      blocks(nullptr), capacity(0), count(0), itemsPerBlock(perBlock) {
+    : phaseArray(nullptr),
+      freeItems(nullptr),
+      iterator(nullptr),
+      pendingRelease(nullptr),
+      blocks(nullptr),
+      capacity(0),
+      count(0),
+      itemsPerBlock(perBlock)
+{
     KR_ASSERT(phases > 0);
     if (phases == 0) phases = 1;
     phaseArray = static_cast<KrSchedPhase**>(krCalloc(phases, sizeof(KrSchedPhase*)));
@@ -31,7 +38,8 @@ KrSched::KrSched(std::uint32_t phases, std::uint32_t perBlock)
     newBlock();
 }
 
-KrSched::~KrSched() {
+KrSched::~KrSched()
+{
     KrSchedPhase** standard[] = {&krTheActorPhase,  &krTheCollisionPhase,    &krTheCameraPhase,
                                  &krTheAnchorPhase, &krThePresentationPhase, &krTheEndFramePhase};
     while (count > 0) {
@@ -46,14 +54,15 @@ KrSched::~KrSched() {
         KrSchedItem* block = blocks;
         blocks = block->next;
         // Items still in use may hold a name copy; free records hold null.
-        for (std::uint32_t i = 1; i <= itemsPerBlock; ++i) krFree(block[i].name);
+        for (std::uint32_t i = 1; i <= itemsPerBlock; ++i)
+            krFree(block[i].name);
         krFree(block);
     }
 }
 
-bool KrSched::newBlock() {
-    auto* block = static_cast<KrSchedItem*>(
-        krCalloc(static_cast<std::size_t>(itemsPerBlock) + 1, sizeof(KrSchedItem)));
+bool KrSched::newBlock()
+{
+    auto* block = static_cast<KrSchedItem*>(krCalloc(static_cast<std::size_t>(itemsPerBlock) + 1, sizeof(KrSchedItem)));
     if (!block) return false;
     block[0].next = blocks;
     blocks = block;
@@ -64,25 +73,31 @@ bool KrSched::newBlock() {
     return true;
 }
 
-std::uint32_t KrSched::blockCount() const {
+std::uint32_t KrSched::blockCount() const
+{
     std::uint32_t n = 0;
-    for (const KrSchedItem* b = blocks; b; b = b->next) ++n;
+    for (const KrSchedItem* b = blocks; b; b = b->next)
+        ++n;
     return n;
 }
 
-std::uint32_t KrSched::indexOf(const KrSchedPhase* phase) const {
+std::uint32_t KrSched::indexOf(const KrSchedPhase* phase) const
+{
     for (std::uint32_t i = 0; i < count; ++i)
         if (phaseArray[i] == phase) return i;
     return NotFound;
 }
 
-void KrSched::createStandardPhases() {
+void KrSched::createStandardPhases()
+{
     KrSchedPhase** standard[] = {&krTheActorPhase,  &krTheCollisionPhase,    &krTheCameraPhase,
                                  &krTheAnchorPhase, &krThePresentationPhase, &krTheEndFramePhase};
-    for (KrSchedPhase** slot : standard) *slot = insertPhase(nullptr, nullptr);
+    for (KrSchedPhase** slot : standard)
+        *slot = insertPhase(nullptr, nullptr);
 }
 
-KrSchedPhase* KrSched::insertPhase(KrSchedPhase* phase, KrSchedPhase* before) {
+KrSchedPhase* KrSched::insertPhase(KrSchedPhase* phase, KrSchedPhase* before)
+{
     bool created = false;
     if (!phase) {
         phase = static_cast<KrSchedPhase*>(krCalloc(1, sizeof(KrSchedPhase)));
@@ -98,8 +113,8 @@ KrSchedPhase* KrSched::insertPhase(KrSchedPhase* phase, KrSchedPhase* before) {
 
     if (count == capacity) {
         std::uint32_t grown = capacity ? capacity * 2 : 1;
-        auto* larger = static_cast<KrSchedPhase**>(
-            krRealloc(phaseArray, sizeof(KrSchedPhase*) * static_cast<std::size_t>(grown)));
+        auto* larger =
+            static_cast<KrSchedPhase**>(krRealloc(phaseArray, sizeof(KrSchedPhase*) * static_cast<std::size_t>(grown)));
         if (!larger) {
             if (created) krFree(phase);
             return nullptr;
@@ -113,7 +128,8 @@ KrSchedPhase* KrSched::insertPhase(KrSchedPhase* phase, KrSchedPhase* before) {
     return phase;
 }
 
-void KrSched::removePhase(KrSchedPhase* phase) {
+void KrSched::removePhase(KrSchedPhase* phase)
+{
     std::uint32_t at = indexOf(phase);
     if (at == NotFound) return;
     std::memmove(phaseArray + at, phaseArray + at + 1, sizeof(KrSchedPhase*) * (count - at - 1));
@@ -121,7 +137,8 @@ void KrSched::removePhase(KrSchedPhase* phase) {
 }
 
 KrSchedItem* KrSched::insertFunc(KrSchedPhase* phase, KrSchedCallback callback, void* data, void* tag,
-                                 std::uint32_t interval, std::uint32_t countdown, const char* name) {
+                                 std::uint32_t interval, std::uint32_t countdown, const char* name)
+{
     KR_ASSERT(NULL != phase);
     if (!phase) return nullptr;
     if (!freeItems) newBlock();
@@ -145,13 +162,15 @@ KrSchedItem* KrSched::insertFunc(KrSchedPhase* phase, KrSchedCallback callback, 
     }
 
     KrSchedLink* tail = phase;
-    while (tail->next) tail = tail->next;
+    while (tail->next)
+        tail = tail->next;
     tail->next = freeItem;
     freeItem->prev = tail;
     return freeItem;
 }
 
-void KrSched::unlinkAndFree(KrSchedItem* item) {
+void KrSched::unlinkAndFree(KrSchedItem* item)
+{
     item->prev->next = item->next;
     if (item->next) item->next->prev = item->prev;
     krFree(item->name);
@@ -161,7 +180,8 @@ void KrSched::unlinkAndFree(KrSchedItem* item) {
     freeItems = item;
 }
 
-void KrSched::release(KrSchedItem* item) {
+void KrSched::release(KrSchedItem* item)
+{
     if (!item) return;
     if (item == iterator) {
         // Still needed by the pass to find the next item.
@@ -171,7 +191,8 @@ void KrSched::release(KrSchedItem* item) {
     unlinkAndFree(item);
 }
 
-void KrSched::remove(void* tag) {
+void KrSched::remove(void* tag)
+{
     for (std::uint32_t i = 0; i < count; ++i) {
         KrSchedItem* item = phaseArray[i]->next;
         while (item) {
@@ -182,7 +203,8 @@ void KrSched::remove(void* tag) {
     }
 }
 
-void KrSched::runPhase(KrSchedPhase* phase) {
+void KrSched::runPhase(KrSchedPhase* phase)
+{
     KR_ASSERT(NULL != phase);
     KR_ASSERT(iterator == NULL);
     if (!phase || iterator) return;
@@ -205,12 +227,15 @@ void KrSched::runPhase(KrSchedPhase* phase) {
     }
 }
 
-void KrSched::runAllPhases() {
+void KrSched::runAllPhases()
+{
     KrSchedIter it(this);
-    for (KrSchedPhase* phase = it.first(); phase; phase = it.next()) runPhase(phase);
+    for (KrSchedPhase* phase = it.first(); phase; phase = it.next())
+        runPhase(phase);
 }
 
-void KrSched::dump() const {
+void KrSched::dump() const
+{
     krTrace("SCHEDULER STRUCTURES\n");
     for (std::uint32_t i = 0; i < count; ++i) {
         krTrace("    PHASE %zx\n", static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(phaseArray[i])));
@@ -220,19 +245,21 @@ void KrSched::dump() const {
             krTrace("        %3d 0x%08zx 0x%08zx 0x%08zx %3u %3u %s\n", index,
                     static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item->callback)),
                     static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item->data)),
-                    static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item->tag)), item->countdown, item->interval,
-                    item->name ? item->name : "NULL");
+                    static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item->tag)), item->countdown,
+                    item->interval, item->name ? item->name : "NULL");
         }
     }
 }
 
-KrSchedPhase* KrSchedIter::first() {
+KrSchedPhase* KrSchedIter::first()
+{
     KR_ASSERT(NULL != scheduler);
     index = 0;
     return scheduler ? scheduler->phaseAt(0) : nullptr;
 }
 
-KrSchedPhase* KrSchedIter::next() {
+KrSchedPhase* KrSchedIter::next()
+{
     if (!scheduler) return nullptr;
     ++index;
     return scheduler->phaseAt(index);

@@ -21,7 +21,8 @@ void stop() { g_stopHook(); }
 
 namespace kr {
 
-StopHook setStopHook(StopHook hook) {
+StopHook setStopHook(StopHook hook)
+{
     StopHook previous = g_stopHook;
     g_stopHook = hook ? hook : &defaultStop;
     return previous;
@@ -29,7 +30,8 @@ StopHook setStopHook(StopHook hook) {
 
 }  // namespace kr
 
-int krTrace(const char* format, ...) {
+int krTrace(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     // Bounded: an over-long message is cut rather than overrunning the line.
@@ -39,12 +41,14 @@ int krTrace(const char* format, ...) {
     return 0;
 }
 
-void krAssertFailed(const char* file, int line, const char* expression) {
+void krAssertFailed(const char* file, int line, const char* expression)
+{
     krTrace("Assert Failure: %s: %d: %s failed!\n", file, line, expression);
     stop();
 }
 
-void krErrorFailed(const char* file, int line, const char* call, long rval) {
+void krErrorFailed(const char* file, int line, const char* call, long rval)
+{
     krTrace("Error: %s: %d: %s failed! rval = %ld\n", file, line, call, rval);
     stop();
 }

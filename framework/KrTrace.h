@@ -32,14 +32,13 @@ void krAssertFailed(const char* file, int line, const char* expression);
 // Traces the failed-call line and stops (through the stop hook).
 void krErrorFailed(const char* file, int line, const char* call, long rval);
 
-#define KR_ASSERT(expr) \
-    ((expr) ? (void)0 : krAssertFailed(__FILE__, __LINE__, #expr))
+#define KR_ASSERT(expr) ((expr) ? (void)0 : krAssertFailed(__FILE__, __LINE__, #expr))
 
 // Evaluates a call whose non-zero result means failure; reports and stops
 // on failure. Yields the call's result.
-#define KR_VERIFY(call)                                                    \
-    ([&]() {                                                               \
-        long kr_rval_ = static_cast<long>(call);                           \
+#define KR_VERIFY(call)                                                        \
+    ([&]() {                                                                   \
+        long kr_rval_ = static_cast<long>(call);                               \
         if (kr_rval_ != 0) krErrorFailed(__FILE__, __LINE__, #call, kr_rval_); \
-        return kr_rval_;                                                   \
+        return kr_rval_;                                                       \
     }())

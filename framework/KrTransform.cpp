@@ -9,13 +9,15 @@ bool isUnitScale(const KrVector3& s) { return s.x == 1.0f && s.y == 1.0f && s.z 
 
 bool isIdentityRotation(const KrRotation& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
-KrTransform translation(const KrVector3& v) {
+KrTransform translation(const KrVector3& v)
+{
     KrTransform t;
     t.makeTranslation(v.x, v.y, v.z);
     return t;
 }
 
-KrTransform rotationMatrix(const KrRotation& q) {
+KrTransform rotationMatrix(const KrRotation& q)
+{
     KrTransform t;
     q.getValue(t);
     return t;
@@ -23,10 +25,12 @@ KrTransform rotationMatrix(const KrRotation& q) {
 
 // Cyclic Jacobi iteration for a symmetric 3x3 matrix a (destroyed):
 // eigenvalues into d, eigenvectors into the columns of v.
-void jacobi3(double a[3][3], double d[3], double v[3][3]) {
+void jacobi3(double a[3][3], double d[3], double v[3][3])
+{
     double b[3], z[3];
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) v[i][j] = i == j ? 1.0 : 0.0;
+        for (int j = 0; j < 3; ++j)
+            v[i][j] = i == j ? 1.0 : 0.0;
         b[i] = d[i] = a[i][i];
         z[i] = 0.0;
     }
@@ -42,8 +46,7 @@ void jacobi3(double a[3][3], double d[3], double v[3][3]) {
         for (int p = 0; p < 2; ++p) {
             for (int q = p + 1; q < 3; ++q) {
                 double g = 100.0 * std::fabs(a[p][q]);
-                if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) &&
-                    std::fabs(d[q]) + g == std::fabs(d[q])) {
+                if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
                     a[p][q] = 0.0;
                 } else if (std::fabs(a[p][q]) > threshold) {
                     double h = d[q] - d[p];
@@ -64,10 +67,14 @@ void jacobi3(double a[3][3], double d[3], double v[3][3]) {
                     d[p] -= h;
                     d[q] += h;
                     a[p][q] = 0.0;
-                    for (int j = 0; j < p; ++j) rotate(a[j][p], a[j][q], s, tau);
-                    for (int j = p + 1; j < q; ++j) rotate(a[p][j], a[j][q], s, tau);
-                    for (int j = q + 1; j < 3; ++j) rotate(a[p][j], a[q][j], s, tau);
-                    for (int j = 0; j < 3; ++j) rotate(v[j][p], v[j][q], s, tau);
+                    for (int j = 0; j < p; ++j)
+                        rotate(a[j][p], a[j][q], s, tau);
+                    for (int j = p + 1; j < q; ++j)
+                        rotate(a[p][j], a[j][q], s, tau);
+                    for (int j = q + 1; j < 3; ++j)
+                        rotate(a[p][j], a[q][j], s, tau);
+                    for (int j = 0; j < 3; ++j)
+                        rotate(v[j][p], v[j][q], s, tau);
                 }
             }
         }
@@ -83,82 +90,97 @@ void jacobi3(double a[3][3], double d[3], double v[3][3]) {
 
 KrTransform::KrTransform(KrScalar m00, KrScalar m01, KrScalar m02, KrScalar m10, KrScalar m11, KrScalar m12,
                          KrScalar m20, KrScalar m21, KrScalar m22, KrScalar t0, KrScalar t1, KrScalar t2)
-    : m{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}, {t0, t1, t2}} {}
+    : m{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}, {t0, t1, t2}}
+{}
 
-KrTransform::KrTransform(const float v[4][4]) {
+KrTransform::KrTransform(const float v[4][4])
+{
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = v[i][j];
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = v[i][j];
 }
 
-KrTransform& KrTransform::operator=(const _KrTrans& t) {
+KrTransform& KrTransform::operator=(const _KrTrans& t)
+{
     std::memcpy(m, t.m, sizeof m);
     return *this;
 }
 
-KrTransform& KrTransform::setValue(const float v[12]) {
+KrTransform& KrTransform::setValue(const float v[12])
+{
     std::memcpy(m, v, sizeof m);
     return *this;
 }
 
 void KrTransform::getValue(float v[12]) const { std::memcpy(v, m, sizeof m); }
 
-KrTransform KrTransform::identity() {
+KrTransform KrTransform::identity()
+{
     KrTransform t;
     t.makeIdentity();
     return t;
 }
 
-KrTransform& KrTransform::makeIdentity() {
+KrTransform& KrTransform::makeIdentity()
+{
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0f : 0.0f;
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = i == j ? 1.0f : 0.0f;
     return *this;
 }
 
-bool KrTransform::isIdentity() const {
+bool KrTransform::isIdentity() const
+{
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             if (m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
     return true;
 }
 
-bool KrTransform::isZero() const {
+bool KrTransform::isZero() const
+{
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             if (m[i][j] != 0.0f) return false;
     return true;
 }
 
-bool operator==(const KrTransform& a, const KrTransform& b) {
+bool operator==(const KrTransform& a, const KrTransform& b)
+{
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             if (a.m[i][j] != b.m[i][j]) return false;
     return true;
 }
 
-bool KrTransform::equals(const KrTransform& t, KrScalar tolerance) const {
+bool KrTransform::equals(const KrTransform& t, KrScalar tolerance) const
+{
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             if (krAbs(m[i][j] - t.m[i][j]) > tolerance) return false;
     return true;
 }
 
-KrScalar KrTransform::det3(int r1, int r2, int r3) const {
+KrScalar KrTransform::det3(int r1, int r2, int r3) const
+{
     const KrScalar* a = m[r1];
     const KrScalar* b = m[r2];
     const KrScalar* c = m[r3];
-    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-           a[2] * (b[0] * c[1] - b[1] * c[0]);
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
 }
 
-KrTransform KrTransform::transpose() const {
+KrTransform KrTransform::transpose() const
+{
     KrTransform t;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t.m[i][j] = m[j][i];
+        for (int j = 0; j < 3; ++j)
+            t.m[i][j] = m[j][i];
     t.m[3][0] = t.m[3][1] = t.m[3][2] = 0.0f;
     return t;
 }
 
-KrTransform KrTransform::inverse() const {
+KrTransform KrTransform::inverse() const
+{
     if (isIdentity()) return *this;
 
     // The determinant's terms are summed by sign so that its size can be
@@ -169,7 +191,8 @@ KrTransform KrTransform::inverse() const {
         -double(m[0][1]) * m[1][0] * m[2][2], -double(m[0][0]) * m[1][2] * m[2][1],
     };
     double pos = 0.0, neg = 0.0;
-    for (double t : terms) (t >= 0.0 ? pos : neg) += t;
+    for (double t : terms)
+        (t >= 0.0 ? pos : neg) += t;
     double det = pos + neg;
     if (det == 0.0 || std::fabs(det / (pos - neg)) < 1e-15) return *this;
 
@@ -188,7 +211,8 @@ KrTransform KrTransform::inverse() const {
     return r;
 }
 
-bool KrTransform::factor(KrTransform& r, KrVector3& s, KrTransform& u, KrVector3& t, KrTransform& proj) const {
+bool KrTransform::factor(KrTransform& r, KrVector3& s, KrTransform& u, KrVector3& t, KrTransform& proj) const
+{
     KrTransform a = *this;
     a.m[3][0] = a.m[3][1] = a.m[3][2] = 0.0f;
     getTranslation(t);
@@ -201,15 +225,18 @@ bool KrTransform::factor(KrTransform& r, KrVector3& s, KrTransform& u, KrVector3
     KrTransform b = a * a.transpose();
     double sym[3][3], evalues[3], evectors[3][3];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) sym[i][j] = b.m[i][j];
+        for (int j = 0; j < 3; ++j)
+            sym[i][j] = b.m[i][j];
     jacobi3(sym, evalues, evectors);
 
     // b = r * diag(evalues) * transpose(r): the eigenvectors stand in the
     // columns of r, which is a proper rotation (a product of Jacobi turns).
     r.makeIdentity();
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = float(evectors[i][j]);
-    for (int i = 0; i < 3; ++i) s[i] = sign * float(std::sqrt(evalues[i] > 0.0 ? evalues[i] : 0.0));
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = float(evectors[i][j]);
+    for (int i = 0; i < 3; ++i)
+        s[i] = sign * float(std::sqrt(evalues[i] > 0.0 ? evalues[i] : 0.0));
 
     KrTransform inverseScale;
     inverseScale.makeScale(1.0f / s.x, 1.0f / s.y, 1.0f / s.z);
@@ -217,7 +244,8 @@ bool KrTransform::factor(KrTransform& r, KrVector3& s, KrTransform& u, KrVector3
     return true;
 }
 
-KrTransform& KrTransform::multRight(const KrTransform& b) {
+KrTransform& KrTransform::multRight(const KrTransform& b)
+{
     if (b.isIdentity()) return *this;
     if (isIdentity()) return *this = b;
     KrTransform r;
@@ -227,7 +255,8 @@ KrTransform& KrTransform::multRight(const KrTransform& b) {
     return *this = r;
 }
 
-KrTransform& KrTransform::multLeft(const KrTransform& a) {
+KrTransform& KrTransform::multLeft(const KrTransform& a)
+{
     if (a.isIdentity()) return *this;
     if (isIdentity()) return *this = a;
     KrTransform r = a;
@@ -235,47 +264,58 @@ KrTransform& KrTransform::multLeft(const KrTransform& a) {
     return *this = r;
 }
 
-KrTransform operator*(const KrTransform& a, const KrTransform& b) {
+KrTransform operator*(const KrTransform& a, const KrTransform& b)
+{
     KrTransform r = a;
     r.multRight(b);
     return r;
 }
 
-void KrTransform::multVecMatrix(const KrVector3& src, KrVector3& dst) const {
+void KrTransform::multVecMatrix(const KrVector3& src, KrVector3& dst) const
+{
     KrVector3 v = src;
-    for (int j = 0; j < 3; ++j) dst[j] = v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j] + m[3][j];
+    for (int j = 0; j < 3; ++j)
+        dst[j] = v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j] + m[3][j];
 }
 
-void KrTransform::multDirMatrix(const KrVector3& src, KrVector3& dst) const {
+void KrTransform::multDirMatrix(const KrVector3& src, KrVector3& dst) const
+{
     KrVector3 v = src;
-    for (int j = 0; j < 3; ++j) dst[j] = v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j];
+    for (int j = 0; j < 3; ++j)
+        dst[j] = v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j];
 }
 
-void KrTransform::multMatrixVec(const KrVector3& src, KrVector3& dst) const {
+void KrTransform::multMatrixVec(const KrVector3& src, KrVector3& dst) const
+{
     KrVector3 v = src;
-    for (int i = 0; i < 3; ++i) dst[i] = m[i][0] * v.x + m[i][1] * v.y + m[i][2] * v.z;
+    for (int i = 0; i < 3; ++i)
+        dst[i] = m[i][0] * v.x + m[i][1] * v.y + m[i][2] * v.z;
 }
 
-KrTransform& KrTransform::makeTranslation(KrScalar x, KrScalar y, KrScalar z) {
+KrTransform& KrTransform::makeTranslation(KrScalar x, KrScalar y, KrScalar z)
+{
     makeIdentity();
     return setTranslation(x, y, z);
 }
 
-KrTransform& KrTransform::setTranslation(KrScalar x, KrScalar y, KrScalar z) {
+KrTransform& KrTransform::setTranslation(KrScalar x, KrScalar y, KrScalar z)
+{
     m[3][0] = x;
     m[3][1] = y;
     m[3][2] = z;
     return *this;
 }
 
-KrTransform& KrTransform::translate(KrScalar x, KrScalar y, KrScalar z) {
+KrTransform& KrTransform::translate(KrScalar x, KrScalar y, KrScalar z)
+{
     m[3][0] += x;
     m[3][1] += y;
     m[3][2] += z;
     return *this;
 }
 
-KrTransform& KrTransform::makeScale(KrScalar sx, KrScalar sy, KrScalar sz) {
+KrTransform& KrTransform::makeScale(KrScalar sx, KrScalar sy, KrScalar sz)
+{
     makeIdentity();
     m[0][0] = sx;
     m[1][1] = sy;
@@ -283,29 +323,35 @@ KrTransform& KrTransform::makeScale(KrScalar sx, KrScalar sy, KrScalar sz) {
     return *this;
 }
 
-void KrTransform::getScale(KrVector3& v) const {
-    for (int i = 0; i < 3; ++i) v[i] = krSqrt(m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2]);
+void KrTransform::getScale(KrVector3& v) const
+{
+    for (int i = 0; i < 3; ++i)
+        v[i] = krSqrt(m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2]);
 }
 
-KrTransform& KrTransform::setRotate(const KrRotation& q) {
+KrTransform& KrTransform::setRotate(const KrRotation& q)
+{
     q.getValue(*this);
     return *this;
 }
 
 KrTransform& KrTransform::rotate(const KrRotation& q) { return multRight(rotationMatrix(q)); }
 
-KrTransform& KrTransform::setRotation(const KrRotation& q) {
+KrTransform& KrTransform::setRotation(const KrRotation& q)
+{
     KrVector3 t, s;
     getTranslation(t);
     getScale(s);
     return setTransform(t, q, s);
 }
 
-void KrTransform::getEuler(KrVector3& e) const {
+void KrTransform::getEuler(KrVector3& e) const
+{
     KrScalar r[3][3];
     for (int i = 0; i < 3; ++i) {
         KrScalar len = krSqrt(m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2]);
-        for (int j = 0; j < 3; ++j) r[i][j] = len != 0.0f ? m[i][j] / len : m[i][j];
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = len != 0.0f ? m[i][j] / len : m[i][j];
     }
     e.y = krAngleToDegrees(krAsin(r[2][0]));
     if (krAbs(r[2][0] - 1.0f) <= 0.001f) {
@@ -321,21 +367,24 @@ void KrTransform::getEuler(KrVector3& e) const {
         if (e[i] < 0.0f) e[i] += 360.0f;
 }
 
-KrTransform& KrTransform::setEuler(KrScalar ex, KrScalar ey, KrScalar ez) {
+KrTransform& KrTransform::setEuler(KrScalar ex, KrScalar ey, KrScalar ez)
+{
     KrVector3 t, s;
     getTranslation(t);
     getScale(s);
     return setTransform(t, KrVector3(ex, ey, ez), s);
 }
 
-KrTransform& KrTransform::setScale(KrScalar sx, KrScalar sy, KrScalar sz) {
+KrTransform& KrTransform::setScale(KrScalar sx, KrScalar sy, KrScalar sz)
+{
     KrVector3 t, e;
     getTranslation(t);
     getEuler(e);
     return setTransform(t, e, KrVector3(sx, sy, sz));
 }
 
-KrTransform& KrTransform::rotateEuler(KrScalar ex, KrScalar ey, KrScalar ez) {
+KrTransform& KrTransform::rotateEuler(KrScalar ex, KrScalar ey, KrScalar ez)
+{
     if (ez != 0.0f) {
         KrScalar a = krDegreesToAngle(ez), s = krSin(a), c = krCos(a);
         multRight(KrTransform(c, s, 0, -s, c, 0, 0, 0, 1, 0, 0, 0));
@@ -351,19 +400,21 @@ KrTransform& KrTransform::rotateEuler(KrScalar ex, KrScalar ey, KrScalar ez) {
     return *this;
 }
 
-KrTransform& KrTransform::setTransform(const KrVector3& t, const KrVector3& euler, const KrVector3& s) {
+KrTransform& KrTransform::setTransform(const KrVector3& t, const KrVector3& euler, const KrVector3& s)
+{
     makeScale(s.x, s.y, s.z);
     rotateEuler(euler.x, euler.y, euler.z);
     return setTranslation(t.x, t.y, t.z);
 }
 
-KrTransform& KrTransform::setTransform(const KrVector3& t, const KrVector3& euler, const KrVector3& s,
-                                       KrScalar factor) {
+KrTransform& KrTransform::setTransform(const KrVector3& t, const KrVector3& euler, const KrVector3& s, KrScalar factor)
+{
     return setTransform(t, euler, s * factor);
 }
 
 KrTransform& KrTransform::setTransform(const KrVector3& t, const KrRotation& r, const KrVector3& s,
-                                       const KrRotation& so, const KrVector3& c) {
+                                       const KrRotation& so, const KrVector3& c)
+{
     makeIdentity();
     if (!t.isZero()) multLeft(translation(t));
     if (!c.isZero()) multLeft(translation(c));
@@ -382,12 +433,13 @@ KrTransform& KrTransform::setTransform(const KrVector3& t, const KrRotation& r, 
     return *this;
 }
 
-KrTransform& KrTransform::setTransform(const KrVector3& t, const KrRotation& r, const KrVector3& s) {
+KrTransform& KrTransform::setTransform(const KrVector3& t, const KrRotation& r, const KrVector3& s)
+{
     return setTransform(t, r, s, KrRotation::identity(), krZeroVector3);
 }
 
-void KrTransform::getTransform(KrVector3& t, KrRotation& r, KrVector3& s, KrRotation& so,
-                               const KrVector3& c) const {
+void KrTransform::getTransform(KrVector3& t, KrRotation& r, KrVector3& s, KrRotation& so, const KrVector3& c) const
+{
     KrTransform m2 = *this;
     if (!c.isZero()) m2 = translation(c) * *this * translation(-c);
     KrTransform rot = identity(), u = identity(), proj;
@@ -397,8 +449,10 @@ void KrTransform::getTransform(KrVector3& t, KrRotation& r, KrVector3& s, KrRota
     so.setValue(rot.transpose());
 }
 
-void ScaleMatrixAxes(float m[4][3], KrScalar sx, KrScalar sy, KrScalar sz) {
+void ScaleMatrixAxes(float m[4][3], KrScalar sx, KrScalar sy, KrScalar sz)
+{
     const KrScalar scale[3] = {sx, sy, sz};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] *= scale[i];
+        for (int j = 0; j < 3; ++j)
+            m[i][j] *= scale[i];
 }

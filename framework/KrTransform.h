@@ -17,8 +17,8 @@ public:
     KrScalar m[4][3];
 
     KrTransform() = default;
-    KrTransform(KrScalar m00, KrScalar m01, KrScalar m02, KrScalar m10, KrScalar m11, KrScalar m12,
-                KrScalar m20, KrScalar m21, KrScalar m22, KrScalar t0, KrScalar t1, KrScalar t2);
+    KrTransform(KrScalar m00, KrScalar m01, KrScalar m02, KrScalar m10, KrScalar m11, KrScalar m12, KrScalar m20,
+                KrScalar m21, KrScalar m22, KrScalar t0, KrScalar t1, KrScalar t2);
     explicit KrTransform(const float v[12]) { setValue(v); }
     // Columns 0 to 2 of each row of a row-major 4x4 matrix.
     explicit KrTransform(const float v[4][4]);
@@ -89,14 +89,18 @@ inline bool operator!=(const KrTransform& a, const KrTransform& b) { return !(a 
 void ScaleMatrixAxes(float m[4][3], KrScalar sx, KrScalar sy, KrScalar sz);
 
 // Engine 3x4 matrices use the same row-vector layout: copied row by row.
-inline void krTransformToVx(vx_matrix34& out, const KrTransform& t) {
+inline void krTransformToVx(vx_matrix34& out, const KrTransform& t)
+{
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) out.m[i][j] = krScalarToVxScalar(t.m[i][j]);
+        for (int j = 0; j < 3; ++j)
+            out.m[i][j] = krScalarToVxScalar(t.m[i][j]);
 }
 
-inline KrTransform krVxToTransform(const vx_matrix34& m) {
+inline KrTransform krVxToTransform(const vx_matrix34& m)
+{
     KrTransform t;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) t.m[i][j] = krVxScalarToScalar(m.m[i][j]);
+        for (int j = 0; j < 3; ++j)
+            t.m[i][j] = krVxScalarToScalar(m.m[i][j]);
     return t;
 }

@@ -57,23 +57,57 @@ public:
     KrVector2() = default;
     constexpr KrVector2(KrScalar x, KrScalar y) : x(x), y(y) {}
 
-    KrVector2& setValue(KrScalar nx, KrScalar ny) { x = nx; y = ny; return *this; }
-    KrVector2& setValue(const float* v) { x = v[0]; y = v[1]; return *this; }
-    void getValue(KrScalar& ox, KrScalar& oy) const { ox = x; oy = y; }
+    KrVector2& setValue(KrScalar nx, KrScalar ny)
+    {
+        x = nx;
+        y = ny;
+        return *this;
+    }
+    KrVector2& setValue(const float* v)
+    {
+        x = v[0];
+        y = v[1];
+        return *this;
+    }
+    void getValue(KrScalar& ox, KrScalar& oy) const
+    {
+        ox = x;
+        oy = y;
+    }
     KrScalar& operator[](int i) { return i == 0 ? x : y; }
     const KrScalar& operator[](int i) const { return i == 0 ? x : y; }
 
     KrScalar dot(const KrVector2& v) const { return x * v.x + y * v.y; }
     KrScalar length() const { return krSqrt(dot(*this)); }
-    KrVector2& negate() { x = -x; y = -y; return *this; }
+    KrVector2& negate()
+    {
+        x = -x;
+        y = -y;
+        return *this;
+    }
     KrScalar normalize();
     bool isZero() const;
     bool equals(const KrVector2& v, KrScalar tolerance) const;
     void getUnitRange(KrScalar& lo, KrScalar& hi) const { lo = hi = 1.0f; }
 
-    KrVector2& operator*=(KrScalar s) { x *= s; y *= s; return *this; }
-    KrVector2& operator+=(const KrVector2& v) { x += v.x; y += v.y; return *this; }
-    KrVector2& operator-=(const KrVector2& v) { x -= v.x; y -= v.y; return *this; }
+    KrVector2& operator*=(KrScalar s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    KrVector2& operator+=(const KrVector2& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    KrVector2& operator-=(const KrVector2& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
     KrVector2 operator-() const { return {-x, -y}; }
 };
 
@@ -93,17 +127,26 @@ public:
     KrVector3() = default;
     constexpr KrVector3(KrScalar x, KrScalar y, KrScalar z) : x(x), y(y), z(z) {}
 
-    KrVector3& setValue(KrScalar nx, KrScalar ny, KrScalar nz) { x = nx; y = ny; z = nz; return *this; }
+    KrVector3& setValue(KrScalar nx, KrScalar ny, KrScalar nz)
+    {
+        x = nx;
+        y = ny;
+        z = nz;
+        return *this;
+    }
     // Barycentric combination a * w.x + b * w.y + c * w.z.
     KrVector3& setValue(const KrVector3& weights, const KrVector3& a, const KrVector3& b, const KrVector3& c);
-    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz) const { ox = x; oy = y; oz = z; }
+    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz) const
+    {
+        ox = x;
+        oy = y;
+        oz = z;
+    }
     KrScalar& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
     const KrScalar& operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
 
     KrScalar dot(const KrVector3& v) const { return x * v.x + y * v.y + z * v.z; }
-    KrVector3 cross(const KrVector3& v) const {
-        return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
-    }
+    KrVector3 cross(const KrVector3& v) const { return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x}; }
     KrScalar length() const { return krSqrt(x * x + y * y + z * z); }
     // Cheap estimate: largest * 15/16 + (the other two) * 3/8.
     KrScalar approxLength() const;
@@ -111,7 +154,13 @@ public:
     KrScalar normalize();
     KrScalar approxNormalize();
     KrVector3& setLength(KrScalar len);
-    KrVector3& negate() { x = -x; y = -y; z = -z; return *this; }
+    KrVector3& negate()
+    {
+        x = -x;
+        y = -y;
+        z = -z;
+        return *this;
+    }
     bool isZero() const;
     // The signed unit axis nearest in direction; x before y before z.
     KrVector3 getClosestAxis() const;
@@ -119,10 +168,28 @@ public:
     bool equals(const KrVector3& v, KrScalar tolerance) const;
     void getUnitRange(KrScalar& lo, KrScalar& hi) const { lo = hi = 1.0f; }
 
-    KrVector3& operator*=(KrScalar s) { x *= s; y *= s; z *= s; return *this; }
+    KrVector3& operator*=(KrScalar s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     KrVector3& operator/=(KrScalar s) { return *this *= krReciprocal(s); }
-    KrVector3& operator+=(KrVector3 v) { x += v.x; y += v.y; z += v.z; return *this; }
-    KrVector3& operator-=(KrVector3 v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    KrVector3& operator+=(KrVector3 v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    KrVector3& operator-=(KrVector3 v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     KrVector3 operator-() const { return {-x, -y, -z}; }
 
     static KrVector3 interpolate(KrScalar t, const KrVector3& a, const KrVector3& b);
@@ -151,12 +218,29 @@ public:
     KrVector4() = default;
     constexpr KrVector4(KrScalar x, KrScalar y, KrScalar z, KrScalar w) : x(x), y(y), z(z), w(w) {}
 
-    KrVector4& setValue(KrScalar nx, KrScalar ny, KrScalar nz, KrScalar nw) {
-        x = nx; y = ny; z = nz; w = nw;
+    KrVector4& setValue(KrScalar nx, KrScalar ny, KrScalar nz, KrScalar nw)
+    {
+        x = nx;
+        y = ny;
+        z = nz;
+        w = nw;
         return *this;
     }
-    KrVector4& setValue(const float* v) { x = v[0]; y = v[1]; z = v[2]; w = v[3]; return *this; }
-    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz, KrScalar& ow) const { ox = x; oy = y; oz = z; ow = w; }
+    KrVector4& setValue(const float* v)
+    {
+        x = v[0];
+        y = v[1];
+        z = v[2];
+        w = v[3];
+        return *this;
+    }
+    void getValue(KrScalar& ox, KrScalar& oy, KrScalar& oz, KrScalar& ow) const
+    {
+        ox = x;
+        oy = y;
+        oz = z;
+        ow = w;
+    }
     // The homogeneous point (x / w, y / w, z / w).
     void getReal(KrVector3& v) const { v.setValue(x / w, y / w, z / w); }
     KrScalar& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
@@ -164,27 +248,58 @@ public:
 
     KrScalar dot(const KrVector4& v) const { return x * v.x + y * v.y + z * v.z + w * v.w; }
     KrScalar length() const { return krSqrt(dot(*this)); }
-    KrVector4& negate() { x = -x; y = -y; z = -z; w = -w; return *this; }
+    KrVector4& negate()
+    {
+        x = -x;
+        y = -y;
+        z = -z;
+        w = -w;
+        return *this;
+    }
     KrScalar normalize();
     bool isZero() const;
     bool equals(const KrVector4& v, KrScalar tolerance) const;
     void getUnitRange(KrScalar& lo, KrScalar& hi) const { lo = hi = 1.0f; }
 
-    KrVector4& operator*=(KrScalar s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    KrVector4& operator+=(const KrVector4& v) { x += v.x; y += v.y; z += v.z; w += v.w; return *this; }
-    KrVector4& operator-=(const KrVector4& v) { x -= v.x; y -= v.y; z -= v.z; w -= v.w; return *this; }
+    KrVector4& operator*=(KrScalar s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    KrVector4& operator+=(const KrVector4& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        w += v.w;
+        return *this;
+    }
+    KrVector4& operator-=(const KrVector4& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        w -= v.w;
+        return *this;
+    }
     KrVector4 operator-() const { return {-x, -y, -z, -w}; }
 };
 
 inline KrVector4 operator*(const KrVector4& v, KrScalar s) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
 inline KrVector4 operator*(KrScalar s, const KrVector4& v) { return v * s; }
-inline KrVector4 operator+(const KrVector4& a, const KrVector4& b) {
+inline KrVector4 operator+(const KrVector4& a, const KrVector4& b)
+{
     return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }
-inline KrVector4 operator-(const KrVector4& a, const KrVector4& b) {
+inline KrVector4 operator-(const KrVector4& a, const KrVector4& b)
+{
     return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
-inline bool operator==(const KrVector4& a, const KrVector4& b) {
+inline bool operator==(const KrVector4& a, const KrVector4& b)
+{
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 inline bool operator!=(const KrVector4& a, const KrVector4& b) { return !(a == b); }
@@ -212,12 +327,14 @@ void krRandomVector(KrVector3& out, KrScalar r);
 
 // ---- engine vectors -------------------------------------------------------
 
-inline void krVector3ToVx(vx_vector3& out, const KrVector3& v) {
+inline void krVector3ToVx(vx_vector3& out, const KrVector3& v)
+{
     out.v[0] = krScalarToVxScalar(v.x);
     out.v[1] = krScalarToVxScalar(v.y);
     out.v[2] = krScalarToVxScalar(v.z);
 }
 
-inline KrVector3 krVxToVector3(const vx_vector3& bv) {
+inline KrVector3 krVxToVector3(const vx_vector3& bv)
+{
     return {krVxScalarToScalar(bv.v[0]), krVxScalarToScalar(bv.v[1]), krVxScalarToScalar(bv.v[2])};
 }

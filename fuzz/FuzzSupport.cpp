@@ -81,17 +81,15 @@ void PrivateSettings(const char* name)
     ::setenv("QEL_REGISTRY_FILE", (folder + "/registry.txt").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     static const char* const kEngineVariables[] = {
-        "VXENGINE_DOS_GFX", "VX_DRIVERS",       "VX_DEVICES",           "VX_DEFAULT_DEVICE",
-        "VXENGINE_PATH",    "VXENGINE_DRIVERS", "VXENGINE_DEVICES",     "VXENGINE_DEFAULT_DEVICE",
+        "VXENGINE_DOS_GFX", "VX_DRIVERS",           "VX_DEVICES",         "VX_DEFAULT_DEVICE",
+        "VXENGINE_PATH",    "VXENGINE_DRIVERS",     "VXENGINE_DEVICES",   "VXENGINE_DEFAULT_DEVICE",
         "VXENGINE_USE_MMX", "VXENGINE_DEVELOPER_B", "VXENGINE_USE_MMX_B",
     };
-    for (const char* v : kEngineVariables) ::unsetenv(v);
+    for (const char* v : kEngineVariables)
+        ::unsetenv(v);
 }
 
-void QuietDiagnostics()
-{
-    VxDiagHandlerSet(&g_quiet);
-}
+void QuietDiagnostics() { VxDiagHandlerSet(&g_quiet); }
 
 void Broken(const char* what)
 {

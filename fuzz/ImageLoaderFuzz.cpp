@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/VxResource.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxImageLoader.h"
-#include "engine/core/VxResource.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
 #include "fuzz/FuzzSupport.h"
@@ -30,7 +30,8 @@ std::string g_path;
 std::size_t Listed()
 {
     std::size_t n = 0;
-    for (vx_node* node = VxImageListQuery()->head; node->next; node = node->next) ++n;
+    for (vx_node* node = VxImageListQuery()->head; node->next; node = node->next)
+        ++n;
     return n;
 }
 

@@ -23,7 +23,8 @@ const char* const kFile = "fuzz.ini";
 std::vector<std::string> Items(const char* list)
 {
     std::vector<std::string> items;
-    for (const char* p = list; *p; p += std::strlen(p) + 1) items.emplace_back(p);
+    for (const char* p = list; *p; p += std::strlen(p) + 1)
+        items.emplace_back(p);
     return items;
 }
 
@@ -61,7 +62,8 @@ std::vector<std::string> Lists(win32::DWORD chosen, win32::DWORD under, Call cal
     auto* whole = new char[kLarge];
     const win32::DWORD full = call(whole, kLarge) + 1;
     delete[] whole;
-    for (win32::DWORD size : {0u, 1u, 2u, 3u, chosen}) List(size, call);
+    for (win32::DWORD size : {0u, 1u, 2u, 3u, chosen})
+        List(size, call);
     if (full + 1 > under) List(full + 1 - under, call);
     return List(kLarge, call);
 }
@@ -96,9 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return win32::GetPrivateProfileStringA(nullptr, nullptr, "", b, s, kFile);
     });
     const std::string section = sections.empty() ? "VxEngine" : sections[(pick & 15) % sections.size()];
-    Lists(chosen, under, [&](char* b, win32::DWORD s) {
-        return win32::GetPrivateProfileSectionA(section.c_str(), b, s, kFile);
-    });
+    Lists(chosen, under,
+          [&](char* b, win32::DWORD s) { return win32::GetPrivateProfileSectionA(section.c_str(), b, s, kFile); });
     const std::vector<std::string> keys = Lists(chosen, under, [&](char* b, win32::DWORD s) {
         // An empty default: a section that is not there gives the empty list.
         return win32::GetPrivateProfileStringA(section.c_str(), nullptr, "", b, s, kFile);

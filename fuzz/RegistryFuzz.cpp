@@ -37,8 +37,7 @@ bool Split(const std::string& path, HKEY* root, std::string* rest)
 {
     for (const Root& r : kRoots) {
         const std::size_t n = std::strlen(r.name);
-        if (path.size() >= n && ::strncasecmp(path.c_str(), r.name, n) == 0 &&
-            (path.size() == n || path[n] == '\\')) {
+        if (path.size() >= n && ::strncasecmp(path.c_str(), r.name, n) == 0 && (path.size() == n || path[n] == '\\')) {
             *root = r.key;
             *rest = path.size() > n ? path.substr(n + 1) : std::string();
             return true;
@@ -89,8 +88,7 @@ void Enumerate(HKEY key)
                 std::vector<char> name(nameRoom ? nameRoom : 1);
                 std::vector<BYTE> data(dataRoom ? dataRoom : 1);
                 DWORD nameSize = nameRoom, dataSize = dataRoom, type = 0;
-                const LONG r =
-                    RegEnumValueA(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+                const LONG r = RegEnumValueA(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
                 if (i == values) {
                     if (r != ERROR_NO_MORE_ITEMS) fuzz::Broken("a value past the count");
                     continue;

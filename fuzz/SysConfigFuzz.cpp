@@ -17,10 +17,9 @@
 
 namespace {
 
-const vx_token kTexts[] = {VX_TOKEN_VXENGINE_PATH_STR, VX_TOKEN_VXENGINE_DRIVERS_STR,
-                           VX_TOKEN_VXENGINE_DEVICES_STR, VX_TOKEN_DEFAULT_DEVICE_STR};
-const vx_token kValues[] = {VX_TOKEN_VXENGINE_DEVELOPER_B, VX_TOKEN_VXENGINE_USE_MMX_B,
-                            VX_TOKEN_VXENGINE_USE_CMOV_B};
+const vx_token kTexts[] = {VX_TOKEN_VXENGINE_PATH_STR, VX_TOKEN_VXENGINE_DRIVERS_STR, VX_TOKEN_VXENGINE_DEVICES_STR,
+                           VX_TOKEN_DEFAULT_DEVICE_STR};
+const vx_token kValues[] = {VX_TOKEN_VXENGINE_DEVELOPER_B, VX_TOKEN_VXENGINE_USE_MMX_B, VX_TOKEN_VXENGINE_USE_CMOV_B};
 
 void QueryText(vx_token token, vx_uint32 size)
 {
@@ -47,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (VxSystemConfigBegin() != VX_OK) fuzz::Broken("configuration begin failed");
 
     for (vx_token token : kTexts)
-        for (vx_uint32 bytes : {0u, 1u, 2u, 7u, 256u}) QueryText(token, bytes);
+        for (vx_uint32 bytes : {0u, 1u, 2u, 7u, 256u})
+            QueryText(token, bytes);
     for (vx_token token : kValues) {
         vx_value v{};
         VxSystemConfigQuery(token, &v);

@@ -15,21 +15,22 @@ namespace {
 std::unique_ptr<Backend> g_backend;
 std::once_flag g_chosen;
 
-void Choose() {
+void Choose()
+{
     const char* wanted = std::getenv("QEL_PLATFORM");
     bool forceHeadless = wanted && std::strcmp(wanted, "headless") == 0;
     bool forceSdl = wanted && std::strcmp(wanted, "sdl") == 0;
     if (!forceHeadless) {
         g_backend = CreateSdlBackend();
-        if (!g_backend && forceSdl)
-            win32::OutputDebugStringA("SDL back-end could not start; running headless\n");
+        if (!g_backend && forceSdl) win32::OutputDebugStringA("SDL back-end could not start; running headless\n");
     }
     if (!g_backend) g_backend = CreateHeadlessBackend();
 }
 
 }  // namespace
 
-Backend& GetBackend() {
+Backend& GetBackend()
+{
     std::call_once(g_chosen, Choose);
     return *g_backend;
 }

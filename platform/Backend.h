@@ -81,8 +81,7 @@ public:
     virtual void Present(void* native, const FrameImage& frame) = 0;
 
     // A modal message box; returns the Windows button id.
-    virtual int ShowMessageBox(void* native, const std::string& text, const std::string& caption,
-                               unsigned type) = 0;
+    virtual int ShowMessageBox(void* native, const std::string& text, const std::string& caption, unsigned type) = 0;
 
     // Mouse confinement and position, in client coordinates of `native`.
     virtual void ConfineMouse(void* native, bool confine) = 0;

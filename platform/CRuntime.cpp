@@ -35,13 +35,14 @@ constexpr char kCtrlZ = 0x1A;
 
 // Line-end translation state of one text-mode file.
 struct TextState {
-    int pushback = -1;  // a byte read but not delivered: after a CR, or the Ctrl-Z
-    bool ended = false; // Ctrl-Z seen: the rest of the file is not text
+    int pushback = -1;   // a byte read but not delivered: after a CR, or the Ctrl-Z
+    bool ended = false;  // Ctrl-Z seen: the rest of the file is not text
 };
 
 // Reads up to `size` translated bytes through `readRaw`.
 template <typename ReadRaw>
-long TranslateRead(TextState& st, char* out, std::size_t size, ReadRaw readRaw) {
+long TranslateRead(TextState& st, char* out, std::size_t size, ReadRaw readRaw)
+{
     std::size_t produced = 0;
     auto next = [&](char& c) -> int {  // 1 byte, 0 end, -1 error
         if (st.pushback >= 0) {
@@ -81,7 +82,8 @@ long TranslateRead(TextState& st, char* out, std::size_t size, ReadRaw readRaw) 
 
 // Writes `size` bytes with LF expanded to CR LF.
 template <typename WriteRaw>
-long TranslateWrite(const char* data, std::size_t size, WriteRaw writeRaw) {
+long TranslateWrite(const char* data, std::size_t size, WriteRaw writeRaw)
+{
     std::string expanded;
     expanded.reserve(size + size / 8 + 1);
     for (std::size_t i = 0; i < size; ++i) {
@@ -99,13 +101,15 @@ struct TextCookie {
 
 // The raw offset of the next character to deliver: the byte held back has
 // been read from the raw file but not yet delivered.
-off64_t NextOffset(const TextCookie& cookie) {
+off64_t NextOffset(const TextCookie& cookie)
+{
     off64_t here = ftello(cookie.raw);
     if (here >= 0 && cookie.state.pushback >= 0) --here;
     return here;
 }
 
-ssize_t CookieRead(void* c, char* buf, size_t size) {
+ssize_t CookieRead(void* c, char* buf, size_t size)
+{
     auto* cookie = static_cast<TextCookie*>(c);
     // The raw file is buffered and belongs to this stream alone; stdio calls
     // here holding the text stream's lock, so the raw one needs none.
@@ -116,13 +120,15 @@ ssize_t CookieRead(void* c, char* buf, size_t size) {
     }
     return TranslateRead(cookie->state, buf, size, [raw](char* b, std::size_t n) -> long {
         std::size_t got = 0;
-        for (int ch; got < n && (ch = getc_unlocked(raw)) != EOF;) b[got++] = static_cast<char>(ch);
+        for (int ch; got < n && (ch = getc_unlocked(raw)) != EOF;)
+            b[got++] = static_cast<char>(ch);
         if (got == 0 && std::ferror(raw)) return -1;
         return long(got);
     });
 }
 
-ssize_t CookieWrite(void* c, const char* buf, size_t size) {
+ssize_t CookieWrite(void* c, const char* buf, size_t size)
+{
     auto* cookie = static_cast<TextCookie*>(c);
     if (!cookie->writing) {
         // The write goes where the next character would have been read.
@@ -130,12 +136,12 @@ ssize_t CookieWrite(void* c, const char* buf, size_t size) {
         cookie->state = TextState{};
         cookie->writing = true;
     }
-    return TranslateWrite(buf, size, [&](const char* b, std::size_t n) {
-        return std::fwrite(b, 1, n, cookie->raw) == n;
-    });
+    return TranslateWrite(buf, size,
+                          [&](const char* b, std::size_t n) { return std::fwrite(b, 1, n, cookie->raw) == n; });
 }
 
-int CookieSeek(void* c, off64_t* offset, int whence) {
+int CookieSeek(void* c, off64_t* offset, int whence)
+{
     auto* cookie = static_cast<TextCookie*>(c);
     // Positions are raw file offsets; ftell arrives here as SEEK_CUR 0.
     off64_t target = *offset;
@@ -156,7 +162,8 @@ int CookieSeek(void* c, off64_t* offset, int whence) {
     return 0;
 }
 
-int CookieClose(void* c) {
+int CookieClose(void* c)
+{
     auto* cookie = static_cast<TextCookie*>(c);
     int result = std::fclose(cookie->raw);
     delete cookie;
@@ -164,16 +171,17 @@ int CookieClose(void* c) {
 }
 
 // Splits a runtime mode into the host mode and the text flag.
-bool ParseMode(const char* mode, std::string& hostMode, bool& text) {
+bool ParseMode(const char* mode, std::string& hostMode, bool& text)
+{
     if (!mode || !*mode || std::strchr("rwa", mode[0]) == nullptr) return false;
     hostMode.assign(1, mode[0]);
     text = true;
     for (const char* p = mode + 1; *p; ++p) {
         switch (*p) {
-            case '+': hostMode.push_back('+'); break;
-            case 'b': text = false; break;
-            case 't': text = true; break;
-            default: break;  // the runtime ignores other letters (c, n, S, R, ...)
+        case '+': hostMode.push_back('+'); break;
+        case 'b': text = false; break;
+        case 't': text = true; break;
+        default: break;  // the runtime ignores other letters (c, n, S, R, ...)
         }
     }
     return true;
@@ -184,7 +192,8 @@ std::map<int, TextState> g_textFds;
 
 }  // namespace
 
-int rand() {
+int rand()
+{
     g_randState = g_randState * 214013u + 2531011u;
     return int((g_randState >> 16) & 0x7FFF);
 }
@@ -193,7 +202,8 @@ void srand(unsigned int seed) { g_randState = seed; }
 
 long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
 
-std::FILE* fopen(const char* path, const char* mode) {
+std::FILE* fopen(const char* path, const char* mode)
+{
     std::string hostMode;
     bool text = false;
     if (!path || !ParseMode(mode, hostMode, text)) {
@@ -223,16 +233,19 @@ std::FILE* fopen(const char* path, const char* mode) {
 
 int remove(const char* path) { return ::remove(platform::ResolvePath(path).c_str()); }
 
-int rename(const char* from, const char* to) {
+int rename(const char* from, const char* to)
+{
     return ::rename(platform::ResolvePath(from).c_str(), platform::ResolvePath(to).c_str());
 }
 
-bool exists(const char* path) {
+bool exists(const char* path)
+{
     struct stat st {};
     return path && ::stat(platform::ResolvePath(path).c_str(), &st) == 0;
 }
 
-int open(const char* path, int flags, int mode) {
+int open(const char* path, int flags, int mode)
+{
     if (!path) {
         errno = EINVAL;
         return -1;
@@ -249,7 +262,8 @@ int open(const char* path, int flags, int mode) {
     return fd;
 }
 
-int read(int fd, void* buffer, unsigned int count) {
+int read(int fd, void* buffer, unsigned int count)
+{
     TextState* state = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_fdMutex);
@@ -257,12 +271,12 @@ int read(int fd, void* buffer, unsigned int count) {
         if (it != g_textFds.end()) state = &it->second;
     }
     if (!state) return int(::read(fd, buffer, count));
-    return int(TranslateRead(*state, static_cast<char*>(buffer), count, [&](char* b, std::size_t n) -> long {
-        return long(::read(fd, b, n));
-    }));
+    return int(TranslateRead(*state, static_cast<char*>(buffer), count,
+                             [&](char* b, std::size_t n) -> long { return long(::read(fd, b, n)); }));
 }
 
-int write(int fd, const void* buffer, unsigned int count) {
+int write(int fd, const void* buffer, unsigned int count)
+{
     bool text;
     {
         std::lock_guard<std::mutex> lock(g_fdMutex);
@@ -280,7 +294,8 @@ int write(int fd, const void* buffer, unsigned int count) {
     }));
 }
 
-int close(int fd) {
+int close(int fd)
+{
     {
         std::lock_guard<std::mutex> lock(g_fdMutex);
         g_textFds.erase(fd);

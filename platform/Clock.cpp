@@ -11,13 +11,15 @@ DWORD timeGetTime() { return static_cast<DWORD>(platform::NowMicroseconds() / 10
 
 DWORD GetTickCount() { return timeGetTime(); }
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
     if (!count) return FALSE;
     count->QuadPart = static_cast<std::int64_t>(platform::NowMicroseconds());
     return TRUE;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
     if (!frequency) return FALSE;
     frequency->QuadPart = 1000000;
     return TRUE;
@@ -26,7 +28,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 UINT timeBeginPeriod(UINT) { return 0; }
 UINT timeEndPeriod(UINT) { return 0; }
 
-void Sleep(DWORD milliseconds) {
+void Sleep(DWORD milliseconds)
+{
     auto& backend = platform::GetBackend();
     backend.SleepUntil(backend.NowMicroseconds() + std::uint64_t(milliseconds) * 1000);
 }
@@ -37,7 +40,8 @@ namespace platform {
 
 std::uint64_t NowMicroseconds() { return GetBackend().NowMicroseconds(); }
 
-void WaitUntil(win32::DWORD deadline) {
+void WaitUntil(win32::DWORD deadline)
+{
     auto& backend = GetBackend();
     const std::uint64_t target = std::uint64_t(deadline) * 1000;
     for (;;) {

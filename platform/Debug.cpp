@@ -19,17 +19,20 @@ std::deque<std::string> g_log;
 
 }  // namespace
 
-void SetTraceSink(TraceSink sink) {
+void SetTraceSink(TraceSink sink)
+{
     std::lock_guard<std::mutex> lock(g_traceMutex);
     g_sink = std::move(sink);
 }
 
-std::vector<std::string> TraceLog() {
+std::vector<std::string> TraceLog()
+{
     std::lock_guard<std::mutex> lock(g_traceMutex);
     return std::vector<std::string>(g_log.begin(), g_log.end());
 }
 
-void ClearTraceLog() {
+void ClearTraceLog()
+{
     std::lock_guard<std::mutex> lock(g_traceMutex);
     g_log.clear();
 }
@@ -38,7 +41,8 @@ void ClearTraceLog() {
 
 namespace win32 {
 
-void OutputDebugStringA(LPCSTR text) {
+void OutputDebugStringA(LPCSTR text)
+{
     using namespace platform;
     if (!text) return;
     TraceSink sink;

@@ -14,8 +14,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -27,7 +27,8 @@ std::mutex g_driveMutex;
 std::map<char, std::string> g_drives;
 bool g_drivesFromEnvironment = false;
 
-void LoadDriveMapFromEnvironment() {
+void LoadDriveMapFromEnvironment()
+{
     if (g_drivesFromEnvironment) return;
     g_drivesFromEnvironment = true;
     const char* spec = std::getenv("QEL_DRIVE_MAP");
@@ -46,19 +47,22 @@ void LoadDriveMapFromEnvironment() {
     }
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const std::string& path)
+{
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Finds the entry of `folder` whose name equals `name` without regard to
 // case. Returns the name as written when nothing matches.
-std::string MatchComponent(const std::string& folder, const std::string& name) {
+std::string MatchComponent(const std::string& folder, const std::string& name)
+{
     std::string candidate = folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
     if (Exists(candidate)) return name;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -74,7 +78,8 @@ std::string MatchComponent(const std::string& folder, const std::string& name) {
     return found;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
+std::string Join(const std::string& folder, const std::string& name)
+{
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
@@ -82,7 +87,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-void SetDriveMapping(char letter, std::string_view hostFolder) {
+void SetDriveMapping(char letter, std::string_view hostFolder)
+{
     std::lock_guard<std::mutex> lock(g_driveMutex);
     LoadDriveMapFromEnvironment();
     char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -92,13 +98,15 @@ void SetDriveMapping(char letter, std::string_view hostFolder) {
         g_drives[key] = std::string(hostFolder);
 }
 
-void ClearDriveMappings() {
+void ClearDriveMappings()
+{
     std::lock_guard<std::mutex> lock(g_driveMutex);
     g_drivesFromEnvironment = true;
     g_drives.clear();
 }
 
-std::string ResolvePath(std::string_view path) {
+std::string ResolvePath(std::string_view path)
+{
     std::string p(path);
     for (char& c : p)
         if (c == '\\') c = '/';
@@ -145,18 +153,21 @@ std::string ResolvePath(std::string_view path) {
     return result;
 }
 
-bool SetCurrentDirectory(std::string_view path) {
+bool SetCurrentDirectory(std::string_view path)
+{
     std::string host = ResolvePath(path);
     return IsDirectory(host) && ::chdir(host.c_str()) == 0;
 }
 
-std::string GetCurrentDirectory() {
+std::string GetCurrentDirectory()
+{
     std::vector<char> buffer(4096);
     if (!::getcwd(buffer.data(), buffer.size())) return ".";
     return std::string(buffer.data());
 }
 
-std::string UserConfigDirectory() {
+std::string UserConfigDirectory()
+{
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         folder = xdg;
@@ -173,14 +184,15 @@ std::string UserConfigDirectory() {
 
 MappedFile::~MappedFile() { Close(); }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(other.data_), size_(other.size_), open_(other.open_) {
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_), open_(other.open_)
+{
     other.data_ = nullptr;
     other.size_ = 0;
     other.open_ = false;
 }
 
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
     if (this != &other) {
         Close();
         data_ = other.data_;
@@ -193,7 +205,8 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-bool MappedFile::Open(std::string_view path) {
+bool MappedFile::Open(std::string_view path)
+{
     Close();
     std::string host = ResolvePath(path);
     int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -218,7 +231,8 @@ bool MappedFile::Open(std::string_view path) {
     return true;
 }
 
-void MappedFile::Close() {
+void MappedFile::Close()
+{
     if (data_ && size_ > 0) ::munmap(const_cast<unsigned char*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
@@ -231,7 +245,8 @@ namespace win32 {
 
 int SetCurrentDirectoryA(const char* path) { return path && platform::SetCurrentDirectory(path) ? 1 : 0; }
 
-unsigned int GetCurrentDirectoryA(unsigned int size, char* buffer) {
+unsigned int GetCurrentDirectoryA(unsigned int size, char* buffer)
+{
     std::string dir = platform::GetCurrentDirectory();
     if (!buffer || size <= dir.size()) return static_cast<unsigned int>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);

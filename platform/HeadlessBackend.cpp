@@ -39,14 +39,13 @@ struct State {
     std::vector<ControllerState> controllers;
 };
 
-State& S() {
+State& S()
+{
     static State state;
     return state;
 }
 
-std::uint64_t When(std::int64_t atMs) {
-    return atMs < 0 ? S().clock : std::uint64_t(atMs) * 1000;
-}
+std::uint64_t When(std::int64_t atMs) { return atMs < 0 ? S().clock : std::uint64_t(atMs) * 1000; }
 
 class HeadlessBackend final : public Backend {
 public:
@@ -55,12 +54,14 @@ public:
 
     std::uint64_t NowMicroseconds() override { return headless::ClockMicroseconds(); }
 
-    void SleepUntil(std::uint64_t microseconds) override {
+    void SleepUntil(std::uint64_t microseconds) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         if (S().clock < microseconds) S().clock = microseconds;
     }
 
-    void PumpEvents(std::vector<InputEvent>& out) override {
+    void PumpEvents(std::vector<InputEvent>& out) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         auto& queue = S().input;
         while (!queue.empty() && queue.front().atMicroseconds <= S().clock) {
@@ -69,29 +70,34 @@ public:
         }
     }
 
-    void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override {
+    void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         void* handle = reinterpret_cast<void*>(S().nextWindow++);
         S().windows[handle] = HeadlessWindow{title, x, y, width, height, win32::SW_HIDE};
         return handle;
     }
 
-    void DestroyNativeWindow(void* native) override {
+    void DestroyNativeWindow(void* native) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         S().windows.erase(native);
     }
 
-    void SetNativeTitle(void* native, const std::string& title) override {
+    void SetNativeTitle(void* native, const std::string& title) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         if (auto it = S().windows.find(native); it != S().windows.end()) it->second.title = title;
     }
 
-    void ShowNativeWindow(void* native, int showCommand) override {
+    void ShowNativeWindow(void* native, int showCommand) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         if (auto it = S().windows.find(native); it != S().windows.end()) it->second.showCommand = showCommand;
     }
 
-    void SetNativeRect(void* native, int x, int y, int width, int height) override {
+    void SetNativeRect(void* native, int x, int y, int width, int height) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         if (auto it = S().windows.find(native); it != S().windows.end()) {
             it->second.x = x;
@@ -103,12 +109,14 @@ public:
 
     void RaiseNativeWindow(void*) override {}
 
-    void Present(void* native, const FrameImage& frame) override {
+    void Present(void* native, const FrameImage& frame) override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         S().frames.push_back(headless::CapturedFrame{native, S().clock, frame});
     }
 
-    int ShowMessageBox(void*, const std::string& text, const std::string& caption, unsigned type) override {
+    int ShowMessageBox(void*, const std::string& text, const std::string& caption, unsigned type) override
+    {
         int answer;
         {
             std::lock_guard<std::mutex> lock(S().mutex);
@@ -124,18 +132,21 @@ public:
     void WarpMouse(void*, int, int) override {}
     void ShowMouseCursor(bool) override {}
 
-    void ScreenSize(int& width, int& height) override {
+    void ScreenSize(int& width, int& height) override
+    {
         width = 1024;
         height = 768;
     }
 
-    std::vector<ControllerState> Controllers() override {
+    std::vector<ControllerState> Controllers() override
+    {
         std::lock_guard<std::mutex> lock(S().mutex);
         return S().controllers;
     }
 };
 
-bool ParseScriptLine(const std::string& line, TimedEvent& out) {
+bool ParseScriptLine(const std::string& line, TimedEvent& out)
+{
     std::istringstream in(line);
     long long ms = 0;
     std::string kind;
@@ -172,40 +183,47 @@ std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<Headl
 
 namespace headless {
 
-std::uint64_t ClockMicroseconds() {
+std::uint64_t ClockMicroseconds()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().clock += S().step;
     return S().clock;
 }
 
-void AdvanceClock(std::uint32_t milliseconds) {
+void AdvanceClock(std::uint32_t milliseconds)
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().clock += std::uint64_t(milliseconds) * 1000;
 }
 
-void SetClockStep(std::uint32_t microseconds) {
+void SetClockStep(std::uint32_t microseconds)
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().step = microseconds;
 }
 
-void QueueEvent(const InputEvent& event, std::int64_t atMs) {
+void QueueEvent(const InputEvent& event, std::int64_t atMs)
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     TimedEvent timed{When(atMs), event};
     // Keep the queue ordered by time; equal times keep their queue order.
     auto& queue = S().input;
     auto it = queue.end();
-    while (it != queue.begin() && std::prev(it)->atMicroseconds > timed.atMicroseconds) --it;
+    while (it != queue.begin() && std::prev(it)->atMicroseconds > timed.atMicroseconds)
+        --it;
     queue.insert(it, timed);
 }
 
-void QueueKey(int virtualKey, bool down, std::int64_t atMs) {
+void QueueKey(int virtualKey, bool down, std::int64_t atMs)
+{
     InputEvent e;
     e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
     e.vk = virtualKey;
     QueueEvent(e, atMs);
 }
 
-void QueueMouseMove(int x, int y, std::int64_t atMs) {
+void QueueMouseMove(int x, int y, std::int64_t atMs)
+{
     InputEvent e;
     e.type = InputEvent::Type::MouseMove;
     e.x = x;
@@ -213,26 +231,30 @@ void QueueMouseMove(int x, int y, std::int64_t atMs) {
     QueueEvent(e, atMs);
 }
 
-void QueueMouseButton(int button, bool down, std::int64_t atMs) {
+void QueueMouseButton(int button, bool down, std::int64_t atMs)
+{
     InputEvent e;
     e.type = down ? InputEvent::Type::MouseButtonDown : InputEvent::Type::MouseButtonUp;
     e.button = button;
     QueueEvent(e, atMs);
 }
 
-void QueueCloseRequest(std::int64_t atMs) {
+void QueueCloseRequest(std::int64_t atMs)
+{
     InputEvent e;
     e.type = InputEvent::Type::CloseRequested;
     QueueEvent(e, atMs);
 }
 
-void QueueFocus(bool gained, std::int64_t atMs) {
+void QueueFocus(bool gained, std::int64_t atMs)
+{
     InputEvent e;
     e.type = gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost;
     QueueEvent(e, atMs);
 }
 
-bool LoadInputScript(const std::string& path) {
+bool LoadInputScript(const std::string& path)
+{
     std::FILE* f = crt::fopen(path.c_str(), "r");
     if (!f) return false;
     std::vector<TimedEvent> events;
@@ -240,7 +262,8 @@ bool LoadInputScript(const std::string& path) {
     bool ok = true;
     while (std::fgets(buffer, sizeof buffer, f)) {
         std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         TimedEvent timed;
@@ -252,46 +275,55 @@ bool LoadInputScript(const std::string& path) {
     }
     std::fclose(f);
     if (!ok) return false;
-    for (const TimedEvent& timed : events) QueueEvent(timed.event, std::int64_t(timed.atMicroseconds / 1000));
+    for (const TimedEvent& timed : events)
+        QueueEvent(timed.event, std::int64_t(timed.atMicroseconds / 1000));
     return true;
 }
 
-std::size_t PendingInputCount() {
+std::size_t PendingInputCount()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     return S().input.size();
 }
 
-std::vector<CapturedFrame> Frames() {
+std::vector<CapturedFrame> Frames()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     return S().frames;
 }
 
-void ClearFrames() {
+void ClearFrames()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().frames.clear();
 }
 
-std::vector<LoggedMessageBox> MessageBoxes() {
+std::vector<LoggedMessageBox> MessageBoxes()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     return S().boxes;
 }
 
-void ClearMessageBoxes() {
+void ClearMessageBoxes()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().boxes.clear();
 }
 
-void SetMessageBoxAnswer(int buttonId) {
+void SetMessageBoxAnswer(int buttonId)
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().answer = buttonId;
 }
 
-void SetControllers(std::vector<ControllerState> controllers) {
+void SetControllers(std::vector<ControllerState> controllers)
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().controllers = std::move(controllers);
 }
 
-std::vector<WindowInfo> Windows() {
+std::vector<WindowInfo> Windows()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     std::vector<WindowInfo> out;
     for (auto& [native, w] : S().windows)
@@ -299,7 +331,8 @@ std::vector<WindowInfo> Windows() {
     return out;
 }
 
-void Reset() {
+void Reset()
+{
     std::lock_guard<std::mutex> lock(S().mutex);
     S().input.clear();
     S().frames.clear();

@@ -25,26 +25,33 @@ struct State {
     int cursorCount = 0;
 };
 
-State& S() {
+State& S()
+{
     static State state;
     return state;
 }
 
-int ButtonKey(int button) {
+int ButtonKey(int button)
+{
     return button == 0 ? win32::VK_LBUTTON : button == 1 ? win32::VK_RBUTTON : win32::VK_MBUTTON;
 }
 
 // Keys that have left and right twins report through the generic key too.
-int GenericOf(int vk) {
+int GenericOf(int vk)
+{
     switch (vk) {
-        case win32::VK_LSHIFT: case win32::VK_RSHIFT: return win32::VK_SHIFT;
-        case win32::VK_LCONTROL: case win32::VK_RCONTROL: return win32::VK_CONTROL;
-        case win32::VK_LMENU: case win32::VK_RMENU: return win32::VK_MENU;
-        default: return 0;
+    case win32::VK_LSHIFT:
+    case win32::VK_RSHIFT: return win32::VK_SHIFT;
+    case win32::VK_LCONTROL:
+    case win32::VK_RCONTROL: return win32::VK_CONTROL;
+    case win32::VK_LMENU:
+    case win32::VK_RMENU: return win32::VK_MENU;
+    default: return 0;
     }
 }
 
-void SetKey(std::array<KeyState, 256>& keys, int vk, bool down) {
+void SetKey(std::array<KeyState, 256>& keys, int vk, bool down)
+{
     if (vk <= 0 || vk > 255) return;
     KeyState& k = keys[std::size_t(vk)];
     if (down && !k.down) {
@@ -56,21 +63,22 @@ void SetKey(std::array<KeyState, 256>& keys, int vk, bool down) {
 
 }  // namespace
 
-void KeyChanged(int virtualKey, bool down) {
+void KeyChanged(int virtualKey, bool down)
+{
     SetKey(S().keys, virtualKey, down);
     if (int generic = GenericOf(virtualKey)) SetKey(S().keys, generic, down);
 }
 
-void KeyMessageRetrieved(int virtualKey, bool down) {
+void KeyMessageRetrieved(int virtualKey, bool down)
+{
     SetKey(S().sync, virtualKey, down);
     if (int generic = GenericOf(virtualKey)) SetKey(S().sync, generic, down);
 }
 
-bool IsDownNow(int virtualKey) {
-    return virtualKey > 0 && virtualKey <= 255 && S().keys[std::size_t(virtualKey)].down;
-}
+bool IsDownNow(int virtualKey) { return virtualKey > 0 && virtualKey <= 255 && S().keys[std::size_t(virtualKey)].down; }
 
-void MouseMovedTo(int screenX, int screenY) {
+void MouseMovedTo(int screenX, int screenY)
+{
     State& s = S();
     if (s.clipped) {
         if (screenX < s.clip.left) screenX = s.clip.left;
@@ -92,7 +100,8 @@ namespace win32 {
 
 using platform::input::S;
 
-short GetAsyncKeyState(int virtualKey) {
+short GetAsyncKeyState(int virtualKey)
+{
     platform::PollInput();
     if (virtualKey <= 0 || virtualKey > 255) return 0;
     auto& k = S().keys[std::size_t(virtualKey)];
@@ -101,21 +110,24 @@ short GetAsyncKeyState(int virtualKey) {
     return static_cast<short>(result);
 }
 
-short GetKeyState(int virtualKey) {
+short GetKeyState(int virtualKey)
+{
     if (virtualKey <= 0 || virtualKey > 255) return 0;
     const auto& k = S().sync[std::size_t(virtualKey)];
     int result = (k.down ? 0xFF80 : 0) | (k.toggled ? 1 : 0);
     return static_cast<short>(result);
 }
 
-BOOL GetCursorPos(POINT* point) {
+BOOL GetCursorPos(POINT* point)
+{
     if (!point) return FALSE;
     platform::PollInput();
     *point = S().cursor;
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
+BOOL SetCursorPos(int x, int y)
+{
     platform::input::MouseMovedTo(x, y);
     if (HWND active = GetActiveWindow()) {
         POINT p = S().cursor;
@@ -125,7 +137,8 @@ BOOL SetCursorPos(int x, int y) {
     return TRUE;
 }
 
-BOOL ClipCursor(const RECT* rect) {
+BOOL ClipCursor(const RECT* rect)
+{
     auto& s = S();
     s.clipped = rect != nullptr;
     if (rect) {
@@ -137,7 +150,8 @@ BOOL ClipCursor(const RECT* rect) {
     return TRUE;
 }
 
-BOOL GetClipCursor(RECT* rect) {
+BOOL GetClipCursor(RECT* rect)
+{
     if (!rect) return FALSE;
     if (S().clipped) {
         *rect = S().clip;
@@ -147,20 +161,23 @@ BOOL GetClipCursor(RECT* rect) {
     return TRUE;
 }
 
-HWND SetCapture(HWND hwnd) {
+HWND SetCapture(HWND hwnd)
+{
     HWND previous = S().capture;
     S().capture = hwnd;
     return previous;
 }
 
-BOOL ReleaseCapture() {
+BOOL ReleaseCapture()
+{
     S().capture = nullptr;
     return TRUE;
 }
 
 HWND GetCapture() { return S().capture; }
 
-int ShowCursor(BOOL show) {
+int ShowCursor(BOOL show)
+{
     auto& s = S();
     s.cursorCount += show ? 1 : -1;
     platform::GetBackend().ShowMouseCursor(s.cursorCount >= 0);

@@ -28,23 +28,27 @@ namespace {
 
 using namespace win32;
 
-std::map<std::string, Module*>& Loaded() {
+std::map<std::string, Module*>& Loaded()
+{
     static std::map<std::string, Module*> modules;  // by resolved path
     return modules;
 }
 
-bool IsFile(const std::string& path) {
+bool IsFile(const std::string& path)
+{
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool HasEnding(const std::string& name, const char* ending) {
+bool HasEnding(const std::string& name, const char* ending)
+{
     std::size_t n = std::strlen(ending);
     return name.size() >= n && ::strcasecmp(name.c_str() + name.size() - n, ending) == 0;
 }
 
 // The file names to try for one requested name, in order.
-std::vector<std::string> Candidates(const std::string& name) {
+std::vector<std::string> Candidates(const std::string& name)
+{
     std::vector<std::string> out{name};
     std::size_t slash = name.find_last_of("/\\");
     std::size_t dot = name.find_last_of('.');
@@ -58,7 +62,8 @@ std::vector<std::string> Candidates(const std::string& name) {
     return out;
 }
 
-std::vector<std::string> SearchFolders() {
+std::vector<std::string> SearchFolders()
+{
     std::vector<std::string> folders{platform::ExecutableDirectory(), platform::GetCurrentDirectory()};
     if (const char* path = std::getenv("QEL_MODULE_PATH")) {
         std::string all(path);
@@ -73,7 +78,8 @@ std::vector<std::string> SearchFolders() {
     return folders;
 }
 
-std::string Locate(const std::string& name) {
+std::string Locate(const std::string& name)
+{
     bool hasFolder = name.find_first_of("/\\") != std::string::npos;
     for (const std::string& candidate : Candidates(name)) {
         if (hasFolder) {
@@ -93,7 +99,8 @@ std::string Locate(const std::string& name) {
 
 namespace platform {
 
-std::string ExecutableDirectory() {
+std::string ExecutableDirectory()
+{
     std::vector<char> buffer(4096);
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0) return ".";
@@ -106,7 +113,8 @@ std::string ExecutableDirectory() {
 
 namespace win32 {
 
-HMODULE LoadLibraryA(LPCSTR name) {
+HMODULE LoadLibraryA(LPCSTR name)
+{
     if (!name || !*name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -129,7 +137,8 @@ HMODULE LoadLibraryA(LPCSTR name) {
     return module;
 }
 
-BOOL FreeLibrary(HMODULE module) {
+BOOL FreeLibrary(HMODULE module)
+{
     if (!module || module->program) return module ? TRUE : FALSE;
     for (auto it = Loaded().begin(); it != Loaded().end(); ++it) {
         if (it->second != module) continue;
@@ -144,7 +153,8 @@ BOOL FreeLibrary(HMODULE module) {
     return FALSE;
 }
 
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
     if (!module || !name || IS_INTRESOURCE(name)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -157,7 +167,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     return reinterpret_cast<FARPROC>(symbol);
 }
 
-HMODULE GetModuleHandleA(LPCSTR name) {
+HMODULE GetModuleHandleA(LPCSTR name)
+{
     if (!name) {
         static Module program{::dlopen(nullptr, RTLD_NOW), "", 1, true};
         return &program;
@@ -167,7 +178,8 @@ HMODULE GetModuleHandleA(LPCSTR name) {
     return it == Loaded().end() ? nullptr : it->second;
 }
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
+{
     if (!buffer || size == 0) return 0;
     std::string path;
     if (!module || module->program) {

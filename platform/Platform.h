@@ -1,10 +1,9 @@
 // The whole platform layer in one include, for code that uses much of it.
 #pragma once
 
-#include "platform/Win32Types.h"
 #include "platform/Backend.h"
-#include "platform/Clock.h"
 #include "platform/CRuntime.h"
+#include "platform/Clock.h"
 #include "platform/Cpuid.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -14,4 +13,5 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
+#include "platform/Win32Types.h"
 #include "platform/Window.h"

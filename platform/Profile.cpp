@@ -16,14 +16,16 @@ namespace {
 
 using namespace win32;
 
-std::string Trim(const std::string& s) {
+std::string Trim(const std::string& s)
+{
     std::size_t a = s.find_first_not_of(" \t\r");
     if (a == std::string::npos) return "";
     std::size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+std::vector<std::string> ReadLines(const std::string& path)
+{
     std::vector<std::string> lines;
     std::FILE* f = crt::fopen(path.c_str(), "r");
     if (!f) return lines;
@@ -42,14 +44,17 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
     std::FILE* f = crt::fopen(path.c_str(), "w");
     if (!f) return false;
-    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    for (const std::string& l : lines)
+        std::fprintf(f, "%s\n", l.c_str());
     return std::fclose(f) == 0;
 }
 
-bool IsSectionHeader(const std::string& line, std::string* name) {
+bool IsSectionHeader(const std::string& line, std::string* name)
+{
     std::string t = Trim(line);
     if (t.size() < 2 || t.front() != '[') return false;
     std::size_t close = t.find(']');
@@ -60,13 +65,15 @@ bool IsSectionHeader(const std::string& line, std::string* name) {
 
 // The half-open range of lines after the header of `section`; begin == end
 // == lines.size() and found false when the section is missing.
-bool FindSection(const std::vector<std::string>& lines, const char* section, std::size_t& begin, std::size_t& end) {
+bool FindSection(const std::vector<std::string>& lines, const char* section, std::size_t& begin, std::size_t& end)
+{
     std::string name;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (IsSectionHeader(lines[i], &name) && ::strcasecmp(name.c_str(), section) == 0) {
             begin = i + 1;
             end = begin;
-            while (end < lines.size() && !IsSectionHeader(lines[end], nullptr)) ++end;
+            while (end < lines.size() && !IsSectionHeader(lines[end], nullptr))
+                ++end;
             return true;
         }
     }
@@ -77,7 +84,8 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, std
 // Copies a list of strings, each ended by NUL, with a final NUL; cuts the
 // list to the buffer as GetPrivateProfileSectionA does: a list that does not
 // fit keeps its first size - 2 bytes, ends in two NULs and answers size - 2.
-DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) {
+DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
+{
     if (!buffer || size == 0) return 0;
     if (size == 1) {
         buffer[0] = '\0';
@@ -100,7 +108,8 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) 
     return DWORD(pos);
 }
 
-std::string KeyOf(const std::string& line) {
+std::string KeyOf(const std::string& line)
+{
     std::size_t eq = line.find('=');
     return Trim(eq == std::string::npos ? line : line.substr(0, eq));
 }
@@ -109,7 +118,8 @@ std::string KeyOf(const std::string& line) {
 
 namespace platform {
 
-std::string ProfilePath(const char* fileName) {
+std::string ProfilePath(const char* fileName)
+{
     std::string name = fileName ? fileName : "win.ini";
     if (name.find_first_of("/\\:") != std::string::npos) return ResolvePath(name);
     std::string folder;
@@ -124,7 +134,8 @@ std::string ProfilePath(const char* fileName) {
 
 namespace win32 {
 
-DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
     std::vector<std::string> items;
     if (section) {
         auto lines = ReadLines(platform::ProfilePath(fileName));
@@ -140,14 +151,16 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
     return CopyList(items, buffer, size);
 }
 
-BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR list, LPCSTR fileName) {
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR list, LPCSTR fileName)
+{
     if (!section) return FALSE;
     std::string path = platform::ProfilePath(fileName);
     auto lines = ReadLines(path);
     std::size_t begin, end;
     bool found = FindSection(lines, section, begin, end);
     std::vector<std::string> body;
-    for (const char* p = list; p && *p; p += std::strlen(p) + 1) body.emplace_back(p);
+    for (const char* p = list; p && *p; p += std::strlen(p) + 1)
+        body.emplace_back(p);
     if (!list) {
         if (!found) return TRUE;
         lines.erase(lines.begin() + std::ptrdiff_t(begin) - 1, lines.begin() + std::ptrdiff_t(end));
@@ -162,7 +175,8 @@ BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR list, LPCSTR fileName) {
 }
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR fileName) {
+                               LPCSTR fileName)
+{
     auto lines = ReadLines(platform::ProfilePath(fileName));
     if (!section) {
         std::vector<std::string> names;
@@ -199,7 +213,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return n;
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
     if (!section) return FALSE;
     std::string path = platform::ProfilePath(fileName);
     auto lines = ReadLines(path);
@@ -229,14 +244,16 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return WriteLines(path, lines) ? TRUE : FALSE;
 }
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName)
+{
     char buffer[64];
     DWORD n = GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, fileName);
     if (n == 0) return UINT(defaultValue);
     return UINT(std::strtol(buffer, nullptr, 10));
 }
 
-DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
+{
     const char* value = name ? std::getenv(name) : nullptr;
     if (!value) {
         SetLastError(203);  // not found
@@ -248,7 +265,8 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
     return DWORD(length);
 }
 
-BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value) {
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
+{
     if (!name || !*name) return FALSE;
     if (!value) return ::unsetenv(name) == 0 ? TRUE : FALSE;
     return ::setenv(name, value, 1) == 0 ? TRUE : FALSE;

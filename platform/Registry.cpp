@@ -50,17 +50,20 @@ struct Hive {
     std::set<HKEY> open;
 };
 
-Hive& H() {
+Hive& H()
+{
     static Hive hive;
     return hive;
 }
 
-std::string FilePath() {
+std::string FilePath()
+{
     if (const char* f = std::getenv("QEL_REGISTRY_FILE"); f && *f) return f;
     return platform::UserConfigDirectory() + "/registry.txt";
 }
 
-int HexDigit(char c) {
+int HexDigit(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -69,7 +72,8 @@ int HexDigit(char c) {
 
 // Reads the file; malformed lines are skipped, so a damaged file loses
 // only what is damaged.
-void Load() {
+void Load()
+{
     Hive& h = H();
     if (h.loaded) return;
     h.loaded = true;
@@ -121,7 +125,8 @@ void Load() {
     std::fclose(f);
 }
 
-bool Save() {
+bool Save()
+{
     std::string path = FilePath();
     std::string temp = path + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "w");
@@ -139,7 +144,8 @@ bool Save() {
     return ok && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-const char* RootName(HKEY key) {
+const char* RootName(HKEY key)
+{
     if (key == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
     if (key == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
     if (key == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
@@ -148,7 +154,8 @@ const char* RootName(HKEY key) {
 }
 
 // The full path of an open key or root; false for a bad handle.
-bool PathOf(HKEY key, std::string& out) {
+bool PathOf(HKEY key, std::string& out)
+{
     if (const char* root = RootName(key)) {
         out = root;
         return true;
@@ -158,41 +165,49 @@ bool PathOf(HKEY key, std::string& out) {
     return true;
 }
 
-std::string Join(const std::string& base, LPCSTR sub) {
+std::string Join(const std::string& base, LPCSTR sub)
+{
     std::string result = base;
     if (!sub) return result;
     std::string s(sub);
-    while (!s.empty() && s.front() == '\\') s.erase(s.begin());
-    while (!s.empty() && s.back() == '\\') s.pop_back();
+    while (!s.empty() && s.front() == '\\')
+        s.erase(s.begin());
+    while (!s.empty() && s.back() == '\\')
+        s.pop_back();
     if (!s.empty()) result += "\\" + s;
     return result;
 }
 
-bool KeyExists(const std::string& full) {
+bool KeyExists(const std::string& full)
+{
     if (full.find('\\') == std::string::npos) return true;  // roots always exist
     std::string lower = platform::AsciiLower(full);
     for (auto& [k, key] : H().keys) {
         (void)key;
-        if (k == lower || (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\'))
+        if (k == lower ||
+            (k.size() > lower.size() && k.compare(0, lower.size(), lower) == 0 && k[lower.size()] == '\\'))
             return true;
     }
     return false;
 }
 
-HKEY NewHandle(const std::string& full) {
+HKEY NewHandle(const std::string& full)
+{
     HKEY handle = new RegKey{full};
     H().open.insert(handle);
     return handle;
 }
 
-Key* Find(HKEY key) {
+Key* Find(HKEY key)
+{
     std::string full;
     if (!PathOf(key, full)) return nullptr;
     auto it = H().keys.find(platform::AsciiLower(full));
     return it == H().keys.end() ? nullptr : &it->second;
 }
 
-Value* FindValue(Key* k, LPCSTR name) {
+Value* FindValue(Key* k, LPCSTR name)
+{
     if (!k) return nullptr;
     const char* n = name ? name : "";
     for (Value& v : k->values)
@@ -204,7 +219,8 @@ Value* FindValue(Key* k, LPCSTR name) {
 
 namespace win32 {
 
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, HKEY* result) {
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, HKEY* result)
+{
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Load();
@@ -216,8 +232,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, HKEY* result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, HKEY* result,
-                     DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*, HKEY* result, DWORD* disposition)
+{
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     Load();
@@ -234,14 +250,16 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, void*
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY key) {
+LONG RegCloseKey(HKEY key)
+{
     if (RootName(key)) return ERROR_SUCCESS;
     if (!key || !H().open.erase(key)) return ERROR_INVALID_HANDLE;
     delete key;
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize)
+{
     Load();
     std::string full;
     if (!PathOf(key, full)) return ERROR_INVALID_HANDLE;
@@ -259,7 +277,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* dat
     return ERROR_SUCCESS;
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
+{
     Load();
     std::string full;
     if (!PathOf(key, full)) return ERROR_INVALID_HANDLE;
@@ -279,7 +298,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     return Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
     Load();
     Key* k = Find(key);
     Value* v = FindValue(k, valueName);
@@ -288,7 +308,8 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     return Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
+{
     Load();
     std::string base;
     if (!PathOf(key, base)) return ERROR_INVALID_HANDLE;
@@ -303,7 +324,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameSize, DWORD*, DWORD* type, BYTE* data,
-                   DWORD* dataSize) {
+                   DWORD* dataSize)
+{
     Load();
     std::string full;
     if (!PathOf(key, full)) return ERROR_INVALID_HANDLE;
@@ -328,7 +350,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameSize,
 
 LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
                       DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
-                      DWORD* securityDescriptor, void*) {
+                      DWORD* securityDescriptor, void*)
+{
     Load();
     std::string full;
     if (!PathOf(key, full)) return ERROR_INVALID_HANDLE;
@@ -369,7 +392,8 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, DWORD* classSize, DWORD*, DWORD*
 
 namespace platform {
 
-void ReloadRegistry() {
+void ReloadRegistry()
+{
     H().keys.clear();
     H().loaded = false;
 }

@@ -48,12 +48,14 @@ struct Store {
     std::set<HMENU> menus;
 };
 
-Store& R() {
+Store& R()
+{
     static Store store;
     return store;
 }
 
-std::string NameKey(LPCSTR name) {
+std::string NameKey(LPCSTR name)
+{
     if (!name) return "";
     if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
     return platform::AsciiLower(name);
@@ -62,7 +64,8 @@ std::string NameKey(LPCSTR name) {
 bool LiveMenu(HMENU menu) { return menu && R().menus.count(menu) != 0; }
 
 // Finds an item by command id (searching popups too) or by position.
-Menu::Item* FindItem(HMENU menu, UINT idOrPosition, UINT flags) {
+Menu::Item* FindItem(HMENU menu, UINT idOrPosition, UINT flags)
+{
     if (!LiveMenu(menu)) return nullptr;
     if (flags & MF_BYPOSITION) {
         if (idOrPosition >= menu->items.size()) return nullptr;
@@ -76,7 +79,8 @@ Menu::Item* FindItem(HMENU menu, UINT idOrPosition, UINT flags) {
     return nullptr;
 }
 
-HMENU BuildMenu(const std::vector<platform::MenuTemplateItem>& items) {
+HMENU BuildMenu(const std::vector<platform::MenuTemplateItem>& items)
+{
     HMENU menu = CreateMenu();
     for (const auto& t : items) {
         if (!t.popup.empty()) {
@@ -94,7 +98,8 @@ HMENU BuildMenu(const std::vector<platform::MenuTemplateItem>& items) {
 
 namespace win32 {
 
-int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
+int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size)
+{
     if (!buffer || size <= 0) return 0;
     auto it = R().strings.find(id);
     if (it == R().strings.end()) {
@@ -107,12 +112,14 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
     return n;
 }
 
-HICON LoadIconA(HINSTANCE, LPCSTR name) {
+HICON LoadIconA(HINSTANCE, LPCSTR name)
+{
     auto it = R().icons.find(NameKey(name));
     return it == R().icons.end() ? nullptr : it->second.get();
 }
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
     // Only the system cursors exist; the game asks for the arrow.
     if (instance || !name || !IS_INTRESOURCE(name)) return nullptr;
     static std::map<WORD, Cursor> cursors;
@@ -122,12 +129,14 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return &c;
 }
 
-HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
+HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name)
+{
     auto it = R().accelerators.find(NameKey(name));
     return it == R().accelerators.end() ? nullptr : it->second.get();
 }
 
-int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
+int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg)
+{
     if (!table || !msg || !hwnd) return 0;
     const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     const bool charMsg = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
@@ -138,8 +147,7 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
     for (const ACCEL& a : table->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (!keyDown || a.key != msg->wParam) continue;
-            if (bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != control ||
-                bool(a.fVirt & FALT) != alt)
+            if (bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != control || bool(a.fVirt & FALT) != alt)
                 continue;
         } else {
             if (!charMsg || a.key != msg->wParam) continue;
@@ -150,13 +158,15 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
     return 0;
 }
 
-HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
+HMENU LoadMenuA(HINSTANCE, LPCSTR name)
+{
     if (!name || !IS_INTRESOURCE(name)) return nullptr;
     auto it = R().menuTemplates.find(WORD(reinterpret_cast<std::uintptr_t>(name)));
     return it == R().menuTemplates.end() ? nullptr : BuildMenu(it->second);
 }
 
-HMENU CreateMenu() {
+HMENU CreateMenu()
+{
     HMENU menu = new Menu;
     R().menus.insert(menu);
     return menu;
@@ -164,7 +174,8 @@ HMENU CreateMenu() {
 
 HMENU CreatePopupMenu() { return CreateMenu(); }
 
-BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, LPCSTR text) {
+BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, LPCSTR text)
+{
     if (!LiveMenu(menu)) return FALSE;
     Menu::Item item;
     item.flags = flags & ~MF_POPUP;
@@ -179,7 +190,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, LPCSTR text) 
     return TRUE;
 }
 
-DWORD CheckMenuItem(HMENU menu, UINT idOrPosition, UINT flags) {
+DWORD CheckMenuItem(HMENU menu, UINT idOrPosition, UINT flags)
+{
     Menu::Item* item = FindItem(menu, idOrPosition, flags);
     if (!item) return DWORD(-1);
     DWORD previous = item->flags & MF_CHECKED;
@@ -187,7 +199,8 @@ DWORD CheckMenuItem(HMENU menu, UINT idOrPosition, UINT flags) {
     return previous;
 }
 
-BOOL EnableMenuItem(HMENU menu, UINT idOrPosition, UINT flags) {
+BOOL EnableMenuItem(HMENU menu, UINT idOrPosition, UINT flags)
+{
     Menu::Item* item = FindItem(menu, idOrPosition, flags);
     if (!item) return -1;
     BOOL previous = BOOL(item->flags & (MF_GRAYED | MF_DISABLED));
@@ -195,7 +208,8 @@ BOOL EnableMenuItem(HMENU menu, UINT idOrPosition, UINT flags) {
     return previous;
 }
 
-UINT GetMenuState(HMENU menu, UINT idOrPosition, UINT flags) {
+UINT GetMenuState(HMENU menu, UINT idOrPosition, UINT flags)
+{
     Menu::Item* item = FindItem(menu, idOrPosition, flags);
     if (!item) return UINT(-1);
     UINT state = item->flags;
@@ -205,12 +219,14 @@ UINT GetMenuState(HMENU menu, UINT idOrPosition, UINT flags) {
 
 int GetMenuItemCount(HMENU menu) { return LiveMenu(menu) ? int(menu->items.size()) : -1; }
 
-HMENU GetSubMenu(HMENU menu, int position) {
+HMENU GetSubMenu(HMENU menu, int position)
+{
     if (!LiveMenu(menu) || position < 0 || std::size_t(position) >= menu->items.size()) return nullptr;
     return menu->items[std::size_t(position)].popup;
 }
 
-int GetMenuStringA(HMENU menu, UINT idOrPosition, LPSTR buffer, int size, UINT flags) {
+int GetMenuStringA(HMENU menu, UINT idOrPosition, LPSTR buffer, int size, UINT flags)
+{
     Menu::Item* item = FindItem(menu, idOrPosition, flags);
     if (!item) return 0;
     if (!buffer || size <= 0) return int(item->text.size());
@@ -222,7 +238,8 @@ int GetMenuStringA(HMENU menu, UINT idOrPosition, LPSTR buffer, int size, UINT f
 
 BOOL DrawMenuBar(HWND hwnd) { return IsWindow(hwnd); }
 
-BOOL DestroyMenu(HMENU menu) {
+BOOL DestroyMenu(HMENU menu)
+{
     if (!LiveMenu(menu)) return FALSE;
     for (auto& item : menu->items)
         if (item.popup) DestroyMenu(item.popup);
@@ -231,7 +248,8 @@ BOOL DestroyMenu(HMENU menu) {
     return TRUE;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
     return platform::GetBackend().ShowMessageBox(platform::NativeWindowOf(owner), text ? text : "",
                                                  caption ? caption : "Error", type);
 }
@@ -242,13 +260,15 @@ namespace platform {
 
 void RegisterString(win32::UINT id, std::string text) { R().strings[id] = std::move(text); }
 
-void RegisterIcon(std::string name) {
+void RegisterIcon(std::string name)
+{
     auto icon = std::make_unique<Icon>();
     icon->name = name;
     R().icons[platform::AsciiLower(name)] = std::move(icon);
 }
 
-void RegisterAccelerators(std::string name, std::vector<win32::ACCEL> entries) {
+void RegisterAccelerators(std::string name, std::vector<win32::ACCEL> entries)
+{
     auto table = std::make_unique<AccelTable>();
     table->entries = std::move(entries);
     R().accelerators[platform::AsciiLower(name)] = std::move(table);
@@ -256,14 +276,16 @@ void RegisterAccelerators(std::string name, std::vector<win32::ACCEL> entries) {
 
 void RegisterMenu(win32::WORD id, std::vector<MenuTemplateItem> items) { R().menuTemplates[id] = std::move(items); }
 
-bool ChooseMenuItem(win32::HWND hwnd, win32::UINT id) {
+bool ChooseMenuItem(win32::HWND hwnd, win32::UINT id)
+{
     HMENU menu = GetMenu(hwnd);
     Menu::Item* item = FindItem(menu, id, MF_BYCOMMAND);
     if (!item || (item->flags & (MF_GRAYED | MF_DISABLED))) return false;
     return PostMessageA(hwnd, WM_COMMAND, id, 0) != FALSE;
 }
 
-void ClearResources() {
+void ClearResources()
+{
     for (HMENU menu : std::vector<HMENU>(R().menus.begin(), R().menus.end())) {
         R().menus.erase(menu);
         delete menu;

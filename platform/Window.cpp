@@ -4,11 +4,11 @@
 // handle is refused rather than followed.
 #include "platform/Window.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <cctype>
@@ -38,7 +38,7 @@ struct Window {
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect;            // window rectangle in screen coordinates
+    RECT rect;  // window rectangle in screen coordinates
     int clientWidth = 0;
     int clientHeight = 0;
     bool visible = false;
@@ -76,7 +76,7 @@ struct ClassRecord {
 struct Globals {
     std::map<std::string, ClassRecord> classes;  // by lower-case name
     std::set<HWND> windows;
-    std::vector<HWND> order;                    // creation order
+    std::vector<HWND> order;  // creation order
     std::deque<MSG> posted;
     bool quitPosted = false;
     int quitCode = 0;
@@ -92,7 +92,8 @@ struct Globals {
     std::deque<platform::InputEvent> deferred;
 };
 
-Globals& G() {
+Globals& G()
+{
     static Globals g;
     return g;
 }
@@ -102,14 +103,16 @@ bool Live(HWND hwnd) { return hwnd && G().windows.count(hwnd) != 0; }
 // Non-client sizes: a thick frame, a caption and a menu bar. CreateWindowExA
 // takes them off the window size and AdjustWindowRect adds them, so the
 // two agree and the client area is what the caller asked for.
-void NonClient(DWORD style, bool hasMenu, int& left, int& top, int& right, int& bottom) {
+void NonClient(DWORD style, bool hasMenu, int& left, int& top, int& right, int& bottom)
+{
     int frame = (style & WS_THICKFRAME) ? 4 : ((style & WS_BORDER) ? 1 : 0);
     int caption = ((style & WS_CAPTION) == WS_CAPTION) ? 19 : 0;
     left = right = bottom = frame;
     top = frame + caption + (hasMenu ? 19 : 0);
 }
 
-void ClientOrigin(const Window* w, int& x, int& y) {
+void ClientOrigin(const Window* w, int& x, int& y)
+{
     int l, t, r, b;
     NonClient(w->style, w->menu != nullptr, l, t, r, b);
     x = w->rect.left + l;
@@ -118,7 +121,8 @@ void ClientOrigin(const Window* w, int& x, int& y) {
 
 // ---- The table of windows other processes can find. ----
 
-std::string RegistryFolder() {
+std::string RegistryFolder()
+{
     std::string base;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
         base = run;
@@ -129,7 +133,8 @@ std::string RegistryFolder() {
     return folder;
 }
 
-void WriteRegistryEntry(Window* w) {
+void WriteRegistryEntry(Window* w)
+{
     if (w->registryFile.empty()) return;
     std::ofstream out(w->registryFile + ".tmp", std::ios::trunc);
     out << w->className << '\n' << w->title << '\n' << (w->iconic ? 1 : 0) << '\n';
@@ -137,7 +142,8 @@ void WriteRegistryEntry(Window* w) {
     ::rename((w->registryFile + ".tmp").c_str(), w->registryFile.c_str());
 }
 
-void CheckRaiseRequests() {
+void CheckRaiseRequests()
+{
     auto& backend = platform::GetBackend();
     std::uint64_t now = backend.NowMicroseconds();
     if (now - G().lastRaiseCheck < 250000 && G().lastRaiseCheck != 0) return;
@@ -155,7 +161,8 @@ void CheckRaiseRequests() {
 
 // ---- Activation. ----
 
-void Deactivate() {
+void Deactivate()
+{
     HWND old = G().active;
     if (!old) return;
     G().active = nullptr;
@@ -168,12 +175,15 @@ void Deactivate() {
     if (Live(focus)) SendMessageA(focus, WM_KILLFOCUS, 0, 0);
 }
 
-void Activate(HWND hwnd) {
+void Activate(HWND hwnd)
+{
     if (!Live(hwnd) || G().active == hwnd) return;
     HWND old = G().active;
     G().active = hwnd;
-    if (!old) SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
-    else if (Live(old)) SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    if (!old)
+        SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+    else if (Live(old))
+        SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
     if (!Live(hwnd)) return;
     SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     if (!Live(hwnd)) return;
@@ -183,14 +193,16 @@ void Activate(HWND hwnd) {
     SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(oldFocus), 0);
 }
 
-HWND WindowOfNative(void* native) {
+HWND WindowOfNative(void* native)
+{
     if (!native) return G().active;
     for (HWND hwnd : G().order)
         if (Live(hwnd) && hwnd->native == native) return hwnd;
     return nullptr;
 }
 
-WPARAM MouseKeyFlags() {
+WPARAM MouseKeyFlags()
+{
     using platform::input::IsDownNow;
     WPARAM flags = 0;
     if (IsDownNow(VK_LBUTTON)) flags |= MK_LBUTTON;
@@ -203,152 +215,157 @@ WPARAM MouseKeyFlags() {
 
 // Keeps the message-time key state as key and button messages leave the
 // queue.
-void Retrieved(const MSG& m) {
+void Retrieved(const MSG& m)
+{
     using platform::input::KeyMessageRetrieved;
     switch (m.message) {
-        case WM_KEYDOWN: case WM_SYSKEYDOWN: KeyMessageRetrieved(int(m.wParam), true); break;
-        case WM_KEYUP: case WM_SYSKEYUP: KeyMessageRetrieved(int(m.wParam), false); break;
-        case WM_LBUTTONDOWN: KeyMessageRetrieved(VK_LBUTTON, true); break;
-        case WM_LBUTTONUP: KeyMessageRetrieved(VK_LBUTTON, false); break;
-        case WM_RBUTTONDOWN: KeyMessageRetrieved(VK_RBUTTON, true); break;
-        case WM_RBUTTONUP: KeyMessageRetrieved(VK_RBUTTON, false); break;
-        case WM_MBUTTONDOWN: KeyMessageRetrieved(VK_MBUTTON, true); break;
-        case WM_MBUTTONUP: KeyMessageRetrieved(VK_MBUTTON, false); break;
-        default: break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: KeyMessageRetrieved(int(m.wParam), true); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: KeyMessageRetrieved(int(m.wParam), false); break;
+    case WM_LBUTTONDOWN: KeyMessageRetrieved(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: KeyMessageRetrieved(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: KeyMessageRetrieved(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: KeyMessageRetrieved(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: KeyMessageRetrieved(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: KeyMessageRetrieved(VK_MBUTTON, false); break;
+    default: break;
     }
 }
 
-void PostMouse(HWND target, UINT message, int screenX, int screenY) {
+void PostMouse(HWND target, UINT message, int screenX, int screenY)
+{
     if (HWND capture = GetCapture(); Live(capture)) target = capture;
     if (!Live(target)) return;
     POINT p{screenX, screenY};
     ScreenToClient(target, &p);
-    PostMessageA(target, message, MouseKeyFlags(),
-                 MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    PostMessageA(target, message, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
 // Keys, buttons and the mouse only change state and post messages, so
 // they are safe to handle inside a key poll.
-bool IsInput(const platform::InputEvent& e) {
+bool IsInput(const platform::InputEvent& e)
+{
     using Type = platform::InputEvent::Type;
     switch (e.type) {
-        case Type::KeyDown: case Type::KeyUp: case Type::MouseMove: case Type::MouseButtonDown:
-        case Type::MouseButtonUp: case Type::MouseWheel:
-            return true;
-        default:
-            return false;
+    case Type::KeyDown:
+    case Type::KeyUp:
+    case Type::MouseMove:
+    case Type::MouseButtonDown:
+    case Type::MouseButtonUp:
+    case Type::MouseWheel: return true;
+    default: return false;
     }
 }
 
-void HandleEvent(const platform::InputEvent& e) {
+void HandleEvent(const platform::InputEvent& e)
+{
     using Type = platform::InputEvent::Type;
     HWND hwnd = WindowOfNative(e.native);
     switch (e.type) {
-        case Type::KeyDown:
-        case Type::KeyUp: {
-            bool down = e.type == Type::KeyDown;
-            bool wasDown = platform::input::IsDownNow(e.vk);
-            platform::input::KeyChanged(e.vk, down);
-            HWND target = Live(G().focus) ? G().focus : hwnd;
-            if (!Live(target)) break;
-            bool alt = platform::input::IsDownNow(VK_MENU) || e.vk == VK_F10;
-            // Messages carry the generic key, as on Windows.
-            int vk = e.vk;
-            if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
-            if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
-            if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
-            UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-            LPARAM lp = 1;
-            if (wasDown) lp |= LPARAM(1) << 30;
-            if (!down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-            PostMessageA(target, message, WPARAM(vk), lp);
-            break;
+    case Type::KeyDown:
+    case Type::KeyUp: {
+        bool down = e.type == Type::KeyDown;
+        bool wasDown = platform::input::IsDownNow(e.vk);
+        platform::input::KeyChanged(e.vk, down);
+        HWND target = Live(G().focus) ? G().focus : hwnd;
+        if (!Live(target)) break;
+        bool alt = platform::input::IsDownNow(VK_MENU) || e.vk == VK_F10;
+        // Messages carry the generic key, as on Windows.
+        int vk = e.vk;
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
+        if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
+        UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        LPARAM lp = 1;
+        if (wasDown) lp |= LPARAM(1) << 30;
+        if (!down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+        PostMessageA(target, message, WPARAM(vk), lp);
+        break;
+    }
+    case Type::MouseMove: {
+        if (!Live(hwnd)) break;
+        int ox, oy;
+        ClientOrigin(hwnd, ox, oy);
+        platform::input::MouseMovedTo(ox + e.x, oy + e.y);
+        POINT cursor;
+        cursor.x = ox + e.x;
+        cursor.y = oy + e.y;
+        PostMouse(hwnd, WM_MOUSEMOVE, cursor.x, cursor.y);
+        break;
+    }
+    case Type::MouseButtonDown:
+    case Type::MouseButtonUp: {
+        bool down = e.type == Type::MouseButtonDown;
+        platform::input::ButtonChanged(e.button, down);
+        if (!Live(hwnd)) break;
+        static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+        static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+        int b = std::clamp(e.button, 0, 2);
+        POINT cursor;
+        GetCursorPos(&cursor);
+        PostMouse(hwnd, down ? kDown[b] : kUp[b], cursor.x, cursor.y);
+        break;
+    }
+    case Type::MouseWheel:
+        if (Live(hwnd)) PostMessageA(hwnd, WM_MOUSEWHEEL, (WPARAM(WORD(e.y * 120)) << 16) | MouseKeyFlags(), 0);
+        break;
+    case Type::FocusGained:
+        if (Live(hwnd)) Activate(hwnd);
+        break;
+    case Type::FocusLost: Deactivate(); break;
+    case Type::CloseRequested:
+        if (Live(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Type::Resized:
+        if (Live(hwnd)) {
+            int l, t, r, b;
+            NonClient(hwnd->style, hwnd->menu != nullptr, l, t, r, b);
+            hwnd->clientWidth = e.x;
+            hwnd->clientHeight = e.y;
+            hwnd->rect.right = hwnd->rect.left + e.x + l + r;
+            hwnd->rect.bottom = hwnd->rect.top + e.y + t + b;
+            hwnd->invalid = true;
+            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(e.x), WORD(e.y)));
         }
-        case Type::MouseMove: {
-            if (!Live(hwnd)) break;
+        break;
+    case Type::Moved:
+        if (Live(hwnd)) {
+            int w = hwnd->rect.right - hwnd->rect.left, h = hwnd->rect.bottom - hwnd->rect.top;
+            hwnd->rect = RECT{e.x, e.y, e.x + w, e.y + h};
             int ox, oy;
             ClientOrigin(hwnd, ox, oy);
-            platform::input::MouseMovedTo(ox + e.x, oy + e.y);
-            POINT cursor;
-            cursor.x = ox + e.x;
-            cursor.y = oy + e.y;
-            PostMouse(hwnd, WM_MOUSEMOVE, cursor.x, cursor.y);
-            break;
+            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(ox), WORD(oy)));
         }
-        case Type::MouseButtonDown:
-        case Type::MouseButtonUp: {
-            bool down = e.type == Type::MouseButtonDown;
-            platform::input::ButtonChanged(e.button, down);
-            if (!Live(hwnd)) break;
-            static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-            static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-            int b = std::clamp(e.button, 0, 2);
-            POINT cursor;
-            GetCursorPos(&cursor);
-            PostMouse(hwnd, down ? kDown[b] : kUp[b], cursor.x, cursor.y);
-            break;
+        break;
+    case Type::Minimized:
+        if (Live(hwnd) && !hwnd->iconic) {
+            hwnd->iconic = true;
+            WriteRegistryEntry(hwnd);
+            SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
         }
-        case Type::MouseWheel:
-            if (Live(hwnd))
-                PostMessageA(hwnd, WM_MOUSEWHEEL, (WPARAM(WORD(e.y * 120)) << 16) | MouseKeyFlags(), 0);
-            break;
-        case Type::FocusGained:
-            if (Live(hwnd)) Activate(hwnd);
-            break;
-        case Type::FocusLost:
-            Deactivate();
-            break;
-        case Type::CloseRequested:
-            if (Live(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        case Type::Resized:
-            if (Live(hwnd)) {
-                int l, t, r, b;
-                NonClient(hwnd->style, hwnd->menu != nullptr, l, t, r, b);
-                hwnd->clientWidth = e.x;
-                hwnd->clientHeight = e.y;
-                hwnd->rect.right = hwnd->rect.left + e.x + l + r;
-                hwnd->rect.bottom = hwnd->rect.top + e.y + t + b;
-                hwnd->invalid = true;
-                SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(e.x), WORD(e.y)));
-            }
-            break;
-        case Type::Moved:
-            if (Live(hwnd)) {
-                int w = hwnd->rect.right - hwnd->rect.left, h = hwnd->rect.bottom - hwnd->rect.top;
-                hwnd->rect = RECT{e.x, e.y, e.x + w, e.y + h};
-                int ox, oy;
-                ClientOrigin(hwnd, ox, oy);
-                SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(ox), WORD(oy)));
-            }
-            break;
-        case Type::Minimized:
-            if (Live(hwnd) && !hwnd->iconic) {
-                hwnd->iconic = true;
-                WriteRegistryEntry(hwnd);
-                SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-            }
-            break;
-        case Type::Restored:
-            if (Live(hwnd) && hwnd->iconic) {
-                hwnd->iconic = false;
-                hwnd->invalid = true;
-                WriteRegistryEntry(hwnd);
-                SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
-                             MAKELPARAM(WORD(hwnd->clientWidth), WORD(hwnd->clientHeight)));
-            }
-            break;
+        break;
+    case Type::Restored:
+        if (Live(hwnd) && hwnd->iconic) {
+            hwnd->iconic = false;
+            hwnd->invalid = true;
+            WriteRegistryEntry(hwnd);
+            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(hwnd->clientWidth), WORD(hwnd->clientHeight)));
+        }
+        break;
     }
 }
 
-bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
+bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi)
+{
     if (hwnd && m.hwnd != hwnd) return false;
     if (lo == 0 && hi == 0) return true;
     return m.message >= lo && m.message <= hi;
 }
 
 // The US keyboard's characters for a virtual key.
-int CharacterOf(int vk, bool shift, bool caps) {
+int CharacterOf(int vk, bool shift, bool caps)
+{
     if (vk >= 'A' && vk <= 'Z') return (shift != caps) ? vk : vk + 32;
     if (vk >= '0' && vk <= '9') {
         static const char shifted[] = ")!@#$%^&*(";
@@ -356,28 +373,28 @@ int CharacterOf(int vk, bool shift, bool caps) {
     }
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
     switch (vk) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_BACK: return '\b';
-        case VK_TAB: return '\t';
-        case VK_ESCAPE: return 27;
-        case VK_MULTIPLY: return '*';
-        case VK_ADD: return '+';
-        case VK_SUBTRACT: return '-';
-        case VK_DECIMAL: return '.';
-        case VK_DIVIDE: return '/';
-        case VK_OEM_1: return shift ? ':' : ';';
-        case VK_OEM_PLUS: return shift ? '+' : '=';
-        case VK_OEM_COMMA: return shift ? '<' : ',';
-        case VK_OEM_MINUS: return shift ? '_' : '-';
-        case VK_OEM_PERIOD: return shift ? '>' : '.';
-        case VK_OEM_2: return shift ? '?' : '/';
-        case VK_OEM_3: return shift ? '~' : '`';
-        case VK_OEM_4: return shift ? '{' : '[';
-        case VK_OEM_5: return shift ? '|' : '\\';
-        case VK_OEM_6: return shift ? '}' : ']';
-        case VK_OEM_7: return shift ? '"' : '\'';
-        default: return 0;
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 27;
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    case VK_OEM_1: return shift ? ':' : ';';
+    case VK_OEM_PLUS: return shift ? '+' : '=';
+    case VK_OEM_COMMA: return shift ? '<' : ',';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_PERIOD: return shift ? '>' : '.';
+    case VK_OEM_2: return shift ? '?' : '/';
+    case VK_OEM_3: return shift ? '~' : '`';
+    case VK_OEM_4: return shift ? '{' : '[';
+    case VK_OEM_5: return shift ? '|' : '\\';
+    case VK_OEM_6: return shift ? '}' : ']';
+    case VK_OEM_7: return shift ? '"' : '\'';
+    default: return 0;
     }
 }
 
@@ -385,7 +402,8 @@ int CharacterOf(int vk, bool shift, bool caps) {
 
 namespace win32 {
 
-ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+ATOM RegisterClassA(const WNDCLASSA* windowClass)
+{
     if (!windowClass || !windowClass->lpszClassName || IS_INTRESOURCE(windowClass->lpszClassName) ||
         !windowClass->lpfnWndProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -410,12 +428,14 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     return nextAtom++;
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
+{
     if (!className || IS_INTRESOURCE(className)) return FALSE;
     return G().classes.erase(platform::AsciiLower(className)) ? TRUE : FALSE;
 }
 
-BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
+BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out)
+{
     if (!className || IS_INTRESOURCE(className)) return FALSE;
     auto it = G().classes.find(platform::AsciiLower(className));
     if (it == G().classes.end()) return FALSE;
@@ -423,8 +443,9 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
     return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+{
     if (!className || IS_INTRESOURCE(className)) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -452,16 +473,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->clientHeight = std::max(0, height - t - b);
     const bool topLevel = !(style & WS_CHILD);
     if (topLevel) {
-        w->native = platform::GetBackend().CreateNativeWindow(w->title, x + l, y + t, w->clientWidth,
-                                                              w->clientHeight);
+        w->native = platform::GetBackend().CreateNativeWindow(w->title, x + l, y + t, w->clientWidth, w->clientHeight);
     }
     HWND hwnd = w;
     G().windows.insert(hwnd);
     G().order.push_back(hwnd);
 
     if (topLevel) {
-        w->registryFile = RegistryFolder() + "/" + std::to_string(::getpid()) + "-" + std::to_string(++G().serial) +
-                          ".win";
+        w->registryFile =
+            RegistryFolder() + "/" + std::to_string(::getpid()) + "-" + std::to_string(++G().serial) + ".win";
         WriteRegistryEntry(w);
     }
 
@@ -496,7 +516,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return Live(hwnd) ? hwnd : nullptr;
 }
 
-BOOL DestroyWindow(HWND hwnd) {
+BOOL DestroyWindow(HWND hwnd)
+{
     if (!Live(hwnd) || hwnd->destroying) return FALSE;
     hwnd->destroying = true;
     if (G().active == hwnd) Deactivate();
@@ -521,50 +542,48 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) {
+BOOL IsWindow(HWND hwnd)
+{
     if (Live(hwnd)) return TRUE;
     for (auto& [key, remote] : G().remotes)
         if (remote.get() == hwnd) return ::kill(remote->remotePid, 0) == 0 ? TRUE : FALSE;
     return FALSE;
 }
 
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     (void)lParam;
     switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
-        case WM_SYSCOMMAND:
-            switch (wParam & 0xFFF0) {
-                case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
-                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-                case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-                default: break;
-            }
-            return 0;
-        case WM_PAINT:
-            ValidateRect(hwnd, nullptr);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        default:
-            return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+        }
+        return 0;
+    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return 0;
     }
 }
 
-LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (!Live(hwnd) || !hwnd->proc) return 0;
     return hwnd->proc(hwnd, message, wParam, lParam);
 }
 
-BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (hwnd && !Live(hwnd)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -579,12 +598,14 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode)
+{
     G().quitPosted = true;
     G().quitCode = exitCode;
 }
 
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
     platform::PumpWindowEvents();
     auto& posted = G().posted;
     for (auto it = posted.begin(); it != posted.end(); ++it) {
@@ -622,7 +643,8 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return FALSE;
 }
 
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
     if (hwnd && !Live(hwnd)) return -1;
     for (;;) {
         if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -630,7 +652,8 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
 }
 
-BOOL WaitMessage() {
+BOOL WaitMessage()
+{
     auto& backend = platform::GetBackend();
     for (int i = 0; i < 250; ++i) {
         platform::PumpWindowEvents();
@@ -640,38 +663,52 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG* msg) {
+BOOL TranslateMessage(const MSG* msg)
+{
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     int ch = CharacterOf(int(msg->wParam), shift, caps);
-    if ((GetKeyState(VK_CONTROL) & 0x8000) && ch >= 'a' && ch <= 'z') ch -= 'a' - 1;
-    else if ((GetKeyState(VK_CONTROL) & 0x8000) && ch >= 'A' && ch <= 'Z') ch -= 'A' - 1;
+    if ((GetKeyState(VK_CONTROL) & 0x8000) && ch >= 'a' && ch <= 'z')
+        ch -= 'a' - 1;
+    else if ((GetKeyState(VK_CONTROL) & 0x8000) && ch >= 'A' && ch <= 'Z')
+        ch -= 'A' - 1;
     if (!ch) return FALSE;
     PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(ch), msg->lParam);
     return TRUE;
 }
 
-LRESULT DispatchMessageA(const MSG* msg) {
+LRESULT DispatchMessageA(const MSG* msg)
+{
     if (!msg || !Live(msg->hwnd)) return 0;
     return msg->hwnd->proc ? msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
-LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
+LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
+{
     if (!Live(hwnd)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     LONG_PTR old = 0;
     switch (index) {
-        case GWL_WNDPROC:
-            old = reinterpret_cast<LONG_PTR>(hwnd->proc);
-            hwnd->proc = reinterpret_cast<WNDPROC>(value);
-            return old;
-        case GWL_STYLE: old = LONG_PTR(hwnd->style); hwnd->style = DWORD(value); return old;
-        case GWL_EXSTYLE: old = LONG_PTR(hwnd->exStyle); hwnd->exStyle = DWORD(value); return old;
-        case GWL_USERDATA: old = hwnd->userData; hwnd->userData = value; return old;
-        default: break;
+    case GWL_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(hwnd->proc);
+        hwnd->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWL_STYLE:
+        old = LONG_PTR(hwnd->style);
+        hwnd->style = DWORD(value);
+        return old;
+    case GWL_EXSTYLE:
+        old = LONG_PTR(hwnd->exStyle);
+        hwnd->exStyle = DWORD(value);
+        return old;
+    case GWL_USERDATA:
+        old = hwnd->userData;
+        hwnd->userData = value;
+        return old;
+    default: break;
     }
     // A slot at byte offset `index` must start inside the class's extra
     // bytes; it holds a whole pointer-sized word.
@@ -685,17 +722,18 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) {
     return old;
 }
 
-LONG_PTR GetWindowLongA(HWND hwnd, int index) {
+LONG_PTR GetWindowLongA(HWND hwnd, int index)
+{
     if (!Live(hwnd)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
     switch (index) {
-        case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(hwnd->proc);
-        case GWL_STYLE: return LONG_PTR(hwnd->style);
-        case GWL_EXSTYLE: return LONG_PTR(hwnd->exStyle);
-        case GWL_USERDATA: return hwnd->userData;
-        default: break;
+    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(hwnd->proc);
+    case GWL_STYLE: return LONG_PTR(hwnd->style);
+    case GWL_EXSTYLE: return LONG_PTR(hwnd->exStyle);
+    case GWL_USERDATA: return hwnd->userData;
+    default: break;
     }
     if (index < 0 || index + 4 > hwnd->cls.cbWndExtra) {
         SetLastError(1413);
@@ -705,7 +743,8 @@ LONG_PTR GetWindowLongA(HWND hwnd, int index) {
     return it == hwnd->words.end() ? 0 : it->second;
 }
 
-BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
     if (!Live(hwnd)) return FALSE;
     hwnd->title = text ? text : "";
     if (hwnd->native) platform::GetBackend().SetNativeTitle(hwnd->native, hwnd->title);
@@ -713,7 +752,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     return TRUE;
 }
 
-int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
+{
     if (!buffer || size <= 0) return 0;
     std::string title;
     if (Live(hwnd)) title = hwnd->title;
@@ -723,13 +763,15 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     return n;
 }
 
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
     if (!Live(hwnd) || !rect) return FALSE;
     *rect = RECT{0, 0, hwnd->clientWidth, hwnd->clientHeight};
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
     if (!Live(hwnd) || !rect) return FALSE;
     *rect = hwnd->rect;
     return TRUE;
@@ -737,7 +779,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu) { return AdjustWindowRectEx(rect, style, hasMenu, 0); }
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD) {
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD)
+{
     if (!rect) return FALSE;
     int l, t, r, b;
     NonClient(style, hasMenu != FALSE, l, t, r, b);
@@ -748,7 +791,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD) {
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
     if (!Live(hwnd)) return FALSE;
     hwnd->rect = RECT{x, y, x + width, y + height};
     int l, t, r, b;
@@ -764,7 +808,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+{
     if (!Live(hwnd)) return FALSE;
     RECT r = hwnd->rect;
     if (flags & SWP_NOMOVE) x = r.left, y = r.top;
@@ -775,7 +820,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
+BOOL ClientToScreen(HWND hwnd, POINT* point)
+{
     if (!Live(hwnd) || !point) return FALSE;
     int ox, oy;
     ClientOrigin(hwnd, ox, oy);
@@ -784,7 +830,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
+BOOL ScreenToClient(HWND hwnd, POINT* point)
+{
     if (!Live(hwnd) || !point) return FALSE;
     int ox, oy;
     ClientOrigin(hwnd, ox, oy);
@@ -793,7 +840,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
     return TRUE;
 }
 
-BOOL ShowWindow(HWND hwnd, int showCommand) {
+BOOL ShowWindow(HWND hwnd, int showCommand)
+{
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
         // Ask the owning process to restore and raise its window.
@@ -825,13 +873,15 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
     return wasVisible;
 }
 
-BOOL UpdateWindow(HWND hwnd) {
+BOOL UpdateWindow(HWND hwnd)
+{
     if (!Live(hwnd)) return FALSE;
     if (hwnd->invalid && hwnd->visible) SendMessageA(hwnd, WM_PAINT, 0, 0);
     return TRUE;
 }
 
-BOOL IsIconic(HWND hwnd) {
+BOOL IsIconic(HWND hwnd)
+{
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
         std::ifstream in(remote->remoteFile);
@@ -846,9 +896,11 @@ BOOL IsIconic(HWND hwnd) {
 
 BOOL IsWindowVisible(HWND hwnd) { return Live(hwnd) && hwnd->visible ? TRUE : FALSE; }
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
+{
     if (!hwnd) {
-        for (HWND w : G().order) w->invalid = true;
+        for (HWND w : G().order)
+            w->invalid = true;
         return TRUE;
     }
     if (!Live(hwnd)) return FALSE;
@@ -856,7 +908,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT*) {
+BOOL ValidateRect(HWND hwnd, const RECT*)
+{
     if (!Live(hwnd)) return FALSE;
     hwnd->invalid = false;
     return TRUE;
@@ -865,7 +918,8 @@ BOOL ValidateRect(HWND hwnd, const RECT*) {
 HWND GetActiveWindow() { return G().active; }
 HWND GetForegroundWindow() { return G().active; }
 
-BOOL SetForegroundWindow(HWND hwnd) {
+BOOL SetForegroundWindow(HWND hwnd)
+{
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
         std::ofstream(remote->remoteFile + ".raise") << SW_SHOW << '\n';
@@ -879,7 +933,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetFocus() { return G().focus; }
 
-HWND SetFocus(HWND hwnd) {
+HWND SetFocus(HWND hwnd)
+{
     HWND old = G().focus;
     if (hwnd && !Live(hwnd)) return nullptr;
     if (old == hwnd) return old;
@@ -889,7 +944,8 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetLastActivePopup(HWND hwnd) {
+HWND GetLastActivePopup(HWND hwnd)
+{
     if (!Live(hwnd)) return hwnd;  // a remote window is its own last pop-up
     HWND last = hwnd;
     for (HWND w : G().order)
@@ -897,7 +953,8 @@ HWND GetLastActivePopup(HWND hwnd) {
     return last;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+HWND FindWindowA(LPCSTR className, LPCSTR windowName)
+{
     auto matches = [&](const std::string& cls, const std::string& title) {
         if (className && !IS_INTRESOURCE(className) && ::strcasecmp(cls.c_str(), className) != 0) return false;
         if (windowName && title != windowName) return false;
@@ -943,7 +1000,8 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     return found;
 }
 
-BOOL SetMenu(HWND hwnd, HMENU menu) {
+BOOL SetMenu(HWND hwnd, HMENU menu)
+{
     if (!Live(hwnd)) return FALSE;
     hwnd->menu = menu;
     return TRUE;
@@ -951,17 +1009,19 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
 
 HMENU GetMenu(HWND hwnd) { return Live(hwnd) ? hwnd->menu : nullptr; }
 
-int GetSystemMetrics(int index) {
+int GetSystemMetrics(int index)
+{
     int w = 0, h = 0;
     platform::GetBackend().ScreenSize(w, h);
     switch (index) {
-        case SM_CXSCREEN: return w;
-        case SM_CYSCREEN: return h;
-        default: return 0;
+    case SM_CXSCREEN: return w;
+    case SM_CYSCREEN: return h;
+    default: return 0;
     }
 }
 
-HGDIOBJ GetStockObject(int object) {
+HGDIOBJ GetStockObject(int object)
+{
     static GdiObject objects[20];
     if (object < 0 || object >= 20) return nullptr;
     objects[object].kind = object;
@@ -972,7 +1032,8 @@ HGDIOBJ GetStockObject(int object) {
 
 namespace platform {
 
-void PollInput() {
+void PollInput()
+{
     if (G().polling) return;
     G().polling = true;
     std::vector<InputEvent> events;
@@ -986,20 +1047,23 @@ void PollInput() {
     G().polling = false;
 }
 
-void PumpWindowEvents() {
+void PumpWindowEvents()
+{
     if (G().pumping) return;  // a window procedure that peeks again sees only what is queued
     G().pumping = true;
     PollInput();
     std::deque<InputEvent> windowEvents;
     windowEvents.swap(G().deferred);
-    for (const InputEvent& e : windowEvents) HandleEvent(e);
+    for (const InputEvent& e : windowEvents)
+        HandleEvent(e);
     CheckRaiseRequests();
     G().pumping = false;
 }
 
 void* NativeWindowOf(win32::HWND hwnd) { return Live(hwnd) ? hwnd->native : nullptr; }
 
-void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* pixels, int pitchPixels) {
+void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* pixels, int pitchPixels)
+{
     if (!Live(hwnd) || !hwnd->native || !pixels || width <= 0 || height <= 0) return;
     FrameImage frame;
     frame.width = width;
@@ -1011,7 +1075,8 @@ void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* 
     GetBackend().Present(hwnd->native, frame);
 }
 
-win32::HINSTANCE ProgramInstance() {
+win32::HINSTANCE ProgramInstance()
+{
     static win32::Instance instance;
     return &instance;
 }

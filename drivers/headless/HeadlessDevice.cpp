@@ -47,14 +47,14 @@ struct Clut {
 struct Screen {
     vx_pixelmap pm;
     Device* device;
-    Screen* next;           // the device's other open screens
-    vx_int32 bits;          // 8, 15 or 16
+    Screen* next;   // the device's other open screens
+    vx_int32 bits;  // 8, 15 or 16
     vx_boolean indexed;
     win32::HWND window;
     Clut clut;
-    vx_clut* clut_object;   // &clut.head, answered as CLUT_O by 8-bit screens
+    vx_clut* clut_object;  // &clut.head, answered as CLUT_O by 8-bit screens
     vx_uint32 palette[256];
-    vx_uint32* frame;       // the frame handed to the platform
+    vx_uint32* frame;  // the frame handed to the platform
 };
 
 // The output facility, a part of the device.
@@ -86,10 +86,7 @@ constexpr vx_uint16 kListed = VX_TV_QUERY | VX_TV_ALL;
 constexpr vx_uint16 kConstant = VX_TV_QUERY | VX_TV_CONSTANT;
 constexpr vx_uint16 kListedConstant = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
 
-std::uintptr_t Word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 vx_tv_template_entry g_deviceEntries[] = {
     {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kListedConstant, VX_TV_CONV_COPY, 0, 0},
@@ -116,14 +113,16 @@ vx_tv_template_entry g_facilityEntries[] = {
     {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, 0, kListedConstant, VX_TV_CONV_COPY, 0, 0},
 };
 
-#define SCREEN_ENTRIES                                                                                              \
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), kListed, VX_TV_CONV_COPY, 0, 0},         \
-        {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), kListed, VX_TV_CONV_U16, 0, 0},                 \
-        {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), kListed, VX_TV_CONV_U16, 0, 0},               \
-        {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), kListed, VX_TV_CONV_U8, 0, 0},               \
-        {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), kQuery, VX_TV_CONV_COPY, 0, 0},                  \
-        {VX_TOKEN_INDEXED_B, nullptr, offsetof(Screen, indexed), kQuery, VX_TV_CONV_COPY, 0, 0},                    \
-        {VX_TOKEN_WINDOW_HANDLE_H, nullptr, offsetof(Screen, window), kQuery, VX_TV_CONV_COPY, 0, 0}
+#define SCREEN_ENTRIES                                                                                      \
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), kListed, VX_TV_CONV_COPY, 0, 0}, \
+        {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), kListed, VX_TV_CONV_U16, 0, 0},         \
+        {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), kListed, VX_TV_CONV_U16, 0, 0},       \
+        {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), kListed, VX_TV_CONV_U8, 0, 0},       \
+        {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), kQuery, VX_TV_CONV_COPY, 0, 0},          \
+        {VX_TOKEN_INDEXED_B, nullptr, offsetof(Screen, indexed), kQuery, VX_TV_CONV_COPY, 0, 0},            \
+    {                                                                                                       \
+        VX_TOKEN_WINDOW_HANDLE_H, nullptr, offsetof(Screen, window), kQuery, VX_TV_CONV_COPY, 0, 0          \
+    }
 vx_tv_template_entry g_screenEntries[] = {SCREEN_ENTRIES};
 // An 8-bit screen also answers its palette object.
 vx_tv_template_entry g_indexedScreenEntries[] = {
@@ -140,10 +139,7 @@ vx_tv_template* TemplateOver(Device* device, vx_tv_template_entry (&entries)[N])
 
 // ---- the screen ---------------------------------------------------------
 
-Screen* AsScreen(vx_pixelmap* pm)
-{
-    return reinterpret_cast<Screen*>(pm);
-}
+Screen* AsScreen(vx_pixelmap* pm) { return reinterpret_cast<Screen*>(pm); }
 
 void ReleaseWindowClass()
 {
@@ -215,29 +211,20 @@ vx_error ScreenFree(vx_pixelmap* pm)
     VxResFree(s);
     return VX_OK;
 }
-void* ScreenDevice(vx_pixelmap* pm)
-{
-    return AsScreen(pm)->device;
-}
+void* ScreenDevice(vx_pixelmap* pm) { return AsScreen(pm)->device; }
 vx_tv_template* ScreenTemplate(vx_pixelmap* pm)
 {
     Screen* s = AsScreen(pm);
     return s->indexed ? s->device->indexed_screen_template : s->device->screen_template;
 }
 // The screen keeps the size its mode was opened with, and its own pixels.
-vx_error ScreenResize(vx_pixelmap*, vx_int32, vx_int32)
-{
-    return VX_ERROR_FAILED;
-}
+vx_error ScreenResize(vx_pixelmap*, vx_int32, vx_int32) { return VX_ERROR_FAILED; }
 vx_error ScreenAllocateSub(vx_pixelmap*, vx_pixelmap** out, const vx_rectangle*)
 {
     if (out) *out = nullptr;
     return VX_ERROR_FAILED;
 }
-vx_error ScreenPixelAddressSet(vx_pixelmap*, void*, const vx_uint32*)
-{
-    return VX_ERROR_FAILED;
-}
+vx_error ScreenPixelAddressSet(vx_pixelmap*, void*, const vx_uint32*) { return VX_ERROR_FAILED; }
 // Double buffering copies the whole back buffer (no stretching) or its
 // dirty rectangles into the screen, then presents the screen.
 vx_error ScreenDoubleBuffer(vx_pixelmap* dst, vx_pixelmap* src)
@@ -277,10 +264,7 @@ const vx_clut_dispatch kClutTable = {{}, ClutEntrySet, nullptr, ClutEntrySetMany
 
 // ---- the output facility and the device ---------------------------------
 
-Device* AsDevice(vx_object* self)
-{
-    return reinterpret_cast<Device*>(self);
-}
+Device* AsDevice(vx_object* self) { return reinterpret_cast<Device*>(self); }
 
 // A requested mode: the size and the pixel type, from the setup's pairs.
 struct Mode {
@@ -310,28 +294,25 @@ Mode ModeOf(const vx_token_value* tvl)
     }
     if (bits && !typed) {
         m.type = VX_PMT_COUNT;
-        if (bits == 8) m.type = VX_PMT_INDEX_8;
-        else if (bits == 15) m.type = VX_PMT_RGB_555;
-        else if (bits == 16) m.type = VX_PMT_RGB_565;
+        if (bits == 8)
+            m.type = VX_PMT_INDEX_8;
+        else if (bits == 15)
+            m.type = VX_PMT_RGB_555;
+        else if (bits == 16)
+            m.type = VX_PMT_RGB_565;
     } else if (!bits && !typed && indexed == 1) {
         m.type = VX_PMT_INDEX_8;
     }
     const vx_int32 type_bits = m.type == VX_PMT_INDEX_8 ? 8 : m.type == VX_PMT_RGB_555 ? 15 : 16;
-    m.ok = (m.type == VX_PMT_INDEX_8 || m.type == VX_PMT_RGB_555 || m.type == VX_PMT_RGB_565) &&
-           m.width >= 1 && m.width <= kMaxSize && m.height >= 1 && m.height <= kMaxSize &&
-           (!bits || bits == type_bits) && (indexed < 0 || indexed == (m.type == VX_PMT_INDEX_8 ? 1 : 0));
+    m.ok = (m.type == VX_PMT_INDEX_8 || m.type == VX_PMT_RGB_555 || m.type == VX_PMT_RGB_565) && m.width >= 1 &&
+           m.width <= kMaxSize && m.height >= 1 && m.height <= kMaxSize && (!bits || bits == type_bits) &&
+           (indexed < 0 || indexed == (m.type == VX_PMT_INDEX_8 ? 1 : 0));
     return m;
 }
 
 void FacilityFree(vx_object*) {}  // a part of the device
-const char* Identifier(vx_object*)
-{
-    return kName;
-}
-vx_token FacilityType(vx_object*)
-{
-    return VX_TOKEN_OUTPUT_FACILITY;
-}
+const char* Identifier(vx_object*) { return kName; }
+vx_token FacilityType(vx_object*) { return VX_TOKEN_OUTPUT_FACILITY; }
 vx_boolean FacilityIsType(vx_object*, vx_token t)
 {
     return t == VX_TOKEN_OUTPUT_FACILITY || t == VX_TOKEN_FACILITY || t == VX_TOKEN_OBJECT;
@@ -340,19 +321,10 @@ vx_tv_template* FacilityTemplate(vx_object* self)
 {
     return reinterpret_cast<Facility*>(self)->device->facility_template;
 }
-vx_object* ObjectDevice(vx_object*)
-{
-    return g_device ? &g_device->head : nullptr;
-}
-vx_int32 ObjectSpace(vx_object*)
-{
-    return g_device ? static_cast<vx_int32>(VxResSizeTotal(g_device)) : 0;
-}
+vx_object* ObjectDevice(vx_object*) { return g_device ? &g_device->head : nullptr; }
+vx_int32 ObjectSpace(vx_object*) { return g_device ? static_cast<vx_int32>(VxResSizeTotal(g_device)) : 0; }
 // The facility holds no objects of its own.
-void* NoList(vx_object*)
-{
-    return nullptr;
-}
+void* NoList(vx_object*) { return nullptr; }
 vx_error ValidDestination(vx_object*, vx_boolean* pvalid, vx_object*)
 {
     if (pvalid) *pvalid = 0;
@@ -392,7 +364,8 @@ vx_error PixelmapNew(vx_object* self, vx_pixelmap** pp, vx_token_value* tvl)
     s->clut.owner = s;
     s->clut_object = &s->clut.head;
     // A grey ramp until the game sets its palette.
-    for (int i = 0; i < 256; ++i) s->palette[i] = static_cast<vx_uint32>(i * 0x010101);
+    for (int i = 0; i < 256; ++i)
+        s->palette[i] = static_cast<vx_uint32>(i * 0x010101);
     s->window = NewWindow(m.width, m.height);
     if (!s->window) {
         ReleaseWindowClass();
@@ -417,25 +390,17 @@ vx_error QueryCapability(vx_object*, vx_token_value*, vx_token_value*, std::size
     return VX_ERROR_TOKEN_NOT_HANDLED;
 }
 
-vx_token DeviceType(vx_object*)
-{
-    return VX_TOKEN_DEVICE;
-}
-vx_boolean DeviceIsType(vx_object*, vx_token t)
-{
-    return t == VX_TOKEN_DEVICE || t == VX_TOKEN_OBJECT;
-}
-vx_tv_template* DeviceTemplate(vx_object* self)
-{
-    return AsDevice(self)->device_template;
-}
+vx_token DeviceType(vx_object*) { return VX_TOKEN_DEVICE; }
+vx_boolean DeviceIsType(vx_object*, vx_token t) { return t == VX_TOKEN_DEVICE || t == VX_TOKEN_OBJECT; }
+vx_tv_template* DeviceTemplate(vx_object* self) { return AsDevice(self)->device_template; }
 
 // The screens run on this module's code, so they go with the device.
 void DeviceFree(vx_object* self)
 {
     Device* d = AsDevice(self);
     if (d == g_device) g_device = nullptr;
-    while (d->screens) ScreenFree(&d->screens->pm);
+    while (d->screens)
+        ScreenFree(&d->screens->pm);
     VxResFree(d);
 }
 

@@ -75,10 +75,7 @@ constexpr vx_uint16 kQuery = VX_TV_QUERY;
 constexpr vx_uint16 kListed = VX_TV_QUERY | VX_TV_ALL;
 constexpr vx_uint16 kConstant = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
 
-std::uintptr_t Word(const void* p)
-{
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 vx_tv_template_entry g_deviceEntries[] = {
     {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kConstant, VX_TV_CONV_COPY, 0, 0},
@@ -123,15 +120,9 @@ vx_tv_template* TemplateOver(Device* device, vx_tv_template_entry (&entries)[N])
     return VxTVTemplateAllocate(device, entries, static_cast<vx_int32>(N));
 }
 
-Facility* AsFacility(vx_object* self)
-{
-    return reinterpret_cast<Facility*>(self);
-}
+Facility* AsFacility(vx_object* self) { return reinterpret_cast<Facility*>(self); }
 
-Device* AsDevice(vx_object* self)
-{
-    return reinterpret_cast<Device*>(self);
-}
+Device* AsDevice(vx_object* self) { return reinterpret_cast<Device*>(self); }
 
 // ---- screen -------------------------------------------------------------
 
@@ -140,14 +131,8 @@ vx_error ScreenFree(vx_pixelmap* self)
     VxResFree(self);
     return VX_OK;
 }
-const char* ScreenIdentifier(vx_pixelmap* self)
-{
-    return self->identifier;
-}
-vx_token ScreenType(vx_pixelmap*)
-{
-    return VX_TOKEN_DEVICE_PIXELMAP;
-}
+const char* ScreenIdentifier(vx_pixelmap* self) { return self->identifier; }
+vx_token ScreenType(vx_pixelmap*) { return VX_TOKEN_DEVICE_PIXELMAP; }
 vx_tv_template* ScreenTemplate(vx_pixelmap* self)
 {
     return reinterpret_cast<Screen*>(self)->facility->device->screen_template;
@@ -166,14 +151,8 @@ const vx_device_pixelmap kScreenTable = [] {
 // ---- facilities ---------------------------------------------------------
 
 void FacilityFree(vx_object*) {}  // a part of the device
-const char* FacilityIdentifier(vx_object* self)
-{
-    return AsFacility(self)->identifier;
-}
-vx_token FacilityType(vx_object* self)
-{
-    return AsFacility(self)->type;
-}
+const char* FacilityIdentifier(vx_object* self) { return AsFacility(self)->identifier; }
+vx_token FacilityType(vx_object* self) { return AsFacility(self)->type; }
 vx_tv_template* FacilityTemplate(vx_object* self)
 {
     Facility* f = AsFacility(self);
@@ -226,22 +205,10 @@ const vx_renderer_facility_dispatch kRendererTable = [] {
 
 // ---- device -------------------------------------------------------------
 
-void DeviceFree(vx_object* self)
-{
-    VxResFree(self);
-}
-const char* DeviceIdentifier(vx_object*)
-{
-    return kName;
-}
-vx_token DeviceType(vx_object*)
-{
-    return VX_TOKEN_DEVICE;
-}
-vx_tv_template* DeviceTemplate(vx_object* self)
-{
-    return AsDevice(self)->device_template;
-}
+void DeviceFree(vx_object* self) { VxResFree(self); }
+const char* DeviceIdentifier(vx_object*) { return kName; }
+vx_token DeviceType(vx_object*) { return VX_TOKEN_DEVICE; }
+vx_tv_template* DeviceTemplate(vx_object* self) { return AsDevice(self)->device_template; }
 
 // Visits, in the device's order, each facility of the type (0: any) whose
 // identifier matches the pattern and which answers every pair of tvl with
@@ -358,14 +325,22 @@ extern "C" __attribute__((visibility("default"))) vx_object* VxDrv1Begin(const c
     }
     int i = 0;
     for (const Mode& m : kModes) {
-        device->facilities[i++] = Facility{{&kOutputTable}, device,  m.identifier, VX_TOKEN_OUTPUT_FACILITY,
-                                           m.width,         m.height, m.bits,       m.pixel_type,
-                                           m.indexed,       m.fullscreen, 0};
+        device->facilities[i++] = Facility{{&kOutputTable},
+                                           device,
+                                           m.identifier,
+                                           VX_TOKEN_OUTPUT_FACILITY,
+                                           m.width,
+                                           m.height,
+                                           m.bits,
+                                           m.pixel_type,
+                                           m.indexed,
+                                           m.fullscreen,
+                                           0};
     }
-    device->facilities[i++] = Facility{{&kRendererTable}, device, "Default-Renderer", VX_TOKEN_RENDERER_FACILITY,
-                                       0, 0, 0, 0, 0, 0, 0};
-    device->facilities[i++] = Facility{{&kRendererTable}, device, "Spare-Renderer-Float", VX_TOKEN_RENDERER_FACILITY,
-                                       0, 0, 0, 0, 0, 0, 1};
+    device->facilities[i++] =
+        Facility{{&kRendererTable}, device, "Default-Renderer", VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 0};
+    device->facilities[i++] =
+        Facility{{&kRendererTable}, device, "Spare-Renderer-Float", VX_TOKEN_RENDERER_FACILITY, 0, 0, 0, 0, 0, 0, 1};
     const std::string warning = Argument(arguments, "warn", "");
     if (!warning.empty()) VxWarning("%s", warning.c_str());
     return &device->head;

@@ -23,7 +23,8 @@ vx_model* GridModel()
                        d = vx_uint16(a + kSide);
             const vx_uint16 corners[2][3] = {{a, b, c}, {a, c, d}};
             for (const auto& corner : corners) {
-                for (int k = 0; k < 3; ++k) m->faces[f].vertices[k] = corner[k];
+                for (int k = 0; k < 3; ++k)
+                    m->faces[f].vertices[k] = corner[k];
                 m->faces[f].smoothing = (y / 10) % 2 ? 1 : 2;
                 ++f;
             }

@@ -22,10 +22,7 @@ struct Module {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-vx_uint8 TypeOf(int bits)
-{
-    return bits == 8 ? VX_PMT_INDEX_8 : VX_PMT_RGB_565;
-}
+vx_uint8 TypeOf(int bits) { return bits == 8 ? VX_PMT_INDEX_8 : VX_PMT_RGB_565; }
 
 void Report(benchmark::State& state, int bits)
 {

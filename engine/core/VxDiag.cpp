@@ -37,10 +37,7 @@ vx_diaghandler* g_handler = nullptr;
 vx_uint32 g_lastErrorType = 0;
 std::intptr_t g_lastErrorValue = 0;
 
-vx_diaghandler* Current()
-{
-    return g_handler ? g_handler : &g_stdioHandler;
-}
+vx_diaghandler* Current() { return g_handler ? g_handler : &g_stdioHandler; }
 
 // Builds prefix + formatted text into the shared message buffer, cut to
 // VX_DIAG_MESSAGE_SIZE. The text is formatted into a local buffer first so
@@ -107,15 +104,9 @@ void VxFatal(const char* name, int line, const char* format, ...)
     Fail(message);
 }
 
-void VxAssert(const char* condition, const char* file, int line)
-{
-    AssertFailed(condition, file, line);
-}
+void VxAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
 
-void VxUAssert(const char* condition, const char* file, int line)
-{
-    AssertFailed(condition, file, line);
-}
+void VxUAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
 
 vx_diaghandler* VxDiagHandlerSet(vx_diaghandler* handler)
 {
@@ -124,20 +115,11 @@ vx_diaghandler* VxDiagHandlerSet(vx_diaghandler* handler)
     return old;
 }
 
-vx_diaghandler* VxDiagHandlerQuery()
-{
-    return Current();
-}
+vx_diaghandler* VxDiagHandlerQuery() { return Current(); }
 
-vx_diaghandler* VxDiagHandlerDefault()
-{
-    return &g_stdioHandler;
-}
+vx_diaghandler* VxDiagHandlerDefault() { return &g_stdioHandler; }
 
-void VxDiagCoreEndSet(vx_core_end_fn end)
-{
-    g_coreEnd = end;
-}
+void VxDiagCoreEndSet(vx_core_end_fn end) { g_coreEnd = end; }
 
 int VxLogPrintf(const char* format, ...)
 {
@@ -156,10 +138,7 @@ int VxLogPrintf(const char* format, ...)
     return n;
 }
 
-void VxAbort()
-{
-    std::abort();
-}
+void VxAbort() { std::abort(); }
 
 vx_uint32 VxLastErrorSet(vx_uint32 type, std::intptr_t value)
 {
@@ -168,12 +147,6 @@ vx_uint32 VxLastErrorSet(vx_uint32 type, std::intptr_t value)
     return type;
 }
 
-vx_uint32 VxLastErrorGet()
-{
-    return g_lastErrorType;
-}
+vx_uint32 VxLastErrorGet() { return g_lastErrorType; }
 
-std::intptr_t VxLastErrorValueGet()
-{
-    return g_lastErrorValue;
-}
+std::intptr_t VxLastErrorValueGet() { return g_lastErrorValue; }

@@ -2,16 +2,16 @@
 
 #include <iterator>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxFile.h"
+#include "engine/core/VxMem.h"
+#include "engine/core/VxScratch.h"
+#include "engine/device/VxDevice.h"
 #include "engine/device/VxHost.h"
 #include "engine/device/VxImage.h"
-#include "engine/core/VxMem.h"
 #include "engine/device/VxObject.h"
-#include "engine/pixelmap/VxPixelmap.h"
-#include "engine/core/VxScratch.h"
 #include "engine/device/VxStaticImage.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
 
@@ -66,9 +66,11 @@ void PixelmapBegin()
 {
     vx_list listed;
     VxNewList(&listed);
-    while (vx_node* node = VxRemHead(VxImageListQuery())) VxAddTail(&listed, node);
+    while (vx_node* node = VxRemHead(VxImageListQuery()))
+        VxAddTail(&listed, node);
     VxPixelmapBegin();
-    while (vx_node* node = VxRemHead(&listed)) VxAddTail(VxImageListQuery(), node);
+    while (vx_node* node = VxRemHead(&listed))
+        VxAddTail(VxImageListQuery(), node);
 }
 
 void Clear()
@@ -98,7 +100,8 @@ vx_error StateBegin()
         return VX_ERROR_OUT_OF_MEMORY;
     }
     VxResAnchorSet(g_anchor);
-    for (vx_resource_class& c : g_classes) VxResClassAdd(&c);
+    for (vx_resource_class& c : g_classes)
+        VxResClassAdd(&c);
 
     VxImageListBegin();
     if (VxDevListBegin() != VX_OK) {
@@ -158,10 +161,7 @@ vx_error VxFwEnd()
     return VX_OK;
 }
 
-bool VxFwBegun()
-{
-    return g_begun;
-}
+bool VxFwBegun() { return g_begun; }
 
 const vx_resource_class* VxFwResourceClasses(int* pcount)
 {

@@ -57,10 +57,7 @@ vx_int32 VxExceptionValueFetch(vx_int32 type, std::intptr_t* pointer)
     return type;
 }
 
-void* VxExceptionResource()
-{
-    return g_top;
-}
+void* VxExceptionResource() { return g_top; }
 
 vx_int32 VxExceptionTry(void (*body)(void* arg), void* arg)
 {

@@ -14,20 +14,11 @@ namespace {
 
 vx_search_path_fn g_searchPath = nullptr;
 
-bool IsPathPart(char c)
-{
-    return c == ':' || c == '/' || c == '\\';
-}
+bool IsPathPart(char c) { return c == ':' || c == '/' || c == '\\'; }
 
-std::FILE* Handle(void* h)
-{
-    return static_cast<std::FILE*>(h);
-}
+std::FILE* Handle(void* h) { return static_cast<std::FILE*>(h); }
 
-vx_uint32 StdAttributes()
-{
-    return 31;
-}
+vx_uint32 StdAttributes() { return 31; }
 
 // Finds the file: the name itself, then for a bare name each directory
 // of the search path in order. Returns the name that opened, or empty.
@@ -75,42 +66,22 @@ void* StdOpenRead(const char* name, vx_uint32 n_magics, vx_mode_test_cbfn identi
     }
     if (mode) *mode = openMode;
     switch (openMode) {
-    case VX_FILE_MODE_BINARY:
-        return crt::fopen(found.c_str(), "rb");
-    case VX_FILE_MODE_TEXT:
-        return crt::fopen(found.c_str(), "r");
-    case VX_FILE_MODE_UNKNOWN:
-        return nullptr;
-    default:
-        VxFailure("VxStdFileOpenRead: invalid open_mode %d", openMode);
-        return nullptr;
+    case VX_FILE_MODE_BINARY: return crt::fopen(found.c_str(), "rb");
+    case VX_FILE_MODE_TEXT: return crt::fopen(found.c_str(), "r");
+    case VX_FILE_MODE_UNKNOWN: return nullptr;
+    default: VxFailure("VxStdFileOpenRead: invalid open_mode %d", openMode); return nullptr;
     }
 }
 
-void* StdOpenWrite(const char* name, int text)
-{
-    return crt::fopen(name, text == 1 ? "w" : "wb");
-}
+void* StdOpenWrite(const char* name, int text) { return crt::fopen(name, text == 1 ? "w" : "wb"); }
 
-void StdClose(void* h)
-{
-    std::fclose(Handle(h));
-}
+void StdClose(void* h) { std::fclose(Handle(h)); }
 
-int StdEof(void* h)
-{
-    return std::feof(Handle(h));
-}
+int StdEof(void* h) { return std::feof(Handle(h)); }
 
-int StdGetChar(void* h)
-{
-    return std::fgetc(Handle(h));
-}
+int StdGetChar(void* h) { return std::fgetc(Handle(h)); }
 
-void StdPutChar(int c, void* h)
-{
-    std::fputc(c, Handle(h));
-}
+void StdPutChar(int c, void* h) { std::fputc(c, Handle(h)); }
 
 std::size_t StdRead(void* buffer, std::size_t size, std::size_t count, void* h)
 {
@@ -141,27 +112,19 @@ void StdPutLine(const char* text, void* h)
     std::fputc('\n', Handle(h));
 }
 
-void StdAdvance(long count, void* h)
-{
-    std::fseek(Handle(h), count, SEEK_CUR);
-}
+void StdAdvance(long count, void* h) { std::fseek(Handle(h), count, SEEK_CUR); }
 
-vx_filesystem g_stdio = {"Standard IO", StdAttributes, StdOpenRead, StdOpenWrite, StdClose,
-                         StdEof,        StdGetChar,    StdPutChar,  StdRead,      StdWrite,
-                         StdGetLine,    StdPutLine,    StdAdvance};
+vx_filesystem g_stdio = {"Standard IO", StdAttributes, StdOpenRead, StdOpenWrite, StdClose,   StdEof,    StdGetChar,
+                         StdPutChar,    StdRead,       StdWrite,    StdGetLine,   StdPutLine, StdAdvance};
 vx_filesystem* g_filesystem = nullptr;
 
-vx_filesystem* Current()
-{
-    return g_filesystem ? g_filesystem : &g_stdio;
-}
+vx_filesystem* Current() { return g_filesystem ? g_filesystem : &g_stdio; }
 
 vx_file* Wrap(void* raw, const char* name, int mode, int text)
 {
     const std::size_t len = std::strlen(name);
-    auto* file = static_cast<vx_file*>(VxResAllocate(VxResAnchorQuery(),
-                                                     static_cast<vx_uint32>(sizeof(vx_file) + len + 1),
-                                                     VX_RES_CLASS_FILE));
+    auto* file = static_cast<vx_file*>(
+        VxResAllocate(VxResAnchorQuery(), static_cast<vx_uint32>(sizeof(vx_file) + len + 1), VX_RES_CLASS_FILE));
     if (!file) {
         Current()->close(raw);
         return nullptr;
@@ -183,25 +146,13 @@ vx_filesystem* VxFilesystemSet(vx_filesystem* filesystem)
     return old;
 }
 
-vx_filesystem* VxFilesystemQuery()
-{
-    return Current();
-}
+vx_filesystem* VxFilesystemQuery() { return Current(); }
 
-vx_filesystem* VxFilesystemDefault()
-{
-    return &g_stdio;
-}
+vx_filesystem* VxFilesystemDefault() { return &g_stdio; }
 
-void VxStdFileSearchPathSet(vx_search_path_fn provider)
-{
-    g_searchPath = provider;
-}
+void VxStdFileSearchPathSet(vx_search_path_fn provider) { g_searchPath = provider; }
 
-vx_uint32 VxFileAttributes()
-{
-    return Current()->attributes();
-}
+vx_uint32 VxFileAttributes() { return Current()->attributes(); }
 
 vx_file* VxFileOpenRead(const char* name, vx_uint32 n_magics, vx_mode_test_cbfn identify, int* mode)
 {
@@ -237,20 +188,11 @@ void VxFileClose(vx_file* file)
     VxResFree(file);
 }
 
-int VxFileEof(vx_file* file)
-{
-    return Current()->eof(file->raw_file);
-}
+int VxFileEof(vx_file* file) { return Current()->eof(file->raw_file); }
 
-int VxFileGetChar(vx_file* file)
-{
-    return Current()->getchr(file->raw_file);
-}
+int VxFileGetChar(vx_file* file) { return Current()->getchr(file->raw_file); }
 
-void VxFilePutChar(int c, vx_file* file)
-{
-    Current()->putchr(c, file->raw_file);
-}
+void VxFilePutChar(int c, vx_file* file) { Current()->putchr(c, file->raw_file); }
 
 std::size_t VxFileRead(void* buffer, std::size_t size, std::size_t count, vx_file* file)
 {
@@ -267,15 +209,9 @@ int VxFileGetLine(char* buffer, std::size_t size, vx_file* file)
     return Current()->getline(buffer, size, file->raw_file);
 }
 
-void VxFilePutLine(const char* text, vx_file* file)
-{
-    Current()->putline(text, file->raw_file);
-}
+void VxFilePutLine(const char* text, vx_file* file) { Current()->putline(text, file->raw_file); }
 
-void VxFileAdvance(long count, vx_file* file)
-{
-    Current()->advance(count, file->raw_file);
-}
+void VxFileAdvance(long count, vx_file* file) { Current()->advance(count, file->raw_file); }
 
 int VxFilePrintf(vx_file* file, const char* format, ...)
 {

@@ -8,15 +8,9 @@ static_assert(offsetof(vx_list, tail) == offsetof(vx_list, null) + offsetof(vx_n
 
 namespace {
 
-vx_node* HeadSentinel(vx_list* list)
-{
-    return reinterpret_cast<vx_node*>(&list->head);
-}
+vx_node* HeadSentinel(vx_list* list) { return reinterpret_cast<vx_node*>(&list->head); }
 
-vx_node* TailSentinel(vx_list* list)
-{
-    return reinterpret_cast<vx_node*>(&list->null);
-}
+vx_node* TailSentinel(vx_list* list) { return reinterpret_cast<vx_node*>(&list->null); }
 
 void LinkAfter(vx_node* here, vx_node* node)
 {
@@ -35,15 +29,9 @@ void VxNewList(vx_list* list)
     list->tail = HeadSentinel(list);
 }
 
-void VxAddHead(vx_list* list, vx_node* node)
-{
-    LinkAfter(HeadSentinel(list), node);
-}
+void VxAddHead(vx_list* list, vx_node* node) { LinkAfter(HeadSentinel(list), node); }
 
-void VxAddTail(vx_list* list, vx_node* node)
-{
-    LinkAfter(list->tail, node);
-}
+void VxAddTail(vx_list* list, vx_node* node) { LinkAfter(list->tail, node); }
 
 vx_node* VxRemHead(vx_list* list)
 {
@@ -61,10 +49,7 @@ vx_node* VxRemTail(vx_list* list)
     return node;
 }
 
-void VxInsert(vx_list*, vx_node* here, vx_node* node)
-{
-    LinkAfter(here, node);
-}
+void VxInsert(vx_list*, vx_node* here, vx_node* node) { LinkAfter(here, node); }
 
 void VxRemove(vx_node* node)
 {
@@ -72,15 +57,9 @@ void VxRemove(vx_node* node)
     node->next->prev = node->prev;
 }
 
-bool VxListEmpty(const vx_list* list)
-{
-    return list->head->next == nullptr;
-}
+bool VxListEmpty(const vx_list* list) { return list->head->next == nullptr; }
 
-void VxSimpleNewList(vx_simple_list* list)
-{
-    list->head = nullptr;
-}
+void VxSimpleNewList(vx_simple_list* list) { list->head = nullptr; }
 
 void VxSimpleAddHead(vx_simple_list* list, vx_simple_node* node)
 {

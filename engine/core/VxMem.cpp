@@ -16,28 +16,16 @@ void* StdlibAllocate(vx_uint32 size, vx_uint8 res_class)
     return block;
 }
 
-void StdlibFree(void* block)
-{
-    std::free(block);
-}
+void StdlibFree(void* block) { std::free(block); }
 
-vx_uint32 StdlibInquire(vx_uint8)
-{
-    return 0;
-}
+vx_uint32 StdlibInquire(vx_uint8) { return 0; }
 
-vx_int32 StdlibAlign(vx_uint8)
-{
-    return VX_MEM_DEFAULT_ALIGN;
-}
+vx_int32 StdlibAlign(vx_uint8) { return VX_MEM_DEFAULT_ALIGN; }
 
 vx_allocator g_stdlibAllocator = {"malloc", StdlibAllocate, StdlibFree, StdlibInquire, StdlibAlign};
 vx_allocator* g_allocator = nullptr;
 
-vx_allocator* Current()
-{
-    return g_allocator ? g_allocator : &g_stdlibAllocator;
-}
+vx_allocator* Current() { return g_allocator ? g_allocator : &g_stdlibAllocator; }
 
 }  // namespace
 
@@ -48,15 +36,9 @@ vx_allocator* VxAllocatorSet(vx_allocator* allocator)
     return old;
 }
 
-vx_allocator* VxAllocatorQuery()
-{
-    return Current();
-}
+vx_allocator* VxAllocatorQuery() { return Current(); }
 
-vx_allocator* VxAllocatorDefault()
-{
-    return &g_stdlibAllocator;
-}
+vx_allocator* VxAllocatorDefault() { return &g_stdlibAllocator; }
 
 void* VxMemAllocate(vx_uint32 size, vx_uint8 res_class)
 {

@@ -4,15 +4,9 @@
 
 namespace {
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-const char* Identifier(void* item)
-{
-    return static_cast<vx_registry_item*>(item)->identifier;
-}
+const char* Identifier(void* item) { return static_cast<vx_registry_item*>(item)->identifier; }
 
 vx_registry_link* LinkOf(vx_node* node)
 {
@@ -61,7 +55,8 @@ vx_registry* VxRegistryNew(vx_registry* registry)
 
 void VxRegistryClear(vx_registry* registry)
 {
-    while (vx_node* n = VxRemHead(&registry->list)) VxResFree(LinkOf(n));
+    while (vx_node* n = VxRemHead(&registry->list))
+        VxResFree(LinkOf(n));
     registry->count = 0;
 }
 
@@ -78,7 +73,8 @@ void* VxRegistryAdd(vx_registry* registry, void* item)
 
 vx_int32 VxRegistryAddMany(vx_registry* registry, void** items, vx_int32 n)
 {
-    for (vx_int32 i = 0; i < n; ++i) VxRegistryAdd(registry, items[i]);
+    for (vx_int32 i = 0; i < n; ++i)
+        VxRegistryAdd(registry, items[i]);
     return n;
 }
 
@@ -145,17 +141,8 @@ vx_uint32 VxRegistryEnum(vx_registry* registry, const char* pattern, vx_registry
     return 0;
 }
 
-void* VxRegistryNewStatic(vx_registry*, void*, vx_int32)
-{
-    return nullptr;
-}
+void* VxRegistryNewStatic(vx_registry*, void*, vx_int32) { return nullptr; }
 
-void* VxRegistryAddStatic(vx_registry*, void*)
-{
-    return nullptr;
-}
+void* VxRegistryAddStatic(vx_registry*, void*) { return nullptr; }
 
-void* VxRegistryRemoveStatic(vx_registry*, void*)
-{
-    return nullptr;
-}
+void* VxRegistryRemoveStatic(vx_registry*, void*) { return nullptr; }

@@ -21,7 +21,7 @@ using vx_find_failed_cbfn = void* (*)(const char* pattern);
 using vx_registry_enum_cbfn = vx_uint32 (*)(void* item, void* arg);
 
 struct vx_registry {
-    vx_list list;              // of registry links, newest at the head
+    vx_list list;  // of registry links, newest at the head
     vx_int32 count;
     vx_find_failed_cbfn find_failed_hook;  // optional
 };

@@ -15,14 +15,14 @@ namespace {
 // its end is the aligned user pointer, and the bytes it skips at the
 // start of the allocation are remembered to give the allocation back.
 struct ResHeader {
-    vx_simple_node node;       // siblings; prev points into the parent's list
+    vx_simple_node node;  // siblings; prev points into the parent's list
     vx_simple_list children;
     ResHeader* self;
-    vx_uint8 size[3];          // 4-byte units, low byte first
+    vx_uint8 size[3];  // 4-byte units, low byte first
     vx_uint8 res_class;
-    vx_uint32 lead;            // bytes from the allocation's start to the header
+    vx_uint32 lead;  // bytes from the allocation's start to the header
     vx_uint8 zero[4];
-    vx_uint32 magic;           // last: its top byte is never zero
+    vx_uint32 magic;  // last: its top byte is never zero
 };
 static_assert(sizeof(ResHeader) == 48);
 static_assert(offsetof(ResHeader, magic) == sizeof(ResHeader) - 4);
@@ -42,10 +42,7 @@ std::uintptr_t ClassAlign(vx_uint8 res_class)
     return static_cast<std::uintptr_t>(rc->alignment);
 }
 
-std::uintptr_t RoundUp(std::uintptr_t v, std::uintptr_t a)
-{
-    return (v + a - 1) / a * a;
-}
+std::uintptr_t RoundUp(std::uintptr_t v, std::uintptr_t a) { return (v + a - 1) / a * a; }
 
 // The alignment the user pointer is placed on: the class's, and never
 // less than the header's own, since the header ends where the user data
@@ -58,15 +55,13 @@ std::uintptr_t PlacementAlign(std::uintptr_t class_align)
 ResHeader* HeaderOf(void* block)
 {
     auto* p = static_cast<unsigned char*>(block);
-    while (p[-1] == 0) --p;
+    while (p[-1] == 0)
+        --p;
     return reinterpret_cast<ResHeader*>(p - kHeaderSize);
 }
 
 // The header is placed to end on the aligned user pointer.
-void* UserOf(ResHeader* h)
-{
-    return reinterpret_cast<unsigned char*>(h) + kHeaderSize;
-}
+void* UserOf(ResHeader* h) { return reinterpret_cast<unsigned char*>(h) + kHeaderSize; }
 
 ResHeader* HeaderOfNode(vx_simple_node* n)
 {
@@ -76,7 +71,8 @@ ResHeader* HeaderOfNode(vx_simple_node* n)
 vx_uint32 StoredBytes(const ResHeader* h)
 {
     return (static_cast<vx_uint32>(h->size[0]) | static_cast<vx_uint32>(h->size[1]) << 8 |
-            static_cast<vx_uint32>(h->size[2]) << 16) * 4u;
+            static_cast<vx_uint32>(h->size[2]) << 16) *
+           4u;
 }
 
 void FreeHeader(ResHeader* h, bool callback)
@@ -172,10 +168,7 @@ void* VxResRemove(void* block)
     return block;
 }
 
-vx_uint8 VxResClass(void* block)
-{
-    return HeaderOf(block)->res_class;
-}
+vx_uint8 VxResClass(void* block) { return HeaderOf(block)->res_class; }
 
 int VxResIsChild(void* parent, void* block)
 {
@@ -188,26 +181,21 @@ int VxResIsChild(void* parent, void* block)
     return 0;
 }
 
-vx_uint32 VxResSize(void* block)
-{
-    return StoredBytes(HeaderOf(block)) - static_cast<vx_uint32>(kHeaderSize);
-}
+vx_uint32 VxResSize(void* block) { return StoredBytes(HeaderOf(block)) - static_cast<vx_uint32>(kHeaderSize); }
 
 namespace {
 
 vx_uint32 SizeTotal(ResHeader* h)
 {
     vx_uint32 total = StoredBytes(h) - static_cast<vx_uint32>(kHeaderSize);
-    for (vx_simple_node* n = h->children.head; n; n = n->next) total += SizeTotal(HeaderOfNode(n));
+    for (vx_simple_node* n = h->children.head; n; n = n->next)
+        total += SizeTotal(HeaderOfNode(n));
     return total;
 }
 
 }  // namespace
 
-vx_uint32 VxResSizeTotal(void* block)
-{
-    return SizeTotal(HeaderOf(block));
-}
+vx_uint32 VxResSizeTotal(void* block) { return SizeTotal(HeaderOf(block)); }
 
 vx_uint32 VxResChildEnum(void* block, vx_resenum_cbfn callback, void* arg)
 {
@@ -242,15 +230,9 @@ char* VxResStrDup(void* parent, const char* text)
 
 void VxResDump(void*, vx_resdump_cbfn, void*) {}
 
-vx_resource_class* VxResClassIndexQuery(vx_uint8 res_class)
-{
-    return g_classIndex[res_class];
-}
+vx_resource_class* VxResClassIndexQuery(vx_uint8 res_class) { return g_classIndex[res_class]; }
 
-void VxResClassIndexSet(vx_uint8 res_class, vx_resource_class* record)
-{
-    g_classIndex[res_class] = record;
-}
+void VxResClassIndexSet(vx_uint8 res_class, vx_resource_class* record) { g_classIndex[res_class] = record; }
 
 const char* VxResClassIdentifier(vx_uint8 res_class)
 {
@@ -287,15 +269,9 @@ vx_int32 VxResClassCount(const char* pattern)
     return VxRegistryCount(&g_classRegistry, pattern);
 }
 
-void* VxResAnchorQuery()
-{
-    return g_anchor;
-}
+void* VxResAnchorQuery() { return g_anchor; }
 
-void VxResAnchorSet(void* anchor)
-{
-    g_anchor = anchor;
-}
+void VxResAnchorSet(void* anchor) { g_anchor = anchor; }
 
 void VxResStateClear()
 {

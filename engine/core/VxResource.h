@@ -54,9 +54,9 @@ using vx_resource_free_cbfn = void (*)(void* block, vx_uint8 res_class, vx_uint3
 struct vx_resource_class {
     std::uintptr_t reserved;
     const char* identifier;
-    vx_uint8 res_class;                 // the class number, 0 to 255
-    vx_resource_free_cbfn free_cb;      // optional
-    vx_int32 alignment;                 // of the user pointer; 0 or less means the default
+    vx_uint8 res_class;             // the class number, 0 to 255
+    vx_resource_free_cbfn free_cb;  // optional
+    vx_int32 alignment;             // of the user pointer; 0 or less means the default
 };
 
 // The user-pointer alignment of a class whose record gives none (or that

@@ -30,10 +30,7 @@ void* VxScratchAllocate(vx_uint32 size)
     return g_scratch;
 }
 
-void VxScratchFree(void*)
-{
-    g_scratchInUse = false;
-}
+void VxScratchFree(void*) { g_scratchInUse = false; }
 
 void VxScratchFlush()
 {
@@ -46,17 +43,8 @@ void VxScratchFlush()
     g_scratchSize = 0;
 }
 
-vx_uint32 VxScratchInquire()
-{
-    return g_scratchSize;
-}
+vx_uint32 VxScratchInquire() { return g_scratchSize; }
 
-char* VxScratchString()
-{
-    return g_scratchString;
-}
+char* VxScratchString() { return g_scratchString; }
 
-vx_uint32 VxScratchStringSize()
-{
-    return VX_SCRATCH_STRING_SIZE;
-}
+vx_uint32 VxScratchStringSize() { return VX_SCRATCH_STRING_SIZE; }

@@ -1,17 +1,14 @@
 #include "engine/core/VxStdLib.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
+int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
@@ -24,10 +21,7 @@ int VxSprintf(char* buffer, const char* format, ...)
     return n;
 }
 
-int VxVSprintf(char* buffer, const char* format, va_list args)
-{
-    return std::vsprintf(buffer, format, args);
-}
+int VxVSprintf(char* buffer, const char* format, va_list args) { return std::vsprintf(buffer, format, args); }
 
 int VxSprintfN(char* buffer, vx_uint32 size, const char* format, ...)
 {
@@ -58,120 +52,51 @@ int VxSScanf(const char* text, const char* format, ...)
     return n;
 }
 
-int VxVSScanf(const char* text, const char* format, va_list args)
-{
-    return std::vsscanf(text, format, args);
-}
+int VxVSScanf(const char* text, const char* format, va_list args) { return std::vsscanf(text, format, args); }
 
-int VxMemCmp(const void* a, const void* b, std::size_t n)
-{
-    return Sign(std::memcmp(a, b, n));
-}
+int VxMemCmp(const void* a, const void* b, std::size_t n) { return Sign(std::memcmp(a, b, n)); }
 
-void* VxMemCpy(void* dst, const void* src, std::size_t n)
-{
-    return std::memcpy(dst, src, n);
-}
+void* VxMemCpy(void* dst, const void* src, std::size_t n) { return std::memcpy(dst, src, n); }
 
-void* VxMemSet(void* dst, int c, std::size_t n)
-{
-    return std::memset(dst, c, n);
-}
+void* VxMemSet(void* dst, int c, std::size_t n) { return std::memset(dst, c, n); }
 
-char* VxStrCat(char* dst, const char* src)
-{
-    return std::strcat(dst, src);
-}
+char* VxStrCat(char* dst, const char* src) { return std::strcat(dst, src); }
 
-int VxStrCmp(const char* a, const char* b)
-{
-    return Sign(std::strcmp(a, b));
-}
+int VxStrCmp(const char* a, const char* b) { return Sign(std::strcmp(a, b)); }
 
-int VxStrICmp(const char* a, const char* b)
-{
-    return strcasecmp(a, b);
-}
+int VxStrICmp(const char* a, const char* b) { return strcasecmp(a, b); }
 
-char* VxStrCpy(char* dst, const char* src)
-{
-    return std::strcpy(dst, src);
-}
+char* VxStrCpy(char* dst, const char* src) { return std::strcpy(dst, src); }
 
-std::size_t VxStrLen(const char* s)
-{
-    return std::strlen(s);
-}
+std::size_t VxStrLen(const char* s) { return std::strlen(s); }
 
-int VxStrNCmp(const char* a, const char* b, std::size_t n)
-{
-    return std::strncmp(a, b, n);
-}
+int VxStrNCmp(const char* a, const char* b, std::size_t n) { return std::strncmp(a, b, n); }
 
-int VxStrNICmp(const char* a, const char* b, std::size_t n)
-{
-    return strncasecmp(a, b, n);
-}
+int VxStrNICmp(const char* a, const char* b, std::size_t n) { return strncasecmp(a, b, n); }
 
-char* VxStrNCpy(char* dst, const char* src, std::size_t n)
-{
-    return std::strncpy(dst, src, n);
-}
+char* VxStrNCpy(char* dst, const char* src, std::size_t n) { return std::strncpy(dst, src, n); }
 
-char* VxStrChr(char* s, int c)
-{
-    return std::strchr(s, c);
-}
+char* VxStrChr(char* s, int c) { return std::strchr(s, c); }
 
-char* VxStrRChr(char* s, int c)
-{
-    return std::strrchr(s, c);
-}
+char* VxStrRChr(char* s, int c) { return std::strrchr(s, c); }
 
-float VxStrToF(const char* s, char** end)
-{
-    return std::strtof(s, end);
-}
+float VxStrToF(const char* s, char** end) { return std::strtof(s, end); }
 
-double VxStrToD(const char* s, char** end)
-{
-    return std::strtod(s, end);
-}
+double VxStrToD(const char* s, char** end) { return std::strtod(s, end); }
 
-long VxStrToL(const char* s, char** end, int base)
-{
-    return std::strtol(s, end, base);
-}
+long VxStrToL(const char* s, char** end, int base) { return std::strtol(s, end, base); }
 
-unsigned long VxStrToUL(const char* s, char** end, int base)
-{
-    return std::strtoul(s, end, base);
-}
+unsigned long VxStrToUL(const char* s, char** end, int base) { return std::strtoul(s, end, base); }
 
-int VxIsAlpha(int c)
-{
-    return std::isalpha(c);
-}
+int VxIsAlpha(int c) { return std::isalpha(c); }
 
-int VxIsDigit(int c)
-{
-    return std::isdigit(c);
-}
+int VxIsDigit(int c) { return std::isdigit(c); }
 
-int VxIsSpace(int c)
-{
-    return std::isspace(c);
-}
+int VxIsSpace(int c) { return std::isspace(c); }
 
-int VxIsPrint(int c)
-{
-    return std::isprint(c);
-}
+int VxIsPrint(int c) { return std::isprint(c); }
 
-char* VxGetEnv(const char* name)
-{
-    return std::getenv(name);
-}
+char* VxGetEnv(const char* name) { return std::getenv(name); }
 
 void VxQsort(void* base, std::size_t count, std::size_t size, vx_qsort_cbfn compare)
 {

@@ -40,8 +40,8 @@ using vx_angle = vx_uint16;
 // derivation are not standard-layout, so their checks are made inside
 // VX_SLOT_CHECKS_BEGIN / VX_SLOT_CHECKS_END, which let offsetof through
 // (single, non-virtual derivation: the layout is the plain one).
-#define VX_SLOT_AT(table, member, slot) \
+#define VX_SLOT_AT(table, member, slot)                                                      \
     static_assert(offsetof(table, member) == static_cast<std::size_t>(slot) * sizeof(void*), \
                   #table "::" #member " is not at its slot")
 #define VX_SLOT_CHECKS_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")
-#define VX_SLOT_CHECKS_END _Pragma("GCC diagnostic pop")
+#define VX_SLOT_CHECKS_END   _Pragma("GCC diagnostic pop")

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/core/VxDiag.h"
-#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxTokenValue.h"
 
@@ -39,17 +39,16 @@ vx_error Query(vx_object* object, vx_value* pvalue, vx_token token)
     return object->dispatch->query(object, pvalue, token);
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // Cuts white space from both ends in place.
 char* Trim(char* text)
 {
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     std::size_t n = std::strlen(text);
-    while (n > 0 && IsBlank(text[n - 1])) text[--n] = '\0';
+    while (n > 0 && IsBlank(text[n - 1]))
+        text[--n] = '\0';
     return text;
 }
 
@@ -115,8 +114,8 @@ vx_error AddToList(vx_object* device, vx_image* image)
         return VX_OK;
     }
     const vx_int32 grown = g_slotCount + kSlotStep;
-    auto* slots = static_cast<vx_device_slot*>(VxResAllocate(
-        VxResAnchorQuery(), static_cast<vx_uint32>(grown * sizeof(vx_device_slot)), VX_RES_CLASS_DRIVER));
+    auto* slots = static_cast<vx_device_slot*>(
+        VxResAllocate(VxResAnchorQuery(), static_cast<vx_uint32>(grown * sizeof(vx_device_slot)), VX_RES_CLASS_DRIVER));
     if (!slots) {
         VxObjectFree(device);
         return VX_ERROR_OUT_OF_MEMORY;
@@ -251,17 +250,19 @@ vx_error Begin(vx_pixelmap** pscreen, const char* setup, const vx_token_value* p
 // The names one kind of facility is looked for by.
 struct FacilityNames {
     vx_token type;
-    vx_token object_token;   // the destination's property naming it
-    const char* name;        // "Default-Renderer"
-    const char* driver;      // "softrend"
-    const char* typed_name;  // "Default-Renderer-00000"
+    vx_token object_token;     // the destination's property naming it
+    const char* name;          // "Default-Renderer"
+    const char* driver;        // "softrend"
+    const char* typed_name;    // "Default-Renderer-00000"
     const char* typed_driver;  // "softrnd0"
 };
 
-const FacilityNames kRenderer = {VX_TOKEN_RENDERER_FACILITY, VX_TOKEN_RENDERER_FACILITY_O, "Default-Renderer",
-                                 "softrend", "Default-Renderer-00000", "softrnd0"};
-const FacilityNames kPrimitives = {VX_TOKEN_PRIMITIVE_LIBRARY, VX_TOKEN_PRIMITIVE_LIBRARY_O, "Default-Primitives",
-                                   "softprim", "Default-Primitives-00000", "softprm0"};
+const FacilityNames kRenderer = {VX_TOKEN_RENDERER_FACILITY, VX_TOKEN_RENDERER_FACILITY_O,
+                                 "Default-Renderer",         "softrend",
+                                 "Default-Renderer-00000",   "softrnd0"};
+const FacilityNames kPrimitives = {VX_TOKEN_PRIMITIVE_LIBRARY, VX_TOKEN_PRIMITIVE_LIBRARY_O,
+                                   "Default-Primitives",       "softprim",
+                                   "Default-Primitives-00000", "softprm0"};
 
 // Fills the typed names for a scalar type; false when the type has none.
 bool TypedNames(const FacilityNames& names, vx_token scalar, char* name, std::size_t name_size, char* driver,
@@ -310,8 +311,7 @@ vx_object* DestinationFacility(vx_object* destination, vx_token object_token)
     vx_value output{};
     if (Query(destination, &output, VX_TOKEN_OUTPUT_FACILITY_O) != VX_OK || !output.p) return nullptr;
     v = vx_value{};
-    if (Query(static_cast<vx_object*>(output.p), &v, object_token) == VX_OK && v.p)
-        return static_cast<vx_object*>(v.p);
+    if (Query(static_cast<vx_object*>(output.p), &v, object_token) == VX_OK && v.p) return static_cast<vx_object*>(v.p);
     return nullptr;
 }
 
@@ -323,8 +323,10 @@ vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_object* de
     const auto put = [&](vx_object* facility) {
         for (vx_int32 i = 0; i < n; ++i)
             if (out[i] == facility) return;
-        if (n < max) out[n++] = facility;
-        else more = true;
+        if (n < max)
+            out[n++] = facility;
+        else
+            more = true;
     };
     if (vx_object* own = DestinationFacility(destination, names.object_token)) put(own);
 
@@ -348,7 +350,8 @@ vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_object* de
         if (!all) return VX_ERROR_OUT_OF_MEMORY;
         vx_int32 stored = 0;
         VxDevContainedFindMany(all, found, &stored, names.type, pattern, alternative);
-        for (vx_int32 i = 0; i < stored && i < found; ++i) put(all[i]);
+        for (vx_int32 i = 0; i < stored && i < found; ++i)
+            put(all[i]);
         VxResFree(all);
     }
     *pcount = n;
@@ -369,8 +372,7 @@ vx_error FacilityFind(vx_object** pout, vx_object* destination, vx_token scalar,
 // caller frees; null when the object gives none.
 vx_token_value* QueryAll(vx_object* object)
 {
-    if (!object || !object->dispatch || !object->dispatch->queryAllSize || !object->dispatch->queryAll)
-        return nullptr;
+    if (!object || !object->dispatch || !object->dispatch->queryAllSize || !object->dispatch->queryAll) return nullptr;
     std::size_t size = 0;
     if (object->dispatch->queryAllSize(object, &size) != VX_OK || size < sizeof(vx_token_value)) return nullptr;
     auto* buffer = static_cast<vx_token_value*>(
@@ -531,8 +533,8 @@ vx_error VxDevContainedFind(vx_object** pobject, vx_token type, const char* patt
     return VX_ERROR_FAILED;
 }
 
-vx_error VxDevContainedFindMany(vx_object** objects, vx_int32 max, vx_int32* pcount, vx_token type,
-                                const char* pattern, vx_token_value* tvl)
+vx_error VxDevContainedFindMany(vx_object** objects, vx_int32 max, vx_int32* pcount, vx_token type, const char* pattern,
+                                vx_token_value* tvl)
 {
     CheckDrivers();
     vx_int32 total = 0;
@@ -567,10 +569,7 @@ vx_error VxDevContainedCount(vx_int32* pcount, vx_token type, const char* patter
     return VX_OK;
 }
 
-vx_error VxDevBegin(vx_pixelmap** pscreen, const char* setup)
-{
-    return Begin(pscreen, setup, nullptr, 0);
-}
+vx_error VxDevBegin(vx_pixelmap** pscreen, const char* setup) { return Begin(pscreen, setup, nullptr, 0); }
 
 vx_error VxDevBeginVar(vx_pixelmap** pscreen, const char* setup, ...)
 {
@@ -596,15 +595,9 @@ vx_error VxDevBeginVar(vx_pixelmap** pscreen, const char* setup, ...)
     return Begin(pscreen, setup, pairs, n);
 }
 
-vx_pixelmap* VxDevLastBeginQuery()
-{
-    return g_lastBegin;
-}
+vx_pixelmap* VxDevLastBeginQuery() { return g_lastBegin; }
 
-void VxDevLastBeginSet(vx_pixelmap* pixelmap)
-{
-    g_lastBegin = pixelmap;
-}
+void VxDevLastBeginSet(vx_pixelmap* pixelmap) { g_lastBegin = pixelmap; }
 
 vx_pixelmap* VxDevBeginOld(const char* setup)
 {
@@ -693,10 +686,10 @@ vx_error VxDeviceEnum(vx_device_enum_cbfn callback, void* arg)
         if (UseDevice(&device, name, arguments, &added) != VX_OK) return false;
         vx_token_value* all = QueryAll(device);
         const vx_token_value* version = Pair(all, VX_TOKEN_VERSION_U32);
-        const vx_boolean stop = callback(Text(all, VX_TOKEN_IDENTIFIER_CSTR), version ? version->v.u32 : 0,
-                                         Text(all, VX_TOKEN_CREATOR_CSTR), Text(all, VX_TOKEN_TITLE_CSTR),
-                                         Text(all, VX_TOKEN_PRODUCT_CSTR), Text(all, VX_TOKEN_PRODUCT_VERSION_CSTR),
-                                         arguments, arg);
+        const vx_boolean stop =
+            callback(Text(all, VX_TOKEN_IDENTIFIER_CSTR), version ? version->v.u32 : 0,
+                     Text(all, VX_TOKEN_CREATOR_CSTR), Text(all, VX_TOKEN_TITLE_CSTR), Text(all, VX_TOKEN_PRODUCT_CSTR),
+                     Text(all, VX_TOKEN_PRODUCT_VERSION_CSTR), arguments, arg);
         VxResFree(all);
         if (added) VxDevRemove(device);
         return stop != 0;
@@ -714,8 +707,8 @@ vx_error VxOutputFacilityEnum(const char* name, vx_output_facility_enum_cbfn cal
     if (r != VX_OK) return r;
     const auto* d = Container(device);
     vx_int32 count = 0;
-    if (d && d->count && d->findMany &&
-        d->count(device, &count, VX_TOKEN_OUTPUT_FACILITY, nullptr, nullptr) == VX_OK && count > 0) {
+    if (d && d->count && d->findMany && d->count(device, &count, VX_TOKEN_OUTPUT_FACILITY, nullptr, nullptr) == VX_OK &&
+        count > 0) {
         auto* facilities = static_cast<vx_object**>(VxResAllocate(
             VxResAnchorQuery(), static_cast<vx_uint32>(count * sizeof(vx_object*)), VX_RES_CLASS_OBJECT_DATA));
         vx_int32 found = 0;

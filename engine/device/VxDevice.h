@@ -14,11 +14,11 @@
 
 #include <cstddef>
 
+#include "engine/core/VxTypes.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxObject.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/core/VxTypes.h"
 
 struct vx_pixelmap;
 
@@ -128,8 +128,8 @@ vx_error VxDevCount(vx_int32* pcount, const char* pattern);
 
 // Objects of a type contained in the devices, asked in slot order.
 vx_error VxDevContainedFind(vx_object** pobject, vx_token type, const char* pattern, vx_token_value* tvl);
-vx_error VxDevContainedFindMany(vx_object** objects, vx_int32 max, vx_int32* pcount, vx_token type,
-                                const char* pattern, vx_token_value* tvl);
+vx_error VxDevContainedFindMany(vx_object** objects, vx_int32 max, vx_int32* pcount, vx_token type, const char* pattern,
+                                vx_token_value* tvl);
 vx_error VxDevContainedCount(vx_int32* pcount, vx_token type, const char* pattern, vx_token_value* tvl);
 
 // The most token-value pairs a device begin takes (the terminator counts).
@@ -179,8 +179,8 @@ vx_error VxFormatFacilityFind(vx_object** pformat, vx_object* renderer, vx_objec
 
 // Called for each configured device; non-zero stops the walk.
 using vx_device_enum_cbfn = vx_boolean (*)(const char* identifier, vx_uint32 version, const char* creator,
-                                          const char* title, const char* product, const char* product_version,
-                                          const char* arguments, void* arg);
+                                           const char* title, const char* product, const char* product_version,
+                                           const char* arguments, void* arg);
 vx_error VxDeviceEnum(vx_device_enum_cbfn callback, void* arg);
 
 // One output mode as VxOutputFacilityEnum reports it; unset fields are 0.
@@ -192,7 +192,6 @@ struct vx_output_facility_mode {
     vx_boolean indexed;
     vx_boolean fullscreen;  // 1 when the facility does not say
 };
-using vx_output_facility_enum_cbfn = vx_boolean (*)(const char* identifier, vx_output_facility_mode* mode,
-                                                    void* arg);
+using vx_output_facility_enum_cbfn = vx_boolean (*)(const char* identifier, vx_output_facility_mode* mode, void* arg);
 // The output facilities of the named device; non-zero stops the walk.
 vx_error VxOutputFacilityEnum(const char* device, vx_output_facility_enum_cbfn callback, void* arg);

@@ -109,10 +109,7 @@ vx_error HostSelectorReal(vx_uint16* selector)
     return VX_OK;
 }
 
-vx_error HostSelectorFree(vx_uint16 selector)
-{
-    return selector == g_realSelector ? VX_OK : VX_ERROR_FAILED;
-}
+vx_error HostSelectorFree(vx_uint16 selector) { return selector == g_realSelector ? VX_OK : VX_ERROR_FAILED; }
 
 vx_uint8 HostRealByteRead(vx_uint16, vx_uint16) { return 0; }
 vx_uint16 HostRealWordRead(vx_uint16, vx_uint16) { return 0; }
@@ -173,7 +170,13 @@ vx_error Unhook(vx_host_hook* hook)
 }
 }  // namespace
 
-vx_error HostInterruptHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler) { return Hook(hook, vector, handler); }
-vx_error HostExceptionHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler) { return Hook(hook, vector, handler); }
+vx_error HostInterruptHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler)
+{
+    return Hook(hook, vector, handler);
+}
+vx_error HostExceptionHook(vx_host_hook* hook, vx_uint8 vector, vx_host_hook_fn handler)
+{
+    return Hook(hook, vector, handler);
+}
 vx_error HostInterruptUnhook(vx_host_hook* hook) { return Unhook(hook); }
 vx_error HostExceptionUnhook(vx_host_hook* hook) { return Unhook(hook); }

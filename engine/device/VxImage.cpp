@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/device/VxImageLoader.h"
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/device/VxImageLoader.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
 #include "platform/Module.h"
@@ -22,10 +22,7 @@ vx_list* List()
     return &g_images;
 }
 
-bool Linked(const vx_image* image)
-{
-    return image->node.next != nullptr && image->node.prev != nullptr;
-}
+bool Linked(const vx_image* image) { return image->node.next != nullptr && image->node.prev != nullptr; }
 
 void* LookupExact(vx_image* image, const char* name, vx_uint32 hint)
 {
@@ -46,8 +43,10 @@ void* LookupExact(vx_image* image, const char* name, vx_uint32 hint)
                 found = mid;
                 break;
             }
-            if (c < 0) lo = mid + 1;
-            else hi = mid;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
     }
     if (found == image->n_names) return nullptr;
@@ -172,10 +171,7 @@ void VxImageListBegin()
     g_listReady = true;
 }
 
-vx_list* VxImageListQuery()
-{
-    return List();
-}
+vx_list* VxImageListQuery() { return List(); }
 
 vx_image* VxImageFind(const char* pattern)
 {
@@ -248,7 +244,8 @@ void VxImageFreeCallback(void* block, vx_uint8, vx_uint32)
     const vx_uint32 count = image->n_imports;
     image->imports = nullptr;
     image->n_imports = 0;
-    for (vx_uint32 i = 0; i < count; ++i) VxImageDereference(imports[i]);
+    for (vx_uint32 i = 0; i < count; ++i)
+        VxImageDereference(imports[i]);
 }
 
 vx_image* VxImagePlatformLoad(const char* name)

@@ -27,10 +27,10 @@ struct vx_image_section {
     char name[9];
     vx_uint32 virtual_address;  // relative to the arena
     vx_uint32 virtual_size;
-    vx_uint32 raw_offset;       // in the file
+    vx_uint32 raw_offset;  // in the file
     vx_uint32 raw_size;
     vx_uint32 characteristics;
-    vx_uint8* base;             // in the arena
+    vx_uint8* base;  // in the arena
 };
 
 struct vx_image {
@@ -43,8 +43,8 @@ struct vx_image {
     vx_uint32 n_functions;
     void** functions;
     vx_uint32 n_names;
-    const char** names;          // sorted by byte value
-    vx_uint16* name_ordinals;    // index into functions, per name
+    const char** names;        // sorted by byte value
+    vx_uint16* name_ordinals;  // index into functions, per name
 
     vx_uint32 n_imports;
     vx_image** imports;
@@ -54,7 +54,7 @@ struct vx_image {
     vx_uint8* arena;             // class IMAGE_ARENA
     void* name_table;            // class IMAGE_NAMES
 
-    win32::Module* module;       // platform images
+    win32::Module* module;  // platform images
 };
 
 // The image list: created at engine begin (and on first use), most

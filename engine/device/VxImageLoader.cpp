@@ -30,10 +30,7 @@ constexpr vx_uint32 kMaxSectionAlign = 0x10000;
 enum : vx_uint32 { kDirExport = 0, kDirImport = 1, kDirBaseReloc = 5 };
 enum : vx_uint16 { kRelAbsolute = 0, kRelHigh = 1, kRelLow = 2, kRelHighLow = 3 };
 
-vx_uint16 Get16(const vx_uint8* p)
-{
-    return static_cast<vx_uint16>(p[0] | p[1] << 8);
-}
+vx_uint16 Get16(const vx_uint8* p) { return static_cast<vx_uint16>(p[0] | p[1] << 8); }
 vx_uint32 Get32(const vx_uint8* p)
 {
     return static_cast<vx_uint32>(p[0]) | static_cast<vx_uint32>(p[1]) << 8 | static_cast<vx_uint32>(p[2]) << 16 |
@@ -46,7 +43,8 @@ void Put16(vx_uint8* p, vx_uint16 v)
 }
 void Put32(vx_uint8* p, vx_uint32 v)
 {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<vx_uint8>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<vx_uint8>(v >> (8 * i));
 }
 
 bool ReadWholeFile(const char* name, std::vector<vx_uint8>& bytes)
@@ -71,10 +69,7 @@ bool ReadWholeFile(const char* name, std::vector<vx_uint8>& bytes)
 // The bytes of a section that mapping fills: its virtual size, or its raw
 // size when no virtual size is given. Raw data past the virtual size is
 // file padding and stays unmapped.
-vx_uint32 MappedSize(vx_uint32 virtualSize, vx_uint32 rawSize)
-{
-    return virtualSize ? virtualSize : rawSize;
-}
+vx_uint32 MappedSize(vx_uint32 virtualSize, vx_uint32 rawSize) { return virtualSize ? virtualSize : rawSize; }
 
 // The image under construction, with the bounds every table is checked
 // against.
@@ -140,9 +135,8 @@ bool MapSections(Mapping& m, vx_uint32 sectionTable, vx_uint16 count, vx_uint32 
     if (static_cast<std::uint64_t>(sectionTable) + std::uint64_t{count} * kSectionHeaderSize > file.size())
         return m.Corrupt("section table beyond the end of the file"), false;
     vx_image* image = m.image;
-    image->sections = static_cast<vx_image_section*>(
-        VxResAllocate(image, static_cast<vx_uint32>(sizeof(vx_image_section) * (count ? count : 1)),
-                      VX_RES_CLASS_IMAGE_SECTIONS));
+    image->sections = static_cast<vx_image_section*>(VxResAllocate(
+        image, static_cast<vx_uint32>(sizeof(vx_image_section) * (count ? count : 1)), VX_RES_CLASS_IMAGE_SECTIONS));
     void* block = VxResAllocate(image, m.size + alignment - 1, VX_RES_CLASS_IMAGE_ARENA);
     if (!image->sections || !block) return m.Corrupt("out of memory"), false;
     const auto at = reinterpret_cast<std::uintptr_t>(block);
@@ -270,12 +264,14 @@ bool ApplyRelocations(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_uint32 pr
             const vx_uint32 width = type == kRelHighLow ? 4 : 2;
             if (type != kRelHigh && type != kRelLow && type != kRelHighLow)
                 return m.Corrupt("unsupported relocation kind"), false;
-            if (!m.Mapped(target, width))
-                return m.Corrupt("relocation outside its sections"), false;
+            if (!m.Mapped(target, width)) return m.Corrupt("relocation outside its sections"), false;
             vx_uint8* p = arena + target;
-            if (type == kRelHighLow) Put32(p, Get32(p) + delta);
-            else if (type == kRelHigh) Put16(p, static_cast<vx_uint16>(Get16(p) + (delta >> 16)));
-            else Put16(p, static_cast<vx_uint16>(Get16(p) + delta));
+            if (type == kRelHighLow)
+                Put32(p, Get32(p) + delta);
+            else if (type == kRelHigh)
+                Put16(p, static_cast<vx_uint16>(Get16(p) + (delta >> 16)));
+            else
+                Put16(p, static_cast<vx_uint16>(Get16(p) + delta));
             ++applied;
         }
         at += blockSize;

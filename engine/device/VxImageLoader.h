@@ -11,8 +11,8 @@
 // goes on to its next candidate (the platform loader).
 #pragma once
 
-#include "engine/device/VxImage.h"
 #include "engine/core/VxTypes.h"
+#include "engine/device/VxImage.h"
 
 // One import slot of a mapped image. The image's own 32-bit slot cannot
 // hold a 64-bit address, so the full address is kept here; the slot in
@@ -27,7 +27,7 @@ struct vx_image_map_info {
     vx_uint32 preferred_base;
     vx_uint32 entry_rva;
     vx_uint32 image_size;
-    vx_uint32 n_relocations;     // fix-ups applied
+    vx_uint32 n_relocations;  // fix-ups applied
     vx_uint32 n_import_slots;
     vx_image_import_slot* import_slots;  // in a child block of the image
 };

@@ -28,7 +28,7 @@ struct MatchState {
     vx_token_value* original;
     vx_token_value* answers;  // count pairs and the terminator
     vx_int32 count;
-    void* extra;              // a child block, regrown as objects need
+    void* extra;  // a child block, regrown as objects need
     std::size_t extra_size;
 };
 
@@ -91,10 +91,7 @@ void VxObjectFree(vx_object* object)
     if (object && object->dispatch && object->dispatch->free) object->dispatch->free(object);
 }
 
-void VxObjectFreeCallback(void* block, vx_uint8, vx_uint32)
-{
-    VxObjectFree(static_cast<vx_object*>(block));
-}
+void VxObjectFreeCallback(void* block, vx_uint8, vx_uint32) { VxObjectFree(static_cast<vx_object*>(block)); }
 
 void PRO() {}
 void EPI() {}
@@ -109,8 +106,7 @@ vx_error _M_vx_object_queryBuffer(vx_object* self, vx_value* pvalue, void* buffe
     return VxTokenValueQuery(pvalue, &buffer, &size, token, self, TemplateOf(self));
 }
 
-vx_error _M_vx_object_queryMany(vx_object* self, vx_token_value* list, void* buffer, std::size_t size,
-                                vx_int32* pcount)
+vx_error _M_vx_object_queryMany(vx_object* self, vx_token_value* list, void* buffer, std::size_t size, vx_int32* pcount)
 {
     return VxTokenValueQueryMany(list, &buffer, &size, pcount, self, TemplateOf(self));
 }
@@ -216,19 +212,21 @@ void* _M_vx_object_container_tokensMatchBegin(vx_object*, vx_token, vx_token_val
 {
     if (!tvl) return nullptr;
     vx_int32 count = 0;
-    while (tvl[count].t) ++count;
+    while (tvl[count].t)
+        ++count;
     auto* state =
         static_cast<MatchState*>(VxResAllocate(VxResAnchorQuery(), sizeof(MatchState), VX_RES_CLASS_OBJECT_DATA));
     if (!state) return &g_matchNothing;
     state->original = tvl;
     state->count = count;
-    state->answers = static_cast<vx_token_value*>(VxResAllocate(
-        state, static_cast<vx_uint32>((count + 1) * sizeof(vx_token_value)), VX_RES_CLASS_OBJECT_DATA));
+    state->answers = static_cast<vx_token_value*>(
+        VxResAllocate(state, static_cast<vx_uint32>((count + 1) * sizeof(vx_token_value)), VX_RES_CLASS_OBJECT_DATA));
     if (!state->answers) {
         VxResFree(state);
         return &g_matchNothing;
     }
-    for (vx_int32 i = 0; i < count; ++i) state->answers[i].t = tvl[i].t;
+    for (vx_int32 i = 0; i < count; ++i)
+        state->answers[i].t = tvl[i].t;
     return state;
 }
 
@@ -238,7 +236,8 @@ vx_boolean _M_vx_object_container_tokensMatch(vx_object*, vx_object* object, voi
     auto* state = static_cast<MatchState*>(arg);
     if (state == &g_matchNothing) return 0;
     if (!object->dispatch || !object->dispatch->queryMany) return 0;
-    for (vx_int32 i = 0; i < state->count; ++i) state->answers[i].v = vx_value{};
+    for (vx_int32 i = 0; i < state->count; ++i)
+        state->answers[i].v = vx_value{};
 
     std::size_t need = 0;
     if (object->dispatch->queryManySize && object->dispatch->queryManySize(object, &need, state->answers) != VX_OK)
@@ -270,8 +269,8 @@ vx_error VxObjectContainerFree(vx_object* container, vx_token type, const char* 
     vx_int32 count = 0;
     vx_error r = d->count(container, &count, type, pattern, tvl);
     if (r != VX_OK || count == 0) return r;
-    auto* objects = static_cast<vx_object**>(VxResAllocate(
-        nullptr, static_cast<vx_uint32>(count * sizeof(vx_object*)), VX_RES_CLASS_OBJECT_DATA));
+    auto* objects = static_cast<vx_object**>(
+        VxResAllocate(nullptr, static_cast<vx_uint32>(count * sizeof(vx_object*)), VX_RES_CLASS_OBJECT_DATA));
     if (!objects) return VX_ERROR_OUT_OF_MEMORY;
     vx_int32 found = 0;
     r = d->findMany(container, objects, count, &found, type, pattern, tvl);

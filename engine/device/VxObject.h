@@ -14,9 +14,9 @@
 #include <cstddef>
 
 #include "engine/core/VxList.h"
+#include "engine/core/VxTypes.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/core/VxTypes.h"
 
 // Object classes (token numbers shared with the drivers).
 constexpr vx_token VX_TOKEN_DEVICE = 37;

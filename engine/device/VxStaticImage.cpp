@@ -3,25 +3,28 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxEngine.h"
 #include "engine/core/VxFile.h"
-#include "engine/device/VxHost.h"
 #include "engine/core/VxList.h"
 #include "engine/core/VxMem.h"
-#include "engine/device/VxObject.h"
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxHost.h"
+#include "engine/device/VxObject.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
 
 namespace {
 
-#define VX_EXPORT(fn) {"_" #fn, reinterpret_cast<void*>(&fn)}
+#define VX_EXPORT(fn)                         \
+    {                                         \
+        "_" #fn, reinterpret_cast<void*>(&fn) \
+    }
 
 const vx_image_export kCore[] = {
     VX_EXPORT(VxAddHead),

@@ -10,8 +10,8 @@
 // image record from its begin.
 #pragma once
 
-#include "engine/device/VxImage.h"
 #include "engine/core/VxTypes.h"
+#include "engine/device/VxImage.h"
 
 constexpr const char* VX_IMAGE_CORE = "VXCORE1";
 constexpr const char* VX_IMAGE_PIXELMAP = "VXPMAP1";

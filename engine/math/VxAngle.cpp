@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-double VxAngleToRadian(vx_angle a)
-{
-    return static_cast<double>(a) * VX_ANGLE_TO_RADIAN;
-}
+double VxAngleToRadian(vx_angle a) { return static_cast<double>(a) * VX_ANGLE_TO_RADIAN; }
 
 vx_angle VxAngleFromUnits(long long units)
 {
@@ -21,12 +18,6 @@ vx_angle VxRadianToAngle(double radians)
     return VxAngleFromUnits(static_cast<long long>(units));
 }
 
-double VxAngleSin(vx_angle a)
-{
-    return std::sin(VxAngleToRadian(a));
-}
+double VxAngleSin(vx_angle a) { return std::sin(VxAngleToRadian(a)); }
 
-double VxAngleCos(vx_angle a)
-{
-    return std::cos(VxAngleToRadian(a));
-}
+double VxAngleCos(vx_angle a) { return std::cos(VxAngleToRadian(a)); }

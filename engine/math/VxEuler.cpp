@@ -21,7 +21,11 @@ Order Decode(vx_uint8 order)
     static const int kAxes[8][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 1, 2},
                                     {0, 2, 1}, {1, 0, 2}, {2, 1, 0}, {0, 1, 2}};
     const int* axes = kAxes[order & 7];
-    return Order{axes[0], axes[1], axes[2], (order & VX_EULER_PARITY_ODD) != 0, (order & VX_EULER_REPEAT) != 0,
+    return Order{axes[0],
+                 axes[1],
+                 axes[2],
+                 (order & VX_EULER_PARITY_ODD) != 0,
+                 (order & VX_EULER_REPEAT) != 0,
                  (order & VX_EULER_ROTATING) != 0};
 }
 
@@ -127,7 +131,8 @@ void VxEulerToMatrix34(vx_matrix34* M, const vx_euler* E)
     D c[3][3];
     EulerToColumnMatrix(c, E);
     for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 3; ++col) M->m[r][col] = static_cast<vx_scalar>(c[col][r]);
+        for (int col = 0; col < 3; ++col)
+            M->m[r][col] = static_cast<vx_scalar>(c[col][r]);
     M->m[3][0] = M->m[3][1] = M->m[3][2] = 0.0f;
 }
 
@@ -136,22 +141,17 @@ void VxEulerToMatrix4(vx_matrix4* M, const vx_euler* E)
     D c[3][3];
     EulerToColumnMatrix(c, E);
     for (int r = 0; r < 3; ++r) {
-        for (int col = 0; col < 3; ++col) M->m[r][col] = static_cast<vx_scalar>(c[col][r]);
+        for (int col = 0; col < 3; ++col)
+            M->m[r][col] = static_cast<vx_scalar>(c[col][r]);
         M->m[r][3] = 0.0f;
     }
     M->m[3][0] = M->m[3][1] = M->m[3][2] = 0.0f;
     M->m[3][3] = 1.0f;
 }
 
-void VxMatrix34ToEuler(vx_euler* E, const vx_matrix34* M)
-{
-    RowMatrixToEuler(E, M->m);
-}
+void VxMatrix34ToEuler(vx_euler* E, const vx_matrix34* M) { RowMatrixToEuler(E, M->m); }
 
-void VxMatrix4ToEuler(vx_euler* E, const vx_matrix4* M)
-{
-    RowMatrixToEuler(E, M->m);
-}
+void VxMatrix4ToEuler(vx_euler* E, const vx_matrix4* M) { RowMatrixToEuler(E, M->m); }
 
 void VxEulerToQuat(vx_quat* Q, const vx_euler* E)
 {

@@ -12,9 +12,9 @@
 // as the engine multiplies row vectors.
 #pragma once
 
+#include "engine/core/VxTypes.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxQuat.h"
-#include "engine/core/VxTypes.h"
 
 struct vx_euler {
     vx_angle a;

@@ -8,10 +8,7 @@ namespace {
 
 using D = double;
 
-inline vx_scalar F(D x)
-{
-    return static_cast<vx_scalar>(x);
-}
+inline vx_scalar F(D x) { return static_cast<vx_scalar>(x); }
 
 // R = A x B for 3x4 matrices, into a temporary so that R may alias.
 vx_matrix34 Mul34(const vx_matrix34& A, const vx_matrix34& B)
@@ -29,8 +26,10 @@ vx_matrix23 Mul23(const vx_matrix23& A, const vx_matrix23& B)
 {
     vx_matrix23 R;
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) R.m[i][j] = F(D(A.m[i][0]) * B.m[0][j] + D(A.m[i][1]) * B.m[1][j]);
-    for (int j = 0; j < 2; ++j) R.m[2][j] = F(D(A.m[2][0]) * B.m[0][j] + D(A.m[2][1]) * B.m[1][j] + B.m[2][j]);
+        for (int j = 0; j < 2; ++j)
+            R.m[i][j] = F(D(A.m[i][0]) * B.m[0][j] + D(A.m[i][1]) * B.m[1][j]);
+    for (int j = 0; j < 2; ++j)
+        R.m[2][j] = F(D(A.m[2][0]) * B.m[0][j] + D(A.m[2][1]) * B.m[1][j] + B.m[2][j]);
     return R;
 }
 
@@ -64,13 +63,15 @@ void AxisRotation(vx_matrix34* M, D c, D s, const vx_vector3* axis)
 void Identity34(vx_matrix34* M)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) M->m[i][j] = (i == j) ? 1.0f : 0.0f;
+        for (int j = 0; j < 3; ++j)
+            M->m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
 
 void Identity23(vx_matrix23* M)
 {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) M->m[i][j] = (i == j) ? 1.0f : 0.0f;
+        for (int j = 0; j < 2; ++j)
+            M->m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
 
 // Normalises (x, y, z) in place; false when its length is below the
@@ -79,7 +80,8 @@ bool Normalise3(D v[3])
 {
     const D len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(len >= VX_VECTOR_LENGTH_EPSILON)) return false;
-    for (int i = 0; i < 3; ++i) v[i] /= len;
+    for (int i = 0; i < 3; ++i)
+        v[i] /= len;
     return true;
 }
 
@@ -92,20 +94,11 @@ D Det3(D a, D b, D c, D d, D e, D f, D g, D h, D i)
 
 // ---------------------------------------------------------------- 3x4
 
-void VxMatrix34Copy(vx_matrix34* A, const vx_matrix34* B)
-{
-    *A = *B;
-}
+void VxMatrix34Copy(vx_matrix34* A, const vx_matrix34* B) { *A = *B; }
 
-void VxMatrix34Mul(vx_matrix34* R, const vx_matrix34* A, const vx_matrix34* B)
-{
-    *R = Mul34(*A, *B);
-}
+void VxMatrix34Mul(vx_matrix34* R, const vx_matrix34* A, const vx_matrix34* B) { *R = Mul34(*A, *B); }
 
-void VxMatrix34Identity(vx_matrix34* M)
-{
-    Identity34(M);
-}
+void VxMatrix34Identity(vx_matrix34* M) { Identity34(M); }
 
 void VxMatrix34RotateX(vx_matrix34* M, vx_angle angle)
 {
@@ -177,8 +170,7 @@ vx_scalar VxMatrix34Inverse(vx_matrix34* B, const vx_matrix34* A)
             neg += t;
     }
     const D det = pos + neg;
-    if (!(std::fabs(det) >= VX_MATRIX34_SINGULAR_DET) ||
-        !(std::fabs(det / (pos - neg)) >= VX_MATRIX_PRECISION_LIMIT))
+    if (!(std::fabs(det) >= VX_MATRIX34_SINGULAR_DET) || !(std::fabs(det / (pos - neg)) >= VX_MATRIX_PRECISION_LIMIT))
         return 0.0f;
 
     const D inv = 1.0 / det;
@@ -202,7 +194,8 @@ void VxMatrix34LPInverse(vx_matrix34* B, const vx_matrix34* A)
 {
     vx_matrix34 R;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) R.m[i][j] = A->m[j][i];
+        for (int j = 0; j < 3; ++j)
+            R.m[i][j] = A->m[j][i];
     for (int j = 0; j < 3; ++j)
         R.m[3][j] = F(-(D(A->m[3][0]) * R.m[0][j] + D(A->m[3][1]) * R.m[1][j] + D(A->m[3][2]) * R.m[2][j]));
     *B = R;
@@ -260,7 +253,8 @@ void VxBoundsToMatrix34(vx_matrix34* M, const vx_bounds* bounds)
 void VxMatrix34Copy4(vx_matrix34* M, const vx_matrix4* M4)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) M->m[i][j] = M4->m[i][j];
+        for (int j = 0; j < 3; ++j)
+            M->m[i][j] = M4->m[i][j];
 }
 
 void VxMatrix34TApply(vx_vector3* result, const vx_vector3* v, const vx_matrix34* M)
@@ -297,15 +291,9 @@ void VxMatrix34ApplyV(vx_vector3* result, const vx_vector3* v, const vx_matrix34
     *result = r;
 }
 
-void VxMatrix34Pre(vx_matrix34* M, const vx_matrix34* A)
-{
-    *M = Mul34(*A, *M);
-}
+void VxMatrix34Pre(vx_matrix34* M, const vx_matrix34* A) { *M = Mul34(*A, *M); }
 
-void VxMatrix34Post(vx_matrix34* M, const vx_matrix34* A)
-{
-    *M = Mul34(*M, *A);
-}
+void VxMatrix34Post(vx_matrix34* M, const vx_matrix34* A) { *M = Mul34(*M, *A); }
 
 void VxMatrix34PreRotate(vx_matrix34* M, vx_angle angle, const vx_vector3* axis)
 {
@@ -351,20 +339,11 @@ void VxMatrix34PostShearZ(vx_matrix34* M, vx_scalar sx, vx_scalar sy)
 
 // ---------------------------------------------------------------- 2x3
 
-void VxMatrix23Copy(vx_matrix23* A, const vx_matrix23* B)
-{
-    *A = *B;
-}
+void VxMatrix23Copy(vx_matrix23* A, const vx_matrix23* B) { *A = *B; }
 
-void VxMatrix23Mul(vx_matrix23* R, const vx_matrix23* A, const vx_matrix23* B)
-{
-    *R = Mul23(*A, *B);
-}
+void VxMatrix23Mul(vx_matrix23* R, const vx_matrix23* A, const vx_matrix23* B) { *R = Mul23(*A, *B); }
 
-void VxMatrix23Identity(vx_matrix23* M)
-{
-    Identity23(M);
-}
+void VxMatrix23Identity(vx_matrix23* M) { Identity23(M); }
 
 void VxMatrix23Rotate(vx_matrix23* M, vx_angle angle)
 {
@@ -415,8 +394,7 @@ vx_scalar VxMatrix23Inverse(vx_matrix23* B, const vx_matrix23* A)
             neg += t;
     }
     const D det = pos + neg;
-    if (!(std::fabs(det) >= VX_MATRIX23_SINGULAR_DET) ||
-        !(std::fabs(det / (pos - neg)) >= VX_MATRIX_PRECISION_LIMIT))
+    if (!(std::fabs(det) >= VX_MATRIX23_SINGULAR_DET) || !(std::fabs(det / (pos - neg)) >= VX_MATRIX_PRECISION_LIMIT))
         return 0.0f;
     const D inv = 1.0 / det;
     vx_matrix23 R;
@@ -424,7 +402,8 @@ vx_scalar VxMatrix23Inverse(vx_matrix23* B, const vx_matrix23* A)
     R.m[0][1] = F(-a[0][1] * inv);
     R.m[1][0] = F(-a[1][0] * inv);
     R.m[1][1] = F(a[0][0] * inv);
-    for (int j = 0; j < 2; ++j) R.m[2][j] = F(-(D(a[2][0]) * R.m[0][j] + D(a[2][1]) * R.m[1][j]));
+    for (int j = 0; j < 2; ++j)
+        R.m[2][j] = F(-(D(a[2][0]) * R.m[0][j] + D(a[2][1]) * R.m[1][j]));
     *B = R;
     return F(det);
 }
@@ -453,26 +432,22 @@ void VxMatrix23LPNormalise(vx_matrix23* B, const vx_matrix23* A)
 void VxMatrix23ApplyP(vx_vector2* result, const vx_vector2* p, const vx_matrix23* M)
 {
     vx_vector2 r;
-    for (int j = 0; j < 2; ++j) r.v[j] = F(D(p->v[0]) * M->m[0][j] + D(p->v[1]) * M->m[1][j] + M->m[2][j]);
+    for (int j = 0; j < 2; ++j)
+        r.v[j] = F(D(p->v[0]) * M->m[0][j] + D(p->v[1]) * M->m[1][j] + M->m[2][j]);
     *result = r;
 }
 
 void VxMatrix23ApplyV(vx_vector2* result, const vx_vector2* v, const vx_matrix23* M)
 {
     vx_vector2 r;
-    for (int j = 0; j < 2; ++j) r.v[j] = F(D(v->v[0]) * M->m[0][j] + D(v->v[1]) * M->m[1][j]);
+    for (int j = 0; j < 2; ++j)
+        r.v[j] = F(D(v->v[0]) * M->m[0][j] + D(v->v[1]) * M->m[1][j]);
     *result = r;
 }
 
-void VxMatrix23Pre(vx_matrix23* M, const vx_matrix23* A)
-{
-    *M = Mul23(*A, *M);
-}
+void VxMatrix23Pre(vx_matrix23* M, const vx_matrix23* A) { *M = Mul23(*A, *M); }
 
-void VxMatrix23Post(vx_matrix23* M, const vx_matrix23* A)
-{
-    *M = Mul23(*M, *A);
-}
+void VxMatrix23Post(vx_matrix23* M, const vx_matrix23* A) { *M = Mul23(*M, *A); }
 
 void VxMatrix23PreRotate(vx_matrix23* M, vx_angle angle)
 {
@@ -524,21 +499,16 @@ void VxMatrix23PostShearY(vx_matrix23* M, vx_scalar s)
 
 // ---------------------------------------------------------------- 4x4
 
-void VxMatrix4Copy(vx_matrix4* A, const vx_matrix4* B)
-{
-    *A = *B;
-}
+void VxMatrix4Copy(vx_matrix4* A, const vx_matrix4* B) { *A = *B; }
 
 void VxMatrix4Identity(vx_matrix4* M)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) M->m[i][j] = (i == j) ? 1.0f : 0.0f;
+        for (int j = 0; j < 4; ++j)
+            M->m[i][j] = (i == j) ? 1.0f : 0.0f;
 }
 
-void VxMatrix4Mul(vx_matrix4* R, const vx_matrix4* A, const vx_matrix4* B)
-{
-    *R = Mul4(*A, *B);
-}
+void VxMatrix4Mul(vx_matrix4* R, const vx_matrix4* A, const vx_matrix4* B) { *R = Mul4(*A, *B); }
 
 namespace {
 
@@ -570,22 +540,21 @@ D Determinant4(const vx_matrix4& A)
 void Adjoint4(D out[4][4], const vx_matrix4& A)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) out[j][i] = (((i + j) & 1) ? -1.0 : 1.0) * Minor4(A, i, j);
+        for (int j = 0; j < 4; ++j)
+            out[j][i] = (((i + j) & 1) ? -1.0 : 1.0) * Minor4(A, i, j);
 }
 
 }  // namespace
 
-vx_scalar VxMatrix4Determinant(const vx_matrix4* A)
-{
-    return F(Determinant4(*A));
-}
+vx_scalar VxMatrix4Determinant(const vx_matrix4* A) { return F(Determinant4(*A)); }
 
 void VxMatrix4Adjoint(vx_matrix4* B, const vx_matrix4* A)
 {
     D adj[4][4];
     Adjoint4(adj, *A);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) B->m[i][j] = F(adj[i][j]);
+        for (int j = 0; j < 4; ++j)
+            B->m[i][j] = F(adj[i][j]);
 }
 
 vx_scalar VxMatrix4Inverse(vx_matrix4* B, const vx_matrix4* A)
@@ -595,7 +564,8 @@ vx_scalar VxMatrix4Inverse(vx_matrix4* B, const vx_matrix4* A)
     D adj[4][4];
     Adjoint4(adj, *A);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) B->m[i][j] = F(adj[i][j] / det);
+        for (int j = 0; j < 4; ++j)
+            B->m[i][j] = F(adj[i][j] / det);
     return F(det);
 }
 
@@ -604,7 +574,8 @@ void VxMatrix4Perspective(vx_matrix4* M, vx_angle field_of_view, vx_scalar aspec
     const vx_angle half = static_cast<vx_angle>(field_of_view / 2);
     const D f = VxAngleCos(half) / VxAngleSin(half);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) M->m[i][j] = 0.0f;
+        for (int j = 0; j < 4; ++j)
+            M->m[i][j] = 0.0f;
     const D depth = D(yon) - hither;
     M->m[0][0] = F(f / aspect);
     M->m[1][1] = F(f);
@@ -617,8 +588,8 @@ void VxMatrix4Apply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M)
 {
     vx_vector4 t;
     for (int j = 0; j < 4; ++j)
-        t.v[j] = F(D(a->v[0]) * M->m[0][j] + D(a->v[1]) * M->m[1][j] + D(a->v[2]) * M->m[2][j] +
-                   D(a->v[3]) * M->m[3][j]);
+        t.v[j] =
+            F(D(a->v[0]) * M->m[0][j] + D(a->v[1]) * M->m[1][j] + D(a->v[2]) * M->m[2][j] + D(a->v[3]) * M->m[3][j]);
     *r = t;
 }
 
@@ -642,8 +613,8 @@ void VxMatrix4TApply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M)
 {
     vx_vector4 t;
     for (int i = 0; i < 4; ++i)
-        t.v[i] = F(D(M->m[i][0]) * a->v[0] + D(M->m[i][1]) * a->v[1] + D(M->m[i][2]) * a->v[2] +
-                   D(M->m[i][3]) * a->v[3]);
+        t.v[i] =
+            F(D(M->m[i][0]) * a->v[0] + D(M->m[i][1]) * a->v[1] + D(M->m[i][2]) * a->v[2] + D(M->m[i][3]) * a->v[3]);
     *r = t;
 }
 
@@ -658,7 +629,8 @@ void VxMatrix4TApplyV(vx_vector4* r, const vx_vector3* a, const vx_matrix4* M)
 void VxMatrix4Copy34(vx_matrix4* M4, const vx_matrix34* M34)
 {
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) M4->m[i][j] = M34->m[i][j];
+        for (int j = 0; j < 3; ++j)
+            M4->m[i][j] = M34->m[i][j];
         M4->m[i][3] = (i == 3) ? 1.0f : 0.0f;
     }
 }
@@ -670,7 +642,4 @@ void VxMatrix4Mul34(vx_matrix4* R, const vx_matrix34* A, const vx_matrix4* B)
     *R = Mul4(A4, *B);
 }
 
-void VxMatrix4Pre34(vx_matrix4* M4, const vx_matrix34* A)
-{
-    VxMatrix4Mul34(M4, A, M4);
-}
+void VxMatrix4Pre34(vx_matrix4* M4, const vx_matrix34* A) { VxMatrix4Mul34(M4, A, M4); }

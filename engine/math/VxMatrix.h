@@ -125,12 +125,12 @@ vx_scalar VxMatrix4Inverse(vx_matrix4* B, const vx_matrix4* A);
 // m[1][1] = f, m[2][2] = (yon + hither) / (yon - hither), m[2][3] = -1,
 // m[3][2] = -2 yon hither / (yon - hither), everything else 0.
 void VxMatrix4Perspective(vx_matrix4* M, vx_angle field_of_view, vx_scalar aspect, vx_scalar hither, vx_scalar yon);
-void VxMatrix4Apply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M);   // a x M
-void VxMatrix4ApplyP(vx_vector4* r, const vx_vector3* p, const vx_matrix4* M);  // (p, 1) x M
-void VxMatrix4ApplyV(vx_vector4* r, const vx_vector3* v, const vx_matrix4* M);  // (v, 0) x M
-void VxMatrix4TApply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M);  // r_i = row i . a
-void VxMatrix4TApplyV(vx_vector4* r, const vx_vector3* a, const vx_matrix4* M); // row i . (a, 0)
+void VxMatrix4Apply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M);    // a x M
+void VxMatrix4ApplyP(vx_vector4* r, const vx_vector3* p, const vx_matrix4* M);   // (p, 1) x M
+void VxMatrix4ApplyV(vx_vector4* r, const vx_vector3* v, const vx_matrix4* M);   // (v, 0) x M
+void VxMatrix4TApply(vx_vector4* r, const vx_vector4* a, const vx_matrix4* M);   // r_i = row i . a
+void VxMatrix4TApplyV(vx_vector4* r, const vx_vector3* a, const vx_matrix4* M);  // row i . (a, 0)
 // The 3x4 matrix as 4x4 with fourth column (0, 0, 0, 1).
 void VxMatrix4Copy34(vx_matrix4* M4, const vx_matrix34* M34);
 void VxMatrix4Mul34(vx_matrix4* R, const vx_matrix34* A, const vx_matrix4* B);  // R = A x B
-void VxMatrix4Pre34(vx_matrix4* M4, const vx_matrix34* A);                     // M4 = A x M4
+void VxMatrix4Pre34(vx_matrix4* M4, const vx_matrix34* A);                      // M4 = A x M4

@@ -8,10 +8,7 @@ namespace {
 
 using D = double;
 
-inline vx_scalar F(D x)
-{
-    return static_cast<vx_scalar>(x);
-}
+inline vx_scalar F(D x) { return static_cast<vx_scalar>(x); }
 
 // The rotation part of a matrix, read as m[row][column] of a 3x3.
 template <typename Matrix>
@@ -107,7 +104,8 @@ void VxQuatSlerp(vx_quat* Q, const vx_quat* A, const vx_quat* B, vx_scalar t, vx
     D c = D(A->x) * b[0] + D(A->y) * b[1] + D(A->z) * b[2] + D(A->w) * b[3];
     if (c < 0.0) {
         c = -c;
-        for (D& e : b) e = -e;
+        for (D& e : b)
+            e = -e;
     }
     D wa, wb;
     if (1.0 - c < VX_QUAT_SLERP_LINEAR_LIMIT) {
@@ -143,12 +141,6 @@ void VxQuatToMatrix4(vx_matrix4* M, const vx_quat* Q)
     M->m[3][3] = 1.0f;
 }
 
-void VxMatrix34ToQuat(vx_quat* Q, const vx_matrix34* M)
-{
-    MatrixToQuat(Q, M->m);
-}
+void VxMatrix34ToQuat(vx_quat* Q, const vx_matrix34* M) { MatrixToQuat(Q, M->m); }
 
-void VxMatrix4ToQuat(vx_quat* Q, const vx_matrix4* M)
-{
-    MatrixToQuat(Q, M->m);
-}
+void VxMatrix4ToQuat(vx_quat* Q, const vx_matrix4* M) { MatrixToQuat(Q, M->m); }

@@ -6,8 +6,8 @@
 // (row 0) to (0, 1, 0).
 #pragma once
 
-#include "engine/math/VxMatrix.h"
 #include "engine/core/VxTypes.h"
+#include "engine/math/VxMatrix.h"
 
 struct vx_quat {
     vx_scalar x;

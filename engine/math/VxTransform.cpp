@@ -18,13 +18,15 @@ using D = double;
 
 void SetTranslation(vx_matrix34* M, const vx_vector3& t)
 {
-    for (int j = 0; j < 3; ++j) M->m[3][j] = t.v[j];
+    for (int j = 0; j < 3; ++j)
+        M->m[3][j] = t.v[j];
 }
 
 vx_vector3 Translation(const vx_matrix34* M)
 {
     vx_vector3 t;
-    for (int j = 0; j < 3; ++j) t.v[j] = M->m[3][j];
+    for (int j = 0; j < 3; ++j)
+        t.v[j] = M->m[3][j];
     return t;
 }
 
@@ -32,7 +34,8 @@ bool Normalise(D v[3])
 {
     const D len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(len >= VX_VECTOR_LENGTH_EPSILON)) return false;
-    for (int i = 0; i < 3; ++i) v[i] /= len;
+    for (int i = 0; i < 3; ++i)
+        v[i] /= len;
     return true;
 }
 
@@ -51,7 +54,8 @@ void LookUpToMatrix(vx_matrix34* M, const vx_transform_look_up& lu)
         z[1] = 0.0;
         z[2] = 0.0;
     }
-    for (D& e : z) e = -e;
+    for (D& e : z)
+        e = -e;
     const D up[3] = {lu.up.v[0], lu.up.v[1], lu.up.v[2]};
     D x[3];
     Cross(x, up, z);
@@ -62,7 +66,8 @@ void LookUpToMatrix(vx_matrix34* M, const vx_transform_look_up& lu)
         D fallback[3] = {1.0, 0.0, 0.0};
         for (int attempt = 0; attempt < 2; ++attempt) {
             const D dot = fallback[0] * z[0] + fallback[1] * z[1] + fallback[2] * z[2];
-            for (int i = 0; i < 3; ++i) x[i] = fallback[i] - dot * z[i];
+            for (int i = 0; i < 3; ++i)
+                x[i] = fallback[i] - dot * z[i];
             if (Normalise(x) && std::fabs(dot) < 0.9) break;
             fallback[0] = 0.0;
             fallback[1] = 1.0;
@@ -84,9 +89,7 @@ void VxTransformToMatrix34(vx_matrix34* M, const vx_transform* T)
 {
     switch (T->type) {
     case VX_TRANSFORM_MATRIX34:
-    case VX_TRANSFORM_MATRIX34_LP:
-        *M = T->t.mat;
-        break;
+    case VX_TRANSFORM_MATRIX34_LP: *M = T->t.mat; break;
     case VX_TRANSFORM_QUAT:
         VxQuatToMatrix34(M, &T->t.quat.q);
         SetTranslation(M, T->t.quat.t);
@@ -95,28 +98,20 @@ void VxTransformToMatrix34(vx_matrix34* M, const vx_transform* T)
         VxEulerToMatrix34(M, &T->t.euler.e);
         SetTranslation(M, T->t.euler.t);
         break;
-    case VX_TRANSFORM_LOOK_UP:
-        LookUpToMatrix(M, T->t.look_up);
-        break;
+    case VX_TRANSFORM_LOOK_UP: LookUpToMatrix(M, T->t.look_up); break;
     case VX_TRANSFORM_TRANSLATION:
         VxMatrix34Translate(M, T->t.translate.t.v[0], T->t.translate.t.v[1], T->t.translate.t.v[2]);
         break;
     case VX_TRANSFORM_IDENTITY:
-    default:
-        VxMatrix34Identity(M);
-        break;
+    default: VxMatrix34Identity(M); break;
     }
 }
 
 void VxMatrix34ToTransform(vx_transform* T, const vx_matrix34* M)
 {
     switch (T->type) {
-    case VX_TRANSFORM_MATRIX34:
-        T->t.mat = *M;
-        break;
-    case VX_TRANSFORM_MATRIX34_LP:
-        VxMatrix34LPNormalise(&T->t.mat, M);
-        break;
+    case VX_TRANSFORM_MATRIX34: T->t.mat = *M; break;
+    case VX_TRANSFORM_MATRIX34_LP: VxMatrix34LPNormalise(&T->t.mat, M); break;
     case VX_TRANSFORM_QUAT:
         VxMatrix34ToQuat(&T->t.quat.q, M);
         T->t.quat.t = Translation(M);
@@ -127,17 +122,15 @@ void VxMatrix34ToTransform(vx_transform* T, const vx_matrix34* M)
         break;
     case VX_TRANSFORM_LOOK_UP: {
         vx_transform_look_up& lu = T->t.look_up;
-        for (int j = 0; j < 3; ++j) lu.look.v[j] = -M->m[2][j];
+        for (int j = 0; j < 3; ++j)
+            lu.look.v[j] = -M->m[2][j];
         if (lu.up.v[0] == 0.0f && lu.up.v[1] == 0.0f && lu.up.v[2] == 0.0f) VxVector3Set(&lu.up, 0.0f, 1.0f, 0.0f);
         lu.t = Translation(M);
         break;
     }
-    case VX_TRANSFORM_TRANSLATION:
-        T->t.translate.t = Translation(M);
-        break;
+    case VX_TRANSFORM_TRANSLATION: T->t.translate.t = Translation(M); break;
     case VX_TRANSFORM_IDENTITY:
-    default:
-        break;
+    default: break;
     }
 }
 

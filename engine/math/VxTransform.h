@@ -6,10 +6,10 @@
 // 3x4 matrix keeps its translation row.
 #pragma once
 
+#include "engine/core/VxTypes.h"
 #include "engine/math/VxEuler.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxQuat.h"
-#include "engine/core/VxTypes.h"
 #include "engine/math/VxVector.h"
 
 // Transform types.

@@ -24,10 +24,7 @@ void VxVector2SetInt(vx_vector2* v, int ix, int iy)
     v->v[1] = static_cast<vx_scalar>(iy);
 }
 
-void VxVector2Copy(vx_vector2* v, const vx_vector2* a)
-{
-    *v = *a;
-}
+void VxVector2Copy(vx_vector2* v, const vx_vector2* a) { *v = *a; }
 
 void VxVector2Negate(vx_vector2* r, const vx_vector2* a)
 {
@@ -58,10 +55,7 @@ vx_scalar VxVector2Dot(const vx_vector2* a, const vx_vector2* b)
     return static_cast<vx_scalar>(static_cast<double>(a->v[0]) * b->v[0] + static_cast<double>(a->v[1]) * b->v[1]);
 }
 
-vx_scalar VxVector2LengthSquared(const vx_vector2* a)
-{
-    return VxVector2Dot(a, a);
-}
+vx_scalar VxVector2LengthSquared(const vx_vector2* a) { return VxVector2Dot(a, a); }
 
 vx_scalar VxVector2Length(const vx_vector2* a)
 {
@@ -80,10 +74,7 @@ void VxVector2Normalise(vx_vector2* r, const vx_vector2* a)
     r->v[1] = static_cast<vx_scalar>(a->v[1] / len);
 }
 
-void VxVector3Copy(vx_vector3* v, const vx_vector3* a)
-{
-    *v = *a;
-}
+void VxVector3Copy(vx_vector3* v, const vx_vector3* a) { *v = *a; }
 
 void VxVector3Set(vx_vector3* v, vx_scalar x, vx_scalar y, vx_scalar z)
 {
@@ -94,38 +85,41 @@ void VxVector3Set(vx_vector3* v, vx_scalar x, vx_scalar y, vx_scalar z)
 
 void VxVector3Negate(vx_vector3* r, const vx_vector3* a)
 {
-    for (int i = 0; i < 3; ++i) r->v[i] = -a->v[i];
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = -a->v[i];
 }
 
 void VxVector3Add(vx_vector3* r, const vx_vector3* a, const vx_vector3* b)
 {
-    for (int i = 0; i < 3; ++i) r->v[i] = a->v[i] + b->v[i];
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = a->v[i] + b->v[i];
 }
 
 void VxVector3Accumulate(vx_vector3* v, const vx_vector3* a)
 {
-    for (int i = 0; i < 3; ++i) v->v[i] += a->v[i];
+    for (int i = 0; i < 3; ++i)
+        v->v[i] += a->v[i];
 }
 
 void VxVector3Sub(vx_vector3* r, const vx_vector3* a, const vx_vector3* b)
 {
-    for (int i = 0; i < 3; ++i) r->v[i] = a->v[i] - b->v[i];
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = a->v[i] - b->v[i];
 }
 
 void VxVector3Scale(vx_vector3* r, const vx_vector3* a, vx_scalar s)
 {
-    for (int i = 0; i < 3; ++i) r->v[i] = a->v[i] * s;
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = a->v[i] * s;
 }
 
 void VxVector3InvScale(vx_vector3* r, const vx_vector3* a, vx_scalar s)
 {
-    for (int i = 0; i < 3; ++i) r->v[i] = a->v[i] / s;
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = a->v[i] / s;
 }
 
-vx_scalar VxVector3Dot(const vx_vector3* a, const vx_vector3* b)
-{
-    return static_cast<vx_scalar>(Dot3(a, b));
-}
+vx_scalar VxVector3Dot(const vx_vector3* a, const vx_vector3* b) { return static_cast<vx_scalar>(Dot3(a, b)); }
 
 void VxVector3Cross(vx_vector3* r, const vx_vector3* a, const vx_vector3* b)
 {
@@ -137,15 +131,9 @@ void VxVector3Cross(vx_vector3* r, const vx_vector3* a, const vx_vector3* b)
     r->v[2] = static_cast<vx_scalar>(z);
 }
 
-vx_scalar VxVector3LengthSquared(const vx_vector3* a)
-{
-    return static_cast<vx_scalar>(Dot3(a, a));
-}
+vx_scalar VxVector3LengthSquared(const vx_vector3* a) { return static_cast<vx_scalar>(Dot3(a, a)); }
 
-vx_scalar VxVector3Length(const vx_vector3* a)
-{
-    return static_cast<vx_scalar>(std::sqrt(Dot3(a, a)));
-}
+vx_scalar VxVector3Length(const vx_vector3* a) { return static_cast<vx_scalar>(std::sqrt(Dot3(a, a))); }
 
 void VxVector3Normalise(vx_vector3* r, const vx_vector3* a)
 {
@@ -154,7 +142,8 @@ void VxVector3Normalise(vx_vector3* r, const vx_vector3* a)
         VxVector3Set(r, 1.0f, 0.0f, 0.0f);
         return;
     }
-    for (int i = 0; i < 3; ++i) r->v[i] = static_cast<vx_scalar>(a->v[i] / len);
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = static_cast<vx_scalar>(a->v[i] / len);
 }
 
 void VxVector3NormaliseQuick(vx_vector3* r, const vx_vector3* a)
@@ -163,13 +152,11 @@ void VxVector3NormaliseQuick(vx_vector3* r, const vx_vector3* a)
     // A zero vector's reciprocal is infinite; scaling by it would fill r
     // with NaN, so it is treated like the zero and NaN cases.
     if (inv == 0.0f || !std::isfinite(inv)) return;
-    for (int i = 0; i < 3; ++i) r->v[i] = a->v[i] * inv;
+    for (int i = 0; i < 3; ++i)
+        r->v[i] = a->v[i] * inv;
 }
 
-void VxVector4Copy(vx_vector4* v, const vx_vector4* a)
-{
-    *v = *a;
-}
+void VxVector4Copy(vx_vector4* v, const vx_vector4* a) { *v = *a; }
 
 void VxVector4Set(vx_vector4* v, vx_scalar x, vx_scalar y, vx_scalar z, vx_scalar w)
 {
@@ -182,7 +169,8 @@ void VxVector4Set(vx_vector4* v, vx_scalar x, vx_scalar y, vx_scalar z, vx_scala
 vx_scalar VxVector4Dot(const vx_vector4* a, const vx_vector4* b)
 {
     double sum = 0.0;
-    for (int i = 0; i < 4; ++i) sum += static_cast<double>(a->v[i]) * b->v[i];
+    for (int i = 0; i < 4; ++i)
+        sum += static_cast<double>(a->v[i]) * b->v[i];
     return static_cast<vx_scalar>(sum);
 }
 
@@ -201,7 +189,8 @@ int VxPlaneEquation(vx_vector4* plane, const vx_vector3* p0, const vx_vector3* p
         VxVector3Set(&normal, 0.0f, 0.0f, 1.0f);
         degenerate = 1;
     } else {
-        for (int i = 0; i < 3; ++i) normal.v[i] = static_cast<vx_scalar>(n[i] / len);
+        for (int i = 0; i < 3; ++i)
+            normal.v[i] = static_cast<vx_scalar>(n[i] / len);
     }
     plane->v[0] = normal.v[0];
     plane->v[1] = normal.v[1];

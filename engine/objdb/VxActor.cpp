@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/math/VxAngle.h"
 #include "engine/core/VxDiag.h"
-#include "engine/objdb/VxModel.h"
-#include "engine/objdb/VxObjDb.h"
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
+#include "engine/math/VxAngle.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
 
 namespace {
 
@@ -17,15 +17,13 @@ vx_actor* FirstChild(vx_actor* a)
     return reinterpret_cast<vx_actor*>(a->children.head);
 }
 
-vx_actor* NextSibling(vx_actor* a)
-{
-    return reinterpret_cast<vx_actor*>(a->node.next);
-}
+vx_actor* NextSibling(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
 
 void Renumber(vx_actor* a, vx_uint16 depth)
 {
     a->depth = depth;
-    for (vx_actor* c = FirstChild(a); c; c = NextSibling(c)) Renumber(c, static_cast<vx_uint16>(depth + 1));
+    for (vx_actor* c = FirstChild(a); c; c = NextSibling(c))
+        Renumber(c, static_cast<vx_uint16>(depth + 1));
 }
 
 // 1 when a is b or lies below it.
@@ -53,10 +51,7 @@ void FreeTree(vx_actor* a)
     VxResFree(a);
 }
 
-void PlacementMatrix(vx_matrix34* m, const vx_actor* a)
-{
-    VxTransformToMatrix34(m, &a->t);
-}
+void PlacementMatrix(vx_matrix34* m, const vx_actor* a) { VxTransformToMatrix34(m, &a->t); }
 
 // running = running x placement of a, with the kinds combined.
 void Fold(vx_matrix34* running, vx_uint16* kind, const vx_actor* a)
@@ -82,11 +77,14 @@ vx_int32 Search(vx_actor* root, const char* path, vx_actor** actors, vx_int32 ma
     const char* segment = nullptr;
     const char* rest = nullptr;
     if (path) {
-        while (*path == '/') ++path;
+        while (*path == '/')
+            ++path;
         segment = path;
         const char* p = path;
-        while (*p && *p != '/') ++p;
-        while (*p == '/') ++p;
+        while (*p && *p != '/')
+            ++p;
+        while (*p == '/')
+            ++p;
         rest = p;
     }
     vx_int32 n = 0;
@@ -168,9 +166,7 @@ vx_actor* VxActorAllocate(vx_uint8 type, void* type_data)
         break;
     }
     case VX_ACTOR_BOUNDS:
-    case VX_ACTOR_BOUNDS_CORRECT:
-        a->type_data = VxResAllocate(a, sizeof(vx_bounds), VX_RES_CLASS_BOUNDS);
-        break;
+    case VX_ACTOR_BOUNDS_CORRECT: a->type_data = VxResAllocate(a, sizeof(vx_bounds), VX_RES_CLASS_BOUNDS); break;
     case VX_ACTOR_CLIP_PLANE: {
         auto* p = static_cast<vx_vector4*>(VxResAllocate(a, sizeof(vx_vector4), VX_RES_CLASS_CLIP_PLANE));
         if (!p) break;
@@ -178,8 +174,7 @@ vx_actor* VxActorAllocate(vx_uint8 type, void* type_data)
         a->type_data = p;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return a;
 }
@@ -196,7 +191,8 @@ vx_actor* VxActorAdd(vx_actor* parent, vx_actor* actor)
 {
     if (!parent || !actor) return nullptr;
     if (InSubtree(parent, actor)) {
-        VxFailure("VxActorAdd: actor %s cannot be linked below itself", actor->identifier ? actor->identifier : "<NULL>");
+        VxFailure("VxActorAdd: actor %s cannot be linked below itself",
+                  actor->identifier ? actor->identifier : "<NULL>");
         return nullptr;
     }
     Unlink(actor);
@@ -386,8 +382,7 @@ vx_token VxCameraToScreenMatrix4(vx_matrix4* matrix, vx_actor* camera_actor)
     case 4:
         VxMatrix4Perspective(matrix, cam->field_of_view, cam->aspect, -cam->hither_z, -cam->yon_z);
         return VX_CAMERA_TOKEN_PERSPECTIVE;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -412,7 +407,8 @@ vx_bounds* VxActorToBounds(vx_bounds* bounds, vx_actor* actor)
     // The model an actor hands down: its own, else the nearest ancestor's,
     // else the default.
     vx_model* model = nullptr;
-    for (vx_actor* a = actor; a && !model; a = a->parent) model = a->model;
+    for (vx_actor* a = actor; a && !model; a = a->parent)
+        model = a->model;
     if (!model) model = VxObjDbDefaultModel();
     if (actor->type == VX_ACTOR_MODEL && model) {
         bounds->min = model->bounds.min;

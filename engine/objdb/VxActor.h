@@ -6,11 +6,11 @@
 #pragma once
 
 #include "engine/core/VxList.h"
-#include "engine/math/VxMatrix.h"
-#include "engine/token/VxToken.h"
-#include "engine/math/VxTransform.h"
 #include "engine/core/VxTypes.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxTransform.h"
 #include "engine/math/VxVector.h"
+#include "engine/token/VxToken.h"
 
 struct vx_model;
 struct vx_material;
@@ -79,7 +79,7 @@ struct vx_camera {
 };
 
 struct vx_actor {
-    vx_simple_node node;  // siblings
+    vx_simple_node node;      // siblings
     vx_simple_list children;  // most recently added first
     vx_actor* parent;
     vx_uint16 depth;

@@ -1,8 +1,8 @@
 #include "engine/objdb/VxMaterial.h"
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "engine/core/VxResource.h"
 
 void VxMaterialDefaultFill(vx_material* material)
 {
@@ -42,7 +42,6 @@ void VxMaterialFree(vx_material* material)
     if (!material) return;
     // A registry link left behind would be met by every later find; removal
     // also releases the renderer state.
-    while (VxMaterialRemove(material)) {
-    }
+    while (VxMaterialRemove(material)) {}
     VxResFree(material);
 }

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/core/VxTypes.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/core/VxTypes.h"
 
 struct vx_pixelmap;
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/math/VxAngle.h"
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxResource.h"
+#include "engine/math/VxAngle.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "engine/core/VxResource.h"
 
 vx_model* VxModelAllocate(const char* name, int nvertices, int nfaces)
 {
@@ -46,8 +46,7 @@ void VxModelFree(vx_model* model)
 {
     if (!model) return;
     // A registry link left behind would be met by every later find.
-    while (VxModelRemove(model)) {
-    }
+    while (VxModelRemove(model)) {}
     VxModelClear(model);
     VxResFree(model);
 }
@@ -56,10 +55,7 @@ namespace {
 
 // Radians to an engine angle and on to degrees, so that the result lies in
 // [0, 360).
-double AngleDegrees(double radians)
-{
-    return VxRadianToAngle(radians) * (360.0 / 65536.0);
-}
+double AngleDegrees(double radians) { return VxRadianToAngle(radians) * (360.0 / 65536.0); }
 
 }  // namespace
 
@@ -94,11 +90,8 @@ vx_model* VxModelApplyMap(vx_model* model, int mapping, const vx_matrix34* matri
             u = AngleDegrees(std::atan2(-y, x)) / 360.0;
             w = std::sqrt(x * x + y * y);
             break;
-        case VX_APPLY_NONE:
-            u = w = 0.0;
-            break;
-        default:
-            continue;
+        case VX_APPLY_NONE: u = w = 0.0; break;
+        default: continue;
         }
         v.map.v[0] = static_cast<vx_scalar>(u);
         v.map.v[1] = static_cast<vx_scalar>(w);

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/math/VxMatrix.h"
 #include "engine/core/VxTypes.h"
+#include "engine/math/VxMatrix.h"
 #include "engine/math/VxVector.h"
 
 struct vx_material;

@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/math/VxAngle.h"
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxResource.h"
+#include "engine/device/VxObject.h"
+#include "engine/math/VxAngle.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/device/VxObject.h"
-#include "engine/core/VxResource.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
 
@@ -22,10 +22,7 @@ namespace {
 using GeometryStoreFn = vx_error (*)(vx_object* self, void* renderer, void** out, void* prepared, vx_token type,
                                      vx_token_value* list);
 
-const char* NameOf(const vx_model* m)
-{
-    return m->identifier ? m->identifier : "<NULL>";
-}
+const char* NameOf(const vx_model* m) { return m->identifier ? m->identifier : "<NULL>"; }
 
 // A key whose unsigned order is the float order (with -0 equal to +0 and
 // NaNs placed at the ends), so sorting never meets an inconsistent
@@ -60,10 +57,7 @@ void NormaliseOrX(vx_vector3* n)
     }
 }
 
-std::size_t Round32(std::size_t n)
-{
-    return (n + 31) & ~static_cast<std::size_t>(31);
-}
+std::size_t Round32(std::size_t n) { return (n + 31) & ~static_cast<std::size_t>(31); }
 
 void GroupPlanes(vx_prepared_group* g)
 {
@@ -76,12 +70,15 @@ void GroupPlanes(vx_prepared_group* g)
 
 void GroupNormals(vx_prepared_group* g)
 {
-    for (int v = 0; v < g->nvertices; ++v) VxVector3Set(&g->vertices[v].n, 0, 0, 0);
+    for (int v = 0; v < g->nvertices; ++v)
+        VxVector3Set(&g->vertices[v].n, 0, 0, 0);
     for (int f = 0; f < g->nfaces; ++f) {
         const vx_prepared_face& pf = g->faces[f];
-        for (int c = 0; c < 3; ++c) VxVector3Accumulate(&g->vertices[pf.vertices[c]].n, &pf.n);
+        for (int c = 0; c < 3; ++c)
+            VxVector3Accumulate(&g->vertices[pf.vertices[c]].n, &pf.n);
     }
-    for (int v = 0; v < g->nvertices; ++v) NormaliseOrX(&g->vertices[v].n);
+    for (int v = 0; v < g->nvertices; ++v)
+        NormaliseOrX(&g->vertices[v].n);
 }
 
 void CopyModelNormals(vx_prepared_group* g, const vx_model* m)
@@ -94,7 +91,7 @@ void CopyModelNormals(vx_prepared_group* g, const vx_model* m)
 struct Ref {
     vx_uint16 vertex;
     vx_uint16 face;
-    vx_vector3 n;  // smoothed normal
+    vx_vector3 n;        // smoothed normal
     vx_uint32 prepared;  // index within its group
 };
 
@@ -106,10 +103,10 @@ struct Edge {
 
 struct GroupPlan {
     vx_material* material;
-    std::vector<vx_uint16> faces;            // model faces in order
-    std::vector<vx_uint32> corner;           // 3 per face: the prepared vertex
-    std::vector<vx_uint32> vertex_ref;       // a representative ref per prepared vertex
-    std::vector<vx_uint16> edges;            // 3 per face
+    std::vector<vx_uint16> faces;       // model faces in order
+    std::vector<vx_uint32> corner;      // 3 per face: the prepared vertex
+    std::vector<vx_uint32> vertex_ref;  // a representative ref per prepared vertex
+    std::vector<vx_uint16> edges;       // 3 per face
     vx_uint32 nedges = 0;
 };
 
@@ -152,7 +149,8 @@ void SmoothRun(const vx_model* m, Scratch& s, std::size_t lo, std::size_t hi, bo
             const Ref& r = s.refs[s.order[i]];
             const vx_uint16 mask = m->faces[r.face].smoothing;
             std::size_t k = 0;
-            while (k < s.run_masks.size() && s.run_masks[k] != mask) ++k;
+            while (k < s.run_masks.size() && s.run_masks[k] != mask)
+                ++k;
             if (k == s.run_masks.size()) {
                 s.run_masks.push_back(mask);
                 s.run_sums.push_back(vx_vector3{{0, 0, 0}});
@@ -252,12 +250,14 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
 
     // Smooth over each run of corners at the same position.
     s.order.resize(s.refs.size());
-    for (std::size_t i = 0; i < s.order.size(); ++i) s.order[i] = static_cast<vx_uint32>(i);
+    for (std::size_t i = 0; i < s.order.size(); ++i)
+        s.order[i] = static_cast<vx_uint32>(i);
     s.vkeys.resize(nv);
     for (int v = 0; v < nv; ++v) {
         const vx_vertex& src = m->vertices[v];
         VertexKey& k = s.vkeys[v];
-        for (int i = 0; i < 3; ++i) k.k[i] = FloatKey(src.p.v[i]);
+        for (int i = 0; i < 3; ++i)
+            k.k[i] = FloatKey(src.p.v[i]);
         k.k[3] = FloatKey(src.map.v[0]);
         k.k[4] = FloatKey(src.map.v[1]);
     }
@@ -270,14 +270,16 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
     const double crease_cos = VxAngleCos(m->crease_angle);
     for (std::size_t lo = 0; lo < s.order.size();) {
         std::size_t hi = lo + 1;
-        while (hi < s.order.size() && CompareKeyWords(pos(s.order[lo]), pos(s.order[hi]), 3) == 0) ++hi;
+        while (hi < s.order.size() && CompareKeyWords(pos(s.order[lo]), pos(s.order[hi]), 3) == 0)
+            ++hi;
         SmoothRun(m, s, lo, hi, crease, crease_cos);
         lo = hi;
     }
 
     s.nkeys.resize(s.refs.size());
     for (std::size_t r = 0; r < s.refs.size(); ++r)
-        for (int i = 0; i < 3; ++i) s.nkeys[r].k[i] = FloatKey(s.refs[r].n.v[i]);
+        for (int i = 0; i < 3; ++i)
+            s.nkeys[r].k[i] = FloatKey(s.refs[r].n.v[i]);
 
     // Groups by material, in the order the materials first appear.
     s.groups.clear();
@@ -297,7 +299,8 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
     for (GroupPlan& g : s.groups) {
         s.order.clear();
         for (vx_uint16 f : g.faces)
-            for (int c = 0; c < 3; ++c) s.order.push_back(s.face_first_ref[f] + c);
+            for (int c = 0; c < 3; ++c)
+                s.order.push_back(s.face_first_ref[f] + c);
         auto compare = [&](vx_uint32 a, vx_uint32 b) {
             const Ref& ra = s.refs[a];
             const Ref& rb = s.refs[b];
@@ -314,8 +317,7 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
         });
         g.vertex_ref.clear();
         for (std::size_t i = 0; i < s.order.size(); ++i) {
-            if (i == 0 || compare(s.order[i - 1], s.order[i]) != 0)
-                g.vertex_ref.push_back(s.order[i]);
+            if (i == 0 || compare(s.order[i - 1], s.order[i]) != 0) g.vertex_ref.push_back(s.order[i]);
             s.refs[s.order[i]].prepared = static_cast<vx_uint32>(g.vertex_ref.size() - 1);
         }
         if (g.vertex_ref.size() > 0xFFFF) {
@@ -324,7 +326,8 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
         }
         g.corner.resize(g.faces.size() * 3);
         for (std::size_t f = 0; f < g.faces.size(); ++f)
-            for (int c = 0; c < 3; ++c) g.corner[f * 3 + c] = s.refs[s.face_first_ref[g.faces[f]] + c].prepared;
+            for (int c = 0; c < 3; ++c)
+                g.corner[f * 3 + c] = s.refs[s.face_first_ref[g.faces[f]] + c].prepared;
         if (!NumberEdges(m, s, g, static_cast<vx_uint32>(g.vertex_ref.size()))) {
             VxFailure("VxModelUpdate: model too large to prepare (%s)", NameOf(m));
             return false;
@@ -445,7 +448,8 @@ void StoreGeometry(vx_model* m)
     }
     auto* geometry = static_cast<vx_object*>(st->model_geometry);
     if (!geometry->dispatch) return;
-    auto store = reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[VX_GEOMETRY_SLOT_STORE]);
+    auto store =
+        reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[VX_GEOMETRY_SLOT_STORE]);
     if (!store) return;
     vx_token_value list[2] = {};
     list[0].t = VX_TOKEN_CAN_SHARE_B;
@@ -468,8 +472,8 @@ void StoreGeometry(vx_model* m)
 
 vx_uint32 VxPackColour(vx_uint8 index, vx_uint8 red, vx_uint8 grn, vx_uint8 blu)
 {
-    return static_cast<vx_uint32>(index) << 24 | static_cast<vx_uint32>(red) << 16 |
-           static_cast<vx_uint32>(grn) << 8 | blu;
+    return static_cast<vx_uint32>(index) << 24 | static_cast<vx_uint32>(red) << 16 | static_cast<vx_uint32>(grn) << 8 |
+           blu;
 }
 
 void VxModelUpdate(vx_model* model, vx_uint16 flags)
@@ -500,8 +504,7 @@ void VxModelUpdate(vx_model* model, vx_uint16 flags)
     }
 
     constexpr vx_uint16 kRefreshable = VX_MODEL_UPDATE_POSITIONS | VX_MODEL_UPDATE_VERTEX_COLOURS |
-                                       VX_MODEL_UPDATE_MAPS | VX_MODEL_UPDATE_NORMALS |
-                                       VX_MODEL_UPDATE_FACE_COLOURS;
+                                       VX_MODEL_UPDATE_MAPS | VX_MODEL_UPDATE_NORMALS | VX_MODEL_UPDATE_FACE_COLOURS;
     if (model->prepared && !(flags & ~kRefreshable)) {
         Refresh(model, flags, model_flags);
     } else {

@@ -1,9 +1,9 @@
 #include "engine/objdb/VxObjDb.h"
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
-#include "engine/core/VxResource.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ vx_model* BuildDefaultModel()
     }
     for (int i = 0; i < 12; ++i) {
         vx_face& f = m->faces[i];
-        for (int c = 0; c < 3; ++c) f.vertices[c] = kFaces[i][c];
+        for (int c = 0; c < 3; ++c)
+            f.vertices[c] = kFaces[i][c];
         f.smoothing = 1;
         // The diagonal of each square is not an edge.
         f.flags = (i % 2 == 0) ? VX_FACEF_EDGE2 : VX_FACEF_EDGE0;
@@ -66,7 +67,8 @@ vx_error VxObjDbBegin()
     VxRegistryNew(&g_state.materials);
     VxRegistryNew(&g_state.maps);
     VxRegistryNew(&g_state.tables);
-    for (vx_resource_class& rc : g_classes) VxResClassAdd(&rc);
+    for (vx_resource_class& rc : g_classes)
+        VxResClassAdd(&rc);
     g_state.root = VxResAllocate(nullptr, 4, VX_RES_CLASS_ANCHOR);
     if (!g_state.root) {
         VxObjDbEnd();
@@ -93,26 +95,15 @@ void VxObjDbEnd()
     VxRegistryClear(&g_state.maps);
     VxRegistryClear(&g_state.tables);
     if (g_state.root) VxResFree(g_state.root);
-    for (vx_resource_class& rc : g_classes) VxResClassRemove(&rc);
+    for (vx_resource_class& rc : g_classes)
+        VxResClassRemove(&rc);
     g_state = vx_objdb_state{};
 }
 
-vx_objdb_state* VxObjDbState()
-{
-    return &g_state;
-}
+vx_objdb_state* VxObjDbState() { return &g_state; }
 
-void* VxObjDbRoot()
-{
-    return g_state.active ? g_state.root : nullptr;
-}
+void* VxObjDbRoot() { return g_state.active ? g_state.root : nullptr; }
 
-vx_model* VxObjDbDefaultModel()
-{
-    return g_state.default_model;
-}
+vx_model* VxObjDbDefaultModel() { return g_state.default_model; }
 
-vx_material* VxObjDbDefaultMaterial()
-{
-    return g_state.default_material;
-}
+vx_material* VxObjDbDefaultMaterial() { return g_state.default_material; }

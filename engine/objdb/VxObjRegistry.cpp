@@ -1,10 +1,10 @@
 #include "engine/objdb/VxObjRegistry.h"
 
+#include "engine/device/VxObject.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/device/VxObject.h"
 #include "engine/pixelmap/VxPixelmap.h"
 
 namespace {
@@ -32,10 +32,7 @@ void PixelmapRelease(vx_pixelmap* pixelmap)
     }
 }
 
-void ModelUpdate(vx_model* model)
-{
-    VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
-}
+void ModelUpdate(vx_model* model) { VxModelUpdate(model, VX_MODEL_UPDATE_ALL); }
 
 // One family of registry operations over item type T.
 template <typename T, vx_registry vx_objdb_state::*Member, void (*Update)(T*), void (*Release)(T*)>
@@ -129,15 +126,13 @@ using Maps = Family<vx_pixelmap, &vx_objdb_state::maps, PixelmapUpdate, Pixelmap
 using Tables = Family<vx_pixelmap, &vx_objdb_state::tables, PixelmapUpdate, PixelmapRelease>;
 
 // AddMany of every family but maps answers the number of entries given.
-vx_int32 Given(vx_int32 n)
-{
-    return n > 0 ? n : 0;
-}
+vx_int32 Given(vx_int32 n) { return n > 0 ? n : 0; }
 
 }  // namespace
 
 vx_model* VxModelAdd(vx_model* model) { return Models::Add(model); }
-vx_int32 VxModelAddMany(vx_model** models, vx_int32 n) {
+vx_int32 VxModelAddMany(vx_model** models, vx_int32 n)
+{
     Models::AddMany(models, n);
     return Given(n);
 }
@@ -192,7 +187,8 @@ vx_uint32 VxMapEnum(const char* pattern, vx_pixelmap_enum_cbfn callback, void* a
 vx_find_failed_cbfn VxMapFindHook(vx_find_failed_cbfn hook) { return Maps::Hook(hook); }
 
 vx_pixelmap* VxTableAdd(vx_pixelmap* table) { return Tables::Add(table); }
-vx_int32 VxTableAddMany(vx_pixelmap** tables, vx_int32 n) {
+vx_int32 VxTableAddMany(vx_pixelmap** tables, vx_int32 n)
+{
     Tables::AddMany(tables, n);
     return Given(n);
 }

@@ -18,8 +18,8 @@ struct BuiltFont {
 // `cols` pixels (bit cols-1 leftmost). Proportional fonts trim the blank
 // columns on both sides and keep the shape's inked width.
 template <typename RowOf>
-void Build(BuiltFont& b, vx_uint32 flags, int cols, int rows, int cell_w, int spacing_x, int spacing_y,
-           int space_width, RowOf row_of)
+void Build(BuiltFont& b, vx_uint32 flags, int cols, int rows, int cell_w, int spacing_x, int spacing_y, int space_width,
+           RowOf row_of)
 {
     const bool proportional = (flags & VX_FONT_PROPORTIONAL) != 0;
     for (int g = 0; g <= kCount; ++g) {
@@ -65,10 +65,7 @@ void Build(BuiltFont& b, vx_uint32 flags, int cols, int rows, int cell_w, int sp
     b.font.glyphs = b.glyphs;
 }
 
-unsigned Row5x9(int g, int r)
-{
-    return vx_font_glyphs::kGlyphs5x9[g][r];
-}
+unsigned Row5x9(int g, int r) { return vx_font_glyphs::kGlyphs5x9[g][r]; }
 
 unsigned Row3x5(int g, int r)
 {
@@ -108,25 +105,13 @@ const BuiltFont& Font3x5()
 
 }  // namespace
 
-const vx_font* VxFontProportional7x9()
-{
-    return &Font7x9().font;
-}
+const vx_font* VxFontProportional7x9() { return &Font7x9().font; }
 
-const vx_font* VxFontProportional4x6()
-{
-    return &Font4x6().font;
-}
+const vx_font* VxFontProportional4x6() { return &Font4x6().font; }
 
-const vx_font* VxFontFixed3x5()
-{
-    return &Font3x5().font;
-}
+const vx_font* VxFontFixed3x5() { return &Font3x5().font; }
 
-const vx_font* VxFontDefault()
-{
-    return VxFontProportional7x9();
-}
+const vx_font* VxFontDefault() { return VxFontProportional7x9(); }
 
 vx_int32 VxFontCharWidth(const vx_font* font, unsigned char c)
 {

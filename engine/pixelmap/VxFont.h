@@ -13,7 +13,7 @@ constexpr vx_uint32 VX_FONT_PROPORTIONAL = 0x1;
 // character's unsigned byte value.
 struct vx_font {
     vx_uint32 flags;
-    vx_uint16 glyph_width;   // every glyph of a fixed font
+    vx_uint16 glyph_width;  // every glyph of a fixed font
     vx_uint16 glyph_height;
     vx_uint16 spacing_x, spacing_y;  // not used by drawing
     const vx_uint8* widths;          // 256 entries, proportional fonts only

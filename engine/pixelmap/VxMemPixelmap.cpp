@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/device/VxDevice.h"
-#include "engine/pixelmap/VxFont.h"
-#include "engine/device/VxHost.h"
-#include "engine/pixelmap/VxPixelmapGeneric.h"
 #include "engine/core/VxResource.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxHost.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/pixelmap/VxPixelmapGeneric.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ namespace {
 vx_tv_template* g_template = nullptr;
 
 vx_tv_template_entry g_templateEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_COPY, 0,
+     0},
     {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
     {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U16, 0, 0},
     {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), VX_TV_QUERY | VX_TV_ALL, VX_TV_CONV_U8, 0, 0},
@@ -88,10 +89,7 @@ void KeyedRun(vx_uint8* d, const vx_uint8* s, vx_int32 bpp, vx_int32 count)
     }
 }
 
-bool Reachable(const vx_pixelmap* pm)
-{
-    return pm->pixels && !(pm->flags & VX_PMF_NO_ACCESS);
-}
+bool Reachable(const vx_pixelmap* pm) { return pm->pixels && !(pm->flags & VX_PMF_NO_ACCESS); }
 
 // Fills an absolute, already clipped rectangle.
 void FillArea(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour)
@@ -104,7 +102,8 @@ void FillArea(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, v
                 colour);
         return;
     }
-    for (vx_int32 r = 0; r < h; ++r) FillRun(VxMemPixelmapAddress(pm, x, y + r), bpp, static_cast<std::size_t>(w), colour);
+    for (vx_int32 r = 0; r < h; ++r)
+        FillRun(VxMemPixelmapAddress(pm, x, y + r), bpp, static_cast<std::size_t>(w), colour);
 }
 
 // The keyed-copy rules shared by every copy of the memory device.
@@ -180,30 +179,15 @@ vx_error RectCopy(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src, con
 }
 
 // Object slots of the memory table.
-const char* MemIdentifier(vx_pixelmap* pm)
-{
-    return pm ? pm->identifier : nullptr;
-}
-vx_token MemType(vx_pixelmap*)
-{
-    return VX_TOKEN_DEVICE_PIXELMAP;
-}
+const char* MemIdentifier(vx_pixelmap* pm) { return pm ? pm->identifier : nullptr; }
+vx_token MemType(vx_pixelmap*) { return VX_TOKEN_DEVICE_PIXELMAP; }
 vx_boolean MemIsType(vx_pixelmap*, vx_token type)
 {
     return type == VX_TOKEN_DEVICE_PIXELMAP || type == VX_TOKEN_OBJECT;
 }
-void* MemDevice(vx_pixelmap*)
-{
-    return nullptr;
-}
-vx_uint32 MemSpace(vx_pixelmap* pm)
-{
-    return pm ? VxResSizeTotal(pm) : 0;
-}
-vx_tv_template* MemTemplateQuery(vx_pixelmap*)
-{
-    return VxMemPixelmapTemplate();
-}
+void* MemDevice(vx_pixelmap*) { return nullptr; }
+vx_uint32 MemSpace(vx_pixelmap* pm) { return pm ? VxResSizeTotal(pm) : 0; }
+vx_tv_template* MemTemplateQuery(vx_pixelmap*) { return VxMemPixelmapTemplate(); }
 vx_error MemQuery(vx_pixelmap* pm, vx_value* pvalue, vx_token token)
 {
     return VxTokenValueQuery(pvalue, nullptr, nullptr, token, pm, VxMemPixelmapTemplate());
@@ -228,26 +212,11 @@ vx_error MemQueryAllSize(vx_pixelmap* pm, std::size_t* psize)
 {
     return VxTokenValueQueryAllSize(psize, pm, VxMemPixelmapTemplate());
 }
-vx_error MemValidSource(vx_pixelmap*, void*)
-{
-    return VX_OK;
-}
-vx_error NotOffered(vx_pixelmap*, const vx_rectangle*, vx_pixelmap*, const vx_rectangle*)
-{
-    return VX_ERROR_FAILED;
-}
-vx_error RowSize(vx_pixelmap*, vx_uint32*)
-{
-    return VX_OK;
-}
-vx_error RowQuery(vx_pixelmap*, void*, vx_uint32)
-{
-    return VX_OK;
-}
-vx_error RowSet(vx_pixelmap*, const void*, vx_uint32)
-{
-    return VX_OK;
-}
+vx_error MemValidSource(vx_pixelmap*, void*) { return VX_OK; }
+vx_error NotOffered(vx_pixelmap*, const vx_rectangle*, vx_pixelmap*, const vx_rectangle*) { return VX_ERROR_FAILED; }
+vx_error RowSize(vx_pixelmap*, vx_uint32*) { return VX_OK; }
+vx_error RowQuery(vx_pixelmap*, void*, vx_uint32) { return VX_OK; }
+vx_error RowSet(vx_pixelmap*, const void*, vx_uint32) { return VX_OK; }
 
 const vx_device_pixelmap kMemTable = {
     {nullptr, nullptr, nullptr, nullptr},
@@ -332,30 +301,22 @@ void* PixelBlock(const vx_pixelmap* pm)
     return p;
 }
 
-bool FitsU16(vx_int32 v)
-{
-    return v >= 0 && v <= 0xFFFF;
-}
+bool FitsU16(vx_int32 v) { return v >= 0 && v <= 0xFFFF; }
 
 }  // namespace
 
-const vx_device_pixelmap* VxMemPixelmapDispatch()
-{
-    return &kMemTable;
-}
+const vx_device_pixelmap* VxMemPixelmapDispatch() { return &kMemTable; }
 
 vx_tv_template* VxMemPixelmapTemplate()
 {
     if (!g_template)
-        g_template = VxTVTemplateAllocate(VxPixelmapRoot(), g_templateEntries,
-                                          static_cast<vx_int32>(sizeof g_templateEntries / sizeof g_templateEntries[0]));
+        g_template =
+            VxTVTemplateAllocate(VxPixelmapRoot(), g_templateEntries,
+                                 static_cast<vx_int32>(sizeof g_templateEntries / sizeof g_templateEntries[0]));
     return g_template;
 }
 
-void VxMemPixelmapStateClear()
-{
-    g_template = nullptr;
-}
+void VxMemPixelmapStateClear() { g_template = nullptr; }
 
 vx_uint8* VxMemPixelmapAddress(const vx_pixelmap* pm, vx_int32 x, vx_int32 y)
 {
@@ -400,7 +361,8 @@ vx_pixelmap* VxMemPixelmapCreate(vx_uint8 type, vx_int32 width, vx_int32 height,
         if (pixels) {
             pm->pixels = pixels;
             pm->pixels_qualifier = Qualifier();
-            if (bottom_up && height > 0) pm->pixels = static_cast<vx_uint8*>(pixels) + static_cast<std::size_t>(row_bytes) * (height - 1);
+            if (bottom_up && height > 0)
+                pm->pixels = static_cast<vx_uint8*>(pixels) + static_cast<std::size_t>(row_bytes) * (height - 1);
             if (bottom_up) pm->row_bytes = static_cast<vx_int16>(-row_bytes);
         } else if (!NewPixels(pm, row_bytes, bottom_up)) {
             VxResFree(pm);
@@ -494,15 +456,15 @@ vx_error _M_vx_device_pixelmap_mem_match(vx_pixelmap* pm, vx_pixelmap** out, con
         if (row > 0x7FFF || !FitsU16(width) || !FitsU16(height)) return VX_ERROR_FAILED;
         made = VxMemPixelmapCreate(depth_type, width, height, nullptr, VX_PMAF_NO_PIXELS, static_cast<vx_int32>(row));
         if (!made) return VX_ERROR_OUT_OF_MEMORY;
-        made->flags = static_cast<vx_uint8>(VX_PMF_ROW_WHOLE_PIXELS | (row == static_cast<std::int64_t>(width) * dbytes ? VX_PMF_LINEAR : 0));
+        made->flags = static_cast<vx_uint8>(VX_PMF_ROW_WHOLE_PIXELS |
+                                            (row == static_cast<std::int64_t>(width) * dbytes ? VX_PMF_LINEAR : 0));
         if (!NewPixels(made, static_cast<vx_int32>(row), bottom_up)) {
             VxResFree(made);
             return VX_ERROR_OUT_OF_MEMORY;
         }
         break;
     }
-    default:
-        return VX_ERROR_FAILED;
+    default: return VX_ERROR_FAILED;
     }
     if (!made) return VX_ERROR_FAILED;
     made->origin_x = pm->origin_x;
@@ -533,15 +495,9 @@ vx_error _M_vx_device_pixelmap_mem_allocateSub(vx_pixelmap* pm, vx_pixelmap** ou
     return VX_OK;
 }
 
-vx_error _M_vx_device_pixelmap_mem_copyTo(vx_pixelmap* dst, vx_pixelmap* src)
-{
-    return WholeCopy(dst, src);
-}
+vx_error _M_vx_device_pixelmap_mem_copyTo(vx_pixelmap* dst, vx_pixelmap* src) { return WholeCopy(dst, src); }
 
-vx_error _M_vx_device_pixelmap_mem_copyFrom(vx_pixelmap* src, vx_pixelmap* dst)
-{
-    return WholeCopy(dst, src);
-}
+vx_error _M_vx_device_pixelmap_mem_copyFrom(vx_pixelmap* src, vx_pixelmap* dst) { return WholeCopy(dst, src); }
 
 vx_error _M_vx_device_pixelmap_mem_fill(vx_pixelmap* pm, vx_uint32 colour)
 {
@@ -550,10 +506,7 @@ vx_error _M_vx_device_pixelmap_mem_fill(vx_pixelmap* pm, vx_uint32 colour)
     return VX_OK;
 }
 
-vx_error _M_vx_device_pixelmap_mem_doubleBuffer(vx_pixelmap*, vx_pixelmap*)
-{
-    return VX_ERROR_INCOMPATIBLE;
-}
+vx_error _M_vx_device_pixelmap_mem_doubleBuffer(vx_pixelmap*, vx_pixelmap*) { return VX_ERROR_INCOMPATIBLE; }
 
 vx_error _M_vx_device_pixelmap_mem_rectangleCopyTo(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src,
                                                    const vx_rectangle* rect)
@@ -654,26 +607,11 @@ vx_error _M_vx_device_pixelmap_mem_originSet(vx_pixelmap* pm, const vx_point* po
     return VX_OK;
 }
 
-vx_error _M_vx_device_pixelmap_null_resize(vx_pixelmap*, vx_int32, vx_int32)
-{
-    return VX_OK;
-}
-vx_error _M_vx_device_pixelmap_null_copy(vx_pixelmap*, vx_pixelmap*)
-{
-    return VX_OK;
-}
-vx_error _M_vx_device_pixelmap_null_fill(vx_pixelmap*, vx_uint32)
-{
-    return VX_OK;
-}
-vx_error _M_vx_device_pixelmap_null_dirty(vx_pixelmap*, vx_pixelmap*, const vx_rectangle*, vx_int32)
-{
-    return VX_OK;
-}
-vx_error _M_vx_device_pixelmap_null_fillDirty(vx_pixelmap*, vx_uint32, const vx_rectangle*, vx_int32)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_null_resize(vx_pixelmap*, vx_int32, vx_int32) { return VX_OK; }
+vx_error _M_vx_device_pixelmap_null_copy(vx_pixelmap*, vx_pixelmap*) { return VX_OK; }
+vx_error _M_vx_device_pixelmap_null_fill(vx_pixelmap*, vx_uint32) { return VX_OK; }
+vx_error _M_vx_device_pixelmap_null_dirty(vx_pixelmap*, vx_pixelmap*, const vx_rectangle*, vx_int32) { return VX_OK; }
+vx_error _M_vx_device_pixelmap_null_fillDirty(vx_pixelmap*, vx_uint32, const vx_rectangle*, vx_int32) { return VX_OK; }
 vx_error _M_vx_device_pixelmap_null_rectangleCopy(vx_pixelmap*, const vx_point*, vx_pixelmap*, const vx_rectangle*)
 {
     return VX_OK;
@@ -683,28 +621,16 @@ vx_error _M_vx_device_pixelmap_null_rectangleStretchCopy(vx_pixelmap*, const vx_
 {
     return VX_OK;
 }
-vx_error _M_vx_device_pixelmap_null_rectangleFill(vx_pixelmap*, const vx_rectangle*, vx_uint32)
-{
-    return VX_OK;
-}
-vx_error _M_vx_device_pixelmap_null_pixelSet(vx_pixelmap*, const vx_point*, vx_uint32)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_null_rectangleFill(vx_pixelmap*, const vx_rectangle*, vx_uint32) { return VX_OK; }
+vx_error _M_vx_device_pixelmap_null_pixelSet(vx_pixelmap*, const vx_point*, vx_uint32) { return VX_OK; }
 vx_error _M_vx_device_pixelmap_null_copyBits(vx_pixelmap*, const vx_point*, const vx_uint8*, vx_int32,
                                              const vx_rectangle*, vx_uint32)
 {
     return VX_OK;
 }
-vx_error _M_vx_device_pixelmap_null_pixelQuery(vx_pixelmap*, vx_uint32*, const vx_point*)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_null_pixelQuery(vx_pixelmap*, vx_uint32*, const vx_point*) { return VX_OK; }
 vx_error _M_vx_device_pixelmap_null_pixelAddressQuery(vx_pixelmap*, void**, vx_uint32*, const vx_point*)
 {
     return VX_OK;
 }
-vx_error _M_vx_device_pixelmap_null_pixelAddressSet(vx_pixelmap*, void*, const vx_uint32*)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_null_pixelAddressSet(vx_pixelmap*, void*, const vx_uint32*) { return VX_OK; }

@@ -47,8 +47,7 @@ vx_error _M_vx_device_pixelmap_mem_rectangleCopyFrom(vx_pixelmap* src, const vx_
                                                      const vx_rectangle* rect);
 vx_error _M_vx_device_pixelmap_mem_rectangleFill(vx_pixelmap* pm, const vx_rectangle* rect, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_mem_pixelSet(vx_pixelmap* pm, const vx_point* point, vx_uint32 colour);
-vx_error _M_vx_device_pixelmap_mem_line(vx_pixelmap* pm, const vx_point* start, const vx_point* end,
-                                        vx_uint32 colour);
+vx_error _M_vx_device_pixelmap_mem_line(vx_pixelmap* pm, const vx_point* start, const vx_point* end, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_mem_copyBits(vx_pixelmap* pm, const vx_point* point, const vx_uint8* bits,
                                             vx_int32 stride, const vx_rectangle* rect, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_mem_pixelQuery(vx_pixelmap* pm, vx_uint32* pvalue, const vx_point* point);
@@ -63,8 +62,7 @@ vx_error _M_vx_device_pixelmap_null_resize(vx_pixelmap* pm, vx_int32 width, vx_i
 vx_error _M_vx_device_pixelmap_null_copy(vx_pixelmap* a, vx_pixelmap* b);
 vx_error _M_vx_device_pixelmap_null_fill(vx_pixelmap* pm, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_null_dirty(vx_pixelmap* a, vx_pixelmap* b, const vx_rectangle* rects, vx_int32 n);
-vx_error _M_vx_device_pixelmap_null_fillDirty(vx_pixelmap* pm, vx_uint32 colour, const vx_rectangle* rects,
-                                              vx_int32 n);
+vx_error _M_vx_device_pixelmap_null_fillDirty(vx_pixelmap* pm, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n);
 vx_error _M_vx_device_pixelmap_null_rectangleCopy(vx_pixelmap* a, const vx_point* point, vx_pixelmap* b,
                                                   const vx_rectangle* rect);
 vx_error _M_vx_device_pixelmap_null_rectangleStretchCopy(vx_pixelmap* a, const vx_rectangle* ra, vx_pixelmap* b,

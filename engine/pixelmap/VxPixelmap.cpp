@@ -4,23 +4,23 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/device/VxDevice.h"
-#include "engine/pixelmap/VxFont.h"
-#include "engine/device/VxImage.h"
-#include "engine/pixelmap/VxMemPixelmap.h"
-#include "engine/pixelmap/VxPixelmapGeneric.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxImage.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/pixelmap/VxMemPixelmap.h"
+#include "engine/pixelmap/VxPixelmapGeneric.h"
 
 namespace {
 
 constexpr vx_pixelmap_type_info kTypes[VX_PMT_COUNT] = {
-    {1, 1, 32, 1},  {2, 1, 16, 1},  {4, 1, 8, 1},   {8, 1, 4, 1},   {16, 2, 2, 2},  {16, 2, 2, 2},
-    {24, 3, 4, 2},  {32, 4, 1, 2},  {32, 4, 1, 10}, {16, 1, 2, 16}, {32, 1, 1, 16}, {16, 2, 4, 4},
-    {32, 4, 4, 4},  {8, 1, 4, 8},   {16, 2, 2, 9},  {16, 2, 2, 9},  {16, 2, 2, 9},  {16, 2, 2, 9},
-    {16, 2, 2, 9},  {16, 2, 2, 9},  {16, 2, 2, 9},  {8, 1, 4, 2},   {8, 1, 4, 4},   {32, 4, 1, 10},
-    {4, 1, 8, 8},   {8, 1, 4, 9},   {16, 2, 2, 4},  {32, 4, 1, 4},  {16, 2, 2, 4},  {16, 2, 2, 4},
+    {1, 1, 32, 1}, {2, 1, 16, 1}, {4, 1, 8, 1},   {8, 1, 4, 1},   {16, 2, 2, 2},  {16, 2, 2, 2},
+    {24, 3, 4, 2}, {32, 4, 1, 2}, {32, 4, 1, 10}, {16, 1, 2, 16}, {32, 1, 1, 16}, {16, 2, 4, 4},
+    {32, 4, 4, 4}, {8, 1, 4, 8},  {16, 2, 2, 9},  {16, 2, 2, 9},  {16, 2, 2, 9},  {16, 2, 2, 9},
+    {16, 2, 2, 9}, {16, 2, 2, 9}, {16, 2, 2, 9},  {8, 1, 4, 2},   {8, 1, 4, 4},   {32, 4, 1, 10},
+    {4, 1, 8, 8},  {8, 1, 4, 9},  {16, 2, 2, 4},  {32, 4, 1, 4},  {16, 2, 2, 4},  {16, 2, 2, 4},
 };
 
 struct ModuleState {
@@ -38,7 +38,10 @@ struct Export {
     const char* name;
     void* address;
 };
-#define VX_PM_EXPORT(fn) {"_" #fn, reinterpret_cast<void*>(&fn)}
+#define VX_PM_EXPORT(fn)                      \
+    {                                         \
+        "_" #fn, reinterpret_cast<void*>(&fn) \
+    }
 const Export kExports[] = {
     VX_PM_EXPORT(VxPixelmapAllocate),
     VX_PM_EXPORT(VxPixelmapChannels),
@@ -194,7 +197,8 @@ vx_pixelmap* MatchWith(vx_pixelmap* pm, vx_int32 use, bool sized, vx_int32 width
         list[n++].v.i32 = height;
     }
     vx_pixelmap* out = nullptr;
-    if (Call(VxPixelmapDispatch(pm)->match, pm, &out, static_cast<const vx_token_value*>(list)) != VX_OK) return nullptr;
+    if (Call(VxPixelmapDispatch(pm)->match, pm, &out, static_cast<const vx_token_value*>(list)) != VX_OK)
+        return nullptr;
     return out;
 }
 
@@ -211,10 +215,7 @@ vx_error ClutOf(vx_pixelmap* pm, vx_clut** pclut)
 
 }  // namespace
 
-const vx_pixelmap_type_info* VxPixelmapTypeInfo(vx_uint8 type)
-{
-    return type < VX_PMT_COUNT ? &kTypes[type] : nullptr;
-}
+const vx_pixelmap_type_info* VxPixelmapTypeInfo(vx_uint8 type) { return type < VX_PMT_COUNT ? &kTypes[type] : nullptr; }
 
 const vx_device_pixelmap* VxPixelmapDispatch(vx_pixelmap* pm)
 {
@@ -251,15 +252,9 @@ vx_error VxPixelmapEnd()
     return VX_OK;
 }
 
-void* VxPixelmapRoot()
-{
-    return g_state.root;
-}
+void* VxPixelmapRoot() { return g_state.root; }
 
-vx_int32 VxPixelmapRowBytes(vx_uint8 type, vx_int32 width)
-{
-    return VxMemPixelmapRowBytes(type, width);
-}
+vx_int32 VxPixelmapRowBytes(vx_uint8 type, vx_int32 width) { return VxMemPixelmapRowBytes(type, width); }
 
 vx_pixelmap* VxPixelmapAllocate(vx_uint8 type, vx_int32 width, vx_int32 height, void* pixels, vx_uint32 flags)
 {
@@ -280,10 +275,7 @@ vx_pixelmap* VxPixelmapResize(vx_pixelmap* pm, vx_int32 width, vx_int32 height)
     return Call(VxPixelmapDispatch(pm)->resize, pm, width, height) == VX_OK ? pm : nullptr;
 }
 
-vx_pixelmap* VxPixelmapMatch(vx_pixelmap* pm, vx_int32 use)
-{
-    return MatchWith(pm, use, false, 0, 0);
-}
+vx_pixelmap* VxPixelmapMatch(vx_pixelmap* pm, vx_int32 use) { return MatchWith(pm, use, false, 0, 0); }
 
 vx_pixelmap* VxPixelmapMatchSized(vx_pixelmap* pm, vx_int32 use, vx_int32 width, vx_int32 height)
 {
@@ -325,8 +317,8 @@ vx_error VxPixelmapCopy(vx_pixelmap* dst, vx_pixelmap* src)
         [&](const vx_device_pixelmap* t) { return Call(t->copyFrom, src, dst); });
 }
 
-vx_error VxPixelmapRectangleCopy(vx_pixelmap* dst, vx_int32 dx, vx_int32 dy, vx_pixelmap* src, vx_int32 sx,
-                                 vx_int32 sy, vx_int32 w, vx_int32 h)
+vx_error VxPixelmapRectangleCopy(vx_pixelmap* dst, vx_int32 dx, vx_int32 dy, vx_pixelmap* src, vx_int32 sx, vx_int32 sy,
+                                 vx_int32 w, vx_int32 h)
 {
     const vx_point p = {dx, dy};
     const vx_rectangle r = {sx, sy, w, h};
@@ -494,7 +486,8 @@ vx_error VxPixelmapPaletteSet(vx_pixelmap* pm, vx_pixelmap* palette)
     // that any row layout works.
     vx_uint32 colours[256];
     const vx_int32 count = palette->height < 256 ? palette->height : 256;
-    for (vx_int32 i = 0; i < count; ++i) colours[i] = VxPixelmapPixelQuery(palette, -palette->origin_x, i - palette->origin_y);
+    for (vx_int32 i = 0; i < count; ++i)
+        colours[i] = VxPixelmapPixelQuery(palette, -palette->origin_x, i - palette->origin_y);
     return clut->dispatch->entrySetMany(clut, 0, count, colours);
 }
 

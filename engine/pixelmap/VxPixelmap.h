@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/VxTypes.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/core/VxTypes.h"
 
 // The tokens the pixelmap layer and its devices speak, numbered as in the
 // engine's token table.
@@ -83,8 +83,8 @@ static_assert(sizeof(vx_pixelmap_type_info) == 4);
 const vx_pixelmap_type_info* VxPixelmapTypeInfo(vx_uint8 type);
 
 // Pixelmap flags.
-constexpr vx_uint8 VX_PMF_NO_ACCESS = 0x1;     // a device surface: pixels not directly reachable
-constexpr vx_uint8 VX_PMF_LINEAR = 0x2;        // rows follow each other without gaps
+constexpr vx_uint8 VX_PMF_NO_ACCESS = 0x1;  // a device surface: pixels not directly reachable
+constexpr vx_uint8 VX_PMF_LINEAR = 0x2;     // rows follow each other without gaps
 constexpr vx_uint8 VX_PMF_ROW_WHOLE_PIXELS = 0x4;
 
 // Copy function bits.
@@ -111,22 +111,22 @@ struct vx_font;
 struct vx_pixelmap {
     const vx_device_pixelmap* dispatch;  // null means the memory device
     const char* identifier;
-    void* pixels;                 // row 0 (the last row in memory when bottom-up)
-    vx_uint32 pixels_qualifier;   // the host's data selector; no effect in a flat space
-    vx_pixelmap* map;             // palette, or null
+    void* pixels;                // row 0 (the last row in memory when bottom-up)
+    vx_uint32 pixels_qualifier;  // the host's data selector; no effect in a flat space
+    vx_pixelmap* map;            // palette, or null
     vx_uint32 src_key_low, src_key_high;
     vx_uint32 dst_key_low, dst_key_high;
     vx_uint32 key;
-    vx_int16 row_bytes;           // negative for a bottom-up pixelmap
+    vx_int16 row_bytes;  // negative for a bottom-up pixelmap
     vx_int16 mip_offset;
     vx_uint8 type;
     vx_uint8 flags;
     vx_uint8 copy_function;
-    vx_uint16 base_x, base_y;     // of pixel (0, 0) inside the pixel memory
+    vx_uint16 base_x, base_y;  // of pixel (0, 0) inside the pixel memory
     vx_uint16 width, height;
     vx_int16 origin_x, origin_y;
     void* user;
-    void* stored_buffer;          // the renderer's buffer for this pixelmap
+    void* stored_buffer;  // the renderer's buffer for this pixelmap
 };
 
 // The record as drivers read and fill it.
@@ -226,10 +226,8 @@ struct vx_device_pixelmap {
     vx_uint32 (*space)(vx_pixelmap* self);
     vx_tv_template* (*templateQuery)(vx_pixelmap* self);
     vx_error (*query)(vx_pixelmap* self, vx_value* pvalue, vx_token token);
-    vx_error (*queryBuffer)(vx_pixelmap* self, vx_value* pvalue, void* buffer, std::size_t size,
-                            vx_token token);
-    vx_error (*queryMany)(vx_pixelmap* self, vx_token_value* list, void* buffer, std::size_t size,
-                          vx_int32* pcount);
+    vx_error (*queryBuffer)(vx_pixelmap* self, vx_value* pvalue, void* buffer, std::size_t size, vx_token token);
+    vx_error (*queryMany)(vx_pixelmap* self, vx_token_value* list, void* buffer, std::size_t size, vx_int32* pcount);
     vx_error (*queryManySize)(vx_pixelmap* self, std::size_t* psize, vx_token_value* list);
     vx_error (*queryAll)(vx_pixelmap* self, vx_token_value* buffer, std::size_t size);
     vx_error (*queryAllSize)(vx_pixelmap* self, std::size_t* psize);
@@ -246,17 +244,13 @@ struct vx_device_pixelmap {
     vx_error (*copyToDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);
     vx_error (*copyFromDirty)(vx_pixelmap* src, vx_pixelmap* dst, const vx_rectangle* rects, vx_int32 n);
     vx_error (*fillDirty)(vx_pixelmap* self, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n);
-    vx_error (*doubleBufferDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
-                                  vx_int32 n);
+    vx_error (*doubleBufferDirty)(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);
     vx_error (*rectangle)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour);
     vx_error (*rectangle2)(vx_pixelmap* self, const vx_rectangle* rect, vx_uint32 colour_top_left,
                            vx_uint32 colour_bottom_right);
-    vx_error (*rectangleCopy)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src,
-                              const vx_rectangle* rect);
-    vx_error (*rectangleCopyTo)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src,
-                                const vx_rectangle* rect);
-    vx_error (*rectangleCopyFrom)(vx_pixelmap* src, const vx_point* point, vx_pixelmap* dst,
-                                  const vx_rectangle* rect);
+    vx_error (*rectangleCopy)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src, const vx_rectangle* rect);
+    vx_error (*rectangleCopyTo)(vx_pixelmap* dst, const vx_point* point, vx_pixelmap* src, const vx_rectangle* rect);
+    vx_error (*rectangleCopyFrom)(vx_pixelmap* src, const vx_point* point, vx_pixelmap* dst, const vx_rectangle* rect);
     vx_error (*rectangleStretchCopy)(vx_pixelmap* dst, const vx_rectangle* drect, vx_pixelmap* src,
                                      const vx_rectangle* srect);
     vx_error (*rectangleStretchCopyTo)(vx_pixelmap* dst, const vx_rectangle* drect, vx_pixelmap* src,
@@ -268,15 +262,13 @@ struct vx_device_pixelmap {
     vx_error (*line)(vx_pixelmap* self, const vx_point* start, const vx_point* end, vx_uint32 colour);
     vx_error (*copyBits)(vx_pixelmap* self, const vx_point* point, const vx_uint8* bits, vx_int32 stride,
                          const vx_rectangle* rect, vx_uint32 colour);
-    vx_error (*text)(vx_pixelmap* self, const vx_point* point, const vx_font* font, const char* text,
-                     vx_uint32 colour);
+    vx_error (*text)(vx_pixelmap* self, const vx_point* point, const vx_font* font, const char* text, vx_uint32 colour);
     vx_error (*textBounds)(vx_pixelmap* self, vx_rectangle* out, const vx_font* font, const char* text);
     vx_error (*rowSize)(vx_pixelmap* self, vx_uint32* psize);
     vx_error (*rowQuery)(vx_pixelmap* self, void* buffer, vx_uint32 row);
     vx_error (*rowSet)(vx_pixelmap* self, const void* buffer, vx_uint32 row);
     vx_error (*pixelQuery)(vx_pixelmap* self, vx_uint32* pvalue, const vx_point* point);
-    vx_error (*pixelAddressQuery)(vx_pixelmap* self, void** paddress, vx_uint32* pqualifier,
-                                  const vx_point* point);
+    vx_error (*pixelAddressQuery)(vx_pixelmap* self, void** paddress, vx_uint32* pqualifier, const vx_point* point);
     vx_error (*pixelAddressSet)(vx_pixelmap* self, void* pixels, const vx_uint32* pqualifier);
     vx_error (*originSet)(vx_pixelmap* self, const vx_point* point);
     vx_error (*flush)(vx_pixelmap* self);
@@ -382,19 +374,18 @@ vx_error VxPixelmapRectangle(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w
 vx_error VxPixelmapRectangle2(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h,
                               vx_uint32 colour_top_left, vx_uint32 colour_bottom_right);
 vx_error VxPixelmapCopy(vx_pixelmap* dst, vx_pixelmap* src);
-vx_error VxPixelmapRectangleCopy(vx_pixelmap* dst, vx_int32 dx, vx_int32 dy, vx_pixelmap* src, vx_int32 sx,
-                                 vx_int32 sy, vx_int32 w, vx_int32 h);
+vx_error VxPixelmapRectangleCopy(vx_pixelmap* dst, vx_int32 dx, vx_int32 dy, vx_pixelmap* src, vx_int32 sx, vx_int32 sy,
+                                 vx_int32 w, vx_int32 h);
 vx_error VxPixelmapRectangleStretchCopy(vx_pixelmap* dst, const vx_rectangle* drect, vx_pixelmap* src,
                                         const vx_rectangle* srect);
 vx_error VxPixelmapStretchCopy(vx_pixelmap* dst, vx_pixelmap* src);
-vx_error VxPixelmapRectangleFill(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h,
-                                 vx_uint32 colour);
+vx_error VxPixelmapRectangleFill(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h, vx_uint32 colour);
 vx_error VxPixelmapDirtyRectangleCopy(vx_pixelmap* dst, vx_pixelmap* src, vx_int32 x, vx_int32 y, vx_int32 w,
                                       vx_int32 h);
 vx_error VxPixelmapDirtyRectangleFill(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_int32 w, vx_int32 h,
                                       vx_uint32 colour);
-vx_error VxPixelmapDirtyRectangleDoubleBuffer(vx_pixelmap* dst, vx_pixelmap* src, vx_int32 x, vx_int32 y,
-                                              vx_int32 w, vx_int32 h);
+vx_error VxPixelmapDirtyRectangleDoubleBuffer(vx_pixelmap* dst, vx_pixelmap* src, vx_int32 x, vx_int32 y, vx_int32 w,
+                                              vx_int32 h);
 vx_error VxPixelmapPixelSet(vx_pixelmap* pm, vx_int32 x, vx_int32 y, vx_uint32 colour);
 // The pixel's value; 0 outside the pixelmap.
 vx_uint32 VxPixelmapPixelQuery(vx_pixelmap* pm, vx_int32 x, vx_int32 y);

@@ -9,10 +9,7 @@ namespace {
 
 using i64 = std::int64_t;
 
-const vx_device_pixelmap* T(vx_pixelmap* pm)
-{
-    return VxPixelmapDispatch(pm);
-}
+const vx_device_pixelmap* T(vx_pixelmap* pm) { return VxPixelmapDispatch(pm); }
 
 // Cuts the span [start, start + len) to [0, limit); moves the partner
 // start by what is cut at the front. False when nothing is left.
@@ -43,10 +40,7 @@ vx_error DirtyEach(vx_pixelmap* table_owner, vx_pixelmap* a, vx_pixelmap* b, con
     return VX_OK;
 }
 
-bool SameSize(const vx_pixelmap* a, const vx_pixelmap* b)
-{
-    return a->width == b->width && a->height == b->height;
-}
+bool SameSize(const vx_pixelmap* a, const vx_pixelmap* b) { return a->width == b->width && a->height == b->height; }
 
 vx_tv_template* TemplateOf(vx_pixelmap* pm)
 {
@@ -87,7 +81,8 @@ int PixelmapRectangleClipTwo(vx_rectangle* out_src, vx_point* out_dst, const vx_
     if (dx + w <= 0 || dy + h <= 0 || sx + w <= 0 || sy + h <= 0) return 0;
     if (!Cut(dx, w, sx, dst->width) || !Cut(dy, h, sy, dst->height)) return 0;
     if (!Cut(sx, w, dx, src->width) || !Cut(sy, h, dy, src->height)) return 0;
-    *out_src = {static_cast<vx_int32>(sx), static_cast<vx_int32>(sy), static_cast<vx_int32>(w), static_cast<vx_int32>(h)};
+    *out_src = {static_cast<vx_int32>(sx), static_cast<vx_int32>(sy), static_cast<vx_int32>(w),
+                static_cast<vx_int32>(h)};
     *out_dst = {static_cast<vx_int32>(dx), static_cast<vx_int32>(dy)};
     return 1;
 }
@@ -102,21 +97,29 @@ bool CutStretch(i64& d, i64& dl, i64& s, i64& sl, i64 dlimit, i64 slimit)
     if (d < 0) {
         const i64 cut = -d;
         const i64 scut = cut * sl / dl;
-        s += scut; sl -= scut; dl -= cut; d = 0;
+        s += scut;
+        sl -= scut;
+        dl -= cut;
+        d = 0;
     }
     if (dl > 0 && sl > 0 && d + dl > dlimit) {
         const i64 cut = d + dl - dlimit;
-        sl -= cut * sl / dl; dl -= cut;
+        sl -= cut * sl / dl;
+        dl -= cut;
     }
     if (dl <= 0 || sl <= 0) return false;
     if (s < 0) {
         const i64 cut = -s;
         const i64 dcut = cut * dl / sl;
-        d += dcut; dl -= dcut; sl -= cut; s = 0;
+        d += dcut;
+        dl -= dcut;
+        sl -= cut;
+        s = 0;
     }
     if (dl > 0 && sl > 0 && s + sl > slimit) {
         const i64 cut = s + sl - slimit;
-        dl -= cut * dl / sl; sl -= cut;
+        dl -= cut * dl / sl;
+        sl -= cut;
     }
     return dl > 0 && sl > 0 && d < dlimit && s < slimit;
 }
@@ -131,8 +134,10 @@ int PixelmapRectanglesClipTwo(vx_rectangle* out_src, vx_rectangle* out_dst, cons
     i64 dw = dst_rect->w, dh = dst_rect->h, sw = src_rect->w, sh = src_rect->h;
     if (!CutStretch(dx, dw, sx, sw, dst->width, src->width)) return 0;
     if (!CutStretch(dy, dh, sy, sh, dst->height, src->height)) return 0;
-    *out_src = {static_cast<vx_int32>(sx), static_cast<vx_int32>(sy), static_cast<vx_int32>(sw), static_cast<vx_int32>(sh)};
-    *out_dst = {static_cast<vx_int32>(dx), static_cast<vx_int32>(dy), static_cast<vx_int32>(dw), static_cast<vx_int32>(dh)};
+    *out_src = {static_cast<vx_int32>(sx), static_cast<vx_int32>(sy), static_cast<vx_int32>(sw),
+                static_cast<vx_int32>(sh)};
+    *out_dst = {static_cast<vx_int32>(dx), static_cast<vx_int32>(dy), static_cast<vx_int32>(dw),
+                static_cast<vx_int32>(dh)};
     return 1;
 }
 
@@ -207,7 +212,8 @@ int PixelmapCopyBitsClip(vx_rectangle* out_rect, vx_point* out_point, const vx_r
         by = 0;
     }
     if (!Cut(px, w, bx, pm->width) || !Cut(py, h, by, pm->height)) return 0;
-    *out_rect = {static_cast<vx_int32>(bx), static_cast<vx_int32>(by), static_cast<vx_int32>(w), static_cast<vx_int32>(h)};
+    *out_rect = {static_cast<vx_int32>(bx), static_cast<vx_int32>(by), static_cast<vx_int32>(w),
+                 static_cast<vx_int32>(h)};
     *out_point = {static_cast<vx_int32>(px), static_cast<vx_int32>(py)};
     return 1;
 }
@@ -378,25 +384,13 @@ vx_error _M_vx_device_pixelmap_gen_textBounds(vx_pixelmap* pm, vx_rectangle* out
     return VX_OK;
 }
 
-vx_error _M_vx_device_pixelmap_gen_flush(vx_pixelmap*)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_gen_flush(vx_pixelmap*) { return VX_OK; }
 
-vx_error _M_vx_device_pixelmap_gen_synchronise(vx_pixelmap*)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_gen_synchronise(vx_pixelmap*) { return VX_OK; }
 
-vx_error _M_vx_device_pixelmap_gen_directLock(vx_pixelmap*, vx_boolean)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_gen_directLock(vx_pixelmap*, vx_boolean) { return VX_OK; }
 
-vx_error _M_vx_device_pixelmap_gen_directUnlock(vx_pixelmap*)
-{
-    return VX_OK;
-}
+vx_error _M_vx_device_pixelmap_gen_directUnlock(vx_pixelmap*) { return VX_OK; }
 
 vx_error _M_vx_device_pixelmap_gen_query(vx_pixelmap* pm, vx_value* pvalue, vx_token token)
 {

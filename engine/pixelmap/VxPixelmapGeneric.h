@@ -27,8 +27,8 @@ int PixelmapLineClip(vx_point* out_start, vx_point* out_end, const vx_point* sta
                      const vx_pixelmap* pm);
 // The bit rectangle and its destination point cut to pm; 1 when
 // something is left.
-int PixelmapCopyBitsClip(vx_rectangle* out_rect, vx_point* out_point, const vx_rectangle* rect,
-                         const vx_point* point, const vx_pixelmap* pm);
+int PixelmapCopyBitsClip(vx_rectangle* out_rect, vx_point* out_point, const vx_rectangle* rect, const vx_point* point,
+                         const vx_pixelmap* pm);
 
 // The symmetric line from both ends towards the middle, over absolute
 // (already clipped) coordinates; calls plot for each pixel once.
@@ -40,25 +40,22 @@ vx_error _M_vx_device_pixelmap_gen_copyTo(vx_pixelmap* dst, vx_pixelmap* src);
 vx_error _M_vx_device_pixelmap_gen_copyFrom(vx_pixelmap* src, vx_pixelmap* dst);
 vx_error _M_vx_device_pixelmap_gen_fill(vx_pixelmap* pm, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_gen_doubleBuffer(vx_pixelmap* dst, vx_pixelmap* src);
-vx_error _M_vx_device_pixelmap_gen_copyDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
-                                             vx_int32 n);
+vx_error _M_vx_device_pixelmap_gen_copyDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects, vx_int32 n);
 vx_error _M_vx_device_pixelmap_gen_copyToDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
                                                vx_int32 n);
 vx_error _M_vx_device_pixelmap_gen_copyFromDirty(vx_pixelmap* src, vx_pixelmap* dst, const vx_rectangle* rects,
                                                  vx_int32 n);
 vx_error _M_vx_device_pixelmap_gen_doubleBufferDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_rectangle* rects,
                                                      vx_int32 n);
-vx_error _M_vx_device_pixelmap_gen_fillDirty(vx_pixelmap* pm, vx_uint32 colour, const vx_rectangle* rects,
-                                             vx_int32 n);
+vx_error _M_vx_device_pixelmap_gen_fillDirty(vx_pixelmap* pm, vx_uint32 colour, const vx_rectangle* rects, vx_int32 n);
 vx_error _M_vx_device_pixelmap_gen_rectangle(vx_pixelmap* pm, const vx_rectangle* rect, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_gen_rectangle2(vx_pixelmap* pm, const vx_rectangle* rect, vx_uint32 colour1,
                                               vx_uint32 colour2);
-vx_error _M_vx_device_pixelmap_gen_line(vx_pixelmap* pm, const vx_point* start, const vx_point* end,
-                                        vx_uint32 colour);
+vx_error _M_vx_device_pixelmap_gen_line(vx_pixelmap* pm, const vx_point* start, const vx_point* end, vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_gen_copyBits(vx_pixelmap* pm, const vx_point* point, const vx_uint8* bits,
                                             vx_int32 stride, const vx_rectangle* rect, vx_uint32 colour);
-vx_error _M_vx_device_pixelmap_gen_text(vx_pixelmap* pm, const vx_point* point, const vx_font* font,
-                                        const char* text, vx_uint32 colour);
+vx_error _M_vx_device_pixelmap_gen_text(vx_pixelmap* pm, const vx_point* point, const vx_font* font, const char* text,
+                                        vx_uint32 colour);
 vx_error _M_vx_device_pixelmap_gen_textBounds(vx_pixelmap* pm, vx_rectangle* out, const vx_font* font,
                                               const char* text);
 vx_error _M_vx_device_pixelmap_gen_flush(vx_pixelmap* pm);
@@ -109,10 +106,16 @@ void VxPixelmapLineWalk(vx_int32 x0, vx_int32 y0, vx_int32 x1, vx_int32 y1, Plot
         const vx_int32 mx = x1 - (x - x0), my = y1 - (y - y0);
         if (n - 1 - i != i) plot(mx, my);
         if (err > 0) {
-            if (xMajor) y += sy; else x += sx;
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
             err -= 2 * major;
         }
         err += 2 * minor;
-        if (xMajor) x += sx; else y += sy;
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
     }
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -17,7 +17,8 @@ namespace {
 void ExpectMatrix4(const vx_matrix4& m, const float (&want)[4][4], const char* what)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
 }
 
 // ----- per-type defaults -----
@@ -75,7 +76,8 @@ TEST_F(ActorDefaults, BoundsClipPlaneAndSuppliedData)
         auto* box = static_cast<vx_bounds*>(b->type_data);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(VxResClass(box), VX_RES_CLASS_BOUNDS);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(box->min.v[i] + box->max.v[i], 0.0f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(box->min.v[i] + box->max.v[i], 0.0f);
         VxActorFree(b);
     }
     vx_actor* p = VxActorAllocate(VX_ACTOR_CLIP_PLANE, nullptr);
@@ -216,7 +218,8 @@ TEST_P(ActorCycles, RefusedAndActorUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ActorCycles,
-                         ::testing::Values(CycleCase{"add under itself", false, 0}, CycleCase{"add under child", false, 1},
+                         ::testing::Values(CycleCase{"add under itself", false, 0},
+                                           CycleCase{"add under child", false, 1},
                                            CycleCase{"add under grandchild", false, 2},
                                            CycleCase{"relink under itself", true, 0},
                                            CycleCase{"relink under grandchild", true, 2}),
@@ -249,7 +252,8 @@ TEST_F(ActorTree, RelinkKeepsWorldPlacement)
     EXPECT_EQ(a->depth, 2);
     VxActorToRoot(a, root, &after);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(after.m[r][c], before.m[r][c], 1e-5);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(after.m[r][c], before.m[r][c], 1e-5);
     // In p2's frame the actor is halved and sits at (0.5, -2, 2.5).
     EXPECT_EQ(a->t.type, VX_TRANSFORM_MATRIX34);
     const float want[4][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}, {0.5f, -2, 2.5f}};
@@ -281,7 +285,8 @@ vx_uint32 StopAtB(vx_actor* a, void* arg)
 TEST_F(ActorTree, EnumSurvivesFreeingAndStopsOnResult)
 {
     vx_actor* p = Named("p");
-    for (const char* n : {"a", "b", "c"}) VxActorAdd(p, Named(n));
+    for (const char* n : {"a", "b", "c"})
+        VxActorAdd(p, Named(n));
     std::vector<std::string> seen;
     EXPECT_EQ(VxActorEnum(p, StopAtB, &seen), 7u);
     EXPECT_EQ(seen, (std::vector<std::string>{"c", "b"}));
@@ -338,15 +343,16 @@ TEST_P(ActorPathFind, FindsFirstMatch)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ActorPathFind,
-    ::testing::Values(PathCase{"/Globals/Objects", "Objects"}, PathCase{"Globals/Objects", "Objects"},
-                      PathCase{"/Globals//Objects", "Objects"}, PathCase{"//globals/OBJECTS", "Objects"},
-                      PathCase{"Glob*", "Globals"}, PathCase{"/Globals/", "Globals"},
-                      PathCase{"/Globals/*", "Creatures"}, PathCase{"*/Obj?cts", "Objects"},
-                      PathCase{"/camera", "camera"}, PathCase{"/Globals/Anims", ""}, PathCase{"/Objects", ""},
-                      PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return CaseName(info.param.path); });
+INSTANTIATE_TEST_SUITE_P(Paths, ActorPathFind,
+                         ::testing::Values(PathCase{"/Globals/Objects", "Objects"},
+                                           PathCase{"Globals/Objects", "Objects"},
+                                           PathCase{"/Globals//Objects", "Objects"},
+                                           PathCase{"//globals/OBJECTS", "Objects"}, PathCase{"Glob*", "Globals"},
+                                           PathCase{"/Globals/", "Globals"}, PathCase{"/Globals/*", "Creatures"},
+                                           PathCase{"*/Obj?cts", "Objects"}, PathCase{"/camera", "camera"},
+                                           PathCase{"/Globals/Anims", ""}, PathCase{"/Objects", ""},
+                                           PathCase{"/camera/x", ""}, PathCase{"Globals/Objects/", "Objects"}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return CaseName(info.param.path); });
 
 TEST_F(ActorPaths, ManyAndNullPaths)
 {
@@ -438,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
         ActorToActorCase{'R', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, -2, -3}}},
         ActorToActorCase{'B', 'R', VX_TRANSFORM_MATRIX34_LP, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}}},
         ActorToActorCase{'R', 'B', VX_TRANSFORM_MATRIX34_LP, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {-2, 1, -3}}},
-        ActorToActorCase{'B', 'C', VX_TRANSFORM_MATRIX34, {{0, 0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {-1.5f, 1, 1.5f}}},
+        ActorToActorCase{
+            'B', 'C', VX_TRANSFORM_MATRIX34, {{0, 0.5f, 0}, {-0.5f, 0, 0}, {0, 0, 0.5f}, {-1.5f, 1, 1.5f}}},
         ActorToActorCase{'C', 'B', VX_TRANSFORM_MATRIX34, {{0, -2, 0}, {2, 0, 0}, {0, 0, 2}, {-2, -3, -3}}},
         ActorToActorCase{'X', 'A', VX_TRANSFORM_TRANSLATION, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {9, -2, -3}}}),
     [](const ::testing::TestParamInfo<ActorToActorCase>& info) {
@@ -453,7 +460,8 @@ TEST(TransformKinds, CombinationRule)
         {0, 1, 1, 1, 1, 4, 4}, {0, 1, 2, 3, 4, 5, 5}, {0, 1, 2, 3, 4, 5, 6},
     };
     for (vx_uint16 a = 0; a < 7; ++a)
-        for (vx_uint16 b = 0; b < 7; ++b) EXPECT_EQ(VxTransformKindCombine(a, b), want[a][b]) << a << "," << b;
+        for (vx_uint16 b = 0; b < 7; ++b)
+            EXPECT_EQ(VxTransformKindCombine(a, b), want[a][b]) << a << "," << b;
 }
 
 TEST_F(ActorMatrices, ToRootReportsWhetherWorldWasReached)
@@ -504,20 +512,67 @@ TEST_P(CameraToScreen, HandComputed)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, CameraToScreen,
-    ::testing::Values(
-        CameraCase{"perspective", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
-                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"perspective, aspect 2", VX_CAMERA_PERSPECTIVE, 8190, 1, 10, 2, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
-                   {{kCot / 2, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        // Type 2 has no projection of its own and is drawn as perspective.
-        CameraCase{"type 2", 2, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
-                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"type 4", 4, 8190, 1, 10, 1, 0, 0, VX_CAMERA_TOKEN_PERSPECTIVE,
-                   {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
-        CameraCase{"parallel", VX_CAMERA_PARALLEL, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
-                   {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
-        CameraCase{"type 3", 3, 8190, 1, 5, 2, 4, 2, VX_CAMERA_TOKEN_PARALLEL,
-                   {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}),
+    ::testing::Values(CameraCase{"perspective",
+                                 VX_CAMERA_PERSPECTIVE,
+                                 8190,
+                                 1,
+                                 10,
+                                 1,
+                                 0,
+                                 0,
+                                 VX_CAMERA_TOKEN_PERSPECTIVE,
+                                 {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+                      CameraCase{"perspective, aspect 2",
+                                 VX_CAMERA_PERSPECTIVE,
+                                 8190,
+                                 1,
+                                 10,
+                                 2,
+                                 0,
+                                 0,
+                                 VX_CAMERA_TOKEN_PERSPECTIVE,
+                                 {{kCot / 2, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+                      // Type 2 has no projection of its own and is drawn as perspective.
+                      CameraCase{"type 2",
+                                 2,
+                                 8190,
+                                 1,
+                                 10,
+                                 1,
+                                 0,
+                                 0,
+                                 VX_CAMERA_TOKEN_PERSPECTIVE,
+                                 {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+                      CameraCase{"type 4",
+                                 4,
+                                 8190,
+                                 1,
+                                 10,
+                                 1,
+                                 0,
+                                 0,
+                                 VX_CAMERA_TOKEN_PERSPECTIVE,
+                                 {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, 20.0f / 9, 0}}},
+                      CameraCase{"parallel",
+                                 VX_CAMERA_PARALLEL,
+                                 8190,
+                                 1,
+                                 5,
+                                 2,
+                                 4,
+                                 2,
+                                 VX_CAMERA_TOKEN_PARALLEL,
+                                 {{0.25f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1.5f, 1}}},
+                      CameraCase{"type 3",
+                                 3,
+                                 8190,
+                                 1,
+                                 5,
+                                 2,
+                                 4,
+                                 2,
+                                 VX_CAMERA_TOKEN_PARALLEL,
+                                 {{0.25f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0}, {0, 0, 0.25f, 1}}}),
     [](const ::testing::TestParamInfo<CameraCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(ObjDbFixture, CameraViewOffsetsAndUnknownType)
@@ -571,7 +626,8 @@ TEST_F(ObjDbFixture, DegenerateParallelCameraIsReportedAndFinite)
                                             "Failure: Parallel camera has zero height",
                                             "Failure: Parallel camera has invalid yon and hither"}));
         for (auto& row : m.m)
-            for (float e : row) EXPECT_TRUE(std::isfinite(e)) << int(type);
+            for (float e : row)
+                EXPECT_TRUE(std::isfinite(e)) << int(type);
     }
     // A perspective camera has no checks of its own but stays finite too.
     DiagRecorder::failures.clear();
@@ -581,7 +637,8 @@ TEST_F(ObjDbFixture, DegenerateParallelCameraIsReportedAndFinite)
     vx_matrix4 m;
     EXPECT_EQ(VxCameraToScreenMatrix4(&m, a), VX_CAMERA_TOKEN_PERSPECTIVE);
     for (auto& row : m.m)
-        for (float e : row) EXPECT_TRUE(std::isfinite(e));
+        for (float e : row)
+            EXPECT_TRUE(std::isfinite(e));
     EXPECT_TRUE(DiagRecorder::failures.empty());
     VxActorFree(a);
 }
@@ -594,8 +651,7 @@ TEST_F(ActorMatrices, ActorToScreen)
     vx_matrix4 m;
     EXPECT_EQ(VxActorToScreenMatrix4(&m, p, cam), VX_CAMERA_TOKEN_PERSPECTIVE);
     // p's origin lands at view z -5: z = -5 * 11/9 + 20/9, w = 5.
-    const float want[4][4] = {
-        {kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, -35.0f / 9, 5}};
+    const float want[4][4] = {{kCot, 0, 0, 0}, {0, kCot, 0, 0}, {0, 0, 11.0f / 9, -1}, {0, 0, -35.0f / 9, 5}};
     ExpectMatrix4(m, want, "p to screen");
     vx_matrix4 self;
     VxActorToScreenMatrix4(&self, cam, cam);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxEngine.h"
 #include "engine/core/VxResource.h"
+#include "engine/device/VxDevice.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxObject.h"
-#include "engine/token/VxSysConfig.h"
 #include "engine/tests/VxTestSupport.h"
+#include "engine/token/VxSysConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +126,7 @@ TEST_F(VxDevices, ConfiguredDeviceArguments)
     } cases[] = {
         {"DDRAW,x=1;testdev", "Test Device"},  // listed without arguments: an empty text
         {"DDRAW,x=1; TestDev , title=Configured ;gdi", "Configured"},
-        {"gdi,title=Other", "Test Device"},    // not listed
+        {"gdi,title=Other", "Test Device"},  // not listed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.devices);
@@ -155,8 +155,8 @@ TEST_F(VxDevices, CallerPairsReplaceSetupPairs)
     EXPECT_TRUE(rec.failures.empty());
 }
 
-#define PAIR VX_TOKEN_WIDTH_I32, 320
-#define PAIRS8 PAIR, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR
+#define PAIR    VX_TOKEN_WIDTH_I32, 320
+#define PAIRS8  PAIR, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR
 #define PAIRS63 PAIRS8, PAIRS8, PAIRS8, PAIRS8, PAIRS8, PAIRS8, PAIRS8, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR, PAIR
 
 TEST_F(VxDevices, TooManyPairsStopAtTheLimitAndFail)
@@ -176,7 +176,8 @@ TEST_F(VxDevices, TooManyPairsStopAtTheLimitAndFail)
 
     // The same limit holds for pairs that come from the setup text.
     std::string setup = "testdev";
-    for (int i = 0; i < 64; ++i) setup += ",w=320";
+    for (int i = 0; i < 64; ++i)
+        setup += ",w=320";
     rec.failures.clear();
     EXPECT_EQ(VxDevBegin(&screen, setup.c_str()), VX_ERROR_FAILED);
     ASSERT_EQ(rec.failures.size(), 1u);
@@ -217,7 +218,9 @@ TEST_F(VxDevices, AddFailures)
     vx_object* device = nullptr;
     EXPECT_EQ(VxDevAdd(&device, "nosuchdriver", nullptr), VX_ERROR_FAILED);
     EXPECT_EQ(device, nullptr);
-    EXPECT_EQ(VxDevAddStatic(&device, [](const char*) -> vx_object* { return nullptr; }, nullptr), VX_ERROR_FAILED);
+    EXPECT_EQ(VxDevAddStatic(
+                  &device, [](const char*) -> vx_object* { return nullptr; }, nullptr),
+              VX_ERROR_FAILED);
     EXPECT_EQ(Count(), 0);
 }
 
@@ -249,7 +252,8 @@ TEST_F(VxDevices, ListGrowsBySixteenAndKeepsSlotOrder)
 {
     g_nextStatic = 0;
     g_staticFrees = 0;
-    for (int i = 0; i < 17; ++i) ASSERT_EQ(VxDevAddStatic(nullptr, StaticBegin, nullptr), VX_OK);
+    for (int i = 0; i < 17; ++i)
+        ASSERT_EQ(VxDevAddStatic(nullptr, StaticBegin, nullptr), VX_OK);
     vx_int32 slots = 0;
     vx_device_slot* list = VxDevListQuery(&slots);
     EXPECT_EQ(slots, 32);
@@ -589,8 +593,8 @@ TEST_F(VxDevices, OldBeginReportsAnActiveDeviceOrAFailedStart)
     EXPECT_EQ(VxDevBeginOld("testdev,w=320"), nullptr);
     EXPECT_EQ(VxDevEnd(), VX_OK);
     EXPECT_EQ(VxDevBeginOld("testdev,w=1"), nullptr);
-    EXPECT_EQ(rec.failures, (std::vector<std::string>{"Failure: Device already active",
-                                                      "Failure: Could not start driver"}));
+    EXPECT_EQ(rec.failures,
+              (std::vector<std::string>{"Failure: Device already active", "Failure: Could not start driver"}));
     // Without a begun device there is nothing to free or to set.
     EXPECT_EQ(VxDevEnd(), VX_OK);
     EXPECT_EQ(VxDevPaletteSet(nullptr), VX_OK);

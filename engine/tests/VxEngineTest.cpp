@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxEngine.h"
 #include "engine/core/VxFile.h"
+#include "engine/core/VxResource.h"
+#include "engine/core/VxScratch.h"
+#include "engine/device/VxDevice.h"
 #include "engine/device/VxHost.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxObject.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "engine/core/VxResource.h"
-#include "engine/core/VxScratch.h"
+#include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
-#include "engine/tests/VxTestSupport.h"
 
 namespace {
 

@@ -58,7 +58,8 @@ TEST_P(EulerOrders, MatrixQuatAndBack)
     VxEulerToMatrix4(&M4, &e);
     EXPECT_EQ(M4.m[3][3], 1.0f);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(M4.m[i][j], M.m[i][j]);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(M4.m[i][j], M.m[i][j]);
 
     vx_quat q;
     VxEulerToQuat(&q, &e);
@@ -100,18 +101,12 @@ std::string OrderName(const ::testing::TestParamInfo<int>& info)
         vx_uint8 order;
         const char* name;
     } kNames[] = {
-    {VX_EULER_XYZ_S, "XYZ_S"}, {VX_EULER_XYX_S, "XYX_S"},
-    {VX_EULER_XZY_S, "XZY_S"}, {VX_EULER_XZX_S, "XZX_S"},
-    {VX_EULER_YZX_S, "YZX_S"}, {VX_EULER_YZY_S, "YZY_S"},
-    {VX_EULER_YXZ_S, "YXZ_S"}, {VX_EULER_YXY_S, "YXY_S"},
-    {VX_EULER_ZXY_S, "ZXY_S"}, {VX_EULER_ZXZ_S, "ZXZ_S"},
-    {VX_EULER_ZYX_S, "ZYX_S"}, {VX_EULER_ZYZ_S, "ZYZ_S"},
-    {VX_EULER_ZYX_R, "ZYX_R"}, {VX_EULER_XYX_R, "XYX_R"},
-    {VX_EULER_YZX_R, "YZX_R"}, {VX_EULER_XZX_R, "XZX_R"},
-    {VX_EULER_XZY_R, "XZY_R"}, {VX_EULER_YZY_R, "YZY_R"},
-    {VX_EULER_ZXY_R, "ZXY_R"}, {VX_EULER_YXY_R, "YXY_R"},
-    {VX_EULER_YXZ_R, "YXZ_R"}, {VX_EULER_ZXZ_R, "ZXZ_R"},
-    {VX_EULER_XYZ_R, "XYZ_R"}, {VX_EULER_ZYZ_R, "ZYZ_R"},
+        {VX_EULER_XYZ_S, "XYZ_S"}, {VX_EULER_XYX_S, "XYX_S"}, {VX_EULER_XZY_S, "XZY_S"}, {VX_EULER_XZX_S, "XZX_S"},
+        {VX_EULER_YZX_S, "YZX_S"}, {VX_EULER_YZY_S, "YZY_S"}, {VX_EULER_YXZ_S, "YXZ_S"}, {VX_EULER_YXY_S, "YXY_S"},
+        {VX_EULER_ZXY_S, "ZXY_S"}, {VX_EULER_ZXZ_S, "ZXZ_S"}, {VX_EULER_ZYX_S, "ZYX_S"}, {VX_EULER_ZYZ_S, "ZYZ_S"},
+        {VX_EULER_ZYX_R, "ZYX_R"}, {VX_EULER_XYX_R, "XYX_R"}, {VX_EULER_YZX_R, "YZX_R"}, {VX_EULER_XZX_R, "XZX_R"},
+        {VX_EULER_XZY_R, "XZY_R"}, {VX_EULER_YZY_R, "YZY_R"}, {VX_EULER_ZXY_R, "ZXY_R"}, {VX_EULER_YXY_R, "YXY_R"},
+        {VX_EULER_YXZ_R, "YXZ_R"}, {VX_EULER_ZXZ_R, "ZXZ_R"}, {VX_EULER_XYZ_R, "XYZ_R"}, {VX_EULER_ZYZ_R, "ZYZ_R"},
     };
     for (const auto& n : kNames)
         if (n.order == info.param) return n.name;

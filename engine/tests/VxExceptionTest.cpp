@@ -9,10 +9,7 @@
 namespace {
 
 int g_freed = 0;
-void CountFree(void*, vx_uint8, vx_uint32)
-{
-    ++g_freed;
-}
+void CountFree(void*, vx_uint8, vx_uint32) { ++g_freed; }
 
 class Exceptions : public ::testing::Test {
 protected:
@@ -72,9 +69,7 @@ TEST_F(Exceptions, SavedFrameWithTheMacro)
         VxExceptionThrow(3, 0);
         reached = 2;
         break;
-    default:
-        reached = reached + 10;
-        break;
+    default: reached = reached + 10; break;
     }
     EXPECT_EQ(reached, 11);
     EXPECT_EQ(VxExceptionResource(), nullptr);

@@ -15,10 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_searchPath;
-void SearchPath(char* buffer, vx_uint32 size)
-{
-    std::snprintf(buffer, size, "%s", g_searchPath.c_str());
-}
+void SearchPath(char* buffer, vx_uint32 size) { std::snprintf(buffer, size, "%s", g_searchPath.c_str()); }
 
 int g_closes = 0;
 void CountingClose(void* handle)
@@ -53,10 +50,7 @@ protected:
         VxFilesystemSet(nullptr);
         fs::remove_all(dir);
     }
-    void Write(const fs::path& p, const std::string& bytes)
-    {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 };
 
 int IdentifyText(const vx_uint8* m, vx_uint32 n)
@@ -64,15 +58,9 @@ int IdentifyText(const vx_uint8* m, vx_uint32 n)
     return (n > 0 && m[0] == '*') ? VX_FILE_MODE_TEXT : VX_FILE_MODE_BINARY;
 }
 
-int IdentifyUnknown(const vx_uint8*, vx_uint32)
-{
-    return VX_FILE_MODE_UNKNOWN;
-}
+int IdentifyUnknown(const vx_uint8*, vx_uint32) { return VX_FILE_MODE_UNKNOWN; }
 
-int IdentifyBogus(const vx_uint8*, vx_uint32)
-{
-    return 5;
-}
+int IdentifyBogus(const vx_uint8*, vx_uint32) { return 5; }
 
 TEST_F(Files, IdentifyChoosesTextModeAndReportsIt)
 {

@@ -1,16 +1,16 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/device/VxHost.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
-#include "platform/Registry.h"
 #include "platform/Cpuid.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ TEST_F(VxHost, ShortRecordGetsOnlyTheTemplatePrefix)
     std::memcpy(&size, buffer, 4);
     EXPECT_EQ(size, 56u);
     EXPECT_EQ(std::memcmp(buffer + 4, "Micros", 6), 0);
-    for (std::size_t i = 10; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0xAA) << i;
+    for (std::size_t i = 10; i < sizeof buffer; ++i)
+        EXPECT_EQ(buffer[i], 0xAA) << i;
     EXPECT_EQ(HostInfo(reinterpret_cast<vx_host_info*>(buffer), 55), VX_ERROR_BUFFER_TOO_SMALL);
 }
 
@@ -126,7 +127,8 @@ TEST_F(VxHost, SegmentServicesAreNotAvailable)
         HostSelectorBaseQuery(&base, sel),
         HostSelectorLimitQuery(&limit, sel),
     };
-    for (vx_error e : results) EXPECT_EQ(e, VX_ERROR_FAILED);
+    for (vx_error e : results)
+        EXPECT_EQ(e, VX_ERROR_FAILED);
 
     void* linear = &word;
     vx_uint16 segment = 9;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/VxResource.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxImageLoader.h"
-#include "engine/core/VxResource.h"
+#include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
 #include "engine/token/VxToken.h"
 #include "platform/Registry.h"
-#include "engine/tests/VxTestSupport.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ struct Bytes {
     }
     void Text(std::size_t at, const char* text)
     {
-        for (std::size_t i = 0; text[i]; ++i) U8(at + i, static_cast<std::uint8_t>(text[i]));
+        for (std::size_t i = 0; text[i]; ++i)
+            U8(at + i, static_cast<std::uint8_t>(text[i]));
     }
 };
 
@@ -68,21 +69,21 @@ Bytes SmallImage()
     b.Text(0, "MZ");
     b.U32(0x3C, kPe);
     b.Text(kPe, "PE");
-    b.U16(kFileHeader + 0, 0x14C);   // machine: i386
-    b.U16(kFileHeader + 2, 2);       // sections
-    b.U32(kFileHeader + 4, 0);       // time stamp
-    b.U32(kFileHeader + 8, 0);       // symbol table
-    b.U32(kFileHeader + 12, 0);      // symbols
-    b.U16(kFileHeader + 16, 224);    // optional header size
-    b.U16(kFileHeader + 18, 0x2102); // executable, 32-bit, library
-    b.U16(kOptional + 0, 0x10B);     // PE32
-    b.U32(kOptional + 16, 0x1000);   // entry point
-    b.U32(kOptional + 28, kBase);    // preferred base
-    b.U32(kOptional + 32, 0x1000);   // section alignment
-    b.U32(kOptional + 36, 0x200);    // file alignment
-    b.U32(kOptional + 56, 0x3000);   // image size
-    b.U32(kOptional + 60, 0x200);    // header size
-    b.U32(kOptional + 92, 16);       // directories
+    b.U16(kFileHeader + 0, 0x14C);          // machine: i386
+    b.U16(kFileHeader + 2, 2);              // sections
+    b.U32(kFileHeader + 4, 0);              // time stamp
+    b.U32(kFileHeader + 8, 0);              // symbol table
+    b.U32(kFileHeader + 12, 0);             // symbols
+    b.U16(kFileHeader + 16, 224);           // optional header size
+    b.U16(kFileHeader + 18, 0x2102);        // executable, 32-bit, library
+    b.U16(kOptional + 0, 0x10B);            // PE32
+    b.U32(kOptional + 16, 0x1000);          // entry point
+    b.U32(kOptional + 28, kBase);           // preferred base
+    b.U32(kOptional + 32, 0x1000);          // section alignment
+    b.U32(kOptional + 36, 0x200);           // file alignment
+    b.U32(kOptional + 56, 0x3000);          // image size
+    b.U32(kOptional + 60, 0x200);           // header size
+    b.U32(kOptional + 92, 16);              // directories
     b.U32(kOptional + 96 + 0 * 8, 0x1100);  // exports
     b.U32(kOptional + 100 + 0 * 8, 0x100);
     b.U32(kOptional + 96 + 1 * 8, 0x1200);  // imports
@@ -135,7 +136,7 @@ Bytes SmallImage()
     b.U32(T(0x1240), 0x1270);
     b.U32(T(0x1250), 0x1270);
     b.Text(T(0x1260), "VXCORE1.dll");
-    b.U16(T(0x1270), 0);            // hint
+    b.U16(T(0x1270), 0);  // hint
     b.Text(T(0x1272), "Helper");
 
     // Relocations: one block for page 0x1000, a 32-bit fix-up at 0x1010
@@ -313,8 +314,8 @@ TEST_F(VxImageLoader, CorruptImagesAreReportedAndRefused)
         const char* reason;
     } cases[] = {
         {"truncated in the section data", [](Bytes&) {}, 0x500, "section data beyond the end of the file"},
-        {"section outside the image", [](Bytes& b) { b.U32(kSections + 40 + 12, 0x2FF8); },
-         SIZE_MAX, "section outside the image"},
+        {"section outside the image", [](Bytes& b) { b.U32(kSections + 40 + 12, 0x2FF8); }, SIZE_MAX,
+         "section outside the image"},
         {"section table cut", [](Bytes& b) { b.U16(kFileHeader + 2, 60); }, SIZE_MAX,
          "section table beyond the end of the file"},
         {"section alignment 3", [](Bytes& b) { b.U32(kOptional + 32, 3); }, SIZE_MAX, "bad section alignment"},
@@ -323,18 +324,20 @@ TEST_F(VxImageLoader, CorruptImagesAreReportedAndRefused)
         {"relocation page outside", [](Bytes& b) { b.U32(kRelocFile, 0x2800); }, SIZE_MAX,
          "relocation outside its sections"},
         {"relocation past the arena in a section's unmapped padding",
-         [](Bytes& b) { b.U32(kSections + 40 + 16, 0x10000); b.U32(kRelocFile, 0x11000); }, SIZE_MAX,
-         "relocation outside its sections"},
-        {"import slot in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1200) + 16, 0x2100); },
-         SIZE_MAX, "import address table runs off the image"},
+         [](Bytes& b) {
+             b.U32(kSections + 40 + 16, 0x10000);
+             b.U32(kRelocFile, 0x11000);
+         },
+         SIZE_MAX, "relocation outside its sections"},
+        {"import slot in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1200) + 16, 0x2100); }, SIZE_MAX,
+         "import address table runs off the image"},
         {"export in a section's unmapped padding", [](Bytes& b) { b.U32(T(0x1144), 0x2100); }, SIZE_MAX,
          "exported function outside the image"},
         {"relocation block too long", [](Bytes& b) { b.U32(kRelocFile + 4, 0x400); }, SIZE_MAX,
          "bad relocation block size"},
         {"relocation kind 10", [](Bytes& b) { b.U16(kRelocFile + 8, 0xA010); }, SIZE_MAX,
          "unsupported relocation kind"},
-        {"export names unsorted", [](Bytes& b) { b.Text(T(0x1190), "zecond"); }, SIZE_MAX,
-         "export names out of order"},
+        {"export names unsorted", [](Bytes& b) { b.Text(T(0x1190), "zecond"); }, SIZE_MAX, "export names out of order"},
         {"export functions off the image", [](Bytes& b) { b.U32(T(0x1100) + 20, 0x40000000); }, SIZE_MAX,
          "export tables outside the image"},
         {"import name off the image", [](Bytes& b) { b.U32(T(0x1200) + 12, 0x7FFFFFFF); }, SIZE_MAX,
@@ -359,7 +362,11 @@ TEST_F(VxImageLoader, UnresolvableImportsFail)
         const char* message;
     } cases[] = {
         {[](Bytes& b) { b.Text(T(0x1260), "MISSING.dll"); }, "Failure: Could not reference image MISSING.dll"},
-        {[](Bytes& b) { b.Text(T(0x1272), "Nope"); b.U8(T(0x1276), 0); b.U16(T(0x1270), 3); },
+        {[](Bytes& b) {
+             b.Text(T(0x1272), "Nope");
+             b.U8(T(0x1276), 0);
+             b.U16(T(0x1270), 3);
+         },
          "Failure: Could not resolve imported symbol VXCORE1.dll:Nope (3)"},
         {[](Bytes& b) { b.U32(T(0x1240), 0x80000007u); }, "Failure: Could not resolve imported ordinal VXCORE1.dll:7"},
     };
@@ -409,8 +416,7 @@ protected:
     bool Driver(const char* file)
     {
         Dl_info where{};
-        if (!dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &where) ||
-            !where.dli_fname)
+        if (!dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &where) || !where.dli_fname)
             return false;
         std::error_code error;
         fs::copy_file(where.dli_fname, folder / file, fs::copy_options::overwrite_existing, error);
@@ -428,12 +434,14 @@ TEST_F(VxImageReferencing, OneRecordPerModuleWhateverTheExtension)
     EXPECT_EQ(image->ref_count, 1);
     EXPECT_EQ(VxImageListQuery()->head, &image->node);
     const char* const sameNames[] = {"mathdrv", "MATHDRV.BDD", "mathdrv.bed", "math*"};
-    for (const char* name : sameNames) EXPECT_EQ(VxImageReference(name), image) << name;
+    for (const char* name : sameNames)
+        EXPECT_EQ(VxImageReference(name), image) << name;
     EXPECT_EQ(image->ref_count, 5);
     auto cosine = reinterpret_cast<double (*)(double)>(VxImageLookupName(image, "cos", 0));
     ASSERT_NE(cosine, nullptr);
     EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
-    for (int i = 0; i < 4; ++i) VxImageDereference(image);
+    for (int i = 0; i < 4; ++i)
+        VxImageDereference(image);
     EXPECT_EQ(VxImageFind("mathdrv"), image);
     VxImageDereference(image);
     EXPECT_EQ(VxImageFind("mathdrv"), nullptr);
@@ -485,15 +493,22 @@ TEST_F(VxImageReferencing, ImportCyclesAreRefusedAndReleased)
         const char* reference;
         std::vector<std::string> warnings, failures;
     } cases[] = {
-        {"an image importing itself", {{"self.bdd", "SELF.dll"}}, "self.bdd",
-         {"Warning: Corrupt image self.BDD: import cycle"}, {}},
-        {"two images importing each other", {{"cyca.bdd", "cycb.dll"}, {"cycb.bdd", "cyca.dll"}}, "cyca",
-         {"Warning: Corrupt image cycb.BDD: import cycle"}, {"Failure: Could not reference image cycb.dll"}},
+        {"an image importing itself",
+         {{"self.bdd", "SELF.dll"}},
+         "self.bdd",
+         {"Warning: Corrupt image self.BDD: import cycle"},
+         {}},
+        {"two images importing each other",
+         {{"cyca.bdd", "cycb.dll"}, {"cycb.bdd", "cyca.dll"}},
+         "cyca",
+         {"Warning: Corrupt image cycb.BDD: import cycle"},
+         {"Failure: Could not reference image cycb.dll"}},
     };
     for (const auto& c : cases) {
         rec.warnings.clear();
         rec.failures.clear();
-        for (const auto& [file, imported] : c.files) Place(file, WithSecondImport(imported));
+        for (const auto& [file, imported] : c.files)
+            Place(file, WithSecondImport(imported));
         EXPECT_EQ(VxImageReference(c.reference), nullptr) << c.what;
         EXPECT_EQ(rec.warnings, c.warnings) << c.what;
         EXPECT_EQ(rec.failures, c.failures) << c.what;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/device/VxImage.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
+#include "engine/device/VxImage.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -71,18 +71,16 @@ TEST_F(VxImages, LookupByNameHintAndUnderscoreRetries)
         vx_uint32 hint;
         void* expected;
     } cases[] = {
-        {"Alpha", 0, &g_fnC},         // hint hits
-        {"Alpha", 2, &g_fnC},         // hint names another export: searched
-        {"beta", 99, &g_fnB},         // hint out of range: searched
-        {"_VxDrv1Begin", 1, &g_fnA},
-        {"VxDrv1Begin", 0, &g_fnA},   // found with "_" put in front
-        {"_beta", 0, &g_fnB},         // found without its "_"
-        {"alpha", 0, nullptr},        // byte comparison: case matters
-        {"_gamma", 0, nullptr},
-        {"gamma", 0, nullptr},
-        {"", 0, nullptr},
+        {"Alpha", 0, &g_fnC},                                     // hint hits
+        {"Alpha", 2, &g_fnC},                                     // hint names another export: searched
+        {"beta", 99, &g_fnB},                                     // hint out of range: searched
+        {"_VxDrv1Begin", 1, &g_fnA}, {"VxDrv1Begin", 0, &g_fnA},  // found with "_" put in front
+        {"_beta", 0, &g_fnB},                                     // found without its "_"
+        {"alpha", 0, nullptr},                                    // byte comparison: case matters
+        {"_gamma", 0, nullptr},      {"gamma", 0, nullptr},      {"", 0, nullptr},
     };
-    for (const auto& c : cases) EXPECT_EQ(VxImageLookupName(image, c.name, c.hint), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(VxImageLookupName(image, c.name, c.hint), c.expected) << c.name;
     VxResFree(image);
 }
 
@@ -108,8 +106,10 @@ TEST_F(VxImages, LookupByOrdinal)
     const struct {
         vx_uint32 ordinal;
         void* expected;
-    } cases[] = {{5, &g_fnA}, {6, &g_fnB}, {7, &g_fnC}, {8, nullptr}, {4, nullptr}, {0, nullptr}, {0xFFFFFFFF, nullptr}};
-    for (const auto& c : cases) EXPECT_EQ(VxImageLookupOrdinal(image, c.ordinal), c.expected) << c.ordinal;
+    } cases[] = {{5, &g_fnA},  {6, &g_fnB},  {7, &g_fnC},          {8, nullptr},
+                 {4, nullptr}, {0, nullptr}, {0xFFFFFFFF, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VxImageLookupOrdinal(image, c.ordinal), c.expected) << c.ordinal;
     // Ordinal base plus the function count is one past the last.
     EXPECT_EQ(VxImageLookupOrdinal(image, image->ordinal_base + image->n_functions), nullptr);
     VxResFree(image);

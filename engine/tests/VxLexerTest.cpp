@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +13,7 @@ namespace {
 
 std::vector<std::string> g_errors;
 
-void Record(vx_lexer*, const char* message)
-{
-    g_errors.emplace_back(message);
-}
+void Record(vx_lexer*, const char* message) { g_errors.emplace_back(message); }
 
 const vx_lexer_keyword kKeywords[] = {{"true", VX_LEX_KEYWORD_TRUE}, {"false", VX_LEX_KEYWORD_FALSE}};
 
@@ -69,8 +66,7 @@ TEST_F(VxLexer, SingleTokens)
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.text);
-        while (VxLexerPop(lexer)) {
-        }
+        while (VxLexerPop(lexer)) {}
         Start(c.text);
         EXPECT_EQ(lexer->current, c.kind);
         if (c.kind == VX_LEX_INTEGER) {
@@ -183,8 +179,7 @@ TEST_F(VxLexer, IntegerParserHoldsRealsToTheRange)
     for (const IntegerCase& c : cases) {
         SCOPED_TRACE(c.text);
         g_errors.clear();
-        while (VxLexerPop(lexer)) {
-        }
+        while (VxLexerPop(lexer)) {}
         Start(c.text);
         EXPECT_EQ(VxParseInteger(lexer), c.value);
         EXPECT_EQ(lexer->current, VX_LEX_END);
@@ -235,12 +230,12 @@ TEST_F(VxLexer, Vectors)
     for (const VectorCase& c : cases) {
         SCOPED_TRACE(c.text);
         g_errors.clear();
-        while (VxLexerPop(lexer)) {
-        }
+        while (VxLexerPop(lexer)) {}
         Start(c.text);
         vx_int32 v[4] = {};
         EXPECT_EQ(VxParseVectorFixed(lexer, v, c.max), c.result);
-        for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(v[i], c.values[i]);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(v[i], c.values[i]);
         EXPECT_EQ(g_errors, c.errors);
     }
 }
@@ -253,8 +248,7 @@ TEST_F(VxLexer, Matrices)
     EXPECT_FLOAT_EQ(m[5], 6.0f);
     EXPECT_EQ(lexer->current, VX_LEX_END);
     EXPECT_TRUE(g_errors.empty());
-    while (VxLexerPop(lexer)) {
-    }
+    while (VxLexerPop(lexer)) {}
     Start("[[1,2],[3,4],[5,6]]");
     vx_int32 f[4] = {};
     EXPECT_EQ(VxParseMatrixFixed(lexer, f, 2, 2), 2);
@@ -270,21 +264,16 @@ struct ErrorCase {
 TEST_F(VxLexer, TokenErrorMessages)
 {
     const ErrorCase cases[] = {
-        {VX_LEX_END, "expected end of file"},
-        {VX_LEX_IDENTIFIER, "expected an identifier"},
-        {VX_LEX_STRING, "expected a string"},
-        {VX_LEX_INTEGER, "expected an integer"},
-        {VX_LEX_REAL, "expected a real number"},
-        {'=', "expected '='"},
-        {7, "expected unknown token 7"},
-        {VX_LEX_KEYWORD_TRUE, "expected 'true'"},
+        {VX_LEX_END, "expected end of file"},    {VX_LEX_IDENTIFIER, "expected an identifier"},
+        {VX_LEX_STRING, "expected a string"},    {VX_LEX_INTEGER, "expected an integer"},
+        {VX_LEX_REAL, "expected a real number"}, {'=', "expected '='"},
+        {7, "expected unknown token 7"},         {VX_LEX_KEYWORD_TRUE, "expected 'true'"},
         {200, "expected unknown keyword 200"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.message);
         g_errors.clear();
-        while (VxLexerPop(lexer)) {
-        }
+        while (VxLexerPop(lexer)) {}
         Start("[ ]");
         VxLexerTokenError(lexer, c.expected);
         EXPECT_EQ(g_errors, std::vector<std::string>{c.message});

@@ -21,10 +21,12 @@ TEST(List, DoublyLinkedWithSentinels)
     VxAddTail(&list, &d);
     VxInsert(&list, &b, &c);
     std::vector<vx_node*> order;
-    for (vx_node* n = list.head; n->next; n = n->next) order.push_back(n);
+    for (vx_node* n = list.head; n->next; n = n->next)
+        order.push_back(n);
     EXPECT_EQ(order, (std::vector<vx_node*>{&a, &b, &c, &d}));
     order.clear();
-    for (vx_node* n = list.tail; n->prev; n = n->prev) order.push_back(n);
+    for (vx_node* n = list.tail; n->prev; n = n->prev)
+        order.push_back(n);
     EXPECT_EQ(order, (std::vector<vx_node*>{&d, &c, &b, &a}));
     VxRemove(&c);
     EXPECT_EQ(VxRemHead(&list), &a);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -18,7 +18,8 @@ void ExpectDefaultValues(const vx_material* m)
     EXPECT_EQ(m->flags, 1u);
     const float identity[3][2] = {{1, 0}, {0, 1}, {0, 0}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c) EXPECT_EQ(m->map_transform.m[r][c], identity[r][c]);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(m->map_transform.m[r][c], identity[r][c]);
     EXPECT_EQ(m->index_base, 10);
     EXPECT_EQ(m->index_range, 31);
     EXPECT_EQ(m->colour_map, nullptr);

@@ -13,7 +13,8 @@ namespace {
 void ExpectIdentity34(const vx_matrix34& M, float eps = 1e-6f)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(M.m[i][j], i == j ? 1.0f : 0.0f, eps) << i << "," << j;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(M.m[i][j], i == j ? 1.0f : 0.0f, eps) << i << "," << j;
 }
 
 // A point mapped through a matrix built one way must land where the
@@ -234,7 +235,8 @@ TEST(Matrix23, OperationsFollowRowVectorConvention)
     EXPECT_NEAR(det, 1.0f, 1e-6f);
     VxMatrix23Mul(&R, &M, &N);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) EXPECT_NEAR(R.m[i][j], i == j ? 1.0f : 0.0f, 1e-6f);
+        for (int j = 0; j < 2; ++j)
+            EXPECT_NEAR(R.m[i][j], i == j ? 1.0f : 0.0f, 1e-6f);
 
     VxMatrix23Scale(&M, 0, 1);
     N = M;
@@ -284,12 +286,14 @@ TEST(Matrix4, InverseAdjointAndDeterminant)
     EXPECT_EQ(det, VxMatrix4Inverse(&B, &A));
     VxMatrix4Mul(&R, &A, &B);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(R.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(R.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f);
 
     VxMatrix4Adjoint(&B, &A);
     VxMatrix4Mul(&R, &A, &B);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(R.m[i][j], i == j ? det : 0.0f, 1e-4f);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(R.m[i][j], i == j ? det : 0.0f, 1e-4f);
 
     // Near-singular under the threshold: destination untouched.
     VxMatrix4Identity(&A);
@@ -344,7 +348,8 @@ TEST(Matrix4, ThreeByFourInterplay)
     vx_matrix34 AA;
     VxMatrix34Mul(&AA, &A, &A);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(R.m[i][j], AA.m[i][j], 1e-6f);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(R.m[i][j], AA.m[i][j], 1e-6f);
 
     vx_vector4 a, t;
     VxVector4Set(&a, 1, 2, 3, 4);

@@ -23,7 +23,8 @@ TEST(Memory, EveryBlockIsZeroed)
     vx_allocator* old = VxAllocatorSet(&g_dirty);
     auto* p = static_cast<unsigned char*>(VxMemCalloc(3, 4, VX_RES_CLASS_STRING));
     ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(p[i], 0) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(p[i], 0) << i;
     VxMemFree(p);
     EXPECT_EQ(VxMemAlign(0), 0);  // no align operation
     EXPECT_EQ(VxMemInquire(0), 0u);
@@ -31,10 +32,7 @@ TEST(Memory, EveryBlockIsZeroed)
     EXPECT_EQ(VxMemAlign(0), 16);
 }
 
-TEST(Memory, CallocRefusesAProductThatOverflows)
-{
-    EXPECT_EQ(VxMemCalloc(0x10000, 0x10001, 0), nullptr);
-}
+TEST(Memory, CallocRefusesAProductThatOverflows) { EXPECT_EQ(VxMemCalloc(0x10000, 0x10001, 0), nullptr); }
 
 TEST(Memory, StrDup)
 {

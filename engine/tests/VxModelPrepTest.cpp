@@ -7,19 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/VxResource.h"
+#include "engine/device/VxObject.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/device/VxObject.h"
-#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
 
 // The cube from -1 to 1, two triangles per side, sides in the order
 // +z, -y, +x, +y, -x, -z.
-const float kCorners[8][3] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+const float kCorners[8][3] = {{-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
                               {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
 const vx_uint16 kCubeFaces[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
                                      {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5}};
@@ -33,9 +33,11 @@ protected:
     static vx_model* Cube(vx_uint16 (*smoothing)(int face), vx_uint16 flags = VX_MODF_UPDATEABLE)
     {
         vx_model* m = VxModelAllocate("cube", 8, 12);
-        for (int i = 0; i < 8; ++i) VxVector3Set(&m->vertices[i].p, kCorners[i][0], kCorners[i][1], kCorners[i][2]);
+        for (int i = 0; i < 8; ++i)
+            VxVector3Set(&m->vertices[i].p, kCorners[i][0], kCorners[i][1], kCorners[i][2]);
         for (int f = 0; f < 12; ++f) {
-            for (int c = 0; c < 3; ++c) m->faces[f].vertices[c] = kCubeFaces[f][c];
+            for (int c = 0; c < 3; ++c)
+                m->faces[f].vertices[c] = kCubeFaces[f][c];
             m->faces[f].smoothing = smoothing(f);
         }
         m->flags = flags;
@@ -55,22 +57,10 @@ protected:
     }
 };
 
-vx_uint16 One(int)
-{
-    return 1;
-}
-vx_uint16 Zero(int)
-{
-    return 0;
-}
-vx_uint16 PerSide(int f)
-{
-    return static_cast<vx_uint16>(1u << (f / 2));
-}
-vx_uint16 TopApart(int f)
-{
-    return f < 2 ? 1 : 2;
-}
+vx_uint16 One(int) { return 1; }
+vx_uint16 Zero(int) { return 0; }
+vx_uint16 PerSide(int f) { return static_cast<vx_uint16>(1u << (f / 2)); }
+vx_uint16 TopApart(int f) { return f < 2 ? 1 : 2; }
 
 // ----- smoothing and splitting -----
 
@@ -89,7 +79,8 @@ TEST_F(ModelPrep, CubeInOneSmoothingGroupSharesEightVertices)
         ExpectVector(Corner(m, 0, 0, 0).n, -k, -2 * k, 2 * k, "corner 0");
         ExpectVector(Corner(m, 0, 0, 0).p, -1, -1, 1, "corner 0 position");
         if (smoothing == Zero) {
-            for (int f = 0; f < 12; ++f) EXPECT_EQ(m->faces[f].smoothing, 0xFFFF);
+            for (int f = 0; f < 12; ++f)
+                EXPECT_EQ(m->faces[f].smoothing, 0xFFFF);
         }
         VxModelFree(m);
     }
@@ -143,8 +134,8 @@ TEST_P(ModelPrepCrease, SharesOnlyWithinTheCreaseAngle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, ModelPrepCrease,
-                         ::testing::Values(CreaseCase{5461, 24},     // 30 degrees
-                                           CreaseCase{18204, 8},     // 100 degrees
+                         ::testing::Values(CreaseCase{5461, 24},  // 30 degrees
+                                           CreaseCase{18204, 8},  // 100 degrees
                                            CreaseCase{0, 24}),
                          [](const ::testing::TestParamInfo<CreaseCase>& info) {
                              const long degrees = std::lround(info.param.crease * 360.0 / 65536);
@@ -158,7 +149,8 @@ TEST_F(ModelPrep, TwoMaterialsMakeTwoGroups)
     int state = 0;
     red->stored = &state;
     vx_model* m = Cube(One);
-    for (int f = 0; f < 12; ++f) m->faces[f].material = f < 6 ? red : blue;
+    for (int f = 0; f < 12; ++f)
+        m->faces[f].material = f < 6 ? red : blue;
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
     ASSERT_EQ(m->prepared->ngroups, 2);
     EXPECT_EQ(m->flags & VX_MODF_FACES_WITHOUT_MATERIAL, 0);
@@ -201,10 +193,12 @@ TEST_F(ModelPrep, DuplicateVerticesMergeUnlessKeptApart)
     for (vx_uint16 keep : {vx_uint16(0), VX_MODF_KEEP_DUPLICATES}) {
         vx_model* m = VxModelAllocate("square", 6, 2);
         const float p[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 1}};
-        for (int i = 0; i < 6; ++i) VxVector3Set(&m->vertices[i].p, p[i][0], p[i][1], 0);
+        for (int i = 0; i < 6; ++i)
+            VxVector3Set(&m->vertices[i].p, p[i][0], p[i][1], 0);
         const vx_uint16 f[2][3] = {{0, 1, 2}, {4, 5, 3}};
         for (int i = 0; i < 2; ++i)
-            for (int c = 0; c < 3; ++c) m->faces[i].vertices[c] = f[i][c];
+            for (int c = 0; c < 3; ++c)
+                m->faces[i].vertices[c] = f[i][c];
         m->flags = VX_MODF_UPDATEABLE | keep;
         VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
         const vx_prepared_group& g = m->prepared->groups[0];
@@ -222,10 +216,12 @@ TEST_F(ModelPrep, SharedEdgeGetsOneNumberAndFlaggedEdgeNone)
     for (vx_uint8 flag : {vx_uint8(0), VX_FACEF_EDGE2}) {
         vx_model* m = VxModelAllocate("square", 4, 2);
         const float p[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int i = 0; i < 4; ++i) VxVector3Set(&m->vertices[i].p, p[i][0], p[i][1], 0);
+        for (int i = 0; i < 4; ++i)
+            VxVector3Set(&m->vertices[i].p, p[i][0], p[i][1], 0);
         const vx_uint16 f[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int i = 0; i < 2; ++i)
-            for (int c = 0; c < 3; ++c) m->faces[i].vertices[c] = f[i][c];
+            for (int c = 0; c < 3; ++c)
+                m->faces[i].vertices[c] = f[i][c];
         m->faces[0].flags = flag;
         m->flags = VX_MODF_UPDATEABLE;
         VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
@@ -324,10 +320,12 @@ TEST_F(ModelPrep, ColoursAreRefreshedAndPacked)
 TEST_F(ModelPrep, SuppliedNormalsAreCopied)
 {
     vx_model* m = Cube(One, VX_MODF_UPDATEABLE | VX_MODF_CUSTOM_NORMALS);
-    for (int i = 0; i < 8; ++i) VxVector3Set(&m->vertices[i].n, 0, static_cast<float>(i), 0);
+    for (int i = 0; i < 8; ++i)
+        VxVector3Set(&m->vertices[i].n, 0, static_cast<float>(i), 0);
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
     const vx_prepared_group& g = m->prepared->groups[0];
-    for (int v = 0; v < g.nvertices; ++v) EXPECT_EQ(g.vertices[v].n.v[1], float(g.vertex_numbers[v]));
+    for (int v = 0; v < g.nvertices; ++v)
+        EXPECT_EQ(g.vertices[v].n.v[1], float(g.vertex_numbers[v]));
     VxVector3Set(&m->vertices[2].n, 0, 0, 7);
     VxModelUpdate(m, VX_MODEL_UPDATE_NORMALS);
     for (int v = 0; v < g.nvertices; ++v)
@@ -340,7 +338,8 @@ TEST_F(ModelPrep, SuppliedNormalsAreCopied)
 TEST_F(ModelPrep, BoundsRadiusAndPivot)
 {
     vx_model* m = Cube(One);
-    for (int i = 0; i < 8; ++i) m->vertices[i].p.v[0] += 1;  // x from 0 to 2
+    for (int i = 0; i < 8; ++i)
+        m->vertices[i].p.v[0] += 1;  // x from 0 to 2
     VxVector3Set(&m->pivot, 1, 0, 0);
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
     EXPECT_FLOAT_EQ(m->radius, std::sqrt(6.0f));
@@ -410,9 +409,8 @@ TEST_F(ModelPrep, FaceWithInvalidVertexIsSkipped)
     m->faces[1].vertices[2] = 8;
     m->faces[7].vertices[0] = 0xFFFF;
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
-    EXPECT_EQ(DiagRecorder::failures,
-              (std::vector<std::string>{"Failure: face references invalid vertex f=1 v=2",
-                                        "Failure: face references invalid vertex f=7 v=0"}));
+    EXPECT_EQ(DiagRecorder::failures, (std::vector<std::string>{"Failure: face references invalid vertex f=1 v=2",
+                                                                "Failure: face references invalid vertex f=7 v=0"}));
     ASSERT_NE(m->prepared, nullptr);
     const vx_prepared_group& g = m->prepared->groups[0];
     EXPECT_EQ(g.nfaces, 10);
@@ -420,7 +418,8 @@ TEST_F(ModelPrep, FaceWithInvalidVertexIsSkipped)
         EXPECT_NE(g.face_numbers[f], 1);
         EXPECT_NE(g.face_numbers[f], 7);
     }
-    for (int v = 0; v < g.nvertices; ++v) EXPECT_LT(g.vertex_numbers[v], 8);
+    for (int v = 0; v < g.nvertices; ++v)
+        EXPECT_LT(g.vertex_numbers[v], 8);
     VxModelFree(m);
 }
 
@@ -470,7 +469,8 @@ TEST_F(ModelPrep, PreparedBlockHoldsEveryPart)
     }
     // A second preparation into a block that is large enough reuses it.
     const vx_prepared_model* first = m->prepared;
-    for (int f = 0; f < 12; ++f) m->faces[f].material = mats[0];
+    for (int f = 0; f < 12; ++f)
+        m->faces[f].material = mats[0];
     VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
     EXPECT_EQ(m->prepared, first);
     EXPECT_EQ(m->prepared->ngroups, 1);
@@ -518,8 +518,8 @@ TEST_F(ModelPrep, TooLargeForSixteenBitCountsIsRefused)
         vx_model* m = Grid(k.name, 180, k.flags);  // 64800 faces, 97560 edges
         VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
         EXPECT_EQ(DiagRecorder::failures,
-                  std::vector<std::string>{std::string("Failure: VxModelUpdate: model too large to prepare (") + k.name +
-                                           ")"});
+                  std::vector<std::string>{std::string("Failure: VxModelUpdate: model too large to prepare (") +
+                                           k.name + ")"});
         EXPECT_EQ(m->prepared, nullptr) << k.name;
         EXPECT_EQ(m->nfaces, 64800) << k.name;
         VxModelFree(m);

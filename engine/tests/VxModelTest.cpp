@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/VxResource.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
-#include "engine/core/VxResource.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -49,18 +49,20 @@ TEST_F(ObjDbFixture, DefaultModelIsTheUnitCube)
     ASSERT_EQ(m->nvertices, 8);
     ASSERT_EQ(m->nfaces, 12);
     EXPECT_EQ(m->flags, VX_MODF_UPDATEABLE);
-    const float corners[8][5] = {{-1, -1, 1, 0, 0.99f},  {1, -1, 1, 0.99f, 0.99f}, {1, 1, 1, 0.99f, 0.99f},
-                                 {-1, 1, 1, 0, 0.99f},   {-1, -1, -1, 0, 0},       {1, -1, -1, 0.99f, 0},
-                                 {1, 1, -1, 0.99f, 0},   {-1, 1, -1, 0, 0}};
+    const float corners[8][5] = {{-1, -1, 1, 0, 0.99f}, {1, -1, 1, 0.99f, 0.99f}, {1, 1, 1, 0.99f, 0.99f},
+                                 {-1, 1, 1, 0, 0.99f},  {-1, -1, -1, 0, 0},       {1, -1, -1, 0.99f, 0},
+                                 {1, 1, -1, 0.99f, 0},  {-1, 1, -1, 0, 0}};
     for (int i = 0; i < 8; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->vertices[i].p.v[k], corners[i][k]) << i;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m->vertices[i].p.v[k], corners[i][k]) << i;
         EXPECT_EQ(m->vertices[i].map.v[0], corners[i][3]) << i;
         EXPECT_EQ(m->vertices[i].map.v[1], corners[i][4]) << i;
     }
     const int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
                               {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5}};
     for (int i = 0; i < 12; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(m->faces[i].vertices[k], faces[i][k]) << i;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m->faces[i].vertices[k], faces[i][k]) << i;
         EXPECT_EQ(m->faces[i].smoothing, 1) << i;
         EXPECT_EQ(m->faces[i].flags, i % 2 == 0 ? 4 : 1) << i;
     }
@@ -101,18 +103,15 @@ std::string MapCaseName(const ::testing::TestParamInfo<MapCase>& info)
     return mapping + "_at_" + CaseName(point);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mappings, ModelApplyMap,
-                         ::testing::Values(MapCase{VX_APPLY_PLANE, 0.5f, -0.5f, 9, 0.75f, 0.25f},
-                                           MapCase{VX_APPLY_SPHERE, 1, 0, 0, 0, 0.5f},
-                                           MapCase{VX_APPLY_SPHERE, 0, 0, -1, 0.25f, 0.5f},
-                                           MapCase{VX_APPLY_SPHERE, 0, 1, 0, 0, 1},
-                                           MapCase{VX_APPLY_SPHERE, 0, 0, 1, 0.75f, 0.5f},
-                                           MapCase{VX_APPLY_CYLINDER, -1, 0.5f, 0, 0.5f, 0.75f},
-                                           MapCase{VX_APPLY_DISC, 0, -1, 0, 0.25f, 1},
-                                           MapCase{VX_APPLY_DISC, 3, 4, 0, 55864.0f / 65536, 5},
-                                           MapCase{VX_APPLY_NONE, 3, 4, 5, 0, 0},
-                                           MapCase{9, 3, 4, 5, -7, -7}),
-                         MapCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Mappings, ModelApplyMap,
+    ::testing::Values(MapCase{VX_APPLY_PLANE, 0.5f, -0.5f, 9, 0.75f, 0.25f}, MapCase{VX_APPLY_SPHERE, 1, 0, 0, 0, 0.5f},
+                      MapCase{VX_APPLY_SPHERE, 0, 0, -1, 0.25f, 0.5f}, MapCase{VX_APPLY_SPHERE, 0, 1, 0, 0, 1},
+                      MapCase{VX_APPLY_SPHERE, 0, 0, 1, 0.75f, 0.5f},
+                      MapCase{VX_APPLY_CYLINDER, -1, 0.5f, 0, 0.5f, 0.75f}, MapCase{VX_APPLY_DISC, 0, -1, 0, 0.25f, 1},
+                      MapCase{VX_APPLY_DISC, 3, 4, 0, 55864.0f / 65536, 5}, MapCase{VX_APPLY_NONE, 3, 4, 5, 0, 0},
+                      MapCase{9, 3, 4, 5, -7, -7}),
+    MapCaseName);
 
 TEST_F(ObjDbFixture, ApplyMapUsesMatrix)
 {
@@ -152,11 +151,10 @@ std::string FitCaseName(const ::testing::TestParamInfo<FitCase>& info)
     return std::string("u_") + kAxes[info.param.u] + "_v_" + kAxes[info.param.v];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Axes, ModelFitMap,
-    ::testing::Values(FitCase{0, 1, {{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, -2}}},
-                      // U = -Z, V = -X, W = U x V = +Y.
-                      FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}),
-    FitCaseName);
+INSTANTIATE_TEST_SUITE_P(Axes, ModelFitMap,
+                         ::testing::Values(FitCase{0, 1, {{0.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, -2}}},
+                                           // U = -Z, V = -X, W = U x V = +Y.
+                                           FitCase{5, 3, {{0, -0.5f, 0}, {0, 0, 1}, {-1, 0, 0}, {2, 1, 0}}}),
+                         FitCaseName);
 
 }  // namespace

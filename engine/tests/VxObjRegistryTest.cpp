@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/VxObject.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "engine/device/VxObject.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
 
@@ -76,7 +76,8 @@ class ObjRegistryPatterns : public ObjRegistry, public ::testing::WithParamInter
 TEST_P(ObjRegistryPatterns, CountAndFind)
 {
     const PatternCase& k = GetParam();
-    for (const char* n : {"wall01", "wall02", "Floor", "door"}) ASSERT_NE(VxModelAdd(Triangle(n)), nullptr);
+    for (const char* n : {"wall01", "wall02", "Floor", "door"})
+        ASSERT_NE(VxModelAdd(Triangle(n)), nullptr);
     EXPECT_EQ(VxModelCount(k.pattern), k.count) << (k.pattern ? k.pattern : "(null)");
     vx_model* found = VxModelFind(k.pattern);
     if (*k.newest) {
@@ -93,11 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Models, ObjRegistryPatterns,
                                            PatternCase{"wall01", 1, "wall01"}, PatternCase{"floor", 1, "Floor"},
                                            PatternCase{"*oo*", 2, "door"}, PatternCase{"roof", 0, ""},
                                            PatternCase{"wall01/x", 1, "wall01"}),
-                         [](const ::testing::TestParamInfo<PatternCase>& info) { return CaseName(info.param.pattern); });
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                             return CaseName(info.param.pattern);
+                         });
 
 TEST_F(ObjRegistry, FindManyNewestFirstEnumOldestFirst)
 {
-    for (const char* n : {"a1", "b1", "a2", "a3"}) VxModelAdd(Triangle(n));
+    for (const char* n : {"a1", "b1", "a2", "a3"})
+        VxModelAdd(Triangle(n));
     vx_model* found[4] = {};
     EXPECT_EQ(VxModelFindMany("a*", found, 2), 2);
     EXPECT_STREQ(found[0]->identifier, "a3");
@@ -136,10 +140,7 @@ TEST_F(ObjRegistry, SameNameMaterials)
 vx_find_failed_cbfn g_noHook = nullptr;
 vx_pixelmap g_fallback{};
 
-void* Fallback(const char* pattern)
-{
-    return std::string(pattern) == "missing" ? &g_fallback : nullptr;
-}
+void* Fallback(const char* pattern) { return std::string(pattern) == "missing" ? &g_fallback : nullptr; }
 
 TEST_F(ObjRegistry, FindHookAnswersMisses)
 {
@@ -188,7 +189,8 @@ TEST_F(ObjRegistry, ManyOperations)
     EXPECT_EQ(VxModelAddMany(models, 0), 0);
     EXPECT_EQ(VxModelAddMany(models, -2), 0);
     EXPECT_EQ(VxModelCount(nullptr), 3);
-    for (vx_model* m : models) EXPECT_NE(m->prepared, nullptr);
+    for (vx_model* m : models)
+        EXPECT_NE(m->prepared, nullptr);
     vx_model* unregistered = Triangle("loose");
     vx_model* remove[3] = {models[0], unregistered, models[2]};
     EXPECT_EQ(VxModelRemoveMany(remove, 3), 2);

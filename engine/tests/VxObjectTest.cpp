@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxMem.h"
-#include "engine/device/VxObject.h"
 #include "engine/core/VxResource.h"
-#include "engine/token/VxToken.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxObject.h"
 #include "engine/tests/VxTestSupport.h"
+#include "engine/token/VxToken.h"
 
 namespace {
 
@@ -212,8 +212,7 @@ TEST_F(VxObjects, FindManyStoresAtMostMaxButCountsAll)
     ASSERT_EQ(_M_vx_object_container_addFront(Self(), O(b)), VX_OK);
     vx_object* objects[2] = {nullptr, nullptr};
     vx_int32 count = 0;
-    EXPECT_EQ(_M_vx_object_container_findMany(Self(), objects, 1, &count, 0, "*", nullptr),
-              VX_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(_M_vx_object_container_findMany(Self(), objects, 1, &count, 0, "*", nullptr), VX_ERROR_BUFFER_TOO_SMALL);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(objects[0], O(b));  // front first
     EXPECT_EQ(objects[1], nullptr);

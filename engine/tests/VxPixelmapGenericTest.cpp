@@ -13,10 +13,7 @@ namespace {
 
 // A point and a rectangle as parts of case names: "3_minus4" and
 // "3_minus4_size_5x6".
-std::string PointName(const vx_point& p)
-{
-    return CaseNumber(p.x) + "_" + CaseNumber(p.y);
-}
+std::string PointName(const vx_point& p) { return CaseNumber(p.x) + "_" + CaseNumber(p.y); }
 
 std::string RectangleName(const vx_rectangle& r)
 {
@@ -47,26 +44,22 @@ TEST_P(VxPixelmapRectClip, CutsToTheTenByTenPixelmap)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapRectClip,
-                         ::testing::Values(RectClipCase{{-2, -2, 4, 4}, 0, 0, 1, {0, 0, 2, 2}},
-                                           RectClipCase{{10, 0, 1, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{0, 10, 1, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{-4, 0, 4, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{8, 8, 5, 5}, 0, 0, 1, {8, 8, 2, 2}},
-                                           RectClipCase{{-5, -5, 30, 30}, 0, 0, 1, {0, 0, 10, 10}},
-                                           RectClipCase{{2, 2, 0, 3}, 0, 0, 0, {}},
-                                           RectClipCase{{2, 2, -3, 3}, 0, 0, 0, {}},
-                                           RectClipCase{{0, 0, 2, 2}, 5, 5, 1, {5, 5, 2, 2}},
-                                           RectClipCase{{-5, -5, 2, 2}, 5, 5, 1, {0, 0, 2, 2}},
-                                           RectClipCase{{5, 0, 1, 1}, 5, 0, 0, {}},
-                                           RectClipCase{{2147483600, 0, 100, 1}, 0, 0, 0, {}},
-                                           RectClipCase{{-2147483600, 0, 2147483647, 1}, 0, 0, 1, {0, 0, 10, 1}}),
-                         [](const ::testing::TestParamInfo<RectClipCase>& info) {
-                             const RectClipCase& c = info.param;
-                             std::string name = RectangleName(c.in);
-                             if (c.ox || c.oy) name += "_origin_" + PointName({c.ox, c.oy});
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VxPixelmapRectClip,
+    ::testing::Values(RectClipCase{{-2, -2, 4, 4}, 0, 0, 1, {0, 0, 2, 2}}, RectClipCase{{10, 0, 1, 1}, 0, 0, 0, {}},
+                      RectClipCase{{0, 10, 1, 1}, 0, 0, 0, {}}, RectClipCase{{-4, 0, 4, 1}, 0, 0, 0, {}},
+                      RectClipCase{{8, 8, 5, 5}, 0, 0, 1, {8, 8, 2, 2}},
+                      RectClipCase{{-5, -5, 30, 30}, 0, 0, 1, {0, 0, 10, 10}}, RectClipCase{{2, 2, 0, 3}, 0, 0, 0, {}},
+                      RectClipCase{{2, 2, -3, 3}, 0, 0, 0, {}}, RectClipCase{{0, 0, 2, 2}, 5, 5, 1, {5, 5, 2, 2}},
+                      RectClipCase{{-5, -5, 2, 2}, 5, 5, 1, {0, 0, 2, 2}}, RectClipCase{{5, 0, 1, 1}, 5, 0, 0, {}},
+                      RectClipCase{{2147483600, 0, 100, 1}, 0, 0, 0, {}},
+                      RectClipCase{{-2147483600, 0, 2147483647, 1}, 0, 0, 1, {0, 0, 10, 1}}),
+    [](const ::testing::TestParamInfo<RectClipCase>& info) {
+        const RectClipCase& c = info.param;
+        std::string name = RectangleName(c.in);
+        if (c.ox || c.oy) name += "_origin_" + PointName({c.ox, c.oy});
+        return name;
+    });
 
 TEST_F(VxPixelmaps, PointClip)
 {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/VxDevice.h"
-#include "engine/pixelmap/VxFont.h"
-#include "engine/device/VxImage.h"
-#include "engine/pixelmap/VxMemPixelmap.h"
-#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
-#include "engine/token/VxToken.h"
+#include "engine/device/VxDevice.h"
+#include "engine/device/VxImage.h"
+#include "engine/pixelmap/VxFont.h"
+#include "engine/pixelmap/VxMemPixelmap.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
+#include "engine/token/VxToken.h"
 
 namespace {
 
@@ -87,24 +87,21 @@ TEST_P(VxPixelmapSizes, RefusesWhatTheRecordCannotHold)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VxPixelmapSizes,
-                         ::testing::Values(SizeCase{VX_PMT_INDEX_8, 32764, 1, true},
-                                           SizeCase{VX_PMT_INDEX_8, 32765, 1, false},  // rounds to 32768
-                                           SizeCase{VX_PMT_RGB_565, 16382, 2, true},
-                                           SizeCase{VX_PMT_RGB_565, 16383, 2, false},  // rounds to 16384
-                                           SizeCase{VX_PMT_RGBX_888, 8191, 1, true},
-                                           SizeCase{VX_PMT_RGBX_888, 8192, 1, false},
-                                           SizeCase{VX_PMT_INDEX_1, 65535, 1, true},
-                                           SizeCase{VX_PMT_INDEX_1, 65536, 1, false},
-                                           SizeCase{VX_PMT_INDEX_8, 16, 65535, true},
-                                           SizeCase{VX_PMT_INDEX_8, 16, 65536, false},
-                                           SizeCase{VX_PMT_INDEX_8, -1, 4, false},
-                                           SizeCase{VX_PMT_INDEX_8, 4, -1, false},
-                                           SizeCase{VX_PMT_COUNT, 4, 4, false}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                             const SizeCase& c = info.param;
-                             return PixelTypeName(c.type) + "_" + CaseNumber(c.width) + "x" + CaseNumber(c.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VxPixelmapSizes,
+    ::testing::Values(SizeCase{VX_PMT_INDEX_8, 32764, 1, true},
+                      SizeCase{VX_PMT_INDEX_8, 32765, 1, false},  // rounds to 32768
+                      SizeCase{VX_PMT_RGB_565, 16382, 2, true},
+                      SizeCase{VX_PMT_RGB_565, 16383, 2, false},  // rounds to 16384
+                      SizeCase{VX_PMT_RGBX_888, 8191, 1, true}, SizeCase{VX_PMT_RGBX_888, 8192, 1, false},
+                      SizeCase{VX_PMT_INDEX_1, 65535, 1, true}, SizeCase{VX_PMT_INDEX_1, 65536, 1, false},
+                      SizeCase{VX_PMT_INDEX_8, 16, 65535, true}, SizeCase{VX_PMT_INDEX_8, 16, 65536, false},
+                      SizeCase{VX_PMT_INDEX_8, -1, 4, false}, SizeCase{VX_PMT_INDEX_8, 4, -1, false},
+                      SizeCase{VX_PMT_COUNT, 4, 4, false}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) {
+        const SizeCase& c = info.param;
+        return PixelTypeName(c.type) + "_" + CaseNumber(c.width) + "x" + CaseNumber(c.height);
+    });
 
 TEST_F(VxPixelmaps, ResizeRefusesAnOversizedRowAndKeepsBottomUp)
 {
@@ -307,7 +304,8 @@ TEST_P(VxPixelmapFills, FillAndRectangleFillKeepTheLowBytes)
         vx_pixelmap* pm = VxPixelmapAllocate(c.type, 7, 5, nullptr, flags);
         ASSERT_NE(pm, nullptr);
         ASSERT_EQ(VxPixelmapFill(pm, c.colour), VX_OK);
-        for (vx_uint32 v : Pixels(pm)) EXPECT_EQ(v, c.stored);
+        for (vx_uint32 v : Pixels(pm))
+            EXPECT_EQ(v, c.stored);
         ASSERT_EQ(VxPixelmapRectangleFill(pm, 5, 3, 10, 10, 0), VX_OK);
         EXPECT_EQ(VxPixelmapPixelQuery(pm, 4, 4), c.stored);
         EXPECT_EQ(VxPixelmapPixelQuery(pm, 5, 2), c.stored);
@@ -340,7 +338,8 @@ TEST_F(VxPixelmaps, PixelsAreRelativeToTheOrigin)
     EXPECT_EQ(address, static_cast<vx_uint8*>(pm->pixels) + 5 * 16 + 5 * 2);
     EXPECT_EQ(qualifier, pm->pixels_qualifier);
     int set = 0;
-    for (vx_uint32 v : Pixels(pm)) set += v != 0;
+    for (vx_uint32 v : Pixels(pm))
+        set += v != 0;
     EXPECT_EQ(set, 1);
 }
 
@@ -394,7 +393,8 @@ TEST_F(VxPixelmaps, ClippedHorizontalLineSetsTheWholeRow)
 
 TEST_F(VxPixelmaps, LinesAreTheSameFromEitherEnd)
 {
-    const vx_point ends[][2] = {{{0, 0}, {7, 2}}, {{1, 6}, {6, 0}}, {{0, 0}, {5, 5}}, {{2, 0}, {3, 6}}, {{3, 3}, {3, 3}}};
+    const vx_point ends[][2] = {
+        {{0, 0}, {7, 2}}, {{1, 6}, {6, 0}}, {{0, 0}, {5, 5}}, {{2, 0}, {3, 6}}, {{3, 3}, {3, 3}}};
     for (const auto& e : ends) {
         vx_pixelmap* a = VxPixelmapAllocate(VX_PMT_INDEX_8, 8, 7, nullptr, 0);
         vx_pixelmap* b = VxPixelmapAllocate(VX_PMT_INDEX_8, 8, 7, nullptr, 0);
@@ -403,7 +403,8 @@ TEST_F(VxPixelmaps, LinesAreTheSameFromEitherEnd)
         EXPECT_EQ(Picture(a), Picture(b));
         // One pixel per step along the major axis, both ends included.
         int set = 0;
-        for (vx_uint32 v : Pixels(a)) set += v != 0;
+        for (vx_uint32 v : Pixels(a))
+            set += v != 0;
         const int dx = std::abs(e[1].x - e[0].x), dy = std::abs(e[1].y - e[0].y);
         EXPECT_EQ(set, std::max(dx, dy) + 1);
         EXPECT_EQ(VxPixelmapPixelQuery(a, e[0].x, e[0].y), 1u);
@@ -422,7 +423,8 @@ TEST_F(VxPixelmaps, RectangleOutlines)
     vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 6, 5, nullptr, 0);
     ASSERT_EQ(VxPixelmapRectangle(pm, 2, 2, 1, 1, 3), VX_OK);
     int set = 0;
-    for (vx_uint32 v : Pixels(pm)) set += v != 0;
+    for (vx_uint32 v : Pixels(pm))
+        set += v != 0;
     EXPECT_EQ(set, 1);
     EXPECT_EQ(VxPixelmapPixelQuery(pm, 2, 2), 3u);
 
@@ -430,7 +432,8 @@ TEST_F(VxPixelmaps, RectangleOutlines)
     ASSERT_EQ(VxPixelmapRectangle2(pm, 0, 0, 4, 3, 1, 2), VX_OK);
     std::string rows;
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 5; ++x) rows += static_cast<char>('0' + VxPixelmapPixelQuery(pm, x, y));
+        for (int x = 0; x < 5; ++x)
+            rows += static_cast<char>('0' + VxPixelmapPixelQuery(pm, x, y));
         rows += '\n';
     }
     EXPECT_EQ(rows,
@@ -503,7 +506,8 @@ TEST_F(VxPixelmaps, CopyBetweenBottomUpAndTopDownKeepsRows)
     vx_pixelmap* up = VxPixelmapAllocate(VX_PMT_RGBX_888, 5, 3, nullptr, VX_PMAF_BOTTOM_UP);
     vx_pixelmap* down = VxPixelmapAllocate(VX_PMT_RGBX_888, 5, 3, nullptr, 0);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) VxPixelmapPixelSet(up, x, y, 0x010000u * y + x);
+        for (int x = 0; x < 5; ++x)
+            VxPixelmapPixelSet(up, x, y, 0x010000u * y + x);
     ASSERT_EQ(VxPixelmapCopy(down, up), VX_OK);
     EXPECT_EQ(Pixels(down), Pixels(up));
     vx_pixelmap* up2 = VxPixelmapMatch(up, VX_PMMATCH_OFFSCREEN);
@@ -522,7 +526,8 @@ TEST_F(VxPixelmaps, PaddedRowsAreCopiedAndFilledRowByRow)
     ASSERT_EQ(src->row_bytes, 12);
     ASSERT_EQ(src->flags, 0x6);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 10; ++x) VxPixelmapPixelSet(src, x, y, static_cast<vx_uint32>(y * 10 + x + 1));
+        for (int x = 0; x < 10; ++x)
+            VxPixelmapPixelSet(src, x, y, static_cast<vx_uint32>(y * 10 + x + 1));
     ASSERT_EQ(VxPixelmapCopy(dst, src), VX_OK);
     EXPECT_EQ(Pixels(dst), Pixels(src));
     ASSERT_EQ(VxPixelmapFill(dst, 0xEE), VX_OK);
@@ -533,11 +538,13 @@ TEST_F(VxPixelmaps, OverlappingCopyWithinOnePixelmap)
 {
     vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_INDEX_8, 6, 6, nullptr, 0);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) VxPixelmapPixelSet(pm, x, y, static_cast<vx_uint32>(y * 6 + x));
+        for (int x = 0; x < 6; ++x)
+            VxPixelmapPixelSet(pm, x, y, static_cast<vx_uint32>(y * 6 + x));
     const std::vector<vx_uint32> before = Pixels(pm);
     ASSERT_EQ(VxPixelmapRectangleCopy(pm, 1, 1, pm, 0, 0, 4, 4), VX_OK);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(VxPixelmapPixelQuery(pm, x + 1, y + 1), before[y * 6 + x]);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(VxPixelmapPixelQuery(pm, x + 1, y + 1), before[y * 6 + x]);
 }
 
 TEST_F(VxPixelmaps, DirtyRectanglesCopyAndFillOnlyTheirAreas)
@@ -757,7 +764,8 @@ TEST_F(VxPixelmaps, ExportImageBindsDriversToThePixelmapLibrary)
 
 TEST_F(VxPixelmaps, EndFreesEveryPixelmapAndTheImage)
 {
-    for (int i = 0; i < 4; ++i) ASSERT_NE(VxPixelmapAllocate(VX_PMT_RGB_565, 64, 64, nullptr, 0), nullptr);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(VxPixelmapAllocate(VX_PMT_RGB_565, 64, 64, nullptr, 0), nullptr);
     EXPECT_EQ(VxPixelmapEnd(), VX_OK);
     EXPECT_EQ(VxImageFind("VXPMAP1"), nullptr);
     EXPECT_EQ(VxPixelmapRoot(), nullptr);

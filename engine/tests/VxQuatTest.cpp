@@ -10,10 +10,7 @@
 
 namespace {
 
-vx_quat Q(float x, float y, float z, float w)
-{
-    return vx_quat{x, y, z, w};
-}
+vx_quat Q(float x, float y, float z, float w) { return vx_quat{x, y, z, w}; }
 
 // The plain sixteen-multiplication Hamilton product.
 vx_quat Hamilton(const vx_quat& l, const vx_quat& r)

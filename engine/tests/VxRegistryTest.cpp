@@ -62,7 +62,8 @@ std::vector<std::string> Words(const std::string& alphabet, size_t longest)
     std::vector<std::string> words{""};
     for (size_t i = 0; i < words.size(); ++i)
         if (words[i].size() < longest)
-            for (char c : alphabet) words.push_back(words[i] + c);
+            for (char c : alphabet)
+                words.push_back(words[i] + c);
     return words;
 }
 
@@ -73,8 +74,7 @@ TEST(Pattern, AgreesWithTheRecursiveRulesOnEverySmallCase)
     int mismatches = 0;
     for (const std::string& p : patterns)
         for (const std::string& n : names)
-            if (VxNamePatternMatch(p.c_str(), n.c_str()) != ReferenceMatch(p.c_str(), n.c_str()) &&
-                ++mismatches <= 10)
+            if (VxNamePatternMatch(p.c_str(), n.c_str()) != ReferenceMatch(p.c_str(), n.c_str()) && ++mismatches <= 10)
                 ADD_FAILURE() << "pattern \"" << p << "\" name \"" << n << "\"";
     EXPECT_EQ(mismatches, 0);
 }

@@ -15,10 +15,7 @@ namespace {
 
 std::vector<std::string> g_log;
 
-void LogFree(void* block, vx_uint8, vx_uint32)
-{
-    g_log.push_back(static_cast<const char*>(block));
-}
+void LogFree(void* block, vx_uint8, vx_uint32) { g_log.push_back(static_cast<const char*>(block)); }
 
 constexpr vx_uint8 kLogged = 201;
 constexpr vx_uint8 kAligned16 = 202;
@@ -70,10 +67,7 @@ TEST_F(Resources, FreeNoCallbackSkipsOnlyTheBlockItself)
 // A free callback that frees its own parent: the block being freed is
 // marked, so the second free returns at once instead of looping.
 void* g_parentOfCycle = nullptr;
-void FreeParent(void*, vx_uint8, vx_uint32)
-{
-    VxResFree(g_parentOfCycle);
-}
+void FreeParent(void*, vx_uint8, vx_uint32) { VxResFree(g_parentOfCycle); }
 
 TEST_F(Resources, CallbackFreeingItsParentIsCutShort)
 {
@@ -95,7 +89,8 @@ TEST_F(Resources, SizesAndClass)
     EXPECT_EQ(VxResSize(child), 12u);
     EXPECT_EQ(VxResSizeTotal(root), 16u);
     auto* bytes = static_cast<unsigned char*>(child);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(bytes[i], 0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(bytes[i], 0);
     EXPECT_EQ(VxResCheck(child, 0), 1);
     VxResFree(root);
 }
@@ -181,7 +176,8 @@ struct OffsetArena {
     static vx_int32 Align(vx_uint8) { return claimedAlign; }
     static void Release()
     {
-        for (void* b : blocks) std::free(b);
+        for (void* b : blocks)
+            std::free(b);
         blocks.clear();
     }
 };

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/core/VxResource.h"
 #include "engine/device/VxDevice.h"
 #include "engine/device/VxHost.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxObject.h"
-#include "engine/core/VxResource.h"
 #include "engine/device/VxStaticImage.h"
 #include "engine/tests/VxTestSupport.h"
 
@@ -44,8 +44,10 @@ TEST_F(VxEngine, StaticImagesExportThePublicNamesWithUnderscore)
         EXPECT_EQ(VxImageLookupName(cases[i].image, cases[i].name, 0), cases[i].address);
     }
     // The names are sorted by byte value, which the lookup's search needs.
-    for (vx_uint32 i = 1; i < core->n_names; ++i) EXPECT_LT(std::strcmp(core->names[i - 1], core->names[i]), 0);
-    for (vx_uint32 i = 0; i < core->n_names; ++i) EXPECT_EQ(core->names[i][0], '_');
+    for (vx_uint32 i = 1; i < core->n_names; ++i)
+        EXPECT_LT(std::strcmp(core->names[i - 1], core->names[i]), 0);
+    for (vx_uint32 i = 0; i < core->n_names; ++i)
+        EXPECT_EQ(core->names[i][0], '_');
     // Ordinals follow the table from 1.
     vx_uint32 count = 0;
     const vx_image_export* table = VxStaticImageCoreExports(&count);

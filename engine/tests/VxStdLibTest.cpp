@@ -20,8 +20,8 @@ int CallVSprintfN(char* buffer, vx_uint32 size, const char* format, ...)
 struct BoundedCase {
     vx_uint32 size;
     const char* text;
-    int vReturn;     // VxVSprintfN: characters written
-    int nReturn;     // VxSprintfN: the whole length
+    int vReturn;  // VxVSprintfN: characters written
+    int nReturn;  // VxSprintfN: the whole length
     const char* expect;
 };
 
@@ -33,7 +33,8 @@ TEST_P(Bounded, NeverWritesPastTheSize)
     for (int form = 0; form < 2; ++form) {
         char buffer[2100];
         std::memset(buffer, '#', sizeof buffer);
-        const int n = form == 0 ? CallVSprintfN(buffer, c.size, "%s", c.text) : VxSprintfN(buffer, c.size, "%s", c.text);
+        const int n =
+            form == 0 ? CallVSprintfN(buffer, c.size, "%s", c.text) : VxSprintfN(buffer, c.size, "%s", c.text);
         EXPECT_EQ(n, form == 0 ? c.vReturn : c.nReturn);
         if (c.size > 0) {
             EXPECT_STREQ(buffer, c.expect);

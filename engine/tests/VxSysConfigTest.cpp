@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +16,8 @@
 namespace {
 
 const char* const kEnvNames[] = {
-    "VXENGINE_DOS_GFX", "VX_DRIVERS",       "VX_DEVICES",       "VX_DEFAULT_DEVICE",
-    "VXENGINE_PATH",    "VXENGINE_DRIVERS", "VXENGINE_DEVICES", "VXENGINE_DEFAULT_DEVICE",
+    "VXENGINE_DOS_GFX", "VX_DRIVERS",           "VX_DEVICES",         "VX_DEFAULT_DEVICE",
+    "VXENGINE_PATH",    "VXENGINE_DRIVERS",     "VXENGINE_DEVICES",   "VXENGINE_DEFAULT_DEVICE",
     "VXENGINE_USE_MMX", "VXENGINE_DEVELOPER_B", "VXENGINE_USE_MMX_B",
 };
 
@@ -34,14 +34,16 @@ protected:
         setenv("QEL_WINDOWS_DIR", dir.c_str(), 1);
         setenv("QEL_REGISTRY_FILE", (dir / "registry.txt").c_str(), 1);
         platform::ReloadRegistry();
-        for (const char* n : kEnvNames) unsetenv(n);
+        for (const char* n : kEnvNames)
+            unsetenv(n);
         VxTokenBegin();
     }
     void TearDown() override
     {
         VxSystemConfigEnd();
         VxTokenEnd();
-        for (const char* n : kEnvNames) unsetenv(n);
+        for (const char* n : kEnvNames)
+            unsetenv(n);
         std::filesystem::remove_all(dir);
         platform::ReloadRegistry();
     }
@@ -145,7 +147,7 @@ TEST_F(VxSysConfig, IniLines)
         {"VXENGINE_USE_MMX_B=false", VX_TOKEN_VXENGINE_USE_MMX_B, true, 0, nullptr},
         {"VXENGINE_USE_MMX=T", VX_TOKEN_VXENGINE_USE_MMX_B, true, 1, nullptr},
         {"VXENGINE_USE_CMOV_B=7", VX_TOKEN_VXENGINE_USE_CMOV_B, true, 1, nullptr},
-        {"WIDTH_I32=-12", VX_TOKEN_WIDTH_I32, false, 0, nullptr},  // no sign in configuration values
+        {"WIDTH_I32=-12", VX_TOKEN_WIDTH_I32, false, 0, nullptr},      // no sign in configuration values
         {"WIDTH_I32=12 junk", VX_TOKEN_WIDTH_I32, true, 12, nullptr},  // garbage reported, value kept
         {"WIDTH_I32=1.5", VX_TOKEN_WIDTH_I32, false, 0, nullptr},
         {"WIDTH_I32", VX_TOKEN_WIDTH_I32, false, 0, nullptr},
@@ -210,8 +212,9 @@ TEST_F(VxSysConfig, SaveAndReadBack)
     ASSERT_EQ(VxSystemConfigSave(VX_TOKEN_INI_STR, "VxEngine.ini", "1.3.0"), VX_OK);
     char lines[1024] = {};
     win32::GetPrivateProfileSectionA("1.3.0", lines, sizeof lines, "VxEngine.ini");
-    EXPECT_STREQ(lines, "VXENGINE_PATH_STR=\"dat;../dat;../../dat;../../../dat;../../../../dat;dll;../dll;../../dll;"
-                        "../../../dll;../../../../dll\"");
+    EXPECT_STREQ(lines,
+                 "VXENGINE_PATH_STR=\"dat;../dat;../../dat;../../../dat;../../../../dat;dll;../dll;../../dll;"
+                 "../../../dll;../../../../dll\"");
     ASSERT_EQ(VxSystemConfigSave(VX_TOKEN_REGISTRY_STR, VX_SYSCONFIG_REGISTRY_KEY, nullptr), VX_OK);
 
     VxSystemConfigEnd();

@@ -49,7 +49,4 @@ inline std::string CaseName(const char* text)
 }
 
 // A whole number as part of a case name: "minus5" for -5.
-inline std::string CaseNumber(long long n)
-{
-    return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
-}
+inline std::string CaseNumber(long long n) { return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n); }

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objdb/VxActor.h"
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxEngine.h"
+#include "engine/core/VxResource.h"
 #include "engine/math/VxMatrix.h"
+#include "engine/math/VxQuat.h"
+#include "engine/math/VxVector.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "engine/math/VxQuat.h"
-#include "engine/core/VxResource.h"
-#include "engine/token/VxToken.h"
-#include "engine/math/VxVector.h"
 #include "engine/tests/VxTestCaseName.h"
+#include "engine/token/VxToken.h"
 
 struct DiagRecorder {
     static inline std::vector<std::string> warnings;
@@ -59,13 +59,15 @@ inline void ExpectNear3(const vx_vector3& a, float x, float y, float z, float ep
 inline void ExpectMatrixNear(const vx_matrix34& a, const vx_matrix34& b, float eps)
 {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], eps) << "element " << i << "," << j;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(a.m[i][j], b.m[i][j], eps) << "element " << i << "," << j;
 }
 
 inline void ExpectMatrix34(const vx_matrix34& m, const float (&want)[4][3], const char* what)
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
 }
 
 // The rotation by radians about the unit axis (ax, ay, az).
@@ -116,7 +118,8 @@ protected:
     static std::vector<vx_actor*> Children(vx_actor* a)
     {
         std::vector<vx_actor*> out;
-        for (vx_simple_node* n = a->children.head; n; n = n->next) out.push_back(reinterpret_cast<vx_actor*>(n));
+        for (vx_simple_node* n = a->children.head; n; n = n->next)
+            out.push_back(reinterpret_cast<vx_actor*>(n));
         return out;
     }
 };
@@ -141,7 +144,8 @@ protected:
     {
         std::vector<vx_uint32> out;
         for (int y = 0; y < pm->height; ++y)
-            for (int x = 0; x < pm->width; ++x) out.push_back(VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y));
+            for (int x = 0; x < pm->width; ++x)
+                out.push_back(VxPixelmapPixelQuery(pm, x - pm->origin_x, y - pm->origin_y));
         return out;
     }
     // The pixels drawn as text: '#' where the value is set, '.' elsewhere.
@@ -149,7 +153,8 @@ protected:
     {
         std::string s;
         for (int y = 0; y < pm->height; ++y) {
-            for (int x = 0; x < pm->width; ++x) s += VxPixelmapPixelQuery(pm, x, y) ? '#' : '.';
+            for (int x = 0; x < pm->width; ++x)
+                s += VxPixelmapPixelQuery(pm, x, y) ? '#' : '.';
             s += '\n';
         }
         return s;

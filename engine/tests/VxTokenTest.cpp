@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/token/VxToken.h"
 #include "engine/tests/VxTestSupport.h"
+#include "engine/token/VxToken.h"
 
 namespace {
 
@@ -99,9 +99,9 @@ struct SuffixCase {
 TEST_F(VxToken, TypeFromNameTakesTheFirstSuffixThatFits)
 {
     const SuffixCase cases[] = {
-        {"A_TL", VX_TOKEN_TOKEN_LIST, 3},     // "_TL" before "_T"
-        {"A_OL", VX_TOKEN_OBJECT_LIST, 3},    // "_OL" before "_O"
-        {"A_PL", VX_TOKEN_POINTER_LIST, 3},   // "_PL" before "_P"
+        {"A_TL", VX_TOKEN_TOKEN_LIST, 3},    // "_TL" before "_T"
+        {"A_OL", VX_TOKEN_OBJECT_LIST, 3},   // "_OL" before "_O"
+        {"A_PL", VX_TOKEN_POINTER_LIST, 3},  // "_PL" before "_P"
         {"A_CSTR", VX_TOKEN_CONSTANT_STRING, 5},
         {"A_STR", VX_TOKEN_STRING, 4},
         {"A_V3_F", VX_TOKEN_VECTOR3_FLOAT, 5},

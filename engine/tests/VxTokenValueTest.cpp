@@ -6,9 +6,9 @@
 
 #include "engine/device/VxDevice.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/tests/VxTestSupport.h"
 
 namespace {
 
@@ -169,7 +169,8 @@ TEST_F(VxTemplate, ManyAndAll)
     rec.flags = 0x10;
     rec.position[0] = 4;
     std::strcpy(rec.title, "t");
-    vx_token_value list[] = {{VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("HEIGHT_I32"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
+    vx_token_value list[] = {
+        {VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("HEIGHT_I32"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
     vx_int32 count = -1;
     EXPECT_EQ(VxTokenValueQueryMany(list, nullptr, nullptr, &count, &rec, tpl), VX_OK);
     EXPECT_EQ(count, 2);
@@ -191,7 +192,8 @@ TEST_F(VxTemplate, ManyAndAll)
     EXPECT_FLOAT_EQ(static_cast<float*>(all[2].v.p)[0], 4.0f);
     EXPECT_STREQ(all[3].v.s, "t");
 
-    vx_token_value set[] = {{VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("PIXEL_CHANNELS_TL"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
+    vx_token_value set[] = {
+        {VX_TOKEN_WIDTH_I32, {}}, {VxTokenFind("PIXEL_CHANNELS_TL"), {}}, {VxTokenFind("INDEXED_B"), {}}, {0, {}}};
     set[0].v.i32 = 1024;
     set[2].v.b = 0;
     vx_uint32 changed = 0;
@@ -221,11 +223,11 @@ TEST_F(VxToken, StringToTokenValue)
         {"b=16 ,m:3", VX_TOKEN_PIXEL_BITS_I32, 16, VX_TOKEN_MODE_U32, 3},
         {"indexed", VX_TOKEN_INDEXED_B, 1, 0, 0},
         {"indexed=false,fog_min=1.5", VX_TOKEN_INDEXED_B, 0, 152, 0x18000},
-        {"fog_max=-2", 154, 0xFFFE0000u, 0, 0},  // FOG_MAX_X comes before FOG_MAX_F
-        {"nosuch=1,w=5", VX_TOKEN_WIDTH_I32, 5, 0, 0},        // unknown token dropped
-        {"w=[1],h=7", VX_TOKEN_HEIGHT_I32, 7, 0, 0},           // not a value: dropped
-        {"use=linear", VX_TOKEN_USE_T, 147, 0, 0},        // identifier values name tokens
-        {"w=0x10 =3", VX_TOKEN_WIDTH_I32, 16, 0, 0},          // stops at a non-identifier
+        {"fog_max=-2", 154, 0xFFFE0000u, 0, 0},         // FOG_MAX_X comes before FOG_MAX_F
+        {"nosuch=1,w=5", VX_TOKEN_WIDTH_I32, 5, 0, 0},  // unknown token dropped
+        {"w=[1],h=7", VX_TOKEN_HEIGHT_I32, 7, 0, 0},    // not a value: dropped
+        {"use=linear", VX_TOKEN_USE_T, 147, 0, 0},      // identifier values name tokens
+        {"w=0x10 =3", VX_TOKEN_WIDTH_I32, 16, 0, 0},    // stops at a non-identifier
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);

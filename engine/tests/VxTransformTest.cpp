@@ -97,7 +97,8 @@ bool Orthonormal(const vx_matrix34& M)
     for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
             double d = 0;
-            for (int k = 0; k < 3; ++k) d += double(M.m[a][k]) * M.m[b][k];
+            for (int k = 0; k < 3; ++k)
+                d += double(M.m[a][k]) * M.m[b][k];
             if (std::fabs(d - (a == b ? 1.0 : 0.0)) > 1e-6) return false;
         }
     return true;

@@ -23,15 +23,9 @@ int FileGetChar(vx_lexer_source* source)
     return c < 0 ? -1 : c;
 }
 
-bool IsIdentStart(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool IsIdentStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-bool IsIdentChar(int c)
-{
-    return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
+bool IsIdentChar(int c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 bool IsNumberChar(int c)
 {
@@ -53,10 +47,7 @@ int DigitValue(int c)
     return c - 'A' + 10;
 }
 
-void Next(vx_lexer_source* source)
-{
-    source->current = source->getchr(source);
-}
+void Next(vx_lexer_source* source) { source->current = source->getchr(source); }
 
 // Integers: "0x" hexadecimal, a leading "0" octal, else decimal; wider
 // values keep their low 32 bits. The whole text must be digits of the base.
@@ -88,15 +79,18 @@ bool ConvertReal(const char* text, float* out)
 {
     const char* p = text;
     int digits = 0;
-    while (*p >= '0' && *p <= '9') ++p, ++digits;
+    while (*p >= '0' && *p <= '9')
+        ++p, ++digits;
     if (*p != '.') return false;
     ++p;
-    while (*p >= '0' && *p <= '9') ++p, ++digits;
+    while (*p >= '0' && *p <= '9')
+        ++p, ++digits;
     if (!digits) return false;
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (!(*p >= '0' && *p <= '9')) return false;
-        while (*p >= '0' && *p <= '9') ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
     }
     if (*p) return false;
     double d = VxStrToD(text, nullptr);
@@ -125,7 +119,8 @@ void Advance(vx_lexer* lexer)
             continue;
         }
         if (lexer->comment && c == lexer->comment) {
-            while (s->current >= 0 && s->current != '\n') Next(s);
+            while (s->current >= 0 && s->current != '\n')
+                Next(s);
             continue;
         }
         if (c == '\n') {
@@ -228,10 +223,7 @@ vx_error Push(vx_lexer* lexer, vx_lexer_source* source)
     return VX_OK;
 }
 
-void Report(vx_lexer* lexer, const char* message)
-{
-    lexer->error(lexer, message);
-}
+void Report(vx_lexer* lexer, const char* message) { lexer->error(lexer, message); }
 
 // Truncated towards zero and held to the 32-bit range rather than
 // overflowing; a value that is not a number gives 0.
@@ -306,10 +298,7 @@ vx_int32 ParseMatrix(vx_lexer* lexer, T* matrix, vx_int32 columns, vx_int32 rows
 
 }  // namespace
 
-vx_int32 VxFixedFromReal(double real)
-{
-    return TruncateToInt32(real * 65536.0);
-}
+vx_int32 VxFixedFromReal(double real) { return TruncateToInt32(real * 65536.0); }
 
 vx_lexer* VxLexerAllocate(const vx_lexer_keyword* keywords, vx_int32 count)
 {
@@ -331,8 +320,7 @@ vx_lexer* VxLexerAllocate(const vx_lexer_keyword* keywords, vx_int32 count)
 void VxLexerFree(vx_lexer* lexer)
 {
     if (!lexer) return;
-    while (VxLexerPop(lexer)) {
-    }
+    while (VxLexerPop(lexer)) {}
     VxResFree(lexer);
 }
 
@@ -350,10 +338,7 @@ vx_lexer_error_cbfn VxLexerErrorSet(vx_lexer* lexer, vx_lexer_error_cbfn callbac
     return old == SilentError ? nullptr : old;
 }
 
-vx_uint32 VxLexerDumpSet(vx_lexer*, void*, void*)
-{
-    return 0;
-}
+vx_uint32 VxLexerDumpSet(vx_lexer*, void*, void*) { return 0; }
 
 vx_error VxLexerPushFile(vx_lexer* lexer, const char* name)
 {
@@ -394,10 +379,7 @@ vx_lexer_source* VxLexerPop(vx_lexer* lexer)
     return source;
 }
 
-void VxLexerAdvance(vx_lexer* lexer)
-{
-    lexer->advance(lexer);
-}
+void VxLexerAdvance(vx_lexer* lexer) { lexer->advance(lexer); }
 
 void VxLexerTokenError(vx_lexer* lexer, vx_int32 expected)
 {
@@ -430,7 +412,8 @@ void VxLexerTokenError(vx_lexer* lexer, vx_int32 expected)
         }
         Report(lexer, message);
     }
-    while (lexer->current != expected && lexer->current != VX_LEX_END) lexer->advance(lexer);
+    while (lexer->current != expected && lexer->current != VX_LEX_END)
+        lexer->advance(lexer);
 }
 
 void VxLexerPosition(vx_lexer* lexer, char* buffer, vx_uint32 size)

@@ -45,7 +45,7 @@ struct vx_lexer_source {
     int current;            // the current character; -1 at the end
     vx_lexer_getchar_fn getchr;
     vx_file* file;
-    const char* string;     // the read position of a string source
+    const char* string;  // the read position of a string source
 };
 
 struct vx_lexer;

@@ -5,10 +5,10 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxFile.h"
-#include "engine/token/VxLexer.h"
 #include "engine/core/VxMem.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/token/VxLexer.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
@@ -27,7 +27,7 @@ const char* const kBaseKey = "SOFTWARE\\Tarvossa\\VxEngine";
 vx_associative_array* g_store = nullptr;
 
 const vx_lexer_keyword kKeywords[] = {
-    {"true", VX_LEX_KEYWORD_TRUE},   {"t", VX_LEX_KEYWORD_TRUE},   {"TRUE", VX_LEX_KEYWORD_TRUE},
+    {"true", VX_LEX_KEYWORD_TRUE},   {"t", VX_LEX_KEYWORD_TRUE},      {"TRUE", VX_LEX_KEYWORD_TRUE},
     {"T", VX_LEX_KEYWORD_TRUE},      {"false", VX_LEX_KEYWORD_FALSE}, {"f", VX_LEX_KEYWORD_FALSE},
     {"FALSE", VX_LEX_KEYWORD_FALSE}, {"F", VX_LEX_KEYWORD_FALSE},
 };
@@ -37,24 +37,18 @@ struct Alias {
     vx_token token;
 };
 const Alias kAliases[] = {
-    {"VXENGINE_PATH", VX_TOKEN_VXENGINE_PATH_STR},
-    {"VXENGINE_DRIVERS", VX_TOKEN_VXENGINE_DRIVERS_STR},
-    {"VXENGINE_DEVICES", VX_TOKEN_VXENGINE_DEVICES_STR},
-    {"VXENGINE_DEFAULT_DEVICE", VX_TOKEN_DEFAULT_DEVICE_STR},
-    {"VXENGINE_DOS_GFX", VX_TOKEN_DEFAULT_DEVICE_STR},
-    {"VXENGINE_USE_MMX", VX_TOKEN_VXENGINE_USE_MMX_B},
+    {"VXENGINE_PATH", VX_TOKEN_VXENGINE_PATH_STR},       {"VXENGINE_DRIVERS", VX_TOKEN_VXENGINE_DRIVERS_STR},
+    {"VXENGINE_DEVICES", VX_TOKEN_VXENGINE_DEVICES_STR}, {"VXENGINE_DEFAULT_DEVICE", VX_TOKEN_DEFAULT_DEVICE_STR},
+    {"VXENGINE_DOS_GFX", VX_TOKEN_DEFAULT_DEVICE_STR},   {"VXENGINE_USE_MMX", VX_TOKEN_VXENGINE_USE_MMX_B},
 };
 
 const char* const kEnvironment[] = {
-    "VXENGINE_DOS_GFX", "VX_DRIVERS",       "VX_DEVICES",           "VX_DEFAULT_DEVICE",
-    "VXENGINE_PATH",    "VXENGINE_DRIVERS", "VXENGINE_DEVICES",     "VXENGINE_DEFAULT_DEVICE",
+    "VXENGINE_DOS_GFX", "VX_DRIVERS",           "VX_DEVICES",         "VX_DEFAULT_DEVICE",
+    "VXENGINE_PATH",    "VXENGINE_DRIVERS",     "VXENGINE_DEVICES",   "VXENGINE_DEFAULT_DEVICE",
     "VXENGINE_USE_MMX", "VXENGINE_DEVELOPER_B", "VXENGINE_USE_MMX_B",
 };
 
-bool IsStringType(vx_token type)
-{
-    return type == VX_TOKEN_STRING || type == VX_TOKEN_CONSTANT_STRING;
-}
+bool IsStringType(vx_token type) { return type == VX_TOKEN_STRING || type == VX_TOKEN_CONSTANT_STRING; }
 
 vx_token NameToken(const char* name)
 {
@@ -63,10 +57,7 @@ vx_token NameToken(const char* name)
     return VxTokenCreate(name, 0);
 }
 
-void SearchPath(char* buffer, vx_uint32 size)
-{
-    VxSystemConfigQueryString(VX_TOKEN_VXENGINE_PATH_STR, buffer, size);
-}
+void SearchPath(char* buffer, vx_uint32 size) { VxSystemConfigQueryString(VX_TOKEN_VXENGINE_PATH_STR, buffer, size); }
 
 // Stores a parsed definition. The store copies STRING texts itself;
 // CONSTANT_STRING texts are copied under the store as well, since the
@@ -93,7 +84,8 @@ const char* RawValue(const char* line)
     const char* p = std::strpbrk(line, "=:");
     if (!p) return "";
     ++p;
-    while (*p && VxIsSpace(static_cast<unsigned char>(*p))) ++p;
+    while (*p && VxIsSpace(static_cast<unsigned char>(*p)))
+        ++p;
     return p;
 }
 
@@ -110,7 +102,8 @@ void ReadLine(const char* line, const char* raw_text)
 // Lines of "key=value\0...\0\0".
 void ReadLines(const char* buffer)
 {
-    for (const char* line = buffer; *line; line += std::strlen(line) + 1) ReadLine(line, RawValue(line));
+    for (const char* line = buffer; *line; line += std::strlen(line) + 1)
+        ReadLine(line, RawValue(line));
 }
 
 void ReadEnvironment()
@@ -163,8 +156,8 @@ vx_error ReadRegistry()
         win32::DWORD name_size = sizeof name;
         win32::DWORD type = 0;
         win32::DWORD data_size = kSectionSize - 1;
-        if (win32::RegEnumValueA(key, i, name, &name_size, nullptr, &type,
-                                 reinterpret_cast<win32::BYTE*>(data), &data_size) != win32::ERROR_SUCCESS)
+        if (win32::RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<win32::BYTE*>(data),
+                                 &data_size) != win32::ERROR_SUCCESS)
             break;
         std::string line;
         if (data_size == 0) {
@@ -214,9 +207,7 @@ std::string EntryText(const vx_token_value& pair)
     case VX_TOKEN_INT_16:
     case VX_TOKEN_UINT_16:
     case VX_TOKEN_INT_32:
-    case VX_TOKEN_UINT_32:
-        VxSprintfN(number, sizeof number, "%d", pair.v.i32);
-        return out + "=" + number;
+    case VX_TOKEN_UINT_32: VxSprintfN(number, sizeof number, "%d", pair.v.i32); return out + "=" + number;
     case VX_TOKEN_FIXED:
         VxSprintfN(number, sizeof number, "%f", static_cast<double>(pair.v.x) / 65536.0);
         return out + "=" + number;
@@ -233,8 +224,8 @@ std::string EntryText(const vx_token_value& pair)
 
 }  // namespace
 
-vx_error VxSystemConfigParseLine(const char* line, vx_token* ptoken, vx_value* pvalue, char* strings,
-                                 vx_uint32 size, bool* raw)
+vx_error VxSystemConfigParseLine(const char* line, vx_token* ptoken, vx_value* pvalue, char* strings, vx_uint32 size,
+                                 bool* raw)
 {
     *raw = false;
     vx_lexer* lexer = VxLexerAllocate(kKeywords, 8);

@@ -8,9 +8,9 @@
 // one before. The host may set entries afterwards.
 #pragma once
 
+#include "engine/core/VxTypes.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
-#include "engine/core/VxTypes.h"
 
 // The search path used when nothing else sets one.
 extern const char* const VX_SYSCONFIG_DEFAULT_PATH;
@@ -43,5 +43,5 @@ vx_error VxSystemConfigSave(vx_token kind, const char* first, const void* second
 // success stores the token and value; string texts are copied into
 // strings (size bytes). *raw is set when a string-typed entry had no
 // quoted value (its value is then null and the caller supplies the text).
-vx_error VxSystemConfigParseLine(const char* line, vx_token* ptoken, vx_value* pvalue, char* strings,
-                                 vx_uint32 size, bool* raw);
+vx_error VxSystemConfigParseLine(const char* line, vx_token* ptoken, vx_value* pvalue, char* strings, vx_uint32 size,
+                                 bool* raw);

@@ -14,10 +14,7 @@ vx_token g_next = VX_TOKEN_FIRST_RUNTIME;
 // One entry per built-in row; they live for the whole run.
 vx_token_entry g_builtin[512];
 
-bool IsBuiltin(const vx_token_entry* e)
-{
-    return e >= g_builtin && e < g_builtin + vx_token_table::kBuiltinTokenCount;
-}
+bool IsBuiltin(const vx_token_entry* e) { return e >= g_builtin && e < g_builtin + vx_token_table::kBuiltinTokenCount; }
 
 void EnsureBegun()
 {
@@ -112,8 +109,8 @@ vx_token VxTokenCreate(const char* identifier, vx_token type)
     } else {
         type = VxTokenTypeFromName(identifier, &suffix_length);
     }
-    auto* e = static_cast<vx_token_entry*>(
-        VxResAllocate(VxResAnchorQuery(), sizeof(vx_token_entry), VX_RES_CLASS_TOKEN));
+    auto* e =
+        static_cast<vx_token_entry*>(VxResAllocate(VxResAnchorQuery(), sizeof(vx_token_entry), VX_RES_CLASS_TOKEN));
     if (!e) return 0;
     char* copy = VxResStrDup(e, identifier);
     if (!copy) {

@@ -516,6 +516,7 @@ constexpr vx_token_row kBuiltinTokens[] = {
     {"Z_WRITE_TL", 34, 446, 7},
 };
 
+// clang-format off
 constexpr vx_token_suffix kTypeSuffixes[] = {
     {"_M34_X", 26},
     {"_M23_F", 28},
@@ -555,6 +556,7 @@ constexpr vx_token_suffix kTypeSuffixes[] = {
     {"_B", 2},
     {"", 1},
 };
+// clang-format on
 
 constexpr int kBuiltinTokenCount = 497;
 constexpr int kTypeSuffixCount = 37;
@@ -567,7 +569,8 @@ namespace {
 // Byte-order comparison of two texts.
 constexpr int Compare(const char* a, const char* b)
 {
-    while (*a && *a == *b) ++a, ++b;
+    while (*a && *a == *b)
+        ++a, ++b;
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/token/VxLexer.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/token/VxLexer.h"
 
 namespace {
 
@@ -18,16 +18,9 @@ vx_uint32 Read32(const void* p)
     return v;
 }
 
-void Write32(void* p, vx_uint32 v)
-{
-    std::memcpy(p, &v, 4);
-}
+void Write32(void* p, vx_uint32 v) { std::memcpy(p, &v, 4); }
 
-
-std::size_t RoundWords(std::size_t n)
-{
-    return (n + 3) & ~static_cast<std::size_t>(3);
-}
+std::size_t RoundWords(std::size_t n) { return (n + 3) & ~static_cast<std::size_t>(3); }
 
 bool BuildMaps(vx_tv_template* tpl)
 {
@@ -83,7 +76,8 @@ std::size_t ExtraSize(const vx_tv_template_entry* e, void* record)
         std::memcpy(&list, field, sizeof list);
         std::size_t n = 0;
         if (list)
-            while (list[n]) ++n;
+            while (list[n])
+                ++n;
         return 4u * (n + 1);
     }
     if (code == VX_TV_CONV_CUSTOM) {
@@ -241,9 +235,7 @@ vx_error SetEntry(void* record, const vx_tv_template_entry* e, vx_value value)
         break;
     }
     case VX_TV_CONV_TOKEN_LIST: std::memcpy(field, &value.p, sizeof value.p); break;
-    case VX_TV_CONV_NOT_ONE:
-        Write32(field, value.u32 == 0 ? 1u : static_cast<vx_uint32>(e->argument));
-        break;
+    case VX_TV_CONV_NOT_ONE: Write32(field, value.u32 == 0 ? 1u : static_cast<vx_uint32>(e->argument)); break;
     case VX_TV_CONV_BIT:
     case VX_TV_CONV_BIT_INVERTED: {
         bool on = (value.u32 != 0) == (code == VX_TV_CONV_BIT);
@@ -282,7 +274,8 @@ vx_error SetEntry(void* record, const vx_tv_template_entry* e, vx_value value)
 
 vx_tv_template* VxTVTemplateAllocate(void* parent, vx_tv_template_entry* entries, vx_int32 count)
 {
-    auto* tpl = static_cast<vx_tv_template*>(VxResAllocate(parent, sizeof(vx_tv_template), VX_RES_CLASS_TOKEN_TEMPLATE));
+    auto* tpl =
+        static_cast<vx_tv_template*>(VxResAllocate(parent, sizeof(vx_tv_template), VX_RES_CLASS_TOKEN_TEMPLATE));
     if (!tpl) return nullptr;
     tpl->entries = entries;
     tpl->n_entries = entries ? count : 0;
@@ -408,8 +401,8 @@ constexpr vx_token kIdentTypes[] = {VX_TOKEN_TOKEN};
 constexpr vx_token kStringTypes[] = {VX_TOKEN_STRING, VX_TOKEN_CONSTANT_STRING};
 constexpr vx_token kNegativeTypes[] = {VX_TOKEN_INT_32, VX_TOKEN_INT_16, VX_TOKEN_INT_8,
                                        VX_TOKEN_FLOAT,  VX_TOKEN_FIXED,  VX_TOKEN_BOOLEAN};
-constexpr vx_token kIntegerTypes[] = {VX_TOKEN_INT_32, VX_TOKEN_UINT_32, VX_TOKEN_INT_16,  VX_TOKEN_UINT_16,
-                                      VX_TOKEN_INT_8,  VX_TOKEN_UINT_8,  VX_TOKEN_FLOAT,   VX_TOKEN_FIXED,
+constexpr vx_token kIntegerTypes[] = {VX_TOKEN_INT_32,  VX_TOKEN_UINT_32, VX_TOKEN_INT_16, VX_TOKEN_UINT_16,
+                                      VX_TOKEN_INT_8,   VX_TOKEN_UINT_8,  VX_TOKEN_FLOAT,  VX_TOKEN_FIXED,
                                       VX_TOKEN_BOOLEAN, VX_TOKEN_POINTER, VX_TOKEN_OBJECT, VX_TOKEN_HANDLE};
 constexpr vx_token kRealTypes[] = {VX_TOKEN_FLOAT, VX_TOKEN_FIXED};
 constexpr vx_token kBooleanTypes[] = {VX_TOKEN_BOOLEAN};
@@ -437,7 +430,8 @@ vx_value IntegerAs(vx_token type, vx_int32 i)
 
 void SkipDefinition(vx_lexer* lexer)
 {
-    while (lexer->current != ',' && lexer->current != VX_LEX_END) lexer->advance(lexer);
+    while (lexer->current != ',' && lexer->current != VX_LEX_END)
+        lexer->advance(lexer);
 }
 
 }  // namespace
@@ -461,7 +455,8 @@ vx_error VxStringToTokenValue(vx_token_value* list, std::size_t size, const char
 
     lexer->advance(lexer);
     for (;;) {
-        while (lexer->current == ',') lexer->advance(lexer);
+        while (lexer->current == ',')
+            lexer->advance(lexer);
         if (lexer->current != VX_LEX_IDENTIFIER || !room(0)) break;
 
         char name[kNameMax + 1];
@@ -469,10 +464,14 @@ vx_error VxStringToTokenValue(vx_token_value* list, std::size_t size, const char
         name[kNameMax] = 0;
         if (name[1] == 0) {
             switch (name[0]) {
-            case 'w': case 'W': VxStrCpy(name, "width"); break;
-            case 'h': case 'H': VxStrCpy(name, "height"); break;
-            case 'b': case 'B': VxStrCpy(name, "pixel_bits"); break;
-            case 'm': case 'M': VxStrCpy(name, "mode"); break;
+            case 'w':
+            case 'W': VxStrCpy(name, "width"); break;
+            case 'h':
+            case 'H': VxStrCpy(name, "height"); break;
+            case 'b':
+            case 'B': VxStrCpy(name, "pixel_bits"); break;
+            case 'm':
+            case 'M': VxStrCpy(name, "mode"); break;
             default: break;
             }
         }
@@ -647,8 +646,10 @@ vx_int32 VxTokenValueComparePartial(const vx_token_value* a, const vx_token_valu
 {
     if (!a || !b) return !a && !b;
     for (;;) {
-        while (a->t && InSkip(a->t, tokens)) ++a;
-        while (b->t && InSkip(b->t, tokens)) ++b;
+        while (a->t && InSkip(a->t, tokens))
+            ++a;
+        while (b->t && InSkip(b->t, tokens))
+            ++b;
         if (a->t != b->t) return 0;
         if (!a->t) return 1;
         if (!ValuesEqual(a->t, a->v, b->v)) return 0;
@@ -708,9 +709,9 @@ vx_error VxAssociativeArraySet(vx_associative_array* array, vx_token token, vx_v
     vx_token_value* pair = FindPair(array, token);
     if (!pair && array->count == array->capacity) {
         vx_int32 capacity = array->capacity + kArrayStep;
-        auto* pairs = static_cast<vx_token_value*>(VxResAllocate(
-            array, static_cast<vx_uint32>(sizeof(vx_token_value) * static_cast<std::size_t>(capacity)),
-            VX_RES_CLASS_TOKEN_VALUE));
+        auto* pairs = static_cast<vx_token_value*>(
+            VxResAllocate(array, static_cast<vx_uint32>(sizeof(vx_token_value) * static_cast<std::size_t>(capacity)),
+                          VX_RES_CLASS_TOKEN_VALUE));
         if (!pairs) return VX_ERROR_FAILED;
         std::memcpy(pairs, array->pairs, sizeof(vx_token_value) * static_cast<std::size_t>(array->count));
         VxResFree(array->pairs);

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/token/VxToken.h"
 #include "engine/core/VxTypes.h"
+#include "engine/token/VxToken.h"
 
 // A value is pointer-sized: it may hold a pointer, and 32-bit kinds use
 // its first 32 bits.
@@ -77,9 +77,9 @@ struct vx_tv_custom {
 };
 
 struct vx_tv_template_entry {
-    vx_token token;           // 0: taken from the name on first use
-    const char* name;         // may be null
-    std::uintptr_t offset;    // of the field, or the constant value
+    vx_token token;         // 0: taken from the name on first use
+    const char* name;       // may be null
+    std::uintptr_t offset;  // of the field, or the constant value
     vx_uint16 flags;
     vx_int16 conversion;
     std::uintptr_t argument;  // constant, bit mask or vx_tv_custom*
@@ -119,13 +119,12 @@ bool VxTokenTypeHoldsPointer(vx_token type);
 // go into the extra buffer (*pextra, advanced past what is used, with
 // *pextra_size reduced). 0x1001 when the token is not queryable, 0x1004
 // when the extra buffer is missing or too small.
-vx_error VxTokenValueQuery(vx_value* pvalue, void** pextra, std::size_t* pextra_size, vx_token token,
-                           void* record, vx_tv_template* tpl);
+vx_error VxTokenValueQuery(vx_value* pvalue, void** pextra, std::size_t* pextra_size, vx_token token, void* record,
+                           vx_tv_template* tpl);
 // Fills every queryable pair of list; *pcount = pairs filled.
 vx_error VxTokenValueQueryMany(vx_token_value* list, void** pextra, std::size_t* pextra_size, vx_int32* pcount,
                                void* record, vx_tv_template* tpl);
-vx_error VxTokenValueQueryManySize(std::size_t* psize, const vx_token_value* list, void* record,
-                                   vx_tv_template* tpl);
+vx_error VxTokenValueQueryManySize(std::size_t* psize, const vx_token_value* list, void* record, vx_tv_template* tpl);
 // A pair for every entry flagged VX_TV_ALL and the terminator, with the
 // values that need extra space placed after the list in the same buffer.
 // 0x1004 when it does not fit.

@@ -24,7 +24,8 @@ struct Probe {
     std::function<void()> action;
 };
 
-int probeHandler(std::uint32_t, KrEventRecord*, void* object) {
+int probeHandler(std::uint32_t, KrEventRecord*, void* object)
+{
     auto* probe = static_cast<Probe*>(object);
     probe->log->push_back(probe->name);
     std::function<void()> action = probe->action;
@@ -34,14 +35,18 @@ int probeHandler(std::uint32_t, KrEventRecord*, void* object) {
 
 class KrEventTableTest : public ::testing::Test {
 protected:
-    Probe& probe(const std::string& name, int answer) {
+    Probe& probe(const std::string& name, int answer)
+    {
         probes.push_back(new Probe{name, answer, &log, {}});
         return *probes.back();
     }
-    ~KrEventTableTest() override {
-        for (Probe* p : probes) delete p;
+    ~KrEventTableTest() override
+    {
+        for (Probe* p : probes)
+            delete p;
     }
-    int dispatch(std::uint32_t message) {
+    int dispatch(std::uint32_t message)
+    {
         log.clear();
         KrEventRecord record = {nullptr, message, 0, 0};
         return table.dispatch(message, &record);
@@ -63,7 +68,8 @@ struct DispatchCase {
 
 class KrEventDispatchTest : public KrEventTableTest, public ::testing::WithParamInterface<DispatchCase> {};
 
-TEST_P(KrEventDispatchTest, ResultAndHandlerOrder) {
+TEST_P(KrEventDispatchTest, ResultAndHandlerOrder)
+{
     const DispatchCase& c = GetParam();
     std::vector<KrEventHandler*> records;
     for (std::size_t i = 0; i < c.answers.size(); ++i)
@@ -82,20 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KrEventDispatchTest,
     ::testing::Values(DispatchCase{"one handler that handles", {1}, -1, false, KrEventTable::Handled, {"h0"}},
                       DispatchCase{"one handler that declines", {0}, -1, false, KrEventTable::NotHandled, {"h0"}},
-                      DispatchCase{"the later handler declines", {1, 0}, -1, false, KrEventTable::NotHandled, {"h0", "h1"}},
+                      DispatchCase{
+                          "the later handler declines", {1, 0}, -1, false, KrEventTable::NotHandled, {"h0", "h1"}},
                       DispatchCase{"the later handler handles", {0, 7}, -1, false, KrEventTable::Handled, {"h0", "h1"}},
                       DispatchCase{"disabled last handler", {1, 1}, 1, false, KrEventTable::Disabled, {"h0"}},
                       DispatchCase{"disabled first handler", {1, 0}, 0, false, KrEventTable::NotHandled, {"h1"}},
                       DispatchCase{"disabled node", {1, 1}, -1, true, KrEventTable::Disabled, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return CaseName(info.param.what); });
 
-TEST_F(KrEventTableTest, MessageWithoutNodeAsksForDefaultProcessing) {
+TEST_F(KrEventTableTest, MessageWithoutNodeAsksForDefaultProcessing)
+{
     table.addHandler(WM_PAINT, &probeHandler, &probe("p", 1));
     EXPECT_EQ(2, dispatch(WM_KEYDOWN));
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(KrEventTableTest, NodeWithAllHandlersRemovedAnswersTwo) {
+TEST_F(KrEventTableTest, NodeWithAllHandlersRemovedAnswersTwo)
+{
     KrEventHandler* h = table.addHandler(WM_PAINT, &probeHandler, &probe("p", 1));
     EXPECT_EQ(1, table.removeHandler(WM_PAINT, h));
     EXPECT_NE(nullptr, table.findNode(WM_PAINT));
@@ -103,7 +112,8 @@ TEST_F(KrEventTableTest, NodeWithAllHandlersRemovedAnswersTwo) {
     EXPECT_EQ(0, table.removeHandler(WM_PAINT, h));
 }
 
-TEST_F(KrEventTableTest, FillBuildsNodesWithTheRowFlags) {
+TEST_F(KrEventTableTest, FillBuildsNodesWithTheRowFlags)
+{
     Probe& a = probe("a", 1);
     Probe& b = probe("b", 0);
     const KrEventEntry rows[] = {
@@ -119,7 +129,8 @@ TEST_F(KrEventTableTest, FillBuildsNodesWithTheRowFlags) {
     EXPECT_EQ(0, dispatch(WM_KEYDOWN));
 }
 
-TEST_F(KrEventTableTest, NodeFlagsKeepTheirOtherBits) {
+TEST_F(KrEventTableTest, NodeFlagsKeepTheirOtherBits)
+{
     const KrEventEntry rows[] = {{WM_PAINT, &probeHandler, &probe("a", 1), 0x13}};
     table.fill(rows, 1);
     table.disableMessage(WM_PAINT);
@@ -128,7 +139,8 @@ TEST_F(KrEventTableTest, NodeFlagsKeepTheirOtherBits) {
     EXPECT_EQ(0x13u, table.findNode(WM_PAINT)->flags);
 }
 
-TEST_F(KrEventTableTest, NullRowsAssert) {
+TEST_F(KrEventTableTest, NullRowsAssert)
+{
     krtest::TraceCapture capture;
     EXPECT_EQ(0, table.fill(nullptr, 3));
     ASSERT_EQ(1u, capture.lines.size());
@@ -138,7 +150,8 @@ TEST_F(KrEventTableTest, NullRowsAssert) {
     EXPECT_EQ(1, krtest::stopCount());
 }
 
-TEST_F(KrEventTableTest, HandlerAddedDuringDispatchWaitsForTheNextOne) {
+TEST_F(KrEventTableTest, HandlerAddedDuringDispatchWaitsForTheNextOne)
+{
     Probe& later = probe("later", 1);
     Probe& first = probe("first", 1);
     first.action = [&] {
@@ -152,7 +165,8 @@ TEST_F(KrEventTableTest, HandlerAddedDuringDispatchWaitsForTheNextOne) {
     EXPECT_EQ((std::vector<std::string>{"first", "later"}), log);
 }
 
-TEST_F(KrEventTableTest, HandlerRemovingItselfDuringDispatchIsFreedAfterIt) {
+TEST_F(KrEventTableTest, HandlerRemovingItselfDuringDispatchIsFreedAfterIt)
+{
     Probe& self = probe("self", 1);
     Probe& other = probe("other", 0);
     KrEventHandler* selfRecord = table.addHandler(WM_PAINT, &probeHandler, &self);
@@ -164,7 +178,8 @@ TEST_F(KrEventTableTest, HandlerRemovingItselfDuringDispatchIsFreedAfterIt) {
     EXPECT_EQ((std::vector<std::string>{"other"}), log);
 }
 
-TEST_F(KrEventTableTest, HandlerRemovedByAnEarlierOneIsNotCalled) {
+TEST_F(KrEventTableTest, HandlerRemovedByAnEarlierOneIsNotCalled)
+{
     Probe& first = probe("first", 1);
     Probe& second = probe("second", 0);
     table.addHandler(WM_PAINT, &probeHandler, &first);
@@ -174,7 +189,8 @@ TEST_F(KrEventTableTest, HandlerRemovedByAnEarlierOneIsNotCalled) {
     EXPECT_EQ((std::vector<std::string>{"first"}), log);
 }
 
-TEST_F(KrEventTableTest, RemovingTheWholeMessageDuringItsDispatchIsSafe) {
+TEST_F(KrEventTableTest, RemovingTheWholeMessageDuringItsDispatchIsSafe)
+{
     Probe& first = probe("first", 1);
     table.addHandler(WM_PAINT, &probeHandler, &first);
     table.addHandler(WM_PAINT, &probeHandler, &probe("second", 1));
@@ -184,7 +200,8 @@ TEST_F(KrEventTableTest, RemovingTheWholeMessageDuringItsDispatchIsSafe) {
     EXPECT_EQ(2, dispatch(WM_PAINT));
 }
 
-TEST_F(KrEventTableTest, RemoveMessageAndRemoveAll) {
+TEST_F(KrEventTableTest, RemoveMessageAndRemoveAll)
+{
     EXPECT_EQ(0, table.removeAll());
     table.addHandler(WM_PAINT, &probeHandler, &probe("a", 1));
     table.addHandler(WM_KEYDOWN, &probeHandler, &probe("b", 1));
@@ -200,7 +217,8 @@ TEST_F(KrEventTableTest, RemoveMessageAndRemoveAll) {
     EXPECT_EQ(0, table.removeAll());
 }
 
-TEST_F(KrEventTableTest, EnableAndDisableAnswers) {
+TEST_F(KrEventTableTest, EnableAndDisableAnswers)
+{
     KrEventHandler* h = table.addHandler(WM_PAINT, &probeHandler, &probe("a", 1));
     EXPECT_EQ(0, table.enableMessage(WM_KEYDOWN));
     EXPECT_EQ(0, table.disableMessage(WM_KEYDOWN));
@@ -212,7 +230,8 @@ TEST_F(KrEventTableTest, EnableAndDisableAnswers) {
     EXPECT_EQ(4, dispatch(WM_PAINT));
 }
 
-TEST_F(KrEventTableTest, PriorityDecidesTheOrder) {
+TEST_F(KrEventTableTest, PriorityDecidesTheOrder)
+{
     KrEventHandler* a = table.addHandler(WM_PAINT, &probeHandler, &probe("a", 1));
     table.addHandler(WM_PAINT, &probeHandler, &probe("b", 0));
     table.addHandler(WM_PAINT, &probeHandler, &probe("c", 0));
@@ -225,7 +244,8 @@ TEST_F(KrEventTableTest, PriorityDecidesTheOrder) {
     EXPECT_EQ(0, table.setHandlerPriority(WM_PAINT, &stranger, 1));
 }
 
-TEST_F(KrEventTableTest, OutOfMemoryKeepsTheRowsBefore) {
+TEST_F(KrEventTableTest, OutOfMemoryKeepsTheRowsBefore)
+{
     Probe& a = probe("a", 1);
     const KrEventEntry rows[] = {{WM_PAINT, &probeHandler, &a, 2}, {WM_KEYDOWN, &probeHandler, &a, 2}};
     kr::setAllocFailAfter(3);  // node, its queue, the first record
@@ -238,7 +258,8 @@ TEST_F(KrEventTableTest, OutOfMemoryKeepsTheRowsBefore) {
     kr::setAllocFailAfter(-1);
 }
 
-TEST_F(KrEventTableTest, HandlerReceivesTheRecordAndObject) {
+TEST_F(KrEventTableTest, HandlerReceivesTheRecordAndObject)
+{
     struct Seen {
         std::uint32_t message = 0;
         KrEventRecord record = {};

@@ -12,7 +12,8 @@ namespace {
 
 void* tagOf(int i) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)); }
 
-void insertAll(KrPriorityQueue& q, const std::vector<int>& priorities) {
+void insertAll(KrPriorityQueue& q, const std::vector<int>& priorities)
+{
     int n = 0;
     for (int p : priorities) {
         KrPriorityPair pair = {p, tagOf(++n)};
@@ -20,14 +21,17 @@ void insertAll(KrPriorityQueue& q, const std::vector<int>& priorities) {
     }
 }
 
-std::vector<int> popPriorities(KrPriorityQueue& q) {
+std::vector<int> popPriorities(KrPriorityQueue& q)
+{
     std::vector<int> out;
     KrPriorityPair pair;
-    while (q.pop(&pair)) out.push_back(pair.priority);
+    while (q.pop(&pair))
+        out.push_back(pair.priority);
     return out;
 }
 
-TEST(KrPriorityQueue, PopsInNonIncreasingOrder) {
+TEST(KrPriorityQueue, PopsInNonIncreasingOrder)
+{
     const std::vector<int> sets[] = {
         {5, 1, 9, 3, 9, -4, 0, 7},
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
@@ -39,11 +43,13 @@ TEST(KrPriorityQueue, PopsInNonIncreasingOrder) {
         insertAll(q, priorities);
         std::vector<int> popped = popPriorities(q);
         ASSERT_EQ(priorities.size(), popped.size());
-        for (std::size_t i = 1; i < popped.size(); ++i) EXPECT_GE(popped[i - 1], popped[i]);
+        for (std::size_t i = 1; i < popped.size(); ++i)
+            EXPECT_GE(popped[i - 1], popped[i]);
     }
 }
 
-TEST(KrPriorityQueue, EqualPriorityInsertRisesAboveTheOthers) {
+TEST(KrPriorityQueue, EqualPriorityInsertRisesAboveTheOthers)
+{
     KrPriorityQueue q(10);
     insertAll(q, {0, 0});
     KrPriorityPair top;
@@ -51,7 +57,8 @@ TEST(KrPriorityQueue, EqualPriorityInsertRisesAboveTheOthers) {
     EXPECT_EQ(tagOf(2), top.data);
 }
 
-TEST(KrPriorityQueue, EmptyPopAndInvalidGetGiveTheInvalidPair) {
+TEST(KrPriorityQueue, EmptyPopAndInvalidGetGiveTheInvalidPair)
+{
     KrPriorityQueue q;
     KrPriorityPair out = {1, tagOf(1)};
     EXPECT_EQ(0, q.pop(&out));
@@ -66,7 +73,8 @@ TEST(KrPriorityQueue, EmptyPopAndInvalidGetGiveTheInvalidPair) {
     EXPECT_EQ(4, out.priority);
 }
 
-TEST(KrPriorityQueue, QueueWithoutEntriesGrowsOnFirstInsert) {
+TEST(KrPriorityQueue, QueueWithoutEntriesGrowsOnFirstInsert)
+{
     KrPriorityQueue q;
     EXPECT_EQ(0u, q.capacity());
     insertAll(q, {2, 8});
@@ -74,7 +82,8 @@ TEST(KrPriorityQueue, QueueWithoutEntriesGrowsOnFirstInsert) {
     EXPECT_EQ((std::vector<int>{8, 2}), popPriorities(q));
 }
 
-TEST(KrPriorityQueue, FailedGrowthFailsTheInsertWithoutWriting) {
+TEST(KrPriorityQueue, FailedGrowthFailsTheInsertWithoutWriting)
+{
     KrPriorityQueue q(1);
     insertAll(q, {3});
     kr::setAllocFailAfter(0);
@@ -86,17 +95,20 @@ TEST(KrPriorityQueue, FailedGrowthFailsTheInsertWithoutWriting) {
     EXPECT_EQ((std::vector<int>{3}), popPriorities(q));
 }
 
-TEST(KrPriorityQueue, PrioritiesAtOrAboveTheSentinelStayInTheHeap) {
+TEST(KrPriorityQueue, PrioritiesAtOrAboveTheSentinelStayInTheHeap)
+{
     KrPriorityQueue q(4);
     insertAll(q, {5, 32767, 40000, 1});
     EXPECT_EQ((std::vector<int>{40000, 32767, 5, 1}), popPriorities(q));
 }
 
-TEST(KrPriorityQueue, RemoveAtLastPositionOnlyDecrementsTheCount) {
+TEST(KrPriorityQueue, RemoveAtLastPositionOnlyDecrementsTheCount)
+{
     KrPriorityQueue q(8);
     insertAll(q, {9, 5, 7, 1});
     KrPriorityPair before[3];
-    for (std::uint32_t i = 0; i < 3; ++i) q.get(i + 1, &before[i]);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        q.get(i + 1, &before[i]);
     q.removeAt(4);
     ASSERT_EQ(3u, q.count());
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -109,7 +121,8 @@ TEST(KrPriorityQueue, RemoveAtLastPositionOnlyDecrementsTheCount) {
     EXPECT_EQ(3u, q.count());
 }
 
-TEST(KrPriorityQueue, RemoveAtKeepsTheHeapOrder) {
+TEST(KrPriorityQueue, RemoveAtKeepsTheHeapOrder)
+{
     const std::vector<int> priorities = {10, 9, 8, 2, 1, 7, 6, 0, 0, 0, 12, 3};
     for (std::uint32_t pos = 1; pos <= priorities.size(); ++pos) {
         KrPriorityQueue q(16);
@@ -124,7 +137,8 @@ TEST(KrPriorityQueue, RemoveAtKeepsTheHeapOrder) {
     }
 }
 
-TEST(KrPriorityQueue, FindContainAndChangePriority) {
+TEST(KrPriorityQueue, FindContainAndChangePriority)
+{
     KrPriorityQueue q(8);
     insertAll(q, {3, 6, 1});
     KrPriorityPair pair = {1, tagOf(3)};
@@ -149,14 +163,16 @@ TEST(KrPriorityQueue, FindContainAndChangePriority) {
     EXPECT_EQ(tagOf(2), pair.data);
 }
 
-TEST(KrPriorityQueue, ExtractAndRemovePriority) {
+TEST(KrPriorityQueue, ExtractAndRemovePriority)
+{
     KrPriorityQueue q(8);
     insertAll(q, {2, 5, 2, 7, 2});
     KrPriorityPair* out = nullptr;
     std::uint32_t n = 99;
     ASSERT_EQ(1, q.extractPriority(2, &out, &n));
     ASSERT_EQ(3u, n);
-    for (std::uint32_t i = 0; i < n; ++i) EXPECT_EQ(2, out[i].priority);
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_EQ(2, out[i].priority);
     krFree(out);
     EXPECT_EQ(2u, q.count());
     EXPECT_EQ(0, q.extractPriority(2, &out, &n));
@@ -166,7 +182,8 @@ TEST(KrPriorityQueue, ExtractAndRemovePriority) {
     EXPECT_EQ((std::vector<int>{5}), popPriorities(q));
 }
 
-TEST(KrPriorityQueue, ReplaceTopReportsWhetherItSankAway) {
+TEST(KrPriorityQueue, ReplaceTopReportsWhetherItSankAway)
+{
     KrPriorityQueue q(8);
     insertAll(q, {9, 4});
     KrPriorityPair big = {20, tagOf(7)};
@@ -178,7 +195,8 @@ TEST(KrPriorityQueue, ReplaceTopReportsWhetherItSankAway) {
     EXPECT_EQ(0u, q.count());
 }
 
-TEST(KrPriorityQueue, AssignCopyOutMergeAndSort) {
+TEST(KrPriorityQueue, AssignCopyOutMergeAndSort)
+{
     KrPriorityQueue a(4), b(4), c;
     insertAll(a, {1, 8});
     insertAll(b, {5});
@@ -204,10 +222,12 @@ TEST(KrPriorityQueue, AssignCopyOutMergeAndSort) {
     KrPriorityPair pairs[] = {{3, nullptr}, {-1, nullptr}, {7, nullptr}, {3, nullptr}, {0, nullptr}};
     KrPriorityQueue::sortPairs(pairs, 5);
     const int expected[] = {-1, 0, 3, 3, 7};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(expected[i], pairs[i].priority);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(expected[i], pairs[i].priority);
 }
 
-TEST(KrPriorityQueue, PrintListsEntries) {
+TEST(KrPriorityQueue, PrintListsEntries)
+{
     KrPriorityQueue q(4);
     KrPriorityPair pair = {3, nullptr};
     q.insert(&pair);

@@ -8,15 +8,19 @@ namespace {
 
 int cells[20];
 
-TEST(KrPtrArray, NinthPointerDoublesCapacityOfEightToSixteen) {
+TEST(KrPtrArray, NinthPointerDoublesCapacityOfEightToSixteen)
+{
     KrPtrArray a(8);
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(a.add(&cells[i]));
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(a.add(&cells[i]));
     EXPECT_EQ(9, a.getCount());
     EXPECT_EQ(16, a.getCapacity());
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(&cells[i], a.get(i));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(&cells[i], a.get(i));
 }
 
-TEST(KrPtrArray, RemoveTakesOnlyTheFirstOccurrenceAndKeepsOrder) {
+TEST(KrPtrArray, RemoveTakesOnlyTheFirstOccurrenceAndKeepsOrder)
+{
     KrPtrArray a(4);
     a.add(&cells[0]);
     a.add(&cells[1]);
@@ -31,7 +35,8 @@ TEST(KrPtrArray, RemoveTakesOnlyTheFirstOccurrenceAndKeepsOrder) {
     EXPECT_EQ(3, a.getCount());
 }
 
-TEST(KrPtrArray, FailedGrowthRejectsTheInsertAndKeepsTheArray) {
+TEST(KrPtrArray, FailedGrowthRejectsTheInsertAndKeepsTheArray)
+{
     KrPtrArray a(2);
     a.add(&cells[0]);
     a.add(&cells[1]);
@@ -45,7 +50,8 @@ TEST(KrPtrArray, FailedGrowthRejectsTheInsertAndKeepsTheArray) {
     EXPECT_EQ(4, a.getCapacity());
 }
 
-TEST(KrPtrArray, ZeroCapacityStillGrows) {
+TEST(KrPtrArray, ZeroCapacityStillGrows)
+{
     KrPtrArray a(0);
     EXPECT_TRUE(a.add(&cells[0]));
     EXPECT_TRUE(a.add(&cells[1]));
@@ -53,7 +59,8 @@ TEST(KrPtrArray, ZeroCapacityStillGrows) {
     EXPECT_EQ(&cells[1], a.get(1));
 }
 
-TEST(KrTPtrArray, TypedAccess) {
+TEST(KrTPtrArray, TypedAccess)
+{
     KrTPtrArray<int> a(1);
     a.add(&cells[3]);
     a.add(&cells[4]);

@@ -12,13 +12,15 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-::testing::AssertionResult near(const KrVector3& expected, const KrVector3& actual, float tol = 1e-5f) {
+::testing::AssertionResult near(const KrVector3& expected, const KrVector3& actual, float tol = 1e-5f)
+{
     if ((expected - actual).length() <= tol) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << expected << " got " << actual;
 }
 
 // q and -q are the same rotation.
-::testing::AssertionResult sameRotation(const KrRotation& a, const KrRotation& b, float tol = 1e-5f) {
+::testing::AssertionResult sameRotation(const KrRotation& a, const KrRotation& b, float tol = 1e-5f)
+{
     KrRotation nb = b;
     nb.x = -b.x;
     nb.y = -b.y;
@@ -28,7 +30,8 @@ constexpr float kPi = 3.14159265f;
     return ::testing::AssertionFailure() << a << " vs " << b;
 }
 
-KrRotation axisAngle(KrVector3 axis, float radians) {
+KrRotation axisAngle(KrVector3 axis, float radians)
+{
     KrRotation q;
     q.setValue(axis, radians);
     return q;
@@ -37,7 +40,7 @@ KrRotation axisAngle(KrVector3 axis, float radians) {
 // Rotations that reach every branch of the matrix-to-rotation conversion.
 const KrRotation kRotations[] = {
     KrRotation::identity(),
-    axisAngle({1, 0, 0}, kPi),          // half turns: the largest diagonal is x, y or z
+    axisAngle({1, 0, 0}, kPi),  // half turns: the largest diagonal is x, y or z
     axisAngle({0, 1, 0}, kPi),
     axisAngle({0, 0, 1}, kPi),
     axisAngle({0, 1, 0}, 0.3f),
@@ -47,7 +50,8 @@ const KrRotation kRotations[] = {
     KrRotation(0.1f, 0.7f, -0.3f, 0.2f),
 };
 
-TEST(KrRotation, SetValueNormalises) {
+TEST(KrRotation, SetValueNormalises)
+{
     KrRotation q(0, 0, 0, 2);
     EXPECT_EQ(KrRotation::identity(), q);
     const float raw[4] = {1, 1, 1, 1};
@@ -56,7 +60,8 @@ TEST(KrRotation, SetValueNormalises) {
     EXPECT_FLOAT_EQ(0.5f, q.w);
 }
 
-TEST(KrRotation, ZeroAxisIsNotRenormalised) {
+TEST(KrRotation, ZeroAxisIsNotRenormalised)
+{
     KrRotation q;
     q.setValue(KrVector3(0, 0, 0), 1.0f);
     EXPECT_EQ(0.0f, q.x);
@@ -65,7 +70,8 @@ TEST(KrRotation, ZeroAxisIsNotRenormalised) {
     EXPECT_FLOAT_EQ(std::cos(0.5f), q.w);
 }
 
-TEST(KrRotation, AxisAngleOut) {
+TEST(KrRotation, AxisAngleOut)
+{
     KrVector3 axis;
     float angle = 5;
     KrRotation::identity().getValue(axis, angle);
@@ -76,7 +82,8 @@ TEST(KrRotation, AxisAngleOut) {
     EXPECT_NEAR(1.5f, angle, 1e-5f);
 }
 
-TEST(KrRotation, FromToVectors) {
+TEST(KrRotation, FromToVectors)
+{
     KrRotation q;
     q.setValue(KrVector3(0, 2, 0), KrVector3(0, 5, 0));
     EXPECT_EQ(KrRotation::identity(), q);
@@ -96,13 +103,15 @@ TEST(KrRotation, FromToVectors) {
     }
 }
 
-TEST(KrRotation, HalfTurnAboutYReversesX) {
+TEST(KrRotation, HalfTurnAboutYReversesX)
+{
     KrVector3 out;
     axisAngle({0, 1, 0}, kPi).rotateVector(KrVector3(1, 0, 0), out);
     EXPECT_TRUE(near({-1, 0, 0}, out));
 }
 
-TEST(KrRotation, ProductAppliesTheLeftOperandFirst) {
+TEST(KrRotation, ProductAppliesTheLeftOperandFirst)
+{
     for (const KrRotation& a : kRotations) {
         for (const KrRotation& b : kRotations) {
             const KrVector3 v(0.3f, -1.2f, 2.0f);
@@ -124,7 +133,8 @@ TEST(KrRotation, ProductAppliesTheLeftOperandFirst) {
     }
 }
 
-TEST(KrRotation, MatrixRoundTrip) {
+TEST(KrRotation, MatrixRoundTrip)
+{
     for (const KrRotation& q : kRotations) {
         KrTransform m;
         q.getValue(m);
@@ -138,7 +148,8 @@ TEST(KrRotation, MatrixRoundTrip) {
     EXPECT_EQ(KrRotation::identity(), KrRotation(zero));
 }
 
-TEST(KrRotation, EngineRoundTrip) {
+TEST(KrRotation, EngineRoundTrip)
+{
     for (const KrRotation& q : kRotations) {
         vx_quat vq;
         krRotationToVx(vq, q);
@@ -159,7 +170,8 @@ TEST(KrRotation, EngineRoundTrip) {
     }
 }
 
-TEST(KrRotation, InvertUndoes) {
+TEST(KrRotation, InvertUndoes)
+{
     for (const KrRotation& q : kRotations) {
         KrRotation inv = q;
         inv.invert();
@@ -167,13 +179,15 @@ TEST(KrRotation, InvertUndoes) {
     }
 }
 
-TEST(KrRotation, ScaleAngle) {
+TEST(KrRotation, ScaleAngle)
+{
     KrRotation q = axisAngle({0, 1, 0}, 1.0f);
     q.scaleAngle(0.5f);
     EXPECT_TRUE(sameRotation(axisAngle({0, 1, 0}, 0.5f), q));
 }
 
-TEST(KrRotation, Slerp) {
+TEST(KrRotation, Slerp)
+{
     const KrRotation a = axisAngle({0, 0, 1}, 0.2f);
     const KrRotation b = axisAngle({0, 0, 1}, 1.4f);
     EXPECT_TRUE(KrRotation::slerp(a, b, 0).equals(a, 1e-10f));
@@ -186,7 +200,8 @@ TEST(KrRotation, Slerp) {
     EXPECT_TRUE(sameRotation(KrRotation::slerp(a, b, 0.5f), KrRotation::slerp(a, nb, 0.5f)));
 }
 
-TEST(KrRotation, StreamRoundTrip) {
+TEST(KrRotation, StreamRoundTrip)
+{
     std::ostringstream out;
     out << KrRotation::identity();
     EXPECT_EQ("0 0 0 1", out.str());
@@ -198,7 +213,8 @@ TEST(KrRotation, StreamRoundTrip) {
     EXPECT_EQ(0.5f, q.w);
 }
 
-TEST(KrRotation, FromAxesMapsTheLocalAxesOntoTheGivenOnes) {
+TEST(KrRotation, FromAxesMapsTheLocalAxesOntoTheGivenOnes)
+{
     for (const KrRotation& q : kRotations) {
         KrVector3 side, up, forward;
         q.rotateVector(krSideAxis, side);

@@ -22,7 +22,8 @@ protected:
         std::function<void()> action;
     };
 
-    static void runTask(void* data) {
+    static void runTask(void* data)
+    {
         auto* task = static_cast<Task*>(data);
         task->owner->log.push_back(task->name);
         // A copy, so that an action may replace itself while it runs.
@@ -33,28 +34,34 @@ protected:
     // Inserts a task that logs its name and then runs the action; the task
     // itself is the tag.
     KrSchedItem* add(KrSchedPhase* phase, const std::string& name, std::function<void()> action = {},
-                     std::uint32_t interval = 1, std::uint32_t countdown = 1) {
+                     std::uint32_t interval = 1, std::uint32_t countdown = 1)
+    {
         Task* task = &tasks.emplace_back(Task{this, name, std::move(action)});
         return sched.insertFunc(phase, &runTask, task, task, interval, countdown, nullptr);
     }
 
-    void* tagOf(const std::string& name) {
+    void* tagOf(const std::string& name)
+    {
         for (Task& t : tasks)
             if (t.name == name) return &t;
         return nullptr;
     }
 
-    std::string pass() {
+    std::string pass()
+    {
         log.clear();
         sched.runAllPhases();
         std::string s;
-        for (const std::string& n : log) s += n + " ";
+        for (const std::string& n : log)
+            s += n + " ";
         return s;
     }
 
-    int itemCount(KrSchedPhase* phase) const {
+    int itemCount(KrSchedPhase* phase) const
+    {
         int n = 0;
-        for (KrSchedItem* i = phase->next; i; i = i->next) ++n;
+        for (KrSchedItem* i = phase->next; i; i = i->next)
+            ++n;
         return n;
     }
 
@@ -71,7 +78,8 @@ struct CountCase {
 
 class KrSchedCountTest : public KrSchedTest, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(KrSchedCountTest, CallbackRunsOnTheExpectedPasses) {
+TEST_P(KrSchedCountTest, CallbackRunsOnTheExpectedPasses)
+{
     const CountCase& c = GetParam();
     KrSchedPhase* phase = sched.insertPhase(nullptr, nullptr);
     add(phase, "t", {}, c.interval, c.countdown);
@@ -85,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(Counts, KrSchedCountTest,
                          ::testing::Values(CountCase{1, 1, {1, 2, 3, 4, 5, 6, 7}}, CountCase{3, 1, {1, 4, 7}},
                                            CountCase{2, 3, {3, 5, 7}},
                                            // A zero counter counts as 1 instead of waiting 2^32 passes.
-                                           CountCase{0, 0, {1, 2, 3, 4, 5, 6, 7}},
-                                           CountCase{0, 2, {2, 3, 4, 5, 6, 7}}, CountCase{3, 0, {1, 4, 7}}),
+                                           CountCase{0, 0, {1, 2, 3, 4, 5, 6, 7}}, CountCase{0, 2, {2, 3, 4, 5, 6, 7}},
+                                           CountCase{3, 0, {1, 4, 7}}),
                          [](const ::testing::TestParamInfo<CountCase>& info) {
                              return "interval_" + std::to_string(info.param.interval) + "_countdown_" +
                                     std::to_string(info.param.countdown);
                          });
 
-TEST_F(KrSchedTest, StandardPhasesAreSixInOrder) {
+TEST_F(KrSchedTest, StandardPhasesAreSixInOrder)
+{
     sched.createStandardPhases();
     KrSchedPhase* expected[] = {krTheActorPhase,  krTheCollisionPhase,    krTheCameraPhase,
                                 krTheAnchorPhase, krThePresentationPhase, krTheEndFramePhase};
@@ -108,7 +117,8 @@ TEST_F(KrSchedTest, StandardPhasesAreSixInOrder) {
     EXPECT_EQ("logic camera render paint ", pass());
 }
 
-TEST_F(KrSchedTest, ItemsRunInInsertionOrder) {
+TEST_F(KrSchedTest, ItemsRunInInsertionOrder)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     add(p, "a");
     add(p, "b");
@@ -116,7 +126,8 @@ TEST_F(KrSchedTest, ItemsRunInInsertionOrder) {
     EXPECT_EQ("a b c ", pass());
 }
 
-TEST_F(KrSchedTest, CallbackRemovingItsOwnItemAndReinsertingRunsTheNewOneThisPass) {
+TEST_F(KrSchedTest, CallbackRemovingItsOwnItemAndReinsertingRunsTheNewOneThisPass)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* later = sched.insertPhase(nullptr, nullptr);
     KrSchedItem* self = add(p, "self");
@@ -134,7 +145,8 @@ TEST_F(KrSchedTest, CallbackRemovingItsOwnItemAndReinsertingRunsTheNewOneThisPas
     EXPECT_EQ("next self self ", pass());
 }
 
-TEST_F(KrSchedTest, RemovingTheNextItemSkipsIt) {
+TEST_F(KrSchedTest, RemovingTheNextItemSkipsIt)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     add(p, "a", [&] { sched.remove(tagOf("b")); });
     add(p, "b");
@@ -143,7 +155,8 @@ TEST_F(KrSchedTest, RemovingTheNextItemSkipsIt) {
     EXPECT_EQ(2, itemCount(p));
 }
 
-TEST_F(KrSchedTest, RemovingAnEarlierItemDuringAPassKeepsTheWalkIntact) {
+TEST_F(KrSchedTest, RemovingAnEarlierItemDuringAPassKeepsTheWalkIntact)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     add(p, "a");
     add(p, "b", [&] { sched.remove(tagOf("a")); });
@@ -152,7 +165,8 @@ TEST_F(KrSchedTest, RemovingAnEarlierItemDuringAPassKeepsTheWalkIntact) {
     EXPECT_EQ("b c ", pass());
 }
 
-TEST_F(KrSchedTest, AppendingToTheRunningOrALaterPhaseRunsThisPassButNotToAnEarlierOne) {
+TEST_F(KrSchedTest, AppendingToTheRunningOrALaterPhaseRunsThisPassButNotToAnEarlierOne)
+{
     KrSchedPhase* first = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* second = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* third = sched.insertPhase(nullptr, nullptr);
@@ -167,7 +181,8 @@ TEST_F(KrSchedTest, AppendingToTheRunningOrALaterPhaseRunsThisPassButNotToAnEarl
     EXPECT_EQ("f earlier s same later ", pass());
 }
 
-TEST_F(KrSchedTest, RemovingTheNextPhaseSkipsItThisPass) {
+TEST_F(KrSchedTest, RemovingTheNextPhaseSkipsItThisPass)
+{
     KrSchedPhase* p1 = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* p2 = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* p3 = sched.insertPhase(nullptr, nullptr);
@@ -181,7 +196,8 @@ TEST_F(KrSchedTest, RemovingTheNextPhaseSkipsItThisPass) {
     EXPECT_EQ("one two three ", pass());
 }
 
-TEST_F(KrSchedTest, RemovingTheRunningPhaseSkipsThePhaseMovingIntoItsPlace) {
+TEST_F(KrSchedTest, RemovingTheRunningPhaseSkipsThePhaseMovingIntoItsPlace)
+{
     KrSchedPhase* p1 = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* p2 = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* p3 = sched.insertPhase(nullptr, nullptr);
@@ -194,7 +210,8 @@ TEST_F(KrSchedTest, RemovingTheRunningPhaseSkipsThePhaseMovingIntoItsPlace) {
     krFree(p2);
 }
 
-TEST_F(KrSchedTest, InsertingAPhaseBeforeTheRunningOneRunsItAgain) {
+TEST_F(KrSchedTest, InsertingAPhaseBeforeTheRunningOneRunsItAgain)
+{
     KrSchedPhase* p1 = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* p2 = sched.insertPhase(nullptr, nullptr);
     add(p1, "one");
@@ -206,7 +223,8 @@ TEST_F(KrSchedTest, InsertingAPhaseBeforeTheRunningOneRunsItAgain) {
     EXPECT_EQ(3u, sched.phaseCount());
 }
 
-TEST_F(KrSchedTest, SecondRemoveOfATagFindsNothing) {
+TEST_F(KrSchedTest, SecondRemoveOfATagFindsNothing)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* q = sched.insertPhase(nullptr, nullptr);
     int owner = 0;
@@ -221,7 +239,8 @@ TEST_F(KrSchedTest, SecondRemoveOfATagFindsNothing) {
     EXPECT_EQ("kept ", pass());
 }
 
-TEST_F(KrSchedTest, InsertPhasePositions) {
+TEST_F(KrSchedTest, InsertPhasePositions)
+{
     KrSchedPhase* a = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* b = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase stranger = {};
@@ -236,7 +255,8 @@ TEST_F(KrSchedTest, InsertPhasePositions) {
     EXPECT_EQ(4u, sched.phaseCount());
 }
 
-TEST_F(KrSchedTest, InsertingAPresentPhaseOnlyWarns) {
+TEST_F(KrSchedTest, InsertingAPresentPhaseOnlyWarns)
+{
     krtest::TraceCapture capture;
     KrSchedPhase* a = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* b = sched.insertPhase(nullptr, nullptr);
@@ -247,15 +267,19 @@ TEST_F(KrSchedTest, InsertingAPresentPhaseOnlyWarns) {
     EXPECT_EQ("Warning: tried to insert a pre-existing phase\n", capture.lines[0]);
 }
 
-TEST_F(KrSchedTest, PhaseArrayDoublesWhenFull) {
+TEST_F(KrSchedTest, PhaseArrayDoublesWhenFull)
+{
     KrSched small(1, 4);
     KrSchedPhase* phases[5];
-    for (KrSchedPhase*& p : phases) p = small.insertPhase(nullptr, nullptr);
+    for (KrSchedPhase*& p : phases)
+        p = small.insertPhase(nullptr, nullptr);
     ASSERT_EQ(5u, small.phaseCount());
-    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(phases[i], small.phaseAt(i));
+    for (std::uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(phases[i], small.phaseAt(i));
 }
 
-TEST_F(KrSchedTest, InsertPhaseOutOfMemoryReturnsNullAndKeepsTheArray) {
+TEST_F(KrSchedTest, InsertPhaseOutOfMemoryReturnsNullAndKeepsTheArray)
+{
     KrSched small(1, 4);
     KrSchedPhase* a = small.insertPhase(nullptr, nullptr);
     kr::setAllocFailAfter(0);
@@ -267,29 +291,34 @@ TEST_F(KrSchedTest, InsertPhaseOutOfMemoryReturnsNullAndKeepsTheArray) {
     EXPECT_EQ(a, small.phaseAt(0));
 }
 
-TEST_F(KrSchedTest, The201stItemTakesASecondBlock) {
+TEST_F(KrSchedTest, The201stItemTakesASecondBlock)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     int tag = 0;
     EXPECT_EQ(1u, sched.blockCount());
-    for (int i = 0; i < 200; ++i) sched.insertFunc(p, &runTask, nullptr, &tag, 1, 1, nullptr);
+    for (int i = 0; i < 200; ++i)
+        sched.insertFunc(p, &runTask, nullptr, &tag, 1, 1, nullptr);
     EXPECT_EQ(1u, sched.blockCount());
     sched.insertFunc(p, &runTask, nullptr, &tag, 1, 1, nullptr);
     EXPECT_EQ(2u, sched.blockCount());
     EXPECT_EQ(201, itemCount(p));
 }
 
-TEST_F(KrSchedTest, ReleasedItemsAreReusedWithoutNewBlocks) {
+TEST_F(KrSchedTest, ReleasedItemsAreReusedWithoutNewBlocks)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     int tag = 0;
     for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 200; ++i) sched.insertFunc(p, &runTask, nullptr, &tag, 1, 1, "named");
+        for (int i = 0; i < 200; ++i)
+            sched.insertFunc(p, &runTask, nullptr, &tag, 1, 1, "named");
         sched.remove(&tag);
     }
     EXPECT_EQ(1u, sched.blockCount());
     EXPECT_EQ(0, itemCount(p));
 }
 
-TEST_F(KrSchedTest, PassesAllocateNothing) {
+TEST_F(KrSchedTest, PassesAllocateNothing)
+{
     sched.createStandardPhases();
     add(krTheActorPhase, "a", [&] { sched.remove(tagOf("b")); });
     add(krTheActorPhase, "b");
@@ -302,7 +331,8 @@ TEST_F(KrSchedTest, PassesAllocateNothing) {
     EXPECT_EQ("a ", second);
 }
 
-TEST_F(KrSchedTest, DumpTexts) {
+TEST_F(KrSchedTest, DumpTexts)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     auto* data = reinterpret_cast<void*>(std::uintptr_t{0x1234});
     auto* tag = reinterpret_cast<void*>(std::uintptr_t{0xbeef});
@@ -312,16 +342,18 @@ TEST_F(KrSchedTest, DumpTexts) {
     sched.dump();
 
     char phaseLine[64], item0[128], item1[128];
-    std::snprintf(phaseLine, sizeof phaseLine, "    PHASE %zx\n", static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p)));
+    std::snprintf(phaseLine, sizeof phaseLine, "    PHASE %zx\n",
+                  static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(p)));
     auto fn = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(&runTask));
     std::snprintf(item0, sizeof item0, "          0 0x%08zx 0x00001234 0x0000beef   2   3 tick\n", fn);
     std::snprintf(item1, sizeof item1, "          1 0x%08zx 0x00000000 0x0000beef   1   1 NULL\n", fn);
-    std::vector<std::string> expected = {
-        "SCHEDULER STRUCTURES\n", phaseLine, "        IDX FUNCPTR  USERDATA TAG      CNT IVL NAME\n", item0, item1};
+    std::vector<std::string> expected = {"SCHEDULER STRUCTURES\n", phaseLine,
+                                         "        IDX FUNCPTR  USERDATA TAG      CNT IVL NAME\n", item0, item1};
     EXPECT_EQ(expected, capture.lines);
 }
 
-TEST_F(KrSchedTest, ItemNameIsAPrivateCopy) {
+TEST_F(KrSchedTest, ItemNameIsAPrivateCopy)
+{
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     char name[] = "mover";
     KrSchedItem* item = sched.insertFunc(p, &runTask, nullptr, nullptr, 1, 1, name);
@@ -330,7 +362,8 @@ TEST_F(KrSchedTest, ItemNameIsAPrivateCopy) {
     EXPECT_STREQ("mover", item->name);
 }
 
-TEST_F(KrSchedTest, IteratorReadsTheLiveArray) {
+TEST_F(KrSchedTest, IteratorReadsTheLiveArray)
+{
     KrSchedPhase* a = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase* b = sched.insertPhase(nullptr, nullptr);
     KrSchedIter it(&sched);
@@ -349,7 +382,8 @@ struct AssertCase {
     std::function<void(KrSched&)> act;
 };
 
-TEST_F(KrSchedTest, AssertionsTraceTheirExpressionAndStop) {
+TEST_F(KrSchedTest, AssertionsTraceTheirExpressionAndStop)
+{
     static KrSched* running = nullptr;
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);
     KrSchedPhase stranger = {};
@@ -383,12 +417,14 @@ TEST_F(KrSchedTest, AssertionsTraceTheirExpressionAndStop) {
     EXPECT_EQ(nullptr, sched.running());
 }
 
-TEST(KrSchedDeathTest, NestedRunStopsTheProgram) {
+TEST(KrSchedDeathTest, NestedRunStopsTheProgram)
+{
     EXPECT_DEATH(
         {
             static KrSched s(2, 4);
             static KrSchedPhase* p = s.insertPhase(nullptr, nullptr);
-            s.insertFunc(p, [](void*) { s.runPhase(p); }, nullptr, nullptr, 1, 1, nullptr);
+            s.insertFunc(
+                p, [](void*) { s.runPhase(p); }, nullptr, nullptr, 1, 1, nullptr);
             s.runPhase(p);
         },
         "");

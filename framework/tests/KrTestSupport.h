@@ -10,7 +10,8 @@
 
 namespace krtest {
 
-inline int& stopCount() {
+inline int& stopCount()
+{
     static int count = 0;
     return count;
 }
@@ -20,21 +21,25 @@ inline void countStop() { ++stopCount(); }
 // While alive, trace texts are collected and a stop only counts.
 class TraceCapture {
 public:
-    TraceCapture() {
+    TraceCapture()
+    {
         stopCount() = 0;
         previousHook = kr::setStopHook(&countStop);
         platform::SetTraceSink([this](const char* text) { lines.emplace_back(text); });
     }
-    ~TraceCapture() {
+    ~TraceCapture()
+    {
         platform::SetTraceSink(nullptr);
         kr::setStopHook(previousHook);
     }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    std::string all() const {
+    std::string all() const
+    {
         std::string s;
-        for (const std::string& line : lines) s += line;
+        for (const std::string& line : lines)
+            s += line;
         return s;
     }
 

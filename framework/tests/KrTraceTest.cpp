@@ -8,14 +8,16 @@
 
 namespace {
 
-TEST(KrTrace, HandsFormattedTextToDebuggerOutputAndReturnsZero) {
+TEST(KrTrace, HandsFormattedTextToDebuggerOutputAndReturnsZero)
+{
     krtest::TraceCapture capture;
     EXPECT_EQ(0, krTrace("There are %i Lights\n", 3));
     ASSERT_EQ(1u, capture.lines.size());
     EXPECT_EQ("There are 3 Lights\n", capture.lines[0]);
 }
 
-TEST(KrTrace, CutsLongTextTo255Characters) {
+TEST(KrTrace, CutsLongTextTo255Characters)
+{
     krtest::TraceCapture capture;
     std::string longText(400, 'a');
     krTrace("%s", longText.c_str());
@@ -23,7 +25,8 @@ TEST(KrTrace, CutsLongTextTo255Characters) {
     EXPECT_EQ(std::string(255, 'a'), capture.lines[0]);
 }
 
-TEST(KrTrace, AssertionLineAndStop) {
+TEST(KrTrace, AssertionLineAndStop)
+{
     krtest::TraceCapture capture;
     krAssertFailed("c:\\qel\\src\\main", 42, "theTitle");
     ASSERT_EQ(1u, capture.lines.size());
@@ -31,7 +34,8 @@ TEST(KrTrace, AssertionLineAndStop) {
     EXPECT_EQ(1, krtest::stopCount());
 }
 
-TEST(KrTrace, ErrorLineAndStop) {
+TEST(KrTrace, ErrorLineAndStop)
+{
     krtest::TraceCapture capture;
     krErrorFailed("pp", 7, "krPPDescend(getFp(),&formInfo,NULL,type)", -3);
     ASSERT_EQ(1u, capture.lines.size());
@@ -42,7 +46,8 @@ TEST(KrTrace, ErrorLineAndStop) {
 int failingCall() { return 5; }
 int succeedingCall() { return 0; }
 
-TEST(KrTrace, VerifyReportsOnlyNonZeroResults) {
+TEST(KrTrace, VerifyReportsOnlyNonZeroResults)
+{
     krtest::TraceCapture capture;
     EXPECT_EQ(0, KR_VERIFY(succeedingCall()));
     EXPECT_TRUE(capture.lines.empty());
@@ -52,7 +57,8 @@ TEST(KrTrace, VerifyReportsOnlyNonZeroResults) {
     EXPECT_NE(std::string::npos, capture.lines[0].find(": failingCall() failed! rval = 5\n"));
 }
 
-TEST(KrTraceDeathTest, FailedAssertionStopsTheProgramByDefault) {
+TEST(KrTraceDeathTest, FailedAssertionStopsTheProgramByDefault)
+{
     EXPECT_DEATH(
         {
             int* p = nullptr;

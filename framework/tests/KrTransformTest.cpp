@@ -20,7 +20,8 @@ const KrTransform kSamples[] = {
 
 bool bitEqual(const KrTransform& a, const KrTransform& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
 
-TEST(KrTransform, IdentityShortcutsOfMultRightCopyBitForBit) {
+TEST(KrTransform, IdentityShortcutsOfMultRightCopyBitForBit)
+{
     for (const KrTransform& s : kSamples) {
         KrTransform t = s;
         t.multRight(KrTransform::identity());
@@ -34,7 +35,8 @@ TEST(KrTransform, IdentityShortcutsOfMultRightCopyBitForBit) {
     }
 }
 
-TEST(KrTransform, ProductAppliesTheLeftOperandFirst) {
+TEST(KrTransform, ProductAppliesTheLeftOperandFirst)
+{
     for (const KrTransform& a : kSamples) {
         for (const KrTransform& b : kSamples) {
             const KrVector3 p(0.5f, -2, 3);
@@ -56,7 +58,8 @@ TEST(KrTransform, ProductAppliesTheLeftOperandFirst) {
     }
 }
 
-TEST(KrTransform, PointsDirectionsAndColumnForm) {
+TEST(KrTransform, PointsDirectionsAndColumnForm)
+{
     const KrTransform& m = kSamples[3];
     const KrVector3 v(1, 2, 3);
     KrVector3 point, dir, column;
@@ -74,7 +77,8 @@ TEST(KrTransform, PointsDirectionsAndColumnForm) {
     EXPECT_LE((krVxToVector3(vr) - point).length(), 1e-5f);
 }
 
-TEST(KrTransform, Inverse) {
+TEST(KrTransform, Inverse)
+{
     for (const KrTransform& s : kSamples) {
         KrTransform inv = s.inverse();
         EXPECT_TRUE((s * inv).equals(KrTransform::identity(), 1e-5f));
@@ -86,7 +90,8 @@ TEST(KrTransform, Inverse) {
     EXPECT_TRUE(bitEqual(KrTransform::identity(), KrTransform::identity().inverse()));
 }
 
-TEST(KrTransform, FactorRejectsSingularMatrices) {
+TEST(KrTransform, FactorRejectsSingularMatrices)
+{
     KrTransform r, u, proj;
     KrVector3 s, t;
     EXPECT_FALSE(KrTransform(1, 2, 3, 2, 4, 6, 0, 1, 0, 1, 1, 1).factor(r, s, u, t, proj));
@@ -95,7 +100,8 @@ TEST(KrTransform, FactorRejectsSingularMatrices) {
     EXPECT_TRUE(proj.isIdentity());
 }
 
-TEST(KrTransform, FactorRebuildsTheMatrix) {
+TEST(KrTransform, FactorRebuildsTheMatrix)
+{
     for (const KrTransform& m : kSamples) {
         KrTransform r, u, proj;
         KrVector3 s, t;
@@ -114,11 +120,11 @@ struct EulerCase {
     KrVector3 out;
 };
 
-TEST(KrTransform, EulerRoundTripModulo360) {
+TEST(KrTransform, EulerRoundTripModulo360)
+{
     const EulerCase cases[] = {
-        {{10, 20, 30}, {10, 20, 30}},      {{0, 0, 0}, {0, 0, 0}},
-        {{-10, 45, 270}, {350, 45, 270}},  {{370, -30, 5}, {10, 330, 5}},
-        {{90, 10, 180}, {90, 10, 180}},    {{123, 80, 359}, {123, 80, 359}},
+        {{10, 20, 30}, {10, 20, 30}},  {{0, 0, 0}, {0, 0, 0}},         {{-10, 45, 270}, {350, 45, 270}},
+        {{370, -30, 5}, {10, 330, 5}}, {{90, 10, 180}, {90, 10, 180}}, {{123, 80, 359}, {123, 80, 359}},
     };
     for (const EulerCase& c : cases) {
         KrTransform m;
@@ -132,7 +138,8 @@ TEST(KrTransform, EulerRoundTripModulo360) {
     }
 }
 
-TEST(KrTransform, EulerAtGimbalLockStillRebuildsTheMatrix) {
+TEST(KrTransform, EulerAtGimbalLockStillRebuildsTheMatrix)
+{
     KrTransform m;
     m.setTransform(krZeroVector3, KrVector3(30, 90, 20), KrVector3(1, 1, 1));
     KrVector3 e;
@@ -144,13 +151,16 @@ TEST(KrTransform, EulerAtGimbalLockStillRebuildsTheMatrix) {
     EXPECT_TRUE(rebuilt.equals(m, 1e-3f)) << e;
 }
 
-TEST(KrTransform, EulerMatchesTheEnginesStaticZYXOrder) {
+TEST(KrTransform, EulerMatchesTheEnginesStaticZYXOrder)
+{
     const KrVector3 angles[] = {{10, 20, 30}, {-45, 60, 120}, {90, 0, 0}, {0, 0, 90}, {200, 33, 7}};
     for (const KrVector3& a : angles) {
         KrTransform m;
         m.makeIdentity();
         m.rotateEuler(a.x, a.y, a.z);
-        auto units = [](float degrees) { return static_cast<vx_angle>(std::lround(std::fmod(degrees + 720.0f, 360.0f) * 65536.0 / 360.0) & 0xffff); };
+        auto units = [](float degrees) {
+            return static_cast<vx_angle>(std::lround(std::fmod(degrees + 720.0f, 360.0f) * 65536.0 / 360.0) & 0xffff);
+        };
         vx_euler e = {units(a.z), units(a.y), units(a.x), VX_EULER_ZYX_S};
         vx_matrix34 vm;
         VxEulerToMatrix34(&vm, &e);
@@ -158,13 +168,15 @@ TEST(KrTransform, EulerMatchesTheEnginesStaticZYXOrder) {
     }
 }
 
-TEST(KrTransform, RotateEulerOfZeroLeavesTheMatrix) {
+TEST(KrTransform, RotateEulerOfZeroLeavesTheMatrix)
+{
     KrTransform m = kSamples[3];
     m.rotateEuler(0, 0, 0);
     EXPECT_TRUE(bitEqual(kSamples[3], m));
 }
 
-TEST(KrTransform, SetScaleKeepsTranslationAndOrientation) {
+TEST(KrTransform, SetScaleKeepsTranslationAndOrientation)
+{
     KrTransform m;
     m.setTransform(KrVector3(4, -5, 6), KrVector3(15, 25, 35), KrVector3(1, 3, 0.5f));
     KrVector3 eBefore;
@@ -179,7 +191,8 @@ TEST(KrTransform, SetScaleKeepsTranslationAndOrientation) {
     EXPECT_LE((eAfter - eBefore).length(), 1e-2f);
 }
 
-TEST(KrTransform, SetEulerAndSetRotationKeepTranslationAndScale) {
+TEST(KrTransform, SetEulerAndSetRotationKeepTranslationAndScale)
+{
     KrTransform m;
     m.setTransform(KrVector3(1, 2, 3), KrVector3(0, 0, 0), KrVector3(2, 3, 4));
     m.setEuler(0, 90, 0);
@@ -205,7 +218,8 @@ TEST(KrTransform, SetEulerAndSetRotationKeepTranslationAndScale) {
     EXPECT_TRUE(back.equals(q, 1e-8f) || back.equals(KrRotation(-q.x, -q.y, -q.z, -q.w), 1e-8f));
 }
 
-TEST(KrTransform, ScaleHelpers) {
+TEST(KrTransform, ScaleHelpers)
+{
     KrTransform m;
     m.makeScale(1, 2, 3);
     KrVector3 s;
@@ -221,7 +235,8 @@ TEST(KrTransform, ScaleHelpers) {
     EXPECT_EQ(5.0f, raw[3][0]);
 }
 
-TEST(KrTransform, FullBuildAndDecompositionRoundTrip) {
+TEST(KrTransform, FullBuildAndDecompositionRoundTrip)
+{
     KrRotation r, so;
     r.setValue(KrVector3(1, 2, 0.5f), 0.7f);
     so.setValue(KrVector3(0, 0, 1), 0.4f);
@@ -247,7 +262,8 @@ TEST(KrTransform, FullBuildAndDecompositionRoundTrip) {
     EXPECT_TRUE(plain.equals(expected, 1e-6f));
 }
 
-TEST(KrTransform, ConstructionAndCopies) {
+TEST(KrTransform, ConstructionAndCopies)
+{
     const float flat[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     KrTransform a(flat);
     EXPECT_EQ(KrTransform(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), a);

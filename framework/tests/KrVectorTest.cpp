@@ -14,7 +14,8 @@ struct NormalizeCase {
     KrVector3 out;
 };
 
-TEST(KrVector3, Normalize) {
+TEST(KrVector3, Normalize)
+{
     const NormalizeCase cases[] = {
         {{0, 0, 0}, 0.0f, {0, 0, 0}},
         {{3, 4, 0}, 5.0f, {0.6f, 0.8f, 0}},
@@ -29,7 +30,8 @@ TEST(KrVector3, Normalize) {
     }
 }
 
-TEST(KrVector2And4, NormalizeLikeThreeComponents) {
+TEST(KrVector2And4, NormalizeLikeThreeComponents)
+{
     KrVector2 v2(3, 4);
     EXPECT_FLOAT_EQ(5.0f, v2.normalize());
     EXPECT_TRUE(v2.equals({0.6f, 0.8f}, 1e-12f));
@@ -44,16 +46,17 @@ TEST(KrVector2And4, NormalizeLikeThreeComponents) {
     EXPECT_TRUE(z4.isZero());
 }
 
-TEST(KrVector3, ApproxLength) {
+TEST(KrVector3, ApproxLength)
+{
     const struct {
         KrVector3 v;
         KrScalar expected;
     } cases[] = {
-        {{1, 0, 0}, 0.9375f},      {{1, 1, 1}, 1.6875f},        {{0, 0, -2}, 1.875f},
-        {{-4, 2, 1}, 4.875f},      {{1, 2, 4}, 4.875f},         {{2, 4, 1}, 4.875f},
-        {{0, 0, 0}, 0.0f},
+        {{1, 0, 0}, 0.9375f}, {{1, 1, 1}, 1.6875f}, {{0, 0, -2}, 1.875f}, {{-4, 2, 1}, 4.875f},
+        {{1, 2, 4}, 4.875f},  {{2, 4, 1}, 4.875f},  {{0, 0, 0}, 0.0f},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.expected, c.v.approxLength()) << c.v;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, c.v.approxLength()) << c.v;
     KrVector3 v(1, 0, 0);
     EXPECT_FLOAT_EQ(0.9375f, v.approxNormalize());
     EXPECT_FLOAT_EQ(1.0f / 0.9375f, v.x);
@@ -62,19 +65,21 @@ TEST(KrVector3, ApproxLength) {
     EXPECT_TRUE(zero.isZero());
 }
 
-TEST(KrVector3, ClosestAxis) {
+TEST(KrVector3, ClosestAxis)
+{
     const struct {
         KrVector3 v;
         KrVector3 axis;
     } cases[] = {
-        {{1, 1, 0}, {1, 0, 0}},   {{0, -2, 1}, {0, -1, 0}}, {{0, 0, 0}, {1, 0, 0}},
-        {{-3, 1, 2}, {-1, 0, 0}}, {{0.1f, 0, -5}, {0, 0, -1}}, {{0, 1, 1}, {0, 1, 0}},
-        {{-1, 0, 1}, {-1, 0, 0}},
+        {{1, 1, 0}, {1, 0, 0}},      {{0, -2, 1}, {0, -1, 0}}, {{0, 0, 0}, {1, 0, 0}},   {{-3, 1, 2}, {-1, 0, 0}},
+        {{0.1f, 0, -5}, {0, 0, -1}}, {{0, 1, 1}, {0, 1, 0}},   {{-1, 0, 1}, {-1, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.axis, c.v.getClosestAxis()) << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.axis, c.v.getClosestAxis()) << c.v;
 }
 
-TEST(KrVector3, EqualsComparesTheSquaredDistance) {
+TEST(KrVector3, EqualsComparesTheSquaredDistance)
+{
     // Binary-exact values, so that the boundary itself is tested.
     const KrVector3 origin(0, 0, 0);
     EXPECT_TRUE(KrVector3(0.125f, 0, 0).equals(origin, 0.015625f));  // exactly at the tolerance
@@ -84,7 +89,8 @@ TEST(KrVector3, EqualsComparesTheSquaredDistance) {
     EXPECT_FALSE(KrVector4(0, 0, 0, 0.5f).equals({0, 0, 0, 0}, 0.2f));
 }
 
-TEST(KrVector3, SetLength) {
+TEST(KrVector3, SetLength)
+{
     KrVector3 zero = krZeroVector3;
     zero.setLength(2);
     EXPECT_TRUE(zero.isZero());
@@ -93,7 +99,8 @@ TEST(KrVector3, SetLength) {
     EXPECT_TRUE(v.equals({0, 6, 8}, 1e-10f)) << v;
 }
 
-TEST(KrVector3, ProductsAndHelpers) {
+TEST(KrVector3, ProductsAndHelpers)
+{
     KrVector3 a(1, 2, 3), b(-2, 0.5f, 4);
     EXPECT_FLOAT_EQ(1 * -2 + 2 * 0.5f + 3 * 4, a.dot(b));
     EXPECT_EQ(KrVector3(2 * 4 - 3 * 0.5f, 3 * -2 - 1 * 4, 1 * 0.5f - 2 * -2), a.cross(b));
@@ -130,7 +137,8 @@ TEST(KrVector3, ProductsAndHelpers) {
     EXPECT_EQ(9.0f, a.z);
 }
 
-TEST(KrScalar, AnglesAreInTurns) {
+TEST(KrScalar, AnglesAreInTurns)
+{
     EXPECT_NEAR(0.0f, krCos(0.25f), 1e-6f);
     EXPECT_NEAR(1.0f, krSin(0.25f), 1e-6f);
     EXPECT_FLOAT_EQ(0.25f, krAtan2(1, 0));
@@ -150,7 +158,8 @@ TEST(KrScalar, AnglesAreInTurns) {
     EXPECT_FLOAT_EQ(0.5f, krInvSqrt(4));
 }
 
-TEST(KrVector3, StreamsWriteBlankSeparatedNumbersAndReadThemBack) {
+TEST(KrVector3, StreamsWriteBlankSeparatedNumbersAndReadThemBack)
+{
     std::ostringstream out;
     out << KrVector3(1, 2.5f, -3);
     EXPECT_EQ("1 2.5 -3", out.str());
@@ -160,7 +169,8 @@ TEST(KrVector3, StreamsWriteBlankSeparatedNumbersAndReadThemBack) {
     EXPECT_EQ(KrVector3(1, 2.5f, -3), v);
 }
 
-TEST(KrVector3, EngineVectorRoundTrip) {
+TEST(KrVector3, EngineVectorRoundTrip)
+{
     const KrVector3 values[] = {{1, 2.5f, -3}, {0, -0.0f, 1e-3f}, {123456.75f, -7, 0.1f}};
     for (const KrVector3& v : values) {
         vx_vector3 bv;
@@ -173,10 +183,12 @@ TEST(KrVector3, EngineVectorRoundTrip) {
     }
 }
 
-TEST(KrRandom, VectorDrawsZThenYThenX) {
+TEST(KrRandom, VectorDrawsZThenYThenX)
+{
     crt::srand(77);
     int r[3];
-    for (int& i : r) i = crt::rand();
+    for (int& i : r)
+        i = crt::rand();
     crt::srand(77);
     KrVector3 v;
     krRandomVector(v, 2.0f);

@@ -5,7 +5,4 @@
 
 GEM::GEM() = default;
 
-GEM::~GEM()
-{
-    TransferClearAll();
-}
+GEM::~GEM() { TransferClearAll(); }

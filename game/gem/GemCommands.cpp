@@ -16,18 +16,19 @@ using Field = std::variant<G::Letters**, G::Number**, G::String**, Command::Loop
 void ReleaseFields(std::initializer_list<Field> fields)
 {
     for (const Field& field : fields)
-        std::visit([](auto slot) {
-            delete *slot;
-            *slot = nullptr;
-        }, field);
+        std::visit(
+            [](auto slot) {
+                delete *slot;
+                *slot = nullptr;
+            },
+            field);
 }
 
 template <class Node>
 bool ParseInto(Node** slot, const char** cursor)
 {
     auto node = std::make_unique<Node>();
-    if (!node->Parse(cursor))
-        return false;
+    if (!node->Parse(cursor)) return false;
     *slot = node.release();
     return true;
 }
@@ -38,8 +39,7 @@ bool ParseCommand(const char* keyword, const char** cursor, std::initializer_lis
 {
     ReleaseFields(fields);
     const char* p = *cursor;
-    if (!G::ParseOut(keyword, &p))
-        return false;
+    if (!G::ParseOut(keyword, &p)) return false;
     for (const Field& field : fields) {
         bool ok = G::WS::Parse(&p) && std::visit([&p](auto slot) { return ParseInto(slot, &p); }, field);
         if (!ok) {
@@ -55,8 +55,7 @@ template <class Node>
 void* Attempt(const char** cursor)
 {
     auto node = std::make_unique<Node>();
-    if (!node->Parse(cursor))
-        return nullptr;
+    if (!node->Parse(cursor)) return nullptr;
     return node.release();
 }
 
@@ -138,10 +137,7 @@ const Trial Trials[] = {
 
 // Command
 
-Command::~Command()
-{
-    Clear();
-}
+Command::~Command() { Clear(); }
 
 void Command::Clear()
 {
@@ -235,17 +231,10 @@ bool Command::Loop_Type::Parse(const char** cursor)
         const char* keyword;
         Loop_Types type;
     } Keywords[] = {
-        {"LOOP", Loop},
-        {"PLAY", Play},
-        {"PINGPONGONCE", Ping_Pong_Once},
-        {"PINGPONG", Ping_Pong},
-        {"PING", Ping},
-        {"PONG", Pong},
-        {"PAUSE", Pause},
-        {"RESUME", Resume},
-        {"STOP", Stop},
-        {"FORWARD", Forward},
-        {"BACKWARD", Backward},
+        {"LOOP", Loop},          {"PLAY", Play},         {"PINGPONGONCE", Ping_Pong_Once},
+        {"PINGPONG", Ping_Pong}, {"PING", Ping},         {"PONG", Pong},
+        {"PAUSE", Pause},        {"RESUME", Resume},     {"STOP", Stop},
+        {"FORWARD", Forward},    {"BACKWARD", Backward},
     };
     for (const auto& keyword : Keywords) {
         if (ParseOut(keyword.keyword, cursor)) {
@@ -258,10 +247,7 @@ bool Command::Loop_Type::Parse(const char** cursor)
 
 // Define and Temporary_Define
 
-Command::Define::~Define()
-{
-    Clear();
-}
+Command::Define::~Define() { Clear(); }
 
 void Command::Define::Clear()
 {
@@ -276,23 +262,16 @@ void Command::Define::Clear()
     Untyped = nullptr;
 }
 
-bool Command::Define::Parse(const char** cursor)
-{
-    return ParseDefinition("DEFINE", cursor);
-}
+bool Command::Define::Parse(const char** cursor) { return ParseDefinition("DEFINE", cursor); }
 
-bool Command::Temporary_Define::Parse(const char** cursor)
-{
-    return ParseDefinition("TEMPDEFINE", cursor);
-}
+bool Command::Temporary_Define::Parse(const char** cursor) { return ParseDefinition("TEMPDEFINE", cursor); }
 
 bool Command::Define::ParseDefinition(const char* keyword, const char** cursor)
 {
     Clear();
     const char* p = *cursor;
     auto name = std::make_unique<G::Letters>();
-    if (!ParseOut(keyword, &p) || !G::WS::Parse(&p) || !name->Parse(&p) || !G::WS::Parse(&p))
-        return false;
+    if (!ParseOut(keyword, &p) || !G::WS::Parse(&p) || !name->Parse(&p) || !G::WS::Parse(&p)) return false;
     const char* value = p;
 
     // A bare name copies that variable, unless an operator follows it (after
@@ -336,10 +315,7 @@ bool Command::Define::ParseDefinition(const char* keyword, const char** cursor)
 
 // Say
 
-Command::Say::~Say()
-{
-    delete[] Lines;
-}
+Command::Say::~Say() { delete[] Lines; }
 
 bool Command::Say::Parse(const char** cursor)
 {
@@ -347,14 +323,12 @@ bool Command::Say::Parse(const char** cursor)
     Lines = nullptr;
 
     const char* p = *cursor;
-    if (!ParseOut("SAY", &p) || !G::WS::Parse(&p) || !G::Begin_Block::Parse(&p))
-        return false;
+    if (!ParseOut("SAY", &p) || !G::WS::Parse(&p) || !G::Begin_Block::Parse(&p)) return false;
 
     // Whatever stands on the BEGIN line is ignored. A script that ends on
     // that line has no text and no END.
     while (*p != '\n') {
-        if (*p == '\0')
-            return false;
+        if (*p == '\0') return false;
         ++p;
     }
     const char* first = ++p;
@@ -374,8 +348,7 @@ bool Command::Say::Parse(const char** cursor)
             d = s + 2;
         }
     }
-    if (d == nullptr)
-        return false;
+    if (d == nullptr) return false;
 
     // The text ends with the LF before that line; the BEGIN line's own LF
     // stops the walk at the latest, giving no text.
@@ -385,8 +358,7 @@ bool Command::Say::Parse(const char** cursor)
     const char* endOfText = lineEnd + 1;
 
     const char* q = lineEnd;
-    if (!G::WS::Parse(&q) || !G::End_Block::Parse(&q))
-        return false;
+    if (!G::WS::Parse(&q) || !G::End_Block::Parse(&q)) return false;
 
     std::size_t length = static_cast<std::size_t>(endOfText - first);
     Lines = new char[length + 1];
@@ -398,20 +370,14 @@ bool Command::Say::Parse(const char** cursor)
 
 // The other commands: keyword and arguments.
 
-G::Command::Add_Inventory::~Add_Inventory()
-{
-    ReleaseFields({&ObjectName});
-}
+G::Command::Add_Inventory::~Add_Inventory() { ReleaseFields({&ObjectName}); }
 
 bool G::Command::Add_Inventory::Parse(const char** cursor)
 {
     return ParseCommand("ADDINVENTORY", cursor, {&ObjectName});
 }
 
-G::Command::Allow_Pickup::~Allow_Pickup()
-{
-    ReleaseFields({&ObjectName, &BoolNum});
-}
+G::Command::Allow_Pickup::~Allow_Pickup() { ReleaseFields({&ObjectName, &BoolNum}); }
 
 bool G::Command::Allow_Pickup::Parse(const char** cursor)
 {
@@ -425,68 +391,45 @@ G::Command::Beast::~Beast()
 
 bool G::Command::Beast::Parse(const char** cursor)
 {
-    return ParseCommand("BEAST", cursor, {&BeastKind, &BeastName, &XPos, &YPos, &ZPos, &AnimFile, &ModelFile, &PathName, &Style});
+    return ParseCommand("BEAST", cursor,
+                        {&BeastKind, &BeastName, &XPos, &YPos, &ZPos, &AnimFile, &ModelFile, &PathName, &Style});
 }
 
-G::Command::CD_Music::~CD_Music()
-{
-    ReleaseFields({&LoopType, &TrackNum});
-}
+G::Command::CD_Music::~CD_Music() { ReleaseFields({&LoopType, &TrackNum}); }
 
 bool G::Command::CD_Music::Parse(const char** cursor)
 {
     return ParseCommand("CDMUSIC", cursor, {&LoopType, &TrackNum});
 }
 
-G::Command::Change_Flow_Field::~Change_Flow_Field()
-{
-    ReleaseFields({&FlowFieldName, &Variable, &Amount});
-}
+G::Command::Change_Flow_Field::~Change_Flow_Field() { ReleaseFields({&FlowFieldName, &Variable, &Amount}); }
 
 bool G::Command::Change_Flow_Field::Parse(const char** cursor)
 {
     return ParseCommand("CHANGEFLOWFIELD", cursor, {&FlowFieldName, &Variable, &Amount});
 }
 
-G::Command::Change_Texture::~Change_Texture()
-{
-    ReleaseFields({&MaterialName, &TextureName});
-}
+G::Command::Change_Texture::~Change_Texture() { ReleaseFields({&MaterialName, &TextureName}); }
 
 bool G::Command::Change_Texture::Parse(const char** cursor)
 {
     return ParseCommand("CHANGETEXTURE", cursor, {&MaterialName, &TextureName});
 }
 
-G::Command::Chat_On::~Chat_On()
-{
-    ReleaseFields({&X1, &Y1, &X2, &Y2});
-}
+G::Command::Chat_On::~Chat_On() { ReleaseFields({&X1, &Y1, &X2, &Y2}); }
 
-bool G::Command::Chat_On::Parse(const char** cursor)
-{
-    return ParseCommand("CHATON", cursor, {&X1, &Y1, &X2, &Y2});
-}
+bool G::Command::Chat_On::Parse(const char** cursor) { return ParseCommand("CHATON", cursor, {&X1, &Y1, &X2, &Y2}); }
 
-bool G::Command::Chat_Off::Parse(const char** cursor)
-{
-    return ParseOut("CHATOFF", cursor);
-}
+bool G::Command::Chat_Off::Parse(const char** cursor) { return ParseOut("CHATOFF", cursor); }
 
-G::Command::Check_Inventory::~Check_Inventory()
-{
-    ReleaseFields({&ObjectName});
-}
+G::Command::Check_Inventory::~Check_Inventory() { ReleaseFields({&ObjectName}); }
 
 bool G::Command::Check_Inventory::Parse(const char** cursor)
 {
     return ParseCommand("CHECKINVENTORY", cursor, {&ObjectName});
 }
 
-bool G::Command::Clear_Chat::Parse(const char** cursor)
-{
-    return ParseOut("CLEARCHAT", cursor);
-}
+bool G::Command::Clear_Chat::Parse(const char** cursor) { return ParseOut("CLEARCHAT", cursor); }
 
 G::Command::Create_Coordinate::~Create_Coordinate()
 {
@@ -508,10 +451,7 @@ bool G::Command::Create_Flow_Field::Parse(const char** cursor)
     return ParseCommand("CREATEFLOWFIELD", cursor, {&FlowFieldName, &Position, &Direction, &Strength, &Size, &Length});
 }
 
-G::Command::Create_Object::~Create_Object()
-{
-    ReleaseFields({&ObjectName, &LocationX, &LocationY, &LocationZ});
-}
+G::Command::Create_Object::~Create_Object() { ReleaseFields({&ObjectName, &LocationX, &LocationY, &LocationZ}); }
 
 bool G::Command::Create_Object::Parse(const char** cursor)
 {
@@ -528,100 +468,64 @@ bool G::Command::Create_Particle_System::Parse(const char** cursor)
     return ParseCommand("CREATEPARTICLESYS", cursor, {&FileName, &Coord, &ID, &GeometryName});
 }
 
-G::Command::Destroy_Flow_Field::~Destroy_Flow_Field()
-{
-    ReleaseFields({&FlowFieldName});
-}
+G::Command::Destroy_Flow_Field::~Destroy_Flow_Field() { ReleaseFields({&FlowFieldName}); }
 
 bool G::Command::Destroy_Flow_Field::Parse(const char** cursor)
 {
     return ParseCommand("DESTROYFLOWFIELD", cursor, {&FlowFieldName});
 }
 
-G::Command::Destroy_Object::~Destroy_Object()
-{
-    ReleaseFields({&ObjectName});
-}
+G::Command::Destroy_Object::~Destroy_Object() { ReleaseFields({&ObjectName}); }
 
 bool G::Command::Destroy_Object::Parse(const char** cursor)
 {
     return ParseCommand("DESTROYOBJ", cursor, {&ObjectName});
 }
 
-G::Command::Destroy_Particle_System::~Destroy_Particle_System()
-{
-    ReleaseFields({&ID});
-}
+G::Command::Destroy_Particle_System::~Destroy_Particle_System() { ReleaseFields({&ID}); }
 
 bool G::Command::Destroy_Particle_System::Parse(const char** cursor)
 {
     return ParseCommand("DESTROYPARTICLESYS", cursor, {&ID});
 }
 
-bool G::Command::Get_Key_Stroke::Parse(const char** cursor)
-{
-    return ParseOut("GETKEYSTROKE", cursor);
-}
+bool G::Command::Get_Key_Stroke::Parse(const char** cursor) { return ParseOut("GETKEYSTROKE", cursor); }
 
-G::Command::Get_Proximity_To::~Get_Proximity_To()
-{
-    ReleaseFields({&ObjectName});
-}
+G::Command::Get_Proximity_To::~Get_Proximity_To() { ReleaseFields({&ObjectName}); }
 
 bool G::Command::Get_Proximity_To::Parse(const char** cursor)
 {
     return ParseCommand("GETPROXIMITYTO", cursor, {&ObjectName});
 }
 
-G::Command::Gravity_Level::~Gravity_Level()
-{
-    ReleaseFields({&Strength});
-}
+G::Command::Gravity_Level::~Gravity_Level() { ReleaseFields({&Strength}); }
 
-bool G::Command::Gravity_Level::Parse(const char** cursor)
-{
-    return ParseCommand("GRAVITYLEVEL", cursor, {&Strength});
-}
+bool G::Command::Gravity_Level::Parse(const char** cursor) { return ParseCommand("GRAVITYLEVEL", cursor, {&Strength}); }
 
-G::Command::Is_Anim_Playing::~Is_Anim_Playing()
-{
-    ReleaseFields({&DeviceName, &ActionName});
-}
+G::Command::Is_Anim_Playing::~Is_Anim_Playing() { ReleaseFields({&DeviceName, &ActionName}); }
 
 bool G::Command::Is_Anim_Playing::Parse(const char** cursor)
 {
     return ParseCommand("ISANIMPLAYING", cursor, {&DeviceName, &ActionName});
 }
 
-G::Command::Jump_To_Coordinate::~Jump_To_Coordinate()
-{
-    ReleaseFields({&CoordName});
-}
+G::Command::Jump_To_Coordinate::~Jump_To_Coordinate() { ReleaseFields({&CoordName}); }
 
 bool G::Command::Jump_To_Coordinate::Parse(const char** cursor)
 {
     return ParseCommand("JUMPTOCOORD", cursor, {&CoordName});
 }
 
-G::Command::Jump_To_Frame::~Jump_To_Frame()
-{
-    ReleaseFields({&Device, &Action, &Frame_Num});
-}
+G::Command::Jump_To_Frame::~Jump_To_Frame() { ReleaseFields({&Device, &Action, &Frame_Num}); }
 
 bool G::Command::Jump_To_Frame::Parse(const char** cursor)
 {
     return ParseCommand("JUMPTOFRAME", cursor, {&Device, &Action, &Frame_Num});
 }
 
-G::Command::Load_Level::~Load_Level()
-{
-    ReleaseFields({&LevelFileName});
-}
+G::Command::Load_Level::~Load_Level() { ReleaseFields({&LevelFileName}); }
 
-bool G::Command::Load_Level::Parse(const char** cursor)
-{
-    return ParseCommand("LOADLEVEL", cursor, {&LevelFileName});
-}
+bool G::Command::Load_Level::Parse(const char** cursor) { return ParseCommand("LOADLEVEL", cursor, {&LevelFileName}); }
 
 G::Command::Make_Texture_Pulse::~Make_Texture_Pulse()
 {
@@ -640,335 +544,192 @@ G::Command::Make_Fog_Pulse::~Make_Fog_Pulse()
 
 bool G::Command::Make_Fog_Pulse::Parse(const char** cursor)
 {
-    return ParseCommand("MAKEFOGPULSE", cursor, {&R1, &G1, &B1, &R2, &G2, &B2, &Min1, &Max1, &Min2, &Max2, &Peak, &End, &How_Often});
+    return ParseCommand("MAKEFOGPULSE", cursor,
+                        {&R1, &G1, &B1, &R2, &G2, &B2, &Min1, &Max1, &Min2, &Max2, &Peak, &End, &How_Often});
 }
 
-G::Command::Open_Web::~Open_Web()
-{
-    ReleaseFields({&WebAddress});
-}
+G::Command::Open_Web::~Open_Web() { ReleaseFields({&WebAddress}); }
 
-bool G::Command::Open_Web::Parse(const char** cursor)
-{
-    return ParseCommand("OPENWEB", cursor, {&WebAddress});
-}
+bool G::Command::Open_Web::Parse(const char** cursor) { return ParseCommand("OPENWEB", cursor, {&WebAddress}); }
 
-G::Command::Other::~Other()
-{
-    ReleaseFields({&WordParameter, &NumberParameter});
-}
+G::Command::Other::~Other() { ReleaseFields({&WordParameter, &NumberParameter}); }
 
 bool G::Command::Other::Parse(const char** cursor)
 {
     return ParseCommand("OTHER", cursor, {&WordParameter, &NumberParameter});
 }
 
-G::Command::Pause_Beast::~Pause_Beast()
-{
-    ReleaseFields({&BeastKind, &BeastName});
-}
+G::Command::Pause_Beast::~Pause_Beast() { ReleaseFields({&BeastKind, &BeastName}); }
 
 bool G::Command::Pause_Beast::Parse(const char** cursor)
 {
     return ParseCommand("PAUSEBEAST", cursor, {&BeastKind, &BeastName});
 }
 
-bool G::Command::Pause_Game::Parse(const char** cursor)
-{
-    return ParseOut("PAUSEGAME", cursor);
-}
+bool G::Command::Pause_Game::Parse(const char** cursor) { return ParseOut("PAUSEGAME", cursor); }
 
-G::Command::Pause_On_Frame::~Pause_On_Frame()
-{
-    ReleaseFields({&DeviceName, &ActionName, &Frame});
-}
+G::Command::Pause_On_Frame::~Pause_On_Frame() { ReleaseFields({&DeviceName, &ActionName, &Frame}); }
 
 bool G::Command::Pause_On_Frame::Parse(const char** cursor)
 {
     return ParseCommand("PAUSEONFRAME", cursor, {&DeviceName, &ActionName, &Frame});
 }
 
-G::Command::Pause_Sound::~Pause_Sound()
-{
-    ReleaseFields({&Snd_Name});
-}
+G::Command::Pause_Sound::~Pause_Sound() { ReleaseFields({&Snd_Name}); }
 
-bool G::Command::Pause_Sound::Parse(const char** cursor)
-{
-    return ParseCommand("PAUSESOUND", cursor, {&Snd_Name});
-}
+bool G::Command::Pause_Sound::Parse(const char** cursor) { return ParseCommand("PAUSESOUND", cursor, {&Snd_Name}); }
 
-bool G::Command::Pick_Object::Parse(const char** cursor)
-{
-    return ParseOut("PICKOBJECT", cursor);
-}
+bool G::Command::Pick_Object::Parse(const char** cursor) { return ParseOut("PICKOBJECT", cursor); }
 
-G::Command::Play_2D_Sound::~Play_2D_Sound()
-{
-    ReleaseFields({&FileName});
-}
+G::Command::Play_2D_Sound::~Play_2D_Sound() { ReleaseFields({&FileName}); }
 
-bool G::Command::Play_2D_Sound::Parse(const char** cursor)
-{
-    return ParseCommand("PLAY2DSOUND", cursor, {&FileName});
-}
+bool G::Command::Play_2D_Sound::Parse(const char** cursor) { return ParseCommand("PLAY2DSOUND", cursor, {&FileName}); }
 
-G::Command::Play_3D_Sound::~Play_3D_Sound()
-{
-    ReleaseFields({&FileName, &X, &Y, &Z});
-}
+G::Command::Play_3D_Sound::~Play_3D_Sound() { ReleaseFields({&FileName, &X, &Y, &Z}); }
 
 bool G::Command::Play_3D_Sound::Parse(const char** cursor)
 {
     return ParseCommand("PLAY3DSOUND", cursor, {&FileName, &X, &Y, &Z});
 }
 
-G::Command::Play_Animation::~Play_Animation()
-{
-    ReleaseFields({&LoopType, &DeviceName, &ActionName});
-}
+G::Command::Play_Animation::~Play_Animation() { ReleaseFields({&LoopType, &DeviceName, &ActionName}); }
 
 bool G::Command::Play_Animation::Parse(const char** cursor)
 {
     return ParseCommand("PLAYANIMATION", cursor, {&LoopType, &DeviceName, &ActionName});
 }
 
-G::Command::Play_Sound::~Play_Sound()
-{
-    ReleaseFields({&FileName});
-}
+G::Command::Play_Sound::~Play_Sound() { ReleaseFields({&FileName}); }
 
-bool G::Command::Play_Sound::Parse(const char** cursor)
-{
-    return ParseCommand("PLAYSOUND", cursor, {&FileName});
-}
+bool G::Command::Play_Sound::Parse(const char** cursor) { return ParseCommand("PLAYSOUND", cursor, {&FileName}); }
 
-G::Command::Play_Video::~Play_Video()
-{
-    ReleaseFields({&FileName});
-}
+G::Command::Play_Video::~Play_Video() { ReleaseFields({&FileName}); }
 
-bool G::Command::Play_Video::Parse(const char** cursor)
-{
-    return ParseCommand("PLAYVIDEO", cursor, {&FileName});
-}
+bool G::Command::Play_Video::Parse(const char** cursor) { return ParseCommand("PLAYVIDEO", cursor, {&FileName}); }
 
-G::Command::Play_Vta::~Play_Vta()
-{
-    ReleaseFields({&LoopType, &VtaName});
-}
+G::Command::Play_Vta::~Play_Vta() { ReleaseFields({&LoopType, &VtaName}); }
 
-bool G::Command::Play_Vta::Parse(const char** cursor)
-{
-    return ParseCommand("PLAYVTA", cursor, {&LoopType, &VtaName});
-}
+bool G::Command::Play_Vta::Parse(const char** cursor) { return ParseCommand("PLAYVTA", cursor, {&LoopType, &VtaName}); }
 
-bool G::Command::Quit_Game::Parse(const char** cursor)
-{
-    return ParseOut("QUITGAME", cursor);
-}
+bool G::Command::Quit_Game::Parse(const char** cursor) { return ParseOut("QUITGAME", cursor); }
 
-G::Command::Remove_Inventory::~Remove_Inventory()
-{
-    ReleaseFields({&ObjectName});
-}
+G::Command::Remove_Inventory::~Remove_Inventory() { ReleaseFields({&ObjectName}); }
 
 bool G::Command::Remove_Inventory::Parse(const char** cursor)
 {
     return ParseCommand("REMOVEINVENTORY", cursor, {&ObjectName});
 }
 
-G::Command::Remove_Picture::~Remove_Picture()
-{
-    ReleaseFields({&FileName, &LocationX, &LocationY});
-}
+G::Command::Remove_Picture::~Remove_Picture() { ReleaseFields({&FileName, &LocationX, &LocationY}); }
 
 bool G::Command::Remove_Picture::Parse(const char** cursor)
 {
     return ParseCommand("REMOVEPICT", cursor, {&FileName, &LocationX, &LocationY});
 }
 
-G::Command::Resume_Beast::~Resume_Beast()
-{
-    ReleaseFields({&BeastKind, &BeastName});
-}
+G::Command::Resume_Beast::~Resume_Beast() { ReleaseFields({&BeastKind, &BeastName}); }
 
 bool G::Command::Resume_Beast::Parse(const char** cursor)
 {
     return ParseCommand("RESUMEBEAST", cursor, {&BeastKind, &BeastName});
 }
 
-bool G::Command::Resume_Game::Parse(const char** cursor)
-{
-    return ParseOut("RESUMEGAME", cursor);
-}
+bool G::Command::Resume_Game::Parse(const char** cursor) { return ParseOut("RESUMEGAME", cursor); }
 
-G::Command::Resume_Sound::~Resume_Sound()
-{
-    ReleaseFields({&Snd_Name});
-}
+G::Command::Resume_Sound::~Resume_Sound() { ReleaseFields({&Snd_Name}); }
 
-bool G::Command::Resume_Sound::Parse(const char** cursor)
-{
-    return ParseCommand("RESUMESOUND", cursor, {&Snd_Name});
-}
+bool G::Command::Resume_Sound::Parse(const char** cursor) { return ParseCommand("RESUMESOUND", cursor, {&Snd_Name}); }
 
-G::Command::Schedule::~Schedule()
-{
-    ReleaseFields({&ParameterString, &NumberOfSeconds});
-}
+G::Command::Schedule::~Schedule() { ReleaseFields({&ParameterString, &NumberOfSeconds}); }
 
 bool G::Command::Schedule::Parse(const char** cursor)
 {
     return ParseCommand("SCHEDULE", cursor, {&ParameterString, &NumberOfSeconds});
 }
 
-G::Command::Set_Beast_Data::~Set_Beast_Data()
-{
-    ReleaseFields({&BeastKind, &BeastName, &DataItem, &Value});
-}
+G::Command::Set_Beast_Data::~Set_Beast_Data() { ReleaseFields({&BeastKind, &BeastName, &DataItem, &Value}); }
 
 bool G::Command::Set_Beast_Data::Parse(const char** cursor)
 {
     return ParseCommand("SETBEASTDATA", cursor, {&BeastKind, &BeastName, &DataItem, &Value});
 }
 
-G::Command::Set_Orientation::~Set_Orientation()
-{
-    ReleaseFields({&X, &Y, &Z, &W});
-}
+G::Command::Set_Orientation::~Set_Orientation() { ReleaseFields({&X, &Y, &Z, &W}); }
 
 bool G::Command::Set_Orientation::Parse(const char** cursor)
 {
     return ParseCommand("SETORIENTATION", cursor, {&X, &Y, &Z, &W});
 }
 
-G::Command::Set_Path::~Set_Path()
-{
-    ReleaseFields({&Type, &IDName, &PathName});
-}
+G::Command::Set_Path::~Set_Path() { ReleaseFields({&Type, &IDName, &PathName}); }
 
 bool G::Command::Set_Path::Parse(const char** cursor)
 {
     return ParseCommand("SETPATH", cursor, {&Type, &IDName, &PathName});
 }
 
-G::Command::Show_Animation::~Show_Animation()
-{
-    ReleaseFields({&DeviceName, &ActionName, &BoolNum});
-}
+G::Command::Show_Animation::~Show_Animation() { ReleaseFields({&DeviceName, &ActionName, &BoolNum}); }
 
 bool G::Command::Show_Animation::Parse(const char** cursor)
 {
     return ParseCommand("SHOWANIMATION", cursor, {&DeviceName, &ActionName, &BoolNum});
 }
 
-G::Command::Show_Picture::~Show_Picture()
-{
-    ReleaseFields({&FileName, &LocationX, &LocationY});
-}
+G::Command::Show_Picture::~Show_Picture() { ReleaseFields({&FileName, &LocationX, &LocationY}); }
 
 bool G::Command::Show_Picture::Parse(const char** cursor)
 {
     return ParseCommand("SHOWPICT", cursor, {&FileName, &LocationX, &LocationY});
 }
 
-G::Command::Show_Vta::~Show_Vta()
-{
-    ReleaseFields({&VtaName, &BoolNum});
-}
+G::Command::Show_Vta::~Show_Vta() { ReleaseFields({&VtaName, &BoolNum}); }
 
-bool G::Command::Show_Vta::Parse(const char** cursor)
-{
-    return ParseCommand("SHOWVTA", cursor, {&VtaName, &BoolNum});
-}
+bool G::Command::Show_Vta::Parse(const char** cursor) { return ParseCommand("SHOWVTA", cursor, {&VtaName, &BoolNum}); }
 
-G::Command::Sound_Off::~Sound_Off()
-{
-    ReleaseFields({&FileName});
-}
+G::Command::Sound_Off::~Sound_Off() { ReleaseFields({&FileName}); }
 
-bool G::Command::Sound_Off::Parse(const char** cursor)
-{
-    return ParseCommand("SOUNDOFF", cursor, {&FileName});
-}
+bool G::Command::Sound_Off::Parse(const char** cursor) { return ParseCommand("SOUNDOFF", cursor, {&FileName}); }
 
-G::Command::Stop_Animation::~Stop_Animation()
-{
-    ReleaseFields({&DeviceName, &ActionName});
-}
+G::Command::Stop_Animation::~Stop_Animation() { ReleaseFields({&DeviceName, &ActionName}); }
 
 bool G::Command::Stop_Animation::Parse(const char** cursor)
 {
     return ParseCommand("STOPANIMATION", cursor, {&DeviceName, &ActionName});
 }
 
-G::Command::Text_Color::~Text_Color()
-{
-    ReleaseFields({&Red, &Green, &Blue});
-}
+G::Command::Text_Color::~Text_Color() { ReleaseFields({&Red, &Green, &Blue}); }
 
 bool G::Command::Text_Color::Parse(const char** cursor)
 {
     return ParseCommand("TEXTCOLOR", cursor, {&Red, &Green, &Blue});
 }
 
-G::Command::Text_Position::~Text_Position()
-{
-    ReleaseFields({&X, &Y});
-}
+G::Command::Text_Position::~Text_Position() { ReleaseFields({&X, &Y}); }
 
-bool G::Command::Text_Position::Parse(const char** cursor)
-{
-    return ParseCommand("TEXTPOS", cursor, {&X, &Y});
-}
+bool G::Command::Text_Position::Parse(const char** cursor) { return ParseCommand("TEXTPOS", cursor, {&X, &Y}); }
 
-G::Command::Text_Time::~Text_Time()
-{
-    ReleaseFields({&Time});
-}
+G::Command::Text_Time::~Text_Time() { ReleaseFields({&Time}); }
 
-bool G::Command::Text_Time::Parse(const char** cursor)
-{
-    return ParseCommand("TEXTTIME", cursor, {&Time});
-}
+bool G::Command::Text_Time::Parse(const char** cursor) { return ParseCommand("TEXTTIME", cursor, {&Time}); }
 
-G::Command::Turn_Flare_On_Off::~Turn_Flare_On_Off()
-{
-    ReleaseFields({&GeometryName, &Switch});
-}
+G::Command::Turn_Flare_On_Off::~Turn_Flare_On_Off() { ReleaseFields({&GeometryName, &Switch}); }
 
 bool G::Command::Turn_Flare_On_Off::Parse(const char** cursor)
 {
     return ParseCommand("TURNFLAREONOFF", cursor, {&GeometryName, &Switch});
 }
 
-G::Command::Undefine::~Undefine()
-{
-    ReleaseFields({&VariableName});
-}
+G::Command::Undefine::~Undefine() { ReleaseFields({&VariableName}); }
 
-bool G::Command::Undefine::Parse(const char** cursor)
-{
-    return ParseCommand("UNDEFINE", cursor, {&VariableName});
-}
+bool G::Command::Undefine::Parse(const char** cursor) { return ParseCommand("UNDEFINE", cursor, {&VariableName}); }
 
-G::Command::Vta_Jump_To_Frame::~Vta_Jump_To_Frame()
-{
-    ReleaseFields({&VtaName, &Frame_Num});
-}
+G::Command::Vta_Jump_To_Frame::~Vta_Jump_To_Frame() { ReleaseFields({&VtaName, &Frame_Num}); }
 
 bool G::Command::Vta_Jump_To_Frame::Parse(const char** cursor)
 {
     return ParseCommand("VTAJUMPTOFRAME", cursor, {&VtaName, &Frame_Num});
 }
 
-G::Command::Wait::~Wait()
-{
-    ReleaseFields({&NumberOfSeconds});
-}
+G::Command::Wait::~Wait() { ReleaseFields({&NumberOfSeconds}); }
 
-bool G::Command::Wait::Parse(const char** cursor)
-{
-    return ParseCommand("WAIT", cursor, {&NumberOfSeconds});
-}
+bool G::Command::Wait::Parse(const char** cursor) { return ParseCommand("WAIT", cursor, {&NumberOfSeconds}); }

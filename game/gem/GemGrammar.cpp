@@ -26,15 +26,9 @@ public:
     bool TooDeep() const { return nesting > MaxNesting; }
 };
 
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char* CopyRange(const char* begin, const char* end)
 {
@@ -45,16 +39,12 @@ char* CopyRange(const char* begin, const char* end)
     return copy;
 }
 
-char* CopyText(const char* text)
-{
-    return text == nullptr ? nullptr : CopyRange(text, text + std::strlen(text));
-}
+char* CopyText(const char* text) { return text == nullptr ? nullptr : CopyRange(text, text + std::strlen(text)); }
 
 // The end of the name that starts at text, or text itself when none does.
 const char* ScanName(const char* text)
 {
-    if (!IsLetter(*text))
-        return text;
+    if (!IsLetter(*text)) return text;
     const char* p = text + 1;
     while (IsLetter(*p) || IsDigit(*p) || *p == '.' || *p == '_')
         ++p;
@@ -63,8 +53,7 @@ const char* ScanName(const char* text)
 
 bool SameText(const char* a, const char* b)
 {
-    if (a == nullptr || b == nullptr)
-        return a == b;
+    if (a == nullptr || b == nullptr) return a == b;
     return std::strcmp(a, b) == 0;
 }
 
@@ -90,8 +79,7 @@ bool G::WS::Parse(const char** cursor)
             p += 2;
             while (*p != '\0' && *p != '\n')
                 ++p;
-            if (*p == '\n')
-                ++p;
+            if (*p == '\n') ++p;
         } else {
             break;
         }
@@ -101,20 +89,11 @@ bool G::WS::Parse(const char** cursor)
     return skipped;
 }
 
-bool G::PassDown::Parse(const char** cursor)
-{
-    return ParseOut("PASSDOWN", cursor);
-}
+bool G::PassDown::Parse(const char** cursor) { return ParseOut("PASSDOWN", cursor); }
 
-bool G::Begin_Block::Parse(const char** cursor)
-{
-    return ParseOut("BEGIN", cursor);
-}
+bool G::Begin_Block::Parse(const char** cursor) { return ParseOut("BEGIN", cursor); }
 
-bool G::End_Block::Parse(const char** cursor)
-{
-    return ParseOut("END", cursor);
-}
+bool G::End_Block::Parse(const char** cursor) { return ParseOut("END", cursor); }
 
 // Letters
 
@@ -122,33 +101,25 @@ G::Letters::Letters(const char* text)
 {
     if (text != nullptr) {
         const char* end = ScanName(text);
-        if (end != text)
-            CharP = CopyRange(text, end);
+        if (end != text) CharP = CopyRange(text, end);
     }
 }
 
 G::Letters::Letters(const Letters& other) : CharP(CopyText(other.CharP)) {}
 
-G::Letters::~Letters()
-{
-    delete[] CharP;
-}
+G::Letters::~Letters() { delete[] CharP; }
 
 bool G::Letters::Parse(const char** cursor)
 {
     const char* end = ScanName(*cursor);
-    if (end == *cursor)
-        return false;
+    if (end == *cursor) return false;
     delete[] CharP;
     CharP = CopyRange(*cursor, end);
     *cursor = end;
     return true;
 }
 
-bool G::Letters::operator==(const Letters& other) const
-{
-    return SameText(CharP, other.CharP);
-}
+bool G::Letters::operator==(const Letters& other) const { return SameText(CharP, other.CharP); }
 
 // Characters
 
@@ -156,34 +127,26 @@ G::Characters::Characters(const char* text) : CharP(CopyText(text)) {}
 
 G::Characters::Characters(const Characters& other) : CharP(CopyText(other.CharP)) {}
 
-G::Characters::~Characters()
-{
-    delete[] CharP;
-}
+G::Characters::~Characters() { delete[] CharP; }
 
 bool G::Characters::Parse(const char** cursor)
 {
     const char* end = std::strchr(*cursor, '"');
-    if (end == nullptr)
-        return false;
+    if (end == nullptr) return false;
     delete[] CharP;
     CharP = CopyRange(*cursor, end);
     *cursor = end;
     return true;
 }
 
-bool G::Characters::operator==(const Characters& other) const
-{
-    return SameText(CharP, other.CharP);
-}
+bool G::Characters::operator==(const Characters& other) const { return SameText(CharP, other.CharP); }
 
 // Digits, Op, Test
 
 bool G::Digits::Parse(const char** cursor)
 {
     const char* p = *cursor;
-    if (!IsDigit(*p))
-        return false;
+    if (!IsDigit(*p)) return false;
     unsigned long value = 0;
     for (; IsDigit(*p); ++p)
         value = value * 10 + static_cast<unsigned long>(*p - '0');
@@ -246,10 +209,7 @@ G::Number::Operation::~Operation()
     delete Right;
 }
 
-G::Number::~Number()
-{
-    Clear();
-}
+G::Number::~Number() { Clear(); }
 
 void G::Number::Clear()
 {
@@ -271,17 +231,14 @@ bool G::Number::ParseLiteral(const char** cursor)
 {
     const char* begin = *cursor;
     const char* p = begin;
-    if (*p == '-')
-        ++p;
+    if (*p == '-') ++p;
     Digits whole;
-    if (!whole.Parse(&p))
-        return false;
+    if (!whole.Parse(&p)) return false;
     const char* valueEnd = p;
     if (*p == '.') {
         ++p;
         Digits fraction;
-        if (fraction.Parse(&p))
-            valueEnd = p;
+        if (fraction.Parse(&p)) valueEnd = p;
     }
 
     float value = 0.0f;
@@ -293,8 +250,7 @@ bool G::Number::ParseLiteral(const char** cursor)
         for (const char* d = begin; d != valueEnd && *d != '.'; ++d)
             large = large || (*d >= '1' && *d <= '9');
         value = large ? HUGE_VALF : 0.0f;
-        if (*begin == '-')
-            value = -value;
+        if (*begin == '-') value = -value;
     } else if (error != std::errc() || end != valueEnd) {
         return false;
     }
@@ -334,11 +290,9 @@ bool G::Number::Parse(const char** cursor)
 {
     Clear();
     NestingGuard guard;
-    if (guard.TooDeep())
-        return false;
+    if (guard.TooDeep()) return false;
 
-    if (!ParseSingle(cursor))
-        return false;
+    if (!ParseSingle(cursor)) return false;
 
     // An operation follows with no blank on either side of the operator,
     // and takes the whole rest as its right operand.
@@ -365,30 +319,23 @@ bool G::Number::Parse(const char** cursor)
 
 bool G::Number::operator==(const Number& other) const
 {
-    if (Type != other.Type)
-        return false;
+    if (Type != other.Type) return false;
     switch (Type) {
-    case Float_Number:
-        return Float == other.Float;
-    case Letters_Number:
-        return *GetLetters() == *other.GetLetters();
+    case Float_Number: return Float == other.Float;
+    case Letters_Number: return *GetLetters() == *other.GetLetters();
     case Operation_Number: {
         const Operation& a = *GetOperation();
         const Operation& b = *other.GetOperation();
         return *a.Left == *b.Left && *a.Operator == *b.Operator && *a.Right == *b.Right;
     }
-    case Random_Number:
-        return *GetOperand() == *other.GetOperand();
+    case Random_Number: return *GetOperand() == *other.GetOperand();
     }
     return false;
 }
 
 // String
 
-G::String::~String()
-{
-    Clear();
-}
+G::String::~String() { Clear(); }
 
 void G::String::Clear()
 {
@@ -427,12 +374,9 @@ bool G::String::Parse(const char** cursor)
 
 bool G::String::operator==(const String& other) const
 {
-    if (Type != other.Type)
-        return false;
-    if (Untyped == nullptr || other.Untyped == nullptr)
-        return Untyped == other.Untyped;
-    if (Type == Characters_String)
-        return *GetCharacters() == *other.GetCharacters();
+    if (Type != other.Type) return false;
+    if (Untyped == nullptr || other.Untyped == nullptr) return Untyped == other.Untyped;
+    if (Type == Characters_String) return *GetCharacters() == *other.GetCharacters();
     return *GetLetters() == *other.GetLetters();
 }
 
@@ -451,10 +395,7 @@ G::Condition::String_Comparison::~String_Comparison()
     delete Right;
 }
 
-G::Condition::~Condition()
-{
-    Clear();
-}
+G::Condition::~Condition() { Clear(); }
 
 void G::Condition::Clear()
 {
@@ -492,14 +433,11 @@ bool G::Condition::Parse(const char** cursor)
     auto strings = std::make_unique<String_Comparison>();
     strings->Left = new String;
     strings->Right = new String;
-    if (!strings->Left->Parse(&p))
-        return false;
+    if (!strings->Left->Parse(&p)) return false;
     WS::Parse(&p);
-    if (!ParseOut("=", &p))
-        return false;
+    if (!ParseOut("=", &p)) return false;
     WS::Parse(&p);
-    if (!strings->Right->Parse(&p))
-        return false;
+    if (!strings->Right->Parse(&p)) return false;
     Type = String_Condition;
     Untyped = strings.release();
     *cursor = p;
@@ -508,10 +446,7 @@ bool G::Condition::Parse(const char** cursor)
 
 // Statement, Statement_Block, Statement_List
 
-G::Statement::~Statement()
-{
-    Clear();
-}
+G::Statement::~Statement() { Clear(); }
 
 void G::Statement::Clear()
 {
@@ -527,8 +462,7 @@ bool G::Statement::Parse(const char** cursor)
 {
     Clear();
     NestingGuard guard;
-    if (guard.TooDeep())
-        return false;
+    if (guard.TooDeep()) return false;
 
     auto command = std::make_unique<Command>();
     if (command->Parse(cursor)) {
@@ -545,10 +479,7 @@ bool G::Statement::Parse(const char** cursor)
     return false;
 }
 
-G::Statement_Block::~Statement_Block()
-{
-    Clear();
-}
+G::Statement_Block::~Statement_Block() { Clear(); }
 
 void G::Statement_Block::Clear()
 {
@@ -581,10 +512,7 @@ bool G::Statement_Block::Parse(const char** cursor)
     return false;
 }
 
-G::Statement_List::~Statement_List()
-{
-    Clear();
-}
+G::Statement_List::~Statement_List() { Clear(); }
 
 // The chain is walked in a loop rather than by recursion: a trap may hold
 // many statements.
@@ -607,8 +535,7 @@ bool G::Statement_List::Parse(const char** cursor)
     Clear();
     const char* p = *cursor;
     auto first = std::make_unique<Statement>();
-    if (!first->Parse(&p))
-        return false;
+    if (!first->Parse(&p)) return false;
     Contents = first.release();
 
     Statement_List* last = this;
@@ -629,10 +556,7 @@ bool G::Statement_List::Parse(const char** cursor)
 
 // Flow_Control
 
-G::Flow_Control::~Flow_Control()
-{
-    Clear();
-}
+G::Flow_Control::~Flow_Control() { Clear(); }
 
 void G::Flow_Control::Clear()
 {
@@ -653,8 +577,7 @@ template <class Rule>
 bool TryAlternative(const char** cursor, G::Flow_Control::Flow_Control_Type type, G::Flow_Control& node)
 {
     auto rule = std::make_unique<Rule>();
-    if (!rule->Parse(cursor))
-        return false;
+    if (!rule->Parse(cursor)) return false;
     node.Type = type;
     node.Untyped = rule.release();
     return true;
@@ -665,9 +588,9 @@ bool TryAlternative(const char** cursor, G::Flow_Control::Flow_Control_Type type
 bool G::Flow_Control::Parse(const char** cursor)
 {
     Clear();
-    if (TryAlternative<Conditional>(cursor, Conditional_Flow_Control, *this)
-        || TryAlternative<Encasing>(cursor, Encasing_Flow_Control, *this)
-        || TryAlternative<For_Loop>(cursor, For_Loop_Flow_Control, *this))
+    if (TryAlternative<Conditional>(cursor, Conditional_Flow_Control, *this) ||
+        TryAlternative<Encasing>(cursor, Encasing_Flow_Control, *this) ||
+        TryAlternative<For_Loop>(cursor, For_Loop_Flow_Control, *this))
         return true;
     if (PassDown::Parse(cursor)) {
         Type = PassDown_Flow_Control;
@@ -678,10 +601,7 @@ bool G::Flow_Control::Parse(const char** cursor)
 
 // Conditional
 
-G::Conditional::~Conditional()
-{
-    Clear();
-}
+G::Conditional::~Conditional() { Clear(); }
 
 void G::Conditional::Clear()
 {
@@ -717,10 +637,7 @@ bool G::Conditional::Parse(const char** cursor)
 
 // Encasing, Switch, Switch_List
 
-G::Encasing::~Encasing()
-{
-    Clear();
-}
+G::Encasing::~Encasing() { Clear(); }
 
 void G::Encasing::Clear()
 {
@@ -736,8 +653,8 @@ bool G::Encasing::Parse(const char** cursor)
     const char* p = *cursor;
     auto name = std::make_unique<Letters>();
     auto switches = std::make_unique<Switch_List>();
-    if (!ParseOut("CASE", &p) || !WS::Parse(&p) || !name->Parse(&p) || !WS::Parse(&p) || !Begin_Block::Parse(&p)
-        || !WS::Parse(&p) || !switches->Parse(&p) || !WS::Parse(&p) || !End_Block::Parse(&p))
+    if (!ParseOut("CASE", &p) || !WS::Parse(&p) || !name->Parse(&p) || !WS::Parse(&p) || !Begin_Block::Parse(&p) ||
+        !WS::Parse(&p) || !switches->Parse(&p) || !WS::Parse(&p) || !End_Block::Parse(&p))
         return false;
     VariableToTest = name.release();
     Switches = switches.release();
@@ -745,10 +662,7 @@ bool G::Encasing::Parse(const char** cursor)
     return true;
 }
 
-G::Switch::~Switch()
-{
-    Clear();
-}
+G::Switch::~Switch() { Clear(); }
 
 void G::Switch::Clear()
 {
@@ -766,8 +680,7 @@ bool G::Switch::Parse(const char** cursor)
 {
     Clear();
     const char* start = *cursor;
-    if (!ParseOut("SWITCH", &start) || !WS::Parse(&start))
-        return false;
+    if (!ParseOut("SWITCH", &start) || !WS::Parse(&start)) return false;
 
     // Once an arm's value and the blank after it have matched, a block that
     // fails there fails for every alternative: another reading of the same
@@ -776,8 +689,7 @@ bool G::Switch::Parse(const char** cursor)
     const char* p = start;
     auto block = std::make_unique<Statement_Block>();
     if (ParseOut("DEFAULT", &p) && WS::Parse(&p)) {
-        if (!block->Parse(&p))
-            return false;
+        if (!block->Parse(&p)) return false;
         Type = Default_Switch;
         SwitchStatements = block.release();
         *cursor = p;
@@ -796,8 +708,7 @@ bool G::Switch::Parse(const char** cursor)
         }
         // RANDOM followed by a name reads differently as a string arm
         // (the variable RANDOM, then a statement), so only that case goes on.
-        if (number->Type != Number::Random_Number)
-            return false;
+        if (number->Type != Number::Random_Number) return false;
     }
 
     p = start;
@@ -812,10 +723,7 @@ bool G::Switch::Parse(const char** cursor)
     return false;
 }
 
-G::Switch_List::~Switch_List()
-{
-    Clear();
-}
+G::Switch_List::~Switch_List() { Clear(); }
 
 void G::Switch_List::Clear()
 {
@@ -836,8 +744,7 @@ bool G::Switch_List::Parse(const char** cursor)
     Clear();
     const char* p = *cursor;
     auto first = std::make_unique<Switch>();
-    if (!first->Parse(&p))
-        return false;
+    if (!first->Parse(&p)) return false;
     Contents = first.release();
 
     Switch_List* last = this;
@@ -858,10 +765,7 @@ bool G::Switch_List::Parse(const char** cursor)
 
 // For_Loop, While_Loop
 
-G::For_Loop::~For_Loop()
-{
-    Clear();
-}
+G::For_Loop::~For_Loop() { Clear(); }
 
 void G::For_Loop::Clear()
 {
@@ -883,9 +787,9 @@ bool G::For_Loop::Parse(const char** cursor)
     auto from = std::make_unique<Number>();
     auto to = std::make_unique<Number>();
     auto block = std::make_unique<Statement_Block>();
-    if (!ParseOut("COUNT", &p) || !WS::Parse(&p) || !name->Parse(&p) || !WS::Parse(&p) || !ParseOut("FROM", &p)
-        || !WS::Parse(&p) || !from->Parse(&p) || !WS::Parse(&p) || !ParseOut("TO", &p) || !WS::Parse(&p)
-        || !to->Parse(&p) || !WS::Parse(&p) || !block->Parse(&p))
+    if (!ParseOut("COUNT", &p) || !WS::Parse(&p) || !name->Parse(&p) || !WS::Parse(&p) || !ParseOut("FROM", &p) ||
+        !WS::Parse(&p) || !from->Parse(&p) || !WS::Parse(&p) || !ParseOut("TO", &p) || !WS::Parse(&p) ||
+        !to->Parse(&p) || !WS::Parse(&p) || !block->Parse(&p))
         return false;
     VariableToCount = name.release();
     StartingInteger = from.release();
@@ -895,10 +799,7 @@ bool G::For_Loop::Parse(const char** cursor)
     return true;
 }
 
-G::While_Loop::~While_Loop()
-{
-    Clear();
-}
+G::While_Loop::~While_Loop() { Clear(); }
 
 void G::While_Loop::Clear()
 {

@@ -9,39 +9,29 @@ using Characters = GEM::Grammar::Characters;
 
 GEM::Variable::~Variable()
 {
-    if (Type == Characters_Variable)
-        delete Text;
+    if (Type == Characters_Variable) delete Text;
 }
 
 bool GEM::Variable::operator==(const Variable& other) const
 {
-    if (Type != other.Type)
-        return false;
-    if (Type == Float_Variable)
-        return Float == other.Float;
-    if (Text == nullptr || other.Text == nullptr)
-        return Text == other.Text;
+    if (Type != other.Type) return false;
+    if (Type == Float_Variable) return Float == other.Float;
+    if (Text == nullptr || other.Text == nullptr) return Text == other.Text;
     return *Text == *other.Text;
 }
 
 // TransferInfo
 
-GEM::TransferInfo::TransferInfo(const char* name, float* value)
-    : Type(Value_Pointer), ValuePtr(value), Name(name)
-{
-}
+GEM::TransferInfo::TransferInfo(const char* name, float* value) : Type(Value_Pointer), ValuePtr(value), Name(name) {}
 
 GEM::TransferInfo::TransferInfo(const char* name, float (*getter)(), void (*setter)(float))
     : Type(Function_Pointer), GetFuncPtr(getter), SetFuncPtr(setter), Name(name)
-{
-}
+{}
 
 float GEM::TransferInfo::GetValue() const
 {
-    if (Type == Value_Pointer && ValuePtr != nullptr)
-        return *ValuePtr;
-    if (Type == Function_Pointer && GetFuncPtr != nullptr)
-        return GetFuncPtr();
+    if (Type == Value_Pointer && ValuePtr != nullptr) return *ValuePtr;
+    if (Type == Function_Pointer && GetFuncPtr != nullptr) return GetFuncPtr();
     return 0.0f;
 }
 
@@ -66,8 +56,7 @@ GEM::VariableDictionary* GEM::Dictionary(Scope scope)
 
 GEM::Variable* GEM::GetVariable(const Letters& name) const
 {
-    if (Variable* local = LocalVariables.DefFromID(name))
-        return local;
+    if (Variable* local = LocalVariables.DefFromID(name)) return local;
     return GlobalVariables.DefFromID(name);
 }
 
@@ -85,8 +74,7 @@ void GEM::SetVariable(Scope scope, const Letters& name, const Characters& text)
 
 void GEM::ClearVariables(Scope scope)
 {
-    if (VariableDictionary* dictionary = Dictionary(scope))
-        dictionary->RemoveAllEntries();
+    if (VariableDictionary* dictionary = Dictionary(scope)) dictionary->RemoveAllEntries();
 }
 
 void GEM::ClearVariable(const Letters& name)
@@ -97,10 +85,7 @@ void GEM::ClearVariable(const Letters& name)
 
 // Transfer bindings
 
-void GEM::TransferAdd(const char* name, float* value)
-{
-    TransferList.AddAtHead(new TransferInfo(name, value));
-}
+void GEM::TransferAdd(const char* name, float* value) { TransferList.AddAtHead(new TransferInfo(name, value)); }
 
 void GEM::TransferAdd(const char* name, float (*getter)(), void (*setter)(float))
 {
@@ -146,8 +131,7 @@ void GEM::TransferVariablesFromGEM()
     for (LCell<TransferInfo*>* cell = TransferList.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
         const TransferInfo* binding = cell->GetItem();
         const Variable* variable = GetVariable(binding->Name);
-        if (variable == nullptr)
-            continue;
+        if (variable == nullptr) continue;
         binding->SetValue(variable->Type == Variable::Float_Variable ? variable->Float : 0.0f);
     }
 }

@@ -52,14 +52,12 @@ public:
     // AddBefore(null) appends and AddAfter(null) prepends.
     Cell* AddBefore(Cell* cell, const T& value)
     {
-        if (cell == nullptr)
-            return AddAtTail(value);
+        if (cell == nullptr) return AddAtTail(value);
         return LinkCells(cell->GetCellHeadwise(), new Cell(value), cell);
     }
     Cell* AddAfter(Cell* cell, const T& value)
     {
-        if (cell == nullptr)
-            return AddAtHead(value);
+        if (cell == nullptr) return AddAtHead(value);
         return LinkCells(cell, new Cell(value), cell->GetCellTailwise());
     }
 
@@ -67,8 +65,7 @@ public:
     // owns it from then on.
     Cell* Disconnect(Cell* cell)
     {
-        if (cell == nullptr)
-            return nullptr;
+        if (cell == nullptr) return nullptr;
         Cell* before = cell->GetCellHeadwise();
         Cell* after = cell->GetCellTailwise();
         if (before != nullptr)
@@ -88,8 +85,7 @@ public:
     // so that a walk from the head can remove as it goes.
     Cell* Remove(Cell* cell)
     {
-        if (cell == nullptr)
-            return nullptr;
+        if (cell == nullptr) return nullptr;
         Cell* next = cell->GetCellTailwise();
         delete Disconnect(cell);
         return next;
@@ -99,31 +95,27 @@ public:
     // at that end stays where it is.
     void HopHeadwise(Cell* cell)
     {
-        if (cell == nullptr || cell->GetCellHeadwise() == nullptr)
-            return;
+        if (cell == nullptr || cell->GetCellHeadwise() == nullptr) return;
         Cell* before = cell->GetCellHeadwise();
         Disconnect(cell);
         LinkCells(before->GetCellHeadwise(), cell, before);
     }
     void HopTailwise(Cell* cell)
     {
-        if (cell == nullptr || cell->GetCellTailwise() == nullptr)
-            return;
+        if (cell == nullptr || cell->GetCellTailwise() == nullptr) return;
         Cell* after = cell->GetCellTailwise();
         Disconnect(cell);
         LinkCells(after, cell, after->GetCellTailwise());
     }
     void SendToHead(Cell* cell)
     {
-        if (cell == nullptr || cell == cellpHead)
-            return;
+        if (cell == nullptr || cell == cellpHead) return;
         Disconnect(cell);
         LinkCells(nullptr, cell, cellpHead);
     }
     void SendToTail(Cell* cell)
     {
-        if (cell == nullptr || cell == cellpTail)
-            return;
+        if (cell == nullptr || cell == cellpTail) return;
         Disconnect(cell);
         LinkCells(cellpTail, cell, nullptr);
     }
@@ -153,16 +145,14 @@ public:
     {
         long index = 0;
         for (Cell* cell = cellpHead; cell != nullptr; cell = cell->GetCellTailwise(), ++index)
-            if (cell == wanted)
-                return index;
+            if (cell == wanted) return index;
         return -1;
     }
     long GetIndex(const T& value) const
     {
         long index = 0;
         for (Cell* cell = cellpHead; cell != nullptr; cell = cell->GetCellTailwise(), ++index)
-            if (cell->GetItem() == value)
-                return index;
+            if (cell->GetItem() == value) return index;
         return -1;
     }
 
@@ -171,8 +161,7 @@ public:
     T* DupArray() const
     {
         std::size_t size = GetSize();
-        if (size == 0)
-            return nullptr;
+        if (size == 0) return nullptr;
         T* values = new T[size];
         std::size_t i = 0;
         for (Cell* cell = cellpHead; cell != nullptr; cell = cell->GetCellTailwise())

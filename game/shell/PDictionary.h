@@ -11,8 +11,7 @@ template <class Identity, class Definition>
 class PDictionary {
 public:
     struct Entry {
-        Entry(Identity* identity, Definition* definition)
-            : identity(identity), definition(definition) {}
+        Entry(Identity* identity, Definition* definition) : identity(identity), definition(definition) {}
         ~Entry()
         {
             delete identity;
@@ -53,8 +52,7 @@ public:
     bool RemoveID(const Identity& id)
     {
         LCell<Entry*>* cell = FindCell(id);
-        if (cell == nullptr)
-            return false;
+        if (cell == nullptr) return false;
         delete cell->GetItem();
         listEntries.Remove(cell);
         return true;
@@ -77,8 +75,7 @@ private:
     LCell<Entry*>* FindCell(const Identity& id) const
     {
         for (LCell<Entry*>* cell = listEntries.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
-            if (*cell->GetItem()->identity == id)
-                return cell;
+            if (*cell->GetItem()->identity == id) return cell;
         return nullptr;
     }
 

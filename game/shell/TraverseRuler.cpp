@@ -9,10 +9,8 @@ namespace {
 // wrapping around.
 std::int32_t Saturate(std::int64_t sum)
 {
-    if (sum > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (sum < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
+    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(sum);
 }
 
@@ -20,8 +18,7 @@ std::int32_t Saturate(std::int64_t sum)
 
 TraverseRuler::TraverseRuler(std::int32_t value, std::int32_t minimum, std::int32_t maximum)
     : value(value), target(value), minimum(minimum), maximum(maximum)
-{
-}
+{}
 
 TraverseRuler& TraverseRuler::operator+=(std::int32_t amount)
 {
@@ -39,16 +36,13 @@ TraverseRuler& TraverseRuler::operator-=(std::int32_t amount)
 
 void TraverseRuler::LockBetweenMinAndMax()
 {
-    if (value > maximum)
-        value = maximum;
-    if (value < minimum)
-        value = minimum;
+    if (value > maximum) value = maximum;
+    if (value < minimum) value = minimum;
 }
 
 void TraverseRuler::StepTowardTarget(std::int32_t step)
 {
-    if (value == target)
-        return;
+    if (value == target) return;
     std::int64_t distance = std::int64_t{target} - value;
     std::int64_t away = distance < 0 ? -distance : distance;
     if (step > away) {

@@ -11,8 +11,7 @@ const char NullText[] = "<NULL>";
 
 char* CopyText(const char* text)
 {
-    if (text == nullptr)
-        return nullptr;
+    if (text == nullptr) return nullptr;
     std::size_t length = std::strlen(text);
     char* copy = new char[length + 1];
     std::memcpy(copy, text, length + 1);
@@ -34,15 +33,11 @@ Word::Word(int) : Data(CopyText("")) {}
 
 Word::Word(const Word& other) : Delimiter(other.Delimiter), Data(CopyText(other.Data)) {}
 
-Word::~Word()
-{
-    DeleteData();
-}
+Word::~Word() { DeleteData(); }
 
 Word& Word::operator=(const Word& other)
 {
-    if (this != &other)
-        ChangeDataInto(CopyText(other.Data));
+    if (this != &other) ChangeDataInto(CopyText(other.Data));
     return *this;
 }
 
@@ -54,16 +49,14 @@ void Word::DeleteData()
 
 void Word::ChangeDataInto(char* text)
 {
-    if (text == Data)
-        return;
+    if (text == Data) return;
     delete[] Data;
     Data = text;
 }
 
 bool Word::operator==(const Word& other) const
 {
-    if (Data == nullptr || other.Data == nullptr)
-        return Data == other.Data;
+    if (Data == nullptr || other.Data == nullptr) return Data == other.Data;
     return std::strcmp(Data, other.Data) == 0;
 }
 
@@ -71,19 +64,14 @@ Word Word::operator+(const Word& other) const
 {
     Word sum;
     sum.Delimiter = Delimiter;
-    if (Data == nullptr && other.Data == nullptr)
-        return sum;
+    if (Data == nullptr && other.Data == nullptr) return sum;
     std::string text = Data != nullptr ? Data : "";
-    if (other.Data != nullptr)
-        text += other.Data;
+    if (other.Data != nullptr) text += other.Data;
     sum.ChangeDataInto(CopyText(text));
     return sum;
 }
 
-bool Word::IsAWhiteSpace(int character)
-{
-    return character == 9 || character == 10 || character == 32;
-}
+bool Word::IsAWhiteSpace(int character) { return character == 9 || character == 10 || character == 32; }
 
 bool Word::ParseOut(std::istream& in)
 {
@@ -113,16 +101,14 @@ bool Word::ParseOut(std::istream& in)
             text += static_cast<char>(in.get());
     }
     ChangeDataInto(CopyText(text));
-    if (!complete)
-        in.setstate(std::ios::failbit);
+    if (!complete) in.setstate(std::ios::failbit);
     return complete;
 }
 
 std::istream& operator>>(std::istream& in, Word& word)
 {
     word.ParseOut(in);
-    if (!word.IsNull() && std::strcmp(word, NullText) == 0)
-        word.DeleteData();
+    if (!word.IsNull() && std::strcmp(word, NullText) == 0) word.DeleteData();
     return in;
 }
 
@@ -137,8 +123,7 @@ LList<Word*>* ReadWordsIntoList(std::istream& in, const Word& terminator)
     auto* list = new LList<Word*>;
     for (;;) {
         Word word;
-        if (!(in >> word) || word == terminator)
-            break;
+        if (!(in >> word) || word == terminator) break;
         list->AddAtTail(new Word(word));
     }
     return list;

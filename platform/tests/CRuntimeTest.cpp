@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string ReadRaw(const std::string& path) {
+std::string ReadRaw(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -25,7 +26,8 @@ struct TextFile {
     std::vector<long> at;
     long end = -1;  // where the text ends; the raw size unless a Ctrl-Z ends it first
 
-    TextFile& Plain(const std::string& s) {
+    TextFile& Plain(const std::string& s)
+    {
         for (char c : s) {
             at.push_back(long(raw.size()));
             text += c;
@@ -33,13 +35,15 @@ struct TextFile {
         }
         return *this;
     }
-    TextFile& LineEnd() {
+    TextFile& LineEnd()
+    {
         at.push_back(long(raw.size()));
         text += '\n';
         raw += "\r\n";
         return *this;
     }
-    TextFile& CtrlZ(const std::string& after) {
+    TextFile& CtrlZ(const std::string& after)
+    {
         end = long(raw.size());
         raw += '\x1A' + after;
         return *this;
@@ -50,7 +54,8 @@ struct TextFile {
 // `records` blocks of 16 bytes after a one-byte head, each ending in a CR
 // at offset 16k + 15, so that a CR sits at the last byte of every block of
 // every stdio buffer size; an LF follows each CR, or else a 'z'.
-TextFile Blocks(int records, bool lineEnds) {
+TextFile Blocks(int records, bool lineEnds)
+{
     TextFile f;
     f.Plain("#");
     char digits[16];
@@ -65,7 +70,8 @@ TextFile Blocks(int records, bool lineEnds) {
     return f;
 }
 
-TEST_F(FileTest, TextModeTurnsLineEndsAroundAndBinaryModeDoesNot) {
+TEST_F(FileTest, TextModeTurnsLineEndsAroundAndBinaryModeDoesNot)
+{
     // Six little-endian words, one holding the byte 0x0A, as a settings
     // file is written in text mode.
     const unsigned char words[8] = {0x0A, 0, 0, 0, 1, 0x0D, 0x0A, 0};
@@ -93,9 +99,12 @@ TEST_F(FileTest, TextModeTurnsLineEndsAroundAndBinaryModeDoesNot) {
     std::fclose(raw);
 }
 
-TEST_F(FileTest, TextModeReadsLinesStopsAtCtrlZAndRewinds) {
+TEST_F(FileTest, TextModeReadsLinesStopsAtCtrlZAndRewinds)
+{
     std::string path = root_ + "/script.gem";
-    WriteRaw(path, "ONE\r\nTWO\rX\r\n\x1A" "after");
+    WriteRaw(path,
+             "ONE\r\nTWO\rX\r\n\x1A"
+             "after");
     std::FILE* f = crt::fopen(path.c_str(), "rt");
     ASSERT_NE(f, nullptr);
     char line[32];
@@ -114,7 +123,8 @@ TEST_F(FileTest, TextModeReadsLinesStopsAtCtrlZAndRewinds) {
 
 // A position told on a text stream is the raw offset of the next character,
 // and seeking to it reads that character again, whatever was read before.
-TEST_F(FileTest, TextModePositionsComeBackToTheSameCharacter) {
+TEST_F(FileTest, TextModePositionsComeBackToTheSameCharacter)
+{
     struct Case {
         const char* name;
         TextFile file;
@@ -187,7 +197,8 @@ TEST_F(FileTest, TextModePositionsComeBackToTheSameCharacter) {
     std::fclose(f);
 }
 
-TEST_F(FileTest, TextModeRelativeSeeksCountRawBytes) {
+TEST_F(FileTest, TextModeRelativeSeeksCountRawBytes)
+{
     const std::string path = root_ + "/text.txt";
     WriteRaw(path, "ab\r\ncd\r\nef\r\n");
     std::FILE* f = crt::fopen(path.c_str(), "r");
@@ -198,9 +209,9 @@ TEST_F(FileTest, TextModeRelativeSeeksCountRawBytes) {
         long told;  // after the seek
         int read;   // the character read there
     } steps[] = {
-        {SEEK_SET, 0, 0, 'a'},  {SEEK_CUR, 3, 4, 'c'},  {SEEK_CUR, -5, 0, 'a'}, {SEEK_CUR, 1, 2, '\n'},
-        {SEEK_CUR, 0, 4, 'c'},  {SEEK_END, -3, 9, 'f'}, {SEEK_CUR, -2, 8, 'e'}, {SEEK_CUR, 2, 11, '\n'},
-        {SEEK_END, 0, 12, EOF},
+        {SEEK_SET, 0, 0, 'a'},  {SEEK_CUR, 3, 4, 'c'},   {SEEK_CUR, -5, 0, 'a'},
+        {SEEK_CUR, 1, 2, '\n'}, {SEEK_CUR, 0, 4, 'c'},   {SEEK_END, -3, 9, 'f'},
+        {SEEK_CUR, -2, 8, 'e'}, {SEEK_CUR, 2, 11, '\n'}, {SEEK_END, 0, 12, EOF},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "whence " << s.whence << ", offset " << s.offset);
@@ -211,7 +222,8 @@ TEST_F(FileTest, TextModeRelativeSeeksCountRawBytes) {
     std::fclose(f);
 }
 
-TEST_F(FileTest, TextModeWritesTellRawOffsets) {
+TEST_F(FileTest, TextModeWritesTellRawOffsets)
+{
     const std::string path = root_ + "/out.txt";
     std::FILE* f = crt::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -244,7 +256,8 @@ TEST_F(FileTest, TextModeWritesTellRawOffsets) {
     EXPECT_EQ(ReadRaw(path), "ab\r\n8\r\n\r\nz\r\n");
 }
 
-TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo) {
+TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo)
+{
     std::string path = root_ + "/qel.dat";
     int fd = crt::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | crt::OText, 0644);
     ASSERT_GE(fd, 0);
@@ -258,10 +271,12 @@ TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo) {
     crt::close(fd);
 }
 
-TEST(CRuntime, RandFollowsTheWindowsGenerator) {
+TEST(CRuntime, RandFollowsTheWindowsGenerator)
+{
     crt::srand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-    for (int value : expected) EXPECT_EQ(crt::rand(), value);
+    for (int value : expected)
+        EXPECT_EQ(crt::rand(), value);
     crt::srand(12345);
     int first = crt::rand();
     crt::srand(12345);

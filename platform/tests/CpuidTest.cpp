@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(Cpuid, ReportsTheVendorAndRefusesLeavesBeyondTheHighest) {
+TEST(Cpuid, ReportsTheVendorAndRefusesLeavesBeyondTheHighest)
+{
     platform::CpuidResult r;
 #if defined(__x86_64__) || defined(__i386__)
     ASSERT_TRUE(platform::Cpuid(0, r));
@@ -16,7 +17,8 @@ TEST(Cpuid, ReportsTheVendorAndRefusesLeavesBeyondTheHighest) {
 #endif
 }
 
-TEST(Cpuid, SegmentSelectorsAreThoseOfAUserProgram) {
+TEST(Cpuid, SegmentSelectorsAreThoseOfAUserProgram)
+{
     using platform::SegmentRegister;
     using platform::SegmentSelector;
 #if defined(__x86_64__) || defined(__i386__)

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST_F(FileTest, ResolvesWindowsPaths) {
+TEST_F(FileTest, ResolvesWindowsPaths)
+{
     platform::SetDriveMapping('c', root_);
     struct Case {
         std::string in;
@@ -21,10 +22,12 @@ TEST_F(FileTest, ResolvesWindowsPaths) {
         {"C:\\data\\missing\\New.txt", "/Data/missing/New.txt"},  // kept as written for creating
         {"C:\\Data\\newfile.TXT", "/Data/newfile.TXT"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::ResolvePath(c.in), root_ + c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ResolvePath(c.in), root_ + c.out) << c.in;
 }
 
-TEST_F(FileTest, RelativePathsStartInTheWorkingDirectory) {
+TEST_F(FileTest, RelativePathsStartInTheWorkingDirectory)
+{
     std::string before = platform::GetCurrentDirectory();
     ASSERT_TRUE(platform::SetCurrentDirectory(root_ + "\\DATA"));
     EXPECT_EQ(platform::ResolvePath("levels\\LEVEL01.map"), "Levels/Level01.MAP");
@@ -34,7 +37,8 @@ TEST_F(FileTest, RelativePathsStartInTheWorkingDirectory) {
     ASSERT_TRUE(platform::SetCurrentDirectory(before));
 }
 
-TEST_F(FileTest, MappedFilesMapWholeFiles) {
+TEST_F(FileTest, MappedFilesMapWholeFiles)
+{
     platform::MappedFile map;
     ASSERT_TRUE(map.Open(root_ + "\\data\\STARTUP.gem"));
     ASSERT_EQ(map.size(), 3u);

@@ -17,7 +17,8 @@ using namespace win32;
 
 namespace {
 
-TEST_F(ResourceTest, HeadlessMessageBoxesAreLoggedAndAnswered) {
+TEST_F(ResourceTest, HeadlessMessageBoxesAreLoggedAndAnswered)
+{
     EXPECT_EQ(MessageBoxA(nullptr, "Could not register window class", "ERROR", MB_TASKMODAL), IDOK);
     platform::headless::SetMessageBoxAnswer(IDNO);
     EXPECT_EQ(MessageBoxA(nullptr, "Quit?", "Velmorrow", MB_YESNO), IDNO);
@@ -28,7 +29,8 @@ TEST_F(ResourceTest, HeadlessMessageBoxesAreLoggedAndAnswered) {
     EXPECT_EQ(boxes[0].type, MB_TASKMODAL);
 }
 
-TEST(HeadlessClock, MovesOnEachReadAndSleepsAdvanceIt) {
+TEST(HeadlessClock, MovesOnEachReadAndSleepsAdvanceIt)
+{
     platform::headless::Reset();
     DWORD a = timeGetTime();
     DWORD b = timeGetTime();
@@ -47,7 +49,8 @@ TEST(HeadlessClock, MovesOnEachReadAndSleepsAdvanceIt) {
     platform::headless::Reset();
 }
 
-TEST(HeadlessInput, ScriptsLoadWholeOrNotAtAll) {
+TEST(HeadlessInput, ScriptsLoadWholeOrNotAtAll)
+{
     platform::headless::Reset();
     char good[] = "/tmp/qelinputXXXXXX";
     int fd = mkstemp(good);
@@ -67,7 +70,8 @@ TEST(HeadlessInput, ScriptsLoadWholeOrNotAtAll) {
     unlink(good);
 }
 
-TEST(HeadlessFrames, PresentedFramesAreCaptured) {
+TEST(HeadlessFrames, PresentedFramesAreCaptured)
+{
     platform::headless::Reset();
     WNDCLASSA wc;
     wc.lpfnWndProc = DefWindowProcA;

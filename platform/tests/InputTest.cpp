@@ -12,14 +12,17 @@ namespace {
 
 std::vector<MSG> g_messages;
 
-LRESULT KeepingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_KEYDOWN && message <= WM_MBUTTONUP) g_messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
+LRESULT KeepingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_KEYDOWN && message <= WM_MBUTTONUP)
+        g_messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::headless::Reset();
         platform::input::Reset();
         WNDCLASSA wc;
@@ -27,19 +30,20 @@ protected:
         wc.lpszClassName = "QelInputTest";
         UnregisterClassA("QelInputTest", nullptr);
         RegisterClassA(&wc);
-        hwnd_ = CreateWindowExA(0, "QelInputTest", "", WS_POPUP, 100, 50, 320, 240, nullptr, nullptr, nullptr,
-                                nullptr);
+        hwnd_ = CreateWindowExA(0, "QelInputTest", "", WS_POPUP, 100, 50, 320, 240, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(hwnd_, SW_SHOW);
         Drain();
         g_messages.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWindow(hwnd_);
         Drain();
         UnregisterClassA("QelInputTest", nullptr);
         platform::input::Reset();
     }
-    void Drain() {
+    void Drain()
+    {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
@@ -49,7 +53,8 @@ protected:
     HWND hwnd_ = nullptr;
 };
 
-TEST_F(InputTest, AsyncKeyStateReportsDownNowAndPressedSinceLastRead) {
+TEST_F(InputTest, AsyncKeyStateReportsDownNowAndPressedSinceLastRead)
+{
     // A key pressed and released between two polls is still seen once.
     platform::headless::QueueKey('W', true);
     platform::headless::QueueKey('W', false);
@@ -65,7 +70,8 @@ TEST_F(InputTest, AsyncKeyStateReportsDownNowAndPressedSinceLastRead) {
     EXPECT_EQ(GetAsyncKeyState(256), 0);
 }
 
-TEST_F(InputTest, InputScheduledLaterArrivesWhenTheClockGetsThere) {
+TEST_F(InputTest, InputScheduledLaterArrivesWhenTheClockGetsThere)
+{
     platform::headless::SetClockStep(0);
     std::int64_t now = std::int64_t(platform::headless::ClockMicroseconds() / 1000);
     platform::headless::QueueKey(VK_ESCAPE, true, now + 100);
@@ -74,7 +80,8 @@ TEST_F(InputTest, InputScheduledLaterArrivesWhenTheClockGetsThere) {
     EXPECT_NE(GetAsyncKeyState(VK_ESCAPE) & 0x8000, 0);
 }
 
-TEST_F(InputTest, KeyStateTogglesAndLeftRightKeysReportTheGenericKey) {
+TEST_F(InputTest, KeyStateTogglesAndLeftRightKeysReportTheGenericKey)
+{
     platform::headless::QueueKey(VK_CAPITAL, true);
     platform::headless::QueueKey(VK_CAPITAL, false);
     platform::headless::QueueKey(VK_LSHIFT, true);
@@ -86,13 +93,14 @@ TEST_F(InputTest, KeyStateTogglesAndLeftRightKeysReportTheGenericKey) {
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
 
-TEST_F(InputTest, KeyDownBecomesKeyMessagesAndCharacters) {
+TEST_F(InputTest, KeyDownBecomesKeyMessagesAndCharacters)
+{
     struct Case {
         int vk;
         bool shift;
         WPARAM ch;
-    } cases[] = {{'A', false, 'a'}, {'A', true, 'A'}, {'1', true, '!'}, {VK_RETURN, false, '\r'},
-                 {VK_OEM_4, false, '['}};
+    } cases[] = {
+        {'A', false, 'a'}, {'A', true, 'A'}, {'1', true, '!'}, {VK_RETURN, false, '\r'}, {VK_OEM_4, false, '['}};
     for (const Case& c : cases) {
         g_messages.clear();
         if (c.shift) platform::headless::QueueKey(VK_SHIFT, true);
@@ -108,7 +116,8 @@ TEST_F(InputTest, KeyDownBecomesKeyMessagesAndCharacters) {
     }
 }
 
-TEST_F(InputTest, MouseMessagesCarryClientCoordinatesAndCaptureRoutesThem) {
+TEST_F(InputTest, MouseMessagesCarryClientCoordinatesAndCaptureRoutesThem)
+{
     platform::headless::QueueMouseMove(30, 40);
     platform::headless::QueueMouseButton(0, true);
     Drain();
@@ -130,7 +139,8 @@ TEST_F(InputTest, MouseMessagesCarryClientCoordinatesAndCaptureRoutesThem) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(InputTest, ClipCursorKeepsThePointerInsideTheRectangle) {
+TEST_F(InputTest, ClipCursorKeepsThePointerInsideTheRectangle)
+{
     RECT clip{110, 60, 200, 120};
     ClipCursor(&clip);
     platform::headless::QueueMouseMove(300, 300);  // far outside

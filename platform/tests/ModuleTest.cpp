@@ -6,7 +6,8 @@ using namespace win32;
 
 namespace {
 
-TEST(Module, LoadsATestModuleByNameAndCallsIt) {
+TEST(Module, LoadsATestModuleByNameAndCallsIt)
+{
     // Built beside the tests, so the executable's folder finds it, with or
     // without an ending and under its Windows ending too.
     for (const char* name : {"qeltestmod", "QELTESTMOD.dll", "qeltestmod.so"}) {
@@ -21,7 +22,8 @@ TEST(Module, LoadsATestModuleByNameAndCallsIt) {
     }
 }
 
-TEST(Module, CountsReferencesAndRefusesMissingModules) {
+TEST(Module, CountsReferencesAndRefusesMissingModules)
+{
     HMODULE a = LoadLibraryA("qeltestmod");
     HMODULE b = LoadLibraryA("qeltestmod.dll");
     ASSERT_NE(a, nullptr);

@@ -16,14 +16,16 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 
-inline void WriteRaw(const std::string& path, const std::string& bytes) {
+inline void WriteRaw(const std::string& path, const std::string& bytes)
+{
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A small tree with mixed-case names, made fresh for each test.
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qelfsXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -33,7 +35,8 @@ protected:
         WriteRaw(root_ + "/Data/StartUp.GEM", "gem");
         platform::ClearDriveMappings();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::ClearDriveMappings();
         std::string cmd = "rm -rf '" + root_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -43,7 +46,8 @@ protected:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qelsetXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -51,7 +55,8 @@ protected:
         setenv("QEL_WINDOWS_DIR", dir_.c_str(), 1);
         platform::ReloadRegistry();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         unsetenv("QEL_REGISTRY_FILE");
         unsetenv("QEL_WINDOWS_DIR");
         platform::ReloadRegistry();
@@ -63,7 +68,8 @@ protected:
 
 class ResourceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::ClearResources();
         platform::headless::Reset();
     }

@@ -12,7 +12,8 @@ using namespace win32;
 
 namespace {
 
-TEST_F(SettingsTest, IniSectionsRoundTrip) {
+TEST_F(SettingsTest, IniSectionsRoundTrip)
+{
     std::ofstream(dir_ + "/VxEngine.ini", std::ios::binary)
         << "[VxEngine]\r\nVXENGINE_PATH=maps;data\r\n; a comment\r\n\r\nVXENGINE_USE_MMX_B\r\n[1.3.0]\r\nX=1\r\n";
     char buffer[256];
@@ -46,7 +47,8 @@ TEST_F(SettingsTest, IniSectionsRoundTrip) {
 // the same edges: what does not fit is dropped, the list still ends in two
 // NULs and the call answers size - 2. A guard zone after the buffer shows
 // any byte written past the size.
-TEST_F(SettingsTest, IniListsAndValuesStayInsideTheBuffer) {
+TEST_F(SettingsTest, IniListsAndValuesStayInsideTheBuffer)
+{
     std::ofstream(dir_ + "/edges.ini", std::ios::binary) << "[S]\r\nA=1\r\nBB=2\r\nC=333\r\n[T]\r\n";
     enum Call { Section, KeyNames, SectionNames, Value };
     struct Case {
@@ -92,10 +94,12 @@ TEST_F(SettingsTest, IniListsAndValuesStayInsideTheBuffer) {
         std::vector<char> buffer(c.size + kGuard, '#');
         DWORD n = 0;
         switch (c.call) {
-            case Section: n = GetPrivateProfileSectionA("S", buffer.data(), c.size, "edges.ini"); break;
-            case KeyNames: n = GetPrivateProfileStringA("s", nullptr, "", buffer.data(), c.size, "edges.ini"); break;
-            case SectionNames: n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer.data(), c.size, "edges.ini"); break;
-            case Value: n = GetPrivateProfileStringA("S", "c", "", buffer.data(), c.size, "edges.ini"); break;
+        case Section: n = GetPrivateProfileSectionA("S", buffer.data(), c.size, "edges.ini"); break;
+        case KeyNames: n = GetPrivateProfileStringA("s", nullptr, "", buffer.data(), c.size, "edges.ini"); break;
+        case SectionNames:
+            n = GetPrivateProfileStringA(nullptr, nullptr, "", buffer.data(), c.size, "edges.ini");
+            break;
+        case Value: n = GetPrivateProfileStringA("S", "c", "", buffer.data(), c.size, "edges.ini"); break;
         }
         SCOPED_TRACE(testing::Message() << names[c.call] << ", size " << c.size);
         EXPECT_EQ(n, c.result);
@@ -104,7 +108,8 @@ TEST_F(SettingsTest, IniListsAndValuesStayInsideTheBuffer) {
     }
 }
 
-TEST_F(SettingsTest, EnvironmentVariables) {
+TEST_F(SettingsTest, EnvironmentVariables)
+{
     ASSERT_TRUE(SetEnvironmentVariableA("QEL_TEST_VAR", "abc"));
     char buffer[8];
     EXPECT_EQ(GetEnvironmentVariableA("QEL_TEST_VAR", buffer, sizeof buffer), 3u);

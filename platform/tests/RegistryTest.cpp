@@ -9,7 +9,8 @@ using namespace win32;
 
 namespace {
 
-TEST_F(SettingsTest, RegistryValuesSurviveAReload) {
+TEST_F(SettingsTest, RegistryValuesSurviveAReload)
+{
     HKEY key = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Example\\1.3.0", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);

@@ -11,7 +11,8 @@ using namespace win32;
 
 namespace {
 
-TEST_F(ResourceTest, StringsAreCutToTheBuffer) {
+TEST_F(ResourceTest, StringsAreCutToTheBuffer)
+{
     platform::RegisterString(2, std::string(50, 'x'));
     char title[41];
     EXPECT_EQ(LoadStringA(nullptr, 2, title, sizeof title), 40);
@@ -20,10 +21,11 @@ TEST_F(ResourceTest, StringsAreCutToTheBuffer) {
     EXPECT_STREQ(title, "");
 }
 
-TEST_F(ResourceTest, MenusCheckEnableAndChooseItems) {
-    platform::RegisterMenu(103, {{"&Display", 0, 0, {{"640 x 480", 40001, MF_CHECKED, {}}, {"", 0, 0, {}},
-                                                     {"800 x 600", 40002, 0, {}}}},
-                                 {"&Help", 0, 0, {{"About", 40010, MF_GRAYED, {}}}}});
+TEST_F(ResourceTest, MenusCheckEnableAndChooseItems)
+{
+    platform::RegisterMenu(
+        103, {{"&Display", 0, 0, {{"640 x 480", 40001, MF_CHECKED, {}}, {"", 0, 0, {}}, {"800 x 600", 40002, 0, {}}}},
+              {"&Help", 0, 0, {{"About", 40010, MF_GRAYED, {}}}}});
     HMENU menu = LoadMenuA(nullptr, MAKEINTRESOURCEA(103));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 2);
@@ -53,7 +55,8 @@ TEST_F(ResourceTest, MenusCheckEnableAndChooseItems) {
     EXPECT_TRUE(DestroyMenu(menu));
 }
 
-TEST_F(ResourceTest, AcceleratorsTurnKeysIntoCommands) {
+TEST_F(ResourceTest, AcceleratorsTurnKeysIntoCommands)
+{
     platform::RegisterAccelerators("Qel", {ACCEL{FVIRTKEY, VK_F1, 500}});
     HACCEL table = LoadAcceleratorsA(nullptr, "QEL");
     ASSERT_NE(table, nullptr);

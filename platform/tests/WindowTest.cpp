@@ -21,7 +21,8 @@ namespace {
 std::vector<UINT> g_seen;
 LRESULT g_createResult = 0;
 
-LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     g_seen.push_back(message);
     if (message == WM_CREATE) return g_createResult;
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -29,7 +30,8 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::headless::Reset();
         platform::input::Reset();
         PumpAll();
@@ -42,26 +44,31 @@ protected:
         UnregisterClassA("QelTestWindow", nullptr);
         ASSERT_NE(RegisterClassA(&wc), 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (HWND w : created_)
             if (IsWindow(w)) DestroyWindow(w);
         PumpAll();
         UnregisterClassA("QelTestWindow", nullptr);
     }
-    HWND Make(DWORD style = WS_POPUP | WS_CAPTION) {
-        HWND w = CreateWindowExA(0, "qeltestwindow", "Test", style, 10, 20, 200, 150, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND Make(DWORD style = WS_POPUP | WS_CAPTION)
+    {
+        HWND w =
+            CreateWindowExA(0, "qeltestwindow", "Test", style, 10, 20, 200, 150, nullptr, nullptr, nullptr, nullptr);
         if (w) created_.push_back(w);
         return w;
     }
-    static void PumpAll() {
+    static void PumpAll()
+    {
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
     }
     std::vector<HWND> created_;
 };
 
-TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall) {
+TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall)
+{
     HWND w = Make();
     ASSERT_NE(w, nullptr);
     ASSERT_GE(g_seen.size(), 3u);
@@ -77,14 +84,16 @@ TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall) {
     EXPECT_EQ(outer.bottom - outer.top, 150);
 }
 
-TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroys) {
+TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroys)
+{
     g_createResult = -1;
     EXPECT_EQ(Make(), nullptr);
     ASSERT_FALSE(g_seen.empty());
     EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
 }
 
-TEST_F(WindowTest, FirstShowActivatesAndDestroyDeliversDestroyInsideTheCall) {
+TEST_F(WindowTest, FirstShowActivatesAndDestroyDeliversDestroyInsideTheCall)
+{
     HWND w = Make();
     g_seen.clear();
     ShowWindow(w, SW_SHOW);
@@ -105,7 +114,8 @@ TEST_F(WindowTest, FirstShowActivatesAndDestroyDeliversDestroyInsideTheCall) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
-TEST_F(WindowTest, PostedMessagesComeInOrderThenQuitThenPaint) {
+TEST_F(WindowTest, PostedMessagesComeInOrderThenQuitThenPaint)
+{
     HWND w = Make();
     ShowWindow(w, SW_SHOW);  // leaves the window needing paint
     PostMessageA(w, WM_USER + 1, 1, 0);
@@ -128,7 +138,8 @@ TEST_F(WindowTest, PostedMessagesComeInOrderThenQuitThenPaint) {
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange) {
+TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange)
+{
     HWND w = Make();
     PostMessageA(w, WM_USER + 5, 0, 0);
     PostMessageA(w, WM_COMMAND, 3, 0);
@@ -141,7 +152,8 @@ TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessageAndFiltersByRange) {
     EXPECT_EQ(m.message, WM_COMMAND);
 }
 
-TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure) {
+TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure)
+{
     HWND w = Make();
     ShowWindow(w, SW_SHOW);
     g_seen.clear();
@@ -153,7 +165,8 @@ TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure) {
     EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
 }
 
-TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure) {
+TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure)
+{
     HWND w = Make();
     ShowWindow(w, SW_SHOW);
     PumpAll();
@@ -161,7 +174,7 @@ TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure) {
     platform::headless::QueueFocus(false);
     platform::headless::QueueKey('Q', true);
     EXPECT_NE(GetAsyncKeyState('Q') & 0x8000, 0);  // input is seen at once...
-    EXPECT_TRUE(g_seen.empty());                      // ...but the deactivation waits
+    EXPECT_TRUE(g_seen.empty());                   // ...but the deactivation waits
     EXPECT_EQ(GetActiveWindow(), w);
     PumpAll();
     EXPECT_EQ(GetActiveWindow(), nullptr);
@@ -171,7 +184,8 @@ TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure) {
     PumpAll();
 }
 
-TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes) {
+TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes)
+{
     HWND w = Make();
     int object = 0;
     LONG_PTR value = reinterpret_cast<LONG_PTR>(&object);
@@ -185,7 +199,8 @@ TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes) {
     EXPECT_STREQ(title, "Frame r");
 }
 
-TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
+TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess)
+{
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -195,8 +210,8 @@ TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "QelOther";
         RegisterClassA(&wc);
-        HWND w = CreateWindowExA(0, "QelOther", "Other copy", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                 nullptr);
+        HWND w =
+            CreateWindowExA(0, "QelOther", "Other copy", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(w, SW_MINIMIZE);
         char one = 1;
         if (write(ready[1], &one, 1) != 1) _exit(2);

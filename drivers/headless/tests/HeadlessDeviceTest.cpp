@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/VxDevice.h"
 #include "engine/core/VxEngine.h"
+#include "engine/device/VxDevice.h"
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "engine/token/VxSysConfig.h"
 #include "engine/tests/VxTestSupport.h"
+#include "engine/token/VxSysConfig.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
 
@@ -23,13 +23,13 @@ using Shown = std::map<vx_uint32, vx_uint32>;
 // to eight bits by repeating its top bits below it, so that a full
 // channel stays full.
 const Shown kRgb565 = {
-    {0x0000, 0x000000}, {0xF800, 0xFF0000}, {0x07E0, 0x00FF00}, {0x001F, 0x0000FF},
-    {0x8410, 0x848284},  // the middle of each channel: 16, 32 and 16
+    {0x0000, 0x000000}, {0xF800, 0xFF0000}, {0x07E0, 0x00FF00},
+    {0x001F, 0x0000FF}, {0x8410, 0x848284},  // the middle of each channel: 16, 32 and 16
     {0xFFFF, 0xFFFFFF},
 };
 const Shown kRgb555 = {
-    {0x0000, 0x000000}, {0x7C00, 0xFF0000}, {0x03E0, 0x00FF00}, {0x001F, 0x0000FF},
-    {0x4210, 0x848484},  // 16 of 31 in each channel
+    {0x0000, 0x000000}, {0x7C00, 0xFF0000}, {0x03E0, 0x00FF00},
+    {0x001F, 0x0000FF}, {0x4210, 0x848484},  // 16 of 31 in each channel
     {0x7FFF, 0xFFFFFF},
 };
 
@@ -89,7 +89,8 @@ protected:
         ASSERT_NE(back, nullptr);
         ASSERT_GE(back->width, static_cast<int>(known.size()));
         int x = 0;
-        for (const auto& [drawn, colour] : known) ASSERT_EQ(VxPixelmapPixelSet(back, x++, 0, drawn), VX_OK);
+        for (const auto& [drawn, colour] : known)
+            ASSERT_EQ(VxPixelmapPixelSet(back, x++, 0, drawn), VX_OK);
         ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
         ExpectFrameShows(back, known);
         const auto frames = platform::headless::Frames();
@@ -206,7 +207,8 @@ TEST_F(VxHeadlessDevice, IndexedScreenShowsThePalette)
     // A palette pixelmap: one colour per row.
     vx_pixelmap* palette = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 3, nullptr, 0);
     const std::vector<vx_uint32> colours = {0x000000, 0x123456, 0xABCDEF};
-    for (int i = 0; i < 3; ++i) VxPixelmapPixelSet(palette, 0, i, colours[i]);
+    for (int i = 0; i < 3; ++i)
+        VxPixelmapPixelSet(palette, 0, i, colours[i]);
     ASSERT_EQ(VxPixelmapPaletteSet(screen, palette), VX_OK);
     ASSERT_EQ(VxPixelmapPaletteEntrySet(screen, 3, 0xFF00FF), VX_OK);
 
@@ -228,10 +230,7 @@ TEST_F(VxHeadlessDevice, FifteenBitScreenWidensItsChannels)
     ExpectKnownPixelsShown("headless,w=8,h=2,b=15", kRgb555);
 }
 
-TEST_F(VxHeadlessDevice, SixteenBitScreenWidensItsChannels)
-{
-    ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565);
-}
+TEST_F(VxHeadlessDevice, SixteenBitScreenWidensItsChannels) { ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565); }
 
 TEST_F(VxHeadlessDevice, MemoryBackBuffersCopyIntoTheScreen)
 {

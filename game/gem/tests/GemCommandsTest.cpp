@@ -135,10 +135,7 @@ struct CommandCase {
     std::size_t consumed;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* out)
-{
-    *out << Printable(c.text);
-}
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << Printable(c.text); }
 
 class CommandParse : public testing::TestWithParam<CommandCase> {};
 
@@ -156,32 +153,26 @@ TEST_P(CommandParse, MatchesOrLeavesTheCursor)
     EXPECT_EQ(text.Consumed(), c.consumed) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandParse, testing::Values(
-    CommandCase{"CHATOFF", Command::Chat_Off_Command, 7},
-    CommandCase{"CHATON 1 2 3 4", Command::Chat_On_Command, 14},
-    CommandCase{"CHATONX", 0, 0},  // CHATON needs its four numbers
-    CommandCase{"CHATOFFX", Command::Chat_Off_Command, 7},
-    CommandCase{"QUITGAMEX", Command::Quit_Game_Command, 8},
-    CommandCase{"quitgame", 0, 0},
-    CommandCase{"ALLOWPICKUP key", 0, 0},
-    CommandCase{"ALLOWPICKUPkey 1", 0, 0},
-    CommandCase{"ALLOWPICKUP key 1", Command::Allow_Pickup_Command, 17},
-    CommandCase{"ALLOWPICKUP\tkey // why\n1", Command::Allow_Pickup_Command, 24},
-    CommandCase{"ALLOWPICKUP 1 1", 0, 0},
-    CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12", 0, 0},
-    CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13 14", Command::Make_Fog_Pulse_Command, 42},
-    CommandCase{"MAKETEXTUREPULSE \"w\" 1 2 3", Command::Make_Texture_Pulse_Command, 26},
-    CommandCase{"PLAYSOUND bell", Command::Play_Sound_Command, 14},
-    CommandCase{"PLAY2DSOUND bell", Command::Play_2D_Sound_Command, 16},
-    CommandCase{"SHOWPICT \"map.pix 1 2", 0, 0},
-    CommandCase{"SHOWPICT name 1 2", Command::Show_Picture_Command, 17},
-    CommandCase{"CDMUSIC LOOPY 3", 0, 0},
-    CommandCase{"CDMUSIC STOP 3", Command::CD_Music_Command, 14},
-    CommandCase{"WAIT A*2", Command::Wait_Command, 8},
-    CommandCase{"WAIT A *2", Command::Wait_Command, 6},
-    CommandCase{"UNDEFINE 5", 0, 0},
-    CommandCase{"SETBEASTDATA Dog rex SPEED RANDOM 5", Command::Set_Beast_Data_Command, 35},
-    CommandCase{"", 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandParse,
+    testing::Values(
+        CommandCase{"CHATOFF", Command::Chat_Off_Command, 7},
+        CommandCase{"CHATON 1 2 3 4", Command::Chat_On_Command, 14},
+        CommandCase{"CHATONX", 0, 0},  // CHATON needs its four numbers
+        CommandCase{"CHATOFFX", Command::Chat_Off_Command, 7}, CommandCase{"QUITGAMEX", Command::Quit_Game_Command, 8},
+        CommandCase{"quitgame", 0, 0}, CommandCase{"ALLOWPICKUP key", 0, 0}, CommandCase{"ALLOWPICKUPkey 1", 0, 0},
+        CommandCase{"ALLOWPICKUP key 1", Command::Allow_Pickup_Command, 17},
+        CommandCase{"ALLOWPICKUP\tkey // why\n1", Command::Allow_Pickup_Command, 24},
+        CommandCase{"ALLOWPICKUP 1 1", 0, 0}, CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12", 0, 0},
+        CommandCase{"MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13 14", Command::Make_Fog_Pulse_Command, 42},
+        CommandCase{"MAKETEXTUREPULSE \"w\" 1 2 3", Command::Make_Texture_Pulse_Command, 26},
+        CommandCase{"PLAYSOUND bell", Command::Play_Sound_Command, 14},
+        CommandCase{"PLAY2DSOUND bell", Command::Play_2D_Sound_Command, 16},
+        CommandCase{"SHOWPICT \"map.pix 1 2", 0, 0},
+        CommandCase{"SHOWPICT name 1 2", Command::Show_Picture_Command, 17}, CommandCase{"CDMUSIC LOOPY 3", 0, 0},
+        CommandCase{"CDMUSIC STOP 3", Command::CD_Music_Command, 14}, CommandCase{"WAIT A*2", Command::Wait_Command, 8},
+        CommandCase{"WAIT A *2", Command::Wait_Command, 6}, CommandCase{"UNDEFINE 5", 0, 0},
+        CommandCase{"SETBEASTDATA Dog rex SPEED RANDOM 5", Command::Set_Beast_Data_Command, 35}, CommandCase{"", 0, 0}),
     [](const testing::TestParamInfo<CommandCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, LoopTypes)
@@ -190,16 +181,11 @@ TEST(GemCommands, LoopTypes)
         const char* word;
         int type;
     } cases[] = {
-        {"LOOP", Command::Loop_Type::Loop},
-        {"PLAY", Command::Loop_Type::Play},
-        {"PING", Command::Loop_Type::Ping},
-        {"PONG", Command::Loop_Type::Pong},
-        {"PINGPONG", Command::Loop_Type::Ping_Pong},
-        {"PINGPONGONCE", Command::Loop_Type::Ping_Pong_Once},
-        {"PAUSE", Command::Loop_Type::Pause},
-        {"RESUME", Command::Loop_Type::Resume},
-        {"STOP", Command::Loop_Type::Stop},
-        {"FORWARD", Command::Loop_Type::Forward},
+        {"LOOP", Command::Loop_Type::Loop},          {"PLAY", Command::Loop_Type::Play},
+        {"PING", Command::Loop_Type::Ping},          {"PONG", Command::Loop_Type::Pong},
+        {"PINGPONG", Command::Loop_Type::Ping_Pong}, {"PINGPONGONCE", Command::Loop_Type::Ping_Pong_Once},
+        {"PAUSE", Command::Loop_Type::Pause},        {"RESUME", Command::Loop_Type::Resume},
+        {"STOP", Command::Loop_Type::Stop},          {"FORWARD", Command::Loop_Type::Forward},
         {"BACKWARD", Command::Loop_Type::Backward},
     };
     for (const Case& c : cases) {
@@ -250,10 +236,7 @@ struct DefineCase {
     const char* rest;
 };
 
-void PrintTo(const DefineCase& c, std::ostream* out)
-{
-    *out << Printable(c.text);
-}
+void PrintTo(const DefineCase& c, std::ostream* out) { *out << Printable(c.text); }
 
 class DefineParse : public testing::TestWithParam<DefineCase> {};
 
@@ -265,30 +248,31 @@ TEST_P(DefineParse, ChoosesTheFormOfTheValue)
     bool ok = text.Parse(command);
     ASSERT_EQ(ok, c.command != 0) << c.text;
     EXPECT_EQ(text.Rest(), c.rest) << c.text;
-    if (!ok)
-        return;
+    if (!ok) return;
     ASSERT_EQ(command.Type, c.command) << c.text;
     auto* define = static_cast<Command::Define*>(command.Untyped);
     EXPECT_STREQ(define->VariableName->CharP, "A");
     EXPECT_EQ(define->Type, c.form) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DefineParse, testing::Values(
-    DefineCase{"DEFINE A B", Command::Define_Command, Command::Define::Letters_Define, ""},
-    DefineCase{"DEFINE A B\nQUITGAME", Command::Define_Command, Command::Define::Letters_Define, "\nQUITGAME"},
-    DefineCase{"DEFINE A B // a comment", Command::Define_Command, Command::Define::Letters_Define, " // a comment"},
-    DefineCase{"DEFINE A B+1", Command::Define_Command, Command::Define::Number_Define, ""},
-    DefineCase{"DEFINE A B +1", Command::Define_Command, Command::Define::Number_Define, " +1"},
-    DefineCase{"DEFINE A 5", Command::Define_Command, Command::Define::Number_Define, ""},
-    DefineCase{"DEFINE A -5", Command::Define_Command, Command::Define::Number_Define, ""},
-    DefineCase{"DEFINE A \"some text\"", Command::Define_Command, Command::Define::String_Define, ""},
-    DefineCase{"DEFINE A RANDOM 6", Command::Define_Command, Command::Define::Letters_Define, " 6"},
-    DefineCase{"TEMPDEFINE A Info", Command::Temporary_Define_Command, Command::Define::Letters_Define, ""},
-    DefineCase{"TEMPDEFINE A 2*3+4", Command::Temporary_Define_Command, Command::Define::Number_Define, ""},
-    DefineCase{"TEMPDEFINE A \"x\"", Command::Temporary_Define_Command, Command::Define::String_Define, ""},
-    DefineCase{"DEFINE A", 0, 0, "DEFINE A"},
-    DefineCase{"DEFINE A \"open", 0, 0, "DEFINE A \"open"},
-    DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefineParse,
+    testing::Values(
+        DefineCase{"DEFINE A B", Command::Define_Command, Command::Define::Letters_Define, ""},
+        DefineCase{"DEFINE A B\nQUITGAME", Command::Define_Command, Command::Define::Letters_Define, "\nQUITGAME"},
+        DefineCase{"DEFINE A B // a comment", Command::Define_Command, Command::Define::Letters_Define,
+                   " // a comment"},
+        DefineCase{"DEFINE A B+1", Command::Define_Command, Command::Define::Number_Define, ""},
+        DefineCase{"DEFINE A B +1", Command::Define_Command, Command::Define::Number_Define, " +1"},
+        DefineCase{"DEFINE A 5", Command::Define_Command, Command::Define::Number_Define, ""},
+        DefineCase{"DEFINE A -5", Command::Define_Command, Command::Define::Number_Define, ""},
+        DefineCase{"DEFINE A \"some text\"", Command::Define_Command, Command::Define::String_Define, ""},
+        DefineCase{"DEFINE A RANDOM 6", Command::Define_Command, Command::Define::Letters_Define, " 6"},
+        DefineCase{"TEMPDEFINE A Info", Command::Temporary_Define_Command, Command::Define::Letters_Define, ""},
+        DefineCase{"TEMPDEFINE A 2*3+4", Command::Temporary_Define_Command, Command::Define::Number_Define, ""},
+        DefineCase{"TEMPDEFINE A \"x\"", Command::Temporary_Define_Command, Command::Define::String_Define, ""},
+        DefineCase{"DEFINE A", 0, 0, "DEFINE A"}, DefineCase{"DEFINE A \"open", 0, 0, "DEFINE A \"open"},
+        DefineCase{"DEFINEA 5", 0, 0, "DEFINEA 5"}),
     [](const testing::TestParamInfo<DefineCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, DefineValueNodes)
@@ -311,10 +295,7 @@ struct SayCase {
     const char* rest;
 };
 
-void PrintTo(const SayCase& c, std::ostream* out)
-{
-    *out << Printable(c.text);
-}
+void PrintTo(const SayCase& c, std::ostream* out) { *out << Printable(c.text); }
 
 class SayParse : public testing::TestWithParam<SayCase> {};
 
@@ -335,25 +316,22 @@ TEST_P(SayParse, TakesTheLinesUpToEnd)
     EXPECT_EQ(text.Rest(), c.rest) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SayParse, testing::Values(
-    SayCase{"SAY BEGIN\nHello\nWorld\nEND", "Hello\nWorld\n", ""},
-    SayCase{"SAY BEGIN\nEND\nQUITGAME", "", "\nQUITGAME"},
-    SayCase{"SAY BEGIN ignored here\nHi there\n   END", "Hi there\n", ""},
-    SayCase{"SAY\nBEGIN\n  spaced  \n\tEND X", "  spaced  \n", " X"},
-    SayCase{"SAY BEGIN\nHELLO\nENDING", "HELLO\n", "ING"},
-    SayCase{"SAY BEGIN\n\"quotes\" // and slashes\nEND", "\"quotes\" // and slashes\n", ""},
-    // An E or EN that does not go on skips the character after it.
-    SayCase{"SAY BEGIN\nTHEEND\nEND", "THEEND\n", ""},
-    SayCase{"SAY BEGIN\nMy FRIEND\nEND", nullptr, nullptr},
-    SayCase{"SAY BEGIN\nHello\nEnd", nullptr, nullptr},
-    SayCase{"SAY BEGIN\nHello", nullptr, nullptr},
-    SayCase{"SAY BEGIN\nHello E", nullptr, nullptr},
-    SayCase{"SAY BEGIN\nHello EN", nullptr, nullptr},
-    // The script ends on the BEGIN line: no reading past the end.
-    SayCase{"SAY BEGIN", nullptr, nullptr},
-    SayCase{"SAY BEGIN trailing words", nullptr, nullptr},
-    SayCase{"SAYBEGIN\nHi\nEND", nullptr, nullptr},
-    SayCase{"SAY Hi\nEND", nullptr, nullptr}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, SayParse,
+    testing::Values(SayCase{"SAY BEGIN\nHello\nWorld\nEND", "Hello\nWorld\n", ""},
+                    SayCase{"SAY BEGIN\nEND\nQUITGAME", "", "\nQUITGAME"},
+                    SayCase{"SAY BEGIN ignored here\nHi there\n   END", "Hi there\n", ""},
+                    SayCase{"SAY\nBEGIN\n  spaced  \n\tEND X", "  spaced  \n", " X"},
+                    SayCase{"SAY BEGIN\nHELLO\nENDING", "HELLO\n", "ING"},
+                    SayCase{"SAY BEGIN\n\"quotes\" // and slashes\nEND", "\"quotes\" // and slashes\n", ""},
+                    // An E or EN that does not go on skips the character after it.
+                    SayCase{"SAY BEGIN\nTHEEND\nEND", "THEEND\n", ""},
+                    SayCase{"SAY BEGIN\nMy FRIEND\nEND", nullptr, nullptr},
+                    SayCase{"SAY BEGIN\nHello\nEnd", nullptr, nullptr}, SayCase{"SAY BEGIN\nHello", nullptr, nullptr},
+                    SayCase{"SAY BEGIN\nHello E", nullptr, nullptr}, SayCase{"SAY BEGIN\nHello EN", nullptr, nullptr},
+                    // The script ends on the BEGIN line: no reading past the end.
+                    SayCase{"SAY BEGIN", nullptr, nullptr}, SayCase{"SAY BEGIN trailing words", nullptr, nullptr},
+                    SayCase{"SAYBEGIN\nHi\nEND", nullptr, nullptr}, SayCase{"SAY Hi\nEND", nullptr, nullptr}),
     [](const testing::TestParamInfo<SayCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemCommands, ASayBlockSitsInAStatementList)

@@ -26,15 +26,9 @@ std::string Describe(const G::Number& number)
 {
     std::ostringstream out;
     switch (number.Type) {
-    case G::Number::Float_Number:
-        out << number.Float;
-        break;
-    case G::Number::Letters_Number:
-        out << number.GetLetters()->CharP;
-        break;
-    case G::Number::Random_Number:
-        out << "RANDOM[" << Describe(*number.GetOperand()) << "]";
-        break;
+    case G::Number::Float_Number: out << number.Float; break;
+    case G::Number::Letters_Number: out << number.GetLetters()->CharP; break;
+    case G::Number::Random_Number: out << "RANDOM[" << Describe(*number.GetOperand()) << "]"; break;
     case G::Number::Operation_Number: {
         const G::Number::Operation& op = *number.GetOperation();
         out << "(" << Describe(*op.Left) << "+-*/"[op.Operator->Type - 1] << Describe(*op.Right) << ")";
@@ -47,8 +41,7 @@ std::string Describe(const G::Number& number)
 // The value of a tree of literals, as 32-bit float arithmetic gives it.
 float Evaluate(const G::Number& number)
 {
-    if (number.Type == G::Number::Float_Number)
-        return number.Float;
+    if (number.Type == G::Number::Float_Number) return number.Float;
     const G::Number::Operation& op = *number.GetOperation();
     float left = Evaluate(*op.Left);
     float right = Evaluate(*op.Right);
@@ -63,10 +56,8 @@ float Evaluate(const G::Number& number)
 
 bool OnlyLiterals(const G::Number& number)
 {
-    if (number.Type == G::Number::Float_Number)
-        return true;
-    if (number.Type != G::Number::Operation_Number)
-        return false;
+    if (number.Type == G::Number::Float_Number) return true;
+    if (number.Type != G::Number::Operation_Number) return false;
     return OnlyLiterals(*number.GetOperation()->Left) && OnlyLiterals(*number.GetOperation()->Right);
 }
 
@@ -77,10 +68,7 @@ struct NumberCase {
     float value;  // for trees of literals only
 };
 
-void PrintTo(const NumberCase& c, std::ostream* out)
-{
-    *out << Printable(c.text);
-}
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << Printable(c.text); }
 
 class NumberParse : public testing::TestWithParam<NumberCase> {};
 
@@ -109,50 +97,33 @@ TEST_P(NumberParse, ReadsTheTreeAndStopsWhereThePartEnds)
 
 const float Inf = HUGE_VALF;
 
-INSTANTIATE_TEST_SUITE_P(Table, NumberParse, testing::Values(
-    // No precedence, grouping to the right.
-    NumberCase{"10-2-3", "(10-(2-3))", 6, 11.0f},
-    NumberCase{"2*3+4", "(2*(3+4))", 5, 14.0f},
-    NumberCase{"8/2/2", "(8/(2/2))", 5, 8.0f},
-    NumberCase{"1-1*5", "(1-(1*5))", 5, -4.0f},
-    NumberCase{"10--2", "(10--2)", 5, 12.0f},
-    NumberCase{"1.5*2", "(1.5*2)", 5, 3.0f},
-    NumberCase{"-5", "-5", 2, -5.0f},
-    NumberCase{"0.25", "0.25", 4, 0.25f},
-    NumberCase{"7.", "7", 2, 7.0f},
-    NumberCase{"16777217", "1.67772e+07", 8, 16777216.0f},
-    NumberCase{"123456789012345678901234567890123456789012345", "inf", 45, Inf},
-    NumberCase{"-123456789012345678901234567890123456789012345", "-inf", 46, -Inf},
-    // The literal stops where the digits stop.
-    NumberCase{"1e3", "1", 1, 1.0f},
-    NumberCase{"0x1F", "0", 1, 0.0f},
-    NumberCase{"2.5.3", "2.5", 3, 2.5f},
-    NumberCase{"3-", "3", 1, 3.0f},
-    NumberCase{"4 +1", "4", 1, 4.0f},
-    // Names, including those the C scanners would take for numbers.
-    NumberCase{"Info", "Info", 4, 0.0f},
-    NumberCase{"nanny", "nanny", 5, 0.0f},
-    NumberCase{"inf", "inf", 3, 0.0f},
-    NumberCase{"NAN", "NAN", 3, 0.0f},
-    NumberCase{"door.01", "door.01", 7, 0.0f},
-    NumberCase{"A+1", "(A+1)", 3, 0.0f},
-    NumberCase{"A + 1", "A", 1, 0.0f},
-    NumberCase{"HEALTH-10", "(HEALTH-10)", 9, 0.0f},
-    NumberCase{"2*X", "(2*X)", 3, 0.0f},
-    // RANDOM takes the whole rest as its operand.
-    NumberCase{"RANDOM 6+1", "RANDOM[(6+1)]", 10, 0.0f},
-    NumberCase{"RANDOM\tRANDOM 3", "RANDOM[RANDOM[3]]", 15, 0.0f},
-    NumberCase{"RANDOMX", "RANDOMX", 7, 0.0f},
-    NumberCase{"RANDOM", "RANDOM", 6, 0.0f},
-    NumberCase{"RANDOM+1", "(RANDOM+1)", 8, 0.0f},
-    // Not numbers.
-    NumberCase{"-A", nullptr, 0, 0.0f},
-    NumberCase{"+5", nullptr, 0, 0.0f},
-    NumberCase{" 5", nullptr, 0, 0.0f},
-    NumberCase{"-.5", nullptr, 0, 0.0f},
-    NumberCase{".5", nullptr, 0, 0.0f},
-    NumberCase{"\"5\"", nullptr, 0, 0.0f},
-    NumberCase{"", nullptr, 0, 0.0f}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberParse,
+    testing::Values(
+        // No precedence, grouping to the right.
+        NumberCase{"10-2-3", "(10-(2-3))", 6, 11.0f}, NumberCase{"2*3+4", "(2*(3+4))", 5, 14.0f},
+        NumberCase{"8/2/2", "(8/(2/2))", 5, 8.0f}, NumberCase{"1-1*5", "(1-(1*5))", 5, -4.0f},
+        NumberCase{"10--2", "(10--2)", 5, 12.0f}, NumberCase{"1.5*2", "(1.5*2)", 5, 3.0f},
+        NumberCase{"-5", "-5", 2, -5.0f}, NumberCase{"0.25", "0.25", 4, 0.25f}, NumberCase{"7.", "7", 2, 7.0f},
+        NumberCase{"16777217", "1.67772e+07", 8, 16777216.0f},
+        NumberCase{"123456789012345678901234567890123456789012345", "inf", 45, Inf},
+        NumberCase{"-123456789012345678901234567890123456789012345", "-inf", 46, -Inf},
+        // The literal stops where the digits stop.
+        NumberCase{"1e3", "1", 1, 1.0f}, NumberCase{"0x1F", "0", 1, 0.0f}, NumberCase{"2.5.3", "2.5", 3, 2.5f},
+        NumberCase{"3-", "3", 1, 3.0f}, NumberCase{"4 +1", "4", 1, 4.0f},
+        // Names, including those the C scanners would take for numbers.
+        NumberCase{"Info", "Info", 4, 0.0f}, NumberCase{"nanny", "nanny", 5, 0.0f}, NumberCase{"inf", "inf", 3, 0.0f},
+        NumberCase{"NAN", "NAN", 3, 0.0f}, NumberCase{"door.01", "door.01", 7, 0.0f},
+        NumberCase{"A+1", "(A+1)", 3, 0.0f}, NumberCase{"A + 1", "A", 1, 0.0f},
+        NumberCase{"HEALTH-10", "(HEALTH-10)", 9, 0.0f}, NumberCase{"2*X", "(2*X)", 3, 0.0f},
+        // RANDOM takes the whole rest as its operand.
+        NumberCase{"RANDOM 6+1", "RANDOM[(6+1)]", 10, 0.0f},
+        NumberCase{"RANDOM\tRANDOM 3", "RANDOM[RANDOM[3]]", 15, 0.0f}, NumberCase{"RANDOMX", "RANDOMX", 7, 0.0f},
+        NumberCase{"RANDOM", "RANDOM", 6, 0.0f}, NumberCase{"RANDOM+1", "(RANDOM+1)", 8, 0.0f},
+        // Not numbers.
+        NumberCase{"-A", nullptr, 0, 0.0f}, NumberCase{"+5", nullptr, 0, 0.0f}, NumberCase{" 5", nullptr, 0, 0.0f},
+        NumberCase{"-.5", nullptr, 0, 0.0f}, NumberCase{".5", nullptr, 0, 0.0f}, NumberCase{"\"5\"", nullptr, 0, 0.0f},
+        NumberCase{"", nullptr, 0, 0.0f}),
     [](const testing::TestParamInfo<NumberCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, WhiteSpaceSkipsBlanksTabsLineFeedsAndComments)
@@ -162,14 +133,9 @@ TEST(GemGrammar, WhiteSpaceSkipsBlanksTabsLineFeedsAndComments)
         bool skipped;
         std::size_t consumed;
     } cases[] = {
-        {" \t\nX", true, 3},
-        {"// note\nX", true, 8},
-        {"  // a comment at the very end", true, 30},
-        {"/X", false, 0},
-        {"/", false, 0},
-        {"\r\nX", false, 0},  // CR is not white space
-        {"X", false, 0},
-        {"", false, 0},
+        {" \t\nX", true, 3}, {"// note\nX", true, 8}, {"  // a comment at the very end", true, 30},
+        {"/X", false, 0},    {"/", false, 0},         {"\r\nX", false, 0},  // CR is not white space
+        {"X", false, 0},     {"", false, 0},
     };
     for (const Case& c : cases) {
         ScriptText text(c.text);
@@ -194,12 +160,8 @@ TEST(GemGrammar, Names)
         const char* text;
         const char* name;  // null: no name
     } cases[] = {
-        {"door.01 rest", "door.01"},
-        {"a_b9-2", "a_b9"},
-        {"Z", "Z"},
-        {"9lives", nullptr},
-        {"_x", nullptr},
-        {".x", nullptr},
+        {"door.01 rest", "door.01"}, {"a_b9-2", "a_b9"}, {"Z", "Z"},
+        {"9lives", nullptr},         {"_x", nullptr},    {".x", nullptr},
     };
     for (const Case& c : cases) {
         ScriptText text(c.text);
@@ -315,10 +277,7 @@ struct BlockCase {
     long consumed;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* out)
-{
-    *out << Printable(c.text);
-}
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << Printable(c.text); }
 
 class BlockParse : public testing::TestWithParam<BlockCase> {};
 
@@ -336,36 +295,29 @@ TEST_P(BlockParse, ParsesOrFailsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BlockParse, testing::Values(
-    BlockCase{"IF X=1 QUITGAME", true, -1},
-    BlockCase{"IF X = 1 QUITGAME", true, -1},
-    BlockCase{"IF X=1BEGIN\nQUITGAME\nEND", false, 0},
-    BlockCase{"IF X=1 BEGIN\nQUITGAME\nEND", true, -1},
-    BlockCase{"IFX=1 QUITGAME", false, 0},
-    BlockCase{"IF X=1 QUITGAME ELSE PAUSEGAME", true, -1},
-    // A failed ELSE leaves the cursor after the first block.
-    BlockCase{"IF X=1 QUITGAME ELSEPAUSEGAME", true, 15},
-    BlockCase{"IF X=1 QUITGAME\n// why\nELSE\nIF Y=2 PAUSEGAME ELSE RESUMEGAME", true, -1},
-    BlockCase{"BEGIN\n  QUITGAME\n  PAUSEGAME // done\nEND", true, -1},
-    BlockCase{"BEGIN QUITGAME END", true, -1},
-    BlockCase{"BEGIN END", false, 0},
-    BlockCase{"BEGIN QUITGAME", false, 0},
-    BlockCase{"BEGIN QUITGAMEEND", false, 0},
-    BlockCase{"BEGIN\r\nQUITGAME\r\nEND", false, 0},
-    BlockCase{"BEGIN\nQUITGAME\nEND // last line without LF", true, 18},
-    BlockCase{"CASE X BEGIN SWITCH 1 QUITGAME SWITCH \"a\" PAUSEGAME SWITCH B PAUSEGAME SWITCH DEFAULT RESUMEGAME END", true, -1},
-    BlockCase{"CASE X BEGIN\nSWITCH 1 QUITGAME\nEND", true, -1},
-    BlockCase{"CASE X BEGIN SWITCH DEFAULT QUITGAME SWITCH 1 PAUSEGAME END", false, 0},
-    BlockCase{"CASE X BEGIN END", false, 0},
-    BlockCase{"COUNT I FROM 1 TO 3 DEFINE S S+I", true, -1},
-    BlockCase{"COUNT I FROM A-1 TO RANDOM 4 BEGIN\nQUITGAME\nEND", true, -1},
-    BlockCase{"COUNT I FROM 1 TO3 QUITGAME", false, 0},
-    BlockCase{"WHILE X<3 DEFINE X X+1", true, -1},
-    BlockCase{"WHILE X<3 BEGIN\nIF X=2 PASSDOWN\nDEFINE X X+1\nEND", true, -1},
-    BlockCase{"PASSDOWN", true, -1},
-    BlockCase{"PASSDOWNX", true, 8},
-    BlockCase{"X", false, 0},
-    BlockCase{"", false, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlockParse,
+    testing::Values(
+        BlockCase{"IF X=1 QUITGAME", true, -1}, BlockCase{"IF X = 1 QUITGAME", true, -1},
+        BlockCase{"IF X=1BEGIN\nQUITGAME\nEND", false, 0}, BlockCase{"IF X=1 BEGIN\nQUITGAME\nEND", true, -1},
+        BlockCase{"IFX=1 QUITGAME", false, 0}, BlockCase{"IF X=1 QUITGAME ELSE PAUSEGAME", true, -1},
+        // A failed ELSE leaves the cursor after the first block.
+        BlockCase{"IF X=1 QUITGAME ELSEPAUSEGAME", true, 15},
+        BlockCase{"IF X=1 QUITGAME\n// why\nELSE\nIF Y=2 PAUSEGAME ELSE RESUMEGAME", true, -1},
+        BlockCase{"BEGIN\n  QUITGAME\n  PAUSEGAME // done\nEND", true, -1}, BlockCase{"BEGIN QUITGAME END", true, -1},
+        BlockCase{"BEGIN END", false, 0}, BlockCase{"BEGIN QUITGAME", false, 0},
+        BlockCase{"BEGIN QUITGAMEEND", false, 0}, BlockCase{"BEGIN\r\nQUITGAME\r\nEND", false, 0},
+        BlockCase{"BEGIN\nQUITGAME\nEND // last line without LF", true, 18},
+        BlockCase{
+            "CASE X BEGIN SWITCH 1 QUITGAME SWITCH \"a\" PAUSEGAME SWITCH B PAUSEGAME SWITCH DEFAULT RESUMEGAME END",
+            true, -1},
+        BlockCase{"CASE X BEGIN\nSWITCH 1 QUITGAME\nEND", true, -1},
+        BlockCase{"CASE X BEGIN SWITCH DEFAULT QUITGAME SWITCH 1 PAUSEGAME END", false, 0},
+        BlockCase{"CASE X BEGIN END", false, 0}, BlockCase{"COUNT I FROM 1 TO 3 DEFINE S S+I", true, -1},
+        BlockCase{"COUNT I FROM A-1 TO RANDOM 4 BEGIN\nQUITGAME\nEND", true, -1},
+        BlockCase{"COUNT I FROM 1 TO3 QUITGAME", false, 0}, BlockCase{"WHILE X<3 DEFINE X X+1", true, -1},
+        BlockCase{"WHILE X<3 BEGIN\nIF X=2 PASSDOWN\nDEFINE X X+1\nEND", true, -1}, BlockCase{"PASSDOWN", true, -1},
+        BlockCase{"PASSDOWNX", true, 8}, BlockCase{"X", false, 0}, BlockCase{"", false, 0}),
     [](const testing::TestParamInfo<BlockCase>& info) { return CaseName(info.param.text); });
 
 TEST(GemGrammar, AStatementListEndsBeforeTheWhiteSpaceBeforeEnd)
@@ -529,8 +481,7 @@ std::string ReadAsText(const std::string& path)
     std::FILE* file = crt::fopen(path.c_str(), "r");
     EXPECT_NE(file, nullptr) << path;
     std::string text;
-    if (file == nullptr)
-        return text;
+    if (file == nullptr) return text;
     char buffer[256];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)

@@ -21,8 +21,7 @@ public:
     {
         Variable* variable = GetVariable(Letters(name));
         EXPECT_NE(variable, nullptr) << name;
-        if (variable == nullptr)
-            return -12345.0f;
+        if (variable == nullptr) return -12345.0f;
         EXPECT_EQ(variable->Type, Variable::Float_Variable) << name;
         return variable->Float;
     }
@@ -30,21 +29,14 @@ public:
     std::string Text(const char* name)
     {
         Variable* variable = GetVariable(Letters(name));
-        if (variable == nullptr || variable->Type != Variable::Characters_Variable)
-            return "<none>";
+        if (variable == nullptr || variable->Type != Variable::Characters_Variable) return "<none>";
         return variable->Text->CharP;
     }
 };
 
 float health = 100.0f;
-float GetHealth()
-{
-    return health;
-}
-void SetHealth(float value)
-{
-    health = value;
-}
+float GetHealth() { return health; }
+void SetHealth(float value) { health = value; }
 
 TEST(GemVariables, LocalHidesGlobalAndClearVariableRemovesBoth)
 {

@@ -37,11 +37,7 @@ TEST(TraverseRuler, StepsTowardTheTargetAndLandOnIt)
         std::vector<int> values;
     };
     const Case cases[] = {
-        {0, 10, 4, {4, 8, 10, 10}},
-        {0, 10, 20, {10}},
-        {10, 0, 4, {6, 2, 0}},
-        {5, 5, 3, {5}},
-        {0, 9, 3, {3, 6, 9}},
+        {0, 10, 4, {4, 8, 10, 10}}, {0, 10, 20, {10}}, {10, 0, 4, {6, 2, 0}}, {5, 5, 3, {5}}, {0, 9, 3, {3, 6, 9}},
     };
     for (const Case& c : cases) {
         TraverseRuler ruler(c.start, -100, 100);

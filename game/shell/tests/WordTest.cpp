@@ -100,18 +100,16 @@ TEST_P(WordRead, ReadsOneWord)
         EXPECT_STREQ(word, c.text) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WordRead, testing::Values(
-    ReadCase{"  plain rest", "plain", true},
-    ReadCase{"\t\n\"two words\" rest", "two words", true},
-    ReadCase{"\"\"", "", true},
-    ReadCase{"<NULL>", nullptr, true},
-    ReadCase{"\"<NULL>\"", nullptr, true},
-    ReadCase{"last", "last", true},
-    ReadCase{"a\rb c", "a\rb", true},
-    // An unclosed delimited word keeps what it read and fails the stream.
-    ReadCase{"\"never closed", "never closed", false},
-    ReadCase{"   ", "untouched", false}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return CaseName(info.param.input); });
+INSTANTIATE_TEST_SUITE_P(Cases, WordRead,
+                         testing::Values(ReadCase{"  plain rest", "plain", true},
+                                         ReadCase{"\t\n\"two words\" rest", "two words", true},
+                                         ReadCase{"\"\"", "", true}, ReadCase{"<NULL>", nullptr, true},
+                                         ReadCase{"\"<NULL>\"", nullptr, true}, ReadCase{"last", "last", true},
+                                         ReadCase{"a\rb c", "a\rb", true},
+                                         // An unclosed delimited word keeps what it read and fails the stream.
+                                         ReadCase{"\"never closed", "never closed", false},
+                                         ReadCase{"   ", "untouched", false}),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return CaseName(info.param.input); });
 
 TEST(Word, WrittenWordsReadBackTheSame)
 {
