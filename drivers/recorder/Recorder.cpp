@@ -291,8 +291,8 @@ vx_error PartQuery(vx_object* self, vx_token part, vx_int32, vx_value* pvalue, v
 vx_error PartQueryMany(vx_object* self, vx_token part, vx_int32, vx_token_value* tvl, void* buffer, std::size_t size,
                        vx_int32* pcount)
 {
-    Log("query " + TokenName(part) + " " + List(tvl));
     Renderer* r = AsRenderer(self);
+    Log("query " + TokenName(part) + " " + List(tvl) + (part == VX_TOKEN_BOUNDS ? " -> " + Floats(r->rect, 4) : ""));
     if (part != VX_TOKEN_BOUNDS || size < sizeof r->rect) return VX_ERROR_TOKEN_NOT_HANDLED;
     std::memcpy(buffer, r->rect, sizeof r->rect);
     if (pcount) *pcount = 2;
