@@ -214,6 +214,8 @@ vx_int32 VxRendererBegin(vx_object* destination, vx_object* facility, vx_object*
     if ((facility || library) && !given) {
         // Nothing to start with: the report above stands for the start.
     } else if (RendererStart(destination, renderer) != VX_OK) {
+        // A renderer made here for a start that failed is not kept.
+        if (given) VxObjectFree(renderer);
         VxFailure("Failed to load renderer\n");
     }
     st->zb_active = true;

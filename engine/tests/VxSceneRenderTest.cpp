@@ -9,6 +9,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxOrderTable.h"
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/tests/VxRecordedRenderer.h"
 
@@ -241,6 +242,28 @@ TEST_F(SceneRender, PointsProjectToPixelCentresAndBehindTheCameraOnlyGetOutcodes
     EXPECT_NE(VxModelPointToScreen(&s, &behind) & 0x3F, 0u);
     ExpectNear3(s, -7, -7, -7);
     VxZbSceneRenderEnd();
+}
+
+TEST_F(SceneRender, AnOrderTableTakesItsRangeFromTheModelAndJoinsTheFrame)
+{
+    vx_order_table* table = VxZsOrderTableAllocate(256, VX_OTF_RANGE_EVERY_MODEL | VX_OTF_SORT_MAX, VX_SORT_AVERAGE);
+    vx_actor* a = ModelAt(world, 0, 0, 0, "sorted");
+    VxZsActorOrderTableSet(a, table);
+    const std::size_t start = Journal().size();
+    VxZbSceneRender(world, camera, screen, nullptr);
+    // The cube spans view depths 4 to 6.
+    EXPECT_FLOAT_EQ(table->min_z, 4.0f);
+    EXPECT_FLOAT_EQ(table->max_z, 6.0f);
+    EXPECT_FLOAT_EQ(table->scale, 128.0f);
+    EXPECT_FLOAT_EQ(table->sort_value, 6.0f);
+    EXPECT_EQ(table->visits, 0);  // reset by the flush
+    Texts flushed;
+    for (const std::string& l : JournalFrom(start))
+        if (l.rfind("buckets", 0) == 0 || l.rfind("set HIDDEN_SURFACE V1ORDER_TABLE_P", 0) == 0) flushed.push_back(l);
+    EXPECT_EQ(flushed, Texts({"set HIDDEN_SURFACE V1ORDER_TABLE_P=ptr V1PRIMITIVE_HEAP_P=ptr TYPE_T=BUCKET_SORT "
+                              "DIVERT_T=BLENDED",
+                              "set HIDDEN_SURFACE V1ORDER_TABLE_P=ptr", "buckets 256 0"}));
+    VxZsOrderTableFree(table);
 }
 
 TEST(SceneRenderCallback, SettingTheBoundsCallbackBeforeTheFrontEndIsBegunFails)
