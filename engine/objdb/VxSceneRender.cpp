@@ -399,6 +399,8 @@ vx_error SceneBegin(vx_actor* world, vx_actor* camera, vx_pixelmap* colour, vx_p
         return VX_ERROR_FAILED;
     const auto* cam = static_cast<const vx_camera*>(camera->type_data);
     st->colour_buffer = colour;
+    // A matrix left from the last scene is not this one's.
+    st->model_to_screen_valid = false;
 
     const int w2 = colour->width / 2, h2 = colour->height / 2;
     st->view_offset.v[0] = w2 ? static_cast<vx_scalar>(colour->origin_x - w2) / static_cast<vx_scalar>(w2) : 0.0f;
