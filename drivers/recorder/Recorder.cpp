@@ -52,7 +52,8 @@ std::string Floats(const vx_scalar* f, int n)
     std::string s;
     char b[32];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(b, sizeof b, "%s%g", i ? "," : "", static_cast<double>(f[i]));
+        // Adding zero turns -0 into 0: the sign of a zero says nothing here.
+        std::snprintf(b, sizeof b, "%s%g", i ? "," : "", static_cast<double>(f[i]) + 0.0);
         s += b;
     }
     return s;

@@ -59,7 +59,7 @@ TEST_F(Enables, SceneStartSendsTheLightsAndSwitchesOffThoseNoLongerEnabled)
     for (const std::string& l : JournalFrom(start))
         if (l.rfind("set LIGHT", 0) == 0) sent.push_back(l);
     EXPECT_EQ(sent, Texts({"set LIGHT COLOUR_RGB=16777215 ATTENUATION_C_F=1 ATTENUATION_L_F=0 ATTENUATION_Q_F=0 "
-                           "SPACE_T=MODEL TYPE_T=DIRECT DIRECTION_V3_F=0,-0,1",
+                           "SPACE_T=MODEL TYPE_T=DIRECT DIRECTION_V3_F=0,0,1",
                            "set LIGHT[1] COLOUR_RGB=16777215 ATTENUATION_C_F=1 ATTENUATION_L_F=0 ATTENUATION_Q_F=0 "
                            "SPACE_T=VIEW TYPE_T=POINT POSITION_V3_F=1,2,3"}));
     VxLightDisable(sun);
@@ -73,6 +73,26 @@ TEST_F(Enables, SceneStartSendsTheLightsAndSwitchesOffThoseNoLongerEnabled)
                            "SPACE_T=VIEW TYPE_T=POINT POSITION_V3_F=1,2,3",
                            "set LIGHT[1] TYPE_T=NONE"}));
     VxActorFree(world);
+}
+
+TEST_F(Enables, TheWorldAsEnvironmentSendsTheViewToWorldMatrix)
+{
+    ASSERT_EQ(VxZbBegin(), VX_OK);
+    vx_actor* world = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    VxMatrix34Translate(&camera->t.t.mat, 0, 0, 5);
+    VxActorAdd(world, camera);
+    VxEnvironmentSet(world);
+    const std::size_t start = Journal().size();
+    ASSERT_EQ(VxZbSceneRenderBegin(world, camera, screen, nullptr), VX_OK);
+    VxZbSceneRenderEnd();
+    Texts sent;
+    for (const std::string& l : JournalFrom(start))
+        if (l.find("ENVIRONMENT") != std::string::npos) sent.push_back(l);
+    EXPECT_EQ(sent, Texts({"set MATRIX VIEW_TO_ENVIRONMENT_M34_F=1,0,0,0,1,0,0,0,1,0,0,5",
+                           "set MATRIX VIEW_TO_ENVIRONMENT_HINT_T=NONE"}));
+    VxActorFree(world);
+    EXPECT_EQ(VxEnvironmentSet(nullptr), nullptr);
 }
 
 }  // namespace

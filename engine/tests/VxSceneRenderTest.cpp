@@ -266,6 +266,35 @@ TEST_F(SceneRender, AnOrderTableTakesItsRangeFromTheModelAndJoinsTheFrame)
     VxZsOrderTableFree(table);
 }
 
+TEST_F(SceneRender, AddDrawsASubtreeWithWhatItsAncestorsGiveIt)
+{
+    vx_actor* group = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    group->render_style = VX_RSTYLE_POINTS;
+    VxMatrix34Translate(&group->t.t.mat, 0, 1, 0);
+    VxActorAdd(world, group);
+    vx_actor* a = ModelAt(group, 1, 0, 0, "added");
+    ASSERT_EQ(VxZsSceneRenderBegin(world, camera, screen), VX_OK);
+    const std::size_t start = Journal().size();
+    VxZsSceneRenderAdd(a);
+    EXPECT_EQ(Walk(start), Texts({"push 2", "mul 1,0,0,0,1,0,0,0,1,0,1,0", "push 2", "mul 1,0,0,0,1,0,0,0,1,1,0,0",
+                                  "bounds -1,-1,-1 1,1,1 PARTIAL", "draw S1 POINT", "pop 2", "pop 2"}));
+    VxZbSceneRenderEnd();
+}
+
+TEST_F(SceneRender, ZSortBeginSortsEverythingWithoutADepthBuffer)
+{
+    const std::size_t start = Journal().size();
+    ASSERT_EQ(VxZsSceneRenderBegin(world, camera, screen), VX_OK);
+    const Texts begin = JournalFrom(start);
+    ASSERT_GE(begin.size(), 2u);
+    EXPECT_EQ(begin[0], "set OUTPUT COLOUR_BUFFER_O=ptr DEPTH_BUFFER_O=null");
+    EXPECT_EQ(begin[1],
+              "set HIDDEN_SURFACE V1ORDER_TABLE_P=ptr V1PRIMITIVE_HEAP_P=ptr TYPE_T=BUCKET_SORT DIVERT_T=ALL");
+    EXPECT_EQ(VxObjDbState()->rendering, 2);
+    VxZbSceneRenderEnd();
+    EXPECT_EQ(VxObjDbState()->rendering, 0);
+}
+
 TEST(SceneRenderCallback, SettingTheBoundsCallbackBeforeTheFrontEndIsBegunFails)
 {
     DiagRecorder diag;
