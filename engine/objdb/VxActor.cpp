@@ -6,6 +6,7 @@
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
 #include "engine/math/VxAngle.h"
+#include "engine/objdb/VxEnable.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 
@@ -46,8 +47,7 @@ void FreeTree(vx_actor* a)
         Unlink(c);
         FreeTree(c);
     }
-    // The enable lists do not exist yet, so there is nothing to drop the
-    // actor from before its block goes.
+    VxActorEnableCheck(a);
     VxResFree(a);
 }
 

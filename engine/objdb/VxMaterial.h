@@ -46,8 +46,48 @@ struct vx_material {
     void* stored;  // the renderer's stored state, owned by the material
 };
 
-// Material flag: lit.
+// Material flags.
 constexpr vx_uint32 VX_MATF_LIGHT = 0x1;
+constexpr vx_uint32 VX_MATF_PRELIT = 0x2;
+constexpr vx_uint32 VX_MATF_SMOOTH = 0x4;
+constexpr vx_uint32 VX_MATF_ENVIRONMENT_I = 0x8;
+constexpr vx_uint32 VX_MATF_ENVIRONMENT_L = 0x10;
+constexpr vx_uint32 VX_MATF_PERSPECTIVE = 0x20;
+constexpr vx_uint32 VX_MATF_DECAL = 0x40;
+constexpr vx_uint32 VX_MATF_ALWAYS_VISIBLE = 0x800;
+constexpr vx_uint32 VX_MATF_TWO_SIDED = 0x1000;
+constexpr vx_uint32 VX_MATF_FORCE_FRONT = 0x2000;
+constexpr vx_uint32 VX_MATF_DITHER = 0x4000;
+constexpr vx_uint32 VX_MATF_MAP_ANTIALIASING = 0x10000;
+constexpr vx_uint32 VX_MATF_MAP_INTERPOLATION = 0x20000;
+constexpr vx_uint32 VX_MATF_MIP_INTERPOLATION = 0x40000;
+constexpr vx_uint32 VX_MATF_FOG_LOCAL = 0x80000;
+constexpr vx_uint32 VX_MATF_SUBDIVIDE = 0x100000;
+constexpr vx_uint32 VX_MATF_ZTRANSPARENCY = 0x200000;
+constexpr vx_uint32 VX_MATF_QUAD_MAPPING = 0x400000;
+constexpr vx_uint32 VX_MATF_FORCE_BACK = 0x800000;
+
+// Material modes.
+constexpr vx_uint32 VX_MATM_MIRROR_U = 0x1;
+constexpr vx_uint32 VX_MATM_CLAMP_U = 0x2;
+constexpr vx_uint32 VX_MATM_MIRROR_V = 0x4;
+constexpr vx_uint32 VX_MATM_CLAMP_V = 0x8;
+constexpr vx_uint32 VX_MATM_ANTIALIASING = 0x100;
+constexpr vx_uint32 VX_MATM_CONSTANT_FOG = 0x400;
+constexpr vx_uint32 VX_MATM_CONSTANT_ALPHA = 0x800;
+
+// Material update flags.
+constexpr vx_uint16 VX_MATERIAL_UPDATE_MAP_TRANSFORM = 0x1;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_PRIMITIVE = 0x2;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_SURFACE = 0x4;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_MAPS = 0x8;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_SCREENDOOR = 0x10;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_EXTRA_SURF = 0x20;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_EXTRA_PRIM = 0x40;
+constexpr vx_uint16 VX_MATERIAL_UPDATE_ALL = 0x7FFF;
+
+// The parts of the renderer state a material's stored state holds.
+constexpr vx_uint32 VX_MATERIAL_STATE_MASK = 0x80000041;
 
 // Fills material with the default material's values: "default_mat",
 // white, opaque, ka 0.1, kd 0.7, ks 0, power 20, lit, identity map
@@ -62,3 +102,9 @@ vx_material* VxMaterialAllocate(const char* name);
 // Frees the material with its name, releasing its renderer state and
 // taking it out of the material registry if it is still there.
 void VxMaterialFree(vx_material* material);
+
+// Pushes the material into its renderer state, creating the state on the
+// first update; the flags select the parts. Nothing without a renderer.
+void VxMaterialUpdate(vx_material* material, vx_uint16 flags);
+// Frees the material's renderer state.
+void VxMaterialClear(vx_material* material);

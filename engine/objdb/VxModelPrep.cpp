@@ -14,13 +14,11 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxRenderer.h"
 #include "engine/token/VxToken.h"
 #include "engine/token/VxTokenValue.h"
 
 namespace {
-
-using GeometryStoreFn = vx_error (*)(vx_object* self, void* renderer, void** out, void* prepared, vx_token type,
-                                     vx_token_value* list);
 
 const char* NameOf(const vx_model* m) { return m->identifier ? m->identifier : "<NULL>"; }
 
@@ -446,19 +444,16 @@ void StoreGeometry(vx_model* m)
         VxObjectFree(static_cast<vx_object*>(m->stored));
         m->stored = nullptr;
     }
-    auto* geometry = static_cast<vx_object*>(st->model_geometry);
-    if (!geometry->dispatch) return;
-    auto store =
-        reinterpret_cast<GeometryStoreFn>(reinterpret_cast<void* const*>(geometry->dispatch)[VX_GEOMETRY_SLOT_STORE]);
-    if (!store) return;
+    vx_object* geometry = st->model_geometry;
+    const auto* table = static_cast<const vx_model_geometry_dispatch*>(geometry->dispatch);
+    if (!table || !table->store) return;
     vx_token_value list[2] = {};
     list[0].t = VX_TOKEN_CAN_SHARE_B;
     list[0].v.b = 1;
-    void* stored = nullptr;
-    if (store(geometry, st->renderer, &stored, m->prepared, VX_TOKEN_TRIANGLE, list) != VX_OK || !stored) return;
-    m->stored = stored;
+    vx_object* object = nullptr;
+    if (table->store(geometry, st->renderer, &object, m->prepared, VX_TOKEN_TRIANGLE, list) != VX_OK || !object) return;
+    m->stored = object;
     vx_value shared{};
-    auto* object = static_cast<vx_object*>(stored);
     if (object->dispatch && object->dispatch->query) object->dispatch->query(object, &shared, VX_TOKEN_SHARED_B);
     if (!shared.b) {
         // The geometry keeps its own copy; the model must not go on

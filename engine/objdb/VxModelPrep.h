@@ -23,12 +23,6 @@ constexpr vx_token VX_TOKEN_TRIANGLE = 267;
 constexpr vx_token VX_TOKEN_CAN_SHARE_B = 110;
 constexpr vx_token VX_TOKEN_SHARED_B = 109;
 
-// The slot of the renderer's geometry object that keeps a renderer copy of
-// prepared data.
-enum vx_geometry_slot : int {
-    VX_GEOMETRY_SLOT_STORE = 21,
-};
-
 struct vx_prepared_face {
     vx_uint16 vertices[3];  // within the group
     vx_uint16 edges[3];     // 0 for an edge that is not drawn

@@ -1,9 +1,11 @@
 #include "engine/objdb/VxObjDb.h"
 
+#include "engine/core/VxEngine.h"
 #include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxRenderer.h"
 
 namespace {
 
@@ -83,12 +85,17 @@ vx_error VxObjDbBegin()
     VxMaterialDefaultFill(mat);
     mat->identifier = VxResStrDup(mat, "default_mat");
     g_state.default_material = mat;
+    g_state.lights = {16, 0, VX_ACTOR_LIGHT, "light", nullptr};
+    g_state.clip_planes = {6, 0, VX_ACTOR_CLIP_PLANE, "clip plane", nullptr};
+    g_state.horizon_planes = {6, 0, VX_ACTOR_HORIZON_PLANE, "horizon plane", nullptr};
     return VX_OK;
 }
 
 void VxObjDbEnd()
 {
     if (!g_state.active) return;
+    // A renderer still running holds state for items about to be freed.
+    if (g_state.renderer) VxRendererEnd();
     g_state.active = false;
     VxRegistryClear(&g_state.models);
     VxRegistryClear(&g_state.materials);
@@ -107,3 +114,16 @@ void* VxObjDbRoot() { return g_state.active ? g_state.root : nullptr; }
 vx_model* VxObjDbDefaultModel() { return g_state.default_model; }
 
 vx_material* VxObjDbDefaultMaterial() { return g_state.default_material; }
+
+vx_error VxBegin()
+{
+    const vx_error e = VxFwBegin();
+    if (e != VX_OK) return e;
+    return VxObjDbBegin();
+}
+
+void VxEnd()
+{
+    VxObjDbEnd();
+    VxFwEnd();
+}

@@ -5,32 +5,16 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxRenderer.h"
 #include "engine/pixelmap/VxPixelmap.h"
 
 namespace {
 
-// Turning materials into renderer state and pixelmaps into renderer
-// buffers is only possible while a renderer runs; the renderer start
-// uploads every registered item itself. Until then there is nothing for
-// an add to do beyond registering.
-void MaterialUpdate(vx_material*) {}
-void PixelmapUpdate(vx_pixelmap*) {}
-
-void MaterialRelease(vx_material* material)
-{
-    if (material->stored) {
-        VxObjectFree(static_cast<vx_object*>(material->stored));
-        material->stored = nullptr;
-    }
-}
-
-void PixelmapRelease(vx_pixelmap* pixelmap)
-{
-    if (pixelmap->stored_buffer) {
-        VxObjectFree(static_cast<vx_object*>(pixelmap->stored_buffer));
-        pixelmap->stored_buffer = nullptr;
-    }
-}
+// While a renderer runs, an add uploads the item at once; without one
+// the renderer start uploads every registered item itself.
+void MaterialUpdate(vx_material* material) { VxMaterialUpdate(material, VX_MATERIAL_UPDATE_ALL); }
+void MapUpdate(vx_pixelmap* map) { VxMapUpdate(map, 0xFFF); }
+void TableUpdate(vx_pixelmap* table) { VxTableUpdate(table, 0x7FFF); }
 
 void ModelUpdate(vx_model* model) { VxModelUpdate(model, VX_MODEL_UPDATE_ALL); }
 
@@ -121,9 +105,9 @@ struct Family {
 };
 
 using Models = Family<vx_model, &vx_objdb_state::models, ModelUpdate, VxModelClear>;
-using Materials = Family<vx_material, &vx_objdb_state::materials, MaterialUpdate, MaterialRelease>;
-using Maps = Family<vx_pixelmap, &vx_objdb_state::maps, PixelmapUpdate, PixelmapRelease>;
-using Tables = Family<vx_pixelmap, &vx_objdb_state::tables, PixelmapUpdate, PixelmapRelease>;
+using Materials = Family<vx_material, &vx_objdb_state::materials, MaterialUpdate, VxMaterialClear>;
+using Maps = Family<vx_pixelmap, &vx_objdb_state::maps, MapUpdate, VxBufferClear>;
+using Tables = Family<vx_pixelmap, &vx_objdb_state::tables, TableUpdate, VxBufferClear>;
 
 // AddMany of every family but maps answers the number of entries given.
 vx_int32 Given(vx_int32 n) { return n > 0 ? n : 0; }

@@ -13,6 +13,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxRenderer.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
@@ -556,7 +557,7 @@ struct FakeRenderer {
     }();
     static inline vx_object stored{&storedTable};
 
-    static vx_error Store(vx_object*, void*, void** out, void* prepared, vx_token t, vx_token_value* l)
+    static vx_error Store(vx_object*, vx_object*, vx_object** out, void* prepared, vx_token t, vx_token_value* l)
     {
         handed = prepared;
         type = t;
@@ -568,10 +569,10 @@ struct FakeRenderer {
 
 TEST_F(ModelPrep, StoredGeometryLeavesNoDanglingPreparedData)
 {
-    void* table[27] = {};
-    table[21] = reinterpret_cast<void*>(&FakeRenderer::Store);
-    vx_object geometry{reinterpret_cast<const vx_object_dispatch*>(table)};
-    int renderer = 0;
+    vx_model_geometry_dispatch table{};
+    table.store = &FakeRenderer::Store;
+    vx_object geometry{&table};
+    vx_object renderer{nullptr};
     VxObjDbState()->renderer = &renderer;
     VxObjDbState()->model_geometry = &geometry;
     for (vx_boolean shared : {0, 1}) {

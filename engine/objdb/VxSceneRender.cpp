@@ -1,0 +1,614 @@
+#include "engine/objdb/VxSceneRender.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxList.h"
+#include "engine/math/VxTransform.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxEnable.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxOrderTable.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/pixelmap/VxPixelmap.h"
+
+namespace {
+
+vx_objdb_state* St() { return VxObjDbState(); }
+const vx_renderer_dispatch* D() { return VxRendererDispatch(St()->renderer); }
+
+void Set(vx_token part, vx_token token, vx_value v) { D()->partSet(St()->renderer, part, 0, token, v); }
+
+void SetToken(vx_token part, vx_token token, vx_token value)
+{
+    vx_value v{};
+    v.t = value;
+    Set(part, token, v);
+}
+
+void SetMany(vx_token part, vx_token_value* tvl)
+{
+    vx_int32 count = 0;
+    D()->partSetMany(St()->renderer, part, 0, tvl, &count);
+}
+
+vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
+vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
+
+// ---- the model-to-screen matrix ------------------------------------------------
+
+const vx_matrix4& ModelToScreen()
+{
+    vx_objdb_state* st = St();
+    if (!st->model_to_screen_valid) {
+        vx_matrix4 view_to_screen{};
+        vx_matrix34 model_to_view{};
+        vx_value v{};
+        D()->partQuery(st->renderer, VX_TOKEN_MATRIX, 0, &v, &view_to_screen, sizeof view_to_screen,
+                       VX_TOKEN_VIEW_TO_SCREEN_M4_F);
+        D()->partQuery(st->renderer, VX_TOKEN_MATRIX, 0, &v, &model_to_view, sizeof model_to_view,
+                       VX_TOKEN_MODEL_TO_VIEW_M34_F);
+        vx_matrix4 wide;
+        VxMatrix4Identity(&wide);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                wide.m[r][c] = model_to_view.m[r][c];
+        VxMatrix4Mul(&st->model_to_screen, &wide, &view_to_screen);
+        st->model_to_screen_valid = true;
+    }
+    return st->model_to_screen;
+}
+
+// ---- order tables --------------------------------------------------------------
+
+// The z range, scale and sort value of table from a model drawn with it,
+// and its entry into the frame's list on its first visit.
+void OrderTableVisit(vx_order_table* t, const vx_model* model)
+{
+    vx_objdb_state* st = St();
+    if ((t->flags & VX_OTF_RANGE_EVERY_MODEL) || ((t->flags & VX_OTF_RANGE_ONE_MODEL) && t->visits == 1)) {
+        const vx_matrix4& m = ModelToScreen();
+        vx_scalar lo = m.m[3][3], hi = m.m[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const vx_scalar a = model->bounds.min.v[k] * m.m[k][3];
+            const vx_scalar b = model->bounds.max.v[k] * m.m[k][3];
+            lo += std::fmin(a, b);
+            hi += std::fmax(a, b);
+        }
+        t->min_z = lo;
+        t->max_z = hi;
+    }
+    const vx_scalar range = t->max_z - t->min_z;
+    t->scale = range < 0.001f ? 1000.0f : t->size / range;
+    if (t->flags & VX_OTF_SORT_MIN) {
+        t->sort_value = t->min_z;
+    } else if (t->flags & VX_OTF_SORT_MAX) {
+        t->sort_value = t->max_z;
+    } else if (t->flags & VX_OTF_SORT_MIDDLE) {
+        t->sort_value = (t->min_z + t->max_z) * 0.5f;
+    }
+    if (t->visits == 0) {
+        VxZsOrderTableClear(t);
+        if (t != st->primary_order_table) {
+            vx_order_table** at = &st->order_table_list;
+            while (*at && (*at)->sort_value >= t->sort_value)
+                at = &(*at)->next;
+            t->next = *at;
+            *at = t;
+        }
+    }
+    ++t->visits;
+}
+
+void Flush()
+{
+    vx_objdb_state* st = St();
+    vx_object* g = st->bucket_geometry;
+    if (!g) return;
+    const auto* d = static_cast<const vx_bucket_geometry_dispatch*>(g->dispatch);
+    for (vx_order_table* t = st->order_table_list; t; t = t->next) {
+        if (d && d->render) d->render(g, st->renderer, t->buckets, t->size);
+        t->visits = 0;
+    }
+    st->order_table_list = nullptr;
+}
+
+// ---- drawing one model ----------------------------------------------------------
+
+// The box drawn for the bounding styles: one prepared group whose corners
+// and planes are rewritten from the model's bounds before each use.
+struct BoxModel {
+    vx_prepared_model model;
+    vx_prepared_group group;
+    vx_prepared_face faces[12];
+    vx_prepared_vertex vertices[8];
+};
+BoxModel g_box;
+
+vx_prepared_model* Box(const vx_bounds& b)
+{
+    static const vx_uint16 kFaces[12][3] = {
+        {0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
+        {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5},
+    };
+    static const int kCorners[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+                                       {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    BoxModel& x = g_box;
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k)
+            x.vertices[i].p.v[k] = kCorners[i][k] ? b.max.v[k] : b.min.v[k];
+    for (int i = 0; i < 12; ++i) {
+        vx_prepared_face& f = x.faces[i];
+        for (int c = 0; c < 3; ++c)
+            f.vertices[c] = kFaces[i][c];
+        vx_vector4 plane;
+        VxPlaneEquation(&plane, &x.vertices[f.vertices[0]].p, &x.vertices[f.vertices[1]].p,
+                        &x.vertices[f.vertices[2]].p);
+        VxVector3Set(&f.n, plane.v[0], plane.v[1], plane.v[2]);
+        f.d = plane.v[3];
+    }
+    x.group = vx_prepared_group{};
+    x.group.faces = x.faces;
+    x.group.vertices = x.vertices;
+    x.group.nfaces = 12;
+    x.group.nvertices = 8;
+    x.model = vx_prepared_model{sizeof(BoxModel), 1, &x.group};
+    return &x.model;
+}
+
+void DrawPrepared(void* prepared, vx_object* stored, vx_object* state, vx_token type, vx_token on_screen)
+{
+    vx_objdb_state* st = St();
+    if (stored && type == VX_TOKEN_TRIANGLE) {
+        const auto* d = static_cast<const vx_stored_geometry_dispatch*>(stored->dispatch);
+        if (on_screen == VX_TOKEN_ACCEPT) {
+            d->renderOnScreen(stored, st->renderer);
+        } else {
+            d->render(stored, st->renderer);
+        }
+        return;
+    }
+    vx_object* g = st->model_geometry;
+    if (!g || !prepared) return;
+    const auto* d = static_cast<const vx_model_geometry_dispatch*>(g->dispatch);
+    if (on_screen == VX_TOKEN_ACCEPT && type == VX_TOKEN_TRIANGLE) {
+        d->renderOnScreen(g, st->renderer, prepared, state, type);
+    } else {
+        d->render(g, st->renderer, prepared, state, type);
+    }
+}
+
+void DrawStyle(vx_uint8 style, vx_model* model, vx_material* material, vx_token on_screen)
+{
+    auto* state = static_cast<vx_object*>(material ? material->stored : nullptr);
+    auto* stored = static_cast<vx_object*>(model->stored);
+    // Styles come unchecked from actor files; one past the table is drawn
+    // as the default.
+    if (style > VX_RSTYLE_BOUNDING_FACES) style = VX_RSTYLE_DEFAULT;
+    switch (style) {
+    case VX_RSTYLE_DEFAULT:
+    case VX_RSTYLE_FACES: DrawPrepared(model->prepared, stored, state, VX_TOKEN_TRIANGLE, on_screen); break;
+    case VX_RSTYLE_POINTS: DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_POINT, on_screen); break;
+    case VX_RSTYLE_EDGES: DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_LINE, on_screen); break;
+    case VX_RSTYLE_BOUNDING_POINTS: DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_POINT, on_screen); break;
+    case VX_RSTYLE_BOUNDING_EDGES: DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_LINE, on_screen); break;
+    case VX_RSTYLE_BOUNDING_FACES:
+        DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_TRIANGLE, on_screen);
+        break;
+    default: break;
+    }
+}
+
+// Pixel coordinate of a screen value in units of half the width, bounded
+// before the conversion so that no value overflows it.
+vx_int32 Pixel(vx_scalar v, vx_scalar hw)
+{
+    const vx_scalar p = v * hw + hw;
+    if (!(p > -1e9f)) return -1000000000;
+    if (!(p < 1e9f)) return 1000000000;
+    return static_cast<vx_int32>(p);
+}
+
+void DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_order_table* table, vx_uint8 style,
+               vx_token on_screen)
+{
+    vx_objdb_state* st = St();
+    st->model_to_screen_valid = false;
+    if (!model->prepared && !model->stored) {
+        VxFailure("Tried to render un-prepared model %s", model->identifier ? model->identifier : "<NULL>");
+        return;  // nothing to hand to the renderer
+    }
+    if (table) {
+        OrderTableVisit(table, model);
+        vx_value v{};
+        v.p = table;
+        Set(VX_TOKEN_HIDDEN_SURFACE, VX_TOKEN_V1ORDER_TABLE_P, v);
+        if (st->primitive_insert) {
+            vx_token_value tvl[5] = {};
+            tvl[0] = {VX_TOKEN_V1INSERT_FUNCTION_P, {}};
+            tvl[0].v.p = reinterpret_cast<void*>(st->primitive_insert);
+            tvl[1] = {VX_TOKEN_V1INSERT_ARG1_P, {}};
+            tvl[1].v.p = actor;
+            tvl[2] = {VX_TOKEN_V1INSERT_ARG2_P, {}};
+            tvl[2].v.p = model;
+            tvl[3] = {VX_TOKEN_V1INSERT_ARG3_P, {}};
+            tvl[3].v.p = material;
+            SetMany(VX_TOKEN_HIDDEN_SURFACE, tvl);
+        }
+    }
+    if (!st->render_bounds) {
+        DrawStyle(style, model, material, on_screen);
+        return;
+    }
+    D()->stateDefault(st->renderer, 0x20);
+    DrawStyle(style, model, material, on_screen);
+    vx_token_value tvl[3] = {};
+    tvl[0].t = VX_TOKEN_MIN_V2_F;
+    tvl[1].t = VX_TOKEN_MAX_V2_F;
+    vx_scalar b[4] = {};
+    vx_int32 count = 0;
+    if (D()->partQueryMany(st->renderer, VX_TOKEN_BOUNDS, 0, tvl, b, sizeof b, &count) != VX_OK) return;
+    const vx_pixelmap* cb = st->colour_buffer;
+    if (!cb) return;
+    const vx_scalar hw = cb->width * 0.5f;
+    vx_int32 r[4] = {Pixel(b[0], hw), Pixel(b[1], hw), Pixel(b[2], hw), Pixel(b[3], hw)};
+    for (int i = 0; i < 4; ++i) {
+        if (r[i] < 0) r[i] = 0;
+        const vx_int32 size = (i % 2 == 0) ? cb->width : cb->height;
+        if (r[i] >= size) r[i] = size - 1;
+        r[i] -= (i % 2 == 0) ? cb->origin_x : cb->origin_y;
+    }
+    if (r[2] >= r[0] && r[3] >= r[1]) {
+        vx_matrix4 m = ModelToScreen();
+        st->render_bounds(actor, model, material, table, style, &m, r);
+    }
+}
+
+// ---- the walk ----------------------------------------------------------------------
+
+struct Inherited {
+    vx_model* model;
+    vx_material* material;
+    vx_order_table* table;
+    vx_uint8 style;
+    vx_uint16 kind;
+};
+
+vx_token Test(const vx_bounds* b)
+{
+    vx_token result = VX_TOKEN_PARTIAL;
+    D()->boundsTest(St()->renderer, &result, b);
+    return result;
+}
+
+void SetHint(vx_uint16 kind)
+{
+    SetToken(VX_TOKEN_MATRIX, VX_TOKEN_MODEL_TO_VIEW_HINT_T, kind != 0 ? VX_TOKEN_LENGTH_PRESERVING : VX_TOKEN_NONE);
+}
+
+void PushPlacement(const vx_matrix34* m, vx_uint16 kind)
+{
+    vx_object* r = St()->renderer;
+    D()->statePush(r, 2);
+    D()->modelMul(r, m);
+    SetHint(kind);
+}
+
+void Walk(vx_actor* a, Inherited in, bool tests)
+{
+    if (!FirstChild(a) && a->type != VX_ACTOR_MODEL) return;
+    if (a->render_style != VX_RSTYLE_DEFAULT) in.style = a->render_style;
+    if (in.style == VX_RSTYLE_NONE) return;
+    if (a->model) in.model = a->model;
+    if (a->material) in.material = a->material;
+    if (a->render_data) in.table = static_cast<vx_order_table*>(a->render_data);
+    const bool pushed = a->t.type != VX_TRANSFORM_IDENTITY;
+    if (pushed) {
+        vx_matrix34 m;
+        VxTransformToMatrix34(&m, &a->t);
+        in.kind = VxTransformKindCombine(in.kind, a->t.type);
+        PushPlacement(&m, in.kind);
+    }
+    bool children = true;
+    switch (a->type) {
+    case VX_ACTOR_MODEL:
+        if (in.model) {
+            const vx_token result = tests ? Test(&in.model->bounds) : VX_TOKEN_ACCEPT;
+            if (result != VX_TOKEN_REJECT) DrawModel(a, in.model, in.material, in.table, in.style, result);
+        }
+        break;
+    case VX_ACTOR_BOUNDS:
+        if (tests && a->type_data && Test(static_cast<vx_bounds*>(a->type_data)) == VX_TOKEN_REJECT) children = false;
+        break;
+    case VX_ACTOR_BOUNDS_CORRECT:
+        if (tests && a->type_data) {
+            const vx_token result = Test(static_cast<vx_bounds*>(a->type_data));
+            if (result == VX_TOKEN_ACCEPT) {
+                for (vx_actor* c = FirstChild(a); c; c = Next(c))
+                    Walk(c, in, false);
+                children = false;
+            } else if (result == VX_TOKEN_REJECT) {
+                children = false;
+            }
+        }
+        break;
+    default: break;
+    }
+    if (children)
+        for (vx_actor* c = FirstChild(a); c; c = Next(c))
+            Walk(c, in, tests);
+    if (pushed) D()->statePop(St()->renderer, 2);
+}
+
+Inherited Defaults(const vx_actor* world)
+{
+    vx_objdb_state* st = St();
+    Inherited in{};
+    in.model = world && world->model ? world->model : st->default_model;
+    in.material = world && world->material ? world->material : st->default_material;
+    in.table = world && world->render_data ? static_cast<vx_order_table*>(world->render_data) : st->current_order_table;
+    in.style = world ? world->render_style : VX_RSTYLE_DEFAULT;
+    in.kind = st->camera_path_kind;
+    return in;
+}
+
+// ---- begin -------------------------------------------------------------------------
+
+// The camera path from camera up to world; false (after a report) when
+// world is not above camera or camera lies too deep for the path.
+bool CameraPath(vx_actor* world, vx_actor* camera)
+{
+    vx_objdb_state* st = St();
+    for (vx_camera_path_entry& e : st->camera_path)
+        e = vx_camera_path_entry{};
+    if (camera->depth >= VX_CAMERA_PATH_DEPTH) {
+        VxFailure("camera at depth %d is deeper than the camera path", camera->depth);
+        return false;
+    }
+    vx_camera_path_entry* e = &st->camera_path[camera->depth];
+    VxMatrix34Identity(&e->m);
+    e->actor = camera;
+    e->kind = VX_TRANSFORM_IDENTITY;
+    for (vx_actor* a = camera; a != world; a = a->parent) {
+        if (!a->parent || a->depth == 0) {
+            VxFailure("camera is not in world hierachy");
+            return false;
+        }
+        vx_camera_path_entry& below = st->camera_path[a->depth];
+        vx_camera_path_entry& above = st->camera_path[a->depth - 1];
+        above.m = below.m;
+        above.kind = below.kind;
+        if (a->t.type != VX_TRANSFORM_IDENTITY) {
+            VxMatrix34PostTransform(&above.m, &a->t);
+            above.kind = VxTransformKindCombine(below.kind, a->t.type);
+        }
+        above.actor = a->parent;
+    }
+    return true;
+}
+
+vx_error SceneBegin(vx_actor* world, vx_actor* camera, vx_pixelmap* colour, vx_pixelmap* depth, bool zsort)
+{
+    vx_objdb_state* st = St();
+    st->rendering = 0;
+    st->world = nullptr;
+    if (!st->renderer || !world || !camera || !colour || camera->type != VX_ACTOR_CAMERA || !camera->type_data)
+        return VX_ERROR_FAILED;
+    const auto* cam = static_cast<const vx_camera*>(camera->type_data);
+    st->colour_buffer = colour;
+    // A matrix left from the last scene is not this one's.
+    st->model_to_screen_valid = false;
+
+    const int w2 = colour->width / 2, h2 = colour->height / 2;
+    st->view_offset.v[0] = w2 ? static_cast<vx_scalar>(colour->origin_x - w2) / static_cast<vx_scalar>(w2) : 0.0f;
+    st->view_offset.v[1] = h2 ? -static_cast<vx_scalar>(colour->origin_y - h2) / static_cast<vx_scalar>(h2) : 0.0f;
+    st->centre_x = static_cast<vx_scalar>(w2 + colour->base_x) + 0.5f;
+    st->centre_y = static_cast<vx_scalar>(h2) + 0.5f;
+    st->half_width = static_cast<vx_scalar>(w2);
+    st->neg_half_height = -static_cast<vx_scalar>(h2);
+
+    vx_token_value out[3] = {};
+    out[0].t = VX_TOKEN_COLOUR_BUFFER_O;
+    out[0].v.p = colour;
+    out[1].t = VX_TOKEN_DEPTH_BUFFER_O;
+    out[1].v.p = zsort ? nullptr : depth;
+    SetMany(VX_TOKEN_OUTPUT, out);
+
+    vx_token_value hs[5] = {};
+    if (st->bucket_geometry || zsort) {
+        st->heap.current = st->heap.start;
+        if (st->default_order_table) {
+            st->default_order_table->min_z = cam->hither_z;
+            st->default_order_table->max_z = cam->yon_z;
+            st->default_order_table->visits = 0;
+        }
+        st->order_table_list = nullptr;
+        hs[0].t = VX_TOKEN_V1ORDER_TABLE_P;
+        hs[0].v.p = st->default_order_table;
+        hs[1].t = VX_TOKEN_V1PRIMITIVE_HEAP_P;
+        hs[1].v.p = &st->heap;
+        hs[2].t = VX_TOKEN_TYPE_T;
+        hs[2].v.t = VX_TOKEN_BUCKET_SORT;
+        hs[3].t = VX_TOKEN_DIVERT_T;
+        hs[3].v.t = zsort ? VX_TOKEN_ALL : VX_TOKEN_BLENDED;
+        st->current_order_table = st->default_order_table;
+    } else {
+        hs[0].t = VX_TOKEN_TYPE_T;
+        hs[0].v.t = VX_TOKEN_NONE;
+        hs[1].t = VX_TOKEN_DIVERT_T;
+        hs[1].v.t = VX_TOKEN_NONE;
+        st->current_order_table = nullptr;
+    }
+    SetMany(VX_TOKEN_HIDDEN_SURFACE, hs);
+
+    vx_matrix4 view_to_screen;
+    VxMatrix4Identity(&view_to_screen);
+    const vx_token projection = VxCameraToScreenMatrix4(&view_to_screen, camera);
+    vx_token_value mt[5] = {};
+    mt[0].t = VX_TOKEN_VIEW_TO_SCREEN_M4_F;
+    mt[0].v.p = &view_to_screen;
+    mt[1].t = VX_TOKEN_VIEW_TO_SCREEN_HINT_T;
+    mt[1].v.t = projection;
+    mt[2].t = VX_TOKEN_HITHER_Z_F;
+    mt[2].v.f = cam->hither_z;
+    mt[3].t = VX_TOKEN_YON_Z_F;
+    mt[3].v.f = cam->yon_z;
+    SetMany(VX_TOKEN_MATRIX, mt);
+
+    if (!CameraPath(world, camera)) return VX_ERROR_FAILED;
+    const vx_camera_path_entry& top = st->camera_path[world->depth];
+    st->camera_path_kind = top.kind;
+    vx_value v{};
+    v.p = const_cast<vx_matrix34*>(&top.m);
+    Set(VX_TOKEN_MATRIX, VX_TOKEN_MODEL_TO_VIEW_M34_F, v);
+    SetHint(top.kind);
+    D()->modelInvert(st->renderer);
+    vx_matrix34 world_to_view{};
+    D()->partQuery(st->renderer, VX_TOKEN_MATRIX, 0, &v, &world_to_view, sizeof world_to_view,
+                   VX_TOKEN_MODEL_TO_VIEW_M34_F);
+
+    st->rendering = zsort ? 2 : 1;
+    st->world = world;
+    VxLightsSceneBegin(world, &world_to_view, top.kind);
+    VxClipPlanesSceneBegin(world, &world_to_view, top.kind, &view_to_screen);
+    return VxEnvironmentSceneBegin(world, &world_to_view, top.kind);
+}
+
+void SceneAdd(vx_actor* actor)
+{
+    vx_objdb_state* st = St();
+    if (!st->renderer || !st->rendering || !actor) return;
+    Inherited in = Defaults(nullptr);
+    // The nearest non-null model, material and table and the nearest
+    // non-default style above actor, up to and including the world.
+    bool model = false, material = false, table = false, style = false;
+    vx_matrix34 placement;
+    VxMatrix34Identity(&placement);
+    bool identity = true;
+    for (vx_actor* a = actor->parent; a; a = a->parent) {
+        if (!model && a->model) in.model = a->model, model = true;
+        if (!material && a->material) in.material = a->material, material = true;
+        if (!table && a->render_data) in.table = static_cast<vx_order_table*>(a->render_data), table = true;
+        if (!style && a->render_style != VX_RSTYLE_DEFAULT) in.style = a->render_style, style = true;
+        if (a == st->world) break;
+        if (a->t.type != VX_TRANSFORM_IDENTITY) {
+            VxMatrix34PostTransform(&placement, &a->t);
+            identity = false;
+        }
+    }
+    if (in.style == VX_RSTYLE_NONE) return;
+    if (!identity) PushPlacement(&placement, st->camera_path_kind);
+    Walk(actor, in, true);
+    if (!identity) D()->statePop(st->renderer, 2);
+}
+
+vx_render_bounds_cbfn SetBounds(vx_render_bounds_cbfn callback)
+{
+    vx_objdb_state* st = St();
+    vx_render_bounds_cbfn previous = st->render_bounds;
+    st->render_bounds = callback;
+    if (st->renderer) {
+        vx_value v{};
+        v.b = callback ? 1 : 0;
+        Set(VX_TOKEN_ENABLE, VX_TOKEN_BOUNDS_B, v);
+    }
+    return previous;
+}
+
+}  // namespace
+
+vx_error VxZbSceneRenderBegin(vx_actor* world, vx_actor* camera, vx_pixelmap* colour_buffer, vx_pixelmap* depth_buffer)
+{
+    return SceneBegin(world, camera, colour_buffer, depth_buffer, false);
+}
+
+vx_error VxZsSceneRenderBegin(vx_actor* world, vx_actor* camera, vx_pixelmap* colour_buffer)
+{
+    return SceneBegin(world, camera, colour_buffer, nullptr, true);
+}
+
+void VxZbSceneRenderAdd(vx_actor* actor) { SceneAdd(actor); }
+
+void VxZsSceneRenderAdd(vx_actor* actor) { SceneAdd(actor); }
+
+vx_error VxZbSceneRenderEnd()
+{
+    vx_objdb_state* st = St();
+    if (!st->renderer) return VX_OK;
+    Flush();
+    const vx_error e = D()->frameEnd(st->renderer, 0);
+    st->rendering = 0;
+    st->world = nullptr;
+    return e;
+}
+
+vx_error VxZbSceneRender(vx_actor* world, vx_actor* camera, vx_pixelmap* colour_buffer, vx_pixelmap* depth_buffer)
+{
+    vx_objdb_state* st = St();
+    if (!st->renderer) return 0;
+    VxZbSceneRenderBegin(world, camera, colour_buffer, depth_buffer);
+    if (st->rendering) {
+        const Inherited in = Defaults(world);
+        if (in.style != VX_RSTYLE_NONE)
+            for (vx_actor* c = FirstChild(world); c; c = Next(c))
+                Walk(c, in, true);
+    }
+    return VxZbSceneRenderEnd();
+}
+
+vx_render_bounds_cbfn VxZbSetRenderBoundsCallback(vx_render_bounds_cbfn callback)
+{
+    if (!St()->zb_active) {
+        VxFailure("VxZbSetRenderBoundsCallback called before VxZbBegin");
+        return nullptr;
+    }
+    return SetBounds(callback);
+}
+
+vx_render_bounds_cbfn VxZsSetRenderBoundsCallback(vx_render_bounds_cbfn callback)
+{
+    if (!St()->zs_active) {
+        VxFailure("VxZsSetRenderBoundsCallback called before VxZsBegin");
+        return nullptr;
+    }
+    return SetBounds(callback);
+}
+
+vx_primitive_insert_cbfn VxZsPrimitiveCallbackSet(vx_primitive_insert_cbfn callback)
+{
+    vx_primitive_insert_cbfn previous = St()->primitive_insert;
+    St()->primitive_insert = callback;
+    return previous;
+}
+
+vx_token VxBoundsViewTest(const vx_bounds* bounds)
+{
+    if (!St()->renderer || !bounds) return VX_TOKEN_REJECT;
+    return Test(bounds);
+}
+
+vx_uint32 VxModelPointToScreen(vx_vector3* screen, const vx_vector3* point)
+{
+    vx_objdb_state* st = St();
+    if (!st->renderer || !point) return 0x3F;
+    const vx_matrix4& m = ModelToScreen();
+    vx_vector4 p;
+    VxMatrix4ApplyP(&p, point, &m);
+    const vx_scalar x = p.v[0], y = p.v[1], z = p.v[2], w = p.v[3];
+    vx_uint32 out = x >= w ? 0x0FFD0002u : 0x0FFF0000u;
+    if (x < -w) out ^= 0x00010001u;
+    if (y >= w) out ^= 0x00040004u;
+    if (y < -w) out ^= 0x00080008u;
+    if (z >= w) out ^= 0x00100010u;
+    if (z < -w) out ^= 0x00200020u;
+    if (out & 0xFFF) return out;
+    if (screen) {
+        screen->v[0] = st->half_width / w * x + st->centre_x;
+        screen->v[1] = st->neg_half_height / w * y + st->centre_y;
+        screen->v[2] = z / w * -32767.0f;
+    }
+    return out;
+}
