@@ -41,8 +41,9 @@ $IM picture.ppm $common -type TrueColor BMP2:os2tc24.bmp
 $IM -size 2x21 gradient:red-blue -rotate -90 $common -type Palette -compress None BMP3:pal8.bmp
 $IM -size 2x21 gradient:red-blue -rotate -90 $common -type Palette BMP2:os2pal8.bmp
 # GIF: 87a, 89a (a graphic control extension before the image), and
-# interlaced.
+# interlaced: the picture with each row four times (5 x 12), since
+# ImageMagick 6 misorders the passes of a picture only 3 rows high.
 $IM picture.ppm $common GIF87:plain87.gif
 $IM picture.ppm $common GIF:control89.gif
-$IM picture.ppm $common -interlace GIF GIF:interlaced.gif
+$IM picture.ppm $common -scale 100%x400% -interlace GIF GIF:interlaced.gif
 rm picture.ppm
