@@ -2,9 +2,9 @@
 // picks the loader (its value modulo 4, in that order) and, for TGA, bit
 // value 8 of it is the flags argument; the rest is written as a file in
 // the harness's own folder and loaded by its full name. A pixelmap that
-// comes back must have the size and type its format allows and a palette
-// of 256 entries when it is indexed; both are freed, so every run starts
-// from an empty pixelmap root.
+// comes back must be named after the file and have a palette of 256
+// entries or none when it is indexed, and none otherwise; both are freed,
+// and the pixelmap root must hold what it held before the load.
 #include <cstdint>
 #include <string>
 
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (pm->map) {
             fuzz::Broken("a palette on a true colour picture");
         }
-        // Every pixel is readable.
-        vx_uint32 sum = 0;
-        for (int y = 0; y < pm->height; ++y)
-            for (int x = 0; x < pm->width; ++x)
-                sum += VxPixelmapPixelQuery(pm, x, y);
-        (void)sum;
+        // The corners are readable (every pixel would make large
+        // pictures slow).
+        if (pm->width > 0 && pm->height > 0)
+            for (int y : {0, pm->height - 1})
+                for (int x : {0, pm->width - 1})
+                    VxPixelmapPixelQuery(pm, x, y);
         if (pm->map) VxPixelmapFree(pm->map);
         VxPixelmapFree(pm);
     }

@@ -128,7 +128,7 @@ vx_pixelmap* VxFmtIFFLoad(const char* name, vx_uint32)
             // the row size.
             const std::size_t buffer_size = std::max(row_size, plane_bytes * static_cast<std::size_t>(planes));
             std::vector<vx_uint8> buffer(std::max(buffer_size, static_cast<std::size_t>(bmhd.width)));
-            for (int y = 0; y < bmhd.height; ++y) {
+            for (int y = 0; bmhd.width > 0 && y < bmhd.height; ++y) {
                 std::fill(buffer.begin(), buffer.end(), vx_uint8{0});
                 const bool ok = bmhd.compression != 0 ? ReadPackedRow(&in, buffer.data(), row_size)
                                                       : VxImageFileRead(&in, buffer.data(), row_size);

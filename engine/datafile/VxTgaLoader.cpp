@@ -136,7 +136,8 @@ vx_pixelmap* VxFmtTGALoad(const char* name, vx_uint32 flags)
     const std::size_t row_size = static_cast<std::size_t>(width) * bpp;
     std::vector<vx_uint8> buffer(row_size);
     RunState run;
-    for (int k = 0; k < height; ++k) {
+    // A picture 0 pixels wide has no rows to read.
+    for (int k = 0; width > 0 && k < height; ++k) {
         std::fill(buffer.begin(), buffer.end(), vx_uint8{0});
         const bool ok =
             rle ? ReadRunRow(&in, &run, buffer.data(), width, bpp) : VxImageFileRead(&in, buffer.data(), row_size);
