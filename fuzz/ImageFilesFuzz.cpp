@@ -6,6 +6,7 @@
 // entries or none when it is indexed, and none otherwise; both are freed,
 // and the pixelmap root must hold what it held before the load.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/VxResource.h"
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::QuietDiagnostics();
     VxTokenBegin();
     if (VxPixelmapBegin() != VX_OK) fuzz::Broken("pixelmap begin failed");
+    // Ended at exit, so that the leak check sees only what a load left.
+    std::atexit([] {
+        VxPixelmapEnd();
+        VxTokenEnd();
+    });
     g_path = fuzz::ScratchPath("picture.img");
     return 0;
 }
