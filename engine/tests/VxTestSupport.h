@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,3 +164,109 @@ protected:
         return s;
     }
 };
+
+// ---------------------------------------------------------------- image files
+
+// The pixelmap library begun, for the image-file loaders: the committed
+// fixtures of engine/tests/images, files written from bytes into a
+// private folder, and the colours of loaded pixels.
+class VxImageFiles : public VxPixelmaps {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        VxPixelmaps::SetUp();
+        // Short, so that messages naming a file are not cut.
+        dir = ::testing::TempDir() + "vxi" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        VxPixelmaps::TearDown();
+    }
+
+    static std::string Fixture(const std::string& file)
+    {
+        return std::string(QEL_SOURCE_DIR) + "/engine/tests/images/" + file;
+    }
+    std::string Write(const std::string& file, const std::vector<vx_uint8>& bytes)
+    {
+        const std::string path = dir + "/" + file;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    // The bytes of pixel (x, y) from its first, as many as a pixel has.
+    static const vx_uint8* At(vx_pixelmap* pm, int x, int y)
+    {
+        return static_cast<const vx_uint8*>(pm->pixels) + static_cast<std::ptrdiff_t>(y) * pm->row_bytes +
+               static_cast<std::ptrdiff_t>(x) * VxPixelmapPixelBytes(pm);
+    }
+    // Palette entry i as 0xRRGGBB (its fourth byte apart).
+    static vx_uint32 Entry(vx_pixelmap* palette, int i)
+    {
+        const vx_uint8* p = At(palette, 0, i);
+        return static_cast<vx_uint32>(p[2] << 16 | p[1] << 8 | p[0]);
+    }
+    // The colour of a pixel as 0xRRGGBB: through the palette for an
+    // indexed pixelmap, from the blue, green, red bytes otherwise.
+    static vx_uint32 Colour(vx_pixelmap* pm, int x, int y)
+    {
+        if (pm->type == VX_PMT_INDEX_8) return pm->map ? Entry(pm->map, *At(pm, x, y)) : 0xDEAD;
+        const vx_uint8* p = At(pm, x, y);
+        return static_cast<vx_uint32>(p[2] << 16 | p[1] << 8 | p[0]);
+    }
+    // Every pixel's colour, row by row.
+    static std::vector<vx_uint32> Colours(vx_pixelmap* pm)
+    {
+        std::vector<vx_uint32> out;
+        for (int y = 0; y < pm->height; ++y)
+            for (int x = 0; x < pm->width; ++x)
+                out.push_back(Colour(pm, x, y));
+        return out;
+    }
+    // Every pixel's first byte (the index of an indexed pixelmap).
+    static std::vector<int> Indices(vx_pixelmap* pm)
+    {
+        std::vector<int> out;
+        for (int y = 0; y < pm->height; ++y)
+            for (int x = 0; x < pm->width; ++x)
+                out.push_back(*At(pm, x, y));
+        return out;
+    }
+    // The 5 x 3 picture of the committed fixtures.
+    static std::vector<vx_uint32> FixturePicture()
+    {
+        constexpr vx_uint32 R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF;
+        return {R, G, G, G, B, G, G, G, G, G, B, W, R, G, B};
+    }
+};
+
+// Little- and big-endian fields appended to a byte list.
+inline void Put16(std::vector<vx_uint8>& b, unsigned v)
+{
+    b.push_back(static_cast<vx_uint8>(v));
+    b.push_back(static_cast<vx_uint8>(v >> 8));
+}
+inline void Put32(std::vector<vx_uint8>& b, unsigned v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+inline void PutBe16(std::vector<vx_uint8>& b, unsigned v)
+{
+    b.push_back(static_cast<vx_uint8>(v >> 8));
+    b.push_back(static_cast<vx_uint8>(v));
+}
+inline void PutBe32(std::vector<vx_uint8>& b, unsigned v)
+{
+    PutBe16(b, v >> 16);
+    PutBe16(b, v & 0xFFFF);
+}
+inline void PutText(std::vector<vx_uint8>& b, const char* text)
+{
+    while (*text)
+        b.push_back(static_cast<vx_uint8>(*text++));
+}
