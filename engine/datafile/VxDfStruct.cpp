@@ -333,10 +333,14 @@ void FormatValue(const vx_df_member& m, vx_uint16 type, const void* base, char* 
 void WriteLine(vx_datafile* df, const vx_df_member& m, int depth, const char* value)
 {
     Indent(df, depth);
+    // A type name of 10 characters or more gets a blank of its own, or
+    // it would run into the value.
+    const char* type = DfTypeName(m.type);
+    const char* gap = VxStrLen(type) >= 10 ? " " : "";
     if (m.name)
-        VxFilePrintf(df->file, "%-10s%-*s # %s\n", DfTypeName(m.type), kValueWidth, value, m.name);
+        VxFilePrintf(df->file, "%-10s%s%-*s # %s\n", type, gap, kValueWidth, value, m.name);
     else
-        VxFilePrintf(df->file, "%-10s%s\n", DfTypeName(m.type), value);
+        VxFilePrintf(df->file, "%-10s%s%s\n", type, gap, value);
 }
 
 void WriteMembersText(vx_datafile* df, const vx_df_template* t, const void* base, int depth)
@@ -474,9 +478,17 @@ int ReadMembersText(vx_datafile* df, const vx_df_template* t, void* base)
             VxFailure("Unexpected EOF in strructure");
             return 0;
         }
+        const char* value = df->word2;
         if (VxStrCmp(df->word1, DfTypeName(m.type)) != 0) {
-            VxFailure("Unknown member identifer \"%s\"", df->word1);
-            continue;
+            // Long type names were once written against their values
+            // ("fixed_fraction0.5"): the value follows the name.
+            const std::size_t n = VxStrLen(DfTypeName(m.type));
+            if (n < 10 || df->word2[0] != '\0' || VxStrNCmp(df->word1, DfTypeName(m.type), n) != 0 ||
+                type == VX_DF_TYPE_STRUCT) {
+                VxFailure("Unknown member identifer \"%s\"", df->word1);
+                continue;
+            }
+            value = df->word1 + n;
         }
         if (type == VX_DF_TYPE_STRUCT) {
             const auto* sub = static_cast<const vx_df_template*>(m.extra);
@@ -484,7 +496,7 @@ int ReadMembersText(vx_datafile* df, const vx_df_template* t, void* base)
             if (!ReadMembersText(df, sub, static_cast<vx_uint8*>(base) + m.offset)) return 0;
             continue;
         }
-        ParseValue(df, m, type, df->word2, base);
+        ParseValue(df, m, type, value, base);
     }
     return 1;
 }
