@@ -173,11 +173,11 @@ vx_uint32 CountSizeBinary(vx_datafile*) { return 4; }
 // The bytes of block_count runs, element by element, most significant
 // byte first. Calls out(bytes, n) for pieces of the stream.
 template <typename Out>
-void BlockBytes(const void* base, vx_uint32 block_size, vx_uint32 block_stride, vx_uint32 block_count,
+void BlockBytes(const void* base, vx_uint32 block_size, vx_int32 block_stride, vx_uint32 block_count,
                 vx_uint32 element_size, Out out)
 {
     const std::uint64_t run = std::uint64_t(block_size) * element_size;
-    if (run == block_stride) {
+    if (static_cast<std::int64_t>(run) == block_stride) {
         block_size = static_cast<vx_uint32>(std::uint64_t(block_size) * block_count);
         block_count = block_count ? 1 : 0;
     }
@@ -188,8 +188,8 @@ void BlockBytes(const void* base, vx_uint32 block_size, vx_uint32 block_stride, 
     }
     // Other blocks go through the scratchpad, a run at a time (or an
     // element at a time when the scratchpad cannot hold a run).
-    const auto* src = static_cast<const vx_uint8*>(base);
-    for (vx_uint32 r = 0; r < block_count; ++r, src += block_stride) {
+    for (vx_uint32 r = 0; r < block_count; ++r) {
+        const auto* src = static_cast<const vx_uint8*>(base) + std::int64_t(r) * block_stride;
         const vx_uint32 piece = runBytes <= 0x100000 ? static_cast<vx_uint32>(runBytes) : element_size;
         auto* scratch = piece ? static_cast<vx_uint8*>(VxScratchAllocate(piece)) : nullptr;
         if (!scratch) {
@@ -213,7 +213,7 @@ void BlockBytes(const void* base, vx_uint32 block_size, vx_uint32 block_stride, 
     }
 }
 
-void BlockWriteBinary(vx_datafile* df, const void* base, vx_uint32 block_size, vx_uint32 block_stride,
+void BlockWriteBinary(vx_datafile* df, const void* base, vx_uint32 block_size, vx_int32 block_stride,
                       vx_uint32 block_count, vx_uint32 element_size)
 {
     Put32(df, block_size * block_count);
@@ -222,7 +222,7 @@ void BlockWriteBinary(vx_datafile* df, const void* base, vx_uint32 block_size, v
                [df](const vx_uint8* bytes, std::uint64_t n) { VxFileWrite(bytes, 1, n, df->file); });
 }
 
-vx_uint32 BlockSizeBinary(vx_datafile*, const void*, vx_uint32 block_size, vx_uint32, vx_uint32 block_count,
+vx_uint32 BlockSizeBinary(vx_datafile*, const void*, vx_uint32 block_size, vx_int32, vx_uint32 block_count,
                           vx_uint32 element_size)
 {
     return block_size * block_count * element_size + 8;
@@ -391,7 +391,7 @@ vx_uint32 CountSizeText(vx_datafile*) { return 1; }
 
 vx_uint32 BlockLines(std::uint64_t bytes) { return static_cast<vx_uint32>((bytes + 31) / 32 + 2); }
 
-void BlockWriteText(vx_datafile* df, const void* base, vx_uint32 block_size, vx_uint32 block_stride,
+void BlockWriteText(vx_datafile* df, const void* base, vx_uint32 block_size, vx_int32 block_stride,
                     vx_uint32 block_count, vx_uint32 element_size)
 {
     VxFilePrintf(df->file, "  block %d\n", static_cast<int>(block_size * block_count));
@@ -417,7 +417,7 @@ void BlockWriteText(vx_datafile* df, const void* base, vx_uint32 block_size, vx_
     if (used) flush();
 }
 
-vx_uint32 BlockSizeText(vx_datafile*, const void*, vx_uint32 block_size, vx_uint32, vx_uint32 block_count,
+vx_uint32 BlockSizeText(vx_datafile*, const void*, vx_uint32 block_size, vx_int32, vx_uint32 block_count,
                         vx_uint32 element_size)
 {
     return BlockLines(std::uint64_t(block_size) * block_count * element_size);
@@ -542,7 +542,7 @@ const vx_df_primitives kReadBinary = {
     Invalid<int, vx_datafile*, const vx_df_template*, const void*>,
     DfStructReadBinary,
     DfStructSizeBinary,
-    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_uint32, vx_uint32, vx_uint32>,
+    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_int32, vx_uint32, vx_uint32>,
     BlockReadBinary,
     BlockSizeBinary,
     Invalid<void, vx_datafile*, const char*>,
@@ -568,7 +568,7 @@ const vx_df_primitives kReadText = {
     Invalid<int, vx_datafile*, const vx_df_template*, const void*>,
     DfStructReadText,
     DfStructSizeText,
-    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_uint32, vx_uint32, vx_uint32>,
+    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_int32, vx_uint32, vx_uint32>,
     BlockReadText,
     BlockSizeText,
     Invalid<void, vx_datafile*, const char*>,
@@ -594,9 +594,9 @@ const vx_df_primitives kNull = {
     Invalid<int, vx_datafile*, const vx_df_template*, const void*>,
     Invalid<int, vx_datafile*, const vx_df_template*, void*>,
     Invalid<vx_uint32, vx_datafile*, const vx_df_template*, const void*>,
-    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_uint32, vx_uint32, vx_uint32>,
+    Invalid<void, vx_datafile*, const void*, vx_uint32, vx_int32, vx_uint32, vx_uint32>,
     Invalid<void*, vx_datafile*, void*, vx_uint32*, vx_uint32, vx_uint8>,
-    Invalid<vx_uint32, vx_datafile*, const void*, vx_uint32, vx_uint32, vx_uint32, vx_uint32>,
+    Invalid<vx_uint32, vx_datafile*, const void*, vx_uint32, vx_int32, vx_uint32, vx_uint32>,
     Invalid<void, vx_datafile*, const char*>,
     Invalid<char*, vx_datafile*, char*>,
     Invalid<vx_uint32, vx_datafile*, const char*>,

@@ -41,13 +41,13 @@ struct vx_df_primitives {
     vx_uint32 (*struct_size)(vx_datafile* df, const vx_df_template* t, const void* base);
     // block_count runs of block_size elements of element_size bytes, the
     // runs block_stride bytes apart, written as one block.
-    void (*block_write)(vx_datafile* df, const void* base, vx_uint32 block_size, vx_uint32 block_stride,
+    void (*block_write)(vx_datafile* df, const void* base, vx_uint32 block_size, vx_int32 block_stride,
                         vx_uint32 block_count, vx_uint32 element_size);
     // With base, *count is its capacity in elements; without, the block is
     // allocated (class res_class under the resource parent). *count
     // receives the number of elements stored. Null when refused.
     void* (*block_read)(vx_datafile* df, void* base, vx_uint32* count, vx_uint32 element_size, vx_uint8 res_class);
-    vx_uint32 (*block_size)(vx_datafile* df, const void* base, vx_uint32 block_size, vx_uint32 block_stride,
+    vx_uint32 (*block_size)(vx_datafile* df, const void* base, vx_uint32 block_size, vx_int32 block_stride,
                             vx_uint32 block_count, vx_uint32 element_size);
     void (*name_write)(vx_datafile* df, const char* name);
     // Reads into a buffer of VX_DF_NAME_BUFFER bytes; returns it.
