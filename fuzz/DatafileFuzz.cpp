@@ -6,7 +6,9 @@
 // block into a short buffer, or an array of file_info structures, and some
 // push entries for the close to discard. The last input byte chooses the
 // scalar type. Afterwards the datafile stack must be as before and nothing
-// may be left under the resource parent once it is freed.
+// may be left under the resource parent once it is freed. The same file is
+// then loaded as pixelmaps; those loaded are freed and the pixelmap root
+// must be as before.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,8 @@
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxDfStruct.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxToken.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -133,6 +137,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         g_info[id] = {id, vx_uint8(id & 1), Handle};
     g_chunks.count = VX_DF_CHUNK_PIXELMAP + 1;
     g_path = fuzz::ScratchPath("fuzz.dat");
+    VxTokenBegin();
+    if (VxPixelmapBegin() != VX_OK) fuzz::Broken("pixelmap begin failed");
     return 0;
 }
 
@@ -141,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile(g_path, data, size);
     const vx_int32 scalar = size && (data[size - 1] & 1) ? VX_TOKEN_FIXED : VX_TOKEN_FLOAT;
     const vx_uint32 depth = DfStackDepth();
+    const vx_uint32 held = VxResSizeTotal(VxResAnchorQuery());
     g_parent = VxResAllocate(nullptr, 4, VX_RES_CLASS_APPLICATION);
     if (vx_datafile* df = DfOpen(g_path.c_str(), 0, scalar)) {
         for (int i = 0; i < 10000 && DfChunksInterpret(df, &g_chunks) != 0; ++i) {}
@@ -148,6 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (DfStackDepth() != depth) fuzz::Broken("the datafile stack was not unwound");
     VxResFree(g_parent);
-    if (VxResSizeTotal(VxResAnchorQuery()) != VxResSize(VxResAnchorQuery())) fuzz::Broken("a block was left");
+    if (VxResSizeTotal(VxResAnchorQuery()) != held) fuzz::Broken("a block was left");
+
+    const vx_uint32 before = VxResSizeTotal(VxPixelmapRoot());
+    vx_pixelmap* pms[4] = {};
+    const vx_uint32 n = VxPixelmapLoadMany(g_path.c_str(), pms, 4);
+    if (n > 4) fuzz::Broken("more pixelmaps than asked for");
+    for (vx_uint32 i = 0; i < n; ++i) {
+        if (!pms[i]) fuzz::Broken("a null pixelmap was counted");
+        VxPixelmapFree(pms[i]);
+    }
+    if (DfStackDepth() != depth) fuzz::Broken("the datafile stack was not unwound after pixelmaps");
+    if (VxResSizeTotal(VxPixelmapRoot()) != before) fuzz::Broken("a pixelmap block was left");
     return 0;
 }
