@@ -641,11 +641,12 @@ int DfTextLineRead(vx_datafile* df)
         while (n > 0 && df->line[n - 1] == '\r')
             --n;
         df->line[n] = '\0';
-        ++df->pos;
         char* p = df->line;
         while (*p == ' ' || *p == '\t')
             ++p;
         if (*p == '\0') continue;
+        // Lengths count the lines that hold something.
+        ++df->pos;
         df->word1 = p;
         while (*p && *p != ' ' && *p != '\t')
             ++p;

@@ -49,7 +49,7 @@ const vx_df_member kOldPixelmapMembers[] = {
 const vx_df_template kPixelmapTemplate = {"vx_pixelmap", 8, kPixelmapMembers, sizeof(vx_pixelmap)};
 const vx_df_template kOldPixelmapTemplate = {"vx_old_pixelmap", 7, kOldPixelmapMembers, sizeof(vx_pixelmap)};
 
-// The bytes of the pixels a file must hold: packed rows, or the square mip
+// The bytes of the pixels a file holds: packed rows, or the square mip
 // levels one after another.
 std::uint64_t PixelBytes(const vx_pixelmap* pm)
 {
@@ -58,6 +58,15 @@ std::uint64_t PixelBytes(const vx_pixelmap* pm)
     for (vx_uint32 w = pm->width; w > 0; w /= 2)
         total += std::uint64_t(VxPixelmapFileRowBytes(pm->type, w)) * w;
     return total;
+}
+
+// What a PIXELS block must hold: the file's pixels, and never less than
+// the rows the record claims, which is what drawing will read.
+std::uint64_t PixelBytesNeeded(const vx_pixelmap* pm)
+{
+    const std::uint64_t rows = std::uint64_t(VxPixelmapFileRowBytes(pm->type, pm->width)) * pm->height;
+    const std::uint64_t file = PixelBytes(pm);
+    return file > rows ? file : rows;
 }
 
 int PixelmapChunk(vx_datafile* df, vx_uint32 id, vx_uint32, vx_uint32)
@@ -108,7 +117,7 @@ int PixelsChunk(vx_datafile* df, vx_uint32, vx_uint32, vx_uint32)
     void* pixels = df->prims->block_read(df, nullptr, &n, size, VX_RES_CLASS_PIXELS);
     df->res_parent = nullptr;
     if (!pixels) return 0;
-    const std::uint64_t want = PixelBytes(pm);
+    const std::uint64_t want = PixelBytesNeeded(pm);
     if (std::uint64_t(n) * size < want) {
         VxFailure("PIXELS block too small: %u of %u bytes", n * size, static_cast<vx_uint32>(want));
         VxResFree(pixels);

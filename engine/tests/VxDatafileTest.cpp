@@ -67,7 +67,7 @@ const Fixture kFixtures[] = {
      "  struct    file_info\n"
      "    enum_32   FILE_TYPE_MODEL                          # type\n"
      "    uint_32   2                                        # version\n",
-     "*0x00000063 2\nwhatever\n  *END 0\n",
+     "*0x00000063 2\nwhatever\n\n \t\n  *END 0\n",  // blank lines do not count
      "*MATERIAL_INDEX   5\n"
      " count 2\n"
      "  name \"abc\"\n"
@@ -261,9 +261,13 @@ struct Opening {
 };
 
 const Opening kOpenings[] = {
-    {"binary", kBinaryInfo, "Read Binary"},           {"text", "*FILE_INFO 0\n", "Read Text"},
-    {"other_chunk_first", B32(0) + B32(0), nullptr},  {"lower_case_text", "*file_info 0\n", nullptr},
-    {"short", std::string("\0\0\0\x12", 4), nullptr}, {"empty", "", nullptr},
+    {"binary", kBinaryInfo, "Read Binary"},
+    {"text", "*FILE_INFO 0\n", "Read Text"},
+    {"text_crlf", "*FILE_INFO 0\r\n*0x3d 1\r\n x\r\n", "Read Text"},
+    {"other_chunk_first", B32(0) + B32(0), nullptr},
+    {"lower_case_text", "*file_info 0\n", nullptr},
+    {"short", std::string("\0\0\0\x12", 4), nullptr},
+    {"empty", "", nullptr},
 };
 
 class Openings : public Datafiles, public ::testing::WithParamInterface<Opening> {};

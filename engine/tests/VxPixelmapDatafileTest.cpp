@@ -17,9 +17,10 @@ std::string B32(vx_uint32 v) { return {char(v >> 24), char(v >> 16), char(v >> 8
 std::string B16(vx_uint16 v) { return {char(v >> 8), char(v)}; }
 std::string Z(const char* s) { return std::string(s) + std::string(1, '\0'); }
 
-std::string BinaryRecord(vx_uint8 type, vx_uint16 row, vx_uint16 w, vx_uint16 h, const char* name, bool old = false)
+std::string BinaryRecord(vx_uint8 type, vx_uint16 row, vx_uint16 w, vx_uint16 h, const char* name, bool old = false,
+                         vx_uint16 mip = 0)
 {
-    return std::string(1, char(type)) + B16(row) + B16(w) + B16(h) + B16(0) + B16(0) + (old ? "" : B16(0)) + Z(name);
+    return std::string(1, char(type)) + B16(row) + B16(w) + B16(h) + B16(0) + B16(0) + (old ? "" : B16(mip)) + Z(name);
 }
 
 std::string Line(const char* type, const char* value, const char* name)
@@ -196,6 +197,9 @@ const BadFile kBadFiles[] = {
     {"pixels_short_of_width_times_height",
      B32(61) + B32(15) + BinaryRecord(3, 2, 2, 2, "a") + B32(33) + B32(11) + B32(3) + B32(1) + "\x01\x02\x03",
      "Failure: PIXELS block too small: 3 of 4 bytes", true},
+    {"mip_block_short_of_the_rows",
+     B32(61) + B32(15) + BinaryRecord(3, 2, 2, 4, "a", false, 16) + B32(33) + B32(13) + B32(5) + B32(1) + "abcde",
+     "Failure: PIXELS block too small: 5 of 8 bytes", true},
     {"pixels_of_the_wrong_element_size",
      B32(61) + B32(15) + BinaryRecord(5, 2, 1, 1, "a") + B32(33) + B32(9) + B32(1) + B32(1) + "\x01",
      "Failure: block size mismatch", true},
