@@ -11,6 +11,7 @@
 // must be as before.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/VxResource.h"
@@ -139,6 +140,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_path = fuzz::ScratchPath("fuzz.dat");
     VxTokenBegin();
     if (VxPixelmapBegin() != VX_OK) fuzz::Broken("pixelmap begin failed");
+    // What the process set up goes before the leak check at its exit.
+    std::atexit([] {
+        VxPixelmapEnd();
+        VxTokenEnd();
+        VxResFree(VxResAnchorQuery());
+        VxResAnchorSet(nullptr);
+    });
     return 0;
 }
 
