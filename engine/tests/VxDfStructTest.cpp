@@ -234,12 +234,38 @@ TEST_P(RoundTrips, EveryTypeComesBackAsWritten)
         want.fraction = (e.fraction & 0xFFFF);
         want.ufraction = (e.ufraction & 0xFFFF);
     }
-#define FIELD(f) EXPECT_EQ(std::memcmp(&back.f, &want.f, sizeof want.f), 0) << #f;
-    FIELD(i8)
-    FIELD(u8) FIELD(i16) FIELD(u16) FIELD(i32) FIELD(u32) FIELD(fixed) FIELD(angle) FIELD(f) FIELD(d) FIELD(scalar)
-        FIELD(fraction) FIELD(ufraction) FIELD(e8) FIELD(e16) FIELD(e32) FIELD(inner.number) FIELD(colour) FIELD(v2)
-            FIELD(v3) FIELD(v4) FIELD(ff) FIELD(fuf) FIELD(flf) FIELD(fluf) FIELD(fv2) FIELD(fv3) FIELD(fv4) FIELD(flv2)
-                FIELD(flv3) FIELD(flv4)
+#define FIELD(f) EXPECT_EQ(std::memcmp(&back.f, &want.f, sizeof want.f), 0) << #f
+    FIELD(i8);
+    FIELD(u8);
+    FIELD(i16);
+    FIELD(u16);
+    FIELD(i32);
+    FIELD(u32);
+    FIELD(fixed);
+    FIELD(angle);
+    FIELD(f);
+    FIELD(d);
+    FIELD(scalar);
+    FIELD(fraction);
+    FIELD(ufraction);
+    FIELD(e8);
+    FIELD(e16);
+    FIELD(e32);
+    FIELD(inner.number);
+    FIELD(colour);
+    FIELD(v2);
+    FIELD(v3);
+    FIELD(v4);
+    FIELD(ff);
+    FIELD(fuf);
+    FIELD(flf);
+    FIELD(fluf);
+    FIELD(fv2);
+    FIELD(fv3);
+    FIELD(fv4);
+    FIELD(flv2);
+    FIELD(flv3);
+    FIELD(flv4);
 #undef FIELD
 }
 
