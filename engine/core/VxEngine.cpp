@@ -6,6 +6,7 @@
 #include "engine/core/VxFile.h"
 #include "engine/core/VxMem.h"
 #include "engine/core/VxScratch.h"
+#include "engine/datafile/VxDatafile.h"
 #include "engine/device/VxDevice.h"
 #include "engine/device/VxHost.h"
 #include "engine/device/VxImage.h"
@@ -111,6 +112,7 @@ vx_error StateBegin()
     }
     VxTokenBegin();
     VxSystemConfigBegin();
+    DfWriteModeSet(VX_DF_MODE_BINARY);
     g_coreImage = AddBuiltIn(VX_IMAGE_CORE, VxStaticImageCoreExports);
     return VX_OK;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,3 +271,47 @@ inline void PutText(std::vector<vx_uint8>& b, const char* text)
     while (*text)
         b.push_back(static_cast<vx_uint8>(*text++));
 }
+
+// The whole engine begun, with a private folder for datafiles.
+class Datafiles : public VxEngine {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override
+    {
+        VxEngine::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = std::filesystem::temp_directory_path() / ("vxdf-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        VxEngine::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    void Write(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string Read(const char* name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // The file with the line ends of the platform's text files as "\n".
+    std::string ReadText(const char* name) const
+    {
+        std::string s = Read(name);
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+        return out;
+    }
+};
