@@ -424,11 +424,31 @@ vx_error BucketsRender(vx_object*, vx_object*, void** buckets, vx_uint32 count)
     return VX_OK;
 }
 
-vx_error LightingRender(vx_object*, vx_object*, const void*, const void*, vx_uint32*, const void*, const vx_uint16*,
-                        vx_int32 ps, vx_int32 ns, vx_int32 cs, vx_int32 ms, vx_int32 count)
+// Writes down each vertex as read through the strides: position, normal
+// and the model vertex's colour bytes; its colour becomes those bytes
+// packed as the engine packs them (index, red, green, blue).
+vx_error LightingRender(vx_object*, vx_object*, const void* positions, const void* normals, vx_uint32* colours,
+                        const void* model_colours, const vx_uint16* numbers, vx_int32 ps, vx_int32 ns, vx_int32 cs,
+                        vx_int32 ms, vx_int32 count)
 {
-    Log("light " + std::to_string(ps) + " " + std::to_string(ns) + " " + std::to_string(cs) + " " + std::to_string(ms) +
-        " " + std::to_string(count));
+    std::string line = "light " + std::to_string(ps) + " " + std::to_string(ns) + " " + std::to_string(cs) + " " +
+                       std::to_string(ms) + " " + std::to_string(count);
+    const auto* p = static_cast<const unsigned char*>(positions);
+    const auto* n = static_cast<const unsigned char*>(normals);
+    const auto* m = static_cast<const unsigned char*>(model_colours);
+    auto* c = reinterpret_cast<unsigned char*>(colours);
+    for (vx_int32 i = 0; p && n && m && c && numbers && i < count; ++i) {
+        vx_scalar f[3];
+        std::memcpy(f, p + i * ps, sizeof f);
+        line += " p" + Floats(f, 3);
+        std::memcpy(f, n + i * ns, sizeof f);
+        line += " n" + Floats(f, 3);
+        const unsigned char* b = m + numbers[i] * ms;
+        const vx_uint32 packed = vx_uint32{b[0]} << 24 | vx_uint32{b[1]} << 16 | vx_uint32{b[2]} << 8 | b[3];
+        line += " v" + std::to_string(numbers[i]) + "=" + Hex(packed);
+        std::memcpy(c + i * cs, &packed, sizeof packed);
+    }
+    Log(line);
     return VX_OK;
 }
 

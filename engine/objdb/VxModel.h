@@ -12,6 +12,7 @@
 #include "engine/core/VxTypes.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxVector.h"
+#include "engine/token/VxToken.h"
 
 struct vx_material;
 struct vx_prepared_model;
@@ -63,8 +64,14 @@ constexpr vx_uint16 VX_MODF_CUSTOM_BOUNDS = 0x400;
 constexpr vx_uint16 VX_MODF_STORED_GEOMETRY = 0x800;
 constexpr vx_uint16 VX_MODF_FACES_WITHOUT_MATERIAL = 0x8000;
 
+struct vx_actor;
 struct vx_model;
-using vx_model_custom_cbfn = void (*)(vx_model* model, void* arg);
+struct vx_order_table;
+// Draws a model of flag VX_MODF_CUSTOM in place of the engine: called with
+// what the scene render would draw it with and the bounds test's result
+// (PARTIAL or ACCEPT); its result is the draw's result.
+using vx_model_custom_cbfn = vx_error (*)(vx_actor* actor, vx_model* model, vx_material* material,
+                                          vx_order_table* order_table, vx_uint8 style, vx_token on_screen);
 
 struct vx_model {
     std::uintptr_t reserved;  // keeps identifier in the second word

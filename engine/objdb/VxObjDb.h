@@ -73,6 +73,7 @@ struct vx_objdb_state {
     vx_scalar centre_x, centre_y, half_width, neg_half_height;
     vx_camera_path_entry camera_path[VX_CAMERA_PATH_DEPTH];
     vx_uint16 camera_path_kind;
+    vx_int32 camera_path_world;  // the world's depth in the last camera path made
     vx_matrix4 model_to_screen;
     bool model_to_screen_valid;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxList.h"
+#include "engine/math/VxAngle.h"
 #include "engine/math/VxTransform.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxEnable.h"
@@ -62,6 +63,22 @@ const vx_matrix4& ModelToScreen()
     return st->model_to_screen;
 }
 
+// A point of the current model space under the model-to-screen matrix.
+vx_vector4 Project(const vx_vector3& point)
+{
+    vx_vector4 p;
+    VxMatrix4ApplyP(&p, &point, &ModelToScreen());
+    return p;
+}
+
+// The screen x and y of a projected point; w is not 0.
+void ScreenXY(vx_scalar out[2], const vx_vector4& p)
+{
+    const vx_objdb_state* st = St();
+    out[0] = st->half_width / p.v[3] * p.v[0] + st->centre_x;
+    out[1] = st->neg_half_height / p.v[3] * p.v[1] + st->centre_y;
+}
+
 // ---- order tables --------------------------------------------------------------
 
 // The z range, scale and sort value of table from a model drawn with it,
@@ -103,17 +120,53 @@ void OrderTableVisit(vx_order_table* t, const vx_model* model)
     ++t->visits;
 }
 
-void Flush()
+// Draws count buckets through the bucket geometry.
+void DrawBuckets(void** buckets, vx_uint32 count)
 {
     vx_objdb_state* st = St();
     vx_object* g = st->bucket_geometry;
-    if (!g) return;
     const auto* d = static_cast<const vx_bucket_geometry_dispatch*>(g->dispatch);
-    for (vx_order_table* t = st->order_table_list; t; t = t->next) {
-        if (d && d->render) d->render(g, st->renderer, t->buckets, t->size);
+    if (d && d->render) d->render(g, st->renderer, buckets, count);
+}
+
+// Draws the tables at the head of the frame's list (far ones first) whose
+// sort value is at or beyond mark, and takes them off the list.
+void FlushListTo(vx_scalar mark)
+{
+    vx_objdb_state* st = St();
+    while (vx_order_table* t = st->order_table_list) {
+        if (!(t->sort_value >= mark)) break;
+        DrawBuckets(t->buckets, t->size);
         t->visits = 0;
+        st->order_table_list = t->next;
     }
-    st->order_table_list = nullptr;
+}
+
+// The frame's order tables, far ones first; a visited primary table is
+// drawn bucket by bucket from the far end with the other tables falling
+// in between at their sort values.
+void Flush()
+{
+    vx_objdb_state* st = St();
+    if (!st->bucket_geometry) return;
+    vx_order_table* primary = st->primary_order_table;
+    if (primary && primary->visits > 0) {
+        FlushListTo(primary->max_z);
+        const vx_scalar step = primary->size ? (primary->max_z - primary->min_z) / primary->size : 0;
+        vx_scalar mark = primary->max_z;
+        for (int i = primary->size - 1; i >= 0; --i) {
+            if (primary->buckets[i]) DrawBuckets(&primary->buckets[i], 1);
+            mark -= step;
+            FlushListTo(mark);
+        }
+        primary->visits = 0;
+    }
+    // The rest of the list, whatever its sort values.
+    while (vx_order_table* t = st->order_table_list) {
+        DrawBuckets(t->buckets, t->size);
+        t->visits = 0;
+        st->order_table_list = t->next;
+    }
 }
 
 // ---- drawing one model ----------------------------------------------------------
@@ -159,29 +212,22 @@ vx_prepared_model* Box(const vx_bounds& b)
     return &x.model;
 }
 
-void DrawPrepared(void* prepared, vx_object* stored, vx_object* state, vx_token type, vx_token on_screen)
+vx_error DrawPrepared(void* prepared, vx_object* stored, vx_object* state, vx_token type, vx_token on_screen)
 {
     vx_objdb_state* st = St();
     if (stored && type == VX_TOKEN_TRIANGLE) {
         const auto* d = static_cast<const vx_stored_geometry_dispatch*>(stored->dispatch);
-        if (on_screen == VX_TOKEN_ACCEPT) {
-            d->renderOnScreen(stored, st->renderer);
-        } else {
-            d->render(stored, st->renderer);
-        }
-        return;
+        return on_screen == VX_TOKEN_ACCEPT ? d->renderOnScreen(stored, st->renderer) : d->render(stored, st->renderer);
     }
     vx_object* g = st->model_geometry;
-    if (!g || !prepared) return;
+    if (!g || !prepared) return VX_OK;
     const auto* d = static_cast<const vx_model_geometry_dispatch*>(g->dispatch);
-    if (on_screen == VX_TOKEN_ACCEPT && type == VX_TOKEN_TRIANGLE) {
-        d->renderOnScreen(g, st->renderer, prepared, state, type);
-    } else {
-        d->render(g, st->renderer, prepared, state, type);
-    }
+    if (on_screen == VX_TOKEN_ACCEPT && type == VX_TOKEN_TRIANGLE)
+        return d->renderOnScreen(g, st->renderer, prepared, state, type);
+    return d->render(g, st->renderer, prepared, state, type);
 }
 
-void DrawStyle(vx_uint8 style, vx_model* model, vx_material* material, vx_token on_screen)
+vx_error DrawStyle(vx_uint8 style, vx_model* model, vx_material* material, vx_token on_screen)
 {
     auto* state = static_cast<vx_object*>(material ? material->stored : nullptr);
     auto* stored = static_cast<vx_object*>(model->stored);
@@ -190,15 +236,14 @@ void DrawStyle(vx_uint8 style, vx_model* model, vx_material* material, vx_token 
     if (style > VX_RSTYLE_BOUNDING_FACES) style = VX_RSTYLE_DEFAULT;
     switch (style) {
     case VX_RSTYLE_DEFAULT:
-    case VX_RSTYLE_FACES: DrawPrepared(model->prepared, stored, state, VX_TOKEN_TRIANGLE, on_screen); break;
-    case VX_RSTYLE_POINTS: DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_POINT, on_screen); break;
-    case VX_RSTYLE_EDGES: DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_LINE, on_screen); break;
-    case VX_RSTYLE_BOUNDING_POINTS: DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_POINT, on_screen); break;
-    case VX_RSTYLE_BOUNDING_EDGES: DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_LINE, on_screen); break;
+    case VX_RSTYLE_FACES: return DrawPrepared(model->prepared, stored, state, VX_TOKEN_TRIANGLE, on_screen);
+    case VX_RSTYLE_POINTS: return DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_POINT, on_screen);
+    case VX_RSTYLE_EDGES: return DrawPrepared(model->prepared, nullptr, state, VX_TOKEN_LINE, on_screen);
+    case VX_RSTYLE_BOUNDING_POINTS: return DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_POINT, on_screen);
+    case VX_RSTYLE_BOUNDING_EDGES: return DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_LINE, on_screen);
     case VX_RSTYLE_BOUNDING_FACES:
-        DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_TRIANGLE, on_screen);
-        break;
-    default: break;
+        return DrawPrepared(Box(model->bounds), nullptr, state, VX_TOKEN_TRIANGLE, on_screen);
+    default: return VX_OK;
     }
 }
 
@@ -212,14 +257,17 @@ vx_int32 Pixel(vx_scalar v, vx_scalar hw)
     return static_cast<vx_int32>(p);
 }
 
-void DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_order_table* table, vx_uint8 style,
-               vx_token on_screen)
+// Draws one model; the style's draw result, or the custom callback's.
+vx_error DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_order_table* table, vx_uint8 style,
+                   vx_token on_screen)
 {
     vx_objdb_state* st = St();
     st->model_to_screen_valid = false;
+    if ((model->flags & VX_MODF_CUSTOM) && model->custom)
+        return model->custom(actor, model, material, table, style, on_screen);
     if (!model->prepared && !model->stored) {
         VxFailure("Tried to render un-prepared model %s", model->identifier ? model->identifier : "<NULL>");
-        return;  // nothing to hand to the renderer
+        return VX_ERROR_FAILED;  // nothing to hand to the renderer
     }
     if (table) {
         OrderTableVisit(table, model);
@@ -239,20 +287,17 @@ void DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_order
             SetMany(VX_TOKEN_HIDDEN_SURFACE, tvl);
         }
     }
-    if (!st->render_bounds) {
-        DrawStyle(style, model, material, on_screen);
-        return;
-    }
+    if (!st->render_bounds) return DrawStyle(style, model, material, on_screen);
     D()->stateDefault(st->renderer, 0x20);
-    DrawStyle(style, model, material, on_screen);
+    const vx_error drawn = DrawStyle(style, model, material, on_screen);
     vx_token_value tvl[3] = {};
     tvl[0].t = VX_TOKEN_MIN_V2_F;
     tvl[1].t = VX_TOKEN_MAX_V2_F;
     vx_scalar b[4] = {};
     vx_int32 count = 0;
-    if (D()->partQueryMany(st->renderer, VX_TOKEN_BOUNDS, 0, tvl, b, sizeof b, &count) != VX_OK) return;
+    if (D()->partQueryMany(st->renderer, VX_TOKEN_BOUNDS, 0, tvl, b, sizeof b, &count) != VX_OK) return drawn;
     const vx_pixelmap* cb = st->colour_buffer;
-    if (!cb) return;
+    if (!cb) return drawn;
     const vx_scalar hw = cb->width * 0.5f;
     vx_int32 r[4] = {Pixel(b[0], hw), Pixel(b[1], hw), Pixel(b[2], hw), Pixel(b[3], hw)};
     for (int i = 0; i < 4; ++i) {
@@ -265,6 +310,7 @@ void DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_order
         vx_matrix4 m = ModelToScreen();
         st->render_bounds(actor, model, material, table, style, &m, r);
     }
+    return drawn;
 }
 
 // ---- the walk ----------------------------------------------------------------------
@@ -461,6 +507,7 @@ vx_error SceneBegin(vx_actor* world, vx_actor* camera, vx_pixelmap* colour, vx_p
     if (!CameraPath(world, camera)) return VX_ERROR_FAILED;
     const vx_camera_path_entry& top = st->camera_path[world->depth];
     st->camera_path_kind = top.kind;
+    st->camera_path_world = world->depth;
     vx_value v{};
     v.p = const_cast<vx_matrix34*>(&top.m);
     Set(VX_TOKEN_MATRIX, VX_TOKEN_MODEL_TO_VIEW_M34_F, v);
@@ -594,9 +641,7 @@ vx_uint32 VxModelPointToScreen(vx_vector3* screen, const vx_vector3* point)
 {
     vx_objdb_state* st = St();
     if (!st->renderer || !point) return 0x3F;
-    const vx_matrix4& m = ModelToScreen();
-    vx_vector4 p;
-    VxMatrix4ApplyP(&p, point, &m);
+    const vx_vector4 p = Project(*point);
     const vx_scalar x = p.v[0], y = p.v[1], z = p.v[2], w = p.v[3];
     vx_uint32 out = x >= w ? 0x0FFD0002u : 0x0FFF0000u;
     if (x < -w) out ^= 0x00010001u;
@@ -606,9 +651,137 @@ vx_uint32 VxModelPointToScreen(vx_vector3* screen, const vx_vector3* point)
     if (z < -w) out ^= 0x00200020u;
     if (out & 0xFFF) return out;
     if (screen) {
-        screen->v[0] = st->half_width / w * x + st->centre_x;
-        screen->v[1] = st->neg_half_height / w * y + st->centre_y;
+        ScreenXY(screen->v, p);
         screen->v[2] = z / w * -32767.0f;
     }
     return out;
+}
+
+int VxPointToScreenXY(vx_vector2* screen, const vx_vector3* point)
+{
+    if (!St()->renderer || !point) return 0;
+    const vx_vector4 p = Project(*point);
+    if (screen && p.v[3] != 0) ScreenXY(screen->v, p);
+    return p.v[3] > 0 ? 1 : 0;
+}
+
+void VxPointToScreenXYZOMany(vx_vector3* screens, vx_uint32* outcodes, const vx_vector3* points, int count)
+{
+    if (!screens || !outcodes || !points) return;
+    for (int i = 0; i < count; ++i)
+        outcodes[i] = VxModelPointToScreen(&screens[i], &points[i]);
+}
+
+vx_scalar VxScreenZToDepth(vx_actor* camera_actor, vx_scalar screen_z)
+{
+    if (!camera_actor || camera_actor->type != VX_ACTOR_CAMERA || !camera_actor->type_data) return 0;
+    const auto* cam = static_cast<const vx_camera*>(camera_actor->type_data);
+    const vx_scalar h = cam->hither_z, y = cam->yon_z;
+    if (screen_z <= -32768.0f) return -h;
+    if (screen_z >= 32768.0f) return -y;
+    const vx_scalar s = screen_z / 32768.0f;
+    switch (cam->type) {
+    case VX_CAMERA_PARALLEL: return (h - y) / 2 * s - (y + h) / 2;
+    case VX_CAMERA_PERSPECTIVE: {
+        const vx_scalar d = (y - h) * s - (y + h);
+        return d != 0 ? 2 * h * y / d : 0;
+    }
+    default: return 0;
+    }
+}
+
+vx_scalar VxScreenZToCameraZ(vx_scalar screen_z, const vx_camera* camera)
+{
+    if (!camera) return 0;
+    const vx_scalar h = camera->hither_z, y = camera->yon_z;
+    if (screen_z <= -32768.0f) return h;
+    if (screen_z >= 32768.0f) return y;
+    return ((y + h) + (y - h) * screen_z / 32768.0f) / 2;
+}
+
+vx_vector3* VxScreenXYZToCamera(vx_vector3* point, vx_actor* camera_actor, const vx_pixelmap* viewport, vx_scalar x,
+                                vx_scalar y, vx_scalar screen_z)
+{
+    if (!point) return point;
+    VxVector3Set(point, 0, 0, 0);
+    if (!viewport || !camera_actor || camera_actor->type != VX_ACTOR_CAMERA || !camera_actor->type_data) return point;
+    const auto* cam = static_cast<const vx_camera*>(camera_actor->type_data);
+    // The pixel in units of half the viewport, y up, as the screen mapping
+    // puts the origin's pixel centre at the view offsets.
+    const int w2 = viewport->width / 2, h2 = viewport->height / 2;
+    const vx_scalar nx = w2 ? x / static_cast<vx_scalar>(w2) : 0;
+    const vx_scalar ny = h2 ? -y / static_cast<vx_scalar>(h2) : 0;
+    const vx_scalar depth = VxScreenZToDepth(camera_actor, screen_z);
+    vx_scalar sx = 0, sy = 0;
+    switch (cam->type) {
+    case VX_CAMERA_PARALLEL:
+        sx = cam->width * cam->aspect / 2;
+        sy = cam->height / 2;
+        break;
+    case VX_CAMERA_PERSPECTIVE: {
+        // The half extents of the view at the depth: the depth over the
+        // cotangent of half the field of view, x widened by the aspect.
+        const double half = VxAngleToRadian(cam->field_of_view) / 2.0;
+        const double c = std::cos(half);
+        const vx_scalar tangent = c != 0 ? static_cast<vx_scalar>(std::sin(half) / c) : 0;
+        sy = -depth * tangent;
+        sx = sy * cam->aspect;
+        break;
+    }
+    default: return point;
+    }
+    VxVector3Set(point, nx * sx, ny * sy, depth);
+    return point;
+}
+
+vx_uint32 VxFloatToFixedKey(vx_scalar value)
+{
+    if (value <= -32768.0f) return 0;
+    if (value >= 32768.0f) return 0xFFFFFFFFu;
+    if (value != value) return 0x80000000u;  // a NaN sorts as zero
+    // Truncation keeps the order: the fixed value never decreases as the
+    // value grows.
+    const auto fixed = static_cast<vx_int32>(value * 65536.0f);
+    return static_cast<vx_uint32>(fixed) ^ 0x80000000u;
+}
+
+vx_scalar VxFixedKeyToFloat(vx_uint32 key)
+{
+    return static_cast<vx_scalar>(static_cast<vx_int32>(key ^ 0x80000000u)) / 65536.0f;
+}
+
+void VxModelLightVertices(vx_model* model, vx_material* material, vx_actor* world, vx_actor* actor)
+{
+    vx_objdb_state* st = St();
+    vx_object* r = st->renderer;
+    vx_object* g = st->lighting_geometry;
+    if (!r || !g || !model || !model->prepared) return;
+    if (!material) material = st->default_material;
+    auto* own = static_cast<vx_object*>(material ? material->stored : nullptr);
+    D()->statePush(r, 0xFFFFFFFFu);
+    D()->stateLoad(r, own, 0xFFFFFFFFu);
+    if (world && actor) {
+        // Set as the view-to-model matrix and inverted by the renderer,
+        // as the scene begin does with the camera's.
+        vx_matrix34 m;
+        VxActorToActorMatrix34(&m, world, actor);
+        const vx_camera_path_entry& top = st->camera_path[st->camera_path_world];
+        if (top.actor) VxMatrix34Pre(&m, &top.m);
+        vx_value v{};
+        v.p = &m;
+        Set(VX_TOKEN_MATRIX, VX_TOKEN_MODEL_TO_VIEW_M34_F, v);
+        D()->modelInvert(r);
+    }
+    const auto* d = static_cast<const vx_lighting_geometry_dispatch*>(g->dispatch);
+    const vx_prepared_model* pm = model->prepared;
+    for (int i = 0; i < pm->ngroups; ++i) {
+        const vx_prepared_group& grp = pm->groups[i];
+        auto* state = static_cast<vx_object*>(grp.material_state ? grp.material_state : own);
+        D()->stateLoad(r, state, 0xFFFFFFFFu);
+        const vx_prepared_vertex* v = grp.vertices;
+        d->render(g, r, v ? &v->p : nullptr, v ? &v->n : nullptr, grp.vertex_colours,
+                  model->vertices ? &model->vertices->index : nullptr, grp.vertex_numbers, sizeof(vx_prepared_vertex),
+                  sizeof(vx_prepared_vertex), sizeof(vx_uint32), sizeof(vx_vertex), grp.nvertices);
+    }
+    D()->statePop(r, 0xFFFFFFFFu);
 }

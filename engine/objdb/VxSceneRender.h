@@ -16,6 +16,9 @@
 #include "engine/token/VxToken.h"
 
 struct vx_actor;
+struct vx_camera;
+struct vx_material;
+struct vx_model;
 struct vx_pixelmap;
 
 // Starts a z-buffer scene. A camera that is not below world (reported as
@@ -48,3 +51,33 @@ vx_token VxBoundsViewTest(const vx_bounds* bounds);
 // 0 to 5 outside x+, x-, y+, y-, z+, z-; bits 16 to 21 their complements);
 // screen x, y and depth are written only for a point inside.
 vx_uint32 VxModelPointToScreen(vx_vector3* screen, const vx_vector3* point);
+// Screen x and y of a point of the current model space, without clipping;
+// 1 when the point lies in front of the eye (projected w above 0), else 0.
+// Nothing is written for a point in the eye's plane.
+int VxPointToScreenXY(vx_vector2* screen, const vx_vector3* point);
+// VxModelPointToScreen for count points: every point gets its outcodes,
+// the inside ones their screen values.
+void VxPointToScreenXYZOMany(vx_vector3* screens, vx_uint32* outcodes, const vx_vector3* points, int count);
+
+// The view-space z (negative in front) of a screen depth of the camera:
+// -hither_z at or below -32768, -yon_z at or above 32768; 0 for a camera
+// that is neither parallel nor perspective.
+vx_scalar VxScreenZToDepth(vx_actor* camera_actor, vx_scalar screen_z);
+// The distance in front of the camera of a screen depth, linear between
+// hither_z and yon_z.
+vx_scalar VxScreenZToCameraZ(vx_scalar screen_z, const vx_camera* camera);
+// The camera-space point under the pixel (x, y), counted from viewport's
+// origin (x right, y down), at the given screen depth. The zero point for
+// a camera that is neither parallel nor perspective.
+vx_vector3* VxScreenXYZToCamera(vx_vector3* point, vx_actor* camera_actor, const vx_pixelmap* viewport, vx_scalar x,
+                                vx_scalar y, vx_scalar screen_z);
+
+// An order-preserving key: 16.16 fixed point with the sign bit flipped; 0
+// at or below -32768, 0xFFFFFFFF at or above 32768.
+vx_uint32 VxFloatToFixedKey(vx_scalar value);
+vx_scalar VxFixedKeyToFloat(vx_uint32 key);
+
+// Lights the prepared vertices of model as placed at actor below world
+// (the current model matrix when either is null), group by group with the
+// group's material or, for a group without one, material.
+void VxModelLightVertices(vx_model* model, vx_material* material, vx_actor* world, vx_actor* actor);
