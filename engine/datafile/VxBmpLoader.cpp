@@ -152,7 +152,7 @@ vx_pixelmap* VxFmtBMPLoad(const char* name, vx_uint32)
             VxFailure("'%s' is not a valid BMP file", in.name);
             break;
         }
-        const vx_uint32 data_offset = VxImageLe32(fh + 10);
+        const vx_uint32 data_offset = VxReadLe32(fh + 10);
         // The information header is read as long as it says it is, so a
         // short OS/2 file is not refused for want of 40 bytes.
         vx_uint8 ih[40] = {};
@@ -160,7 +160,7 @@ vx_pixelmap* VxFmtBMPLoad(const char* name, vx_uint32)
             VxFailure("Unable to read bitmap info header from '%s'", in.name);
             break;
         }
-        const vx_uint32 header_size = VxImageLe32(ih);
+        const vx_uint32 header_size = VxReadLe32(ih);
         if (header_size != 12 && header_size != 40) {
             VxFailure("'%s' is not a valid BMP file", in.name);
             break;
@@ -174,15 +174,15 @@ vx_pixelmap* VxFmtBMPLoad(const char* name, vx_uint32)
         int bits;
         vx_uint32 compression = 0, colours_used = 0;
         if (os2) {
-            width = VxImageLe16(ih + 4);
-            height = VxImageLe16(ih + 6);
-            bits = VxImageLe16(ih + 10);
+            width = VxReadLe16(ih + 4);
+            height = VxReadLe16(ih + 6);
+            bits = VxReadLe16(ih + 10);
         } else {
-            width = static_cast<std::int32_t>(VxImageLe32(ih + 4));
-            height = static_cast<std::int32_t>(VxImageLe32(ih + 8));
-            bits = VxImageLe16(ih + 14);
-            compression = VxImageLe32(ih + 16);
-            colours_used = VxImageLe32(ih + 32);
+            width = static_cast<std::int32_t>(VxReadLe32(ih + 4));
+            height = static_cast<std::int32_t>(VxReadLe32(ih + 8));
+            bits = VxReadLe16(ih + 14);
+            compression = VxReadLe32(ih + 16);
+            colours_used = VxReadLe32(ih + 32);
         }
         const bool top_down = height < 0;
         if (top_down) height = -height;

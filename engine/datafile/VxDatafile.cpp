@@ -135,7 +135,7 @@ int Get32(vx_datafile* df, vx_uint32* v)
 {
     vx_uint8 b[4];
     if (DfBinaryRead(df, b, 4) != 4) return 0;
-    *v = (vx_uint32(b[0]) << 24) | (vx_uint32(b[1]) << 16) | (vx_uint32(b[2]) << 8) | b[3];
+    *v = VxReadBe32(b);
     return 1;
 }
 

@@ -206,7 +206,7 @@ vx_pixelmap* VxFmtGIFLoad(const char* name, vx_uint32)
             VxFailure("Unable to read image data from '%s'", in.name);
             break;
         }
-        pm = VxImageFilePixelmap(VX_PMT_INDEX_8, VxImageLe16(d + 4), VxImageLe16(d + 6), in.name);
+        pm = VxImageFilePixelmap(VX_PMT_INDEX_8, VxReadLe16(d + 4), VxReadLe16(d + 6), in.name);
         if (!pm) break;
         pm->map = palette;
         palette = nullptr;

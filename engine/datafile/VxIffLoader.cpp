@@ -84,7 +84,7 @@ vx_pixelmap* VxFmtIFFLoad(const char* name, vx_uint32)
             break;
         }
         // Every chunk ends at its padded length, whatever was read of it.
-        const std::uint64_t length = VxImageBe32(size);
+        const std::uint64_t length = VxReadBe32(size);
         const std::uint64_t end = in.position + length + (length & 1);
         if (std::memcmp(id, "BMHD", 4) == 0) {
             vx_uint8 b[20];
@@ -92,8 +92,8 @@ vx_pixelmap* VxFmtIFFLoad(const char* name, vx_uint32)
                 VxFailure("Unable to read bitmap header in '%s'", in.name);
                 break;
             }
-            bmhd.width = VxImageBe16(b);
-            bmhd.height = VxImageBe16(b + 2);
+            bmhd.width = VxReadBe16(b);
+            bmhd.height = VxReadBe16(b + 2);
             bmhd.planes = b[8];
             bmhd.compression = b[10];
             have_bmhd = true;

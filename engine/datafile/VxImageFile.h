@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/VxFile.h"
+#include "engine/core/VxSwap.h"
 #include "engine/pixelmap/VxPixelmap.h"
 
 struct vx_image_file {
@@ -30,17 +31,6 @@ int VxImageFileByte(vx_image_file* in);
 // Moves to a position counted from the start of the file.
 void VxImageFileSeek(vx_image_file* in, std::uint64_t position);
 void VxImageFileSkip(vx_image_file* in, std::uint64_t count);
-
-inline vx_uint16 VxImageLe16(const vx_uint8* p) { return static_cast<vx_uint16>(p[0] | p[1] << 8); }
-inline vx_uint32 VxImageLe32(const vx_uint8* p)
-{
-    return VxImageLe16(p) | static_cast<vx_uint32>(VxImageLe16(p + 2)) << 16;
-}
-inline vx_uint16 VxImageBe16(const vx_uint8* p) { return static_cast<vx_uint16>(p[0] << 8 | p[1]); }
-inline vx_uint32 VxImageBe32(const vx_uint8* p)
-{
-    return static_cast<vx_uint32>(VxImageBe16(p)) << 16 | VxImageBe16(p + 2);
-}
 
 // A memory pixelmap with its own (zeroed) pixels, named after the file;
 // reports "Unable to allocate a %d x %d image for '%s'" and returns null

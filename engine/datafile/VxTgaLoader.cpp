@@ -47,8 +47,8 @@ bool ReadRunRow(vx_image_file* in, RunState* run, vx_uint8* row, int width, int 
 // images keep the entries that land on palette indices below 256.
 void ReadColourMap(vx_image_file* in, const vx_uint8* header, vx_pixelmap* palette)
 {
-    const int first = VxImageLe16(header + 3);
-    const int length = VxImageLe16(header + 5);
+    const int first = VxReadLe16(header + 3);
+    const int length = VxReadLe16(header + 5);
     const int entry_bits = header[7];
     const int entry_bytes = (entry_bits + 7) / 8;
     const bool known = entry_bits == 15 || entry_bits == 16 || entry_bits == 24 || entry_bits == 32;
@@ -65,7 +65,7 @@ void ReadColourMap(vx_image_file* in, const vx_uint8* header, vx_pixelmap* palet
         const int index = first + i;
         if (index >= 256) continue;
         if (entry_bytes == 2) {
-            const vx_uint16 v = VxImageLe16(e);
+            const vx_uint16 v = VxReadLe16(e);
             VxImageFilePaletteEntry(palette, index, static_cast<vx_uint8>((v & 0x1F) << 3),
                                     static_cast<vx_uint8>(((v >> 5) & 0x1F) << 3),
                                     static_cast<vx_uint8>(((v >> 10) & 0x1F) << 3));
@@ -113,8 +113,8 @@ vx_pixelmap* VxFmtTGALoad(const char* name, vx_uint32 flags)
         return nullptr;
     }
     const int bpp = (depth + 7) / 8;
-    const int width = VxImageLe16(h + 12);
-    const int height = VxImageLe16(h + 14);
+    const int width = VxReadLe16(h + 12);
+    const int height = VxReadLe16(h + 14);
     const bool top_down = (h[17] & 0x20) != 0;
     const bool right_to_left = (h[17] & 0x10) != 0;
 

@@ -11,6 +11,7 @@
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxStdLib.h"
+#include "engine/core/VxSwap.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ constexpr vx_uint32 kMaxSectionAlign = 0x10000;
 enum : vx_uint32 { kDirExport = 0, kDirImport = 1, kDirBaseReloc = 5 };
 enum : vx_uint16 { kRelAbsolute = 0, kRelHigh = 1, kRelLow = 2, kRelHighLow = 3 };
 
-vx_uint16 Get16(const vx_uint8* p) { return static_cast<vx_uint16>(p[0] | p[1] << 8); }
-vx_uint32 Get32(const vx_uint8* p)
-{
-    return static_cast<vx_uint32>(p[0]) | static_cast<vx_uint32>(p[1]) << 8 | static_cast<vx_uint32>(p[2]) << 16 |
-           static_cast<vx_uint32>(p[3]) << 24;
-}
 void Put16(vx_uint8* p, vx_uint16 v)
 {
     p[0] = static_cast<vx_uint8>(v);
@@ -146,11 +141,11 @@ bool MapSections(Mapping& m, vx_uint32 sectionTable, vx_uint16 count, vx_uint32 
         const vx_uint8* h = file.data() + sectionTable + i * kSectionHeaderSize;
         vx_image_section& s = image->sections[i];
         VxMemCpy(s.name, h, 8);
-        s.virtual_size = Get32(h + 8);
-        s.virtual_address = Get32(h + 12);
-        s.raw_size = Get32(h + 16);
-        s.raw_offset = Get32(h + 20);
-        s.characteristics = Get32(h + 36);
+        s.virtual_size = VxReadLe32(h + 8);
+        s.virtual_address = VxReadLe32(h + 12);
+        s.raw_size = VxReadLe32(h + 16);
+        s.raw_offset = VxReadLe32(h + 20);
+        s.characteristics = VxReadLe32(h + 36);
         const vx_uint32 extent = MappedSize(s.virtual_size, s.raw_size);
         const vx_uint32 copy = std::min(extent, s.raw_size);
         if (!m.Range(s.virtual_address, extent)) return m.Corrupt("section outside the image"), false;
@@ -172,11 +167,12 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
     vx_uint32 descriptors = 0, slots = 0;
     for (vx_uint32 d = rva;; d += kDescriptor, ++descriptors) {
         if (!m.Mapped(d, kDescriptor)) return m.Corrupt("import table runs off the image"), false;
-        if (Get32(image->arena + d + 12) == 0) break;
-        const vx_uint32 thunks = Get32(image->arena + d) ? Get32(image->arena + d) : Get32(image->arena + d + 16);
+        if (VxReadLe32(image->arena + d + 12) == 0) break;
+        const vx_uint32 thunks =
+            VxReadLe32(image->arena + d) ? VxReadLe32(image->arena + d) : VxReadLe32(image->arena + d + 16);
         for (vx_uint32 t = thunks;; t += 4, ++slots) {
             if (!m.Mapped(t, 4)) return m.Corrupt("import lookup table runs off the image"), false;
-            if (Get32(image->arena + t) == 0) break;
+            if (VxReadLe32(image->arena + t) == 0) break;
         }
     }
     image->imports = static_cast<vx_image**>(
@@ -189,7 +185,7 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
     vx_uint32 slot = 0;
     for (vx_uint32 i = 0; i < descriptors; ++i) {
         const vx_uint8* d = image->arena + rva + i * kDescriptor;
-        const char* importName = m.Text(Get32(d + 12));
+        const char* importName = m.Text(VxReadLe32(d + 12));
         if (!importName) return m.Corrupt("import name outside the image"), false;
         // An image whose load is under way is not yet in the list: taking a
         // reference would load it again, and again, without end.
@@ -201,14 +197,14 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
         }
         // Counted at once so that a failure below releases it with the image.
         image->imports[image->n_imports++] = imported;
-        const vx_uint32 lookup = Get32(d) ? Get32(d) : Get32(d + 16);
-        const vx_uint32 iat = Get32(d + 16);
+        const vx_uint32 lookup = VxReadLe32(d) ? VxReadLe32(d) : VxReadLe32(d + 16);
+        const vx_uint32 iat = VxReadLe32(d + 16);
         for (vx_uint32 k = 0;; ++k) {
             // Checked again: writing an address slot may have changed a
             // lookup table that overlaps it since the tables were counted.
             if (!m.Mapped(std::uint64_t{lookup} + 4ull * k, 4))
                 return m.Corrupt("import lookup table runs off the image"), false;
-            const vx_uint32 entry = Get32(image->arena + lookup + 4 * k);
+            const vx_uint32 entry = VxReadLe32(image->arena + lookup + 4 * k);
             if (entry == 0) break;
             if (slot >= slots) return m.Corrupt("import tables overlap"), false;
             if (!m.Mapped(std::uint64_t{iat} + 4ull * k, 4))
@@ -223,7 +219,7 @@ bool ResolveImports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_image_map_i
                 }
             } else {
                 if (!m.Mapped(entry, 2)) return m.Corrupt("import hint outside the image"), false;
-                const vx_uint16 hint = Get16(image->arena + entry);
+                const vx_uint16 hint = VxReadLe16(image->arena + entry);
                 const char* symbol = m.Text(entry + 2);
                 if (!symbol) return m.Corrupt("import symbol outside the image"), false;
                 address = VxImageLookupName(imported, symbol, hint);
@@ -253,11 +249,11 @@ bool ApplyRelocations(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_uint32 pr
     vx_uint32 applied = 0;
     for (vx_uint32 at = rva; at < rva + dirSize;) {
         if (rva + dirSize - at < 8) return m.Corrupt("truncated relocation block"), false;
-        const vx_uint32 page = Get32(arena + at);
-        const vx_uint32 blockSize = Get32(arena + at + 4);
+        const vx_uint32 page = VxReadLe32(arena + at);
+        const vx_uint32 blockSize = VxReadLe32(arena + at + 4);
         if (blockSize < 8 || blockSize > rva + dirSize - at) return m.Corrupt("bad relocation block size"), false;
         for (vx_uint32 e = at + 8; e + 2 <= at + blockSize; e += 2) {
-            const vx_uint16 entry = Get16(arena + e);
+            const vx_uint16 entry = VxReadLe16(arena + e);
             const vx_uint16 type = static_cast<vx_uint16>(entry >> 12);
             if (type == kRelAbsolute) continue;
             const std::uint64_t target = std::uint64_t{page} + (entry & 0xFFF);
@@ -267,11 +263,11 @@ bool ApplyRelocations(Mapping& m, vx_uint32 rva, vx_uint32 dirSize, vx_uint32 pr
             if (!m.Mapped(target, width)) return m.Corrupt("relocation outside its sections"), false;
             vx_uint8* p = arena + target;
             if (type == kRelHighLow)
-                Put32(p, Get32(p) + delta);
+                Put32(p, VxReadLe32(p) + delta);
             else if (type == kRelHigh)
-                Put16(p, static_cast<vx_uint16>(Get16(p) + (delta >> 16)));
+                Put16(p, static_cast<vx_uint16>(VxReadLe16(p) + (delta >> 16)));
             else
-                Put16(p, static_cast<vx_uint16>(Get16(p) + delta));
+                Put16(p, static_cast<vx_uint16>(VxReadLe16(p) + delta));
             ++applied;
         }
         at += blockSize;
@@ -287,12 +283,12 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
     if (!m.Mapped(rva, kDirectory)) return m.Corrupt("export directory outside the image"), false;
     vx_image* image = m.image;
     const vx_uint8* d = image->arena + rva;
-    const vx_uint32 base = Get32(d + 16);
-    const vx_uint32 nFunctions = Get32(d + 20);
-    const vx_uint32 nNames = Get32(d + 24);
-    const vx_uint32 functions = Get32(d + 28);
-    const vx_uint32 names = Get32(d + 32);
-    const vx_uint32 ordinals = Get32(d + 36);
+    const vx_uint32 base = VxReadLe32(d + 16);
+    const vx_uint32 nFunctions = VxReadLe32(d + 20);
+    const vx_uint32 nNames = VxReadLe32(d + 24);
+    const vx_uint32 functions = VxReadLe32(d + 28);
+    const vx_uint32 names = VxReadLe32(d + 32);
+    const vx_uint32 ordinals = VxReadLe32(d + 36);
     if (!m.Mapped(functions, std::uint64_t{nFunctions} * 4) || !m.Mapped(names, std::uint64_t{nNames} * 4) ||
         !m.Mapped(ordinals, std::uint64_t{nNames} * 2))
         return m.Corrupt("export tables outside the image"), false;
@@ -305,13 +301,13 @@ bool ReadExports(Mapping& m, vx_uint32 rva, vx_uint32 dirSize)
     image->names = reinterpret_cast<const char**>(table + nFunctions * sizeof(void*));
     image->name_ordinals = reinterpret_cast<vx_uint16*>(table + (std::uint64_t{nFunctions} + nNames) * sizeof(void*));
     for (vx_uint32 i = 0; i < nFunctions; ++i) {
-        const vx_uint32 f = Get32(image->arena + functions + 4 * i);
+        const vx_uint32 f = VxReadLe32(image->arena + functions + 4 * i);
         if (f && !m.Mapped(f, 1)) return m.Corrupt("exported function outside the image"), false;
         image->functions[i] = f ? image->arena + f : nullptr;
     }
     for (vx_uint32 i = 0; i < nNames; ++i) {
-        image->names[i] = m.Text(Get32(image->arena + names + 4 * i));
-        image->name_ordinals[i] = Get16(image->arena + ordinals + 2 * i);
+        image->names[i] = m.Text(VxReadLe32(image->arena + names + 4 * i));
+        image->name_ordinals[i] = VxReadLe16(image->arena + ordinals + 2 * i);
         if (!image->names[i]) return m.Corrupt("export name outside the image"), false;
         if (image->name_ordinals[i] >= nFunctions) return m.Corrupt("export name without a function"), false;
         if (i && VxStrCmp(image->names[i - 1], image->names[i]) >= 0)
@@ -334,25 +330,27 @@ vx_image* VxImageLoaderMap(const char* name, vx_image_map_info* info)
 
     // Headers: anything that is not an i386 PE image is simply not ours.
     if (file.size() < kDosHeaderSize || f[0] != 'M' || f[1] != 'Z') return nullptr;
-    const vx_uint32 pe = Get32(f + 0x3C);
+    const vx_uint32 pe = VxReadLe32(f + 0x3C);
     const std::uint64_t headersEnd = std::uint64_t{pe} + 4 + kFileHeaderSize + kOptionalHeaderSize;
     if (headersEnd > file.size()) return nullptr;
     if (std::memcmp(f + pe, "PE\0\0", 4) != 0) return nullptr;
     const vx_uint8* fh = f + pe + 4;
-    const vx_uint16 machine = Get16(fh);
-    const vx_uint16 nSections = Get16(fh + 2);
-    const vx_uint16 optionalSize = Get16(fh + 16);
-    const vx_uint16 characteristics = Get16(fh + 18);
+    const vx_uint16 machine = VxReadLe16(fh);
+    const vx_uint16 nSections = VxReadLe16(fh + 2);
+    const vx_uint16 optionalSize = VxReadLe16(fh + 16);
+    const vx_uint16 characteristics = VxReadLe16(fh + 18);
     if (machine != kMachineI386 || optionalSize != kOptionalHeaderSize || !(characteristics & kExecutableImage))
         return nullptr;
     const vx_uint8* oh = fh + kFileHeaderSize;
-    if (Get16(oh) != kOptionalMagicPe32) return nullptr;
-    const vx_uint32 entry = Get32(oh + 16);
-    const vx_uint32 preferred = Get32(oh + 28);
-    const vx_uint32 alignment = Get32(oh + 32);
-    const vx_uint32 imageSize = Get32(oh + 56);
-    const vx_uint32 nDirs = Get32(oh + 92);
-    auto dir = [&](vx_uint32 i, vx_uint32 part) { return i < nDirs && i < 16 ? Get32(oh + 96 + 8 * i + part) : 0u; };
+    if (VxReadLe16(oh) != kOptionalMagicPe32) return nullptr;
+    const vx_uint32 entry = VxReadLe32(oh + 16);
+    const vx_uint32 preferred = VxReadLe32(oh + 28);
+    const vx_uint32 alignment = VxReadLe32(oh + 32);
+    const vx_uint32 imageSize = VxReadLe32(oh + 56);
+    const vx_uint32 nDirs = VxReadLe32(oh + 92);
+    auto dir = [&](vx_uint32 i, vx_uint32 part) {
+        return i < nDirs && i < 16 ? VxReadLe32(oh + 96 + 8 * i + part) : 0u;
+    };
 
     Mapping m{name, file};
     if (!alignment || (alignment & (alignment - 1)) || alignment > kMaxSectionAlign)

@@ -35,10 +35,10 @@ TEST_F(ImageFile, SeeksBothWaysFromWhatWasRead)
 TEST_F(ImageFile, FieldsInBothByteOrders)
 {
     const vx_uint8 b[4] = {0x01, 0x02, 0x03, 0xF4};
-    EXPECT_EQ(VxImageLe16(b), 0x0201);
-    EXPECT_EQ(VxImageLe32(b), 0xF4030201u);
-    EXPECT_EQ(VxImageBe16(b), 0x0102);
-    EXPECT_EQ(VxImageBe32(b), 0x010203F4u);
+    EXPECT_EQ(VxReadLe16(b), 0x0201);
+    EXPECT_EQ(VxReadLe32(b), 0xF4030201u);
+    EXPECT_EQ(VxReadBe16(b), 0x0102);
+    EXPECT_EQ(VxReadBe32(b), 0x010203F4u);
 }
 
 TEST_F(ImageFile, PaletteIsNamed256ZeroEntries)
