@@ -168,17 +168,12 @@ void VxClipPlanesSceneBegin(vx_actor* world, const vx_matrix34* world_to_view, v
             vx_matrix34 to_view, from_view;
             if (!ToView(a, world, world_to_view, kind, &to_view, &from_view)) continue;
             vx_matrix4 view_to_plane, screen_to_plane;
-            VxMatrix4Identity(&view_to_plane);
-            for (int row = 0; row < 4; ++row)
-                for (int c = 0; c < 3; ++c)
-                    view_to_plane.m[row][c] = from_view.m[row][c];
+            VxMatrix4Copy34(&view_to_plane, &from_view);
             VxMatrix4Mul(&screen_to_plane, &screen_to_view, &view_to_plane);
             // A plane transforms by the transpose of the point transform.
             const auto* plane = static_cast<const vx_vector4*>(a->type_data);
-            vx_vector4 p{};
-            for (int row = 0; row < 4; ++row)
-                for (int c = 0; c < 4; ++c)
-                    p.v[row] += screen_to_plane.m[row][c] * plane->v[c];
+            vx_vector4 p;
+            VxMatrix4TApply(&p, plane, &screen_to_plane);
             vx_token_value tvl[3] = {};
             tvl[0].t = VX_TOKEN_TYPE_T;
             tvl[0].v.t = VX_TOKEN_PLANE;
