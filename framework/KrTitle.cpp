@@ -1,0 +1,3 @@
+#include "framework/KrTitle.h"
+
+KrTitleEnv* theTitle = nullptr;
