@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/KrGVehicle.h"
 #include "framework/KrRotation.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
@@ -67,5 +68,19 @@ inline KrRotation yaw(KrScalar turns)
     q.setValue(krUpAxis, krAngleToRadians(turns));
     return q;
 }
+
+// An owner with its vehicle, unscheduled, at a place and heading.
+struct TestVehicle {
+    explicit TestVehicle(KrVector3 at = krZeroVector3, KrRotation heading = KrRotation::identity())
+        : position(at), orientation(heading)
+    {}
+    TestVehicle(const TestVehicle&) = delete;
+    TestVehicle& operator=(const TestVehicle&) = delete;
+
+    KrVector3 position;
+    KrRotation orientation;
+    KrScalar scale = 1.0f;
+    GVehicle vehicle{&position, &orientation, &scale, 0};
+};
 
 }  // namespace krtest
