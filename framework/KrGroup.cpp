@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/KrLoad.h"
 #include "framework/KrTrace.h"
 
 KrGroup::KrGroup(std::int32_t capacity) : KrPtrContainer<KrActor>(capacity) { krTrace("KrGroup constructor\n"); }
@@ -11,5 +12,7 @@ KrGroup::~KrGroup()
     for (std::int32_t i = 0; i < getCount(); ++i)
         delete get(i);
 }
+
+KrGroup* KrGroup::load(int id) { return krLoadGroup(id); }
 
 KrGroup* krCreateGroup() { return new (std::nothrow) KrGroup; }

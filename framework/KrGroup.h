@@ -15,6 +15,8 @@ public:
     ~KrGroup() override;
 
     void init() override {}
+    // Loads the group of that id (krLoadGroup).
+    virtual KrGroup* load(int id);
 };
 
 KrGroup* krCreateGroup();

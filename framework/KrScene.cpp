@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/KrLoad.h"
 #include "framework/KrTrace.h"
 
 namespace {
@@ -28,6 +29,8 @@ KrScene* KrScene::makeGlobal(KrScene* scene)
     if (previous && previous != scene) delete previous;
     return scene;
 }
+
+KrScene* KrScene::load(int id) { return krLoadScene(id); }
 
 KrScene* KrScene::getGlobalScene() { return g_globalScene; }
 KrScene* KrScene::getCurrentScene() { return g_currentScene; }

@@ -22,6 +22,8 @@ public:
     // Makes `scene` the global scene and deletes the one before (unless it
     // is `scene` itself); returns `scene`. The receiver is not used.
     virtual KrScene* makeGlobal(KrScene* scene);
+    // Loads the scene of that id (krLoadScene).
+    virtual KrScene* load(int id);
 
     static KrScene* getGlobalScene();
     static KrScene* getCurrentScene();

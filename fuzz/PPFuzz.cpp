@@ -2,7 +2,8 @@
 // "fuzz.pp" and opened as a title, big-endian when it starts with "PPBE",
 // else little-endian. Then up to 32 readers run in the order the parameter
 // bytes give (three bits a step): header, TOC, group, scene, forum, media
-// info, media reference, leaving the media list. A failed descend or
+// info, media reference (on odd steps read into a media reference object),
+// leaving the media list. A failed descend or
 // ascend only counts here instead of stopping the process. Every block a
 // reader hands over is read whole, a text reference must end in its zero,
 // and once the title is closed the layer's byte-order flags must be clear.
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/KrMediaRef.h"
 #include "framework/KrPPInput.h"
 #include "framework/KrTrace.h"
 #include "fuzz/FuzzSupport.h"
@@ -82,7 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 3: title->readScene(onBlock, nullptr); break;
             case 4: title->readForum(onBlock, nullptr); break;
             case 5: title->readMediaInfo(onInfo, nullptr); break;
-            case 6: title->readMediaRef(onRef, nullptr); break;
+            case 6:
+                if (step % 2 == 0) {
+                    title->readMediaRef(onRef, nullptr);
+                } else {
+                    // A media reference reads a few; each copy it keeps
+                    // must be whole, and freeing twice frees once.
+                    KrMediaRef ref;
+                    ref.readReferences(static_cast<std::uint32_t>(step % 3 + 1), title);
+                    for (KrLoadReference* r = ref.nextReference(nullptr); r; r = ref.nextReference(r))
+                        touch(KrMediaRef::getData(r), KrMediaRef::getLength(r));
+                    ref.freeReferences();
+                    ref.freeReferences();
+                }
+                break;
             default: title->leaveMediaList(onLeave, nullptr); break;
             }
         }
