@@ -38,3 +38,26 @@ public:
     void remove(T* p) { KrPtrArray::remove(p); }
     T* get(std::int32_t i) const { return static_cast<T*>(KrPtrArray::get(i)); }
 };
+
+// Base of the framework's owning containers (scenes own groups, groups own
+// actors): a typed pointer array behind a virtual interface whose first
+// operation after the destructor is the container's init.
+template <class T>
+class KrPtrContainer {
+public:
+    explicit KrPtrContainer(std::int32_t capacity) : items(capacity) {}
+    virtual ~KrPtrContainer() = default;
+    KrPtrContainer(const KrPtrContainer&) = delete;
+    KrPtrContainer& operator=(const KrPtrContainer&) = delete;
+
+    virtual void init() = 0;
+
+    // Element i.
+    T* get(std::int32_t i) const { return items.get(i); }
+    std::int32_t getCount() const { return items.getCount(); }
+    bool add(T* p) { return items.add(p); }
+    void remove(T* p) { items.remove(p); }
+
+protected:
+    KrTPtrArray<T> items;
+};
