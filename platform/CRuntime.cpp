@@ -238,6 +238,53 @@ int rename(const char* from, const char* to)
     return ::rename(platform::ResolvePath(from).c_str(), platform::ResolvePath(to).c_str());
 }
 
+int replaceFile(const char* path, const void* data, std::size_t size, bool text)
+{
+    if (!path || (!data && size)) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string host = platform::ResolvePath(path);
+    std::string temp = host + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    auto writeAll = [fd](const char* b, std::size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, b, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            b += w;
+            n -= std::size_t(w);
+        }
+        return true;
+    };
+    const char* bytes = static_cast<const char*>(data);
+    bool written = text ? TranslateWrite(bytes, size, writeAll) >= 0 : writeAll(bytes, size);
+    // A new file is private to its maker; the finished one gets the usual
+    // permissions.
+    written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        saved = errno;
+    }
+    if (written && ::rename(temp.c_str(), host.c_str()) == 0) {
+        // The rename itself reaches the disk with its folder.
+        std::size_t slash = host.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return 0;
+    }
+    if (written) saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    return -1;
+}
+
 bool exists(const char* path)
 {
     struct stat st {};
@@ -293,6 +340,8 @@ int write(int fd, const void* buffer, unsigned int count)
         return true;
     }));
 }
+
+int commit(int fd) { return ::fsync(fd); }
 
 int close(int fd)
 {

@@ -5,6 +5,7 @@
 // Every path goes through the layer's path resolver (FileSystem.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace crt {
@@ -38,6 +39,13 @@ std::FILE* fopen(const char* path, const char* mode);
 int remove(const char* path);
 int rename(const char* from, const char* to);
 
+// Replaces a file's contents as a whole: the bytes go into a new file
+// beside it, which is written through to the disk and then renamed over the
+// old one, so that a failed or interrupted write leaves the old file as it
+// was. Text mode writes LF as CR LF, as a text stream would. Returns 0, or
+// -1 with errno set (the old file untouched and nothing left beside it).
+int replaceFile(const char* path, const void* data, std::size_t size, bool text);
+
 // True when the path names an existing file or folder.
 bool exists(const char* path);
 
@@ -50,5 +58,8 @@ int open(const char* path, int flags, int mode = 0644);
 int read(int fd, void* buffer, unsigned int count);
 int write(int fd, const void* buffer, unsigned int count);
 int close(int fd);
+// The runtime's _commit: writes the descriptor's data through to the disk.
+// 0, or -1 with errno set.
+int commit(int fd);
 
 }  // namespace crt

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -269,6 +271,29 @@ TEST_F(FileTest, LowLevelTextDescriptorsTranslateToo)
     EXPECT_EQ(crt::read(fd, buf, sizeof buf), 3);
     EXPECT_STREQ(buf, "a\nb");
     crt::close(fd);
+}
+
+TEST_F(FileTest, ReplaceFileSwapsWholeContentsAndLeavesNothingBeside)
+{
+    std::string path = root_ + "/Data/qel.dat";
+    WriteRaw(path, "old contents");
+    // Through the resolver: another letter case names the same file.
+    EXPECT_EQ(crt::replaceFile((root_ + "/data/QEL.DAT").c_str(), "a\nb\x1a", 4, true), 0);
+    EXPECT_EQ(ReadRaw(path), "a\r\nb\x1a");
+    EXPECT_EQ(crt::replaceFile(path.c_str(), "x\ny", 3, false), 0);
+    EXPECT_EQ(ReadRaw(path), "x\ny");
+    EXPECT_EQ(crt::replaceFile((root_ + "/Data/new.dat").c_str(), nullptr, 0, false), 0);
+    EXPECT_EQ(ReadRaw(root_ + "/Data/new.dat"), "");
+
+    // A target that cannot be replaced (a folder) stays, and no temporary
+    // file is left behind.
+    EXPECT_EQ(crt::replaceFile((root_ + "/Data/Levels").c_str(), "zz", 2, false), -1);
+    EXPECT_NE(errno, 0);
+    EXPECT_EQ(crt::replaceFile((root_ + "/missing/qel.dat").c_str(), "zz", 2, false), -1);
+    std::string list = root_ + "/list.txt";
+    std::string cmd = "LC_ALL=C ls -A '" + root_ + "/Data' > '" + list + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(ReadRaw(list), "Levels\nStartUp.GEM\nnew.dat\nqel.dat\n");
 }
 
 TEST(CRuntime, RandFollowsTheWindowsGenerator)

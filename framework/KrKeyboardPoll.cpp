@@ -1,0 +1,99 @@
+#include "framework/KrKeyboardPoll.h"
+
+#include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+using win32::FALSE;
+using win32::TRUE;
+
+KrKeyboardPoll* theKeyboardPoll = nullptr;
+
+void KrKeyboardPoll::keyPressed(std::uint32_t code)
+{
+    for (std::uint32_t key : keys)
+        if (key == code) return;
+    for (std::uint32_t& key : keys) {
+        if (key == 0) {
+            key = code;
+            return;
+        }
+    }
+    for (std::uint32_t& key : keys)
+        key = 0;
+    keys[0] = code;
+}
+
+void KrKeyboardPoll::keyReleased(std::uint32_t code)
+{
+    for (std::uint32_t& key : keys) {
+        if (key == code) {
+            key = 0;
+            return;
+        }
+    }
+}
+
+void krKeyboardPollStart(KrKeyboardPoll* poll)
+{
+    for (std::uint32_t& key : poll->keys)
+        key = 0;
+    krFlushAsyncKeys();
+    KrPlatformData* platformData = theTitle ? theTitle->platformData : nullptr;
+    KR_ASSERT(platformData);
+    if (platformData) KR_ASSERT(platformData->keyboardManager == FALSE);
+    theKeyboardPoll = poll;
+    if (platformData) platformData->keyboardManager = TRUE;
+}
+
+void krKeyboardPollStop()
+{
+    if (theTitle && theTitle->platformData) theTitle->platformData->keyboardManager = FALSE;
+    theKeyboardPoll = nullptr;
+}
+
+win32::BOOL krKeyDown(int virtualKey) { return win32::GetAsyncKeyState(virtualKey) != 0; }
+
+win32::BOOL krHasFocus() { return win32::GetFocus() != nullptr; }
+
+void krFlushAsyncKeys()
+{
+    for (int key = 0; key < 256; ++key)
+        win32::GetAsyncKeyState(key);
+}
+
+int krKeyboardPollKeyDown(std::uint32_t, KrEventRecord* record, void* object)
+{
+    auto virtualKey = static_cast<std::uint32_t>(record->wParam);
+    if (virtualKey >= '0' && virtualKey <= 'Z') return 0;
+    if (virtualKey == 8 || virtualKey == 13 || virtualKey == 27 || virtualKey == 9) return 0;
+    static_cast<KrKeyboardPoll*>(object)->keyPressed(virtualKey);
+    return 1;
+}
+
+int krKeyboardPollChar(std::uint32_t, KrEventRecord* record, void* object)
+{
+    static_cast<KrKeyboardPoll*>(object)->keyPressed(static_cast<std::uint32_t>(record->wParam));
+    return 1;
+}
+
+int krKeyboardPollKeyUp(std::uint32_t, KrEventRecord* record, void* object)
+{
+    auto virtualKey = static_cast<std::uint32_t>(record->wParam);
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        // The Shift test reads the documented "down" bit; Caps Lock counts
+        // when its toggle bit is set.
+        bool shift = (win32::GetKeyState(win32::VK_SHIFT) & 0x8000) != 0;
+        bool capsLock = (win32::GetKeyState(win32::VK_CAPITAL) & 1) != 0;
+        if (!shift && !capsLock) virtualKey += 32;
+    }
+    static_cast<KrKeyboardPoll*>(object)->keyReleased(virtualKey);
+    return 1;
+}
+
+int krKeyboardPollUnexpected(std::uint32_t, KrEventRecord*, void*)
+{
+    KR_ASSERT(0);
+    return 0;
+}

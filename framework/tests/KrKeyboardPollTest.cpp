@@ -1,0 +1,159 @@
+#include "framework/KrKeyboardPoll.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/KrTitle.h"
+#include "framework/tests/KrTestSupport.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Input.h"
+
+using namespace win32;
+
+namespace {
+
+class KrKeyboardPollTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::headless::Reset();
+        platform::input::Reset();
+        title_.platformData = &platform_;
+        theTitle = &title_;
+    }
+    void TearDown() override
+    {
+        theKeyboardPoll = nullptr;
+        theTitle = nullptr;
+        platform::input::Reset();
+    }
+    int held(const KrKeyboardPoll& poll, std::uint32_t code)
+    {
+        return int(std::count(std::begin(poll.keys), std::end(poll.keys), code));
+    }
+    KrPlatformData platform_{};
+    KrTitleEnv title_{};
+};
+
+TEST_F(KrKeyboardPollTest, StartMarksThePlatformRecordAndStopClearsIt)
+{
+    krtest::TraceCapture trace;
+    KrKeyboardPoll poll;
+    poll.keys[3] = 99;
+    krKeyboardPollStart(&poll);
+    EXPECT_EQ(theKeyboardPoll, &poll);
+    EXPECT_EQ(platform_.keyboardManager, TRUE);
+    EXPECT_EQ(held(poll, 99), 0);
+    EXPECT_EQ(krtest::stopCount(), 0);
+
+    krKeyboardPollStop();
+    EXPECT_EQ(theKeyboardPoll, nullptr);
+    EXPECT_EQ(platform_.keyboardManager, FALSE);
+}
+
+TEST_F(KrKeyboardPollTest, StartAssertsWithoutTitleOrWithAnotherManager)
+{
+    krtest::TraceCapture trace;
+    KrKeyboardPoll first, second;
+    krKeyboardPollStart(&first);
+    krKeyboardPollStart(&second);
+    EXPECT_EQ(krtest::stopCount(), 1);
+    EXPECT_NE(trace.all().find("platformData->keyboardManager == FALSE failed!"), std::string::npos);
+    krKeyboardPollStop();
+
+    theTitle = nullptr;
+    krKeyboardPollStart(&first);
+    EXPECT_EQ(krtest::stopCount(), 2);
+    EXPECT_NE(trace.all().find(": platformData failed!"), std::string::npos);
+    krKeyboardPollStop();
+}
+
+TEST_F(KrKeyboardPollTest, KeyDownSeesHeldKeysAndPressesBetweenPolls)
+{
+    platform::headless::QueueKey('W', true);
+    EXPECT_TRUE(krKeyDown('W'));
+    EXPECT_TRUE(krKeyDown('W'));  // still held
+    platform::headless::QueueKey('W', false);
+    EXPECT_FALSE(krKeyDown('W'));
+
+    // Pressed and released between two polls: seen once.
+    platform::headless::QueueKey('Q', true);
+    platform::headless::QueueKey('Q', false);
+    EXPECT_TRUE(krKeyDown('Q'));
+    EXPECT_FALSE(krKeyDown('Q'));
+}
+
+TEST_F(KrKeyboardPollTest, StartConsumesEarlierPresses)
+{
+    krtest::TraceCapture trace;
+    platform::headless::QueueKey('E', true);
+    platform::headless::QueueKey('E', false);
+    KrKeyboardPoll poll;
+    krKeyboardPollStart(&poll);
+    EXPECT_FALSE(krKeyDown('E'));
+    krKeyboardPollStop();
+}
+
+TEST_F(KrKeyboardPollTest, HeldKeyList)
+{
+    KrKeyboardPoll poll;
+    poll.keyPressed(5);
+    poll.keyPressed(5);
+    EXPECT_EQ(held(poll, 5), 1);
+    poll.keyReleased(77);  // not held: nothing changes
+    EXPECT_EQ(held(poll, 5), 1);
+    EXPECT_EQ(held(poll, 0), KrKeyboardPoll::MaxKeys - 1);
+
+    for (std::uint32_t code = 100; code < 119; ++code)
+        poll.keyPressed(code);
+    EXPECT_EQ(held(poll, 0), 0);
+    poll.keyPressed(200);  // the 21st key clears the other 20
+    EXPECT_EQ(poll.keys[0], 200u);
+    EXPECT_EQ(held(poll, 0), KrKeyboardPoll::MaxKeys - 1);
+    poll.keyReleased(200);
+    EXPECT_EQ(held(poll, 0), KrKeyboardPoll::MaxKeys);
+}
+
+TEST_F(KrKeyboardPollTest, MessageHandlers)
+{
+    KrKeyboardPoll poll;
+    KrEventRecord record{};
+    struct Case {
+        std::uint32_t key;
+        bool held;
+    } downs[] = {{'A', false}, {'0', false},  {'Z', false}, {8, false},      {13, false},    {27, false},
+                 {9, false},   {VK_F5, true}, {37, true},   {'0' - 1, true}, {'Z' + 1, true}};
+    for (const Case& c : downs) {
+        record.wParam = c.key;
+        krKeyboardPollKeyDown(WM_KEYDOWN, &record, &poll);
+        EXPECT_EQ(held(poll, c.key), c.held ? 1 : 0) << c.key;
+    }
+
+    // A letter comes as its character and goes up as its key.
+    record.wParam = 'a';
+    krKeyboardPollChar(WM_CHAR, &record, &poll);
+    EXPECT_EQ(held(poll, 'a'), 1);
+    record.wParam = 'A';
+    krKeyboardPollKeyUp(WM_KEYUP, &record, &poll);
+    EXPECT_EQ(held(poll, 'a'), 0);
+
+    // With Shift down the capital itself is released.
+    record.wParam = 'B';
+    krKeyboardPollChar(WM_CHAR, &record, &poll);
+    platform::input::KeyMessageRetrieved(VK_SHIFT, true);
+    krKeyboardPollKeyUp(WM_KEYUP, &record, &poll);
+    EXPECT_EQ(held(poll, 'B'), 0);
+    platform::input::KeyMessageRetrieved(VK_SHIFT, false);
+
+    record.wParam = VK_F5;
+    krKeyboardPollKeyUp(WM_KEYUP, &record, &poll);
+    EXPECT_EQ(held(poll, VK_F5), 0);
+
+    krtest::TraceCapture trace;
+    krKeyboardPollUnexpected(WM_KEYDOWN, &record, &poll);
+    EXPECT_EQ(krtest::stopCount(), 1);
+    EXPECT_NE(trace.all().find(": 0 failed!"), std::string::npos);
+}
+
+}  // namespace
