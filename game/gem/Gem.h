@@ -1,9 +1,10 @@
 // The script engine. Level logic lives in GEM scripts; the game raises events
 // and the engine runs the traps that the scripts set for them.
 //
-// So far this holds the grammar's declarations (the rule classes are defined
-// in GemGrammar.h and GemCommands.h), the script variables of the two scopes
-// and the transfer bindings that tie script names to values of the game.
+// This holds the grammar's declarations (the rule classes are defined in
+// GemGrammar.h and GemCommands.h), the script variables of the two scopes,
+// the transfer bindings that tie script names to values of the game, and the
+// interpreter that runs a trap's statements on its parse tree.
 #pragma once
 
 #include "game/shell/LList.h"
@@ -39,6 +40,7 @@ public:
         class End_Block;
         class WS;
         class Command;
+        class Loop_Type;  // the loop keyword of a command (GemCommands.h)
 
         // True when the text at the cursor starts with keyword, byte for
         // byte; the cursor then moves past it. What follows the keyword is
@@ -52,6 +54,11 @@ public:
     class Variable;
     class TransferInfo;
     using VariableDictionary = PDictionary<Grammar::Letters, Variable>;
+
+    // A float truncated toward zero to an int, saturating: NaN gives 0, and
+    // values beyond the int range (infinities included) give its ends. Every
+    // script number that is used as an integer goes through this.
+    static int TruncateToInt(float value);
 
     GEM();
     ~GEM();
@@ -85,8 +92,114 @@ protected:
     void TransferVariablesToGEM();
     void TransferVariablesFromGEM();
 
+    // The interpreter (GemInterpreter.cpp). It runs a trap's statement
+    // block on its parse tree; the first result other than Complete ends
+    // every enclosing block.
+    ExecutionSummary Execute(const Grammar::Statement_Block* block);
+    ExecutionSummary ExecuteStatement(const Grammar::Statement* statement);
+    // A number against the variables: an undefined variable or one holding
+    // a text reads 0.
+    float CollapseNumber(const Grammar::Number* number) const;
+    // The text of a quoted string or of a text variable, else null; owned by
+    // the parse tree or the variable.
+    Grammar::Characters* CollapseString(const Grammar::String* string) const;
+    bool CollapseCondition(const Grammar::Condition* condition) const;
+
+    // The command operations, one for each command of the script language,
+    // called with the command node's arguments in order.
+    ExecutionSummary Define(Grammar::Letters* name, Grammar::Letters* other);
+    ExecutionSummary Define(Grammar::Letters* name, Grammar::Number* value);
+    ExecutionSummary Define(Grammar::Letters* name, Grammar::String* value);
+    ExecutionSummary Temporary_Define(Grammar::Letters* name, Grammar::Letters* other);
+    ExecutionSummary Temporary_Define(Grammar::Letters* name, Grammar::Number* value);
+    ExecutionSummary Temporary_Define(Grammar::Letters* name, Grammar::String* value);
+    ExecutionSummary Add_Inventory(Grammar::Letters* ObjectName);
+    ExecutionSummary Allow_Pickup(Grammar::Letters* ObjectName, Grammar::Number* BoolNum);
+    ExecutionSummary Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName, Grammar::Number* XPos,
+                           Grammar::Number* YPos, Grammar::Number* ZPos, Grammar::String* AnimFile,
+                           Grammar::String* ModelFile, Grammar::String* PathName, Grammar::String* Style);
+    ExecutionSummary CD_Music(Grammar::Loop_Type* LoopType, Grammar::Number* TrackNum);
+    ExecutionSummary Change_Flow_Field(Grammar::Letters* FlowFieldName, Grammar::Letters* Variable,
+                                       Grammar::Number* Amount);
+    ExecutionSummary Change_Texture(Grammar::String* MaterialName, Grammar::String* TextureName);
+    ExecutionSummary Chat_On(Grammar::Number* X1, Grammar::Number* Y1, Grammar::Number* X2, Grammar::Number* Y2);
+    ExecutionSummary Chat_Off();
+    ExecutionSummary Check_Inventory(Grammar::Letters* ObjectName);
+    ExecutionSummary Clear_Chat();
+    ExecutionSummary Create_Coordinate(Grammar::Letters* CoordName, Grammar::Number* LocationX,
+                                       Grammar::Number* LocationY, Grammar::Number* LocationZ,
+                                       Grammar::Letters* CellName);
+    ExecutionSummary Create_Flow_Field(Grammar::Letters* FlowFieldName, Grammar::Letters* Position,
+                                       Grammar::Letters* Direction, Grammar::Number* Strength, Grammar::Number* Size,
+                                       Grammar::Number* Length);
+    ExecutionSummary Create_Object(Grammar::Letters* ObjectName, Grammar::Number* LocationX, Grammar::Number* LocationY,
+                                   Grammar::Number* LocationZ);
+    ExecutionSummary Create_Particle_System(Grammar::Letters* FileName, Grammar::Letters* Coord, Grammar::Number* ID,
+                                            Grammar::String* GeometryName);
+    ExecutionSummary Destroy_Flow_Field(Grammar::Letters* FlowFieldName);
+    ExecutionSummary Destroy_Object(Grammar::Letters* ObjectName);
+    ExecutionSummary Destroy_Particle_System(Grammar::Number* ID);
+    ExecutionSummary Get_Key_Stroke(bool only_wait);
+    ExecutionSummary Get_Proximity_To(Grammar::Letters* ObjectName);
+    ExecutionSummary Gravity_Level(Grammar::Number* Strength);
+    ExecutionSummary Is_Anim_Playing(Grammar::Letters* DeviceName, Grammar::Letters* ActionName);
+    ExecutionSummary Jump_To_Coordinate(Grammar::Letters* CoordName);
+    ExecutionSummary Jump_To_Frame(Grammar::Letters* Device, Grammar::Letters* Action, Grammar::Number* Frame_Num);
+    ExecutionSummary Load_Level(Grammar::Letters* LevelFileName);
+    ExecutionSummary Make_Texture_Pulse(Grammar::String* materialName, Grammar::Number* startFrame,
+                                        Grammar::Number* endFrame, Grammar::Number* howOften);
+    ExecutionSummary Make_Fog_Pulse(Grammar::Number* R1, Grammar::Number* G1, Grammar::Number* B1, Grammar::Number* R2,
+                                    Grammar::Number* G2, Grammar::Number* B2, Grammar::Number* Min1,
+                                    Grammar::Number* Max1, Grammar::Number* Min2, Grammar::Number* Max2,
+                                    Grammar::Number* Peak, Grammar::Number* End, Grammar::Number* How_Often);
+    ExecutionSummary Open_Web(Grammar::String* WebAddress);
+    ExecutionSummary Other(Grammar::Letters* WordParameter, Grammar::Number* NumberParameter);
+    ExecutionSummary Pause_Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName);
+    ExecutionSummary Pause_Game();
+    ExecutionSummary Pause_On_Frame(Grammar::Letters* DeviceName, Grammar::Letters* ActionName, Grammar::Number* Frame);
+    ExecutionSummary Pause_Sound(Grammar::Letters* Snd_Name);
+    ExecutionSummary Pick_Object();
+    ExecutionSummary Play_2D_Sound(Grammar::Letters* FileName);
+    ExecutionSummary Play_3D_Sound(Grammar::Letters* FileName, Grammar::Number* X, Grammar::Number* Y,
+                                   Grammar::Number* Z);
+    ExecutionSummary Play_Animation(Grammar::Loop_Type* LoopType, Grammar::Letters* DeviceName,
+                                    Grammar::Letters* ActionName);
+    ExecutionSummary Play_Sound(Grammar::Letters* FileName);
+    ExecutionSummary Play_Video(Grammar::Letters* FileName);
+    ExecutionSummary Play_Vta(Grammar::Loop_Type* LoopType, Grammar::Letters* VtaName);
+    ExecutionSummary Quit_Game();
+    ExecutionSummary Remove_Inventory(Grammar::Letters* ObjectName);
+    ExecutionSummary Remove_Picture(Grammar::String* FileName, Grammar::Number* LocationX, Grammar::Number* LocationY);
+    ExecutionSummary Resume_Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName);
+    ExecutionSummary Resume_Game();
+    ExecutionSummary Resume_Sound(Grammar::Letters* Snd_Name);
+    ExecutionSummary Say(const char* Lines);
+    ExecutionSummary Schedule(Grammar::String* ParameterString, Grammar::Number* NumberOfSeconds);
+    ExecutionSummary Set_Beast_Data(Grammar::Letters* BeastKind, Grammar::String* BeastName, Grammar::Letters* DataItem,
+                                    Grammar::Number* Value);
+    ExecutionSummary Set_Orientation(Grammar::Number* X, Grammar::Number* Y, Grammar::Number* Z, Grammar::Number* W);
+    ExecutionSummary Set_Path(Grammar::Letters* Type, Grammar::Letters* IDName, Grammar::Letters* PathName);
+    ExecutionSummary Show_Animation(Grammar::Letters* DeviceName, Grammar::Letters* ActionName,
+                                    Grammar::Number* BoolNum);
+    ExecutionSummary Show_Picture(Grammar::String* FileName, Grammar::Number* LocationX, Grammar::Number* LocationY);
+    ExecutionSummary Show_Vta(Grammar::Letters* VtaName, Grammar::Number* BoolNum);
+    ExecutionSummary Sound_Off(Grammar::Letters* FileName);
+    ExecutionSummary Stop_Animation(Grammar::Letters* DeviceName, Grammar::Letters* ActionName);
+    ExecutionSummary Text_Color(Grammar::Number* Red, Grammar::Number* Green, Grammar::Number* Blue);
+    ExecutionSummary Text_Position(Grammar::Number* X, Grammar::Number* Y);
+    ExecutionSummary Text_Time(Grammar::Number* Time);
+    ExecutionSummary Turn_Flare_On_Off(Grammar::String* GeometryName, Grammar::Number* Switch);
+    ExecutionSummary Undefine(Grammar::Letters* VariableName);
+    ExecutionSummary Vta_Jump_To_Frame(Grammar::Letters* VtaName, Grammar::Number* Frame_Num);
+    ExecutionSummary Wait(Grammar::Number* NumberOfSeconds);
+
 private:
     VariableDictionary* Dictionary(Scope scope);
+    ExecutionSummary ExecuteCommand(const Grammar::Command* command);
+    ExecutionSummary Encase(const Grammar::Encasing* encasing);
+    ExecutionSummary CountLoop(const Grammar::For_Loop* loop);
+    void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::Letters* other);
+    void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::String* value);
 
     VariableDictionary LocalVariables;
     VariableDictionary GlobalVariables;

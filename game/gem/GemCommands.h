@@ -76,7 +76,9 @@ public:
         Wait_Command = 64,
     };
 
-    class Loop_Type;
+    // Loop_Type is declared with the grammar's rules so that the engine's
+    // command operations can name it.
+    using Loop_Type = Grammar::Loop_Type;
     class Load_Type;
     class Add_Inventory;
     class Allow_Pickup;
@@ -163,7 +165,7 @@ private:
 
 // How an animation, a flip-book or the CD plays. The longer PINGPONG forms
 // are tried before PING.
-class GEM::Grammar::Command::Loop_Type {
+class GEM::Grammar::Loop_Type {
 public:
     enum Loop_Types {
         Loop = 1,

@@ -1,0 +1,646 @@
+#include "game/gem/GemInterpreter.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/CRuntime.h"
+
+using G = GEM::Grammar;
+using Command = G::Command;
+
+namespace {
+
+// A text that is there but may have no characters reads as empty.
+const char* TextOf(const G::Characters* text) { return text->CharP != nullptr ? text->CharP : ""; }
+
+bool SameText(const G::Characters* a, const G::Characters* b) { return std::strcmp(TextOf(a), TextOf(b)) == 0; }
+
+}  // namespace
+
+int GEM::TruncateToInt(float value)
+{
+    if (std::isnan(value)) return 0;
+    // 2^31 is exact as a float; every float below it and at or above -2^31
+    // truncates into the int range.
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Statements
+
+GEM::ExecutionSummary GEM::Execute(const G::Statement_Block* block)
+{
+    if (block == nullptr) return Error;
+    if (block->Type == G::Statement_Block::Statement_Statement_Block) return ExecuteStatement(block->GetStatement());
+    if (block->Type != G::Statement_Block::Statement_List_Statement_Block) return Error;
+    for (const G::Statement_List* list = block->GetStatementList(); list != nullptr; list = list->Next) {
+        ExecutionSummary result = ExecuteStatement(list->Contents);
+        if (result != Complete) return result;
+    }
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::ExecuteStatement(const G::Statement* statement)
+{
+    if (statement == nullptr) return Error;
+    if (statement->Type == G::Statement::Command_Statement) return ExecuteCommand(statement->GetCommand());
+    if (statement->Type != G::Statement::Flow_Control_Statement) return Error;
+
+    const G::Flow_Control* flow = statement->GetFlowControl();
+    if (flow == nullptr) return Error;
+    switch (flow->Type) {
+    case G::Flow_Control::Conditional_Flow_Control: {
+        const G::Conditional* conditional = flow->GetConditional();
+        if (CollapseCondition(conditional->IfClause)) return Execute(conditional->IfStatements);
+        if (conditional->ElseStatements != nullptr) return Execute(conditional->ElseStatements);
+        return Complete;
+    }
+    case G::Flow_Control::Encasing_Flow_Control: return Encase(flow->GetEncasing());
+    case G::Flow_Control::For_Loop_Flow_Control: return CountLoop(flow->GetForLoop());
+    case G::Flow_Control::PassDown_Flow_Control: return PassDown;
+    case G::Flow_Control::While_Loop_Flow_Control: {
+        const G::While_Loop* loop = flow->GetWhileLoop();
+        while (CollapseCondition(loop->Test)) {
+            ExecutionSummary result = Execute(loop->While_Statements);
+            if (result != Complete) return result;
+        }
+        return Complete;
+    }
+    }
+    return Error;
+}
+
+// The first arm that matches runs. A variable that does not exist matches a
+// number arm of 0 and a string arm of empty text; a number never matches a
+// string arm, nor a text a number arm.
+GEM::ExecutionSummary GEM::Encase(const G::Encasing* encasing)
+{
+    const Variable* variable = GetVariable(*encasing->VariableToTest);
+    for (const G::Switch_List* list = encasing->Switches; list != nullptr; list = list->Next) {
+        const G::Switch* arm = list->Contents;
+        bool matches = false;
+        switch (arm->Type) {
+        case G::Switch::Default_Switch: matches = true; break;
+        case G::Switch::Number_Switch: {
+            float value = CollapseNumber(arm->GetNumber());
+            if (variable == nullptr)
+                matches = value == 0.0f;
+            else if (variable->Type == Variable::Float_Variable)
+                matches = value == variable->Float;
+            break;
+        }
+        case G::Switch::String_Switch: {
+            const G::Characters* text = CollapseString(arm->GetString());
+            if (text == nullptr) break;
+            if (variable == nullptr)
+                matches = *TextOf(text) == '\0';
+            else if (variable->Type == Variable::Characters_Variable && variable->Text != nullptr)
+                matches = SameText(text, variable->Text);
+            break;
+        }
+        }
+        if (matches) return Execute(arm->SwitchStatements);
+    }
+    return Complete;
+}
+
+// The bounds are evaluated once and truncated; the count runs up when the
+// end is above the start and down otherwise, both bounds included. The
+// counter is the loop's own and wide enough that a bound at the end of the
+// int range still ends the loop; the variable only reports it.
+GEM::ExecutionSummary GEM::CountLoop(const G::For_Loop* loop)
+{
+    const long long start = TruncateToInt(CollapseNumber(loop->StartingInteger));
+    const long long end = TruncateToInt(CollapseNumber(loop->EndingInteger));
+    const long long step = end > start ? 1 : -1;
+    for (long long counter = start; step > 0 ? counter <= end : counter >= end; counter += step) {
+        SetVariable(Local, *loop->VariableToCount, static_cast<float>(counter));
+        ExecutionSummary result = Execute(loop->LoopStatements);
+        if (result != Complete) return result;
+    }
+    return Complete;
+}
+
+// Values
+
+float GEM::CollapseNumber(const G::Number* number) const
+{
+    if (number == nullptr) return 0.0f;
+    switch (number->Type) {
+    case G::Number::Float_Number: return number->Float;
+    case G::Number::Letters_Number: {
+        const Variable* variable = GetVariable(*number->GetLetters());
+        if (variable == nullptr || variable->Type != Variable::Float_Variable) return 0.0f;
+        return variable->Float;
+    }
+    case G::Number::Operation_Number: {
+        const G::Number::Operation* operation = number->GetOperation();
+        float left = CollapseNumber(operation->Left);
+        float right = CollapseNumber(operation->Right);
+        switch (operation->Operator->Type) {
+        case G::Op::Add_Op: return left + right;
+        case G::Op::Subtract_Op: return left - right;
+        case G::Op::Multiply_Op: return left * right;
+        case G::Op::Divide_Op: return left / right;
+        }
+        return 0.0f;
+    }
+    case G::Number::Random_Number: {
+        // A draw below the operand's magnitude; there is none below 0, so
+        // RANDOM of a number whose whole part is 0 gives 0.
+        int range = TruncateToInt(CollapseNumber(number->GetOperand()));
+        if (range == 0) return 0.0f;
+        return static_cast<float>(crt::rand() % range);
+    }
+    }
+    return 0.0f;
+}
+
+G::Characters* GEM::CollapseString(const G::String* string) const
+{
+    if (string == nullptr || string->Untyped == nullptr) return nullptr;
+    if (string->Type == G::String::Characters_String) return string->GetCharacters();
+    const Variable* variable = GetVariable(*string->GetLetters());
+    if (variable == nullptr || variable->Type != Variable::Characters_Variable) return nullptr;
+    return variable->Text;
+}
+
+bool GEM::CollapseCondition(const G::Condition* condition) const
+{
+    if (condition == nullptr || condition->Untyped == nullptr) return false;
+    if (condition->Type == G::Condition::String_Condition) {
+        const G::Condition::String_Comparison* strings = condition->GetStrings();
+        const G::Characters* left = CollapseString(strings->Left);
+        const G::Characters* right = CollapseString(strings->Right);
+        if (left == nullptr || right == nullptr) return false;
+        return SameText(left, right);
+    }
+
+    const G::Condition::Number_Comparison* numbers = condition->GetNumbers();
+    float left = CollapseNumber(numbers->Left);
+    float right = CollapseNumber(numbers->Right);
+    switch (numbers->Compare->Type) {
+    case G::Test::Equality_Test: return left == right;
+    case G::Test::Lesser_Than_Test: return left < right;
+    case G::Test::Greater_Than_Test: return left > right;
+    case G::Test::Lesser_Than_Or_Equal_Test: return left <= right;
+    case G::Test::Greater_Than_Or_Equal_Test: return left >= right;
+    case G::Test::Not_Equal_Test: return left != right;
+    }
+    return false;
+}
+
+// Commands
+
+GEM::ExecutionSummary GEM::ExecuteCommand(const Command* command)
+{
+    if (command == nullptr || command->Untyped == nullptr) return Error;
+    switch (command->Type) {
+    case Command::Define_Command: {
+        auto* node = static_cast<Command::Define*>(command->Untyped);
+        switch (node->Type) {
+        case Command::Define::Letters_Define: return Define(node->VariableName, node->GetLetters());
+        case Command::Define::Number_Define: return Define(node->VariableName, node->GetNumber());
+        case Command::Define::String_Define: return Define(node->VariableName, node->GetString());
+        }
+        return Error;
+    }
+    case Command::Temporary_Define_Command: {
+        auto* node = static_cast<Command::Temporary_Define*>(command->Untyped);
+        switch (node->Type) {
+        case Command::Define::Letters_Define: return Temporary_Define(node->VariableName, node->GetLetters());
+        case Command::Define::Number_Define: return Temporary_Define(node->VariableName, node->GetNumber());
+        case Command::Define::String_Define: return Temporary_Define(node->VariableName, node->GetString());
+        }
+        return Error;
+    }
+    case Command::Add_Inventory_Command: {
+        auto* node = static_cast<Command::Add_Inventory*>(command->Untyped);
+        return Add_Inventory(node->ObjectName);
+    }
+    case Command::Allow_Pickup_Command: {
+        auto* node = static_cast<Command::Allow_Pickup*>(command->Untyped);
+        return Allow_Pickup(node->ObjectName, node->BoolNum);
+    }
+    case Command::Beast_Command: {
+        auto* node = static_cast<Command::Beast*>(command->Untyped);
+        return Beast(node->BeastKind, node->BeastName, node->XPos, node->YPos, node->ZPos, node->AnimFile,
+                     node->ModelFile, node->PathName, node->Style);
+    }
+    case Command::CD_Music_Command: {
+        auto* node = static_cast<Command::CD_Music*>(command->Untyped);
+        return CD_Music(node->LoopType, node->TrackNum);
+    }
+    case Command::Change_Flow_Field_Command: {
+        auto* node = static_cast<Command::Change_Flow_Field*>(command->Untyped);
+        return Change_Flow_Field(node->FlowFieldName, node->Variable, node->Amount);
+    }
+    case Command::Change_Texture_Command: {
+        auto* node = static_cast<Command::Change_Texture*>(command->Untyped);
+        return Change_Texture(node->MaterialName, node->TextureName);
+    }
+    case Command::Chat_On_Command: {
+        auto* node = static_cast<Command::Chat_On*>(command->Untyped);
+        return Chat_On(node->X1, node->Y1, node->X2, node->Y2);
+    }
+    case Command::Chat_Off_Command: return Chat_Off();
+    case Command::Check_Inventory_Command: {
+        auto* node = static_cast<Command::Check_Inventory*>(command->Untyped);
+        return Check_Inventory(node->ObjectName);
+    }
+    case Command::Clear_Chat_Command: return Clear_Chat();
+    case Command::Create_Coordinate_Command: {
+        auto* node = static_cast<Command::Create_Coordinate*>(command->Untyped);
+        return Create_Coordinate(node->CoordName, node->LocationX, node->LocationY, node->LocationZ, node->CellName);
+    }
+    case Command::Create_Flow_Field_Command: {
+        auto* node = static_cast<Command::Create_Flow_Field*>(command->Untyped);
+        return Create_Flow_Field(node->FlowFieldName, node->Position, node->Direction, node->Strength, node->Size,
+                                 node->Length);
+    }
+    case Command::Create_Object_Command: {
+        auto* node = static_cast<Command::Create_Object*>(command->Untyped);
+        return Create_Object(node->ObjectName, node->LocationX, node->LocationY, node->LocationZ);
+    }
+    case Command::Create_Particle_System_Command: {
+        auto* node = static_cast<Command::Create_Particle_System*>(command->Untyped);
+        return Create_Particle_System(node->FileName, node->Coord, node->ID, node->GeometryName);
+    }
+    case Command::Destroy_Flow_Field_Command: {
+        auto* node = static_cast<Command::Destroy_Flow_Field*>(command->Untyped);
+        return Destroy_Flow_Field(node->FlowFieldName);
+    }
+    case Command::Destroy_Object_Command: {
+        auto* node = static_cast<Command::Destroy_Object*>(command->Untyped);
+        return Destroy_Object(node->ObjectName);
+    }
+    case Command::Destroy_Particle_System_Command: {
+        auto* node = static_cast<Command::Destroy_Particle_System*>(command->Untyped);
+        return Destroy_Particle_System(node->ID);
+    }
+    case Command::Get_Key_Stroke_Command: return Get_Key_Stroke(false);
+    case Command::Get_Proximity_To_Command: {
+        auto* node = static_cast<Command::Get_Proximity_To*>(command->Untyped);
+        return Get_Proximity_To(node->ObjectName);
+    }
+    case Command::Gravity_Level_Command: {
+        auto* node = static_cast<Command::Gravity_Level*>(command->Untyped);
+        return Gravity_Level(node->Strength);
+    }
+    case Command::Is_Anim_Playing_Command: {
+        auto* node = static_cast<Command::Is_Anim_Playing*>(command->Untyped);
+        return Is_Anim_Playing(node->DeviceName, node->ActionName);
+    }
+    case Command::Jump_To_Coordinate_Command: {
+        auto* node = static_cast<Command::Jump_To_Coordinate*>(command->Untyped);
+        return Jump_To_Coordinate(node->CoordName);
+    }
+    case Command::Jump_To_Frame_Command: {
+        auto* node = static_cast<Command::Jump_To_Frame*>(command->Untyped);
+        return Jump_To_Frame(node->Device, node->Action, node->Frame_Num);
+    }
+    case Command::Load_Level_Command: {
+        auto* node = static_cast<Command::Load_Level*>(command->Untyped);
+        return Load_Level(node->LevelFileName);
+    }
+    case Command::Make_Texture_Pulse_Command: {
+        auto* node = static_cast<Command::Make_Texture_Pulse*>(command->Untyped);
+        return Make_Texture_Pulse(node->materialName, node->startFrame, node->endFrame, node->howOften);
+    }
+    case Command::Make_Fog_Pulse_Command: {
+        auto* node = static_cast<Command::Make_Fog_Pulse*>(command->Untyped);
+        return Make_Fog_Pulse(node->R1, node->G1, node->B1, node->R2, node->G2, node->B2, node->Min1, node->Max1,
+                              node->Min2, node->Max2, node->Peak, node->End, node->How_Often);
+    }
+    case Command::Open_Web_Command: {
+        auto* node = static_cast<Command::Open_Web*>(command->Untyped);
+        return Open_Web(node->WebAddress);
+    }
+    case Command::Other_Command: {
+        auto* node = static_cast<Command::Other*>(command->Untyped);
+        return Other(node->WordParameter, node->NumberParameter);
+    }
+    case Command::Pause_Beast_Command: {
+        auto* node = static_cast<Command::Pause_Beast*>(command->Untyped);
+        return Pause_Beast(node->BeastKind, node->BeastName);
+    }
+    case Command::Pause_Game_Command: return Pause_Game();
+    case Command::Pause_On_Frame_Command: {
+        auto* node = static_cast<Command::Pause_On_Frame*>(command->Untyped);
+        return Pause_On_Frame(node->DeviceName, node->ActionName, node->Frame);
+    }
+    case Command::Pause_Sound_Command: {
+        auto* node = static_cast<Command::Pause_Sound*>(command->Untyped);
+        return Pause_Sound(node->Snd_Name);
+    }
+    case Command::Pick_Object_Command: return Pick_Object();
+    case Command::Play_2D_Sound_Command: {
+        auto* node = static_cast<Command::Play_2D_Sound*>(command->Untyped);
+        return Play_2D_Sound(node->FileName);
+    }
+    case Command::Play_3D_Sound_Command: {
+        auto* node = static_cast<Command::Play_3D_Sound*>(command->Untyped);
+        return Play_3D_Sound(node->FileName, node->X, node->Y, node->Z);
+    }
+    case Command::Play_Animation_Command: {
+        auto* node = static_cast<Command::Play_Animation*>(command->Untyped);
+        return Play_Animation(node->LoopType, node->DeviceName, node->ActionName);
+    }
+    case Command::Play_Sound_Command: {
+        auto* node = static_cast<Command::Play_Sound*>(command->Untyped);
+        return Play_Sound(node->FileName);
+    }
+    case Command::Play_Video_Command: {
+        auto* node = static_cast<Command::Play_Video*>(command->Untyped);
+        return Play_Video(node->FileName);
+    }
+    case Command::Play_Vta_Command: {
+        auto* node = static_cast<Command::Play_Vta*>(command->Untyped);
+        return Play_Vta(node->LoopType, node->VtaName);
+    }
+    case Command::Quit_Game_Command: return Quit_Game();
+    case Command::Remove_Inventory_Command: {
+        auto* node = static_cast<Command::Remove_Inventory*>(command->Untyped);
+        return Remove_Inventory(node->ObjectName);
+    }
+    case Command::Remove_Picture_Command: {
+        auto* node = static_cast<Command::Remove_Picture*>(command->Untyped);
+        return Remove_Picture(node->FileName, node->LocationX, node->LocationY);
+    }
+    case Command::Resume_Beast_Command: {
+        auto* node = static_cast<Command::Resume_Beast*>(command->Untyped);
+        return Resume_Beast(node->BeastKind, node->BeastName);
+    }
+    case Command::Resume_Game_Command: return Resume_Game();
+    case Command::Resume_Sound_Command: {
+        auto* node = static_cast<Command::Resume_Sound*>(command->Untyped);
+        return Resume_Sound(node->Snd_Name);
+    }
+    case Command::Say_Command: {
+        auto* node = static_cast<Command::Say*>(command->Untyped);
+        return Say(node->Lines);
+    }
+    case Command::Schedule_Command: {
+        auto* node = static_cast<Command::Schedule*>(command->Untyped);
+        return Schedule(node->ParameterString, node->NumberOfSeconds);
+    }
+    case Command::Set_Beast_Data_Command: {
+        auto* node = static_cast<Command::Set_Beast_Data*>(command->Untyped);
+        return Set_Beast_Data(node->BeastKind, node->BeastName, node->DataItem, node->Value);
+    }
+    case Command::Set_Orientation_Command: {
+        auto* node = static_cast<Command::Set_Orientation*>(command->Untyped);
+        return Set_Orientation(node->X, node->Y, node->Z, node->W);
+    }
+    case Command::Set_Path_Command: {
+        auto* node = static_cast<Command::Set_Path*>(command->Untyped);
+        return Set_Path(node->Type, node->IDName, node->PathName);
+    }
+    case Command::Show_Animation_Command: {
+        auto* node = static_cast<Command::Show_Animation*>(command->Untyped);
+        return Show_Animation(node->DeviceName, node->ActionName, node->BoolNum);
+    }
+    case Command::Show_Picture_Command: {
+        auto* node = static_cast<Command::Show_Picture*>(command->Untyped);
+        return Show_Picture(node->FileName, node->LocationX, node->LocationY);
+    }
+    case Command::Show_Vta_Command: {
+        auto* node = static_cast<Command::Show_Vta*>(command->Untyped);
+        return Show_Vta(node->VtaName, node->BoolNum);
+    }
+    case Command::Sound_Off_Command: {
+        auto* node = static_cast<Command::Sound_Off*>(command->Untyped);
+        return Sound_Off(node->FileName);
+    }
+    case Command::Stop_Animation_Command: {
+        auto* node = static_cast<Command::Stop_Animation*>(command->Untyped);
+        return Stop_Animation(node->DeviceName, node->ActionName);
+    }
+    case Command::Text_Color_Command: {
+        auto* node = static_cast<Command::Text_Color*>(command->Untyped);
+        return Text_Color(node->Red, node->Green, node->Blue);
+    }
+    case Command::Text_Position_Command: {
+        auto* node = static_cast<Command::Text_Position*>(command->Untyped);
+        return Text_Position(node->X, node->Y);
+    }
+    case Command::Text_Time_Command: {
+        auto* node = static_cast<Command::Text_Time*>(command->Untyped);
+        return Text_Time(node->Time);
+    }
+    case Command::Turn_Flare_On_Off_Command: {
+        auto* node = static_cast<Command::Turn_Flare_On_Off*>(command->Untyped);
+        return Turn_Flare_On_Off(node->GeometryName, node->Switch);
+    }
+    case Command::Undefine_Command: {
+        auto* node = static_cast<Command::Undefine*>(command->Untyped);
+        return Undefine(node->VariableName);
+    }
+    case Command::Vta_Jump_To_Frame_Command: {
+        auto* node = static_cast<Command::Vta_Jump_To_Frame*>(command->Untyped);
+        return Vta_Jump_To_Frame(node->VtaName, node->Frame_Num);
+    }
+    case Command::Wait_Command: {
+        auto* node = static_cast<Command::Wait*>(command->Untyped);
+        return Wait(node->NumberOfSeconds);
+    }
+    }
+    return Error;
+}
+
+// The variable commands. DEFINE writes the global scope and TEMPDEFINE the
+// local one; a copy of a variable that does not exist does nothing.
+
+void GEM::DefineInto(Scope scope, const G::Letters* name, const G::Letters* other)
+{
+    const Variable* variable = GetVariable(*other);
+    if (variable == nullptr) return;
+    if (variable->Type == Variable::Float_Variable)
+        SetVariable(scope, *name, variable->Float);
+    else if (variable->Text != nullptr)
+        SetVariable(scope, *name, *variable->Text);
+}
+
+// A string that evaluates to no text (a variable that is undefined or holds
+// a number) stores an empty text.
+void GEM::DefineInto(Scope scope, const G::Letters* name, const G::String* value)
+{
+    const G::Characters* text = CollapseString(value);
+    SetVariable(scope, *name, text != nullptr ? *text : G::Characters(""));
+}
+
+GEM::ExecutionSummary GEM::Define(G::Letters* name, G::Letters* other)
+{
+    DefineInto(Global, name, other);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Define(G::Letters* name, G::Number* value)
+{
+    SetVariable(Global, *name, CollapseNumber(value));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Define(G::Letters* name, G::String* value)
+{
+    DefineInto(Global, name, value);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Temporary_Define(G::Letters* name, G::Letters* other)
+{
+    DefineInto(Local, name, other);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Temporary_Define(G::Letters* name, G::Number* value)
+{
+    SetVariable(Local, *name, CollapseNumber(value));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Temporary_Define(G::Letters* name, G::String* value)
+{
+    DefineInto(Local, name, value);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Undefine(G::Letters* name)
+{
+    ClearVariable(*name);
+    return Complete;
+}
+
+// The backpack, the game objects and the mouse pick are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Add_Inventory(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Allow_Pickup(Grammar::Letters*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Check_Inventory(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Create_Coordinate(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
+                                             Grammar::Letters*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Create_Object(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Destroy_Object(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
+GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
+
+// Script texts, the chat panel and overlay pictures are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Chat_Off() { return Complete; }
+GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
+GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Say(const char*) { return Complete; }
+GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Text_Color(Grammar::Number*, Grammar::Number*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Text_Position(Grammar::Number*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Text_Time(Grammar::Number*) { return Complete; }
+
+// Sound, CD music and video are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::CD_Music(Grammar::Loop_Type*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Pause_Sound(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Play_2D_Sound(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Play_3D_Sound(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Play_Sound(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Resume_Sound(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Sound_Off(Grammar::Letters*) { return Complete; }
+
+// Level animations, devices and flip-books are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Is_Anim_Playing(Grammar::Letters*, Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Jump_To_Frame(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Pause_On_Frame(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Play_Animation(Grammar::Loop_Type*, Grammar::Letters*, Grammar::Letters*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Play_Vta(Grammar::Loop_Type*, Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Show_Animation(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Show_Vta(Grammar::Letters*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Stop_Animation(Grammar::Letters*, Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Vta_Jump_To_Frame(Grammar::Letters*, Grammar::Number*) { return Complete; }
+
+// Creatures and the player are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Beast(Grammar::Letters*, Grammar::Letters*, Grammar::Number*, Grammar::Number*,
+                                 Grammar::Number*, Grammar::String*, Grammar::String*, Grammar::String*,
+                                 Grammar::String*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Gravity_Level(Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Pause_Beast(Grammar::Letters*, Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Resume_Beast(Grammar::Letters*, Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Set_Beast_Data(Grammar::Letters*, Grammar::String*, Grammar::Letters*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Set_Path(Grammar::Letters*, Grammar::Letters*, Grammar::Letters*) { return Complete; }
+
+// Flow fields, particles, pulses, flares and level textures are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Change_Flow_Field(Grammar::Letters*, Grammar::Letters*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Change_Texture(Grammar::String*, Grammar::String*) { return Complete; }
+GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters*, Grammar::Letters*, Grammar::Letters*, Grammar::Number*,
+                                             Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters*, Grammar::Letters*, Grammar::Number*,
+                                                  Grammar::String*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Destroy_Flow_Field(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Destroy_Particle_System(Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Make_Fog_Pulse(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
+                                          Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
+                                          Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
+                                          Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Make_Texture_Pulse(Grammar::String*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+{
+    return Complete;
+}
+GEM::ExecutionSummary GEM::Turn_Flare_On_Off(Grammar::String*, Grammar::Number*) { return Complete; }
+
+// Scheduled events, key input, the level table and the quit message are not part of the game yet: these commands do nothing.
+
+GEM::ExecutionSummary GEM::Schedule(Grammar::String*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Get_Key_Stroke(bool) { return Complete; }
+GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Quit_Game() { return Complete; }
+
+// Accepted by the parser and doing nothing; WAIT and OPENWEB do not even evaluate their argument.
+
+GEM::ExecutionSummary GEM::Wait(Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Pause_Game() { return Complete; }
+GEM::ExecutionSummary GEM::Resume_Game() { return Complete; }
+GEM::ExecutionSummary GEM::Open_Web(Grammar::String*) { return Complete; }
+GEM::ExecutionSummary GEM::Other(Grammar::Letters*, Grammar::Number*) { return Complete; }
