@@ -807,6 +807,8 @@ int DfChunksInterpret(vx_datafile* df, const vx_df_chunks* chunks)
 
 int DfEndChunkRead(vx_datafile*, vx_uint32, vx_uint32, vx_uint32) { return 1; }
 
+std::uint64_t DfChunkRoom(const vx_datafile* df) { return ChunkRoom(df); }
+
 void DfChunkSkipRest(vx_datafile* df)
 {
     if (df->chunk_end == UINT64_MAX || df->pos >= df->chunk_end) return;

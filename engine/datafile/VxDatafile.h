@@ -172,6 +172,9 @@ int DfChunksInterpret(vx_datafile* df, const vx_df_chunks* chunks);
 int DfEndChunkRead(vx_datafile* df, vx_uint32 id, vx_uint32 length, vx_uint32 count);
 // Passes over what is left of the current chunk.
 void DfChunkSkipRest(vx_datafile* df);
+// What is left of the current chunk, in bytes (binary) or lines (text);
+// UINT64_MAX outside a chunk.
+std::uint64_t DfChunkRoom(const vx_datafile* df);
 
 void DfFileInfoWrite(vx_datafile* df, vx_uint32 file_type);
 void DfEndWrite(vx_datafile* df);
