@@ -76,6 +76,9 @@ public:
     virtual void ShowNativeWindow(void* native, int showCommand) = 0;
     virtual void SetNativeRect(void* native, int x, int y, int width, int height) = 0;
     virtual void RaiseNativeWindow(void* native) = 0;
+    // Full screen at the desktop's size (the frame is stretched to it), or
+    // back to the window's own size and place.
+    virtual void SetNativeFullScreen(void* native, bool fullScreen) = 0;
 
     // Shows a frame in the window's client area.
     virtual void Present(void* native, const FrameImage& frame) = 0;

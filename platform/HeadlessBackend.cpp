@@ -22,6 +22,7 @@ struct HeadlessWindow {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
     int showCommand = win32::SW_HIDE;
+    bool fullScreen = false;
 };
 
 // One state for the process: the back-end object is a thin face over it so
@@ -108,6 +109,12 @@ public:
     }
 
     void RaiseNativeWindow(void*) override {}
+
+    void SetNativeFullScreen(void* native, bool fullScreen) override
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        if (auto it = S().windows.find(native); it != S().windows.end()) it->second.fullScreen = fullScreen;
+    }
 
     void Present(void* native, const FrameImage& frame) override
     {
@@ -327,7 +334,7 @@ std::vector<WindowInfo> Windows()
     std::lock_guard<std::mutex> lock(S().mutex);
     std::vector<WindowInfo> out;
     for (auto& [native, w] : S().windows)
-        out.push_back(WindowInfo{native, w.title, w.x, w.y, w.width, w.height, w.showCommand});
+        out.push_back(WindowInfo{native, w.title, w.x, w.y, w.width, w.height, w.showCommand, w.fullScreen});
     return out;
 }
 

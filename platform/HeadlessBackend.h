@@ -67,6 +67,7 @@ struct WindowInfo {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
     int showCommand = 0;
+    bool fullScreen = false;
 };
 std::vector<WindowInfo> Windows();
 

@@ -7,6 +7,7 @@
 #include "platform/Cpuid.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
+#include "platform/Gdi.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
 #include "platform/Module.h"

@@ -240,6 +240,11 @@ public:
         }
     }
 
+    void SetNativeFullScreen(void* native, bool fullScreen) override
+    {
+        if (SDL_Window* w = Find(native)) SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
     void Present(void* native, const FrameImage& frame) override
     {
         auto it = windows_.find(native);

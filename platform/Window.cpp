@@ -45,6 +45,7 @@ struct Window {
     bool iconic = false;
     bool invalid = false;
     bool destroying = false;
+    bool fullScreen = false;
     std::map<int, LONG_PTR> words;
     LONG_PTR userData = 0;
     HWND parent = nullptr;
@@ -1074,6 +1075,16 @@ void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* 
                     frame.pixels.begin() + std::ptrdiff_t(y) * width);
     GetBackend().Present(hwnd->native, frame);
 }
+
+bool SetFullScreen(win32::HWND hwnd, bool fullScreen)
+{
+    if (!Live(hwnd) || !hwnd->native) return false;
+    GetBackend().SetNativeFullScreen(hwnd->native, fullScreen);
+    hwnd->fullScreen = fullScreen;
+    return true;
+}
+
+bool IsFullScreen(win32::HWND hwnd) { return Live(hwnd) && hwnd->fullScreen; }
 
 win32::HINSTANCE ProgramInstance()
 {

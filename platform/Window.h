@@ -111,6 +111,11 @@ void* NativeWindowOf(win32::HWND hwnd);
 // Presents a frame of 0x00RRGGBB pixels in the window's client area.
 void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* pixels, int pitchPixels);
 
+// Shows the window full screen (its frames stretched to the desktop) or
+// back in its own rectangle; false for a window that is not live.
+bool SetFullScreen(win32::HWND hwnd, bool fullScreen);
+bool IsFullScreen(win32::HWND hwnd);
+
 // The program's own instance handle.
 win32::HINSTANCE ProgramInstance();
 

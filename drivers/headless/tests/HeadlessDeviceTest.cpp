@@ -9,6 +9,7 @@
 #include "engine/device/VxDevice.h"
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
 #include "platform/HeadlessBackend.h"
@@ -281,6 +282,100 @@ TEST_F(VxHeadlessDevice, DeviceIsFoundByNameAndAnswersItsProperties)
     // A second begin of the module while its device lives is refused.
     vx_object* second = nullptr;
     EXPECT_EQ(VxDevAdd(&second, "headless", nullptr), VX_ERROR_FAILED);
+}
+
+// The window devices share the headless one's code; the frame goes to the
+// window the setup names, windowed or full screen, and their identifier is
+// their module name.
+win32::LRESULT PlainWindowProc(win32::HWND h, win32::UINT m, win32::WPARAM w, win32::LPARAM l)
+{
+    return win32::DefWindowProcA(h, m, w, l);
+}
+
+struct WindowDeviceCase {
+    const char* module;
+    bool fullScreen;
+};
+class VxWindowDevices : public VxHeadlessDevice, public ::testing::WithParamInterface<WindowDeviceCase> {};
+
+TEST_P(VxWindowDevices, PresentIntoTheGivenWindow)
+{
+    const WindowDeviceCase& c = GetParam();
+    win32::WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainWindowProc;
+    wc.hInstance = platform::ProgramInstance();
+    wc.lpszClassName = "WindowDeviceTest";
+    win32::RegisterClassA(&wc);
+    win32::HWND game = win32::CreateWindowExA(0, "WindowDeviceTest", "game", win32::WS_POPUP, 0, 0, 40, 30, nullptr,
+                                              nullptr, platform::ProgramInstance(), nullptr);
+    ASSERT_NE(game, nullptr);
+
+    vx_object* device = nullptr;
+    ASSERT_EQ(VxDevAdd(&device, c.module, nullptr), VX_OK);
+    EXPECT_STREQ(device->dispatch->identifier(device), c.module);
+    // No size given: the window's client area, or the desktop full screen.
+    ASSERT_EQ(VxDevBeginVar(&screen, c.module, VX_TOKEN_WINDOW_HANDLE_H, game, VX_TOKEN_WINDOW_FULLSCREEN_B,
+                            c.fullScreen ? 1 : 0, VX_TOKEN_WIDTH_I32, 0, VX_TOKEN_HEIGHT_I32, 0,
+                            VX_TOKEN_PIXEL_BITS_I32, 8, 0),
+              VX_OK);
+    EXPECT_EQ(screen->type, VX_PMT_INDEX_8);
+    if (c.fullScreen) {
+        EXPECT_EQ(screen->width, win32::GetSystemMetrics(win32::SM_CXSCREEN));
+        EXPECT_EQ(screen->height, win32::GetSystemMetrics(win32::SM_CYSCREEN));
+    } else {
+        EXPECT_EQ(screen->width, 40);
+        EXPECT_EQ(screen->height, 30);
+    }
+    EXPECT_EQ(platform::IsFullScreen(game), c.fullScreen);
+
+    // 8-bit frames show through the palette.
+    const vx_uint32 red = 0xFF0000;
+    ASSERT_EQ(VxPixelmapPaletteEntrySet(screen, 7, red), VX_OK);
+    vx_pixelmap* back = VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(VxPixelmapFill(back, 7), VX_OK);
+    ASSERT_EQ(VxPixelmapDoubleBuffer(screen, back), VX_OK);
+    const auto frames = platform::headless::Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].native, platform::NativeWindowOf(game));
+    EXPECT_EQ(frames[0].image.pixels[0], red);
+
+    // Only 8-, 15- and 16-bit modes are offered.
+    vx_pixelmap* deep = nullptr;
+    EXPECT_NE(VxDevBeginVar(&deep, c.module, VX_TOKEN_WINDOW_HANDLE_H, game, VX_TOKEN_PIXEL_BITS_I32, 24, 0), VX_OK);
+
+    // Ending the screen leaves the window, out of full screen.
+    EXPECT_EQ(VxPixelmapFree(back), VX_OK);
+    EXPECT_EQ(VxDevEnd(), VX_OK);
+    screen = nullptr;
+    EXPECT_TRUE(win32::IsWindow(game));
+    EXPECT_FALSE(platform::IsFullScreen(game));
+    win32::DestroyWindow(game);
+    win32::UnregisterClassA("WindowDeviceTest", platform::ProgramInstance());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, VxWindowDevices,
+                         ::testing::Values(WindowDeviceCase{"3dfx_win", false}, WindowDeviceCase{"3dfx_win", true},
+                                           WindowDeviceCase{"DDRAW", false}),
+                         [](const ::testing::TestParamInfo<WindowDeviceCase>& info) {
+                             return CaseName(info.param.module) + (info.param.fullScreen ? "FullScreen" : "Windowed");
+                         });
+
+TEST_F(VxHeadlessDevice, WindowDeviceWithoutAWindowShowsItsOwn)
+{
+    ASSERT_EQ(VxDevBegin(&screen, "3dfx_win,w=32,h=16,b=16"), VX_OK);
+    vx_value hwnd{};
+    ASSERT_EQ(screen->dispatch->query(screen, &hwnd, VX_TOKEN_WINDOW_HANDLE_H), VX_OK);
+    auto* window = static_cast<win32::HWND>(hwnd.p);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(win32::IsWindowVisible(window));
+    win32::RECT r{};
+    win32::GetClientRect(window, &r);
+    EXPECT_EQ(r.right, 32);
+    EXPECT_EQ(r.bottom, 16);
+    EXPECT_EQ(VxDevEnd(), VX_OK);
+    screen = nullptr;
+    EXPECT_FALSE(win32::IsWindow(window));
 }
 
 }  // namespace

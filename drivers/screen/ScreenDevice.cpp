@@ -1,9 +1,18 @@
-// The headless display device: a screen without a display. Its output
-// facility opens a screen pixelmap of the requested size and pixel type
-// (8-bit indexed with a palette, 15- or 16-bit RGB); double buffering into
-// the screen hands the frame, turned into 0x00RRGGBB, to the platform's
-// PresentFrame on a hidden window of the device's own class, where the
-// headless back-end records it.
+// The display devices of the platform's windows. One implementation
+// serves three modules, which differ only in where the frame goes:
+//  - "headless": a screen without a display; each frame goes to a hidden
+//    window of the device's own class, where the headless back-end records
+//    it;
+//  - "3dfx_win" and "DDRAW": each frame goes to the window the setup names
+//    (WINDOW_HANDLE_H), shown in it or, with WINDOW_FULLSCREEN_B, full
+//    screen; without a window they show one of their own.
+// Each output facility opens a screen pixelmap of the requested size and
+// pixel type (8-bit indexed with a palette, 15- or 16-bit RGB; no other
+// depth is offered). Double buffering into the screen hands the frame,
+// turned into 0x00RRGGBB (8-bit through the palette), to the platform's
+// PresentFrame, which updates the window's texture from it. The module's
+// name, its title and whether it presents into a given window come from
+// its build (QEL_SCREEN_NAME, QEL_SCREEN_TITLE, QEL_SCREEN_WINDOWED).
 //
 // The module imports the engine rather than copying it. Its records are
 // engine resource blocks; its objects answer their properties from the
@@ -26,10 +35,13 @@
 
 namespace {
 
-constexpr char kName[] = "headless";
-constexpr char kTitle[] = "Headless Display";
+constexpr char kName[] = QEL_SCREEN_NAME;
+constexpr char kTitle[] = QEL_SCREEN_TITLE;
 constexpr char kCreator[] = "Velmorrow";
-constexpr char kWindowClass[] = "VxHeadlessScreen";
+constexpr char kWindowClass[] = QEL_SCREEN_CLASS;
+// Whether frames go to the window the setup gives (and its own windows
+// are shown), or to a hidden window of the device's own.
+constexpr bool kWindowed = QEL_SCREEN_WINDOWED != 0;
 constexpr vx_int32 kMaxSize = 4096;
 constexpr vx_uint32 kVersion = 0x00010000;
 
@@ -51,6 +63,8 @@ struct Screen {
     vx_int32 bits;  // 8, 15 or 16
     vx_boolean indexed;
     win32::HWND window;
+    vx_boolean own_window;   // made by the device, destroyed with the screen
+    vx_boolean full_screen;  // the given window was put full screen
     Clut clut;
     vx_clut* clut_object;  // &clut.head, answered as CLUT_O by 8-bit screens
     vx_uint32 palette[256];
@@ -149,6 +163,9 @@ void ReleaseWindowClass()
 
 win32::HWND NewWindow(int width, int height)
 {
+    win32::RECT r{0, 0, width, height};
+    const win32::DWORD style = kWindowed ? win32::WS_OVERLAPPEDWINDOW : win32::WS_POPUP;
+    if (kWindowed) win32::AdjustWindowRect(&r, style, 0);
     if (g_windowClassUsers++ == 0) {
         win32::WNDCLASSA wc;
         wc.lpfnWndProc = win32::DefWindowProcA;
@@ -156,9 +173,12 @@ win32::HWND NewWindow(int width, int height)
         wc.lpszClassName = kWindowClass;
         win32::RegisterClassA(&wc);
     }
-    // Never shown: the back-end records what is presented in it.
-    return win32::CreateWindowExA(0, kWindowClass, kTitle, win32::WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                  platform::ProgramInstance(), nullptr);
+    // Headless, never shown: the back-end records what is presented in it.
+    win32::HWND hwnd = win32::CreateWindowExA(0, kWindowClass, kTitle, style, kWindowed ? win32::CW_USEDEFAULT : 0,
+                                              kWindowed ? win32::CW_USEDEFAULT : 0, r.right - r.left, r.bottom - r.top,
+                                              nullptr, nullptr, platform::ProgramInstance(), nullptr);
+    if (hwnd && kWindowed) win32::ShowWindow(hwnd, win32::SW_SHOW);
+    return hwnd;
 }
 
 // Turns the screen into 0x00RRGGBB, each channel widened by repeating its
@@ -203,9 +223,11 @@ vx_error ScreenFree(vx_pixelmap* pm)
             *p = s->next;
             break;
         }
-    if (s->window) {
+    if (s->window && s->own_window) {
         win32::DestroyWindow(s->window);
         ReleaseWindowClass();
+    } else if (s->window && s->full_screen) {
+        platform::SetFullScreen(s->window, false);
     }
     delete[] s->frame;
     VxResFree(s);
@@ -266,12 +288,35 @@ const vx_clut_dispatch kClutTable = {{}, ClutEntrySet, nullptr, ClutEntrySetMany
 
 Device* AsDevice(vx_object* self) { return reinterpret_cast<Device*>(self); }
 
-// A requested mode: the size and the pixel type, from the setup's pairs.
+// A requested mode: the size and the pixel type, from the setup's pairs,
+// and the window to present in.
 struct Mode {
     vx_int32 width = 640, height = 480;
     vx_uint8 type = VX_PMT_RGB_565;
+    win32::HWND window = nullptr;
+    bool full_screen = false;
     bool ok = true;
 };
+
+// The size a window device takes when the setup gives none (or 0): the
+// desktop's full screen, else the given window's client area.
+void SizeFromWindow(Mode& m, bool width_given, bool height_given)
+{
+    if (!kWindowed) return;
+    vx_int32 w = 0, h = 0;
+    if (m.full_screen) {
+        w = win32::GetSystemMetrics(win32::SM_CXSCREEN);
+        h = win32::GetSystemMetrics(win32::SM_CYSCREEN);
+    } else if (m.window && win32::IsWindow(m.window)) {
+        win32::RECT r{};
+        win32::GetClientRect(m.window, &r);
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+    }
+    if (w <= 0 || h <= 0) return;
+    if (!width_given) m.width = w;
+    if (!height_given) m.height = h;
+}
 
 Mode ModeOf(const vx_token_value* tvl)
 {
@@ -279,10 +324,19 @@ Mode ModeOf(const vx_token_value* tvl)
     vx_int32 bits = 0;
     int indexed = -1;
     bool typed = false;
+    bool width_given = false, height_given = false;
     for (const vx_token_value* tv = tvl; tv && tv->t; ++tv) {
         switch (tv->t) {
-        case VX_TOKEN_WIDTH_I32: m.width = tv->v.i32; break;
-        case VX_TOKEN_HEIGHT_I32: m.height = tv->v.i32; break;
+        case VX_TOKEN_WIDTH_I32:
+            m.width = tv->v.i32;
+            width_given = !kWindowed || m.width != 0;
+            break;
+        case VX_TOKEN_HEIGHT_I32:
+            m.height = tv->v.i32;
+            height_given = !kWindowed || m.height != 0;
+            break;
+        case VX_TOKEN_WINDOW_HANDLE_H: m.window = static_cast<win32::HWND>(tv->v.p); break;
+        case VX_TOKEN_WINDOW_FULLSCREEN_B: m.full_screen = tv->v.b != 0; break;
         case VX_TOKEN_PIXEL_BITS_I32: bits = tv->v.i32; break;
         case VX_TOKEN_INDEXED_B: indexed = tv->v.b ? 1 : 0; break;
         case VX_TOKEN_PIXEL_TYPE_U8:
@@ -292,6 +346,7 @@ Mode ModeOf(const vx_token_value* tvl)
         default: break;
         }
     }
+    if (!width_given || !height_given) SizeFromWindow(m, width_given, height_given);
     if (bits && !typed) {
         m.type = VX_PMT_COUNT;
         if (bits == 8)
@@ -366,7 +421,13 @@ vx_error PixelmapNew(vx_object* self, vx_pixelmap** pp, vx_token_value* tvl)
     // A grey ramp until the game sets its palette.
     for (int i = 0; i < 256; ++i)
         s->palette[i] = static_cast<vx_uint32>(i * 0x010101);
-    s->window = NewWindow(m.width, m.height);
+    if (kWindowed && m.window && win32::IsWindow(m.window)) {
+        s->window = m.window;
+        if (m.full_screen) s->full_screen = platform::SetFullScreen(s->window, true);
+    } else {
+        s->window = NewWindow(m.width, m.height);
+        s->own_window = 1;
+    }
     if (!s->window) {
         ReleaseWindowClass();
         delete[] s->frame;
