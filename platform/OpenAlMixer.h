@@ -1,0 +1,19 @@
+// The OpenAL Soft mixer: one device and one context for the process, a
+// static DirectSound buffer as an AL buffer with one source. Distances use
+// AL's inverse-distance-clamped model with DirectSound's numbers (reference
+// distance = minimum distance); muting beyond the maximum distance is a
+// source gain of 0. Stereo buffers placed in 3D are down-mixed to mono when
+// uploaded. OpenAL Soft's "null" output (ALSOFT_DRIVERS=null) serves
+// machines without a sound card.
+#pragma once
+
+#include <memory>
+
+#include "platform/SoundMixer.h"
+
+namespace platform {
+
+// Opens the default device; null when it cannot be opened.
+std::unique_ptr<SoundMixer> CreateOpenAlMixer();
+
+}  // namespace platform

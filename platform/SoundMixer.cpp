@@ -1,0 +1,49 @@
+#include "platform/SoundMixer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Backend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/OpenAlMixer.h"
+
+namespace platform {
+namespace {
+
+SoundOutput chosen = SoundOutput::Auto;
+
+SoundOutput FromEnvironment()
+{
+    const char* value = std::getenv("QEL_SOUND");
+    if (value == nullptr || *value == '\0') return SoundOutput::Auto;
+    if (std::strcmp(value, "openal") == 0) return SoundOutput::OpenAl;
+    if (std::strcmp(value, "simulated") == 0) return SoundOutput::Simulated;
+    if (std::strcmp(value, "none") == 0) return SoundOutput::None;
+    return SoundOutput::Auto;
+}
+
+// The OpenAL device is opened once, on first use, and closed at exit; a
+// failed open is not retried.
+SoundMixer* OpenAl()
+{
+    static std::unique_ptr<SoundMixer> mixer = CreateOpenAlMixer();
+    return mixer.get();
+}
+
+}  // namespace
+
+void SetSoundOutput(SoundOutput output) { chosen = output; }
+
+SoundMixer* CurrentSoundMixer()
+{
+    SoundOutput output = chosen;
+    if (output == SoundOutput::Auto) output = FromEnvironment();
+    if (output == SoundOutput::Auto) output = IsHeadless() ? SoundOutput::Simulated : SoundOutput::OpenAl;
+    switch (output) {
+    case SoundOutput::Simulated: return headless::SimulatedMixer();
+    case SoundOutput::OpenAl: return OpenAl();
+    default: return nullptr;
+    }
+}
+
+}  // namespace platform
