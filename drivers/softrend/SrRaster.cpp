@@ -1,0 +1,544 @@
+#include "drivers/softrend/SrRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/pixelmap/VxPixelmap.h"
+
+namespace softrend {
+namespace {
+
+constexpr int kSub = 16;  // sub-pixel steps per pixel
+constexpr int kRun = 16;  // pixels between perspective divisions
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)  // b > 0
+{
+    std::int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+inline int Mod(int a, int m)
+{
+    const int r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+inline int Address(int i, int size, std::uint8_t mode)
+{
+    switch (mode) {
+    case SR_CLAMP: return i < 0 ? 0 : i >= size ? size - 1 : i;
+    case SR_MIRROR: {
+        const int m = Mod(i, 2 * size);
+        return m < size ? m : 2 * size - 1 - m;
+    }
+    default: return (size & (size - 1)) == 0 ? (i & (size - 1)) : Mod(i, size);
+    }
+}
+
+// The texel at (u, v) in 16.16 texels, its raw value in *raw.
+inline std::uint32_t Texel(const SrContext& c, std::int32_t u, std::int32_t v, std::uint32_t* raw)
+{
+    const int x = Address(u >> 16, c.tex_w, c.address_u);
+    const int y = Address(v >> 16, c.tex_h, c.address_v);
+    const std::uint8_t* row = c.tex + y * c.tex_pitch;
+    switch (c.tex_type) {
+    case VX_PMT_INDEX_8: *raw = row[x]; return c.tex_palette[row[x]];
+    case VX_PMT_RGB_555: {
+        const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+        *raw = p;
+        const std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+        return ((r << 19 | r << 14) & 0xFF0000) | ((g << 11 | g << 6) & 0xFF00) | (b << 3 | b >> 2);
+    }
+    case VX_PMT_RGB_565: {
+        const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+        *raw = p;
+        const std::uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        return ((r << 19 | r << 14) & 0xFF0000) | ((g << 10 | g << 4) & 0xFF00) | (b << 3 | b >> 2);
+    }
+    case VX_PMT_RGB_888: {
+        const std::uint8_t* p = row + 3 * x;
+        *raw = p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16;
+        return *raw;
+    }
+    default: {  // four bytes: blue, green, red, then unused or alpha
+        const std::uint8_t* p = row + 4 * x;
+        *raw = p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16;
+        return *raw;
+    }
+    }
+}
+
+template <int DEST>
+inline std::uint32_t Pack(const SrContext& c, int r, int g, int b)
+{
+    if constexpr (DEST == 0)
+        return c.inverse[(r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)];
+    else if constexpr (DEST == 1)
+        return static_cast<std::uint32_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    else
+        return static_cast<std::uint32_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+template <int DEST>
+inline void Unpack(const SrContext& c, const std::uint8_t* row, int x, int* r, int* g, int* b)
+{
+    if constexpr (DEST == 0) {
+        const std::uint32_t p = c.dest_palette[row[x]];
+        *r = static_cast<int>(p >> 16 & 255);
+        *g = static_cast<int>(p >> 8 & 255);
+        *b = static_cast<int>(p & 255);
+    } else {
+        const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+        if constexpr (DEST == 1) {
+            *r = static_cast<int>((p >> 10 & 31) << 3 | (p >> 12 & 7));
+            *g = static_cast<int>((p >> 5 & 31) << 3 | (p >> 7 & 7));
+        } else {
+            *r = static_cast<int>((p >> 11 & 31) << 3 | (p >> 13 & 7));
+            *g = static_cast<int>((p >> 5 & 63) << 2 | (p >> 9 & 3));
+        }
+        *b = static_cast<int>((p & 31) << 3 | (p >> 2 & 7));
+    }
+}
+
+template <int DEST>
+inline void Store(std::uint8_t* row, int x, std::uint32_t v)
+{
+    if constexpr (DEST == 0)
+        row[x] = static_cast<std::uint8_t>(v);
+    else
+        reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(v);
+}
+
+inline bool DepthPass(std::uint8_t test, std::uint32_t key, std::uint32_t held)
+{
+    switch (test) {
+    case SR_LESS: return key < held;
+    case SR_LESS_EQUAL: return key <= held;
+    case SR_GREATER: return key > held;
+    case SR_GREATER_EQUAL: return key >= held;
+    case SR_EQUAL: return key == held;
+    case SR_NOT_EQUAL: return key != held;
+    default: return true;
+    }
+}
+
+// The attribute planes of one triangle: value at pixel (x, y) is
+// base + dx x + dy y.
+struct Plane {
+    double base = 0, dx = 0, dy = 0;
+    double At(int x, int y) const { return base + dx * x + dy * y; }
+};
+
+struct Setup {
+    Plane s, r, g, b, u, v, w, fog;  // u, v are u/w, v/w when perspective, w is 1/w
+};
+
+using SpanFn = void (*)(SrContext& c, const Setup& t, int y, int x0, int x1);
+
+inline std::int32_t Fixed(double v)
+{
+    v *= 65536.0;
+    if (v > 2147483000.0) v = 2147483000.0;
+    if (v < -2147483000.0) v = -2147483000.0;
+    return static_cast<std::int32_t>(v);
+}
+
+template <int DEST, bool TEX, bool SMOOTH, bool PERSP, bool GENERAL>
+void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
+{
+    std::uint8_t* row = c.colour + y * c.colour_pitch;
+    std::uint16_t* zrow =
+        c.depth ? reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch)
+                : nullptr;
+    std::int32_t z = Fixed(t.s.At(x0, y));
+    const std::int32_t dz = Fixed(t.s.dx);
+    std::int32_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
+    if constexpr (SMOOTH) {
+        r = Fixed(t.r.At(x0, y));
+        g = Fixed(t.g.At(x0, y));
+        b = Fixed(t.b.At(x0, y));
+        dr = Fixed(t.r.dx);
+        dg = Fixed(t.g.dx);
+        db = Fixed(t.b.dx);
+    }
+    std::int32_t f = 0, df = 0;
+    if constexpr (GENERAL) {
+        if (c.fog) {
+            f = Fixed(t.fog.At(x0, y));
+            df = Fixed(t.fog.dx);
+        }
+    }
+    // Texture coordinates step affinely across each run.
+    std::int32_t u = 0, v = 0, du = 0, dv = 0;
+    double uw = 0, vw = 0, iw = 0;
+    int run_end = x1 + 1;
+    auto start_run = [&](int x) {
+        if constexpr (PERSP) {
+            const int n = std::min(kRun, x1 + 1 - x);
+            const double iw0 = iw, iw1 = iw + t.w.dx * n;
+            const double u0 = uw / iw0, v0 = vw / iw0;
+            const double u1 = (uw + t.u.dx * n) / iw1, v1 = (vw + t.v.dx * n) / iw1;
+            u = Fixed(u0);
+            v = Fixed(v0);
+            du = Fixed((u1 - u0) / n);
+            dv = Fixed((v1 - v0) / n);
+            uw += t.u.dx * n;
+            vw += t.v.dx * n;
+            iw = iw1;
+            run_end = x + n;
+        }
+    };
+    if constexpr (TEX) {
+        if constexpr (PERSP) {
+            uw = t.u.At(x0, y);
+            vw = t.v.At(x0, y);
+            iw = t.w.At(x0, y);
+            start_run(x0);
+        } else {
+            u = Fixed(t.u.At(x0, y));
+            v = Fixed(t.v.At(x0, y));
+            du = Fixed(t.u.dx);
+            dv = Fixed(t.v.dx);
+        }
+    }
+    const int mr = c.flat_r + (c.flat_r >> 7), mg = c.flat_g + (c.flat_g >> 7), mb = c.flat_b + (c.flat_b >> 7);
+    int first = -1, last = -1;
+    for (int x = x0; x <= x1; ++x) {
+        if constexpr (TEX && PERSP) {
+            if (x == run_end) start_run(x);
+        }
+        const std::uint32_t key = static_cast<std::uint32_t>(z ^ static_cast<std::int32_t>(0x80000000u)) >> 16;
+        bool draw;
+        if constexpr (GENERAL) {
+            const std::uint32_t k = c.forced_depth >= 0 ? static_cast<std::uint32_t>(c.forced_depth) : key;
+            draw = !zrow || DepthPass(c.depth_test, k, zrow[x]);
+            while (draw) {
+                int cr, cg, cb;
+                if constexpr (TEX) {
+                    std::uint32_t raw;
+                    const std::uint32_t tx = Texel(c, u, v, &raw);
+                    if (c.key0 && raw == 0) break;
+                    cr = static_cast<int>(tx >> 16 & 255);
+                    cg = static_cast<int>(tx >> 8 & 255);
+                    cb = static_cast<int>(tx & 255);
+                    if (c.modulate) {
+                        if constexpr (SMOOTH) {
+                            const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
+                            cr = cr * (sr + (sr >> 7)) >> 8;
+                            cg = cg * (sg + (sg >> 7)) >> 8;
+                            cb = cb * (sb + (sb >> 7)) >> 8;
+                        } else {
+                            cr = cr * mr >> 8;
+                            cg = cg * mg >> 8;
+                            cb = cb * mb >> 8;
+                        }
+                    }
+                } else if constexpr (SMOOTH) {
+                    cr = r >> 16;
+                    cg = g >> 16;
+                    cb = b >> 16;
+                } else {
+                    cr = c.flat_r;
+                    cg = c.flat_g;
+                    cb = c.flat_b;
+                }
+                if (c.fog) {
+                    const int fa = std::clamp(f >> 16, 0, 256);
+                    cr += (c.fog_r - cr) * fa >> 8;
+                    cg += (c.fog_g - cg) * fa >> 8;
+                    cb += (c.fog_b - cb) * fa >> 8;
+                }
+                if (c.blend != SR_OPAQUE) {
+                    int hr, hg, hb;
+                    Unpack<DEST>(c, row, x, &hr, &hg, &hb);
+                    const int a = c.alpha;
+                    switch (c.blend) {
+                    case SR_ADDITIVE:
+                        cr = std::min(255, hr + (cr * a >> 8));
+                        cg = std::min(255, hg + (cg * a >> 8));
+                        cb = std::min(255, hb + (cb * a >> 8));
+                        break;
+                    case SR_REDUCE:
+                        cr = hr * (256 - (cr * a >> 8)) >> 8;
+                        cg = hg * (256 - (cg * a >> 8)) >> 8;
+                        cb = hb * (256 - (cb * a >> 8)) >> 8;
+                        break;
+                    default:
+                        cr = hr + ((cr - hr) * a >> 8);
+                        cg = hg + ((cg - hg) * a >> 8);
+                        cb = hb + ((cb - hb) * a >> 8);
+                        break;
+                    }
+                }
+                Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
+                if (zrow && c.depth_write) zrow[x] = static_cast<std::uint16_t>(k);
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+            f += df;
+        } else {
+            draw = key < zrow[x];
+            if (draw) {
+                int cr, cg, cb;
+                if constexpr (TEX) {
+                    std::uint32_t raw;
+                    const std::uint32_t tx = Texel(c, u, v, &raw);
+                    if constexpr (SMOOTH) {
+                        const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
+                        cr = static_cast<int>(tx >> 16 & 255) * (sr + (sr >> 7)) >> 8;
+                        cg = static_cast<int>(tx >> 8 & 255) * (sg + (sg >> 7)) >> 8;
+                        cb = static_cast<int>(tx & 255) * (sb + (sb >> 7)) >> 8;
+                    } else {
+                        cr = static_cast<int>(tx >> 16 & 255) * mr >> 8;
+                        cg = static_cast<int>(tx >> 8 & 255) * mg >> 8;
+                        cb = static_cast<int>(tx & 255) * mb >> 8;
+                    }
+                } else if constexpr (SMOOTH) {
+                    cr = r >> 16;
+                    cg = g >> 16;
+                    cb = b >> 16;
+                } else {
+                    cr = c.flat_r;
+                    cg = c.flat_g;
+                    cb = c.flat_b;
+                }
+                Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
+                zrow[x] = static_cast<std::uint16_t>(key);
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        z += dz;
+        if constexpr (SMOOTH) {
+            r += dr;
+            g += dg;
+            b += db;
+        }
+        if constexpr (TEX) {
+            u += du;
+            v += dv;
+        }
+    }
+    if (first >= 0) {
+        c.written_x0 = std::min(c.written_x0, first);
+        c.written_x1 = std::max(c.written_x1, last);
+        c.written_y0 = std::min(c.written_y0, y);
+        c.written_y1 = std::max(c.written_y1, y);
+        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
+    }
+}
+
+template <int DEST, bool TEX, bool SMOOTH, bool PERSP>
+constexpr SpanFn Pick(bool general)
+{
+    return general ? &Span<DEST, TEX, SMOOTH, PERSP, true> : &Span<DEST, TEX, SMOOTH, PERSP, false>;
+}
+
+template <int DEST>
+SpanFn PickDest(bool tex, bool smooth, bool persp, bool general)
+{
+    if (tex) {
+        if (smooth) return persp ? Pick<DEST, true, true, true>(general) : Pick<DEST, true, true, false>(general);
+        return persp ? Pick<DEST, true, false, true>(general) : Pick<DEST, true, false, false>(general);
+    }
+    // Untextured spans have nothing to divide.
+    return smooth ? Pick<DEST, false, true, false>(general) : Pick<DEST, false, false, false>(general);
+}
+
+SpanFn ChooseSpan(const SrContext& c)
+{
+    const bool tex = c.tex != nullptr;
+    const bool general = c.blend != SR_OPAQUE || c.fog || c.key0 || !c.depth || !c.depth_write ||
+                         c.depth_test != SR_LESS || c.forced_depth >= 0 || (tex && !c.modulate);
+    const bool persp = tex && c.perspective;
+    switch (c.colour_type) {
+    case VX_PMT_INDEX_8: return PickDest<0>(tex, c.smooth, persp, general);
+    case VX_PMT_RGB_555: return PickDest<1>(tex, c.smooth, persp, general);
+    default: return PickDest<2>(tex, c.smooth, persp, general);
+    }
+}
+
+Plane MakePlane(const float* x, const float* y, double det, double f0, double f1, double f2)
+{
+    Plane p;
+    p.dx = ((f1 - f0) * (y[2] - y[0]) - (f2 - f0) * (y[1] - y[0])) / det;
+    p.dy = ((f2 - f0) * (x[1] - x[0]) - (f1 - f0) * (x[2] - x[0])) / det;
+    // Pixel (i, j) is sampled at i + 0.5, j + 0.5.
+    p.base = f0 - p.dx * (x[0] - 0.5) - p.dy * (y[0] - 0.5);
+    return p;
+}
+
+}  // namespace
+
+std::uint32_t SrPack(const SrContext& c, int r, int g, int b)
+{
+    switch (c.colour_type) {
+    case VX_PMT_INDEX_8: return Pack<0>(c, r, g, b);
+    case VX_PMT_RGB_555: return Pack<1>(c, r, g, b);
+    default: return Pack<2>(c, r, g, b);
+    }
+}
+
+void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d)
+{
+    const SrVertex* v[3] = {&a, &b, &d};
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
+        Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
+    }
+    std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    // Edges i -> i+1; the inside is where every edge function is positive,
+    // or zero on a top or left edge.
+    std::int64_t ex[3], ey[3], px[3], py[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        px[i] = X[i];
+        py[i] = Y[i];
+        ex[i] = X[j] - X[i];
+        ey[i] = Y[j] - Y[i];
+        const bool top_left = ey[i] < 0 || (ey[i] == 0 && ex[i] > 0);
+        bias[i] = top_left ? 0 : 1;
+    }
+    const std::int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
+    int y0 = static_cast<int>(CeilDiv(ymin - kSub / 2, kSub));
+    int y1 = static_cast<int>(FloorDiv(ymax - kSub / 2, kSub));
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, c.height - 1);
+    if (y0 > y1) return;
+
+    // Attribute planes from the snapped corners.
+    const float fx[3] = {static_cast<float>(X[0]) / kSub, static_cast<float>(X[1]) / kSub,
+                         static_cast<float>(X[2]) / kSub};
+    const float fy[3] = {static_cast<float>(Y[0]) / kSub, static_cast<float>(Y[1]) / kSub,
+                         static_cast<float>(Y[2]) / kSub};
+    const double det = static_cast<double>(area) / (kSub * kSub);
+    Setup t;
+    t.s = MakePlane(fx, fy, det, v[0]->s, v[1]->s, v[2]->s);
+    if (c.smooth) {
+        t.r = MakePlane(fx, fy, det, v[0]->r, v[1]->r, v[2]->r);
+        t.g = MakePlane(fx, fy, det, v[0]->g, v[1]->g, v[2]->g);
+        t.b = MakePlane(fx, fy, det, v[0]->b, v[1]->b, v[2]->b);
+    }
+    if (c.fog) {
+        // The fog amount as 0..256 in the span's 16.16 steps.
+        t.fog = MakePlane(fx, fy, det, v[0]->fog * 256.0, v[1]->fog * 256.0, v[2]->fog * 256.0);
+    }
+    if (c.tex) {
+        if (c.perspective) {
+            t.u = MakePlane(fx, fy, det, v[0]->u * v[0]->iw, v[1]->u * v[1]->iw, v[2]->u * v[2]->iw);
+            t.v = MakePlane(fx, fy, det, v[0]->v * v[0]->iw, v[1]->v * v[1]->iw, v[2]->v * v[2]->iw);
+            t.w = MakePlane(fx, fy, det, v[0]->iw, v[1]->iw, v[2]->iw);
+        } else {
+            t.u = MakePlane(fx, fy, det, v[0]->u, v[1]->u, v[2]->u);
+            t.v = MakePlane(fx, fy, det, v[0]->v, v[1]->v, v[2]->v);
+        }
+    }
+    const SpanFn span = ChooseSpan(c);
+    for (int y = y0; y <= y1; ++y) {
+        const std::int64_t Py = static_cast<std::int64_t>(y) * kSub + kSub / 2;
+        std::int64_t lo = 0, hi = c.width - 1;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            // ex (Py - py) - ey (Px - px) >= bias, with Px = 16 x + 8.
+            const std::int64_t K = ex[i] * (Py - py[i]) + ey[i] * px[i] - bias[i];
+            if (ey[i] < 0) {
+                const std::int64_t a = -ey[i];
+                lo = std::max(lo, CeilDiv(-K - a * (kSub / 2), a * kSub));
+            } else if (ey[i] > 0) {
+                hi = std::min(hi, FloorDiv(K - ey[i] * (kSub / 2), ey[i] * kSub));
+            } else if (K < 0) {
+                empty = true;
+            }
+        }
+        if (empty || lo > hi) continue;
+        span(c, t, y, static_cast<int>(lo), static_cast<int>(hi));
+    }
+}
+
+namespace {
+
+void Plot(SrContext& c, int x, int y, float s, int r, int g, int b)
+{
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+    std::uint8_t* row = c.colour + y * c.colour_pitch;
+    std::uint16_t* zrow =
+        c.depth ? reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch)
+                : nullptr;
+    const std::uint32_t key = c.forced_depth >= 0 ? static_cast<std::uint32_t>(c.forced_depth) : SrDepthKey(s);
+    if (zrow && !DepthPass(c.depth_test, key, zrow[x])) return;
+    r = std::clamp(r, 0, 255);
+    g = std::clamp(g, 0, 255);
+    b = std::clamp(b, 0, 255);
+    const std::uint32_t p = SrPack(c, r, g, b);
+    if (c.colour_type == VX_PMT_INDEX_8)
+        row[x] = static_cast<std::uint8_t>(p);
+    else
+        reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(p);
+    if (zrow && c.depth_write) zrow[x] = static_cast<std::uint16_t>(key);
+    c.written_x0 = std::min(c.written_x0, x);
+    c.written_x1 = std::max(c.written_x1, x);
+    c.written_y0 = std::min(c.written_y0, y);
+    c.written_y1 = std::max(c.written_y1, y);
+    ++c.pixels_written;
+}
+
+int Channel(float f) { return static_cast<int>(std::clamp(f, 0.0f, 255.0f)); }
+
+}  // namespace
+
+void SrPoint(SrContext& c, const SrVertex& a)
+{
+    Plot(c, static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)), a.s, Channel(a.r), Channel(a.g),
+         Channel(a.b));
+}
+
+void SrLine(SrContext& c, const SrVertex& a, const SrVertex& b)
+{
+    const int x0 = static_cast<int>(std::floor(a.x)), y0 = static_cast<int>(std::floor(a.y));
+    const int x1 = static_cast<int>(std::floor(b.x)), y1 = static_cast<int>(std::floor(b.y));
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= n; ++i) {
+        const float t = n ? static_cast<float>(i) / static_cast<float>(n) : 0.0f;
+        const int x = x0 + static_cast<int>(std::lround((x1 - x0) * static_cast<double>(t)));
+        const int y = y0 + static_cast<int>(std::lround((y1 - y0) * static_cast<double>(t)));
+        const float s = a.s + (b.s - a.s) * t;
+        if (c.smooth)
+            Plot(c, x, y, s, Channel(a.r + (b.r - a.r) * t), Channel(a.g + (b.g - a.g) * t),
+                 Channel(a.b + (b.b - a.b) * t));
+        else
+            Plot(c, x, y, s, Channel(a.r), Channel(a.g), Channel(a.b));
+    }
+}
+
+void SrBuildInverse(std::uint8_t* cube, const std::uint32_t* palette)
+{
+    for (int i = 0; i < 32768; ++i) {
+        const int r = (i >> 10 & 31) << 3 | 4, g = (i >> 5 & 31) << 3 | 4, b = (i & 31) << 3 | 4;
+        int best = 0, best_d = 1 << 30;
+        for (int k = 0; k < 256; ++k) {
+            const int dr = r - static_cast<int>(palette[k] >> 16 & 255);
+            const int dg = g - static_cast<int>(palette[k] >> 8 & 255);
+            const int db = b - static_cast<int>(palette[k] & 255);
+            const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+            if (d < best_d) {
+                best_d = d;
+                best = k;
+            }
+        }
+        cube[i] = static_cast<std::uint8_t>(best);
+    }
+}
+
+}  // namespace softrend

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drivers/softrend/tests/SoftRendScene.h"
+#include "engine/objdb/VxEnable.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class SoftRend : public SoftRendScene {
+protected:
+    void SetUp() override { Open(VX_PMT_RGB_565); }
+};
+
+std::vector<vx_int32> g_rect;
+void OnBounds(vx_actor*, vx_model*, vx_material*, vx_order_table*, vx_uint8, vx_matrix4*, vx_int32 rect[4])
+{
+    g_rect.assign(rect, rect + 4);
+}
+
+TEST_F(SoftRend, LoadedByNameAsTheDefaultRenderer)
+{
+    vx_object* device = nullptr;
+    EXPECT_EQ(VxDevFind(&device, "softrend"), VX_OK);
+    vx_object* renderer = VxV1dbRendererQuery();
+    vx_value v{};
+    ASSERT_EQ(renderer->dispatch->query(renderer, &v, VX_TOKEN_RENDERER_FACILITY_O), VX_OK);
+    auto* facility = static_cast<vx_object*>(v.p);
+    EXPECT_STREQ(facility->dispatch->identifier(facility), "Default-Renderer");
+}
+
+// Two triangles of a quad whose edges run through pixel centres: the
+// left and top edges are drawn, the right and bottom ones are not, and
+// the shared diagonal is drawn once (additive blending would show twice).
+TEST_F(SoftRend, FillRuleOfAQuadOnPixelCentres)
+{
+    vx_material* m = Material("red", 0x800000);
+    m->blend_mode = 5;  // additive: a pixel drawn twice would be brighter
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
+    Render();
+    const vx_uint32 red = P565(0x800000);
+    const Rows expected = {
+        "......",
+        ".####.",
+        ".####.",
+        "......",
+    };
+    EXPECT_EQ(Table(13, 10, 18, 13, {{red, '#'}}), expected);
+}
+
+// Quads whose edges fall between pixel centres cover the pixels whose
+// centres they hold; a row of adjacent quads leaves no gap and no overlap.
+TEST_F(SoftRend, AdjacentQuadsTileWithoutGapsOrOverlap)
+{
+    vx_material* a = Material("a", 0x400000);
+    a->blend_mode = 5;
+    VxMaterialUpdate(a, VX_MODEL_UPDATE_ALL);
+    Place(Quads("q", {Rect(-3.3f, -1.2f, -0.7f, 1.7f, -10), Rect(-0.7f, -1.2f, 2.2f, 1.7f, -10)}, {a}));
+    Render();
+    const vx_uint32 once = P565(0x400000);
+    const Rows expected = {
+        ".......", "######.", "######.", "######.", ".......",
+    };
+    // Columns 13..19, rows 10..14: x from 12.7 to 18.7, y from 10.8 to 13.7.
+    EXPECT_EQ(Table(13, 10, 19, 14, {{once, '#'}}), Rows({".......", "######.", "######.", "######.", "......."}));
+}
+
+// Depth: clear 0xFFFF, the key the engine computes for a point, the test
+// LESS: a nearer quad hides a farther one whichever is drawn first.
+TEST_F(SoftRend, DepthKeyIsTheEnginesAndNearerWins)
+{
+    vx_material* near_m = Material("near", 0x00FF00);
+    vx_material* far_m = Material("far", 0x0000FF);
+    vx_actor* far_a = Place(Quads("far", {Rect(-4, -4, 4, 4, -50)}, {far_m}));
+    Place(Quads("near", {Rect(-2, -2, 2, 2, -10)}, {near_m}));
+    (void)far_a;
+    Render();
+    EXPECT_EQ(Pixel(16, 12), P565(0x00FF00));
+    EXPECT_EQ(Pixel(13, 12), P565(0x0000FF));
+    EXPECT_EQ(Pixel(2, 2), 0u);
+    EXPECT_EQ(Depth(2, 2), 0xFFFF);
+    // The engine's key for the near quad's centre.
+    ASSERT_EQ(VxZbSceneRenderBegin(world, camera, colour, depth), VX_OK);
+    vx_vector3 screen{}, centre{{0, 0, -10}};
+    EXPECT_EQ(VxModelPointToScreen(&screen, &centre) & 0xFFF, 0u);
+    VxZbSceneRenderEnd();
+    EXPECT_EQ(Depth(16, 12), VxFloatToFixedKey(screen.v[2]) >> 16);
+    EXPECT_LT(Depth(16, 12), Depth(13, 12));
+}
+
+// A clip plane keeping x >= -0.5 of the view (screen x 16) cuts the quad; the bounds test
+// of a box beyond it rejects, one across it is partial, one inside accepts.
+TEST_F(SoftRend, ClipPlaneCutsAndBoundsTestHonoursIt)
+{
+    vx_material* m = Material("m", 0xFFFFFF);
+    Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
+    float plane[4] = {1, 0, 0, 0.5f};
+    vx_actor* clip = VxActorAllocate(VX_ACTOR_CLIP_PLANE, plane);
+    VxActorAdd(camera, clip);
+    VxClipPlaneEnable(clip);
+    Render();
+    EXPECT_EQ(Table(13, 10, 18, 13), Rows({"......", "...##.", "...##.", "......"}));
+
+    ASSERT_EQ(VxZbSceneRenderBegin(world, camera, colour, depth), VX_OK);
+    const struct {
+        vx_bounds box;
+        vx_token result;
+    } cases[] = {
+        {{{{-3, -1, -11}}, {{-1, 1, -9}}}, VX_TOKEN_REJECT},
+        {{{{-3, -1, -11}}, {{3, 1, -9}}}, VX_TOKEN_PARTIAL},
+        {{{{1, -1, -11}}, {{3, 1, -9}}}, VX_TOKEN_ACCEPT},
+        {{{{1, -1, -11}}, {{30, 1, -9}}}, VX_TOKEN_PARTIAL},  // past the view's side
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VxBoundsViewTest(&c.box), c.result) << c.box.min.v[0] << ".." << c.box.max.v[0];
+    VxZbSceneRenderEnd();
+    VxClipPlaneDisable(clip);
+}
+
+TEST_F(SoftRend, RenderBoundsRectangleIsThePixelsWritten)
+{
+    vx_material* m = Material("m", 0xFFFFFF);
+    Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
+    g_rect.clear();
+    VxZbSetRenderBoundsCallback(OnBounds);
+    Render();
+    VxZbSetRenderBoundsCallback(nullptr);
+    // Pixels 14..17 and 11..12, less the origin (16, 12).
+    EXPECT_EQ(g_rect, std::vector<vx_int32>({-2, -1, 1, 0}));
+}
+
+// A 4x4 indexed texture drawn 1:1 shows each texel at its pixel.
+TEST_F(SoftRend, TexelsAtOneToOne)
+{
+    vx_pixelmap* tex = VxPixelmapAllocate(VX_PMT_INDEX_8, 4, 4, nullptr, 0);
+    vx_pixelmap* pal = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 256, nullptr, 0);
+    for (int i = 0; i < 256; ++i) {
+        auto* p = static_cast<vx_uint8*>(pal->pixels) + i * pal->row_bytes;
+        p[0] = static_cast<vx_uint8>(i * 16);  // blue
+        p[1] = 0;
+        p[2] = static_cast<vx_uint8>(255 - i * 16);  // red
+    }
+    tex->map = pal;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<vx_uint8*>(tex->pixels)[y * tex->row_bytes + x] = static_cast<vx_uint8>(y * 4 + x);
+    tex->identifier = const_cast<char*>("tex");
+    VxMapAdd(tex);
+    vx_material* m = Material("t", 0xFFFFFF, 0x40);  // decal
+    m->colour_map = tex;
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    // Pixel centres fall on texel centres. The quad's v = 0 corners are at
+    // the bottom, so texel row 0 shows at the bottom.
+    Place(Quads("q", {Rect(-2.5f, -2.5f, 1.5f, 1.5f, -10)}, {m}));
+    Render();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const int i = (3 - y) * 4 + x;
+            const vx_uint32 rgb = static_cast<vx_uint32>(255 - i * 16) << 16 | static_cast<vx_uint32>(i * 16);
+            EXPECT_EQ(Pixel(14 + x, 11 + y), P565(rgb)) << x << "," << y;
+        }
+    VxMapRemove(tex);
+}
+
+// One-sided faces seen from behind are culled; two-sided and unculled
+// materials draw them.
+TEST_F(SoftRend, CullingByMaterial)
+{
+    struct Case {
+        vx_uint32 flags;
+        bool drawn;
+    };
+    for (const Case c : {Case{0, false}, Case{0x800, true}, Case{0x1000, true}}) {
+        Clear();
+        vx_material* m = Material("m", 0xFFFFFF, c.flags);
+        auto back = Rect(-2, -1, 2, 1, -10);
+        std::swap(back[1], back[3]);  // clockwise seen from the eye
+        vx_actor* a = Place(Quads("back", {back}, {m}));
+        Render();
+        EXPECT_EQ(Pixel(16, 12) != 0, c.drawn) << std::hex << c.flags;
+        VxActorFree(a);
+    }
+}
+
+// Lighting clamps per channel: a large diffuse factor saturates the lit
+// channels without spilling into the others.
+TEST_F(SoftRend, LightingClampsPerChannel)
+{
+    vx_material* m = Material("lit", 0x8040FF, 0x1);
+    m->ka = 0;
+    m->kd = 8;
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m}));
+    vx_light light{};
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    auto* ld = static_cast<vx_light*>(l->type_data);
+    ld->type = 1;  // direct, along the camera's view
+    ld->colour = 0x00FF00;
+    (void)light;
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    Render();
+    // Only green light: red and blue stay 0, green saturates.
+    EXPECT_EQ(Pixel(16, 12), P565(0x00FF00));
+    VxLightDisable(l);
+}
+
+TEST_F(SoftRend, PointsAndEdgesByRenderStyle)
+{
+    vx_material* m = Material("m", 0xFFFFFF);
+    vx_actor* a = Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m}));
+    a->render_style = 3;  // edges
+    Render();
+    // The outline without the diagonal; corners at pixel (14..18, 10..14).
+    EXPECT_EQ(Table(14, 10, 18, 14), Rows({"#####", "#...#", "#...#", "#...#", "#####"}));
+    Clear();
+    a->render_style = 2;  // points
+    Render();
+    EXPECT_EQ(Table(14, 10, 18, 14), Rows({"#...#", ".....", ".....", ".....", "#...#"}));
+}
+
+}  // namespace

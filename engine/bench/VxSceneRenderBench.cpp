@@ -1,0 +1,158 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "engine/device/VxDevice.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxEnable.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/objdb/VxSceneRender.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/token/VxSysConfig.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kGrid = 14;  // squares per wall side: 6 x 14 x 14 x 2 = 2,352 triangles
+
+// A room of six walls, 20 units a side, each a grid of squares facing
+// inwards, textured four times across.
+vx_model* Room(vx_material* material)
+{
+    constexpr int kSide = kGrid + 1;
+    vx_model* m = VxModelAllocate("room", 6 * kSide * kSide, 6 * kGrid * kGrid * 2);
+    // Origin and the two axes of each wall; their cross product points in.
+    const float walls[6][9] = {
+        {-10, -10, -10, 20, 0, 0, 0, 20, 0}, {10, -10, 10, -20, 0, 0, 0, 20, 0},  {-10, -10, 10, 0, 0, -20, 0, 20, 0},
+        {10, -10, -10, 0, 0, 20, 0, 20, 0},  {-10, -10, 10, 20, 0, 0, 0, 0, -20}, {-10, 10, -10, 20, 0, 0, 0, 0, 20},
+    };
+    int f = 0;
+    for (int w = 0; w < 6; ++w) {
+        const float* o = walls[w];
+        const int base = w * kSide * kSide;
+        for (int j = 0; j <= kGrid; ++j)
+            for (int i = 0; i <= kGrid; ++i) {
+                vx_vertex& v = m->vertices[base + j * kSide + i];
+                const float s = float(i) / kGrid, t = float(j) / kGrid;
+                for (int k = 0; k < 3; ++k)
+                    v.p.v[k] = o[k] + s * o[3 + k] + t * o[6 + k];
+                v.map.v[0] = 4 * s;
+                v.map.v[1] = 4 * t;
+                v.red = v.grn = v.blu = 255;
+            }
+        for (int j = 0; j < kGrid; ++j)
+            for (int i = 0; i < kGrid; ++i) {
+                const auto a = vx_uint16(base + j * kSide + i), b = vx_uint16(a + 1), c = vx_uint16(a + kSide + 1),
+                           d = vx_uint16(a + kSide);
+                const vx_uint16 corners[2][3] = {{a, b, c}, {a, c, d}};
+                for (const auto& corner : corners) {
+                    for (int k = 0; k < 3; ++k)
+                        m->faces[f].vertices[k] = corner[k];
+                    m->faces[f].smoothing = vx_uint16(1u << w);
+                    m->faces[f].material = material;
+                    ++f;
+                }
+            }
+    }
+    return m;
+}
+
+// A 64 x 64 indexed texture of coloured checks with a palette of its own.
+vx_pixelmap* Texture()
+{
+    vx_pixelmap* pal = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 256, nullptr, 0);
+    for (int i = 0; i < 256; ++i) {
+        auto* p = static_cast<vx_uint8*>(pal->pixels) + i * pal->row_bytes;
+        p[0] = vx_uint8(i * 3);
+        p[1] = vx_uint8(255 - i);
+        p[2] = vx_uint8(i * 7);
+    }
+    vx_pixelmap* tex = VxPixelmapAllocate(VX_PMT_INDEX_8, 64, 64, nullptr, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<vx_uint8*>(tex->pixels)[y * tex->row_bytes + x] = vx_uint8(((x / 8) ^ (y / 8)) * 17 + x % 8);
+    tex->map = pal;
+    tex->identifier = const_cast<char*>("checks");
+    return tex;
+}
+
+// The room seen from its middle through a 90-degree perspective camera,
+// lit by a point light, drawn by the software renderer through the
+// engine's scene render into a 640 x 480 RGB 565 memory pixelmap with a
+// 16-bit depth buffer; every frame clears both buffers first.
+void BM_SoftRendRoom(benchmark::State& state)
+{
+    if (VxBegin() != VX_OK) {
+        state.SkipWithError("engine begin failed");
+        return;
+    }
+    VxSystemConfigSetString(VX_TOKEN_VXENGINE_DRIVERS_STR, "");
+    VxSystemConfigSetString(VX_TOKEN_VXENGINE_DEVICES_STR, "");
+    vx_pixelmap* colour = VxPixelmapAllocate(VX_PMT_RGB_565, kWidth, kHeight, nullptr, 0);
+    vx_pixelmap* depth = VxPixelmapAllocate(VX_PMT_DEPTH_16, kWidth, kHeight, nullptr, 0);
+    colour->origin_x = depth->origin_x = kWidth / 2;
+    colour->origin_y = depth->origin_y = kHeight / 2;
+    VxDevLastBeginSet(colour);
+    if (VxZbBegin() != VX_OK || !VxV1dbRendererQuery()) {
+        state.SkipWithError("the software renderer did not start");
+        VxEnd();
+        return;
+    }
+    vx_pixelmap* tex = Texture();
+    VxMapAdd(tex);
+    vx_material* mat = VxMaterialAllocate("walls");
+    mat->flags = VX_MATF_LIGHT | VX_MATF_SMOOTH | VX_MATF_PERSPECTIVE;
+    mat->colour_map = tex;
+    mat->ka = 0.3f;
+    mat->kd = 0.8f;
+    VxMaterialAdd(mat);
+    vx_model* room = Room(mat);
+    VxModelAdd(room);
+
+    vx_actor* world = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* model = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    model->model = room;
+    VxActorAdd(world, model);
+    vx_camera cam{};
+    cam.type = 1;
+    cam.field_of_view = 16384;  // a quarter turn
+    cam.hither_z = 0.5f;
+    cam.yon_z = 100;
+    cam.aspect = float(kWidth) / kHeight;
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, &cam);
+    const vx_vector3 up{{0, 1, 0}};
+    VxMatrix34Rotate(&camera->t.t.mat, 5000, &up);  // looking into a corner
+    VxActorAdd(world, camera);
+    vx_actor* light = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(light->type_data)->type = 0;  // point
+    VxActorAdd(world, light);
+    VxLightEnable(light);
+
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        VxPixelmapFill(colour, 0);
+        VxPixelmapFill(depth, 0xFFFF);
+        VxZbSceneRender(world, camera, colour, depth);
+        benchmark::DoNotOptimize(colour->pixels);
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(state.iterations()) * kWidth * kHeight, benchmark::Counter::kIsRate);
+    state.counters["triangles"] = 2.0 * 6 * kGrid * kGrid;
+
+    VxLightDisable(light);
+    VxActorFree(world);
+    VxZbEnd();
+    VxEnd();
+}
+BENCHMARK(BM_SoftRendRoom)->Unit(benchmark::kMillisecond);
+
+}  // namespace
