@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,46 @@ TEST(KrPPFile, FailuresAreReportedAndStop)
     EXPECT_EQ(krtest::stopCount(), 2);
     EXPECT_NE(capture.all().find("krPPDescend(getFp(),&formInfo,NULL,type) failed! rval = 0"), std::string::npos);
     EXPECT_EQ(capture.all().rfind("Error: ", 0), std::string::npos);  // the ACK line came first
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KrPPFile, TableOfContentsWithRoomToSpareReadsBack)
+{
+    for (bool bigEndian : {true, false}) {
+        SCOPED_TRACE(bigEndian);
+        std::uint32_t flags = bigEndian ? KR_PPFINDBEFORM : KR_PPFINDLEFORM;
+        krtest::TempFile out("spare.pp");
+        {
+            KrPPFile file(out.path(), KrPPFile::Write);
+            file.setByteOrder(bigEndian);
+            ASSERT_TRUE(file.openForm(flags));
+            file.writeHeader(KrPPPair{3, 4});
+            file.reserveTOC(3);
+            EXPECT_EQ(file.addTOCEntry(1, 100), 1);
+            EXPECT_EQ(file.addTOCEntry(2, 200), 1);
+            EXPECT_EQ(file.writeTOC(), 1);
+        }
+        // form 12 + hdr 16 + toc 8 + 28
+        std::vector<std::uint8_t> bytes = out.read();
+        ASSERT_EQ(bytes.size(), 64u);
+        KrPPFile in(out.path(), KrPPFile::Read);
+        in.setByteOrder(bigEndian);
+        ASSERT_TRUE(in.openForm(flags));
+        EXPECT_EQ(in.getFormInfo().size, 52u);
+        KrPPPair pair{};
+        ASSERT_TRUE(in.readHeader(&pair));
+        EXPECT_EQ(pair.second, 4u);
+        KrPPChunkInfo toc{};
+        ASSERT_EQ(krPPDescend(in.getFp(), &toc, nullptr, 0), 1);
+        std::uint32_t words[7];
+        for (std::uint32_t& w : words)
+            ASSERT_EQ(krPPRead32(in.getFp(), &w), 1);
+        std::uint32_t expected[7] = {2, 1, 100, 2, 200, 0, 0};
+        EXPECT_TRUE(std::equal(words, words + 7, expected));
+    }
 }
 
 }  // namespace
