@@ -1,5 +1,6 @@
 #include "framework/KrStabilizer.h"
 
+#include "framework/KrMass.h"
 #include "framework/KrRotation.h"
 #include "framework/KrVehicle.h"
 
@@ -47,7 +48,12 @@ void UprightStabilizer::stabilize()
     setOrientationFromAxes(up, side, forward);
 }
 
-SurfaceStabilizer::~SurfaceStabilizer() { delete surface; }
+SurfaceStabilizer::~SurfaceStabilizer()
+{
+    // Out of the scheduler before the surface goes.
+    krUnscheduleTasks(this);
+    delete surface;
+}
 
 void SurfaceStabilizer::stabilize()
 {
