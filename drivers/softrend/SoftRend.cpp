@@ -224,6 +224,10 @@ struct Renderer {
     std::vector<vx_uint8> edge_seen;
     // The rectangle of pixels written since the bounds were last reset.
     int rect[4];
+    // The renderer's own primitive pool, used for blended primitives when
+    // the engine gives no heap; emptied when a scene starts.
+    std::vector<unsigned char> pool;
+    std::size_t pool_used;
     // 8-bit destinations: the palette the inverse cube was built from.
     vx_uint32 palette[256];
     bool have_cube;
@@ -345,7 +349,11 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
     case VX_TOKEN_HIDDEN_SURFACE:
         if (t == VX_TOKEN_DIVERT_T) s.divert = v.t;
         if (t == VX_TOKEN_V1ORDER_TABLE_P) s.order_table = static_cast<vx_order_table*>(v.p);
-        if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) s.heap = static_cast<vx_primitive_heap*>(v.p);
+        if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) {
+            // Set when a scene starts: what was diverted before is drawn.
+            s.heap = static_cast<vx_primitive_heap*>(v.p);
+            r->pool_used = 0;
+        }
         break;
     case VX_TOKEN_ENABLE:
         if (t == VX_TOKEN_BOUNDS_B) s.bounds_enabled = Bool(v);
@@ -824,6 +832,8 @@ SrVertex Project(const Screen& sc, const ClipVertex& v)
     return o;
 }
 
+constexpr std::size_t kPoolBytes = 1 << 20;
+
 bool Blended(const SrContext& c) { return c.blend != SR_OPAQUE; }
 
 // Puts a blended triangle into the order table from the heap; false when
@@ -834,8 +844,18 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     vx_order_table* table = st.order_table;
     vx_primitive_heap* heap = st.heap;
     if (st.divert != VX_TOKEN_BLENDED && st.divert != VX_TOKEN_ALL) return false;
-    if (!table || !table->buckets || table->size == 0 || !heap || !heap->start || !heap->current) return false;
+    if (!table || !table->buckets || table->size == 0) return false;
+    const bool engine_heap = heap && heap->start && heap->current && heap->size > 0;
     auto take = [&](std::size_t n) -> void* {
+        n = (n + 15) & ~static_cast<std::size_t>(15);
+        if (!engine_heap) {
+            // Without the engine's heap, the renderer's own pool.
+            if (r->pool.empty()) r->pool.resize(kPoolBytes);
+            if (r->pool_used + n > r->pool.size()) return nullptr;
+            void* p = r->pool.data() + r->pool_used;
+            r->pool_used += n;
+            return p;
+        }
         auto p = reinterpret_cast<std::uintptr_t>(heap->current);
         p = (p + 15) & ~static_cast<std::uintptr_t>(15);
         const auto end = reinterpret_cast<std::uintptr_t>(heap->start) + heap->size;
