@@ -73,6 +73,7 @@ struct Primitive {
     vx_token depth_test = VX_TOKEN_LESS;
     vx_token blend_mode = VX_TOKEN_NONE;
     vx_token width_limit = VX_TOKEN_WRAP, height_limit = VX_TOKEN_WRAP;
+    vx_int32 index_base = 0, index_range = 256;
 };
 
 struct Surface {
@@ -273,6 +274,8 @@ void SetPrimitive(Primitive* p, vx_token t, vx_value v)
     case VX_TOKEN_BLEND_MODE_T: p->blend_mode = v.t; break;
     case VX_TOKEN_MAP_WIDTH_LIMIT_T: p->width_limit = v.t; break;
     case VX_TOKEN_MAP_HEIGHT_LIMIT_T: p->height_limit = v.t; break;
+    case VX_TOKEN_INDEX_BASE_I32: p->index_base = v.i32; break;
+    case VX_TOKEN_INDEX_RANGE_I32: p->index_range = v.i32; break;
     default: break;  // dithering, antialiasing, interpolation, index range: not drawn differently
     }
 }
@@ -954,7 +957,8 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.g = col[1];
         cv.b = col[2];
         cv.fog = 0;
-        if (c.fog) cv.fog = std::clamp((cv.w - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
+        // Linear fog by the distance in front of the eye.
+        if (c.fog) cv.fog = std::clamp((-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
     }
     SrContext* heap_context = nullptr;
     const bool blended = Blended(c);
@@ -1121,8 +1125,8 @@ vx_error BucketsRender(vx_object*, vx_object*, void** buckets, vx_uint32 count)
 }
 
 // Lights count vertices with the current state: colours packed as the
-// engine packs them (index, red, green, blue), the index from the
-// colour's brightness within the material's index range.
+// engine packs them (index, red, green, blue), the index the colour's
+// brightness placed within the material's index base and range.
 vx_error LightingRender(vx_object* self, vx_object*, const void* positions, const void* normals, vx_uint32* colours,
                         const void* model_colours, const vx_uint16* numbers, vx_int32 ps, vx_int32 ns, vx_int32 cs,
                         vx_int32 ms, vx_int32 count)
@@ -1155,7 +1159,9 @@ vx_error LightingRender(vx_object* self, vx_object*, const void* positions, cons
         const auto red = static_cast<vx_uint32>(out[0]), grn = static_cast<vx_uint32>(out[1]),
                    blu = static_cast<vx_uint32>(out[2]);
         const vx_uint32 bright = (red * 77 + grn * 151 + blu * 28) >> 8;
-        const vx_uint32 index = (bright * 255 / 256) & 255;
+        const auto index = static_cast<vx_uint32>(st.parts.prim.index_base +
+                                                  static_cast<vx_int32>(bright) * st.parts.prim.index_range / 256) &
+                           255;
         const vx_uint32 packed = index << 24 | red << 16 | grn << 8 | blu;
         std::memcpy(cp + static_cast<std::ptrdiff_t>(i) * cs, &packed, sizeof packed);
     }
