@@ -651,6 +651,7 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     if (cb->type != VX_PMT_INDEX_8 && cb->type != VX_PMT_RGB_555 && cb->type != VX_PMT_RGB_565) return false;
     const Primitive& p = parts.prim;
     const Surface& s = parts.surf;
+    *c = SrContext{};
     c->colour = PixelStart(cb);
     c->colour_pitch = cb->row_bytes;
     c->colour_type = cb->type;
@@ -674,6 +675,18 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         }
         c->inverse = r->cube;
         c->dest_palette = r->palette;
+        // The game's tables when given, else the palette's colours.
+        auto table = [](const Buffer* b, int min_rows, const std::uint8_t** pixels, std::intptr_t* pitch, int* rows) {
+            const vx_pixelmap* t = b ? b->pixelmap : nullptr;
+            if (!t || !t->pixels || t->type != VX_PMT_INDEX_8 || t->width < 256 || t->height < min_rows) return;
+            *pixels = PixelStart(t) + t->base_x;
+            *pitch = t->row_bytes;
+            *rows = t->height;
+        };
+        int blend_rows = 0;
+        table(p.shade, 1, &c->shade_table, &c->shade_pitch, &c->shade_rows);
+        table(p.fog_table, 1, &c->fog_table, &c->fog_pitch, &c->fog_rows);
+        table(p.blend_table, 256, &c->blend_table, &c->blend_pitch, &blend_rows);
     }
     // Texture, read from its pixelmap now.
     c->tex = nullptr;
@@ -1039,6 +1052,10 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         }
         if (o0 | o1 | o2) n = ClipPolygon(st, o0 | o1 | o2, poly, n);
         if (n < 3) continue;
+        bool behind = false;
+        for (int k = 0; k < n; ++k)
+            behind = behind || !(poly[k].w > 1e-20f);
+        if (behind) continue;
         // Wrapped texture coordinates are brought near zero.
         if (c.tex) {
             float umin = poly[0].u, vmin = poly[0].v;

@@ -306,3 +306,46 @@ TEST_F(SoftRend8, NearestPaletteIndex)
 }
 
 }  // namespace
+
+namespace {
+
+// The game's tables, when a material gives them, decide 8-bit pixels: the
+// shade table by brightness and texel, the blend table by source and held
+// index.
+TEST_F(SoftRend8, GameTablesWhenGiven)
+{
+    auto filled = [](const char* name, int w, int h, vx_uint8 value) {
+        vx_pixelmap* t = VxPixelmapAllocate(VX_PMT_INDEX_8, w, h, nullptr, 0);
+        VxPixelmapFill(t, value);
+        t->identifier = const_cast<char*>(name);
+        return t;
+    };
+    vx_pixelmap* shade = filled("shade", 256, 4, 0);
+    static_cast<vx_uint8*>(shade->pixels)[3 * shade->row_bytes + 9] = 77;  // full brightness, texel 9
+    VxTableAdd(shade);
+    vx_pixelmap* tex = filled("tex", 1, 1, 9);
+    VxMapAdd(tex);
+    vx_material* lit = Material("lit", 0xFFFFFF, VX_MATF_LIGHT);
+    lit->colour_map = tex;
+    lit->index_shade = shade;
+    lit->ka = 1;
+    lit->kd = 0;
+    VxMaterialUpdate(lit, VX_MODEL_UPDATE_ALL);
+    vx_actor* a = Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {lit}));
+    Render();
+    EXPECT_EQ(Pixel(16, 12), 77u);
+    VxActorFree(a);
+
+    vx_pixelmap* blend = filled("blend", 256, 256, 0);
+    static_cast<vx_uint8*>(blend->pixels)[180 * blend->row_bytes + 77] = 99;  // red over index 77
+    VxTableAdd(blend);
+    vx_material* glass = Material("glass", 0xFF0000, 0, 128);
+    glass->index_blend = blend;
+    VxMaterialUpdate(glass, VX_MODEL_UPDATE_ALL);
+    a = Place(Quads("g", {Rect(-2, -2, 2, 2, -5)}, {glass}));
+    Render();
+    EXPECT_EQ(Pixel(16, 12), 99u);
+    VxActorFree(a);
+}
+
+}  // namespace
