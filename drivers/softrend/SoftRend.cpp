@@ -701,6 +701,10 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         c->address_u = AddressOf(p.width_limit);
         c->address_v = AddressOf(p.height_limit);
         c->key0 = p.ztransparency;
+        const bool pow2 = (tex->width & (tex->width - 1)) == 0 && (tex->height & (tex->height - 1)) == 0;
+        c->wrap_pow2_index = tex->type == VX_PMT_INDEX_8 && pow2 && c->address_u == SR_WRAP && c->address_v == SR_WRAP;
+        c->mask_u = tex->width - 1;
+        c->mask_v = tex->height - 1;
         if (tex->type == VX_PMT_INDEX_8) {
             if (tex->map)
                 PaletteOf(tex->map, c->tex_palette);

@@ -286,8 +286,11 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
             if (draw) {
                 int cr, cg, cb;
                 if constexpr (TEX) {
-                    std::uint32_t raw;
-                    const std::uint32_t tx = Texel(c, u, v, &raw);
+                    std::uint32_t raw, tx;
+                    if (c.wrap_pow2_index)
+                        tx = c.tex_palette[c.tex[(v >> 16 & c.mask_v) * c.tex_pitch + (u >> 16 & c.mask_u)]];
+                    else
+                        tx = Texel(c, u, v, &raw);
                     if constexpr (SMOOTH) {
                         const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
                         cr = static_cast<int>(tx >> 16 & 255) * (sr + (sr >> 7)) >> 8;

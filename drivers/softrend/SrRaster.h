@@ -66,6 +66,10 @@ struct SrContext {
     std::uint8_t tex_type = 0;
     std::uint8_t address_u = SR_WRAP, address_v = SR_WRAP;
     bool key0 = false;  // texels of value 0 are not drawn
+    // An indexed texture of power-of-two sides, wrapped both ways: the
+    // masks of its sides.
+    bool wrap_pow2_index = false;
+    int mask_u = 0, mask_v = 0;
     std::uint32_t tex_palette[256] = {};
     // Colour: flat colour 0..255 per channel (used when not smooth) and
     // whether the texel is multiplied by the colour.
