@@ -73,6 +73,7 @@ struct Primitive {
     vx_token depth_test = VX_TOKEN_LESS;
     vx_token blend_mode = VX_TOKEN_NONE;
     vx_token width_limit = VX_TOKEN_WRAP, height_limit = VX_TOKEN_WRAP;
+    vx_int32 index_base = 0, index_range = 256;
 };
 
 struct Surface {
@@ -224,6 +225,10 @@ struct Renderer {
     std::vector<vx_uint8> edge_seen;
     // The rectangle of pixels written since the bounds were last reset.
     int rect[4];
+    // The renderer's own primitive pool, used for blended primitives when
+    // the engine gives no heap; emptied when a scene starts.
+    std::vector<unsigned char> pool;
+    std::size_t pool_used;
     // 8-bit destinations: the palette the inverse cube was built from.
     vx_uint32 palette[256];
     bool have_cube;
@@ -269,6 +274,8 @@ void SetPrimitive(Primitive* p, vx_token t, vx_value v)
     case VX_TOKEN_BLEND_MODE_T: p->blend_mode = v.t; break;
     case VX_TOKEN_MAP_WIDTH_LIMIT_T: p->width_limit = v.t; break;
     case VX_TOKEN_MAP_HEIGHT_LIMIT_T: p->height_limit = v.t; break;
+    case VX_TOKEN_INDEX_BASE_I32: p->index_base = v.i32; break;
+    case VX_TOKEN_INDEX_RANGE_I32: p->index_range = v.i32; break;
     default: break;  // dithering, antialiasing, interpolation, index range: not drawn differently
     }
 }
@@ -345,7 +352,11 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
     case VX_TOKEN_HIDDEN_SURFACE:
         if (t == VX_TOKEN_DIVERT_T) s.divert = v.t;
         if (t == VX_TOKEN_V1ORDER_TABLE_P) s.order_table = static_cast<vx_order_table*>(v.p);
-        if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) s.heap = static_cast<vx_primitive_heap*>(v.p);
+        if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) {
+            // Set when a scene starts: what was diverted before is drawn.
+            s.heap = static_cast<vx_primitive_heap*>(v.p);
+            r->pool_used = 0;
+        }
         break;
     case VX_TOKEN_ENABLE:
         if (t == VX_TOKEN_BOUNDS_B) s.bounds_enabled = Bool(v);
@@ -640,6 +651,7 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     if (cb->type != VX_PMT_INDEX_8 && cb->type != VX_PMT_RGB_555 && cb->type != VX_PMT_RGB_565) return false;
     const Primitive& p = parts.prim;
     const Surface& s = parts.surf;
+    *c = SrContext{};
     c->colour = PixelStart(cb);
     c->colour_pitch = cb->row_bytes;
     c->colour_type = cb->type;
@@ -663,6 +675,18 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         }
         c->inverse = r->cube;
         c->dest_palette = r->palette;
+        // The game's tables when given, else the palette's colours.
+        auto table = [](const Buffer* b, int min_rows, const std::uint8_t** pixels, std::intptr_t* pitch, int* rows) {
+            const vx_pixelmap* t = b ? b->pixelmap : nullptr;
+            if (!t || !t->pixels || t->type != VX_PMT_INDEX_8 || t->width < 256 || t->height < min_rows) return;
+            *pixels = PixelStart(t) + t->base_x;
+            *pitch = t->row_bytes;
+            *rows = t->height;
+        };
+        int blend_rows = 0;
+        table(p.shade, 1, &c->shade_table, &c->shade_pitch, &c->shade_rows);
+        table(p.fog_table, 1, &c->fog_table, &c->fog_pitch, &c->fog_rows);
+        table(p.blend_table, 256, &c->blend_table, &c->blend_pitch, &blend_rows);
     }
     // Texture, read from its pixelmap now.
     c->tex = nullptr;
@@ -677,6 +701,10 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         c->address_u = AddressOf(p.width_limit);
         c->address_v = AddressOf(p.height_limit);
         c->key0 = p.ztransparency;
+        const bool pow2 = (tex->width & (tex->width - 1)) == 0 && (tex->height & (tex->height - 1)) == 0;
+        c->wrap_pow2_index = tex->type == VX_PMT_INDEX_8 && pow2 && c->address_u == SR_WRAP && c->address_v == SR_WRAP;
+        c->mask_u = tex->width - 1;
+        c->mask_v = tex->height - 1;
         if (tex->type == VX_PMT_INDEX_8) {
             if (tex->map)
                 PaletteOf(tex->map, c->tex_palette);
@@ -824,6 +852,8 @@ SrVertex Project(const Screen& sc, const ClipVertex& v)
     return o;
 }
 
+constexpr std::size_t kPoolBytes = 1 << 20;
+
 bool Blended(const SrContext& c) { return c.blend != SR_OPAQUE; }
 
 // Puts a blended triangle into the order table from the heap; false when
@@ -834,8 +864,18 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     vx_order_table* table = st.order_table;
     vx_primitive_heap* heap = st.heap;
     if (st.divert != VX_TOKEN_BLENDED && st.divert != VX_TOKEN_ALL) return false;
-    if (!table || !table->buckets || table->size == 0 || !heap || !heap->start || !heap->current) return false;
+    if (!table || !table->buckets || table->size == 0) return false;
+    const bool engine_heap = heap && heap->start && heap->current && heap->size > 0;
     auto take = [&](std::size_t n) -> void* {
+        n = (n + 15) & ~static_cast<std::size_t>(15);
+        if (!engine_heap) {
+            // Without the engine's heap, the renderer's own pool.
+            if (r->pool.empty()) r->pool.resize(kPoolBytes);
+            if (r->pool_used + n > r->pool.size()) return nullptr;
+            void* p = r->pool.data() + r->pool_used;
+            r->pool_used += n;
+            return p;
+        }
         auto p = reinterpret_cast<std::uintptr_t>(heap->current);
         p = (p + 15) & ~static_cast<std::uintptr_t>(15);
         const auto end = reinterpret_cast<std::uintptr_t>(heap->start) + heap->size;
@@ -934,7 +974,8 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.g = col[1];
         cv.b = col[2];
         cv.fog = 0;
-        if (c.fog) cv.fog = std::clamp((cv.w - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
+        // Linear fog by the distance in front of the eye.
+        if (c.fog) cv.fog = std::clamp((-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
     }
     SrContext* heap_context = nullptr;
     const bool blended = Blended(c);
@@ -1015,6 +1056,10 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         }
         if (o0 | o1 | o2) n = ClipPolygon(st, o0 | o1 | o2, poly, n);
         if (n < 3) continue;
+        bool behind = false;
+        for (int k = 0; k < n; ++k)
+            behind = behind || !(poly[k].w > 1e-20f);
+        if (behind) continue;
         // Wrapped texture coordinates are brought near zero.
         if (c.tex) {
             float umin = poly[0].u, vmin = poly[0].v;
@@ -1101,8 +1146,8 @@ vx_error BucketsRender(vx_object*, vx_object*, void** buckets, vx_uint32 count)
 }
 
 // Lights count vertices with the current state: colours packed as the
-// engine packs them (index, red, green, blue), the index from the
-// colour's brightness within the material's index range.
+// engine packs them (index, red, green, blue), the index the colour's
+// brightness placed within the material's index base and range.
 vx_error LightingRender(vx_object* self, vx_object*, const void* positions, const void* normals, vx_uint32* colours,
                         const void* model_colours, const vx_uint16* numbers, vx_int32 ps, vx_int32 ns, vx_int32 cs,
                         vx_int32 ms, vx_int32 count)
@@ -1135,7 +1180,9 @@ vx_error LightingRender(vx_object* self, vx_object*, const void* positions, cons
         const auto red = static_cast<vx_uint32>(out[0]), grn = static_cast<vx_uint32>(out[1]),
                    blu = static_cast<vx_uint32>(out[2]);
         const vx_uint32 bright = (red * 77 + grn * 151 + blu * 28) >> 8;
-        const vx_uint32 index = (bright * 255 / 256) & 255;
+        const auto index = static_cast<vx_uint32>(st.parts.prim.index_base +
+                                                  static_cast<vx_int32>(bright) * st.parts.prim.index_range / 256) &
+                           255;
         const vx_uint32 packed = index << 24 | red << 16 | grn << 8 | blu;
         std::memcpy(cp + static_cast<std::ptrdiff_t>(i) * cs, &packed, sizeof packed);
     }

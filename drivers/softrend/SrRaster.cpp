@@ -140,6 +140,7 @@ using SpanFn = void (*)(SrContext& c, const Setup& t, int y, int x0, int x1);
 
 inline std::int32_t Fixed(double v)
 {
+    if (v != v) return 0;
     v *= 65536.0;
     if (v > 2147483000.0) v = 2147483000.0;
     if (v < -2147483000.0) v = -2147483000.0;
@@ -285,8 +286,11 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
             if (draw) {
                 int cr, cg, cb;
                 if constexpr (TEX) {
-                    std::uint32_t raw;
-                    const std::uint32_t tx = Texel(c, u, v, &raw);
+                    std::uint32_t raw, tx;
+                    if (c.wrap_pow2_index)
+                        tx = c.tex_palette[c.tex[(v >> 16 & c.mask_v) * c.tex_pitch + (u >> 16 & c.mask_u)]];
+                    else
+                        tx = Texel(c, u, v, &raw);
                     if constexpr (SMOOTH) {
                         const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
                         cr = static_cast<int>(tx >> 16 & 255) * (sr + (sr >> 7)) >> 8;
@@ -349,8 +353,115 @@ SpanFn PickDest(bool tex, bool smooth, bool persp, bool general)
     return smooth ? Pick<DEST, false, true, false>(general) : Pick<DEST, false, false, false>(general);
 }
 
+// 8-bit spans with the game's tables: shading, fog and blending stay in
+// palette indices where a table covers them.
+void SpanTables(SrContext& c, const Setup& t, int y, int x0, int x1)
+{
+    std::uint8_t* row = c.colour + y * c.colour_pitch;
+    std::uint16_t* zrow =
+        c.depth ? reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch)
+                : nullptr;
+    int first = -1, last = -1;
+    for (int x = x0; x <= x1; ++x) {
+        const double s = t.s.At(x, y);
+        const std::uint32_t key = c.forced_depth >= 0 ? static_cast<std::uint32_t>(c.forced_depth)
+                                                      : static_cast<std::uint32_t>(Fixed(s) ^ INT32_MIN) >> 16;
+        if (zrow && !DepthPass(c.depth_test, key, zrow[x])) continue;
+        int cr = c.flat_r, cg = c.flat_g, cb = c.flat_b;
+        if (c.smooth) {
+            cr = std::clamp(static_cast<int>(t.r.At(x, y)), 0, 255);
+            cg = std::clamp(static_cast<int>(t.g.At(x, y)), 0, 255);
+            cb = std::clamp(static_cast<int>(t.b.At(x, y)), 0, 255);
+        }
+        int index = -1;
+        if (c.tex) {
+            double u = t.u.At(x, y), v = t.v.At(x, y);
+            if (c.perspective) {
+                const double iw = t.w.At(x, y);
+                u /= iw;
+                v /= iw;
+            }
+            std::uint32_t raw;
+            const std::uint32_t tx = Texel(c, Fixed(u), Fixed(v), &raw);
+            if (c.key0 && raw == 0) continue;
+            if (c.tex_type == VX_PMT_INDEX_8 && c.shade_table && c.modulate) {
+                const int bright = (cr * 77 + cg * 151 + cb * 28) >> 8;
+                const int level = std::min(c.shade_rows - 1, bright * c.shade_rows / 255);
+                index = c.shade_table[level * c.shade_pitch + static_cast<int>(raw)];
+            } else if (c.tex_type == VX_PMT_INDEX_8 && !c.modulate) {
+                index = static_cast<int>(raw);
+            } else {
+                const int tr = static_cast<int>(tx >> 16 & 255), tg = static_cast<int>(tx >> 8 & 255),
+                          tb = static_cast<int>(tx & 255);
+                if (c.modulate) {
+                    cr = tr * (cr + (cr >> 7)) >> 8;
+                    cg = tg * (cg + (cg >> 7)) >> 8;
+                    cb = tb * (cb + (cb >> 7)) >> 8;
+                } else {
+                    cr = tr;
+                    cg = tg;
+                    cb = tb;
+                }
+            }
+        }
+        if (index < 0) index = c.inverse[(cr >> 3) << 10 | (cg >> 3) << 5 | (cb >> 3)];
+        if (c.fog) {
+            const int fa = std::clamp(static_cast<int>(t.fog.At(x, y)), 0, 256);
+            if (c.fog_table) {
+                const int level = std::min(c.fog_rows - 1, fa * c.fog_rows / 256);
+                index = c.fog_table[level * c.fog_pitch + index];
+            } else {
+                const std::uint32_t p = c.dest_palette[index];
+                const int pr = static_cast<int>(p >> 16 & 255), pg = static_cast<int>(p >> 8 & 255),
+                          pb = static_cast<int>(p & 255);
+                index =
+                    c.inverse[((pr + ((c.fog_r - pr) * fa >> 8)) >> 3) << 10 |
+                              ((pg + ((c.fog_g - pg) * fa >> 8)) >> 3) << 5 | ((pb + ((c.fog_b - pb) * fa >> 8)) >> 3)];
+            }
+        }
+        if (c.blend != SR_OPAQUE) {
+            if (c.blend == SR_STANDARD && c.blend_table) {
+                index = c.blend_table[index * c.blend_pitch + row[x]];
+            } else {
+                const std::uint32_t p = c.dest_palette[index], h = c.dest_palette[row[x]];
+                int sr = static_cast<int>(p >> 16 & 255), sg = static_cast<int>(p >> 8 & 255),
+                    sb = static_cast<int>(p & 255);
+                const int hr = static_cast<int>(h >> 16 & 255), hg = static_cast<int>(h >> 8 & 255),
+                          hb = static_cast<int>(h & 255);
+                const int a = c.alpha;
+                if (c.blend == SR_ADDITIVE) {
+                    sr = std::min(255, hr + (sr * a >> 8));
+                    sg = std::min(255, hg + (sg * a >> 8));
+                    sb = std::min(255, hb + (sb * a >> 8));
+                } else if (c.blend == SR_REDUCE) {
+                    sr = hr * (256 - (sr * a >> 8)) >> 8;
+                    sg = hg * (256 - (sg * a >> 8)) >> 8;
+                    sb = hb * (256 - (sb * a >> 8)) >> 8;
+                } else {
+                    sr = hr + ((sr - hr) * a >> 8);
+                    sg = hg + ((sg - hg) * a >> 8);
+                    sb = hb + ((sb - hb) * a >> 8);
+                }
+                index = c.inverse[(sr >> 3) << 10 | (sg >> 3) << 5 | (sb >> 3)];
+            }
+        }
+        row[x] = static_cast<std::uint8_t>(index);
+        if (zrow && c.depth_write) zrow[x] = static_cast<std::uint16_t>(key);
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first >= 0) {
+        c.written_x0 = std::min(c.written_x0, first);
+        c.written_x1 = std::max(c.written_x1, last);
+        c.written_y0 = std::min(c.written_y0, y);
+        c.written_y1 = std::max(c.written_y1, y);
+        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
+    }
+}
+
 SpanFn ChooseSpan(const SrContext& c)
 {
+    if (c.colour_type == VX_PMT_INDEX_8 && (c.shade_table || c.fog_table || c.blend_table)) return &SpanTables;
     const bool tex = c.tex != nullptr;
     const bool general = c.blend != SR_OPAQUE || c.fog || c.key0 || !c.depth || !c.depth_write ||
                          c.depth_test != SR_LESS || c.forced_depth >= 0 || (tex && !c.modulate);
@@ -387,6 +498,8 @@ void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVert
 {
     const SrVertex* v[3] = {&a, &b, &d};
     std::int64_t X[3], Y[3];
+    for (const SrVertex* p : v)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || std::fabs(p->x) > 1e6f || std::fabs(p->y) > 1e6f) return;
     for (int i = 0; i < 3; ++i) {
         X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
         Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
@@ -500,12 +613,15 @@ int Channel(float f) { return static_cast<int>(std::clamp(f, 0.0f, 255.0f)); }
 
 void SrPoint(SrContext& c, const SrVertex& a)
 {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || std::fabs(a.x) > 1e6f || std::fabs(a.y) > 1e6f) return;
     Plot(c, static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)), a.s, Channel(a.r), Channel(a.g),
          Channel(a.b));
 }
 
 void SrLine(SrContext& c, const SrVertex& a, const SrVertex& b)
 {
+    for (const SrVertex* p : {&a, &b})
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || std::fabs(p->x) > 1e6f || std::fabs(p->y) > 1e6f) return;
     const int x0 = static_cast<int>(std::floor(a.x)), y0 = static_cast<int>(std::floor(a.y));
     const int x1 = static_cast<int>(std::floor(b.x)), y1 = static_cast<int>(std::floor(b.y));
     const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));

@@ -66,6 +66,10 @@ struct SrContext {
     std::uint8_t tex_type = 0;
     std::uint8_t address_u = SR_WRAP, address_v = SR_WRAP;
     bool key0 = false;  // texels of value 0 are not drawn
+    // An indexed texture of power-of-two sides, wrapped both ways: the
+    // masks of its sides.
+    bool wrap_pow2_index = false;
+    int mask_u = 0, mask_v = 0;
     std::uint32_t tex_palette[256] = {};
     // Colour: flat colour 0..255 per channel (used when not smooth) and
     // whether the texel is multiplied by the colour.
@@ -82,6 +86,18 @@ struct SrContext {
     bool fog = false;
     int fog_r = 0, fog_g = 0, fog_b = 0;
     bool perspective = false;
+    // The game's 8-bit tables, when it gives them (else null): shade and
+    // fog tables of 256 columns and a row per level (the last row full
+    // brightness, full fog), a blend table of 256 rows by source index and
+    // 256 columns by the index held.
+    const std::uint8_t* shade_table = nullptr;
+    std::intptr_t shade_pitch = 0;
+    int shade_rows = 0;
+    const std::uint8_t* fog_table = nullptr;
+    std::intptr_t fog_pitch = 0;
+    int fog_rows = 0;
+    const std::uint8_t* blend_table = nullptr;
+    std::intptr_t blend_pitch = 0;
     // The rectangle of pixels written, widened by every draw.
     int written_x0 = 1 << 30, written_y0 = 1 << 30, written_x1 = -(1 << 30), written_y1 = -(1 << 30);
     std::uint64_t pixels_written = 0;
@@ -92,6 +108,7 @@ struct SrContext {
 // shifted down by 16.
 inline std::uint16_t SrDepthKey(float s)
 {
+    if (s != s) return 0x8000;  // as the engine orders a NaN: zero
     if (s <= -32768.0f) return 0;
     if (s >= 32768.0f) return 0xFFFF;
     const auto fixed = static_cast<std::int32_t>(s * 65536.0f);
