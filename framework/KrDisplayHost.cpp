@@ -155,6 +155,19 @@ vx_uint32 fixIndexedMap(vx_material* material, void*)
     return 0;
 }
 
+// After the device was started again the old buffers are gone: the open
+// stage's surface takes the new ones at once, so that no frame is drawn
+// into freed buffers.
+void adoptNewBuffers()
+{
+    KrDeviceCall* call = currentCall();
+    if (!call || !call->owner) return;
+    // The surface lets go of the engine device's buffers without freeing
+    // them, and takes the new ones when the start made them.
+    call->owner->surface.freeBuffers();
+    call->owner->surface.createBuffers();
+}
+
 }  // namespace
 
 void krHostSetDisplayRecord(const KrDisplayRecord* record)
@@ -449,7 +462,10 @@ int krHostStop()
 int krHostRestart()
 {
     krHostStop();
+    // The stop ended the engine; the new start needs it begun again.
+    VxBegin();
     krHostInit();
+    adoptNewBuffers();
     return 0;
 }
 
@@ -459,9 +475,13 @@ int krHostToggleFullScreen(KrHostState* state)
     w[KrHostState::FullScreen] = !w[KrHostState::FullScreen];
     if (state && state != &g_state) g_state.word[KrHostState::FullScreen] = w[KrHostState::FullScreen];
     krHostFreeBuffers();
-    if (const int e = krHostStartDevice(&g_state)) return e;
+    if (const int e = krHostStartDevice(&g_state)) {
+        adoptNewBuffers();
+        return e;
+    }
     centre(krHostBackBuffer());
     centre(krHostDepthBuffer());
+    adoptNewBuffers();
     return 0;
 }
 

@@ -20,6 +20,7 @@ struct vx_object;
 // One word of the host state. Words that hold pointers or handles are
 // pointer-sized, so every word is.
 using KrHostWord = std::uintptr_t;
+static_assert(sizeof(KrHostWord) == sizeof(void*));
 
 // The host state: 26 words, read by number.
 struct KrHostState {

@@ -112,10 +112,18 @@ TEST_F(DisplayTest, ToggleFullScreenRestartsTheDevice)
     ASSERT_EQ(krHostToggleFullScreen(&state), 0);
     EXPECT_FALSE(platform::IsFullScreen(stage->window));
     EXPECT_EQ(krHostScreen()->width, 64);
-    // The stage takes the new buffers on its next open.
-    ASSERT_EQ(stage->open(), 0);
+    // The stage's surface took the new buffers at once.
     vx_pixelmap* back = nullptr;
     stage->surface.getBackBuffer(&back);
+    EXPECT_EQ(back, krHostBackBuffer());
+    paint();
+    EXPECT_FALSE(frames().empty());
+
+    // A restart ends and begins the engine and starts the device again.
+    platform::headless::ClearFrames();
+    EXPECT_EQ(krHostRestart(), 0);
+    stage->surface.getBackBuffer(&back);
+    ASSERT_NE(back, nullptr);
     EXPECT_EQ(back, krHostBackBuffer());
     paint();
     EXPECT_FALSE(frames().empty());
