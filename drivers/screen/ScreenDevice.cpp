@@ -298,13 +298,13 @@ struct Mode {
     bool ok = true;
 };
 
-// The size a window device takes when the setup gives none (or 0): the
-// desktop's full screen, else the given window's client area.
+// The size a screen takes when the setup gives none (for the window
+// devices, also when it gives 0): the desktop's for a window device full
+// screen, else the given window's client area.
 void SizeFromWindow(Mode& m, bool width_given, bool height_given)
 {
-    if (!kWindowed) return;
     vx_int32 w = 0, h = 0;
-    if (m.full_screen) {
+    if (kWindowed && m.full_screen) {
         w = win32::GetSystemMetrics(win32::SM_CXSCREEN);
         h = win32::GetSystemMetrics(win32::SM_CYSCREEN);
     } else if (m.window && win32::IsWindow(m.window)) {
