@@ -41,6 +41,7 @@ public:
         class WS;
         class Command;
         class Loop_Type;  // the loop keyword of a command (GemCommands.h)
+        class Message;    // a trap's event message (GemScriptFile.h)
 
         // True when the text at the cursor starts with keyword, byte for
         // byte; the cursor then moves past it. What follows the keyword is
@@ -53,7 +54,10 @@ public:
 
     class Variable;
     class TransferInfo;
+    class RangePollEntry;
     using VariableDictionary = PDictionary<Grammar::Letters, Variable>;
+    // A scope's traps: each message with the statements to run for it.
+    using TrapDictionary = PDictionary<Grammar::Message, Grammar::Statement_Block>;
 
     // A float truncated toward zero to an int, saturating: NaN gives 0, and
     // values beyond the int range (infinities included) give its ends. Every
@@ -77,6 +81,22 @@ public:
     void ClearVariables(Scope scope);
     // Removes the name from both scopes.
     void ClearVariable(const Grammar::Letters& name);
+
+    // Script files (GemScriptFile.cpp).
+
+    // One trap, "WHEN", a message and a statement block, into two new nodes
+    // that the caller owns. On failure the cursor stays and both are null.
+    static bool ParseTrapDataInto(const char** cursor, Grammar::Message** message, Grammar::Statement_Block** block);
+    // Reads a script file and the files it includes into the trap
+    // dictionary, and adds a range poll for every ENTERRANGE and EXITRANGE
+    // trap; their distances are evaluated once, here, against the engine's
+    // variables. True when the whole text was read without error; traps
+    // read before an error stay. Every problem is reported as a warning.
+    static bool ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePollEntry*>* rangePolls,
+                            const GEM& engine);
+    // The whole file as a new NUL-terminated text (free with delete[]), read
+    // in text mode so that lines end in LF; null when it cannot be read.
+    static char* ReadFileIntoChar(const char* fileName);
 
     // Binds a script name (cut to its leading name) to a value of the game;
     // the newest binding comes first.
