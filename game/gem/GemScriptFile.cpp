@@ -1,5 +1,6 @@
 #include "game/gem/GemScriptFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -357,21 +358,11 @@ void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
     }
 }
 
-// The range-poll distance of an ENTERRANGE or EXITRANGE trap, or null for
-// other traps. A distance written as a variable, RANDOM or an operation is
-// evaluated now, once, and the trap's message takes the value as its
-// literal, so that the events its poll raises find the trap.
-const Message::Range_Message* RangeOf(Message* message, const GEM& engine,
-                                      float (*evaluate)(const GEM&, const G::Number*), float* range)
+// The ENTERRANGE or EXITRANGE part of a message, else null.
+Message::Range_Message* RangeOf(Message* message)
 {
     if (message->Type != Message::Enter_Range_Message && message->Type != Message::Exit_Range_Message) return nullptr;
-    auto* node = static_cast<Message::Range_Message*>(message->Untyped);
-    *range = evaluate(engine, node->DistanceValue);
-    if (node->DistanceValue->Type != G::Number::Float_Number) {
-        delete node->DistanceValue;
-        node->DistanceValue = new G::Number(*range);
-    }
-    return node;
+    return static_cast<Message::Range_Message*>(message->Untyped);
 }
 
 }  // namespace
@@ -436,8 +427,6 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
         return 1;
     };
 
-    auto evaluate = [](const GEM& variables, const G::Number* number) { return variables.CollapseNumber(number); };
-
     for (;;) {
         G::WS::Parse(&cursor);
         while (G::ParseOut("INCLUDE", &cursor)) {
@@ -482,8 +471,21 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
                 ReportLastRead(*traps, currentName.c_str());
                 return false;
             }
+            // A range trap's distance is evaluated now, once, whether it is
+            // written as a literal, a variable, RANDOM or an operation; the
+            // message takes the value as its literal, so that the events of
+            // its poll find the trap. A distance that is no number (0/0)
+            // is 0, which equals itself.
+            Message::Range_Message* ranged = RangeOf(message);
             float range = 0.0f;
-            const Message::Range_Message* ranged = RangeOf(message, engine, evaluate, &range);
+            if (ranged != nullptr) {
+                range = engine.CollapseNumber(ranged->DistanceValue);
+                if (std::isnan(range)) range = 0.0f;
+                if (ranged->DistanceValue->Type != G::Number::Float_Number) {
+                    delete ranged->DistanceValue;
+                    ranged->DistanceValue = new G::Number(range);
+                }
+            }
             if (!traps->AddEntry(message, block))
                 VxWarning("Uncritical Error: Duplicate Message has overwritten prior Message.\n");
             if (ranged != nullptr) rangePolls->AddAtHead(new RangePollEntry(*ranged->ObjectName, range));

@@ -255,14 +255,16 @@ TEST_F(GemScriptFile, RangeDistancesAreEvaluatedWhenTheFileIsRead)
     Write("level.gem",
           "WHEN ENTERRANGE door R DEFINE In 1\n"
           "WHEN EXITRANGE door R*2 DEFINE Out 1\n"
-          "WHEN ENTERRANGE gate RANDOM 5 DEFINE In 1\n");
+          "WHEN ENTERRANGE gate RANDOM 5 DEFINE In 1\n"
+          "WHEN EXITRANGE gate 0/0 DEFINE Out 1\n");
     auto reading = Read("level.gem", engine);
     EXPECT_TRUE(reading->ok);
-    ASSERT_EQ(reading->polls.GetSize(), 3u);
-    float random = reading->polls[0]->GetItem()->Range;
+    ASSERT_EQ(reading->polls.GetSize(), 4u);
+    EXPECT_EQ(reading->polls[0]->GetItem()->Range, 0.0f);  // no number: 0
+    float random = reading->polls[1]->GetItem()->Range;
     EXPECT_TRUE(random >= 0.0f && random <= 4.0f);
-    EXPECT_EQ(reading->polls[1]->GetItem()->Range, 14.0f);
-    EXPECT_EQ(reading->polls[2]->GetItem()->Range, 7.0f);
+    EXPECT_EQ(reading->polls[2]->GetItem()->Range, 14.0f);
+    EXPECT_EQ(reading->polls[3]->GetItem()->Range, 7.0f);
 
     Message enter(Message::Enter_Range_Message, new Message::Enter_Range("door", 7.0f));
     Message exit(Message::Exit_Range_Message, new Message::Exit_Range("door", 14.0f));
@@ -270,6 +272,8 @@ TEST_F(GemScriptFile, RangeDistancesAreEvaluatedWhenTheFileIsRead)
     EXPECT_TRUE(reading->Has(enter));
     EXPECT_TRUE(reading->Has(exit));
     EXPECT_TRUE(reading->Has(gate));
+    Message gateExit(Message::Exit_Range_Message, new Message::Exit_Range("gate", 0.0f));
+    EXPECT_TRUE(reading->Has(gateExit));
 }
 
 TEST_F(GemScriptFile, ATrapThatDoesNotParseReportsTheLastTrapRead)
