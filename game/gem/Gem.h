@@ -1,10 +1,16 @@
 // The script engine. Level logic lives in GEM scripts; the game raises events
 // and the engine runs the traps that the scripts set for them.
 //
-// This holds the grammar's declarations (the rule classes are defined in
-// GemGrammar.h and GemCommands.h), the script variables of the two scopes,
-// the transfer bindings that tie script names to values of the game, and the
-// interpreter that runs a trap's statements on its parse tree.
+// GEM is the engine object, and the game's only way in: one instance exists,
+// the global GameEngine. It holds the traps of two scopes (the current
+// level's, and the global traps of "StartUp.GEM"), the variables of the same
+// two scopes, the transfer bindings that tie script names to values of the
+// game, and the range polls. Game code raises events through its entry
+// points; each finds its trap in the level's scope, then in the global one,
+// and runs it on the trap's parse tree.
+//
+// The grammar's rule classes are defined in GemGrammar.h, GemCommands.h and
+// GemScriptFile.h.
 #pragma once
 
 #include "game/shell/LList.h"
@@ -41,6 +47,7 @@ public:
         class WS;
         class Command;
         class Loop_Type;  // the loop keyword of a command (GemCommands.h)
+        class Message;    // a trap's event message (GemScriptFile.h)
 
         // True when the text at the cursor starts with keyword, byte for
         // byte; the cursor then moves past it. What follows the keyword is
@@ -53,7 +60,10 @@ public:
 
     class Variable;
     class TransferInfo;
+    class RangePollEntry;
     using VariableDictionary = PDictionary<Grammar::Letters, Variable>;
+    // A scope's traps: each message with the statements to run for it.
+    using TrapDictionary = PDictionary<Grammar::Message, Grammar::Statement_Block>;
 
     // A float truncated toward zero to an int, saturating: NaN gives 0, and
     // values beyond the int range (infinities included) give its ends. Every
@@ -64,6 +74,33 @@ public:
     ~GEM();
     GEM(const GEM&) = delete;
     GEM& operator=(const GEM&) = delete;
+
+    // Full reset: no transfer binding, range poll, variable or trap of
+    // either scope remains.
+    void Destroy();
+
+    // Reads a script file into the scope's traps, replacing those it had;
+    // false when the file could not be read whole (traps read up to the
+    // problem stay) or for another scope.
+    bool AddEntriesFromFile(Scope scope, const char* fileName);
+
+    // Events. Each raises its message and returns when the trap, if any, has
+    // run. Names are cut to their leading name ("door-2" raises "door").
+    void Collide(const char* name);
+    void Drop(const char* name);
+    ExecutionSummary Enter_Range(const char* name, float range);
+    ExecutionSummary Exit_Range(const char* name, float range);
+    void Five_Second();
+    void Loading();
+    void Mouse_Apply(const char* inventoryObject, const char* environmentObject);
+    // Sets the local variable PROXIMITY first.
+    void Mouse_Click(const char* name, float proximity);
+    void Object_Picked();
+    void Other(const char* word, float number);
+    void Pickup(const char* name);
+    // The text is the quoted string of the message.
+    void Scheduled(const char* text);
+    void Use(const char* name);
 
     // Variables (GemVariables.cpp).
 
@@ -77,6 +114,22 @@ public:
     void ClearVariables(Scope scope);
     // Removes the name from both scopes.
     void ClearVariable(const Grammar::Letters& name);
+
+    // Script files (GemScriptFile.cpp).
+
+    // One trap, "WHEN", a message and a statement block, into two new nodes
+    // that the caller owns. On failure the cursor stays and both are null.
+    static bool ParseTrapDataInto(const char** cursor, Grammar::Message** message, Grammar::Statement_Block** block);
+    // Reads a script file and the files it includes into the trap
+    // dictionary, and adds a range poll for every ENTERRANGE and EXITRANGE
+    // trap; their distances are evaluated once, here, against the engine's
+    // variables. True when the whole text was read without error; traps
+    // read before an error stay. Every problem is reported as a warning.
+    static bool ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePollEntry*>* rangePolls,
+                            const GEM& engine);
+    // The whole file as a new NUL-terminated text (free with delete[]), read
+    // in text mode so that lines end in LF; null when it cannot be read.
+    static char* ReadFileIntoChar(const char* fileName);
 
     // Binds a script name (cut to its leading name) to a value of the game;
     // the newest binding comes first.
@@ -201,7 +254,32 @@ private:
     void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::Letters* other);
     void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::String* value);
 
+    // Events and traps (Gem.cpp).
+    ExecutionSummary Raise(Grammar::Message* message);
+    ExecutionSummary Bind(const Grammar::Message& message);
+    ExecutionSummary GoWild(const Grammar::Message& message);
+    TrapDictionary* Traps(Scope scope);
+    Grammar::Statement_Block* LookupTrap(Scope scope, const Grammar::Message& message);
+    void CleanOutTraps(Scope scope);
+    void Remove_All_Range_Polls();
+
     VariableDictionary LocalVariables;
     VariableDictionary GlobalVariables;
     LList<TransferInfo*> TransferList;
+
+protected:
+    TrapDictionary LocalTraps;
+    TrapDictionary GlobalTraps;
+    // Filled by the file reader; the per-tick update watches them.
+    LList<RangePollEntry*> RangePollList;
+
+private:
+    // A trap may replace the traps of its own scope while it runs (a level
+    // change reads the new level's file). Traps cleaned out while any event
+    // runs wait here, whole, until the outermost event returns.
+    TrapDictionary CleanedOutTraps;
+    int RunningEvents = 0;
 };
+
+// The script engine.
+extern GEM GameEngine;

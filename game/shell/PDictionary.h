@@ -67,6 +67,17 @@ public:
         }
     }
 
+    // Moves every entry, in order, to the tail of the other dictionary,
+    // without looking for equal identities there; this one is left empty.
+    void MoveAllEntriesTo(PDictionary& other)
+    {
+        LCell<Entry*>* cell = listEntries.GetHead();
+        while (cell != nullptr) {
+            other.listEntries.AddAtTail(cell->GetItem());
+            cell = listEntries.Remove(cell);
+        }
+    }
+
     // For walking the entries in order (saving, listing); the entries stay
     // owned by the dictionary.
     const LList<Entry*>& GetEntryList() const { return listEntries; }

@@ -69,3 +69,28 @@ TEST(PDictionary, RemoveAllEntriesFreesBothHalvesAndLeavesItUsable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PDictionary, MoveAllEntriesToKeepsEveryEntryAliveInTheOther)
+{
+    int keysDeleted = 0, valuesDeleted = 0;
+    PDictionary<Key, Value> other;
+    other.AddEntry(new Key("a", &keysDeleted), new Value(0, &valuesDeleted));
+    {
+        PDictionary<Key, Value> dictionary;
+        dictionary.AddEntry(new Key("a", &keysDeleted), new Value(1, &valuesDeleted));
+        dictionary.AddEntry(new Key("b", &keysDeleted), new Value(2, &valuesDeleted));
+        dictionary.MoveAllEntriesTo(other);
+        EXPECT_TRUE(dictionary.GetEntryList().IsEmpty());
+    }
+    EXPECT_EQ(keysDeleted, 0);  // nothing freed, the equal "a" included
+    ASSERT_EQ(other.GetEntryList().GetSize(), 3u);
+    EXPECT_EQ(other.GetEntryList()[1]->GetItem()->definition->n, 1);
+    EXPECT_EQ(other.GetEntryList()[2]->GetItem()->definition->n, 2);
+    other.RemoveAllEntries();
+    EXPECT_EQ(keysDeleted, 3);
+    EXPECT_EQ(valuesDeleted, 3);
+}
+
+}  // namespace
