@@ -45,10 +45,12 @@ struct ListenerState {
     SoundMixer* mixer = nullptr;  // the mixer last told about it
 };
 
+// Never destroyed, like the buffer list below: buffers released by static
+// destructors at exit still find them.
 ListenerState& Listener()
 {
-    static ListenerState listener;
-    return listener;
+    static ListenerState* listener = new ListenerState;
+    return *listener;
 }
 
 bool ValidPcm(const WAVEFORMATEX* f)
@@ -64,8 +66,8 @@ bool ValidPcm(const WAVEFORMATEX* f)
 class SecondaryBuffer;
 std::vector<SecondaryBuffer*>& Spatial()
 {
-    static std::vector<SecondaryBuffer*> buffers;
-    return buffers;
+    static auto* buffers = new std::vector<SecondaryBuffer*>;
+    return *buffers;
 }
 
 // Shared reference counting; the object deletes itself at 0.

@@ -25,10 +25,12 @@ struct State {
     int nextId = 1;
 };
 
+// Never destroyed: voices released by static destructors at exit still
+// find it.
 State& S()
 {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 void Journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
