@@ -108,6 +108,8 @@ struct Parts {
 struct Matrix {
     vx_matrix34 model_to_view;
     vx_matrix4 view_to_screen;
+    vx_matrix34 view_to_environment;
+    bool environment = false;  // view_to_environment was given
     float hither = 1, yon = 10;
 };
 
@@ -333,6 +335,11 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
     case VX_TOKEN_MATRIX:
         if (t == VX_TOKEN_MODEL_TO_VIEW_M34_F && v.p) std::memcpy(&s.matrix.model_to_view, v.p, sizeof(vx_matrix34));
         if (t == VX_TOKEN_VIEW_TO_SCREEN_M4_F && v.p) std::memcpy(&s.matrix.view_to_screen, v.p, sizeof(vx_matrix4));
+        if (t == VX_TOKEN_VIEW_TO_ENVIRONMENT_M34_F && v.p) {
+            std::memcpy(&s.matrix.view_to_environment, v.p, sizeof(vx_matrix34));
+            s.matrix.environment = true;
+        }
+        if (t == VX_TOKEN_VIEW_TO_ENVIRONMENT_HINT_T && v.t == VX_TOKEN_DONT_CARE) s.matrix.environment = false;
         if (t == VX_TOKEN_HITHER_Z_F) s.matrix.hither = F(v);
         if (t == VX_TOKEN_YON_Z_F) s.matrix.yon = F(v);
         break;
@@ -725,7 +732,10 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         c->depth_test = SR_ALWAYS;
         c->depth_write = false;
     }
+    // Forced to the front, a face passes every test and keeps the nearest
+    // key; forced to the back it lies behind everything drawn.
     c->forced_depth = s.force_front ? 0 : s.force_back ? 0xFFFE : -1;
+    if (s.force_front) c->depth_test = SR_ALWAYS;
     // Opacity is the product of the primitive's and the surface's.
     const float opacity = std::clamp(p.opacity * s.opacity, 0.0f, 1.0f);
     c->alpha = static_cast<int>(std::lround(opacity * 256.0f));
@@ -887,6 +897,8 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
         void* m = take(sizeof(SrContext));
         if (!m) return false;
         *pheap_context = new (m) SrContext(c);
+        // Flat faces carry their colour in their corners.
+        (*pheap_context)->smooth = true;
     }
     void* m = take(sizeof(HeapPrimitive));
     if (!m) return false;
@@ -932,6 +944,8 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
     const Matrix& mx = st.matrix;
     const Screen sc = ScreenOf(r);
     const bool prelit = s.colour_source == VX_TOKEN_GEOMETRY;
+    const bool environment =
+        s.mapping_source == VX_TOKEN_ENVIRONMENT_INFINITE || s.mapping_source == VX_TOKEN_ENVIRONMENT_LOCAL;
     const bool lit = s.lighting && !prelit;
     c.smooth = p.smooth;
     float base[3];
@@ -958,7 +972,24 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.z = clip[2];
         cv.w = clip[3];
         r->outcodes[static_cast<std::size_t>(i)] = on_screen ? 0 : Outcode(st, clip);
-        const float u = pv.map.v[0], v = pv.map.v[1];
+        float u = pv.map.v[0], v = pv.map.v[1];
+        if (environment) {
+            // The eye's ray reflected in the surface, turned into the
+            // environment's frame, picks the map coordinates.
+            vx_vector3 n, d = view, rv, re;
+            VxMatrix34ApplyV(&n, &pv.n, &mx.model_to_view);
+            Unit(&n);
+            Unit(&d);
+            const float dn = d.v[0] * n.v[0] + d.v[1] * n.v[1] + d.v[2] * n.v[2];
+            for (int k = 0; k < 3; ++k)
+                rv.v[k] = d.v[k] - 2 * dn * n.v[k];
+            if (mx.environment)
+                VxMatrix34ApplyV(&re, &rv, &mx.view_to_environment);
+            else
+                re = rv;
+            u = 0.5f + 0.5f * re.v[0];
+            v = 0.5f - 0.5f * re.v[1];
+        }
         cv.u = (u * mm.m[0][0] + v * mm.m[1][0] + mm.m[2][0]) * tw;
         cv.v = (u * mm.m[0][1] + v * mm.m[1][1] + mm.m[2][1]) * th;
         float col[3] = {base[0], base[1], base[2]};
@@ -978,7 +1009,8 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         if (c.fog) cv.fog = std::clamp((-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
     }
     SrContext* heap_context = nullptr;
-    const bool blended = Blended(c);
+    // Z-sorted scenes send every face to the order table.
+    const bool divert = Blended(c) || st.divert == VX_TOKEN_ALL;
     const bool cull_back = parts.cull == VX_TOKEN_ONE_SIDED;
 
     if (type == VX_TOKEN_POINT) {
@@ -1090,8 +1122,14 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
             if (area >= 0) continue;
         }
         for (int k = 1; k + 1 < n; ++k) {
-            if (blended) {
-                const SrVertex tri[3] = {sv[0], sv[k], sv[k + 1]};
+            if (divert) {
+                SrVertex tri[3] = {sv[0], sv[k], sv[k + 1]};
+                if (!p.smooth)
+                    for (SrVertex& t : tri) {
+                        t.r = static_cast<float>(c.flat_r);
+                        t.g = static_cast<float>(c.flat_g);
+                        t.b = static_cast<float>(c.flat_b);
+                    }
                 if (Divert(r, &heap_context, c, tri)) continue;
             }
             SrTriangle(c, sv[0], sv[k], sv[k + 1]);
