@@ -674,7 +674,8 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     }
     if (cb->type == VX_PMT_INDEX_8) {
         vx_uint32 pal[256];
-        PaletteOf(cb->map, pal);
+        // The buffer's own palette, else the screen's the renderer was made for.
+        PaletteOf(cb->map ? cb->map : r->destination ? r->destination->map : nullptr, pal);
         if (!r->have_cube || std::memcmp(pal, r->palette, sizeof pal) != 0) {
             std::memcpy(r->palette, pal, sizeof pal);
             SrBuildInverse(r->cube, r->palette);
@@ -1130,7 +1131,28 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
                         t.g = static_cast<float>(c.flat_g);
                         t.b = static_cast<float>(c.flat_b);
                     }
-                if (Divert(r, &heap_context, c, tri)) continue;
+                if (Divert(r, &heap_context, c, tri)) {
+                    // Drawn at the scene's end, after the bounds are read:
+                    // the pixels it can cover count as written now.
+                    float x0 = tri[0].x, x1 = tri[0].x, y0 = tri[0].y, y1 = tri[0].y;
+                    for (const SrVertex& t : tri) {
+                        x0 = std::min(x0, t.x);
+                        x1 = std::max(x1, t.x);
+                        y0 = std::min(y0, t.y);
+                        y1 = std::max(y1, t.y);
+                    }
+                    const int px0 = std::max(0, static_cast<int>(std::ceil(x0 - 0.5f)));
+                    const int px1 = std::min(c.width - 1, static_cast<int>(std::ceil(x1 - 0.5f)) - 1);
+                    const int py0 = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
+                    const int py1 = std::min(c.height - 1, static_cast<int>(std::ceil(y1 - 0.5f)) - 1);
+                    if (px0 <= px1 && py0 <= py1) {
+                        c.written_x0 = std::min(c.written_x0, px0);
+                        c.written_x1 = std::max(c.written_x1, px1);
+                        c.written_y0 = std::min(c.written_y0, py0);
+                        c.written_y1 = std::max(c.written_y1, py1);
+                    }
+                    continue;
+                }
             }
             SrTriangle(c, sv[0], sv[k], sv[k + 1]);
         }

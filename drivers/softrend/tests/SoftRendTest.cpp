@@ -121,16 +121,22 @@ TEST_F(SoftRend, ClipPlaneCutsAndBoundsTestHonoursIt)
     VxClipPlaneDisable(clip);
 }
 
+// The rectangle covers the pixels a model wrote, or, for a blended one
+// that waits in the order table, the pixels it will write.
 TEST_F(SoftRend, RenderBoundsRectangleIsThePixelsWritten)
 {
-    vx_material* m = Material("m", 0xFFFFFF);
-    Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
-    g_rect.clear();
-    VxZbSetRenderBoundsCallback(OnBounds);
-    Render();
-    VxZbSetRenderBoundsCallback(nullptr);
-    // Pixels 14..17 and 11..12, less the origin (16, 12).
-    EXPECT_EQ(g_rect, std::vector<vx_int32>({-2, -1, 1, 0}));
+    for (vx_uint8 opacity : {255, 128}) {
+        vx_material* m = Material("m", 0xFFFFFF, 0, opacity);
+        vx_actor* a = Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
+        g_rect.clear();
+        VxZbSetRenderBoundsCallback(OnBounds);
+        Render();
+        VxZbSetRenderBoundsCallback(nullptr);
+        // Pixels 14..17 and 11..12, less the origin (16, 12).
+        EXPECT_EQ(g_rect, std::vector<vx_int32>({-2, -1, 1, 0})) << int{opacity};
+        EXPECT_NE(Pixel(14, 11), 0u);
+        VxActorFree(a);
+    }
 }
 
 // A 4x4 indexed texture drawn 1:1 shows each texel at its pixel.
