@@ -148,9 +148,12 @@ void CopyParts(State* to, const State& from, vx_uint32 mask)
 
 // ---- stored objects -------------------------------------------------------------
 
+// A stored state holds the parts its masks named when it was made or
+// saved; loading it touches only those.
 struct StoredState {
     vx_object head;
     State state;
+    vx_uint32 mask;
 };
 
 struct Buffer {
@@ -467,14 +470,17 @@ vx_error StatePop(vx_object* self, vx_uint32 mask)
 vx_error StateSave(vx_object* self, vx_object* state, vx_uint32 mask)
 {
     if (!state) return VX_ERROR_FAILED;
-    CopyParts(&reinterpret_cast<StoredState*>(state)->state, AsRenderer(self)->state, mask);
+    auto* s = reinterpret_cast<StoredState*>(state);
+    CopyParts(&s->state, AsRenderer(self)->state, mask);
+    s->mask |= mask;
     return VX_OK;
 }
 
 vx_error StateLoad(vx_object* self, vx_object* state, vx_uint32 mask)
 {
     if (!state) return VX_ERROR_FAILED;
-    CopyParts(&AsRenderer(self)->state, reinterpret_cast<StoredState*>(state)->state, mask);
+    const auto* s = reinterpret_cast<StoredState*>(state);
+    CopyParts(&AsRenderer(self)->state, s->state, mask & s->mask);
     return VX_OK;
 }
 
@@ -495,6 +501,7 @@ vx_error StateStoredNew(vx_object* self, vx_object** pstate, vx_uint32 mask, vx_
     new (s) StoredState{};
     s->head.dispatch = &kStateTable;
     CopyParts(&s->state, AsRenderer(self)->state, mask);
+    s->mask = mask;
     *pstate = &s->head;
     return VX_OK;
 }

@@ -230,3 +230,36 @@ TEST_F(SoftRend, PointsAndEdgesByRenderStyle)
 }
 
 }  // namespace
+
+namespace {
+
+// Lighting a model's vertices writes each colour packed as the engine
+// packs them, the index placed in the material's index range; loading the
+// material's state for it keeps the lights.
+TEST_F(SoftRend, LightingVerticesPacksColourAndIndex)
+{
+    vx_material* m = Material("lit", 0xFFFFFF, VX_MATF_LIGHT);
+    m->ka = 0.5f;
+    m->kd = 0.25f;
+    m->index_base = 10;
+    m->index_range = 31;
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    vx_model* q = Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m});
+    vx_actor* a = Place(q);
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(l->type_data)->type = 1;  // direct, along the view
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    Render();  // sends the light
+    VxModelLightVertices(q, m, nullptr, nullptr);
+    const vx_prepared_group& g = q->prepared->groups[0];
+    ASSERT_GT(g.nvertices, 0);
+    // White times 0.5 ambient and 0.25 diffuse from the light: 191.
+    const vx_uint32 index = 10 + 191 * 31 / 256;
+    for (int i = 0; i < g.nvertices; ++i)
+        EXPECT_EQ(g.vertex_colours[i], index << 24 | 0xBFBFBF) << i;
+    VxLightDisable(l);
+    (void)a;
+}
+
+}  // namespace
