@@ -1020,6 +1020,7 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
     // Z-sorted scenes send every face to the order table.
     const bool divert = Blended(c) || st.divert == VX_TOKEN_ALL;
     const bool cull_back = parts.cull == VX_TOKEN_ONE_SIDED;
+    const bool two_sided = parts.cull == VX_TOKEN_TWO_SIDED;
 
     if (type == VX_TOKEN_POINT) {
         for (int i = 0; i < nv; ++i)
@@ -1072,6 +1073,30 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         if (o0 & o1 & o2) continue;
         ClipVertex poly[kMaxPolygon] = {r->verts[i0], r->verts[i1], r->verts[i2]};
         int n = 3;
+        // Which side the eye sees, from the clip-space corners: positive
+        // for a front face (counter-clockwise seen from the eye).
+        const ClipVertex &a0 = poly[0], &a1 = poly[1], &a2 = poly[2];
+        const float side = a0.x * (a1.y * a2.w - a2.y * a1.w) - a1.x * (a0.y * a2.w - a2.y * a0.w) +
+                           a2.x * (a0.y * a1.w - a1.y * a0.w);
+        // A two-sided face seen from behind is lit on its back.
+        const bool lit_back = lit && two_sided && side < 0;
+        if (lit_back && p.smooth) {
+            const vx_uint16 idx[3] = {i0, i1, i2};
+            for (int k = 0; k < 3; ++k) {
+                const vx_prepared_vertex& pv = g.vertices[idx[k]];
+                vx_vector3 view, nv;
+                VxMatrix34ApplyP(&view, &pv.p, &mx.model_to_view);
+                VxMatrix34ApplyV(&nv, &pv.n, &mx.model_to_view);
+                Unit(&nv);
+                for (float& e : nv.v)
+                    e = -e;
+                float col[3];
+                Light3(st, s, view, nv, base, col);
+                poly[k].r = col[0];
+                poly[k].g = col[1];
+                poly[k].b = col[2];
+            }
+        }
         if (!p.smooth) {
             // Flat: one colour for the face.
             float col[3] = {base[0], base[1], base[2]};
@@ -1081,6 +1106,9 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
                 vx_vector3 n3, centre, view;
                 VxMatrix34ApplyV(&n3, &face.n, &mx.model_to_view);
                 Unit(&n3);
+                if (lit_back)
+                    for (float& e : n3.v)
+                        e = -e;
                 for (int k = 0; k < 3; ++k)
                     centre.v[k] = (g.vertices[i0].p.v[k] + g.vertices[i1].p.v[k] + g.vertices[i2].p.v[k]) / 3.0f;
                 VxMatrix34ApplyP(&view, &centre, &mx.model_to_view);

@@ -263,3 +263,37 @@ TEST_F(SoftRend, LightingVerticesPacksColourAndIndex)
 }
 
 }  // namespace
+
+namespace {
+
+// Seen from behind, a two-sided face is lit on its back; an unculled
+// one-sided face shows its unlit back.
+TEST_F(SoftRend, TwoSidedFacesAreLitOnTheirBacks)
+{
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(l->type_data)->type = 1;  // direct, along the view
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    struct Case {
+        vx_uint32 flags;
+        vx_uint32 expected;
+    };
+    for (const Case c :
+         {Case{0x1000 | VX_MATF_LIGHT, P565(0xFFFFFF)}, Case{0x1000 | VX_MATF_LIGHT | VX_MATF_SMOOTH, P565(0xFFFFFF)},
+          Case{0x800 | VX_MATF_LIGHT, 0}}) {
+        Clear();
+        vx_material* m = Material("m", 0xFFFFFF, c.flags);
+        m->ka = 0;
+        m->kd = 1;
+        VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+        auto back = Rect(-2, -1, 2, 1, -10);
+        std::swap(back[1], back[3]);  // its front looks away from the eye
+        vx_actor* a = Place(Quads("back", {back}, {m}));
+        Render();
+        EXPECT_EQ(Pixel(16, 12), c.expected) << std::hex << c.flags;
+        VxActorFree(a);
+    }
+    VxLightDisable(l);
+}
+
+}  // namespace
