@@ -926,8 +926,8 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     }
     const float range = table->max_z - table->min_z;
     const float scale = range < 0.001f ? 1000.0f : static_cast<float>(table->size) / range;
-    auto index = static_cast<long long>(scale * std::max(z - table->min_z, 0.0f));
-    if (index >= table->size) index = table->size - 1;
+    const float place = scale * std::max(z - table->min_z, 0.0f);
+    const int index = place < static_cast<float>(table->size) ? static_cast<int>(place) : table->size - 1;
     prim->next = table->buckets[index];
     table->buckets[index] = prim;
     return true;

@@ -138,6 +138,12 @@ struct Setup {
 
 using SpanFn = void (*)(SrContext& c, const Setup& t, int y, int x0, int x1);
 
+// Steps a fixed-point value, wrapping instead of overflowing.
+inline void Step(std::int32_t& v, std::int32_t d)
+{
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(d));
+}
+
 inline std::int32_t Fixed(double v)
 {
     if (v != v) return 0;
@@ -280,7 +286,7 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
                 last = x;
                 break;
             }
-            f += df;
+            Step(f, df);
         } else {
             draw = key < zrow[x];
             if (draw) {
@@ -316,15 +322,15 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
                 last = x;
             }
         }
-        z += dz;
+        Step(z, dz);
         if constexpr (SMOOTH) {
-            r += dr;
-            g += dg;
-            b += db;
+            Step(r, dr);
+            Step(g, dg);
+            Step(b, db);
         }
         if constexpr (TEX) {
-            u += du;
-            v += dv;
+            Step(u, du);
+            Step(v, dv);
         }
     }
     if (first >= 0) {
@@ -362,8 +368,8 @@ void TexSpan(SrContext& c, const Setup& t, int y, int x0, int x1)
         auto step = [](double d) { return static_cast<std::int64_t>(d * 8192.0); };
         rgb =
             static_cast<std::uint64_t>(field(t.r.At(x0, y)) << 42 | field(t.g.At(x0, y)) << 21 | field(t.b.At(x0, y)));
-        drgb = static_cast<std::uint64_t>(step(t.r.dx) * (std::int64_t{1} << 42) +
-                                          step(t.g.dx) * (std::int64_t{1} << 21) + step(t.b.dx));
+        drgb = (static_cast<std::uint64_t>(step(t.r.dx)) << 42) + (static_cast<std::uint64_t>(step(t.g.dx)) << 21) +
+               static_cast<std::uint64_t>(step(t.b.dx));
     } else {
         mr = c.flat_r + (c.flat_r >> 7);
         mg = c.flat_g + (c.flat_g >> 7);
@@ -422,7 +428,7 @@ void TexSpan(SrContext& c, const Setup& t, int y, int x0, int x1)
                 first = first < 0 ? x : first;
                 last = x;
             }
-            z += dz;
+            Step(z, dz);
             if constexpr (SMOOTH) rgb += drgb;
             uv += duv;
         }
