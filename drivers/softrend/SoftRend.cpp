@@ -108,6 +108,8 @@ struct Parts {
 struct Matrix {
     vx_matrix34 model_to_view;
     vx_matrix4 view_to_screen;
+    vx_matrix34 view_to_environment;
+    bool environment = false;  // view_to_environment was given
     float hither = 1, yon = 10;
 };
 
@@ -146,9 +148,12 @@ void CopyParts(State* to, const State& from, vx_uint32 mask)
 
 // ---- stored objects -------------------------------------------------------------
 
+// A stored state holds the parts its masks named when it was made or
+// saved; loading it touches only those.
 struct StoredState {
     vx_object head;
     State state;
+    vx_uint32 mask;
 };
 
 struct Buffer {
@@ -333,6 +338,11 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
     case VX_TOKEN_MATRIX:
         if (t == VX_TOKEN_MODEL_TO_VIEW_M34_F && v.p) std::memcpy(&s.matrix.model_to_view, v.p, sizeof(vx_matrix34));
         if (t == VX_TOKEN_VIEW_TO_SCREEN_M4_F && v.p) std::memcpy(&s.matrix.view_to_screen, v.p, sizeof(vx_matrix4));
+        if (t == VX_TOKEN_VIEW_TO_ENVIRONMENT_M34_F && v.p) {
+            std::memcpy(&s.matrix.view_to_environment, v.p, sizeof(vx_matrix34));
+            s.matrix.environment = true;
+        }
+        if (t == VX_TOKEN_VIEW_TO_ENVIRONMENT_HINT_T && v.t == VX_TOKEN_DONT_CARE) s.matrix.environment = false;
         if (t == VX_TOKEN_HITHER_Z_F) s.matrix.hither = F(v);
         if (t == VX_TOKEN_YON_Z_F) s.matrix.yon = F(v);
         break;
@@ -460,14 +470,17 @@ vx_error StatePop(vx_object* self, vx_uint32 mask)
 vx_error StateSave(vx_object* self, vx_object* state, vx_uint32 mask)
 {
     if (!state) return VX_ERROR_FAILED;
-    CopyParts(&reinterpret_cast<StoredState*>(state)->state, AsRenderer(self)->state, mask);
+    auto* s = reinterpret_cast<StoredState*>(state);
+    CopyParts(&s->state, AsRenderer(self)->state, mask);
+    s->mask |= mask;
     return VX_OK;
 }
 
 vx_error StateLoad(vx_object* self, vx_object* state, vx_uint32 mask)
 {
     if (!state) return VX_ERROR_FAILED;
-    CopyParts(&AsRenderer(self)->state, reinterpret_cast<StoredState*>(state)->state, mask);
+    const auto* s = reinterpret_cast<StoredState*>(state);
+    CopyParts(&AsRenderer(self)->state, s->state, mask & s->mask);
     return VX_OK;
 }
 
@@ -488,6 +501,7 @@ vx_error StateStoredNew(vx_object* self, vx_object** pstate, vx_uint32 mask, vx_
     new (s) StoredState{};
     s->head.dispatch = &kStateTable;
     CopyParts(&s->state, AsRenderer(self)->state, mask);
+    s->mask = mask;
     *pstate = &s->head;
     return VX_OK;
 }
@@ -667,7 +681,8 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     }
     if (cb->type == VX_PMT_INDEX_8) {
         vx_uint32 pal[256];
-        PaletteOf(cb->map, pal);
+        // The buffer's own palette, else the screen's the renderer was made for.
+        PaletteOf(cb->map ? cb->map : r->destination ? r->destination->map : nullptr, pal);
         if (!r->have_cube || std::memcmp(pal, r->palette, sizeof pal) != 0) {
             std::memcpy(r->palette, pal, sizeof pal);
             SrBuildInverse(r->cube, r->palette);
@@ -725,7 +740,10 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         c->depth_test = SR_ALWAYS;
         c->depth_write = false;
     }
+    // Forced to the front, a face passes every test and keeps the nearest
+    // key; forced to the back it lies behind everything drawn.
     c->forced_depth = s.force_front ? 0 : s.force_back ? 0xFFFE : -1;
+    if (s.force_front) c->depth_test = SR_ALWAYS;
     // Opacity is the product of the primitive's and the surface's.
     const float opacity = std::clamp(p.opacity * s.opacity, 0.0f, 1.0f);
     c->alpha = static_cast<int>(std::lround(opacity * 256.0f));
@@ -887,6 +905,8 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
         void* m = take(sizeof(SrContext));
         if (!m) return false;
         *pheap_context = new (m) SrContext(c);
+        // Flat faces carry their colour in their corners.
+        (*pheap_context)->smooth = true;
     }
     void* m = take(sizeof(HeapPrimitive));
     if (!m) return false;
@@ -906,8 +926,8 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     }
     const float range = table->max_z - table->min_z;
     const float scale = range < 0.001f ? 1000.0f : static_cast<float>(table->size) / range;
-    auto index = static_cast<long long>(scale * std::max(z - table->min_z, 0.0f));
-    if (index >= table->size) index = table->size - 1;
+    const float place = scale * std::max(z - table->min_z, 0.0f);
+    const int index = place < static_cast<float>(table->size) ? static_cast<int>(place) : table->size - 1;
     prim->next = table->buckets[index];
     table->buckets[index] = prim;
     return true;
@@ -932,6 +952,8 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
     const Matrix& mx = st.matrix;
     const Screen sc = ScreenOf(r);
     const bool prelit = s.colour_source == VX_TOKEN_GEOMETRY;
+    const bool environment =
+        s.mapping_source == VX_TOKEN_ENVIRONMENT_INFINITE || s.mapping_source == VX_TOKEN_ENVIRONMENT_LOCAL;
     const bool lit = s.lighting && !prelit;
     c.smooth = p.smooth;
     float base[3];
@@ -958,7 +980,24 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.z = clip[2];
         cv.w = clip[3];
         r->outcodes[static_cast<std::size_t>(i)] = on_screen ? 0 : Outcode(st, clip);
-        const float u = pv.map.v[0], v = pv.map.v[1];
+        float u = pv.map.v[0], v = pv.map.v[1];
+        if (environment) {
+            // The eye's ray reflected in the surface, turned into the
+            // environment's frame, picks the map coordinates.
+            vx_vector3 n, d = view, rv, re;
+            VxMatrix34ApplyV(&n, &pv.n, &mx.model_to_view);
+            Unit(&n);
+            Unit(&d);
+            const float dn = d.v[0] * n.v[0] + d.v[1] * n.v[1] + d.v[2] * n.v[2];
+            for (int k = 0; k < 3; ++k)
+                rv.v[k] = d.v[k] - 2 * dn * n.v[k];
+            if (mx.environment)
+                VxMatrix34ApplyV(&re, &rv, &mx.view_to_environment);
+            else
+                re = rv;
+            u = 0.5f + 0.5f * re.v[0];
+            v = 0.5f - 0.5f * re.v[1];
+        }
         cv.u = (u * mm.m[0][0] + v * mm.m[1][0] + mm.m[2][0]) * tw;
         cv.v = (u * mm.m[0][1] + v * mm.m[1][1] + mm.m[2][1]) * th;
         float col[3] = {base[0], base[1], base[2]};
@@ -978,8 +1017,10 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         if (c.fog) cv.fog = std::clamp((-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
     }
     SrContext* heap_context = nullptr;
-    const bool blended = Blended(c);
+    // Z-sorted scenes send every face to the order table.
+    const bool divert = Blended(c) || st.divert == VX_TOKEN_ALL;
     const bool cull_back = parts.cull == VX_TOKEN_ONE_SIDED;
+    const bool two_sided = parts.cull == VX_TOKEN_TWO_SIDED;
 
     if (type == VX_TOKEN_POINT) {
         for (int i = 0; i < nv; ++i)
@@ -1032,6 +1073,30 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         if (o0 & o1 & o2) continue;
         ClipVertex poly[kMaxPolygon] = {r->verts[i0], r->verts[i1], r->verts[i2]};
         int n = 3;
+        // Which side the eye sees, from the clip-space corners: positive
+        // for a front face (counter-clockwise seen from the eye).
+        const ClipVertex &a0 = poly[0], &a1 = poly[1], &a2 = poly[2];
+        const float side = a0.x * (a1.y * a2.w - a2.y * a1.w) - a1.x * (a0.y * a2.w - a2.y * a0.w) +
+                           a2.x * (a0.y * a1.w - a1.y * a0.w);
+        // A two-sided face seen from behind is lit on its back.
+        const bool lit_back = lit && two_sided && side < 0;
+        if (lit_back && p.smooth) {
+            const vx_uint16 idx[3] = {i0, i1, i2};
+            for (int k = 0; k < 3; ++k) {
+                const vx_prepared_vertex& pv = g.vertices[idx[k]];
+                vx_vector3 view, nv;
+                VxMatrix34ApplyP(&view, &pv.p, &mx.model_to_view);
+                VxMatrix34ApplyV(&nv, &pv.n, &mx.model_to_view);
+                Unit(&nv);
+                for (float& e : nv.v)
+                    e = -e;
+                float col[3];
+                Light3(st, s, view, nv, base, col);
+                poly[k].r = col[0];
+                poly[k].g = col[1];
+                poly[k].b = col[2];
+            }
+        }
         if (!p.smooth) {
             // Flat: one colour for the face.
             float col[3] = {base[0], base[1], base[2]};
@@ -1041,6 +1106,9 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
                 vx_vector3 n3, centre, view;
                 VxMatrix34ApplyV(&n3, &face.n, &mx.model_to_view);
                 Unit(&n3);
+                if (lit_back)
+                    for (float& e : n3.v)
+                        e = -e;
                 for (int k = 0; k < 3; ++k)
                     centre.v[k] = (g.vertices[i0].p.v[k] + g.vertices[i1].p.v[k] + g.vertices[i2].p.v[k]) / 3.0f;
                 VxMatrix34ApplyP(&view, &centre, &mx.model_to_view);
@@ -1090,9 +1158,36 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
             if (area >= 0) continue;
         }
         for (int k = 1; k + 1 < n; ++k) {
-            if (blended) {
-                const SrVertex tri[3] = {sv[0], sv[k], sv[k + 1]};
-                if (Divert(r, &heap_context, c, tri)) continue;
+            if (divert) {
+                SrVertex tri[3] = {sv[0], sv[k], sv[k + 1]};
+                if (!p.smooth)
+                    for (SrVertex& t : tri) {
+                        t.r = static_cast<float>(c.flat_r);
+                        t.g = static_cast<float>(c.flat_g);
+                        t.b = static_cast<float>(c.flat_b);
+                    }
+                if (Divert(r, &heap_context, c, tri)) {
+                    // Drawn at the scene's end, after the bounds are read:
+                    // the pixels it can cover count as written now.
+                    float x0 = tri[0].x, x1 = tri[0].x, y0 = tri[0].y, y1 = tri[0].y;
+                    for (const SrVertex& t : tri) {
+                        x0 = std::min(x0, t.x);
+                        x1 = std::max(x1, t.x);
+                        y0 = std::min(y0, t.y);
+                        y1 = std::max(y1, t.y);
+                    }
+                    const int px0 = std::max(0, static_cast<int>(std::ceil(x0 - 0.5f)));
+                    const int px1 = std::min(c.width - 1, static_cast<int>(std::ceil(x1 - 0.5f)) - 1);
+                    const int py0 = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
+                    const int py1 = std::min(c.height - 1, static_cast<int>(std::ceil(y1 - 0.5f)) - 1);
+                    if (px0 <= px1 && py0 <= py1) {
+                        c.written_x0 = std::min(c.written_x0, px0);
+                        c.written_x1 = std::max(c.written_x1, px1);
+                        c.written_y0 = std::min(c.written_y0, py0);
+                        c.written_y1 = std::max(c.written_y1, py1);
+                    }
+                    continue;
+                }
             }
             SrTriangle(c, sv[0], sv[k], sv[k + 1]);
         }

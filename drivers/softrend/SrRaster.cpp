@@ -138,6 +138,12 @@ struct Setup {
 
 using SpanFn = void (*)(SrContext& c, const Setup& t, int y, int x0, int x1);
 
+// Steps a fixed-point value, wrapping instead of overflowing.
+inline void Step(std::int32_t& v, std::int32_t d)
+{
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(d));
+}
+
 inline std::int32_t Fixed(double v)
 {
     if (v != v) return 0;
@@ -280,7 +286,7 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
                 last = x;
                 break;
             }
-            f += df;
+            Step(f, df);
         } else {
             draw = key < zrow[x];
             if (draw) {
@@ -316,15 +322,115 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
                 last = x;
             }
         }
-        z += dz;
+        Step(z, dz);
         if constexpr (SMOOTH) {
-            r += dr;
-            g += dg;
-            b += db;
+            Step(r, dr);
+            Step(g, dg);
+            Step(b, db);
         }
         if constexpr (TEX) {
-            u += du;
-            v += dv;
+            Step(u, du);
+            Step(v, dv);
+        }
+    }
+    if (first >= 0) {
+        c.written_x0 = std::min(c.written_x0, first);
+        c.written_x1 = std::max(c.written_x1, last);
+        c.written_y0 = std::min(c.written_y0, y);
+        c.written_y1 = std::max(c.written_y1, y);
+        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
+    }
+}
+
+// The common textured case: an indexed, wrapped texture of power-of-two
+// sides, depth LESS with writes, opaque. Everything the loop reads is
+// held in locals, and perspective runs are stepped by an inner loop
+// without further tests.
+template <int DEST, bool SMOOTH, bool PERSP>
+void TexSpan(SrContext& c, const Setup& t, int y, int x0, int x1)
+{
+    std::uint8_t* const row = c.colour + y * c.colour_pitch;
+    std::uint16_t* const zrow =
+        reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch);
+    const std::uint8_t* const tex = c.tex;
+    const std::intptr_t pitch = c.tex_pitch;
+    const std::uint32_t* const pal = c.tex_palette;
+    const std::uint32_t mu = static_cast<std::uint32_t>(c.mask_u), mv = static_cast<std::uint32_t>(c.mask_v);
+    std::int32_t z = Fixed(t.s.At(x0, y));
+    const std::int32_t dz = Fixed(t.s.dx);
+    // Smooth colour: red, green and blue as 8.13 fixed point in fields of
+    // 21 bits of one word, lifted by a quarter so that rounding never takes
+    // a field below zero.
+    std::uint64_t rgb = 0, drgb = 0;
+    int mr = 0, mg = 0, mb = 0;
+    if constexpr (SMOOTH) {
+        auto field = [](double v) { return static_cast<std::int64_t>(std::clamp(v, 0.0, 255.0) * 8192.0 + 2048.0); };
+        auto step = [](double d) { return static_cast<std::int64_t>(d * 8192.0); };
+        rgb =
+            static_cast<std::uint64_t>(field(t.r.At(x0, y)) << 42 | field(t.g.At(x0, y)) << 21 | field(t.b.At(x0, y)));
+        drgb = (static_cast<std::uint64_t>(step(t.r.dx)) << 42) + (static_cast<std::uint64_t>(step(t.g.dx)) << 21) +
+               static_cast<std::uint64_t>(step(t.b.dx));
+    } else {
+        mr = c.flat_r + (c.flat_r >> 7);
+        mg = c.flat_g + (c.flat_g >> 7);
+        mb = c.flat_b + (c.flat_b >> 7);
+    }
+    // Texture coordinates: u in the high half of one word, v in the low.
+    auto pack = [](std::int32_t u, std::int32_t v) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(u)) << 32) + static_cast<std::int64_t>(v);
+    };
+    std::uint64_t uv = 0, duv = 0;
+    double uw = 0, vw = 0, iw = 0;
+    if constexpr (PERSP) {
+        uw = t.u.At(x0, y);
+        vw = t.v.At(x0, y);
+        iw = t.w.At(x0, y);
+    } else {
+        uv = pack(Fixed(t.u.At(x0, y)), Fixed(t.v.At(x0, y)));
+        duv = pack(Fixed(t.u.dx), Fixed(t.v.dx));
+    }
+    int first = -1, last = -1;
+    int x = x0;
+    while (x <= x1) {
+        int end = x1 + 1;
+        if constexpr (PERSP) {
+            const int n = std::min(kRun, x1 + 1 - x);
+            const double iw1 = iw + t.w.dx * n;
+            const double u0 = uw / iw, v0 = vw / iw;
+            uw += t.u.dx * n;
+            vw += t.v.dx * n;
+            const double u1 = uw / iw1, v1 = vw / iw1;
+            iw = iw1;
+            uv = pack(Fixed(u0), Fixed(v0));
+            duv = pack(Fixed((u1 - u0) / n), Fixed((v1 - v0) / n));
+            end = x + n;
+        }
+        for (; x < end; ++x) {
+            const std::uint32_t key = static_cast<std::uint32_t>(z ^ INT32_MIN) >> 16;
+            if (key < zrow[x]) {
+                const std::uint32_t tu = static_cast<std::uint32_t>(uv >> 48) & mu;
+                const std::uint32_t tv = (static_cast<std::uint32_t>(uv) >> 16) & mv;
+                const std::uint32_t tx = pal[tex[static_cast<std::intptr_t>(tv) * pitch + tu]];
+                int cr, cg, cb;
+                if constexpr (SMOOTH) {
+                    const int sr = static_cast<int>(rgb >> 55 & 255), sg = static_cast<int>(rgb >> 34 & 255),
+                              sb = static_cast<int>(rgb >> 13 & 255);
+                    cr = static_cast<int>(tx >> 16 & 255) * (sr + (sr >> 7)) >> 8;
+                    cg = static_cast<int>(tx >> 8 & 255) * (sg + (sg >> 7)) >> 8;
+                    cb = static_cast<int>(tx & 255) * (sb + (sb >> 7)) >> 8;
+                } else {
+                    cr = static_cast<int>(tx >> 16 & 255) * mr >> 8;
+                    cg = static_cast<int>(tx >> 8 & 255) * mg >> 8;
+                    cb = static_cast<int>(tx & 255) * mb >> 8;
+                }
+                Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
+                zrow[x] = static_cast<std::uint16_t>(key);
+                first = first < 0 ? x : first;
+                last = x;
+            }
+            Step(z, dz);
+            if constexpr (SMOOTH) rgb += drgb;
+            uv += duv;
         }
     }
     if (first >= 0) {
@@ -343,8 +449,12 @@ constexpr SpanFn Pick(bool general)
 }
 
 template <int DEST>
-SpanFn PickDest(bool tex, bool smooth, bool persp, bool general)
+SpanFn PickDest(bool tex, bool smooth, bool persp, bool general, bool fast_tex)
 {
+    if (tex && !general && fast_tex) {
+        if (smooth) return persp ? &TexSpan<DEST, true, true> : &TexSpan<DEST, true, false>;
+        return persp ? &TexSpan<DEST, false, true> : &TexSpan<DEST, false, false>;
+    }
     if (tex) {
         if (smooth) return persp ? Pick<DEST, true, true, true>(general) : Pick<DEST, true, true, false>(general);
         return persp ? Pick<DEST, true, false, true>(general) : Pick<DEST, true, false, false>(general);
@@ -467,9 +577,9 @@ SpanFn ChooseSpan(const SrContext& c)
                          c.depth_test != SR_LESS || c.forced_depth >= 0 || (tex && !c.modulate);
     const bool persp = tex && c.perspective;
     switch (c.colour_type) {
-    case VX_PMT_INDEX_8: return PickDest<0>(tex, c.smooth, persp, general);
-    case VX_PMT_RGB_555: return PickDest<1>(tex, c.smooth, persp, general);
-    default: return PickDest<2>(tex, c.smooth, persp, general);
+    case VX_PMT_INDEX_8: return PickDest<0>(tex, c.smooth, persp, general, c.wrap_pow2_index);
+    case VX_PMT_RGB_555: return PickDest<1>(tex, c.smooth, persp, general, c.wrap_pow2_index);
+    default: return PickDest<2>(tex, c.smooth, persp, general, c.wrap_pow2_index);
     }
 }
 

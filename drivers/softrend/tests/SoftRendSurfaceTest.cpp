@@ -349,3 +349,31 @@ TEST_F(SoftRend8, GameTablesWhenGiven)
 }
 
 }  // namespace
+
+namespace {
+
+// Faces forced to the front, as the game's overlay pictures are, pass
+// every depth test: a later one lies over an earlier one.
+TEST_F(SoftRendSurface, ForcedFrontFacesStackInDrawingOrder)
+{
+    RenderAlone(Place(Quads("a", {Rect(-4, -4, 4, 4, -90)}, {Material("a", 0xFF0000, 0x2800)})));
+    RenderAlone(Place(Quads("b", {Rect(-2, -2, 2, 2, -95)}, {Material("b", 0x00FF00, 0x2800)})));
+    EXPECT_EQ(Pixel(16, 12), P565(0x00FF00));
+    EXPECT_EQ(Pixel(13, 9), P565(0xFF0000));
+    EXPECT_EQ(Depth(16, 12), 0);
+}
+
+// An environment map is looked up by the eye's ray reflected in the
+// surface: straight back from a face turned to the eye, the map's middle.
+TEST_F(SoftRendSurface, EnvironmentMapByReflection)
+{
+    // Three by three: the middle texel's centre is the map's.
+    vx_pixelmap* tex = Texture("env", 3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    vx_material* m = Material("chrome", 0xFFFFFF, VX_MATF_DECAL | VX_MATF_ENVIRONMENT_I);
+    m->colour_map = tex;
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    RenderAlone(Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m})));
+    EXPECT_EQ(Pixel(16, 12), TexelColour(4));
+}
+
+}  // namespace

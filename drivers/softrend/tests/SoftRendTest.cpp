@@ -121,16 +121,22 @@ TEST_F(SoftRend, ClipPlaneCutsAndBoundsTestHonoursIt)
     VxClipPlaneDisable(clip);
 }
 
+// The rectangle covers the pixels a model wrote, or, for a blended one
+// that waits in the order table, the pixels it will write.
 TEST_F(SoftRend, RenderBoundsRectangleIsThePixelsWritten)
 {
-    vx_material* m = Material("m", 0xFFFFFF);
-    Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
-    g_rect.clear();
-    VxZbSetRenderBoundsCallback(OnBounds);
-    Render();
-    VxZbSetRenderBoundsCallback(nullptr);
-    // Pixels 14..17 and 11..12, less the origin (16, 12).
-    EXPECT_EQ(g_rect, std::vector<vx_int32>({-2, -1, 1, 0}));
+    for (vx_uint8 opacity : {255, 128}) {
+        vx_material* m = Material("m", 0xFFFFFF, 0, opacity);
+        vx_actor* a = Place(Quads("q", {Rect(-2, -1, 2, 1, -10)}, {m}));
+        g_rect.clear();
+        VxZbSetRenderBoundsCallback(OnBounds);
+        Render();
+        VxZbSetRenderBoundsCallback(nullptr);
+        // Pixels 14..17 and 11..12, less the origin (16, 12).
+        EXPECT_EQ(g_rect, std::vector<vx_int32>({-2, -1, 1, 0})) << int{opacity};
+        EXPECT_NE(Pixel(14, 11), 0u);
+        VxActorFree(a);
+    }
 }
 
 // A 4x4 indexed texture drawn 1:1 shows each texel at its pixel.
@@ -221,6 +227,73 @@ TEST_F(SoftRend, PointsAndEdgesByRenderStyle)
     a->render_style = 2;  // points
     Render();
     EXPECT_EQ(Table(14, 10, 18, 14), Rows({"#...#", ".....", ".....", ".....", "#...#"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Lighting a model's vertices writes each colour packed as the engine
+// packs them, the index placed in the material's index range; loading the
+// material's state for it keeps the lights.
+TEST_F(SoftRend, LightingVerticesPacksColourAndIndex)
+{
+    vx_material* m = Material("lit", 0xFFFFFF, VX_MATF_LIGHT);
+    m->ka = 0.5f;
+    m->kd = 0.25f;
+    m->index_base = 10;
+    m->index_range = 31;
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    vx_model* q = Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m});
+    vx_actor* a = Place(q);
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(l->type_data)->type = 1;  // direct, along the view
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    Render();  // sends the light
+    VxModelLightVertices(q, m, nullptr, nullptr);
+    const vx_prepared_group& g = q->prepared->groups[0];
+    ASSERT_GT(g.nvertices, 0);
+    // White times 0.5 ambient and 0.25 diffuse from the light: 191.
+    const vx_uint32 index = 10 + 191 * 31 / 256;
+    for (int i = 0; i < g.nvertices; ++i)
+        EXPECT_EQ(g.vertex_colours[i], index << 24 | 0xBFBFBF) << i;
+    VxLightDisable(l);
+    (void)a;
+}
+
+}  // namespace
+
+namespace {
+
+// Seen from behind, a two-sided face is lit on its back; an unculled
+// one-sided face shows its unlit back.
+TEST_F(SoftRend, TwoSidedFacesAreLitOnTheirBacks)
+{
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(l->type_data)->type = 1;  // direct, along the view
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    struct Case {
+        vx_uint32 flags;
+        vx_uint32 expected;
+    };
+    for (const Case c :
+         {Case{0x1000 | VX_MATF_LIGHT, P565(0xFFFFFF)}, Case{0x1000 | VX_MATF_LIGHT | VX_MATF_SMOOTH, P565(0xFFFFFF)},
+          Case{0x800 | VX_MATF_LIGHT, 0}}) {
+        Clear();
+        vx_material* m = Material("m", 0xFFFFFF, c.flags);
+        m->ka = 0;
+        m->kd = 1;
+        VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+        auto back = Rect(-2, -1, 2, 1, -10);
+        std::swap(back[1], back[3]);  // its front looks away from the eye
+        vx_actor* a = Place(Quads("back", {back}, {m}));
+        Render();
+        EXPECT_EQ(Pixel(16, 12), c.expected) << std::hex << c.flags;
+        VxActorFree(a);
+    }
+    VxLightDisable(l);
 }
 
 }  // namespace
