@@ -100,6 +100,27 @@ bool Message::Parse(const char** cursor)
            TryKind<Scheduled>(*this, Scheduled_Message, cursor) || TryKind<Use>(*this, Use_Message, cursor);
 }
 
+Message::Object_Message* Message::GetObjectMessage() const
+{
+    switch (Type) {
+    case Collide_Message: return static_cast<Collide*>(Untyped);
+    case Drop_Message: return static_cast<Drop*>(Untyped);
+    case Mouse_Click_Message: return static_cast<Mouse_Click*>(Untyped);
+    case Pickup_Message: return static_cast<Pickup*>(Untyped);
+    case Use_Message: return static_cast<Use*>(Untyped);
+    default: return nullptr;
+    }
+}
+
+Message::Range_Message* Message::GetRangeMessage() const
+{
+    switch (Type) {
+    case Enter_Range_Message: return static_cast<Enter_Range*>(Untyped);
+    case Exit_Range_Message: return static_cast<Exit_Range*>(Untyped);
+    default: return nullptr;
+    }
+}
+
 bool Message::operator==(const Message& other) const
 {
     if (Type != other.Type) return false;
@@ -108,11 +129,9 @@ bool Message::operator==(const Message& other) const
     case Drop_Message:
     case Mouse_Click_Message:
     case Pickup_Message:
-    case Use_Message:
-        return SameNode(static_cast<const Object_Message*>(Untyped), static_cast<const Object_Message*>(other.Untyped));
+    case Use_Message: return SameNode(GetObjectMessage(), other.GetObjectMessage());
     case Enter_Range_Message:
-    case Exit_Range_Message:
-        return SameNode(static_cast<const Range_Message*>(Untyped), static_cast<const Range_Message*>(other.Untyped));
+    case Exit_Range_Message: return SameNode(GetRangeMessage(), other.GetRangeMessage());
     case Mouse_Apply_Message:
         return SameNode(static_cast<const Mouse_Apply*>(Untyped), static_cast<const Mouse_Apply*>(other.Untyped));
     case Other_Message: return SameNode(static_cast<const Other*>(Untyped), static_cast<const Other*>(other.Untyped));
@@ -302,8 +321,8 @@ void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
         return;
     }
     const Message& message = *last->GetItem()->identity;
-    const auto* named = static_cast<const Message::Object_Message*>(message.Untyped);
-    const auto* range = static_cast<const Message::Range_Message*>(message.Untyped);
+    const Message::Object_Message* named = message.GetObjectMessage();
+    const Message::Range_Message* range = message.GetRangeMessage();
     switch (message.Type) {
     case Message::Collide_Message:
         VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: COLLIDEWITH %s.\n", NameText(named->ObjectName));
@@ -356,13 +375,6 @@ void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
         VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: USE %s.\n", NameText(named->ObjectName));
         break;
     }
-}
-
-// The ENTERRANGE or EXITRANGE part of a message, else null.
-Message::Range_Message* RangeOf(Message* message)
-{
-    if (message->Type != Message::Enter_Range_Message && message->Type != Message::Exit_Range_Message) return nullptr;
-    return static_cast<Message::Range_Message*>(message->Untyped);
 }
 
 }  // namespace
@@ -476,7 +488,7 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
             // message takes the value as its literal, so that the events of
             // its poll find the trap. A distance that is no number (0/0)
             // is 0, which equals itself.
-            Message::Range_Message* ranged = RangeOf(message);
+            Message::Range_Message* ranged = message->GetRangeMessage();
             float range = 0.0f;
             if (ranged != nullptr) {
                 range = engine.CollapseNumber(ranged->DistanceValue);

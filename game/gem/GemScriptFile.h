@@ -60,6 +60,12 @@ public:
     // their own equality (a variable distance never equals a literal one).
     bool operator==(const Message& other) const;
 
+    // The node as the part the kinds share: the named object of COLLIDEWITH,
+    // DROP, MOUSECLICK, PICKUP and USE, and the object and distance of
+    // ENTERRANGE and EXITRANGE; null for the other kinds.
+    Object_Message* GetObjectMessage() const;
+    Range_Message* GetRangeMessage() const;
+
     Message_Type Type = Other_Message;
     void* Untyped = nullptr;
 

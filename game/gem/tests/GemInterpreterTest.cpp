@@ -348,8 +348,8 @@ TEST(GemInterpreter, CommandsOfPartsNotThereCompleteAndLeaveTheRestRunning)
 TEST(GemInterpreter, AStatementOfAnUnknownKindIsAnError)
 {
     Engine engine;
-    G::Flow_Control* flow = new G::Flow_Control;
-    flow->Type = static_cast<G::Flow_Control::Flow_Control_Type>(9);
+    G::Flow_Control* flow = new G::Flow_Control;  // of no kind (7 lies in the enumeration's range)
+    flow->Type = static_cast<G::Flow_Control::Flow_Control_Type>(7);
     G::Statement statement;
     statement.Type = G::Statement::Flow_Control_Statement;
     statement.Untyped = flow;

@@ -246,7 +246,7 @@ TEST_F(GemEngine, ATrapEndingInErrorStopsTheEvent)
     ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Global, "StartUp.GEM"));
     // A statement of a kind that no script text makes.
     auto* flow = new G::Flow_Control;
-    flow->Type = static_cast<G::Flow_Control::Flow_Control_Type>(9);
+    flow->Type = static_cast<G::Flow_Control::Flow_Control_Type>(7);
     auto* statement = new G::Statement;
     statement->Type = G::Statement::Flow_Control_Statement;
     statement->Untyped = flow;
