@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 
 #include "platform/DSound.h"
@@ -51,12 +52,13 @@ std::string Num(float value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.4f", double(value));
-    std::string s(text);
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
+    std::size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '0')
+        --length;
+    if (length > 0 && text[length - 1] == '.') --length;
+    text[length] = '\0';
+    if (std::strcmp(text, "-0") == 0) return "0";
+    return text;
 }
 
 bool SamePlacement(const VoicePlacement& a, const VoicePlacement& b)
