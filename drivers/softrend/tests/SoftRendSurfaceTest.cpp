@@ -406,3 +406,26 @@ TEST_F(SoftRendSurface, BlendedFacesUseTheEnginesHeapAndDrawAtOnceWhenFull)
 }
 
 }  // namespace
+
+namespace {
+
+// Linear map interpolation blends the texels around each pixel's point:
+// two texels stretched over eight pixels ramp from one to the other.
+TEST_F(SoftRendSurface, LinearMapInterpolationRamps)
+{
+    vx_pixelmap* tex = Texture("two", 2, 1, {1, 4});
+    vx_material* m = Material("m", 0xFFFFFF, VX_MATF_DECAL | 0x20000);
+    m->colour_map = tex;
+    m->mode = 0x2;  // clamped across
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    RenderAlone(Place(Quads("q", {Rect(-4.5f, -0.5f, 3.5f, 0.5f, -10)}, {m})));
+    EXPECT_EQ(Pixel(12, 12), TexelColour(1));
+    EXPECT_EQ(Pixel(19, 12), TexelColour(4));
+    // Pixel 3 lies 3/8 of the way from texel 0's centre to texel 1's: red
+    // (60 * 160 + 240 * 96) / 256.
+    EXPECT_EQ(Pixel(15, 12) >> 11, static_cast<vx_uint32>(127 >> 3));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_LE(Pixel(12 + i, 12) >> 11, Pixel(13 + i, 12) >> 11) << i;
+}
+
+}  // namespace
