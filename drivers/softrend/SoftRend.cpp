@@ -74,6 +74,7 @@ struct Primitive {
     vx_token blend_mode = VX_TOKEN_NONE;
     vx_token width_limit = VX_TOKEN_WRAP, height_limit = VX_TOKEN_WRAP;
     vx_int32 index_base = 0, index_range = 256;
+    bool linear_map = false;
 };
 
 struct Surface {
@@ -280,8 +281,9 @@ void SetPrimitive(Primitive* p, vx_token t, vx_value v)
     case VX_TOKEN_MAP_WIDTH_LIMIT_T: p->width_limit = v.t; break;
     case VX_TOKEN_MAP_HEIGHT_LIMIT_T: p->height_limit = v.t; break;
     case VX_TOKEN_INDEX_BASE_I32: p->index_base = v.i32; break;
+    case VX_TOKEN_MAP_INTERPOLATION_T: p->linear_map = v.t == VX_TOKEN_LINEAR; break;
     case VX_TOKEN_INDEX_RANGE_I32: p->index_range = v.i32; break;
-    default: break;  // dithering, antialiasing, interpolation, index range: not drawn differently
+    default: break;  // dithering, antialiasing, mip interpolation: not drawn differently
     }
 }
 
@@ -716,6 +718,7 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
         c->address_u = AddressOf(p.width_limit);
         c->address_v = AddressOf(p.height_limit);
         c->key0 = p.ztransparency;
+        c->bilinear = p.linear_map;
         const bool pow2 = (tex->width & (tex->width - 1)) == 0 && (tex->height & (tex->height - 1)) == 0;
         c->wrap_pow2_index = tex->type == VX_PMT_INDEX_8 && pow2 && c->address_u == SR_WRAP && c->address_v == SR_WRAP;
         c->mask_u = tex->width - 1;

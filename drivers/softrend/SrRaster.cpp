@@ -71,6 +71,27 @@ inline std::uint32_t Texel(const SrContext& c, std::int32_t u, std::int32_t v, s
     }
 }
 
+// The texel at (u, v), or with bilinear filtering the four around it
+// weighted by distance; *raw is the nearest texel's value either way.
+inline std::uint32_t Sample(const SrContext& c, std::int32_t u, std::int32_t v, std::uint32_t* raw)
+{
+    const std::uint32_t nearest = Texel(c, u, v, raw);
+    if (!c.bilinear) return nearest;
+    const std::int32_t u0 = u - 32768, v0 = v - 32768;
+    const int fu = (u0 >> 8) & 255, fv = (v0 >> 8) & 255;
+    std::uint32_t ignored;
+    const std::uint32_t t00 = Texel(c, u0, v0, &ignored), t10 = Texel(c, u0 + 65536, v0, &ignored),
+                        t01 = Texel(c, u0, v0 + 65536, &ignored), t11 = Texel(c, u0 + 65536, v0 + 65536, &ignored);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>(t00 >> shift & 255), b = static_cast<int>(t10 >> shift & 255),
+                  d = static_cast<int>(t01 >> shift & 255), e = static_cast<int>(t11 >> shift & 255);
+        const int top = a * (256 - fu) + b * fu, bottom = d * (256 - fu) + e * fu;
+        out |= static_cast<std::uint32_t>((top * (256 - fv) + bottom * fv) >> 16) << shift;
+    }
+    return out;
+}
+
 template <int DEST>
 inline std::uint32_t Pack(const SrContext& c, int r, int g, int b)
 {
@@ -226,7 +247,7 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
                 int cr, cg, cb;
                 if constexpr (TEX) {
                     std::uint32_t raw;
-                    const std::uint32_t tx = Texel(c, u, v, &raw);
+                    const std::uint32_t tx = Sample(c, u, v, &raw);
                     if (c.key0 && raw == 0) break;
                     cr = static_cast<int>(tx >> 16 & 255);
                     cg = static_cast<int>(tx >> 8 & 255);
@@ -492,7 +513,7 @@ void SpanTables(SrContext& c, const Setup& t, int y, int x0, int x1)
                 v /= iw;
             }
             std::uint32_t raw;
-            const std::uint32_t tx = Texel(c, Fixed(u), Fixed(v), &raw);
+            const std::uint32_t tx = Sample(c, Fixed(u), Fixed(v), &raw);
             if (c.key0 && raw == 0) continue;
             if (c.tex_type == VX_PMT_INDEX_8 && c.shade_table && c.modulate) {
                 const int bright = (cr * 77 + cg * 151 + cb * 28) >> 8;
@@ -574,7 +595,7 @@ SpanFn ChooseSpan(const SrContext& c)
     if (c.colour_type == VX_PMT_INDEX_8 && (c.shade_table || c.fog_table || c.blend_table)) return &SpanTables;
     const bool tex = c.tex != nullptr;
     const bool general = c.blend != SR_OPAQUE || c.fog || c.key0 || !c.depth || !c.depth_write ||
-                         c.depth_test != SR_LESS || c.forced_depth >= 0 || (tex && !c.modulate);
+                         c.depth_test != SR_LESS || c.forced_depth >= 0 || (tex && !c.modulate) || c.bilinear;
     const bool persp = tex && c.perspective;
     switch (c.colour_type) {
     case VX_PMT_INDEX_8: return PickDest<0>(tex, c.smooth, persp, general, c.wrap_pow2_index);

@@ -65,7 +65,8 @@ struct SrContext {
     int tex_w = 0, tex_h = 0;
     std::uint8_t tex_type = 0;
     std::uint8_t address_u = SR_WRAP, address_v = SR_WRAP;
-    bool key0 = false;  // texels of value 0 are not drawn
+    bool key0 = false;      // texels of value 0 are not drawn
+    bool bilinear = false;  // blend the four nearest texels
     // An indexed texture of power-of-two sides, wrapped both ways: the
     // masks of its sides.
     bool wrap_pow2_index = false;

@@ -243,8 +243,8 @@ TEST_F(SoftRendSurface, BlendedFacesDrawBackToFront)
     Place(Quads("near", {Rect(-2, -2, 2, 2, -10)}, {Material("near", 0x00FF00, 0, 128)}));
     Render();
     const Rgb c = Of565(Pixel(16, 12));
-    // Near over far: green a, red a (1 - a); the other order would give
-    // red a and green a (1 - a).
+    // Near over far: green a, red a (1 - a). Drawn as handed over, the
+    // near one's depth would have kept the far one out: no red.
     EXPECT_GT(c.g, c.r);
     EXPECT_GT(c.r, 0);
     const Rgb far_only = Of565(Pixel(13, 9));
@@ -374,6 +374,58 @@ TEST_F(SoftRendSurface, EnvironmentMapByReflection)
     VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
     RenderAlone(Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m})));
     EXPECT_EQ(Pixel(16, 12), TexelColour(4));
+}
+
+}  // namespace
+
+namespace {
+
+// With the engine's primitive heap, blended faces wait in it and are drawn
+// far first; when it has no room they are drawn at once, in the order they
+// come (the near one first, whose depth then hides the far one).
+TEST_F(SoftRendSurface, BlendedFacesUseTheEnginesHeapAndDrawAtOnceWhenFull)
+{
+    struct Case {
+        std::size_t heap_size;
+        bool sorted;
+    };
+    for (const Case c : {Case{1 << 16, true}, Case{64, false}}) {
+        Clear();
+        std::vector<unsigned char> heap(c.heap_size);
+        ASSERT_EQ(VxZsBegin(0, heap.data(), static_cast<vx_uint32>(heap.size())), VX_OK);
+        vx_actor* f = Place(Quads("far", {Rect(-4, -4, 4, 4, -40)}, {Material("far", 0xFF0000, 0, 128)}));
+        vx_actor* n = Place(Quads("near", {Rect(-2, -2, 2, 2, -10)}, {Material("near", 0x00FF00, 0, 128)}));
+        Render();
+        const Rgb rgb = Of565(Pixel(16, 12));
+        EXPECT_GT(rgb.g, 0) << c.heap_size;
+        EXPECT_EQ(rgb.r > 0, c.sorted) << c.heap_size;
+        VxActorFree(f);
+        VxActorFree(n);
+        VxZsEnd();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Linear map interpolation blends the texels around each pixel's point:
+// two texels stretched over eight pixels ramp from one to the other.
+TEST_F(SoftRendSurface, LinearMapInterpolationRamps)
+{
+    vx_pixelmap* tex = Texture("two", 2, 1, {1, 4});
+    vx_material* m = Material("m", 0xFFFFFF, VX_MATF_DECAL | 0x20000);
+    m->colour_map = tex;
+    m->mode = 0x2;  // clamped across
+    VxMaterialUpdate(m, VX_MODEL_UPDATE_ALL);
+    RenderAlone(Place(Quads("q", {Rect(-4.5f, -0.5f, 3.5f, 0.5f, -10)}, {m})));
+    EXPECT_EQ(Pixel(12, 12), TexelColour(1));
+    EXPECT_EQ(Pixel(19, 12), TexelColour(4));
+    // Pixel 3 lies 3/8 of the way from texel 0's centre to texel 1's: red
+    // (60 * 160 + 240 * 96) / 256.
+    EXPECT_EQ(Pixel(15, 12) >> 11, static_cast<vx_uint32>(127 >> 3));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_LE(Pixel(12 + i, 12) >> 11, Pixel(13 + i, 12) >> 11) << i;
 }
 
 }  // namespace
