@@ -178,6 +178,27 @@ TEST_F(MaterialFiles, OlderRecordKeepsSixteenFlagBitsAndUnknownNamesGiveNull)
     EXPECT_EQ(VxMaterialLoad(Path("none.mat").c_str()), nullptr);
 }
 
+// In text, MATERIAL_OLD of the older record's length reads the older record.
+TEST_F(MaterialFiles, TextOlderRecordByItsLength)
+{
+    Write("old.mat", kTextInfo + TextChunk("MATERIAL_OLD", 14) + "  struct    vx_material_old\n" +
+                         Line("colour", "1,2,3", "colour") + Line("uint_8", "7", "opacity") +
+                         Line("ufraction", "0.5", "ka") + Line("ufraction", "0.5", "kd") +
+                         Line("ufraction", "0", "ks") + Line("scalar", "2", "power") +
+                         Line("uint_16", "65535", "flags") + Line("vector2", "1,0", "map_transform.m[0]") +
+                         Line("vector2", "0,1", "map_transform.m[1]") + Line("vector2", "0,0", "map_transform.m[2]") +
+                         Line("uint_8", "1", "index_base") + Line("uint_8", "2", "index_range") +
+                         Line("asciz", "\"old\"", "identifier") + TextChunk("END", 0));
+    vx_material* m = VxMaterialLoad(Path("old.mat").c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{});
+    EXPECT_STREQ(m->identifier, "old");
+    EXPECT_EQ(m->colour, 0x010203u);
+    EXPECT_EQ(m->flags, 0xFFFFu);
+    EXPECT_EQ(m->index_range, 2);
+    VxMaterialFree(m);
+}
+
 TEST_F(MaterialFiles, ReferenceWithoutAMaterialIsPassedOver)
 {
     Write("bad.mat", kTextInfo + TextChunk("COLOUR_MAP_REF", 1) + "  name \"tex\"\n" + TextChunk("END", 0));
