@@ -19,6 +19,7 @@ class SimVoice;
 
 struct State {
     bool present = true;
+    bool buffers = true;
     std::deque<std::string> journal;
     std::vector<SimVoice*> voices;
     ListenerPlacement listener;
@@ -228,6 +229,7 @@ public:
     const char* Name() const override { return "simulated"; }
     std::unique_ptr<SoundVoice> CreateVoice(const SoundFormat& format, std::uint32_t bytes, bool spatial) override
     {
+        if (!S().buffers) return nullptr;
         return std::make_unique<SimVoice>(format, bytes, spatial);
     }
     void SetListener(const ListenerPlacement& l) override
@@ -256,6 +258,7 @@ SoundMixer* SimulatedMixer()
 }
 
 void SetSoundDevicePresent(bool present) { S().present = present; }
+void SetSoundBuffersAvailable(bool available) { S().buffers = available; }
 
 std::vector<std::string> SoundJournal() { return {S().journal.begin(), S().journal.end()}; }
 void ClearSoundJournal() { S().journal.clear(); }

@@ -29,6 +29,10 @@ SoundMixer* SimulatedMixer();
 // DirectSoundCreate fails with DSERR_NODRIVER.
 void SetSoundDevicePresent(bool present);
 
+// Whether the simulation can make buffers (true by default). Without,
+// CreateSoundBuffer fails for secondary buffers as a mixer out of voices does.
+void SetSoundBuffersAvailable(bool available);
+
 std::vector<std::string> SoundJournal();
 void ClearSoundJournal();
 

@@ -9,6 +9,8 @@
 
 #include "game/shell/tests/SoundTestSupport.h"
 #include "platform/DSound.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
 
 using namespace soundtest;
 namespace hl = platform::headless;
@@ -210,6 +212,39 @@ TEST_F(DirectSoundTest, SmokePlaysAWaveThroughOpenAlSoft)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(sound.IsDone()) << "should have played out within four seconds";
     EXPECT_TRUE(hl::SimulatedVoices().empty()) << "nothing went to the simulation";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirectSoundTest, AFailed3DBufferEndsTheGame)
+{
+    using namespace win32;
+    WNDCLASSA wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "QelSoundTestWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, "QelSoundTestWindow", "Game", WS_POPUP | WS_CAPTION, 0, 0, 64, 64, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    ASSERT_EQ(GetActiveWindow(), window);
+    hl::ClearMessageBoxes();
+    WriteFile(Path("tone.wav"), Wave(100));
+    hl::SetSoundBuffersAvailable(false);
+    {
+        DirectSound sound;
+        EXPECT_FALSE(sound.Open("tone.wav", QV_SND_MODE_3D));
+    }
+    hl::SetSoundBuffersAvailable(true);
+    EXPECT_EQ(Captured().status, std::vector<std::string>{"3D Buffer creation failed."});
+    const auto boxes = hl::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "3D Buffer creation failed.");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_FALSE(IsWindow(window)) << "the game's window is destroyed";
+    UnregisterClassA("QelSoundTestWindow", nullptr);
 }
 
 }  // namespace
