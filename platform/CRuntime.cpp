@@ -341,8 +341,6 @@ int write(int fd, const void* buffer, unsigned int count)
     }));
 }
 
-int commit(int fd) { return ::fsync(fd); }
-
 int close(int fd)
 {
     {

@@ -58,8 +58,5 @@ int open(const char* path, int flags, int mode = 0644);
 int read(int fd, void* buffer, unsigned int count);
 int write(int fd, const void* buffer, unsigned int count);
 int close(int fd);
-// The runtime's _commit: writes the descriptor's data through to the disk.
-// 0, or -1 with errno set.
-int commit(int fd);
 
 }  // namespace crt

@@ -262,14 +262,15 @@ void QVstartMap::ReadSceneMgr()
         if (first && EndsSection(first)) break;
         // The line feed is not part of the name; a last line without one
         // keeps all its characters.
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (line.empty()) continue;
+        std::string name(line.c_str());  // a NUL byte ends the name
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (name.empty()) continue;
         if (sceneMgr->numMapFiles >= QVsUpSceneMgr::MaxMapFiles) {
             full = true;
             continue;
         }
         char* slot = sceneMgr->mapFiles[sceneMgr->numMapFiles++];
-        std::strncpy(slot, line.c_str(), QVsUpSceneMgr::NameSize - 1);
+        std::strncpy(slot, name.c_str(), QVsUpSceneMgr::NameSize - 1);
         slot[QVsUpSceneMgr::NameSize - 1] = '\0';
     }
     if (full)
