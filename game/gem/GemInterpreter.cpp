@@ -630,7 +630,8 @@ GEM::ExecutionSummary GEM::Make_Texture_Pulse(Grammar::String*, Grammar::Number*
 }
 GEM::ExecutionSummary GEM::Turn_Flare_On_Off(Grammar::String*, Grammar::Number*) { return Complete; }
 
-// Scheduled events, key input, the level table and the quit message are not part of the game yet: these commands do nothing.
+// Scheduled events, the key stroke wait, level changes and the quit message are not part of the game yet:
+// these commands do nothing.
 
 GEM::ExecutionSummary GEM::Schedule(Grammar::String*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Get_Key_Stroke(bool) { return Complete; }
