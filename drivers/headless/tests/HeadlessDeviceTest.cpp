@@ -195,7 +195,9 @@ TEST_F(VxHeadlessDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
 
     EXPECT_EQ(VxDevEnd(), VX_OK);
     screen = nullptr;
-    EXPECT_EQ(win32::FindWindowA("VxHeadlessScreen", nullptr), nullptr);
+    // The device's window went with it. (Asked of the window itself: other
+    // test programs running beside this one may own windows of the class.)
+    EXPECT_FALSE(win32::IsWindow(window));
     EXPECT_EQ(VxPixelmapFree(depth), VX_OK);
     EXPECT_EQ(VxPixelmapFree(back), VX_OK);
 }
