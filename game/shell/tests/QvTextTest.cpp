@@ -127,6 +127,16 @@ TEST_F(QvTextTest, DrawsOnceInThePresentationPhaseAtItsPositionAndColour)
     item.SetColor(255, 0, 0);
     present();
     EXPECT_GT(litBox(15u << 11).lit, 10);
+
+    // An empty text draws nothing visible, still or as a marquee.
+    VxPixelmapFill(back, 0);
+    item.SetText("");
+    present();
+    item.SetMarquee(true);
+    platform::headless::AdvanceClock(600);
+    present();
+    EXPECT_STREQ(item.GetScrollText(), "");
+    EXPECT_EQ(litBox(0).lit, 0);
 }
 
 TEST_F(QvTextTest, AThousandTextsLeaveOneDrawTask)
