@@ -52,4 +52,26 @@ int GetDeviceCaps(HDC dc, int index)
 
 UINT GetSystemPaletteEntries(HDC, UINT, UINT, PALETTEENTRY*) { return 0; }
 
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
+{
+    if (!dc || !metrics) return FALSE;
+    *metrics = TEXTMETRICA{};
+    metrics->tmHeight = 16;
+    metrics->tmAscent = 13;
+    metrics->tmDescent = 3;
+    metrics->tmInternalLeading = 3;
+    metrics->tmExternalLeading = 0;
+    metrics->tmAveCharWidth = 7;
+    metrics->tmMaxCharWidth = 14;
+    metrics->tmWeight = 700;
+    metrics->tmDigitizedAspectX = 96;
+    metrics->tmDigitizedAspectY = 96;
+    metrics->tmFirstChar = 0x20;
+    metrics->tmLastChar = 0xFF;
+    metrics->tmDefaultChar = 0x80;
+    metrics->tmBreakChar = 0x20;
+    metrics->tmPitchAndFamily = TMPF_FIXED_PITCH | FF_SWISS;
+    return TRUE;
+}
+
 }  // namespace win32

@@ -32,4 +32,34 @@ int GetDeviceCaps(HDC dc, int index);
 // The entries read: always 0, as no palettised display exists.
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
 
+// tmPitchAndFamily bits. A set TMPF_FIXED_PITCH bit means variable pitch.
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE FF_SWISS = 0x20;
+
+struct TEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+// The metrics of the one font a device context has, the variable-pitch
+// system font (16 pixels high, 7 wide on average, no external leading).
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+
 }  // namespace win32

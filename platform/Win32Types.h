@@ -243,6 +243,8 @@ inline HWND HWND_TOP() { return nullptr; }
 
 // Window words.
 constexpr int GWL_WNDPROC = -4;
+constexpr int GWL_HINSTANCE = -6;
+constexpr int GWLP_HINSTANCE = -6;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_USERDATA = -21;

@@ -35,6 +35,7 @@ struct Window {
     std::string className;
     WNDCLASSA cls;
     WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -460,6 +461,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->className = it->second.name;
     w->cls = it->second.cls;
     w->proc = w->cls.lpfnWndProc;
+    w->instance = instance;
     w->title = windowName ? windowName : "";
     w->style = style;
     w->exStyle = exStyle;
@@ -731,6 +733,7 @@ LONG_PTR GetWindowLongA(HWND hwnd, int index)
     }
     switch (index) {
     case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(hwnd->proc);
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(hwnd->instance);
     case GWL_STYLE: return LONG_PTR(hwnd->style);
     case GWL_EXSTYLE: return LONG_PTR(hwnd->exStyle);
     case GWL_USERDATA: return hwnd->userData;

@@ -1,0 +1,52 @@
+// The pixelmap that the 2D overlays draw into this frame, and conversion
+// between its pixels and screen fractions (0.0 at the left or top edge,
+// 1.0 at the right or bottom edge). The overlay pass points the global
+// ScreenSpec at the host's back buffer each frame; until then it has no
+// pixelmap, and every size and fraction it gives is 0.
+#pragma once
+
+#include <cstdint>
+
+struct vx_pixelmap;
+
+// Coordinate selector shared by images, text items, panel items and the
+// screen spec: the low three bits name the coordinate, bit 3 asks for
+// pixels instead of screen fractions.
+enum QVCoordinate : std::uint32_t {
+    QV_COORD_LEFT = 0,
+    QV_COORD_TOP = 1,
+    QV_COORD_RIGHT = 2,
+    QV_COORD_BOTTOM = 3,
+    QV_COORD_WIDTH = 4,
+    QV_COORD_HEIGHT = 5,
+    QV_COORD_PIXELS = 8,
+};
+
+class QVScreenSpec {
+public:
+    QVScreenSpec() = default;
+    explicit QVScreenSpec(vx_pixelmap* pixelmap) : pixelmap(pixelmap) {}
+
+    vx_pixelmap* GetPixelMap() const { return pixelmap; }
+    void SetPixelMap(vx_pixelmap* pm) { pixelmap = pm; }
+
+    // The pixelmap's size; 0 without one.
+    std::int32_t GetWidth() const;
+    std::int32_t GetHeight() const;
+
+    // Pixels to fractions of the width and height; 0.0 without a pixelmap.
+    float PixelsToFractionX(float x) const;
+    float PixelsToFractionY(float y) const;
+    // Fractions to pixels, in place; unchanged without a pixelmap.
+    void FractionsToPixels(float& x, float& y) const;
+
+    // The screen's own coordinate by selector (see QVCoordinate); 0.0 for
+    // a selector naming no coordinate.
+    float GetCoordinate(std::uint32_t selector) const;
+
+private:
+    vx_pixelmap* pixelmap = nullptr;  // not owned
+};
+
+// The one screen spec of the game.
+extern QVScreenSpec ScreenSpec;
