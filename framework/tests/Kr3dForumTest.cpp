@@ -28,6 +28,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/Kr2dForum.h"
 #include "framework/Kr3dMediaRef.h"
 #include "framework/Kr3dSceneMedia.h"
 #include "framework/Kr3dWorldServices.h"
@@ -355,6 +356,75 @@ TEST_F(Forum3d, DelegatesLinkUnderTheirParentOrTheRoot)
     EXPECT_EQ(forum->addDelegate(parent, child), child->getNode());
     EXPECT_EQ(child->getNode()->parent, parent->getNode());
     // The delegates' destructors free the nodes (the child's first).
+}
+
+}  // namespace
+
+namespace {
+
+int g_portalRenders = 0;
+int g_flareRenders = 0;
+vx_actor* g_cell = nullptr;
+
+vx_actor* currentCell() { return g_cell; }
+int renderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world, int)
+{
+    ++g_portalRenders;
+    return QVPortalRenderer::Render(cell, colour, depth, camera, world, 0);
+}
+void renderFlares() { ++g_flareRenders; }
+
+TEST_F(Forum3d, ACurrentCellRendersThroughThePortalRenderer)
+{
+    buildScene();
+    const Kr3dWorldServices services = {&currentCell, &renderPortal, &renderFlares, nullptr, nullptr};
+    kr3dSetWorldServices(&services);
+    g_portalRenders = g_flareRenders = 0;
+    g_cell = nullptr;
+    kr3dRenderMode = 2;
+    pass();
+    EXPECT_EQ(g_portalRenders, 0);
+    EXPECT_EQ(g_flareRenders, 2);  // before clearing and between the groups
+    g_cell = forum->objects;
+    pass();
+    EXPECT_EQ(g_portalRenders, 1);
+    EXPECT_EQ(g_flareRenders, 3);
+    EXPECT_EQ(QVPortalRenderer::GetCamera(), forum->camera);
+    EXPECT_GT(redBox().count, 0);
+    kr3dSetWorldServices(nullptr);
+    // The stand-in finds its cell by name under the host's root.
+    QVPortalRenderer::SetCurrentCell("/Globals/Objects");
+    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), forum->objects);
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Objects");
+    QVPortalRenderer::SetCurrentCell(nullptr);
+    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+}
+
+TEST_F(Forum3d, TheForumTableMakesBothForumsAndTheModelActorHelpersWork)
+{
+    ASSERT_EQ(openStage(), 0);
+    EXPECT_NE(dynamic_cast<Kr3dForum*>(krRTGetForum(0)), nullptr);
+    EXPECT_NE(dynamic_cast<Kr2dForum*>(krRTGetForum(1)), nullptr);
+    // A texture registered under the media reference text of id 5 is put
+    // on the delegate's node by the texture helper.
+    KrActor owner;
+    auto* delegate = static_cast<Kr3dDelegate*>(kr3dCreateDelegate(&owner));
+    vx_pixelmap* tex = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+    char* name = krMakeMediaReference(5);
+    tex->identifier = VxResStrDup(tex, name);
+    VxMapAdd(tex);
+    kr3dSetTextureMedia(delegate, 5);
+    ASSERT_NE(delegate->getNode()->material, nullptr);
+    EXPECT_EQ(delegate->getNode()->material->colour_map, tex);
+    EXPECT_EQ(kr3dSetModelMedia(delegate, -1), 0);
+    EXPECT_EQ(kr3dSetShadeMedia(delegate, 6), 0);  // nothing registered or found
+    krFree(name);
+    KrTransform t = KrTransform::identity();
+    t.m[3][0] = 4.0f;
+    EXPECT_EQ(kr3dSetTransform(delegate, t), 1);
+    KrTransform back;
+    EXPECT_EQ(kr3dGetTransform(delegate, back), 1);
+    EXPECT_FLOAT_EQ(back.m[3][0], 4.0f);
 }
 
 }  // namespace
