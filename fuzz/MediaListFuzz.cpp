@@ -1,0 +1,54 @@
+// Scene media lists: the input is the list text ("kind,file,..."). The
+// files it may name, "t", "m", "g" and "a" in the scratch folder, hold the
+// same bytes, so the registry loaders also read whatever the list is. The
+// reader must stop at 255 pairs, keep its arrays null-terminated and free
+// everything with the reference.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/VxTypes.h"
+#include "engine/objdb/VxObjDb.h"
+#include "framework/Kr3dMediaRef.h"
+#include "framework/Kr3dSceneMedia.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static bool begun = false;
+    if (!begun) {
+        fuzz::PrivateSettings("media_list");
+        fuzz::QuietDiagnostics();
+        if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+        std::atexit([] { VxEnd(); });
+        begun = true;
+    }
+    for (const char* name : {"t", "m", "g", "a"})
+        fuzz::WriteFile(fuzz::ScratchPath(name), data, size);
+    // Bare names in the list are found in the scratch folder.
+    std::string list(reinterpret_cast<const char*>(data), size);
+    list = list.c_str();  // up to the first NUL
+    std::string resolved;
+    std::size_t at = 0;
+    int token = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = list.find(',', at);
+        std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (token % 2 == 1 && part.size() == 1) part = fuzz::ScratchPath(part.c_str());
+        resolved += part;
+        if (comma == std::string::npos) break;
+        resolved += ',';
+        at = comma + 1;
+        ++token;
+    }
+    auto* ref = new Kr3dSceneGraphMediaRef;
+    vx_actor** actors = kr3dReadSceneMedia(ref, resolved.c_str());
+    if (actors) {
+        int n = 0;
+        while (actors[n])
+            ++n;
+        if (n != ref->actorCount) fuzz::Broken("actor count differs from the array");
+    }
+    delete ref;
+    return 0;
+}
