@@ -4,6 +4,8 @@
 // handle is refused rather than followed.
 #include "platform/Window.h"
 
+#include "platform/Mci.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -1058,6 +1060,7 @@ void PumpWindowEvents()
     for (const InputEvent& e : windowEvents)
         HandleEvent(e);
     CheckRaiseRequests();
+    cdaudio::Update();
     G().pumping = false;
 }
 
