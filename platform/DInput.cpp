@@ -136,6 +136,7 @@ public:
     }
     HRESULT Unacquire() override
     {
+        lost_ = false;
         if (!acquired_) return DI_NOEFFECT;
         acquired_ = false;
         records_.clear();
@@ -247,14 +248,7 @@ public:
     }
 
 private:
-    HRESULT Unusable()
-    {
-        if (lost_) {
-            lost_ = false;
-            return DIERR_INPUTLOST;
-        }
-        return DIERR_NOTACQUIRED;
-    }
+    HRESULT Unusable() const { return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED; }
 
     DWORD type_;
     DWORD refs_ = 1;

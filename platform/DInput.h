@@ -17,8 +17,9 @@
 // accepted as given (all input is background input here).
 //
 // Loss: LoseDevices (headless tests, or anything that takes the input
-// away) unacquires every acquired device; its next read answers
-// DIERR_INPUTLOST, later ones DIERR_NOTACQUIRED, until it is acquired.
+// away) unacquires every acquired device; its reads and polls answer
+// DIERR_INPUTLOST until it is acquired again (or unacquired: then
+// DIERR_NOTACQUIRED, as for a device never acquired).
 #pragma once
 
 #include <cstdint>

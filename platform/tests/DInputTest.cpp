@@ -100,15 +100,16 @@ TEST_F(DInputTest, FullBufferDropsTheOldestAndSaysSo)
     EXPECT_EQ(Read(r), DI_OK);
 }
 
-TEST_F(DInputTest, LostDeviceAnswersInputLostOnceUntilAcquiredAgain)
+TEST_F(DInputTest, LostDeviceAnswersInputLostUntilAcquiredAgain)
 {
     MakeMouse(16);
     Motion(4, 4);
     platform::dinput::LoseDevices();
     Motion(9, 9);  // not seen: the device is not acquired
     std::vector<DIDEVICEOBJECTDATA> r;
+    EXPECT_EQ(mouse_->Poll(), DIERR_INPUTLOST);
     EXPECT_EQ(Read(r), DIERR_INPUTLOST);
-    EXPECT_EQ(Read(r), DIERR_NOTACQUIRED);
+    EXPECT_EQ(Read(r), DIERR_INPUTLOST);
     ASSERT_EQ(mouse_->Acquire(), DI_OK);
     EXPECT_EQ(mouse_->Acquire(), DI_NOEFFECT);
     Motion(1, 0);
