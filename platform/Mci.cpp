@@ -327,6 +327,7 @@ MCIERROR Play(MCIDEVICEID id, DWORD_PTR flags, DWORD_PTR param)
     else
         Finish(MCI_NOTIFY_SUPERSEDED);
     SyncVoice();
+    d.clockAt = timeGetTime();  // the range runs from when the sound starts
     return 0;
 }
 
@@ -376,6 +377,7 @@ MCIERROR Command(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param)
             Finish(MCI_NOTIFY_SUPERSEDED);
         }
         SyncVoice();
+        d.clockAt = timeGetTime();
         return 0;
     default: return MCIERR_UNRECOGNIZED_COMMAND;
     }
