@@ -34,6 +34,8 @@ struct InputEvent {
     int button = 0;          // 0 left, 1 right, 2 middle
     int x = 0;               // position, size or wheel delta
     int y = 0;
+    int dx = 0;  // mouse motion since the previous motion event, unclamped
+    int dy = 0;
     bool repeat = false;
 };
 
@@ -90,6 +92,9 @@ public:
     virtual void ConfineMouse(void* native, bool confine) = 0;
     virtual void WarpMouse(void* native, int x, int y) = 0;
     virtual void ShowMouseCursor(bool show) = 0;
+    // Relative mouse mode: motion keeps coming past the window's and the
+    // screen's edges while the reported position stays in the window.
+    virtual void SetRelativeMouse(bool on) { (void)on; }
 
     // The desktop size in pixels.
     virtual void ScreenSize(int& width, int& height) = 0;

@@ -152,6 +152,17 @@ public:
     }
 };
 
+// Scripted mouse positions carry the motion from the previous one, as a
+// real mouse's events do.
+void MotionFromLastPosition(InputEvent& e)
+{
+    static int lastX = 0, lastY = 0;
+    e.dx = e.x - lastX;
+    e.dy = e.y - lastY;
+    lastX = e.x;
+    lastY = e.y;
+}
+
 bool ParseScriptLine(const std::string& line, TimedEvent& out)
 {
     std::istringstream in(line);
@@ -168,6 +179,7 @@ bool ParseScriptLine(const std::string& line, TimedEvent& out)
     } else if (kind == "mouse") {
         if (!(in >> e.x >> e.y)) return false;
         e.type = InputEvent::Type::MouseMove;
+        MotionFromLastPosition(e);
     } else if (kind == "button") {
         if (!(in >> e.button >> state)) return false;
         if (state != "down" && state != "up") return false;
@@ -235,6 +247,7 @@ void QueueMouseMove(int x, int y, std::int64_t atMs)
     e.type = InputEvent::Type::MouseMove;
     e.x = x;
     e.y = y;
+    MotionFromLastPosition(e);
     QueueEvent(e, atMs);
 }
 

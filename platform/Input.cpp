@@ -94,6 +94,18 @@ void ButtonChanged(int button, bool down) { SetKey(S().keys, ButtonKey(button), 
 
 void Reset() { S() = State{}; }
 
+namespace {
+bool relativeMouse = false;
+}
+
+void SetRelativeMouse(bool on)
+{
+    relativeMouse = on;
+    platform::GetBackend().SetRelativeMouse(on);
+}
+
+bool RelativeMouse() { return relativeMouse; }
+
 }  // namespace platform::input
 
 namespace win32 {

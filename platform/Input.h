@@ -44,6 +44,12 @@ bool IsDownNow(int virtualKey);
 void MouseMovedTo(int screenX, int screenY);
 void ButtonChanged(int button, bool down);  // 0 left, 1 right, 2 middle
 
+// Relative mouse mode on the back-end (pointer at the view centre):
+// motion keeps coming past the edges where the cursor would stop, while
+// the position in window messages stays clamped to the window.
+void SetRelativeMouse(bool on);
+bool RelativeMouse();
+
 // Forgets all key state (tests).
 void Reset();
 

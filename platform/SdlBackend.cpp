@@ -129,6 +129,8 @@ public:
                 e.native = NativeOf(ev.motion.windowID);
                 e.x = ev.motion.x;
                 e.y = ev.motion.y;
+                e.dx = ev.motion.xrel;
+                e.dy = ev.motion.yrel;
                 out.push_back(e);
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -299,6 +301,8 @@ public:
     }
 
     void ShowMouseCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
 
     std::vector<ControllerState> Controllers() override
     {

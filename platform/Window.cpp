@@ -4,6 +4,9 @@
 // handle is refused rather than followed.
 #include "platform/Window.h"
 
+#include "platform/DInput.h"
+#include "platform/Mci.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -286,6 +289,7 @@ void HandleEvent(const platform::InputEvent& e)
         break;
     }
     case Type::MouseMove: {
+        platform::dinput::MouseMotion(e.dx, e.dy);
         if (!Live(hwnd)) break;
         int ox, oy;
         ClientOrigin(hwnd, ox, oy);
@@ -300,6 +304,7 @@ void HandleEvent(const platform::InputEvent& e)
     case Type::MouseButtonUp: {
         bool down = e.type == Type::MouseButtonDown;
         platform::input::ButtonChanged(e.button, down);
+        platform::dinput::MouseButton(e.button, down);
         if (!Live(hwnd)) break;
         static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
@@ -310,6 +315,7 @@ void HandleEvent(const platform::InputEvent& e)
         break;
     }
     case Type::MouseWheel:
+        platform::dinput::MouseWheel(e.y);
         if (Live(hwnd)) PostMessageA(hwnd, WM_MOUSEWHEEL, (WPARAM(WORD(e.y * 120)) << 16) | MouseKeyFlags(), 0);
         break;
     case Type::FocusGained:
@@ -1061,6 +1067,7 @@ void PumpWindowEvents()
     for (const InputEvent& e : windowEvents)
         HandleEvent(e);
     CheckRaiseRequests();
+    cdaudio::Update();
     G().pumping = false;
 }
 
