@@ -16,6 +16,14 @@ using namespace win32;
 constexpr UINT PeriodMin = 1;
 constexpr UINT PeriodMax = 1000000;
 
+// The thread's clock: the host's steady clock, in microseconds.
+std::uint64_t SteadyMicroseconds()
+{
+    return std::uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
 struct Timer {
     std::uint64_t due = 0;  // microseconds on the layer's clock
     std::uint64_t period = 0;
@@ -34,6 +42,7 @@ struct Timers {
     bool stopping = false;
     UINT running = 0;             // the timer whose callback the thread runs now
     bool firingHeadless = false;  // a headless callback is running
+    bool forceThread = false;
 
     ~Timers()
     {
@@ -74,7 +83,7 @@ struct Timers {
                 changed.wait(lock);
                 continue;
             }
-            std::uint64_t now = platform::NowMicroseconds();
+            std::uint64_t now = SteadyMicroseconds();
             if (it->second.due > now) {
                 changed.wait_for(lock, std::chrono::microseconds(it->second.due - now));
                 continue;
@@ -116,15 +125,19 @@ MMRESULT timeGetDevCaps(TIMECAPS* caps, UINT size)
 MMRESULT timeSetEvent(UINT delay, UINT /*resolution*/, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags)
 {
     if (!callback || delay < PeriodMin || delay > PeriodMax) return 0;
-    const bool headless = platform::IsHeadless();
+    Timers& t = T();
+    bool headless;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        headless = !t.forceThread && platform::IsHeadless();
+    }
     Timer timer;
     timer.period = std::uint64_t(delay) * 1000;
-    timer.due = platform::NowMicroseconds() + timer.period;
+    timer.due = (headless ? platform::NowMicroseconds() : SteadyMicroseconds()) + timer.period;
     timer.callback = callback;
     timer.user = user;
     timer.periodic = (flags & TIME_PERIODIC) != 0;
     timer.headless = headless;
-    Timers& t = T();
     UINT id;
     {
         std::lock_guard<std::mutex> lock(t.mutex);
@@ -181,6 +194,12 @@ void RunTimersUntil(std::uint64_t microseconds)
     }
     std::lock_guard<std::mutex> lock(t.mutex);
     t.firingHeadless = false;
+}
+
+void UseTimerThread(bool use)
+{
+    std::lock_guard<std::mutex> lock(T().mutex);
+    T().forceThread = use;
 }
 
 int LiveTimerCount()

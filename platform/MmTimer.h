@@ -57,5 +57,8 @@ namespace platform::headless {
 void RunTimersUntil(std::uint64_t microseconds);
 // The number of live timers (headless or threaded).
 int LiveTimerCount();
+// Timers set from now on run on the timer thread, on the host's steady
+// clock, even headless (for the tests of the thread); false goes back.
+void UseTimerThread(bool use);
 
 }  // namespace platform::headless

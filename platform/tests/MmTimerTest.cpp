@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -88,5 +91,46 @@ TEST_F(MmTimer, DelaysOutsideTheDevicePeriodsAreRefused)
     EXPECT_EQ(win32::timeSetEvent(0, 1, record, 0, 0), 0u);
     EXPECT_EQ(win32::timeSetEvent(1000001, 1, record, 0, 0), 0u);
     EXPECT_EQ(win32::timeSetEvent(10, 1, nullptr, 0, 0), 0u);
+    EXPECT_EQ(platform::headless::LiveTimerCount(), 0);
+}
+
+namespace {
+
+std::atomic<int> g_threadFired{0};
+std::atomic<bool> g_onOtherThread{false};
+std::atomic<bool> g_inCallback{false};
+std::thread::id g_mainThread;
+
+void slow(win32::UINT, win32::UINT, win32::DWORD_PTR, win32::DWORD_PTR, win32::DWORD_PTR)
+{
+    g_inCallback = true;
+    if (std::this_thread::get_id() != g_mainThread) g_onOtherThread = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ++g_threadFired;
+    g_inCallback = false;
+}
+
+}  // namespace
+
+TEST(MmTimerThread, CallbacksRunOnTheTimerThreadAndKillingWaitsForARunningOne)
+{
+    g_mainThread = std::this_thread::get_id();
+    platform::headless::UseTimerThread(true);
+    win32::UINT id = win32::timeSetEvent(1, 1, slow, 0, win32::TIME_PERIODIC);
+    platform::headless::UseTimerThread(false);
+    ASSERT_NE(id, 0u);
+    // Wait (in real time) until a callback is running, then kill the timer:
+    // the kill returns only once that callback has finished.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_inCallback && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(g_inCallback);
+    EXPECT_EQ(win32::timeKillEvent(id), win32::TIMERR_NOERROR);
+    EXPECT_FALSE(g_inCallback);
+    int fired = g_threadFired;
+    EXPECT_GE(fired, 1);
+    EXPECT_TRUE(g_onOtherThread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_threadFired, fired);
     EXPECT_EQ(platform::headless::LiveTimerCount(), 0);
 }
