@@ -8,6 +8,7 @@
 
 #include "platform/CRuntime.h"
 #include "platform/Debug.h"
+#include "platform/MmTimer.h"
 #include "platform/Win32Types.h"
 
 namespace platform {
@@ -57,6 +58,7 @@ public:
 
     void SleepUntil(std::uint64_t microseconds) override
     {
+        headless::RunTimersUntil(microseconds);
         std::lock_guard<std::mutex> lock(S().mutex);
         if (S().clock < microseconds) S().clock = microseconds;
     }
@@ -211,8 +213,15 @@ std::uint64_t ClockMicroseconds()
 
 void AdvanceClock(std::uint32_t milliseconds)
 {
+    std::uint64_t target;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        target = S().clock + std::uint64_t(milliseconds) * 1000;
+    }
+    // Multimedia timers due on the way fire at their own times.
+    RunTimersUntil(target);
     std::lock_guard<std::mutex> lock(S().mutex);
-    S().clock += std::uint64_t(milliseconds) * 1000;
+    if (S().clock < target) S().clock = target;
 }
 
 void SetClockStep(std::uint32_t microseconds)

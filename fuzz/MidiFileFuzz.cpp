@@ -1,0 +1,73 @@
+// Standard MIDI Files: the first input byte chooses the reader's event
+// buffer size (1 to 16) and, when its top bit is set, that the rest is
+// written as "fuzz.mid" and opened by name; the rest is the file. A file
+// the reader accepts is played through twice as the sequencer walks it
+// (next event tick, then every event due at it); both walks must agree,
+// ticks must only grow, and every handed-out record must carry the
+// current tick.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/KrMidiFile.h"
+#include "framework/KrTrace.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+void ignoreStop() {}
+
+std::uint64_t walk(KrMidiFile& file, int capacity)
+{
+    std::uint64_t sum = 0;
+    KrMidiEvent events[16];
+    file.rewind();
+    std::int32_t previous = -1;
+    for (;;) {
+        std::int32_t tick = file.nextEventTime();
+        if (tick == KrMidiFile::EndTick) break;
+        if (tick < previous) fuzz::Broken("the next event tick went back");
+        previous = tick;
+        int n;
+        do {
+            n = file.emitDueEvents(events, capacity);
+            if (n < 0 || n > capacity) fuzz::Broken("more events than the buffer holds");
+            for (int i = 0; i < n; ++i) {
+                if ((events[i].tick & ~KrMidiFile::MetaBit) != static_cast<std::uint32_t>(tick))
+                    fuzz::Broken("an event away from the current tick");
+                sum = sum * 31 + events[i].tick + events[i].status + events[i].data1 + events[i].data2;
+            }
+        } while (n == capacity);
+    }
+    return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::PrivateSettings("midi");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    std::uint8_t params = input.Byte();
+    int capacity = (params & 15) + 1;
+    kr::StopHook previous = kr::setStopHook(&ignoreStop);
+    std::unique_ptr<KrMidiFile> file;
+    if (params & 0x80) {
+        const std::string path = fuzz::ScratchPath("fuzz.mid");
+        fuzz::WriteFile(path, input.RestData(), input.RestSize());
+        file.reset(KrMidiFile::open(path.c_str()));
+    } else {
+        file.reset(KrMidiFile::openMemory(input.RestData(), input.RestSize()));
+    }
+    if (file) {
+        std::uint64_t first = walk(*file, capacity);
+        if (walk(*file, capacity) != first) fuzz::Broken("a second walk differs from the first");
+    }
+    kr::setStopHook(previous);
+    return 0;
+}
