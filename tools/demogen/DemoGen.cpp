@@ -8,7 +8,16 @@
 #include <iterator>
 
 #include "engine/core/VxResource.h"
+#include "engine/datafile/VxActorDatafile.h"
+#include "engine/datafile/VxMaterialDatafile.h"
+#include "engine/datafile/VxModelDatafile.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/math/VxVector.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/DirectSound.h"
 #include "game/shell/QVstartMap.h"
@@ -230,6 +239,190 @@ bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
     return true;
 }
 
+// ------------------------------------------------------------ level 1
+
+// The menu level: one box room of stone seen from inside by a camera prop.
+// Its geometry is in world space with an identity placement.
+constexpr const char* MenuMaterial = "stone_menu";
+constexpr const char* MenuModel = "menu_room";
+constexpr const char* MenuRoot = "menu_scene";
+constexpr const char* MenuCamera = "menu_camera";
+constexpr float RoomHalf = 10.0f;   // half the room's width and depth
+constexpr float RoomHeight = 4.0f;  // floor at 0
+// The camera prop's position: 2 units and more from every wall.
+constexpr float CameraX = 0.0f, CameraY = 1.5f, CameraZ = -6.0f;
+
+// The media list of level 1's scene, in the order the loader reads it.
+constexpr const char* MenuSceneList =
+    "materials,..\\media\\menu.mat,geometry,..\\media\\menu.mod,sceneGraph,..\\media\\menu.act";
+
+std::string MenuMapText()
+{
+    std::string t;
+    t += "FIXELEM\n";
+    t += "RenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
+    t += std::string("Scene: ") + MenuSceneList + "\n\n";
+    t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
+    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    t += "CAMERAPROP\nPosition: 0, 1.5, -6\nOrientation: 0, 0, 0, 1\n\n";
+    t += "COLOR\nFog: 0\nLights: 0\n";
+    return t;
+}
+
+// The eight corners of the room, then twelve triangles whose planes face
+// the room's middle.
+vx_model* MakeRoomModel(vx_material* material)
+{
+    vx_model* m = VxModelAllocate(MenuModel, 8, 12);
+    if (!m) return nullptr;
+    for (int i = 0; i < 8; ++i) {
+        VxVector3Set(&m->vertices[i].p, i & 1 ? RoomHalf : -RoomHalf, i & 2 ? RoomHeight : 0.0f,
+                     i & 4 ? RoomHalf : -RoomHalf);
+        m->vertices[i].map.v[0] = i & 1 ? 1.0f : 0.0f;
+        m->vertices[i].map.v[1] = i & 4 ? 1.0f : 0.0f;
+    }
+    // Each side as a quad a b c d, wound so that (b - a) x (c - a) points in.
+    static const int sides[6][4] = {
+        {0, 4, 5, 1},  // floor, normal +y
+        {2, 3, 7, 6},  // ceiling, normal -y
+        {0, 1, 3, 2},  // wall at z = -half, normal +z
+        {4, 6, 7, 5},  // wall at z = +half, normal -z
+        {0, 2, 6, 4},  // wall at x = -half, normal +x
+        {1, 5, 7, 3},  // wall at x = +half, normal -x
+    };
+    for (int s = 0; s < 6; ++s) {
+        const int* q = sides[s];
+        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (int k = 0; k < 2; ++k) {
+            vx_face& f = m->faces[s * 2 + k];
+            for (int j = 0; j < 3; ++j)
+                f.vertices[j] = static_cast<vx_uint16>(tris[k][j]);
+            f.material = material;
+        }
+    }
+    return m;
+}
+
+// Every face of the model faces the point, which stands 2 units or more
+// from every wall.
+bool FacesInwards(const vx_model* m, float x, float y, float z)
+{
+    for (int i = 0; i < m->nfaces; ++i) {
+        const vx_face& f = m->faces[i];
+        vx_vector4 plane;
+        if (VxPlaneEquation(&plane, &m->vertices[f.vertices[0]].p, &m->vertices[f.vertices[1]].p,
+                            &m->vertices[f.vertices[2]].p) != 0)
+            return false;
+        // In front of every face, and 2 units clear of every wall.
+        const float distance = plane.v[0] * x + plane.v[1] * y + plane.v[2] * z - plane.v[3];
+        const bool wall = plane.v[1] < 0.5f && plane.v[1] > -0.5f;
+        if (distance <= 0.0f || (wall && distance < 2.0f)) return false;
+    }
+    return true;
+}
+
+bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& error)
+{
+    const std::string map = MenuMapText();
+    if (!WriteFile(data / "menu.map", map.data(), map.size(), error)) return false;
+    vx_material* material = VxMaterialAllocate(MenuMaterial);
+    vx_model* model = material ? MakeRoomModel(material) : nullptr;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* room = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    bool good = material && model && root && room && camera;
+    if (good) {
+        // Unlit: the room shows its colour whatever the lights.
+        material->flags &= ~VX_MATF_LIGHT;
+        material->colour = 0x8C7B64;
+        material->ka = 1.0f;
+        root->identifier = VxResStrDup(root, MenuRoot);
+        room->identifier = VxResStrDup(room, MenuModel);
+        room->model = model;
+        room->material = material;
+        room->render_style = VX_RSTYLE_FACES;
+        camera->identifier = VxResStrDup(camera, MenuCamera);
+        camera->t.type = VX_TRANSFORM_TRANSLATION;
+        VxVector3Set(&camera->t.t.translate.t, CameraX, CameraY, CameraZ);
+        VxActorAdd(root, room);
+        VxActorAdd(root, camera);
+        good = VxMaterialSave((media / "menu.mat").string().c_str(), material) == 1 &&
+               VxModelSave((media / "menu.mod").string().c_str(), model) == 1 &&
+               VxActorSave((media / "menu.act").string().c_str(), root) == 1;
+        if (!good) error = "cannot write level 1's scene under " + media.string();
+    } else {
+        error = "cannot make level 1's scene";
+    }
+    if (root) VxActorFree(root);
+    if (!good && room) VxActorFree(room);
+    if (!good && camera) VxActorFree(camera);
+    if (model) VxModelFree(model);
+    if (material) VxMaterialFree(material);
+    return good;
+}
+
+// The file of a media list entry, relative to data/, as a path.
+fs::path MediaPath(const fs::path& data, std::string file)
+{
+    std::replace(file.begin(), file.end(), '\\', '/');
+    return (data / file).lexically_normal();
+}
+
+// Loads level 1's media list in the loader's order (materials, geometry,
+// scene graph) and checks counts, names and references.
+bool CheckMenuLevel(const fs::path& data, std::string& error)
+{
+    std::vector<std::string> items;
+    std::string list = MenuSceneList;
+    for (std::size_t start = 0, comma;; start = comma + 1) {
+        comma = list.find(',', start);
+        items.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+    }
+    std::string mat, mod, act;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+        std::string& slot = items[i] == "materials" ? mat : items[i] == "geometry" ? mod : act;
+        slot = MediaPath(data, items[i + 1]).string();
+    }
+    vx_material* materials[4] = {};
+    vx_model* models[4] = {};
+    vx_actor* roots[4] = {};
+    // The model is checked before it is registered: registering prepares
+    // it, which leaves the model's own arrays to the prepared form.
+    const char* fault = nullptr;
+    const vx_uint32 nmat = VxMaterialLoadMany(mat.c_str(), materials, 4);
+    if (nmat != 1 || std::strcmp(materials[0]->identifier, MenuMaterial) != 0 ||
+        (materials[0]->flags & VX_MATF_LIGHT) || !VxMaterialAdd(materials[0]))
+        fault = "its material";
+    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(mod.c_str(), models, 4);
+    if (fault) {
+    } else if (nmod != 1 || std::strcmp(models[0]->identifier, MenuModel) != 0 || models[0]->nvertices != 8 ||
+               models[0]->nfaces != 12 || models[0]->faces[0].material != materials[0])
+        fault = "its model";
+    else if (!FacesInwards(models[0], CameraX, CameraY, CameraZ))
+        fault = "its faces' sides, or the camera's clearance";
+    else if (!VxModelAdd(models[0]))
+        fault = "its model's registration";
+    const vx_uint32 nact = fault ? 0 : VxActorLoadMany(act.c_str(), roots, 4);
+    const vx_actor* room = nact == 1 ? VxActorSearch(roots[0], MenuModel) : nullptr;
+    const vx_actor* camera = nact == 1 ? VxActorSearch(roots[0], MenuCamera) : nullptr;
+    if (fault) {
+    } else if (nact != 1 || std::strcmp(roots[0]->identifier, MenuRoot) != 0)
+        fault = "its actor tree";
+    else if (!room || room->type != VX_ACTOR_MODEL || room->model != models[0] || room->material != materials[0])
+        fault = "its room actor";
+    else if (!camera || camera->type != VX_ACTOR_CAMERA || camera->t.type != VX_TRANSFORM_TRANSLATION)
+        fault = "its camera prop";
+    for (vx_actor* a : roots)
+        if (a) VxActorFree(a);
+    for (vx_model* m : models)
+        if (m) VxModelFree(m);
+    for (vx_material* m : materials)
+        if (m) VxMaterialFree(m);
+    if (fault) error = std::string("level 1's scene does not read back: ") + fault;
+    return !fault;
+}
+
 }  // namespace
 
 bool DemoGenerate(const std::string& root, std::string& error)
@@ -254,7 +447,7 @@ bool DemoGenerate(const std::string& root, std::string& error)
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!WriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
-    return true;
+    return WriteMenuLevel(data, media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
@@ -264,7 +457,7 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
     if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
-    return true;
+    return CheckMenuLevel(base / "data", error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)

@@ -5,7 +5,8 @@
 // so every run writes the same bytes. The self-check reads everything back
 // with the game's and the engine's readers.
 //
-// Both calls expect the engine begun (VxFwBegin).
+// Both calls expect the engine and the object database begun (VxFwBegin,
+// VxObjDbBegin).
 #pragma once
 
 #include <cstdint>

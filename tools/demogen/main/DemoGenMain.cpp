@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/VxEngine.h"
+#include "engine/objdb/VxObjDb.h"
 #include "tools/demogen/DemoGen.h"
 
 int main(int argc, char** argv)
@@ -14,13 +15,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: demogen ROOT\n");
         return 2;
     }
-    if (VxFwBegin() != VX_OK) {
+    if (VxFwBegin() != VX_OK || VxObjDbBegin() != VX_OK) {
         std::fprintf(stderr, "demogen: the engine does not begin\n");
         return 1;
     }
     const std::string root = argv[1];
     std::string error;
     bool good = DemoGenerate(root, error) && DemoSelfCheck(root, error);
+    VxObjDbEnd();
     VxFwEnd();
     if (good) {
         std::ofstream out(root + "/demo.manifest", std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/VxEngine.h"
+#include "engine/objdb/VxObjDb.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
         dir = fs::temp_directory_path() / ("demogen-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
     }
     void TearDown() override
     {
+        VxObjDbEnd();
         VxFwEnd();
         fs::remove_all(dir);
     }
@@ -87,6 +90,9 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"data/startup.map", "COLORSTARTUP\nSCENEMANAGER\nmenu.map\nDISPLAYMODE\nResolution: 640, 480\n"},
         {"data/winstd.pal", "not a datafile"},
         {"media/sounds/click.wav", "RIFF\4\0\0\0WAVE"},
+        {"media/menu.mat", "not a datafile"},
+        {"media/menu.mod", "not a datafile"},
+        {"media/menu.act", "not a datafile"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
