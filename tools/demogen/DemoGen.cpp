@@ -1,0 +1,494 @@
+#include "tools/demogen/DemoGen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/VxResource.h"
+#include "engine/datafile/VxActorDatafile.h"
+#include "engine/datafile/VxMaterialDatafile.h"
+#include "engine/datafile/VxModelDatafile.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/math/VxVector.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "game/shell/DirectSound.h"
+#include "game/shell/QVstartMap.h"
+#include "tools/demogen/DemoWave.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The two levels of the start-up map's level table.
+constexpr const char* LevelFiles[] = {"menu.map", "demo2.map"};
+
+// The six sounds the sound manager always loads, by the file names it
+// loads them from (relative to data/).
+struct BuiltInSound {
+    const char* file;
+    DemoTone tone;
+};
+const BuiltInSound BuiltInSounds[] = {
+    {"rollover.wav", {880, 60, 6000, 0}},           {"click.wav", {1320, 40, 8000, 0}},
+    {"footstep_left_metal.wav", {0, 90, 7000, 11}}, {"footstep_right_metal.wav", {0, 90, 7000, 12}},
+    {"footstep_left_stone.wav", {0, 70, 4000, 21}}, {"footstep_right_stone.wav", {0, 70, 4000, 22}},
+};
+
+// The master objects of the start-up map.
+struct MasterObject {
+    const char* name;
+    const char* scene;
+    const char* inventory;
+    int size;
+    const char* grabRadius;
+    const char* procedure;
+};
+const MasterObject MasterObjects[] = {
+    {"key", "materials,..\\media\\objects\\key.mat,geometry,..\\media\\objects\\key.mod", "..\\media\\inv\\key.pix", 1,
+     "3.0", "Use"},
+    {"gem", "materials,..\\media\\objects\\gem.mat,geometry,..\\media\\objects\\gem.mod", "..\\media\\inv\\gem.pix", 1,
+     "3.0", "Apply"},
+};
+
+constexpr int PaletteSize = 256;
+
+bool WriteFile(const fs::path& path, const void* bytes, std::size_t size, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The start-up map with every section written out. The level table is
+// followed at once by the display section, whose name ends it: every other
+// line of two or more characters there would count as a level.
+std::string StartupMapText()
+{
+    const QVsUpFollowCam cam;
+    char number[64];
+    auto line = [&](std::string& out, const char* key, double value) {
+        std::snprintf(number, sizeof number, "%s: %g\n", key, value);
+        out += number;
+    };
+    std::string t;
+    t += "COLORSTARTUP\n";
+    t += "Bilinear: 0\nMipMapping: 0\nTriLinear: 0\n\n";
+    t += "FOLLOWCAMSTARTUP\n";
+    line(t, "vehicleMaxForce", cam.vehicleMaxForce);
+    line(t, "vehicleMaxTurning", cam.vehicleMaxTurning);
+    line(t, "vehicleMaxFalling", cam.vehicleMaxFalling);
+    line(t, "vehicleMaxPitching", cam.vehicleMaxPitching);
+    line(t, "vehiclemaxRising", cam.vehicleMaxRising);
+    line(t, "vehicleFriction", cam.vehicleFriction);
+    line(t, "vehicleMaxFlowFieldEffect", cam.vehicleMaxFlowFieldEffect);
+    line(t, "vehicleCameraJerkDampning", cam.vehicleCameraJerkDampning);
+    line(t, "vehicleCamerajerkSpringConst", cam.vehicleCameraJerkSpringConst);
+    line(t, "vehicleBankerHowMuchTilting", cam.vehicleBankerHowMuchTilting);
+    line(t, "walkSpeed", cam.walkSpeed);
+    line(t, "runSpeed", cam.runSpeed);
+    line(t, "walkJump", cam.walkJump);
+    line(t, "runJump", cam.runJump);
+    line(t, "doubleThrustStrength", cam.doubleThrustStrength);
+    line(t, "brakeStrength", cam.brakeStrength);
+    line(t, "pitchSpeed", cam.pitchSpeed);
+    line(t, "turnSpeed", cam.turnSpeed);
+    line(t, "reboundSpeed", cam.reboundSpeed);
+    t += "oneIfItsAJumperZeroIfItsAThruster: 1\n";
+    line(t, "ForceFieldStrength", cam.ForceFieldStrength);
+    line(t, "FieldOfView", cam.FieldOfView);
+    t += "\nSCENEMANAGER\n";
+    for (const char* level : LevelFiles)
+        t += std::string(level) + "\n";
+    t += "DISPLAYMODE\n";
+    t += "Resolution: 640, 480\n";
+    t += "BitDepth: 16\n";
+    t += std::string("Path: ") + DemoDriverPath + "\n";
+    t += "Device: 3dfx_win\n";
+    t += "ScreenMode: WINDOWED\n\n";
+    t += "CDMUSIC 0\n";
+    for (const MasterObject& o : MasterObjects) {
+        std::snprintf(number, sizeof number, "%d", o.size);
+        t += std::string("\nOBJECT ") + o.name + "\n";
+        t += std::string("Scene: ") + o.scene + "\n";
+        t += std::string("InventoryFilename: ") + o.inventory + "\n";
+        t += std::string("Size: ") + number + "\n";
+        t += std::string("GrabRadius: ") + o.grabRadius + "\n";
+        t += std::string("Procedure: ") + o.procedure + "\n";
+    }
+    return t;
+}
+
+// Palette entry i as the RGBX word the pixelmap holds: a 6 x 6 x 6 colour
+// cube, then a ramp of 40 greys ending at white.
+std::uint32_t PaletteEntry(int i)
+{
+    std::uint32_t r, g, b;
+    if (i < 216) {
+        r = (i / 36) * 51;
+        g = (i / 6 % 6) * 51;
+        b = (i % 6) * 51;
+    } else {
+        r = g = b = static_cast<std::uint32_t>((i - 216) * 255 / 39);
+    }
+    return r << 16 | g << 8 | b;
+}
+
+bool WritePalette(const fs::path& path, const char* identifier, std::string& error)
+{
+    vx_pixelmap* pal = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, PaletteSize, nullptr, 0);
+    if (!pal) {
+        error = "cannot allocate the palette " + path.string();
+        return false;
+    }
+    pal->identifier = VxResStrDup(pal, identifier);
+    auto* row = static_cast<std::uint8_t*>(pal->pixels);
+    for (int i = 0; i < PaletteSize; ++i) {
+        const std::uint32_t entry = PaletteEntry(i);
+        std::memcpy(row + static_cast<std::ptrdiff_t>(i) * pal->row_bytes, &entry, 4);
+    }
+    const bool written = VxPixelmapSave(path.string().c_str(), pal) == 1;
+    VxPixelmapFree(pal);
+    if (!written) error = "cannot write " + path.string();
+    return written;
+}
+
+bool CheckStartupMap(const fs::path& path, std::string& error)
+{
+    QVstartMap map;
+    map.Read(path.string().c_str());
+    const QVsUpDisplay* d = map.GetStartupDisplay();
+    const QVsUpSceneMgr* s = map.GetStartupSceneMgr();
+    if (d->Width != 640 || d->Height != 480 || d->BitDepth != 16 || std::strcmp(d->Device, "3dfx_win") != 0 ||
+        std::strcmp(d->ScreenMode, "FULLSCREEN") == 0 || std::strcmp(d->Path, DemoDriverPath) != 0) {
+        error = "startup.map: the display section does not read back";
+        return false;
+    }
+    if (s->numMapFiles != static_cast<int>(std::size(LevelFiles))) {
+        error = "startup.map: the level table holds " + std::to_string(s->numMapFiles) + " levels";
+        return false;
+    }
+    for (int i = 0; i < s->numMapFiles; ++i) {
+        if (std::strcmp(s->mapFiles[i], LevelFiles[i]) != 0) {
+            error = std::string("startup.map: level ") + std::to_string(i + 1) + " reads back as " + s->mapFiles[i];
+            return false;
+        }
+    }
+    const QVsUpFollowCam defaults;
+    const QVsUpFollowCam* cam = map.GetStartupFollowCam();
+    if (cam->walkSpeed != defaults.walkSpeed || cam->FieldOfView != defaults.FieldOfView ||
+        cam->vehicleMaxRising != defaults.vehicleMaxRising || cam->oneIfItsAJumperZeroIfItsAThruster != 1) {
+        error = "startup.map: the FollowCam section does not read back";
+        return false;
+    }
+    if (map.CDMusicSwitch()) {
+        error = "startup.map: CD music is on";
+        return false;
+    }
+    return true;
+}
+
+bool CheckPalette(const fs::path& path, const char* identifier, std::string& error)
+{
+    vx_pixelmap* pal = VxPixelmapLoad(path.string().c_str());
+    bool good = pal && pal->type == VX_PMT_RGBX_888 && pal->width == 1 && pal->height == PaletteSize &&
+                pal->identifier && std::strcmp(pal->identifier, identifier) == 0;
+    for (int i = 0; good && i < PaletteSize; ++i) {
+        std::uint32_t entry;
+        std::memcpy(&entry, static_cast<const std::uint8_t*>(pal->pixels) + std::ptrdiff_t(i) * pal->row_bytes, 4);
+        good = (entry & 0xFFFFFF) == PaletteEntry(i);
+    }
+    if (pal) VxPixelmapFree(pal);
+    if (!good) error = "the palette " + path.string() + " does not read back";
+    return good;
+}
+
+bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
+{
+    std::vector<std::uint8_t> image;
+    win32::WAVEFORMATEX format;
+    const std::uint8_t* samples = nullptr;
+    win32::DWORD length = 0;
+    if (!ReadFile(path, image) ||
+        !DirectSound::ParseWaveResource(image.data(), image.size(), &format, &samples, &length) ||
+        format.nChannels != 1 || format.wBitsPerSample != 16 || format.nSamplesPerSec != DemoWaveRate ||
+        length != DemoWaveRate * tone.millis / 1000 * 2) {
+        error = "the sound " + path.string() + " does not read back";
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ level 1
+
+// The menu level: one box room of stone seen from inside by a camera prop.
+// Its geometry is in world space with an identity placement.
+constexpr const char* MenuMaterial = "stone_menu";
+constexpr const char* MenuModel = "menu_room";
+constexpr const char* MenuRoot = "menu_scene";
+constexpr const char* MenuCamera = "menu_camera";
+constexpr float RoomHalf = 10.0f;   // half the room's width and depth
+constexpr float RoomHeight = 4.0f;  // floor at 0
+// The camera prop's position: 2 units and more from every wall.
+constexpr float CameraX = 0.0f, CameraY = 1.5f, CameraZ = -6.0f;
+
+// The media list of level 1's scene, in the order the loader reads it.
+constexpr const char* MenuSceneList =
+    "materials,..\\media\\menu.mat,geometry,..\\media\\menu.mod,sceneGraph,..\\media\\menu.act";
+
+std::string MenuMapText()
+{
+    std::string t;
+    t += "FIXELEM\n";
+    t += "RenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
+    t += std::string("Scene: ") + MenuSceneList + "\n\n";
+    t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
+    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    t += "CAMERAPROP\nPosition: 0, 1.5, -6\nOrientation: 0, 0, 0, 1\n\n";
+    t += "COLOR\nFog: 0\nLights: 0\n";
+    return t;
+}
+
+// The eight corners of the room, then twelve triangles whose planes face
+// the room's middle.
+vx_model* MakeRoomModel(vx_material* material)
+{
+    vx_model* m = VxModelAllocate(MenuModel, 8, 12);
+    if (!m) return nullptr;
+    for (int i = 0; i < 8; ++i) {
+        VxVector3Set(&m->vertices[i].p, i & 1 ? RoomHalf : -RoomHalf, i & 2 ? RoomHeight : 0.0f,
+                     i & 4 ? RoomHalf : -RoomHalf);
+        m->vertices[i].map.v[0] = i & 1 ? 1.0f : 0.0f;
+        m->vertices[i].map.v[1] = i & 4 ? 1.0f : 0.0f;
+    }
+    // Each side as a quad a b c d, wound so that (b - a) x (c - a) points in.
+    static const int sides[6][4] = {
+        {0, 4, 5, 1},  // floor, normal +y
+        {2, 3, 7, 6},  // ceiling, normal -y
+        {0, 1, 3, 2},  // wall at z = -half, normal +z
+        {4, 6, 7, 5},  // wall at z = +half, normal -z
+        {0, 2, 6, 4},  // wall at x = -half, normal +x
+        {1, 5, 7, 3},  // wall at x = +half, normal -x
+    };
+    for (int s = 0; s < 6; ++s) {
+        const int* q = sides[s];
+        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (int k = 0; k < 2; ++k) {
+            vx_face& f = m->faces[s * 2 + k];
+            for (int j = 0; j < 3; ++j)
+                f.vertices[j] = static_cast<vx_uint16>(tris[k][j]);
+            f.material = material;
+        }
+    }
+    return m;
+}
+
+// Every face of the model faces the point, which stands 2 units or more
+// from every wall.
+bool FacesInwards(const vx_model* m, float x, float y, float z)
+{
+    for (int i = 0; i < m->nfaces; ++i) {
+        const vx_face& f = m->faces[i];
+        vx_vector4 plane;
+        if (VxPlaneEquation(&plane, &m->vertices[f.vertices[0]].p, &m->vertices[f.vertices[1]].p,
+                            &m->vertices[f.vertices[2]].p) != 0)
+            return false;
+        // In front of every face, and 2 units clear of every wall.
+        const float distance = plane.v[0] * x + plane.v[1] * y + plane.v[2] * z - plane.v[3];
+        const bool wall = plane.v[1] < 0.5f && plane.v[1] > -0.5f;
+        if (distance <= 0.0f || (wall && distance < 2.0f)) return false;
+    }
+    return true;
+}
+
+bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& error)
+{
+    const std::string map = MenuMapText();
+    if (!WriteFile(data / "menu.map", map.data(), map.size(), error)) return false;
+    vx_material* material = VxMaterialAllocate(MenuMaterial);
+    vx_model* model = material ? MakeRoomModel(material) : nullptr;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* room = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    bool good = material && model && root && room && camera;
+    if (good) {
+        // Unlit: the room shows its colour whatever the lights.
+        material->flags &= ~VX_MATF_LIGHT;
+        material->colour = 0x8C7B64;
+        material->ka = 1.0f;
+        root->identifier = VxResStrDup(root, MenuRoot);
+        room->identifier = VxResStrDup(room, MenuModel);
+        room->model = model;
+        room->material = material;
+        room->render_style = VX_RSTYLE_FACES;
+        camera->identifier = VxResStrDup(camera, MenuCamera);
+        camera->t.type = VX_TRANSFORM_TRANSLATION;
+        VxVector3Set(&camera->t.t.translate.t, CameraX, CameraY, CameraZ);
+        VxActorAdd(root, room);
+        VxActorAdd(root, camera);
+        good = VxMaterialSave((media / "menu.mat").string().c_str(), material) == 1 &&
+               VxModelSave((media / "menu.mod").string().c_str(), model) == 1 &&
+               VxActorSave((media / "menu.act").string().c_str(), root) == 1;
+        if (!good) error = "cannot write level 1's scene under " + media.string();
+    } else {
+        error = "cannot make level 1's scene";
+    }
+    if (root) VxActorFree(root);
+    if (!good && room) VxActorFree(room);
+    if (!good && camera) VxActorFree(camera);
+    if (model) VxModelFree(model);
+    if (material) VxMaterialFree(material);
+    return good;
+}
+
+// The file of a media list entry, relative to data/, as a path.
+fs::path MediaPath(const fs::path& data, std::string file)
+{
+    std::replace(file.begin(), file.end(), '\\', '/');
+    return (data / file).lexically_normal();
+}
+
+// Loads level 1's media list in the loader's order (materials, geometry,
+// scene graph) and checks counts, names and references.
+bool CheckMenuLevel(const fs::path& data, std::string& error)
+{
+    std::vector<std::string> items;
+    std::string list = MenuSceneList;
+    for (std::size_t start = 0, comma;; start = comma + 1) {
+        comma = list.find(',', start);
+        items.push_back(list.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+    }
+    std::string mat, mod, act;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+        std::string& slot = items[i] == "materials" ? mat : items[i] == "geometry" ? mod : act;
+        slot = MediaPath(data, items[i + 1]).string();
+    }
+    vx_material* materials[4] = {};
+    vx_model* models[4] = {};
+    vx_actor* roots[4] = {};
+    // The model is checked before it is registered: registering prepares
+    // it, which leaves the model's own arrays to the prepared form.
+    const char* fault = nullptr;
+    const vx_uint32 nmat = VxMaterialLoadMany(mat.c_str(), materials, 4);
+    if (nmat != 1 || std::strcmp(materials[0]->identifier, MenuMaterial) != 0 ||
+        (materials[0]->flags & VX_MATF_LIGHT) || !VxMaterialAdd(materials[0]))
+        fault = "its material";
+    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(mod.c_str(), models, 4);
+    if (fault) {
+    } else if (nmod != 1 || std::strcmp(models[0]->identifier, MenuModel) != 0 || models[0]->nvertices != 8 ||
+               models[0]->nfaces != 12 || models[0]->faces[0].material != materials[0])
+        fault = "its model";
+    else if (!FacesInwards(models[0], CameraX, CameraY, CameraZ))
+        fault = "its faces' sides, or the camera's clearance";
+    else if (!VxModelAdd(models[0]))
+        fault = "its model's registration";
+    const vx_uint32 nact = fault ? 0 : VxActorLoadMany(act.c_str(), roots, 4);
+    const vx_actor* room = nact == 1 ? VxActorSearch(roots[0], MenuModel) : nullptr;
+    const vx_actor* camera = nact == 1 ? VxActorSearch(roots[0], MenuCamera) : nullptr;
+    if (fault) {
+    } else if (nact != 1 || std::strcmp(roots[0]->identifier, MenuRoot) != 0)
+        fault = "its actor tree";
+    else if (!room || room->type != VX_ACTOR_MODEL || room->model != models[0] || room->material != materials[0])
+        fault = "its room actor";
+    else if (!camera || camera->type != VX_ACTOR_CAMERA || camera->t.type != VX_TRANSFORM_TRANSLATION)
+        fault = "its camera prop";
+    for (vx_actor* a : roots)
+        if (a) VxActorFree(a);
+    for (vx_model* m : models)
+        if (m) VxModelFree(m);
+    for (vx_material* m : materials)
+        if (m) VxMaterialFree(m);
+    if (fault) error = std::string("level 1's scene does not read back: ") + fault;
+    return !fault;
+}
+
+}  // namespace
+
+bool DemoGenerate(const std::string& root, std::string& error)
+{
+    const fs::path base(root);
+    const fs::path data = base / "data";
+    const fs::path media = base / "media";
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    fs::remove_all(media, ec);
+    fs::create_directories(data, ec);
+    fs::create_directories(media / "sounds", ec);
+    if (ec) {
+        error = "cannot make the folders under " + root + ": " + ec.message();
+        return false;
+    }
+
+    const std::string startup = StartupMapText();
+    if (!WriteFile(data / "startup.map", startup.data(), startup.size(), error)) return false;
+    if (!WritePalette(data / "winstd.pal", "winstd", error)) return false;
+    for (const BuiltInSound& sound : BuiltInSounds) {
+        const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
+        if (!WriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
+    }
+    return WriteMenuLevel(data, media, error);
+}
+
+bool DemoSelfCheck(const std::string& root, std::string& error)
+{
+    const fs::path base(root);
+    if (!CheckStartupMap(base / "data" / "startup.map", error)) return false;
+    if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
+    for (const BuiltInSound& sound : BuiltInSounds)
+        if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
+    return CheckMenuLevel(base / "data", error);
+}
+
+std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : bytes) {
+        hash ^= b;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string DemoManifest(const std::string& root)
+{
+    const fs::path base(root);
+    std::vector<std::string> paths;
+    for (const char* top : {"data", "media"}) {
+        std::error_code ec;
+        if (!fs::is_directory(base / top, ec)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(base / top, ec))
+            if (entry.is_regular_file()) paths.push_back(entry.path().lexically_relative(base).generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::string manifest;
+    for (const std::string& path : paths) {
+        std::vector<std::uint8_t> bytes;
+        ReadFile(base / path, bytes);
+        char line[64];
+        std::snprintf(line, sizeof line, "%016llx %zu ", static_cast<unsigned long long>(DemoHash(bytes)),
+                      bytes.size());
+        manifest += line + path + "\n";
+    }
+    return manifest;
+}

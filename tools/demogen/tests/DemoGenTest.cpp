@@ -1,0 +1,106 @@
+#include "tools/demogen/DemoGen.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/VxEngine.h"
+#include "engine/objdb/VxObjDb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class DemoGen : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        dir = fs::temp_directory_path() / ("demogen-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override
+    {
+        VxObjDbEnd();
+        VxFwEnd();
+        fs::remove_all(dir);
+    }
+    std::string Generate(const char* name)
+    {
+        std::string error;
+        const std::string root = (dir / name).string();
+        EXPECT_TRUE(DemoGenerate(root, error)) << error;
+        EXPECT_TRUE(DemoSelfCheck(root, error)) << error;
+        return root;
+    }
+};
+
+// Two runs write the same files byte for byte, and a second run over an
+// old tree leaves no stale file behind.
+TEST_F(DemoGen, TwoRunsWriteTheSameBytes)
+{
+    const std::string first = Generate("first");
+    const std::string second = Generate("second");
+    std::ofstream(fs::path(second) / "data" / "stale.map") << "left over";
+    Generate("second");
+    const std::string manifest = DemoManifest(first);
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_EQ(manifest, DemoManifest(second));
+    for (const auto& entry : fs::recursive_directory_iterator(first)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = entry.path().lexically_relative(first);
+        EXPECT_EQ(ReadAll(entry.path()), ReadAll(fs::path(second) / relative)) << relative;
+    }
+}
+
+// The committed manifest holds every file's hash: a change to the demo is
+// a change to that file. DEMOGEN_MANIFEST_UPDATE rewrites it.
+TEST_F(DemoGen, TreeMatchesTheCommittedManifest)
+{
+    const std::string manifest = DemoManifest(Generate("tree"));
+    const fs::path committed = fs::path(QEL_SOURCE_DIR) / "tools" / "demogen" / "demo.manifest";
+    if (std::getenv("DEMOGEN_MANIFEST_UPDATE")) std::ofstream(committed, std::ios::binary) << manifest;
+    EXPECT_EQ(ReadAll(committed), manifest) << "run the test with DEMOGEN_MANIFEST_UPDATE=1 after a reviewed change";
+}
+
+// The self-check finds a file that does not read back.
+TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
+{
+    struct Damage {
+        const char* file;
+        const char* bytes;
+    };
+    const Damage cases[] = {
+        {"data/startup.map", "COLORSTARTUP\nSCENEMANAGER\nmenu.map\nDISPLAYMODE\nResolution: 640, 480\n"},
+        {"data/winstd.pal", "not a datafile"},
+        {"media/sounds/click.wav", "RIFF\4\0\0\0WAVE"},
+        {"media/menu.mat", "not a datafile"},
+        {"media/menu.mod", "not a datafile"},
+        {"media/menu.act", "not a datafile"},
+    };
+    for (const Damage& d : cases) {
+        const std::string root = Generate(fs::path(d.file).filename().c_str());
+        std::ofstream(fs::path(root) / d.file, std::ios::binary | std::ios::trunc) << d.bytes;
+        std::string error;
+        EXPECT_FALSE(DemoSelfCheck(root, error)) << d.file;
+        EXPECT_FALSE(error.empty()) << d.file;
+    }
+}
+
+}  // namespace
