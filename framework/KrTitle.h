@@ -3,14 +3,22 @@
 // and close operations fill, drive and free it; everything else reaches
 // the scheduler, the event table and the platform record through the
 // global theTitle, which is null while no title is open.
+//
+// The title opens the window class, the scheduler with its six standard
+// phases, the event table, the window stage and the start scene; it runs
+// the message loop, which gives one scheduler pass to every turn in which
+// no message waits; and it closes everything again in a fixed order.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "framework/KrSched.h"
 #include "platform/Win32Types.h"
 
-class KrSched;
 class KrEventTable;
+struct KrEventEntry;
+struct vx_pixelmap;
 
 struct KrPlatformData {
     win32::HINSTANCE instance;
@@ -33,3 +41,61 @@ struct KrTitleEnv {
 };
 
 extern KrTitleEnv* theTitle;
+
+// The interface version krTitleOpen accepts.
+constexpr int KrTitleVersion = 5;
+
+// What the entry hands to krTitleOpen. The table and the callback are
+// whole pointers; the count and the version stay 32-bit numbers.
+struct KrTitleOpenArgs {
+    win32::HINSTANCE instance;
+    std::int32_t showCommand;  // not read by the title
+    const KrEventEntry* eventTable;
+    std::int32_t eventCount;
+    // Its result becomes the title's application data, which krTitleClose
+    // frees with krFree; may be null.
+    void* (*initCallback)();
+    std::int32_t version;
+};
+
+// What the title needs of the application around it beyond the message
+// table: the install directory, the script engine and the overlay images.
+// The application sets them before krTitleOpen; a null member is skipped.
+struct KrTitleServices {
+    // The install directory ending in a separator, or "Not Found".
+    std::string (*installDirectory)();
+    // Loads the global start-up script ("StartUp.GEM").
+    void (*loadStartupScript)();
+    // The script engine's per-pass task, run first in the actor phase, and
+    // its data word.
+    KrSchedCallback scriptUpdate;
+    void* scriptEngine;
+    // Resets the script engine completely.
+    void (*resetScripts)();
+    // The overlay image manager: made on a word that holds the back
+    // buffer, asked to draw every pass, destroyed at close.
+    void (*openImages)(vx_pixelmap** backBuffer);
+    void (*drawImages)();
+    void (*closeImages)();
+};
+// Copies the services (null clears them all).
+void krTitleSetServices(const KrTitleServices* services);
+
+// 0 for a version other than 5 (nothing done) or when the window class
+// cannot be registered (after a message box); else non-zero.
+win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args);
+// The message loop; 0 when WM_QUIT arrives, whatever it carries.
+int krTitleRun();
+// Closes what open made and frees theTitle, leaving it null; always 1.
+int krTitleClose();
+// One scheduler pass over the phases in array order. Does nothing while
+// no title (or no scheduler) exists.
+void krTitleRunFrame();
+
+KrPlatformData* krTitleCreatePlatformData(win32::HINSTANCE instance);
+win32::ATOM krTitleRegisterClass();
+KrEventTable* krTitleCreateEventMgr(const KrEventEntry* entries, int count);
+void krTitleTranslateAndDispatch(win32::MSG* msg, win32::HACCEL accelerators);
+win32::LRESULT krTitleWindowProc(win32::HWND hwnd, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam);
+// The presentation-phase task that draws the overlay images.
+void krTitleRenderTick(void* data);
