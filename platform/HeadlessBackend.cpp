@@ -122,6 +122,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(S().mutex);
         S().frames.push_back(headless::CapturedFrame{native, S().clock, frame});
+        // A program that presents every pass would otherwise grow without end.
+        if (S().frames.size() > headless::kKeptFrames) S().frames.erase(S().frames.begin());
     }
 
     int ShowMessageBox(void*, const std::string& text, const std::string& caption, unsigned type) override

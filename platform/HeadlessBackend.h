@@ -1,8 +1,8 @@
 // The headless back-end: no display and no sound device. Its clock is
 // virtual: tests advance it, and every read moves it on by a small step so
 // that loops which wait for time to pass still end. Input is scripted with
-// timestamps and delivered once the clock reaches them. Every presented
-// frame and every message box is recorded.
+// timestamps and delivered once the clock reaches them. Every message box
+// and the most recent presented frames are recorded.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,8 @@ struct CapturedFrame {
     std::uint64_t timeMicroseconds = 0;
     FrameImage image;
 };
+// The most recent frames, at most kKeptFrames of them.
+constexpr std::size_t kKeptFrames = 64;
 std::vector<CapturedFrame> Frames();
 void ClearFrames();
 

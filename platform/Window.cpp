@@ -27,6 +27,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/Backend.h"
+#include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
 
@@ -95,6 +96,8 @@ struct Globals {
     // Window events (focus, size, close) seen while only input was polled;
     // they are delivered by the next full pump, never inside a key poll.
     std::deque<platform::InputEvent> deferred;
+    // CloseWindowAt's time, or 0.
+    DWORD closeAt = 0;
 };
 
 Globals& G()
@@ -162,6 +165,22 @@ void CheckRaiseRequests()
         ShowWindow(hwnd, SW_RESTORE);
         backend.RaiseNativeWindow(hwnd->native);
     }
+}
+
+void HandleEvent(const platform::InputEvent& e);
+
+void CheckCloseTime()
+{
+    if (G().closeAt == 0 || timeGetTime() < G().closeAt) return;
+    HWND target = Live(G().focus) ? G().focus : nullptr;
+    for (HWND w : G().order)
+        if (!target && Live(w) && !(w->style & WS_CHILD) && w->visible) target = w;
+    if (!target) return;  // nothing to close yet
+    G().closeAt = 0;
+    platform::InputEvent e;
+    e.type = platform::InputEvent::Type::CloseRequested;
+    e.native = target->native;
+    HandleEvent(e);
 }
 
 // ---- Activation. ----
@@ -1068,8 +1087,11 @@ void PumpWindowEvents()
         HandleEvent(e);
     CheckRaiseRequests();
     cdaudio::Update();
+    CheckCloseTime();
     G().pumping = false;
 }
+
+void CloseWindowAt(win32::DWORD atMs) { G().closeAt = atMs; }
 
 void* NativeWindowOf(win32::HWND hwnd) { return Live(hwnd) ? hwnd->native : nullptr; }
 

@@ -116,6 +116,12 @@ void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* 
 bool SetFullScreen(win32::HWND hwnd, bool fullScreen);
 bool IsFullScreen(win32::HWND hwnd);
 
+// Closes the program's window at a given time as a user would: once
+// timeGetTime() reaches `atMs`, the focused top-level window (else the
+// first visible one) gets the back-end's close request. For runs with a
+// time limit; 0 cancels.
+void CloseWindowAt(win32::DWORD atMs);
+
 // The program's own instance handle.
 win32::HINSTANCE ProgramInstance();
 

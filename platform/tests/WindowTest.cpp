@@ -165,6 +165,20 @@ TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure)
     EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
 }
 
+TEST_F(WindowTest, ATimedCloseClosesTheWindowOnceItsTimeComes)
+{
+    platform::headless::SetClockStep(0);
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    platform::CloseWindowAt(timeGetTime() + 100);
+    PumpAll();
+    EXPECT_TRUE(IsWindow(w));
+    platform::headless::AdvanceClock(100);
+    PumpAll();
+    EXPECT_FALSE(IsWindow(w));
+    platform::headless::SetClockStep(1000);
+}
+
 TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure)
 {
     HWND w = Make();

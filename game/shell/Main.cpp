@@ -1,0 +1,266 @@
+#include "game/shell/Main.h"
+
+#include <new>
+#include <string>
+
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrDisplayHost.h"
+#include "framework/KrMemory.h"
+#include "framework/KrStage.h"
+#include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
+#include "game/gem/Gem.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/SettingStorage.h"
+#include "platform/Debug.h"
+#include "platform/FileSystem.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace win32;
+
+void statusToDebugger(const char* text)
+{
+    OutputDebugStringA(text);
+    OutputDebugStringA("\n");
+}
+
+MainHooks g_hooks{statusToDebugger, nullptr, nullptr};
+
+// The display record the host starts the display from, copied from the
+// start-up map once it is read.
+KrDisplayRecord g_displayRecord{};
+
+int OnCreate(std::uint32_t, KrEventRecord* r, void*)
+{
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(r->lParam);
+    // The creation parameter is the display host's window object.
+    SetWindowLongA(r->hwnd, 0, cs ? reinterpret_cast<LONG_PTR>(cs->lpCreateParams) : 0);
+    UpdateWindow(r->hwnd);
+    return 0;
+}
+
+int OnDestroy(std::uint32_t, KrEventRecord*, void*)
+{
+    if (theTitle) theTitle->quit = 1;
+    return 0;
+}
+
+int OnNothing(std::uint32_t, KrEventRecord*, void*) { return 0; }
+
+// Re-applies the window object's extent and position to the stage.
+int OnActivateApp(std::uint32_t, KrEventRecord* r, void*)
+{
+    auto* stage = reinterpret_cast<KrWindowStage*>(GetWindowLongA(r->hwnd, 0));
+    if (!stage) return 0;
+    int width = 0, height = 0, x = 0, y = 0;
+    stage->getSize(width, height);
+    stage->getOrigin(x, y);
+    stage->resize(x, y, width, height);
+    return 0;
+}
+
+int OnCommand(std::uint32_t, KrEventRecord* r, void*)
+{
+    KrHostState state;
+    krHostGetState(&state);
+    if (g_hooks.menuCommand) g_hooks.menuCommand(LOWORD(r->wParam), &state);
+    return 0;
+}
+
+int OnSysCommand(std::uint32_t, KrEventRecord* r, void*)
+{
+    switch (r->wParam & 0xFFF0) {
+    case SC_MOVE:
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+    case SC_CLOSE:
+    case SC_MOUSEMENU:
+    case SC_RESTORE: DefWindowProcA(r->hwnd, r->message, r->wParam, r->lParam); break;
+    default: break;  // sizing, the menu key, the screen saver: swallowed
+    }
+    return 0;
+}
+
+int OnPaletteChanged(std::uint32_t, KrEventRecord* r, void*)
+{
+    if (reinterpret_cast<HWND>(r->wParam) == r->hwnd) return 0;
+    KrHostState state;
+    krHostGetState(&state);
+    auto* screen = reinterpret_cast<vx_pixelmap*>(state.word[KrHostState::Screen]);
+    auto* palette = reinterpret_cast<vx_pixelmap*>(state.word[KrHostState::Palette]);
+    if (screen && palette) VxPixelmapPaletteSet(screen, palette);
+    return 0;
+}
+
+int OnLeftDown(std::uint32_t, KrEventRecord* r, void*)
+{
+    SetCapture(r->hwnd);
+    krHostSetLeftButton(1);
+    return 0;
+}
+
+int OnRightDown(std::uint32_t, KrEventRecord* r, void*)
+{
+    SetCapture(r->hwnd);
+    krHostSetRightButton(1);
+    return 0;
+}
+
+int OnLeftUp(std::uint32_t, KrEventRecord*, void*)
+{
+    krHostSetLeftButton(0);
+    if (krHostRightButton() == 0) ReleaseCapture();
+    return 0;
+}
+
+int OnRightUp(std::uint32_t, KrEventRecord*, void*)
+{
+    krHostSetRightButton(0);
+    if (krHostLeftButton() == 0) ReleaseCapture();
+    return 0;
+}
+
+// Positions are signed: while the mouse is captured it can stand left of
+// or above the window.
+int OnMouseMove(std::uint32_t, KrEventRecord* r, void*)
+{
+    const auto lp = static_cast<std::uintptr_t>(r->lParam);
+    krHostSetMousePos(static_cast<std::int16_t>(LOWORD(lp)), static_cast<std::int16_t>(HIWORD(lp)));
+    return 0;
+}
+
+int OnMciNotify(std::uint32_t, KrEventRecord* r, void*)
+{
+    constexpr WPARAM kNotifySuccessful = 1;
+    if (r->wParam == kNotifySuccessful && g_hooks.cdMusicResume) g_hooks.cdMusicResume(r->hwnd);
+    return 0;
+}
+
+// The title's services from the shell and the script engine.
+std::string installDirectory() { return SettingStorage::GetWritableDirectory(); }
+void loadStartupScript() { GameEngine.AddEntriesFromFile(GEM::Global, "StartUp.GEM"); }
+void resetScripts() { GameEngine.Destroy(); }
+
+void copyText(char* to, std::size_t size, const char* from)
+{
+    std::size_t i = 0;
+    for (; from && from[i] && i + 1 < size; ++i)
+        to[i] = from[i];
+    to[i] = '\0';
+}
+
+void handDisplayRecordToHost()
+{
+    const QVsUpDisplay* display = StartMap.GetStartupDisplay();
+    g_displayRecord.width = display->Width;
+    g_displayRecord.height = display->Height;
+    g_displayRecord.bitDepth = display->BitDepth;
+    copyText(g_displayRecord.path, sizeof g_displayRecord.path, display->Path);
+    copyText(g_displayRecord.device, sizeof g_displayRecord.device, display->Device);
+    copyText(g_displayRecord.screenMode, sizeof g_displayRecord.screenMode, display->ScreenMode);
+    krHostSetDisplayRecord(&g_displayRecord);
+}
+
+}  // namespace
+
+const KrEventEntry MainMessageTable[MainMessageTableLength] = {
+    {WM_CREATE, OnCreate, nullptr, 2},
+    {WM_DESTROY, OnDestroy, nullptr, 2},
+    {WM_ACTIVATE, OnNothing, nullptr, 2},
+    {WM_ACTIVATEAPP, OnActivateApp, nullptr, 2},
+    {WM_COMMAND, OnCommand, nullptr, 2},
+    {WM_SYSCOMMAND, OnSysCommand, nullptr, 2},
+    {WM_PALETTECHANGED, OnPaletteChanged, nullptr, 2},
+    {WM_QUERYNEWPALETTE, OnNothing, nullptr, 2},
+    {WM_LBUTTONDOWN, OnLeftDown, nullptr, 2},
+    {WM_RBUTTONDOWN, OnRightDown, nullptr, 2},
+    {WM_LBUTTONUP, OnLeftUp, nullptr, 2},
+    {WM_RBUTTONUP, OnRightUp, nullptr, 2},
+    {WM_MOUSEMOVE, OnMouseMove, nullptr, 2},
+    {MM_JOY1BUTTONDOWN, OnNothing, nullptr, 2},
+    {MM_JOY2BUTTONDOWN, OnNothing, nullptr, 2},
+    {MM_JOY1BUTTONUP, OnNothing, nullptr, 2},
+    {MM_JOY2BUTTONUP, OnNothing, nullptr, 2},
+    {MM_JOY1MOVE, OnNothing, nullptr, 2},
+    {MM_MCINOTIFY, OnMciNotify, nullptr, 2},
+};
+const std::int32_t MainMessageCount = MainMessageTableLength;
+
+void SetMainHooks(const MainHooks* hooks)
+{
+    g_hooks = hooks ? *hooks : MainHooks{};
+    if (!g_hooks.status) g_hooks.status = statusToDebugger;
+}
+
+void RegisterMainResources()
+{
+    platform::RegisterString(1, "Velmorro");
+    platform::RegisterString(2, "Velmorrow");
+    platform::RegisterString(3, "qel.pp");
+    platform::RegisterIcon("Velmorro");
+}
+
+void PostQuit() { PostQuitMessage(0); }
+
+void GetLevelPresetValues(int index, float& first, float& second, float& third, float& fourth)
+{
+    static const float presets[9][4] = {
+        {0.2f, 1.0f, 1.0f, 1.0f},    {0.5f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
+        {0.999f, 1.0f, 0.9f, 0.03f}, {0.05f, 0.6f, 0.8f, 1.0f}, {0.5f, 0.4f, 0.5f, 0.8f},
+        {0.9f, 1.0f, 0.9f, 0.1f},    {0.2f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
+    };
+    if (index < 1 || index > 9) return;
+    const float* p = presets[index - 1];
+    first = p[0];
+    second = p[1];
+    third = p[2];
+    fourth = p[3];
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
+{
+    // Another copy running: bring it to the front and leave.
+    char className[9];
+    LoadStringA(instance, 1, className, sizeof className);
+    if (HWND other = FindWindowA(className, nullptr)) {
+        if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
+        SetForegroundWindow(GetLastActivePopup(other));
+        return 0;
+    }
+
+    SetCurrentDirectoryA("data");
+    g_hooks.status("Reading Startup.Map");
+    StartMap.Read();
+    handDisplayRecordToHost();
+
+    theTitle = static_cast<KrTitleEnv*>(krCalloc(1, sizeof(KrTitleEnv)));
+    if (!theTitle) {
+        krAssertFailed("c:\\qel\\src\\main", __LINE__, "theTitle");
+        return 0;
+    }
+
+    KrTitleServices services{};
+    services.installDirectory = installDirectory;
+    services.loadStartupScript = loadStartupScript;
+    // The script engine has no per-pass update yet: nothing is inserted.
+    services.scriptUpdate = nullptr;
+    services.scriptEngine = &GameEngine;
+    services.resetScripts = resetScripts;
+    krTitleSetServices(&services);
+
+    KrTitleOpenArgs start{};
+    start.instance = instance;
+    start.showCommand = showCommand;
+    start.eventTable = MainMessageTable;
+    start.eventCount = MainMessageCount;
+    start.initCallback = nullptr;
+    start.version = KrTitleVersion;
+    if (!krTitleOpen(KrTitleVersion, &start)) return 0;
+    const int code = krTitleRun();
+    krTitleClose();
+    return code;
+}

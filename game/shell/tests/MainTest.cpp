@@ -1,0 +1,264 @@
+#include "game/shell/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/KrDisplayHost.h"
+#include "framework/KrMemory.h"
+#include "framework/KrStage.h"
+#include "framework/KrTitle.h"
+#include "framework/tests/KrTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+
+static_assert(sizeof(KrEventEntry::handler) == sizeof(void*));
+static_assert(sizeof(KrEventEntry::object) == sizeof(void*));
+static_assert(sizeof(KrEventEntry::message) == 4 && sizeof(KrEventEntry::flags) == 4);
+static_assert(sizeof(MainMessageCount) == 4);
+
+namespace {
+
+using namespace win32;
+
+std::vector<std::string> g_status;
+std::vector<std::string> g_events;
+
+KrEventHandlerFunc handlerOf(UINT message)
+{
+    for (const KrEventEntry& e : MainMessageTable)
+        if (e.message == message) return e.handler;
+    return nullptr;
+}
+
+int call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    KrEventRecord record{hwnd, message, wParam, lParam};
+    return handlerOf(message)(message, &record, nullptr);
+}
+
+// A plain window the handlers can act on, destroyed by the default
+// procedure when it is closed.
+class MainHandlers : public ::testing::Test {
+protected:
+    HWND window = nullptr;
+
+    void SetUp() override
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "MainTest";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "MainTest", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        g_events.clear();
+        MainHooks hooks{};
+        hooks.cdMusicResume = [](HWND w) { g_events.push_back(w ? "resume" : "resume-null"); };
+        hooks.menuCommand = [](int id, KrHostState*) { g_events.push_back("menu" + std::to_string(id)); };
+        SetMainHooks(&hooks);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(window)) DestroyWindow(window);
+        ReleaseCapture();
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        UnregisterClassA("MainTest", nullptr);
+        SetMainHooks(nullptr);
+    }
+};
+
+TEST(MainMessageTable, HoldsTheNineteenMessagesInOrder)
+{
+    const UINT want[] = {1, 2, 6, 28, 273, 274, 785, 783, 513, 516, 514, 517, 512, 949, 950, 951, 952, 928, 953};
+    ASSERT_EQ(MainMessageCount, 19);
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_EQ(MainMessageTable[i].message, want[i]) << i;
+        EXPECT_NE(MainMessageTable[i].handler, nullptr) << i;
+        EXPECT_EQ(MainMessageTable[i].object, nullptr) << i;
+        EXPECT_EQ(MainMessageTable[i].flags, 2u) << i;
+    }
+}
+
+TEST(MainPresets, NineFourFactorPresetsAndNothingOutside)
+{
+    const struct {
+        int index;
+        float v[4];
+    } cases[] = {
+        {1, {0.2f, 1.0f, 1.0f, 1.0f}},  {2, {0.5f, 1.0f, 1.0f, 1.0f}},
+        {3, {0.2f, 1.0f, 1.0f, 1.0f}},  {4, {0.999f, 1.0f, 0.9f, 0.03f}},
+        {5, {0.05f, 0.6f, 0.8f, 1.0f}}, {6, {0.5f, 0.4f, 0.5f, 0.8f}},
+        {7, {0.9f, 1.0f, 0.9f, 0.1f}},  {8, {0.2f, 1.0f, 1.0f, 1.0f}},
+        {9, {0.2f, 1.0f, 1.0f, 1.0f}},  {0, {-1, -1, -1, -1}},
+        {10, {-1, -1, -1, -1}},         {-3, {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        float a = -1, b = -1, d = -1, e = -1;
+        GetLevelPresetValues(c.index, a, b, d, e);
+        EXPECT_FLOAT_EQ(a, c.v[0]) << c.index;
+        EXPECT_FLOAT_EQ(b, c.v[1]) << c.index;
+        EXPECT_FLOAT_EQ(d, c.v[2]) << c.index;
+        EXPECT_FLOAT_EQ(e, c.v[3]) << c.index;
+    }
+}
+
+TEST_F(MainHandlers, MousePositionsAreSignedSoCapturedMovesOutsideTheWindowStayNegative)
+{
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {12, 34}, {-5, -7}, {-32768, 32767}, {640, -1}};
+    for (const auto& c : cases) {
+        call(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        int x = 99, y = 99;
+        krHostGetMousePos(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST_F(MainHandlers, TheMouseStaysCapturedUntilBothButtonsAreUp)
+{
+    call(window, WM_LBUTTONDOWN, 0, 0);
+    call(window, WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(GetCapture(), window);
+    EXPECT_EQ(krHostLeftButton(), 1);
+    EXPECT_EQ(krHostRightButton(), 1);
+    call(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(krHostLeftButton(), 0);
+    EXPECT_EQ(GetCapture(), window);
+    call(window, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(krHostRightButton(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(MainHandlers, OnlyTheListedSystemCommandsReachTheDefaultProcedure)
+{
+    // SC_CLOSE is the one whose default processing shows: the window goes.
+    for (WPARAM command : {SC_SIZE, SC_KEYMENU, SC_SCREENSAVE, SC_KEYMENU | 0x0F}) {
+        EXPECT_EQ(call(window, WM_SYSCOMMAND, command, 0), 0);
+        EXPECT_TRUE(IsWindow(window)) << command;
+    }
+    call(window, WM_SYSCOMMAND, SC_CLOSE | 0x3, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(MainHandlers, OnlyASuccessfulCdNotificationResumesTheMusic)
+{
+    for (WPARAM code : {WPARAM(2), WPARAM(4), WPARAM(8), WPARAM(1)})
+        call(window, MM_MCINOTIFY, code, 0);
+    const std::vector<std::string> want = {"resume"};
+    EXPECT_EQ(g_events, want);
+    call(window, WM_COMMAND, WPARAM(40001 | (1 << 16)), 0);
+    EXPECT_EQ(g_events.back(), "menu40001");
+}
+
+TEST_F(MainHandlers, DestroySetsTheQuitFlag)
+{
+    KrTitleEnv title{};
+    theTitle = &title;
+    call(window, WM_DESTROY, 0, 0);
+    EXPECT_EQ(title.quit, 1);
+    theTitle = nullptr;
+    call(window, WM_DESTROY, 0, 0);  // no title: nothing to set
+}
+
+// The entry, run in a folder of its own with a private table of windows,
+// so that no other program's window is taken for a running copy.
+class MainEntry : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+    std::string previousDirectory;
+
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("qel-main-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "data");
+        std::filesystem::create_directories(folder / "windows");
+        ::setenv("XDG_RUNTIME_DIR", (folder / "windows").c_str(), 1);
+        std::ofstream(folder / "data" / "startup.map")
+            << "FollowCamStartup\nFieldOfView 1.1\n\nDisplayMode\nResolution 64, 48\nBitDepth 16\nPath "
+            << QEL_SOURCE_DIR "/framework/tests/data\nDevice headless\nScreenMode WINDOWED\n\nCDMUSIC 0\n";
+        std::ofstream(folder / "data" / "StartUp.GEM");
+        previousDirectory = platform::GetCurrentDirectory();
+        platform::SetCurrentDirectory(folder.string());
+        platform::headless::Reset();
+        RegisterMainResources();
+        g_status.clear();
+        MainHooks hooks{};
+        hooks.status = [](const char* text) { g_status.push_back(text); };
+        SetMainHooks(&hooks);
+    }
+    void TearDown() override
+    {
+        SetMainHooks(nullptr);
+        krTitleSetServices(nullptr);
+        krHostSetDisplayRecord(nullptr);
+        platform::SetCurrentDirectory(previousDirectory);
+        UnregisterClassA("Velmorro", platform::ProgramInstance());
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        platform::headless::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+TEST_F(MainEntry, RunsTheTitleInTheDataFolderAndEndsWithZeroWhenTheWindowCloses)
+{
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 50);
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    const std::vector<std::string> want = {"Reading Startup.Map"};
+    EXPECT_EQ(g_status, want);
+    EXPECT_EQ(theTitle, nullptr);
+    EXPECT_EQ(theStage, nullptr);
+    EXPECT_EQ(std::filesystem::path(platform::GetCurrentDirectory()).filename(), "data");
+    EXPECT_EQ(FindWindowA("Velmorro", nullptr), nullptr);
+    // The host started the display the start-up map describes.
+    const KrDisplayRecord* record = krHostDisplayRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->width, 64);
+    EXPECT_STREQ(record->device, "headless");
+}
+
+TEST_F(MainEntry, ASecondCopyRaisesTheFirstAndLeavesAtOnce)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Velmorro";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    HWND first = CreateWindowExA(0, "Velmorro", "first", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(first, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(first));
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    EXPECT_FALSE(IsIconic(first));
+    EXPECT_TRUE(g_status.empty());
+    EXPECT_EQ(theTitle, nullptr);
+    EXPECT_NE(std::filesystem::path(platform::GetCurrentDirectory()).filename(), "data");
+    DestroyWindow(first);
+}
+
+TEST_F(MainEntry, NoMemoryForTheTitleIsAnAssertion)
+{
+    krtest::TraceCapture trace;
+    kr::setAllocFailAfter(0);
+    const int code = WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW);
+    kr::setAllocFailAfter(-1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(krtest::stopCount(), 1);
+    EXPECT_NE(trace.all().find("Assert Failure: c:\\qel\\src\\main: "), std::string::npos);
+    EXPECT_NE(trace.all().find(": theTitle failed!\n"), std::string::npos);
+    EXPECT_EQ(theTitle, nullptr);
+}
+
+}  // namespace
