@@ -146,12 +146,10 @@ vx_material* VxMaterialLoad(const char* name)
     return VxMaterialLoadMany(name, &m, 1) == 1 ? m : nullptr;
 }
 
-vx_uint32 VxMaterialSave(const char* name, vx_material* material)
+namespace {
+
+void WriteMaterial(vx_datafile* df, vx_material* material)
 {
-    if (!material) return 0;
-    vx_datafile* df = DfOpen(name, 1, VX_TOKEN_FLOAT);
-    if (!df) return 0;
-    DfFileInfoWrite(df, VX_DF_FILE_TYPE_MATERIAL_OLD);
     df->prims->chunk_write(df, VX_DF_CHUNK_MATERIAL, df->prims->struct_size(df, &kMaterialTemplate, material));
     df->prims->struct_write(df, &kMaterialTemplate, material);
     WriteReference(df, kChunkColourMapRef, material->colour_map);
@@ -160,6 +158,33 @@ vx_uint32 VxMaterialSave(const char* name, vx_material* material)
     WriteReference(df, kChunkScreendoorRef, material->screendoor);
     WriteReference(df, kChunkIndexFogRef, material->index_fog);
     DfEndWrite(df);
+}
+
+}  // namespace
+
+vx_uint32 VxMaterialSave(const char* name, vx_material* material)
+{
+    if (!material) return 0;
+    vx_datafile* df = DfOpen(name, 1, VX_TOKEN_FLOAT);
+    if (!df) return 0;
+    DfFileInfoWrite(df, VX_DF_FILE_TYPE_MATERIAL_OLD);
+    WriteMaterial(df, material);
     DfClose(df);
     return 1;
+}
+
+vx_uint32 VxMaterialSaveMany(const char* name, vx_material** materials, vx_uint16 n)
+{
+    if (!materials) return 0;
+    vx_datafile* df = DfOpen(name, 1, VX_TOKEN_FLOAT);
+    if (!df) return 0;
+    DfFileInfoWrite(df, VX_DF_FILE_TYPE_MATERIAL_OLD);
+    vx_uint32 written = 0;
+    for (vx_uint16 i = 0; i < n; ++i) {
+        if (!materials[i]) continue;
+        WriteMaterial(df, materials[i]);
+        ++written;
+    }
+    DfClose(df);
+    return written;
 }

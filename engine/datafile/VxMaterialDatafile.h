@@ -20,6 +20,10 @@ vx_material* VxMaterialLoad(const char* name);
 vx_uint32 VxMaterialLoadMany(const char* name, vx_material** materials, vx_uint16 max);
 // 1 when written, 0 when the file could not be opened.
 vx_uint32 VxMaterialSave(const char* name, vx_material* material);
+// Writes the n materials of the array one after another into one file,
+// which VxMaterialLoadMany reads back in order; null entries are passed
+// over. Returns how many were written, 0 when the file could not be opened.
+vx_uint32 VxMaterialSaveMany(const char* name, vx_material** materials, vx_uint16 n);
 
 // Frees what material chunks left on the datafile stack above the top
 // datafile record (materials a file did not finish).

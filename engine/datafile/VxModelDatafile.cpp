@@ -533,6 +533,19 @@ vx_uint32 VxModelSave(const char* name, vx_model* model)
     return ok ? 1 : 0;
 }
 
+vx_uint32 VxModelSaveMany(const char* name, vx_model** models, vx_uint16 n)
+{
+    if (!models) return 0;
+    vx_datafile* df = DfOpen(name, 1, VX_TOKEN_FLOAT);
+    if (!df) return 0;
+    DfFileInfoWrite(df, VX_DF_FILE_TYPE_MODEL);
+    vx_uint32 written = 0;
+    for (vx_uint16 i = 0; i < n; ++i)
+        if (models[i] && WriteModel(df, models[i])) ++written;
+    DfClose(df);
+    return written;
+}
+
 vx_error VxModelFileCount(const char* name, vx_uint16* count)
 {
     vx_datafile* df = DfOpen(name, 0, VX_TOKEN_FLOAT);

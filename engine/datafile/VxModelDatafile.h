@@ -23,6 +23,11 @@ vx_uint32 VxModelLoadMany(const char* name, vx_model** models, vx_uint16 max);
 // 1 when written; 0 when the file could not be opened or the model has no
 // vertices or no faces to write (reported).
 vx_uint32 VxModelSave(const char* name, vx_model* model);
+// Writes the n models of the array one after another into one file, which
+// VxModelLoadMany reads back in order; null entries are passed over and
+// models with no vertices or no faces reported and passed over. Returns how many were written, 0
+// when the file could not be opened.
+vx_uint32 VxModelSaveMany(const char* name, vx_model** models, vx_uint16 n);
 // Stores the number of models in the file in *count (at most 0xFFFF) and
 // returns 0; the models read while counting are freed. VX_ERROR_FAILED
 // (and a count of 0) when the file cannot be opened. A null count opens

@@ -199,6 +199,32 @@ TEST_F(MaterialFiles, TextOlderRecordByItsLength)
     VxMaterialFree(m);
 }
 
+// Several materials written into one file come back in order with their
+// own fields and references; null entries are passed over.
+TEST_F(MaterialFiles, SaveManyWritesEveryMaterialIntoOneFile)
+{
+    vx_material* materials[3] = {VxMaterialAllocate("stone"), nullptr, VxMaterialAllocate("metal")};
+    materials[0]->colour = 0x112233;
+    materials[0]->colour_map = &tex;
+    materials[2]->colour = 0x445566;
+    materials[2]->index_fog = &fog;
+    EXPECT_EQ(VxMaterialSaveMany(Path("many.mat").c_str(), materials, 3), 2u);
+    vx_material* back[3] = {};
+    ASSERT_EQ(VxMaterialLoadMany(Path("many.mat").c_str(), back, 3), 2u);
+    EXPECT_STREQ(back[0]->identifier, "stone");
+    EXPECT_EQ(back[0]->colour, 0x112233u);
+    EXPECT_EQ(back[0]->colour_map, &tex);
+    EXPECT_STREQ(back[1]->identifier, "metal");
+    EXPECT_EQ(back[1]->colour, 0x445566u);
+    EXPECT_EQ(back[1]->colour_map, nullptr);
+    EXPECT_EQ(back[1]->index_fog, &fog);
+    EXPECT_EQ(VxMaterialSaveMany(Path("no/such/dir/x.mat").c_str(), materials, 3), 0u);
+    for (vx_material* m : back)
+        if (m) VxMaterialFree(m);
+    VxMaterialFree(materials[0]);
+    VxMaterialFree(materials[2]);
+}
+
 TEST_F(MaterialFiles, ReferenceWithoutAMaterialIsPassedOver)
 {
     Write("bad.mat", kTextInfo + TextChunk("COLOUR_MAP_REF", 1) + "  name \"tex\"\n" + TextChunk("END", 0));

@@ -314,6 +314,41 @@ TEST_F(ModelFiles, SaveRefusesAModelWithoutFacesAndSaysSo)
     VxModelFree(m);
 }
 
+// Several models written into one file come back in order, each with its
+// own arrays; null entries and a model without faces are not written.
+TEST_F(ModelFiles, SaveManyWritesEveryModelIntoOneFile)
+{
+    vx_model* models[4] = {VxModelAllocate("first", 3, 1), nullptr, VxModelAllocate("bare", 3, 0),
+                           VxModelAllocate("second", 4, 2)};
+    for (vx_model* m : {models[0], models[3]}) {
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < m->nvertices; ++i)
+            m->vertices[i].p = V3(float(i), float(m->nvertices), 0.0f);
+        for (int f = 0; f < m->nfaces; ++f) {
+            m->faces[f] = vx_face{};
+            m->faces[f].vertices[0] = 0;
+            m->faces[f].vertices[1] = vx_uint16(f + 1);
+            m->faces[f].vertices[2] = vx_uint16(f + 2);
+            m->faces[f].material = f ? blue : red;
+        }
+    }
+    EXPECT_EQ(VxModelSaveMany(Path("many.dat").c_str(), models, 4), 2u);
+    EXPECT_EQ(DiagRecorder::failures.size(), 1u);  // the model without faces
+    vx_model* back[4] = {};
+    ASSERT_EQ(VxModelLoadMany(Path("many.dat").c_str(), back, 4), 2u);
+    EXPECT_STREQ(back[0]->identifier, "first");
+    EXPECT_STREQ(back[1]->identifier, "second");
+    EXPECT_EQ(back[0]->nfaces, 1);
+    ASSERT_EQ(back[1]->nfaces, 2);
+    EXPECT_EQ(back[1]->faces[1].material, blue);
+    ExpectNear3(back[1]->vertices[3].p, 3.0f, 4.0f, 0.0f);
+    EXPECT_EQ(VxModelSaveMany(Path("no/such/dir/x.dat").c_str(), models, 4), 0u);
+    for (vx_model* m : back)
+        if (m) VxModelFree(m);
+    for (vx_model* m : models)
+        if (m) VxModelFree(m);
+}
+
 // Files a chunk of which must be refused: the report, whether a model
 // still comes out, and what it holds. Every file ends with a good model
 // "ok" that must still load after the bad chunk.

@@ -1,6 +1,7 @@
 #include "tools/demogen/DemoGen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -423,6 +424,227 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
     return !fault;
 }
 
+// ------------------------------------------------------------ level 2
+
+// Two portal cells side by side, joined by a doorway in the wall between
+// them: "cell_a" of stone (x from -10 to 0) and "cell_b" of metal (x from
+// 0 to 10), both 10 deep and 4 high. Each cell holds its room and the
+// portal that leads into the other; a portal's identifier is a 9-character
+// prefix and the neighbour cell's identifier.
+constexpr const char* Demo2Root = "demo2_scene";
+constexpr const char* Demo2SceneList =
+    "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,sceneGraph,..\\media\\demo2.act";
+constexpr float CellHalfDepth = 5.0f, CellHeight = 4.0f, DoorHalfWidth = 1.0f, DoorHeight = 3.0f;
+
+struct Demo2Cell {
+    const char* cell;
+    const char* room;    // the room's model and actor, named for its surface
+    const char* portal;  // the portal's model and actor
+    float xmin, xmax;
+    float CentreX() const { return (xmin + xmax) / 2; }
+};
+const Demo2Cell Demo2Cells[] = {
+    {"cell_a", "stone_room_a", "portal_a_cell_b", -10.0f, 0.0f},
+    {"cell_b", "metal_room_b", "portal_b_cell_a", 0.0f, 10.0f},
+};
+constexpr const char* Demo2Materials[] = {"stone_demo2", "metal_demo2"};
+
+std::string Demo2MapText()
+{
+    std::string t;
+    t += "FIXELEM\nRenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
+    t += std::string("Scene: ") + Demo2SceneList + "\n\n";
+    t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
+    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    t += "CAMERAPROP\nPosition: -5, 1.5, 0\nOrientation: 0, 0, 0, 1\nStartCell: cell_a\n\n";
+    t += "COLOR\nFog: 0\nLights: 1\n";
+    return t;
+}
+
+using Quad = std::array<vx_vector3, 4>;
+
+vx_vector3 P(float x, float y, float z)
+{
+    vx_vector3 v;
+    VxVector3Set(&v, x, y, z);
+    return v;
+}
+
+// A model of the quads, two triangles each, every triangle wound so that
+// its plane faces the point inside.
+vx_model* ModelOfQuads(const char* name, const std::vector<Quad>& quads, const vx_vector3& inside,
+                       vx_material* material)
+{
+    vx_model* m = VxModelAllocate(name, static_cast<int>(quads.size() * 4), static_cast<int>(quads.size() * 2));
+    if (!m) return nullptr;
+    for (std::size_t q = 0; q < quads.size(); ++q) {
+        Quad c = quads[q];
+        vx_vector4 plane;
+        VxPlaneEquation(&plane, &c[0], &c[1], &c[2]);
+        if (plane.v[0] * inside.v[0] + plane.v[1] * inside.v[1] + plane.v[2] * inside.v[2] - plane.v[3] < 0)
+            std::swap(c[1], c[3]);
+        const auto base = static_cast<vx_uint16>(q * 4);
+        for (int i = 0; i < 4; ++i) {
+            m->vertices[base + i].p = c[i];
+            m->vertices[base + i].map.v[0] = i == 1 || i == 2 ? 1.0f : 0.0f;
+            m->vertices[base + i].map.v[1] = i >= 2 ? 1.0f : 0.0f;
+        }
+        const vx_uint16 tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int k = 0; k < 2; ++k) {
+            vx_face& f = m->faces[q * 2 + k];
+            for (int j = 0; j < 3; ++j)
+                f.vertices[j] = static_cast<vx_uint16>(base + tris[k][j]);
+            f.material = material;
+        }
+    }
+    return m;
+}
+
+// The start point of a cell: its middle, at the camera's height.
+vx_vector3 CellInside(const Demo2Cell& c) { return P(c.CentreX(), CameraY, 0.0f); }
+
+vx_model* CellRoom(const Demo2Cell& c, vx_material* material)
+{
+    const float d = CellHalfDepth, h = CellHeight, w = DoorHalfWidth, dh = DoorHeight;
+    const float outer = c.xmin < 0 ? c.xmin : c.xmax;
+    std::vector<Quad> q = {
+        {P(c.xmin, 0, -d), P(c.xmax, 0, -d), P(c.xmax, 0, d), P(c.xmin, 0, d)},  // floor
+        {P(c.xmin, h, -d), P(c.xmax, h, -d), P(c.xmax, h, d), P(c.xmin, h, d)},  // ceiling
+        {P(c.xmin, 0, -d), P(c.xmax, 0, -d), P(c.xmax, h, -d), P(c.xmin, h, -d)},
+        {P(c.xmin, 0, d), P(c.xmax, 0, d), P(c.xmax, h, d), P(c.xmin, h, d)},
+        {P(outer, 0, -d), P(outer, 0, d), P(outer, h, d), P(outer, h, -d)},
+        // The wall between the cells, round the doorway.
+        {P(0, 0, -d), P(0, 0, -w), P(0, h, -w), P(0, h, -d)},
+        {P(0, 0, w), P(0, 0, d), P(0, h, d), P(0, h, w)},
+        {P(0, dh, -w), P(0, dh, w), P(0, h, w), P(0, h, -w)},
+    };
+    return ModelOfQuads(c.room, q, CellInside(c), material);
+}
+
+vx_model* CellPortal(const Demo2Cell& c)
+{
+    const float w = DoorHalfWidth, dh = DoorHeight;
+    return ModelOfQuads(c.portal, {{P(0, 0, -w), P(0, 0, w), P(0, dh, w), P(0, dh, -w)}}, CellInside(c), nullptr);
+}
+
+bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& error)
+{
+    const std::string map = Demo2MapText();
+    if (!WriteFile(data / "demo2.map", map.data(), map.size(), error)) return false;
+    vx_material* materials[2] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1])};
+    vx_model* models[4] = {};
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    bool good = materials[0] && materials[1] && root;
+    if (good) {
+        materials[0]->colour = 0x8C7B64;
+        materials[1]->colour = 0x6E7882;
+        for (vx_material* m : materials)
+            m->flags |= VX_MATF_LIGHT;  // the cells are lit by their lamps
+        root->identifier = VxResStrDup(root, Demo2Root);
+        for (int i = 0; i < 2 && good; ++i) {
+            const Demo2Cell& c = Demo2Cells[i];
+            models[i * 2] = CellRoom(c, materials[i]);
+            models[i * 2 + 1] = CellPortal(c);
+            vx_actor* cell = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+            vx_actor* room = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+            vx_actor* portal = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+            good = models[i * 2] && models[i * 2 + 1] && cell && room && portal;
+            if (cell) VxActorAdd(root, cell);
+            if (!good) {
+                if (room) VxActorFree(room);
+                if (portal) VxActorFree(portal);
+                break;
+            }
+            cell->identifier = VxResStrDup(cell, c.cell);
+            room->identifier = VxResStrDup(room, c.room);
+            room->model = models[i * 2];
+            room->render_style = VX_RSTYLE_FACES;
+            portal->identifier = VxResStrDup(portal, c.portal);
+            portal->model = models[i * 2 + 1];
+            VxActorAdd(cell, room);
+            VxActorAdd(cell, portal);
+        }
+    }
+    if (good)
+        good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 2) == 2 &&
+               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 4) == 4 &&
+               VxActorSave((media / "demo2.act").string().c_str(), root) == 1;
+    if (!good) error = "cannot make or write level 2's scene under " + media.string();
+    if (root) VxActorFree(root);
+    for (vx_model* m : models)
+        if (m) VxModelFree(m);
+    for (vx_material* m : materials)
+        if (m) VxMaterialFree(m);
+    return good;
+}
+
+// A name the world would read as something it is not: a capital F (flare),
+// G (ghost) or D (damaging) where none is meant.
+bool TripsAWorldRule(const char* name) { return name && std::strpbrk(name, "FGD") != nullptr; }
+
+const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
+{
+    if (std::strcmp(root->identifier, Demo2Root) != 0) return "its root";
+    for (int i = 0; i < 2; ++i) {
+        const Demo2Cell& c = Demo2Cells[i];
+        const vx_actor* cell = VxActorSearch(root, c.cell);
+        if (!cell || cell->type != VX_ACTOR_NONE || cell->model) return "a cell (a cell has no model)";
+        const vx_actor* room = VxActorSearch(root, (std::string(c.cell) + "/" + c.room).c_str());
+        const vx_actor* portal = VxActorSearch(root, (std::string(c.cell) + "/" + c.portal).c_str());
+        if (!room || room->model != models[i * 2] || !std::strstr(room->identifier, i ? "metal" : "stone"))
+            return "a room";
+        if (!portal || portal->model != models[i * 2 + 1] || std::strncmp(portal->identifier, "portal", 6) != 0 ||
+            !VxActorSearch(root, portal->identifier + 9))
+            return "a portal (its tail must name the neighbour cell)";
+        for (const vx_actor* a : {cell, room, portal})
+            if (TripsAWorldRule(a->identifier)) return "an actor's name";
+    }
+    return nullptr;
+}
+
+bool CheckDemo2Level(const fs::path& data, std::string& error)
+{
+    const std::string list = Demo2SceneList;
+    auto file = [&](const char* kind) {
+        const std::size_t at = list.find(std::string(kind) + ",") + std::strlen(kind) + 1;
+        return MediaPath(data, list.substr(at, list.find(',', at) - at)).string();
+    };
+    vx_material* materials[4] = {};
+    vx_model* models[6] = {};
+    vx_actor* roots[2] = {};
+    const char* fault = nullptr;
+    const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
+    if (nmat != 2 || std::strcmp(materials[0]->identifier, Demo2Materials[0]) != 0 ||
+        std::strcmp(materials[1]->identifier, Demo2Materials[1]) != 0 || !VxMaterialAdd(materials[0]) ||
+        !VxMaterialAdd(materials[1]))
+        fault = "its materials";
+    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 6);
+    if (!fault && nmod != 4) fault = "its model count";
+    for (int i = 0; i < 2 && !fault; ++i) {
+        const Demo2Cell& c = Demo2Cells[i];
+        vx_model* room = models[i * 2];
+        vx_model* portal = models[i * 2 + 1];
+        if (std::strcmp(room->identifier, c.room) != 0 || std::strcmp(portal->identifier, c.portal) != 0)
+            fault = "its model names";
+        else if (room->nfaces != 16 || room->faces[0].material != materials[i] || portal->nfaces != 2)
+            fault = "its models' faces";
+        else if (!FacesInwards(room, c.CentreX(), CameraY, 0.0f) || !FacesInwards(portal, c.CentreX(), CameraY, 0.0f))
+            fault = "its faces' sides, or the start clearance";
+    }
+    for (int i = 0; i < 4 && !fault; ++i)
+        if (!VxModelAdd(models[i])) fault = "its models' registration";
+    const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
+    if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);
+    for (vx_actor* a : roots)
+        if (a) VxActorFree(a);
+    for (vx_model* m : models)
+        if (m) VxModelFree(m);
+    for (vx_material* m : materials)
+        if (m) VxMaterialFree(m);
+    if (fault) error = std::string("level 2's scene does not read back: ") + fault;
+    return !fault;
+}
+
 }  // namespace
 
 bool DemoGenerate(const std::string& root, std::string& error)
@@ -447,7 +669,7 @@ bool DemoGenerate(const std::string& root, std::string& error)
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!WriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
-    return WriteMenuLevel(data, media, error);
+    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
@@ -457,7 +679,7 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
     if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
-    return CheckMenuLevel(base / "data", error);
+    return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)

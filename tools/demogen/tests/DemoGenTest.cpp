@@ -93,6 +93,9 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/menu.mat", "not a datafile"},
         {"media/menu.mod", "not a datafile"},
         {"media/menu.act", "not a datafile"},
+        {"media/demo2.mat", "not a datafile"},
+        {"media/demo2.mod", "not a datafile"},
+        {"media/demo2.act", "not a datafile"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
