@@ -6,6 +6,7 @@
 // seconds of virtual time so that a plain start ends by itself.
 #include <cstdlib>
 
+#include "game/shell/CDMusic.h"
 #include "game/shell/Main.h"
 #include "platform/Platform.h"
 
@@ -14,6 +15,11 @@ int main(int argc, char** argv)
     (void)argc;
     (void)argv;
     RegisterMainResources();
+    // A successful CD notification asks the music to go on with the next
+    // track. The status line and the menus are connected by the parts
+    // that bring them up.
+    static const MainHooks hooks{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
+    SetMainHooks(&hooks);
 
     long runMs = platform::IsHeadless() ? 2000 : 0;
     if (const char* v = std::getenv("QEL_RUN_MS")) runMs = std::strtol(v, nullptr, 10);
