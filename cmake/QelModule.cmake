@@ -14,6 +14,10 @@ function(qel_tests target dir)
     return()
   endif()
   add_executable(${target}_tests ${tests})
+  # Test code is built unoptimised: the expanded assertion macros take the
+  # optimiser several times as long as the code under test does, and the
+  # tests themselves gain nothing from it.
+  target_compile_options(${target}_tests PRIVATE -O0)
   target_link_libraries(${target}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target}_tests PRIVATE
     QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
