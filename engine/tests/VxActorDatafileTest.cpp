@@ -11,47 +11,12 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/tests/VxDatafileFixture.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
 
-std::string B32(vx_uint32 v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string B16(vx_uint16 v) { return {char(v >> 8), char(v)}; }
-std::string B8(vx_uint8 v) { return std::string(1, char(v)); }
-std::string F(float f)
-{
-    vx_uint32 u;
-    std::memcpy(&u, &f, 4);
-    return B32(u);
-}
-std::string Z(const char* s) { return std::string(s) + std::string(1, '\0'); }
-std::string Chunk(vx_uint32 id, vx_uint32 length) { return B32(id) + B32(length); }
-std::string Line(const char* type, const std::string& value, const char* name)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, "    %-10s%-40s # %s\n", type, value.c_str(), name);
-    return line;
-}
-std::string TextChunk(const char* name, int length)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "*%-16s %d\n", name, length);
-    return line;
-}
-std::string Struct(const char* name) { return std::string("  struct    ") + name + "\n"; }
-
-// The chunk ids of a binary file, in order.
-std::vector<vx_uint32> ChunkIds(const std::string& file)
-{
-    std::vector<vx_uint32> ids;
-    auto at = [&](std::size_t i) {
-        return vx_uint32(vx_uint8(file[i])) << 24 | vx_uint32(vx_uint8(file[i + 1])) << 16 |
-               vx_uint32(vx_uint8(file[i + 2])) << 8 | vx_uint32(vx_uint8(file[i + 3]));
-    };
-    for (std::size_t i = 0; i + 8 <= file.size(); i += 8 + at(i + 4))
-        ids.push_back(at(i));
-    return ids;
-}
+using namespace vxdf;
 
 const std::string kBinaryInfo = Chunk(18, 8) + B32(1) + B32(2);
 const std::string kTextInfo = TextChunk("FILE_INFO", 3) + Struct("file_info") +

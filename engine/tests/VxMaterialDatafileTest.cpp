@@ -10,33 +10,12 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/tests/VxDatafileFixture.h"
 #include "engine/tests/VxTestSupport.h"
 
 namespace {
 
-std::string B32(vx_uint32 v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string B16(vx_uint16 v) { return {char(v >> 8), char(v)}; }
-std::string B8(vx_uint8 v) { return std::string(1, char(v)); }
-std::string F(float f)
-{
-    vx_uint32 u;
-    std::memcpy(&u, &f, 4);
-    return B32(u);
-}
-std::string Z(const char* s) { return std::string(s) + std::string(1, '\0'); }
-std::string Chunk(vx_uint32 id, vx_uint32 length) { return B32(id) + B32(length); }
-std::string Line(const char* type, const std::string& value, const char* name)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, "    %-10s%-40s # %s\n", type, value.c_str(), name);
-    return line;
-}
-std::string TextChunk(const char* name, int length)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "*%-16s %d\n", name, length);
-    return line;
-}
+using namespace vxdf;
 
 const std::string kBinaryInfo = Chunk(18, 8) + B32(5) + B32(2);
 const std::string kTextInfo = TextChunk("FILE_INFO", 3) + "  struct    file_info\n" +
