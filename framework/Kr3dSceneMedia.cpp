@@ -159,19 +159,39 @@ void kr3dSetMediaLookup(KrMediaRef* (*lookup)(int id, int kind)) { g_mediaLookup
 
 // Registries.
 
-vx_actor** kr3dLoadActorRegistry(const char* file)
+// Reads up to the registry limit of one kind of object from `file`. No
+// name, a file that cannot be opened and a file that gives nothing are
+// warned of (`noName` is the whole text for the first, `kind` names the
+// registry in the others) and give an empty list.
+template <class T>
+std::vector<T*> loadRegistryFile(const char* file, vx_uint32 (*loadMany)(const char*, T**, vx_uint16),
+                                 const char* noName, const char* kind)
 {
     if (!file) {
-        VxWarning("No filename given for actor registry file.\n");
-        return nullptr;
+        VxWarning("%s", noName);
+        return {};
     }
     if (!canOpen(file)) {
-        VxWarning("Could not find actor registry file %s.\n", file);
-        return nullptr;
+        VxWarning("Could not find %s registry file %s.\n", kind, file);
+        return {};
     }
-    std::vector<vx_actor*> roots(kr3dRegistryLimit);
-    const vx_uint32 loaded = VxActorLoadMany(file, roots.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
-    if (loaded == 0 || !roots[0]) {
+    std::vector<T*> objects(kr3dRegistryLimit);
+    const vx_uint32 n = loadMany(file, objects.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
+    if (n == 0) {
+        VxWarning("Could not load %s registry from file %s.\n", kind, file);
+        return {};
+    }
+    objects.resize(n);
+    return objects;
+}
+
+vx_actor** kr3dLoadActorRegistry(const char* file)
+{
+    std::vector<vx_actor*> roots =
+        loadRegistryFile(file, VxActorLoadMany, "No filename given for actor registry file.\n", "actor");
+    const auto loaded = static_cast<vx_uint32>(roots.size());
+    if (loaded == 0) return nullptr;
+    if (!roots[0]) {
         VxWarning("Could not load actor registry from file %s.\n", file);
         return nullptr;
     }
@@ -205,20 +225,10 @@ vx_actor** kr3dLoadActorRegistry(const char* file)
 
 vx_model** kr3dLoadModelRegistry(const char* file)
 {
-    if (!file) {
-        VxWarning("No filename given for model registry.\n");
-        return nullptr;
-    }
-    if (!canOpen(file)) {
-        VxWarning("Could not find model registry file %s.\n", file);
-        return nullptr;
-    }
-    std::vector<vx_model*> models(kr3dRegistryLimit);
-    const vx_uint32 n = VxModelLoadMany(file, models.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
-    if (n == 0) {
-        VxWarning("Could not load model registry from file %s.\n", file);
-        return nullptr;
-    }
+    std::vector<vx_model*> models =
+        loadRegistryFile(file, VxModelLoadMany, "No filename given for model registry.\n", "model");
+    const auto n = static_cast<vx_uint32>(models.size());
+    if (n == 0) return nullptr;
     vx_model** result = resultArray<vx_model>(n);
     if (!result) return nullptr;
     for (vx_uint32 i = 0; i < n; ++i) {
@@ -243,20 +253,10 @@ vx_model** kr3dLoadModelRegistry(const char* file)
 
 vx_material** kr3dLoadMaterialRegistry(const char* file)
 {
-    if (!file) {
-        VxWarning("No filename given for material registry file.\n");
-        return nullptr;
-    }
-    if (!canOpen(file)) {
-        VxWarning("Could not find material registry file %s.\n", file);
-        return nullptr;
-    }
-    std::vector<vx_material*> materials(kr3dRegistryLimit);
-    const vx_uint32 n = VxMaterialLoadMany(file, materials.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
-    if (n == 0) {
-        VxWarning("Could not load material registry from file %s.\n", file);
-        return nullptr;
-    }
+    std::vector<vx_material*> materials =
+        loadRegistryFile(file, VxMaterialLoadMany, "No filename given for material registry file.\n", "material");
+    const auto n = static_cast<vx_uint32>(materials.size());
+    if (n == 0) return nullptr;
     vx_material** result = resultArray<vx_material>(n);
     if (!result) return nullptr;
     const Kr3dWorldServices& world = kr3dWorldServices();
@@ -291,20 +291,10 @@ vx_material** kr3dLoadMaterialRegistry(const char* file)
 
 vx_pixelmap** kr3dLoadTextureRegistry(const char* file)
 {
-    if (!file) {
-        VxWarning("No filename given for texture registry file.\n");
-        return nullptr;
-    }
-    if (!canOpen(file)) {
-        VxWarning("Could not find texture registry file %s.\n", file);
-        return nullptr;
-    }
-    std::vector<vx_pixelmap*> maps(kr3dRegistryLimit);
-    const vx_uint32 n = VxPixelmapLoadMany(file, maps.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
-    if (n == 0) {
-        VxWarning("Could not load texture registry from file %s.\n", file);
-        return nullptr;
-    }
+    std::vector<vx_pixelmap*> maps =
+        loadRegistryFile(file, VxPixelmapLoadMany, "No filename given for texture registry file.\n", "texture");
+    const auto n = static_cast<vx_uint32>(maps.size());
+    if (n == 0) return nullptr;
     vx_pixelmap** result = resultArray<vx_pixelmap>(n);
     if (!result) return nullptr;
     for (vx_uint32 i = 0; i < n; ++i) {
