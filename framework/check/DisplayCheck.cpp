@@ -10,22 +10,9 @@
 #include <cstring>
 
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
-#include "framework/KrEventTable.h"
-#include "framework/KrSched.h"
-#include "framework/KrStage.h"
-#include "framework/KrTitle.h"
-#include "platform/Platform.h"
+#include "framework/check/CheckDisplay.h"
 
 namespace {
-
-win32::LRESULT WindowProc(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wp, win32::LPARAM lp)
-{
-    KrEventRecord record{hwnd, msg, wp, lp};
-    if (theTitle && theTitle->eventMgr && theTitle->eventMgr->dispatch(msg, &record) != KrEventTable::DefaultProcessing)
-        return 0;
-    return win32::DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 // Colour bars that move one step a frame.
 void drawPicture(vx_pixelmap* back, int frame)
@@ -49,45 +36,12 @@ int main(int argc, char** argv)
     const int frameCount = argc > 3 ? std::atoi(argv[3]) : 60;
     const int bits = argc > 4 ? std::atoi(argv[4]) : 16;
 
-    platform::Backend& backend = platform::GetBackend();
-    std::printf("back-end: %s\n", backend.Name());
-    if (backend.IsHeadless()) {
-        std::printf("no display: nothing to check\n");
-        return 77;
-    }
+    if (check::Headless()) return 77;
 
-    KrPlatformData pd{};
-    pd.instance = platform::ProgramInstance();
-    std::strcpy(pd.className, "Velmorro");
-    std::strcpy(pd.title, "Velmorrow display check");
-    pd.style = 0x82CD0000;
-    pd.width = 320;
-    pd.height = 240;
-    win32::WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = pd.instance;
-    wc.cbWndExtra = 4;
-    wc.lpszClassName = pd.className;
-    win32::RegisterClassA(&wc);
-
-    KrTitleEnv title{};
-    title.scheduler = new KrSched(6, 200);
-    title.scheduler->createStandardPhases();
-    title.eventMgr = new KrEventTable;
-    title.platformData = &pd;
-    theTitle = &title;
-
-    KrDisplayRecord record{};
-    record.width = 320;
-    record.height = 240;
-    record.bitDepth = bits;
-    std::snprintf(record.path, sizeof record.path, "%s", QEL_SOURCE_DIR "/framework/tests/data");
-    std::snprintf(record.device, sizeof record.device, "%s", device);
-    std::snprintf(record.screenMode, sizeof record.screenMode, "%s", mode);
-    krHostSetDisplayRecord(&record);
-
-    auto* stage = new KrWindowStage;
-    int status = stage->open() == 0 && stage->ready ? 0 : 1;
+    check::CheckDisplay display("Velmorrow display check", device, mode, bits);
+    KrTitleEnv& title = display.title;
+    KrWindowStage* stage = display.stage;
+    int status = display.ok ? 0 : 1;
     vx_pixelmap* screen = krHostScreen();
     vx_pixelmap* back = krHostBackBuffer();
     if (!screen || !back) status = 1;
@@ -112,11 +66,6 @@ int main(int argc, char** argv)
     }
     std::printf("%d frames presented\n", presented);
 
-    delete stage;
-    theStage = nullptr;
-    delete title.eventMgr;
-    delete title.scheduler;
-    theTitle = nullptr;
     std::printf(status == 0 ? "display check passed\n" : "display check FAILED\n");
     return status;
 }

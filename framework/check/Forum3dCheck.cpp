@@ -38,17 +38,10 @@
 #include "framework/KrSched.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/check/CheckDisplay.h"
 #include "platform/Platform.h"
 
 namespace {
-
-win32::LRESULT WindowProc(win32::HWND hwnd, win32::UINT msg, win32::WPARAM wp, win32::LPARAM lp)
-{
-    KrEventRecord record{hwnd, msg, wp, lp};
-    if (theTitle && theTitle->eventMgr && theTitle->eventMgr->dispatch(msg, &record) != KrEventTable::DefaultProcessing)
-        return 0;
-    return win32::DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 bool writeMedia(const std::string& dir)
 {
@@ -94,45 +87,11 @@ int main(int argc, char** argv)
     const int frameCount = argc > 1 ? std::atoi(argv[1]) : 30;
     const int holdMs = argc > 2 ? std::atoi(argv[2]) : 0;
 
-    platform::Backend& backend = platform::GetBackend();
-    std::printf("back-end: %s\n", backend.Name());
-    if (backend.IsHeadless()) {
-        std::printf("no display: nothing to check\n");
-        return 77;
-    }
+    if (check::Headless()) return 77;
 
-    KrPlatformData pd{};
-    pd.instance = platform::ProgramInstance();
-    std::strcpy(pd.className, "Velmorro");
-    std::strcpy(pd.title, "Velmorrow 3D forum check");
-    pd.style = 0x82CD0000;
-    pd.width = 320;
-    pd.height = 240;
-    win32::WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = pd.instance;
-    wc.cbWndExtra = 4;
-    wc.lpszClassName = pd.className;
-    win32::RegisterClassA(&wc);
-
-    KrTitleEnv title{};
-    title.scheduler = new KrSched(6, 200);
-    title.scheduler->createStandardPhases();
-    title.eventMgr = new KrEventTable;
-    title.platformData = &pd;
-    theTitle = &title;
-
-    KrDisplayRecord record{};
-    record.width = 320;
-    record.height = 240;
-    record.bitDepth = 16;
-    std::snprintf(record.path, sizeof record.path, "%s", QEL_SOURCE_DIR "/framework/tests/data");
-    std::snprintf(record.device, sizeof record.device, "%s", "3dfx_win");
-    std::snprintf(record.screenMode, sizeof record.screenMode, "%s", "WINDOWED");
-    krHostSetDisplayRecord(&record);
-
-    auto* stage = new KrWindowStage;
-    int status = stage->open() == 0 && stage->ready ? 0 : 1;
+    check::CheckDisplay display("Velmorrow 3D forum check", "3dfx_win", "WINDOWED", 16);
+    KrTitleEnv& title = display.title;
+    int status = display.ok ? 0 : 1;
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("forum3d-check-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
@@ -185,11 +144,6 @@ int main(int argc, char** argv)
 
     delete actor;
     krRTDeleteForums();
-    delete stage;
-    theStage = nullptr;
-    delete title.eventMgr;
-    delete title.scheduler;
-    theTitle = nullptr;
     std::filesystem::remove_all(dir);
     std::printf(status == 0 ? "3D forum check passed\n" : "3D forum check FAILED\n");
     return status;
