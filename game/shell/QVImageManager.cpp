@@ -42,6 +42,9 @@ void QVImageManager::Destroy()
     }
     delete pictures;
     pictures = nullptr;
+    // The back buffer the last pass pointed the spec at goes with the
+    // display; nobody may measure the screen by it any more.
+    if (screen != nullptr) screen->SetPixelMap(nullptr);
     screen = nullptr;
 }
 

@@ -50,7 +50,8 @@ public:
     // A second call while the lists exist only changes the screen spec.
     void Init(QVScreenSpec* screen);
     // Deletes every ticket still held (with its image and its picture's
-    // share), then the lists.
+    // share), then the lists, and leaves the screen spec without a
+    // pixelmap.
     void Destroy();
     bool IsInitialised() const { return images != nullptr; }
 
