@@ -10,6 +10,7 @@
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/gem/Gem.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/Debug.h"
@@ -250,6 +251,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     services.scriptUpdate = nullptr;
     services.scriptEngine = &GameEngine;
     services.resetScripts = resetScripts;
+    services.openImages = QVImageManagerOpen;
+    services.drawImages = QVImageManagerDraw;
+    services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
 
     KrTitleOpenArgs start{};
