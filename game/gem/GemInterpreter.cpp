@@ -532,16 +532,24 @@ GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete
 GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
 
-// Script texts, the chat panel and overlay pictures are not part of the game yet: these commands do nothing.
+// The chat panel and overlay pictures are not part of the game yet and the text settings are not read: these
+// commands do nothing. SAY is with the update's texts (GemUpdate.cpp).
 
 GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
 {
     return Complete;
 }
-GEM::ExecutionSummary GEM::Chat_Off() { return Complete; }
+// The player is not part of the game yet: closing the panel wakes nobody.
+GEM::ExecutionSummary GEM::Chat_Off()
+{
+    Rorivire* panel = RorivireShell;
+    if (panel == nullptr) return Complete;
+    RorivireShell = nullptr;
+    if (panel != UpdatingPanel && Services().panelDelete != nullptr) Services().panelDelete(panel);
+    return Complete;
+}
 GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Say(const char*) { return Complete; }
 GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Text_Color(Grammar::Number*, Grammar::Number*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Text_Position(Grammar::Number*, Grammar::Number*) { return Complete; }
