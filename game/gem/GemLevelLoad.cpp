@@ -234,7 +234,7 @@ bool GEM::SerializeVariablesFrom(std::istream& in, Scope scope)
             variables->AddEntry(new Letters(name.c_str()), new Variable(value));
         } else if (kind == 'W') {
             Word text;
-            if (!(in >> text)) return false;
+            if (!GemReadQuotedWord(in, &text)) return false;
             auto* characters = text.IsNull() ? nullptr : new Characters(text);
             variables->AddEntry(new Letters(name.c_str()), new Variable(characters));
         } else {

@@ -33,6 +33,16 @@ void GEM::MiniSMPT::SerializeTo(std::ostream& out) const
     out << FramesToCompletion << ' ' << Word(EventCharacters.CharP);
 }
 
+bool GemReadQuotedWord(std::istream& in, Word* word)
+{
+    in >> std::ws;
+    if (in.peek() != static_cast<unsigned char>(word->Delimiter)) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return static_cast<bool>(in >> *word);
+}
+
 bool GEM::MiniSMPT::SerializeFrom(std::istream& in)
 {
     long long frames = 0;
@@ -42,7 +52,7 @@ bool GEM::MiniSMPT::SerializeFrom(std::istream& in)
         return false;
     }
     Word text;
-    if (!(in >> text)) return false;
+    if (!GemReadQuotedWord(in, &text)) return false;
     FramesToCompletion = static_cast<std::int32_t>(frames);
     delete[] EventCharacters.CharP;
     EventCharacters.CharP = nullptr;

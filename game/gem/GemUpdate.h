@@ -12,6 +12,8 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 
+class Word;
+
 // One scheduled entry: the text to raise and the ticks still to wait.
 class GEM::MiniSMPT {
 public:
@@ -34,3 +36,8 @@ public:
     std::int32_t FramesToCompletion;
     Grammar::Characters EventCharacters;
 };
+
+// Reads a text of the save game: a word in double quotes ("<NULL>" is no
+// text). False, with the stream failed, when the next word is not quoted or
+// its closing quote is missing.
+bool GemReadQuotedWord(std::istream& in, Word* word);
