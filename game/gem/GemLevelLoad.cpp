@@ -174,7 +174,13 @@ std::istream& GEM::SerializeFrom(std::istream& in)
     if (!(in >> name)) return in;
     int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(name.c_str());
     if (level > 0) Load_Level_By_Number(level, LoadNew);
-    bool read = SerializeVariablesFrom(in) && SerializeMiniSMPTFrom(in);
+    // The level's LOADING traps may have scheduled entries; the saved ones
+    // replace them, as the saved variables replace what those traps set.
+    bool read = SerializeVariablesFrom(in);
+    if (read) {
+        Remove_All_Scheduled_Entries();
+        read = SerializeMiniSMPTFrom(in);
+    }
     if (read) {
         read = Services().readLevelStores ? Services().readLevelStores(in)
                                           : SkipLevelStateStore(in) && SkipLevelStateStore(in);

@@ -111,7 +111,7 @@ protected:
               "WHEN PICKUP key BEGIN LOADLEVEL hall DEFINE After 1 END\n"
               "WHEN PICKUP stone BEGIN LOADLEVEL nowhere DEFINE After 1 END\n");
         Write("cave.GEM",
-              "WHEN LOADING BEGIN TEMPDEFINE InCave 1 PASSDOWN END\n"
+              "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n"
               "WHEN ENTERRANGE well 5 DEFINE Wet 1\n");
         Write("hall.GEM",
               "WHEN LOADING TEMPDEFINE InHall 1\n"
@@ -165,8 +165,9 @@ TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterT
     EXPECT_EQ(engine.Text("SCREENTYPE"), "headless");
     EXPECT_EQ(engine.Find("Old"), nullptr);
     EXPECT_EQ(engine.Find("Here"), nullptr);
-    // The text's removal was a scheduled entry too.
-    EXPECT_EQ(engine.Schedule(), "");
+    // The text's removal was a scheduled entry too; the level's LOADING made
+    // one.
+    EXPECT_EQ(engine.Schedule(), "drip:15 ");
     EXPECT_EQ(engine.RangePollList.GetSize(), 1u);
     EXPECT_TRUE(warnings.empty());
 }
@@ -191,7 +192,7 @@ TEST_F(GemLevelLoad, ALevelChangeFromAScriptKeepsTheGlobalState)
     EXPECT_EQ(engine.Number("InHall"), 1.0f);
     EXPECT_EQ(engine.Find("Reread"), nullptr);
     EXPECT_EQ(engine.Number("Boot"), 2.0f) << "the hall's LOADING hides the global one";
-    EXPECT_EQ(engine.Schedule(), "pending:150 ");
+    EXPECT_EQ(engine.Schedule(), "drip:15 pending:150 ");
     EXPECT_TRUE(engine.RangePollList.IsEmpty());
 
     // And back, by a name in another case.
@@ -283,7 +284,7 @@ TEST_F(GemLevelLoad, ASavedStateReadsBackIntoItsLevel)
     EXPECT_EQ(engine.Number("Boot"), 9.0f);
     EXPECT_EQ(engine.Text("DOORSTATE"), "open");
     EXPECT_EQ(engine.Find("SCREENTYPE"), nullptr) << "the saved globals replace all of them";
-    EXPECT_EQ(engine.Schedule(), "DOORTIMER:45 ");
+    EXPECT_EQ(engine.Schedule(), "DOORTIMER:45 ") << "the saved entries replace the LOADING trap's";
     EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
     EXPECT_EQ(Save(engine), text);
 }
