@@ -533,8 +533,8 @@ GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete
 GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
 
-// The chat panel and overlay pictures are not part of the game yet and the text settings are not read: these
-// commands do nothing. SAY is with the update's texts (GemUpdate.cpp).
+// The chat panel and overlay pictures are not part of the game yet: these commands do nothing. SAY and the
+// text settings are with the update's texts (GemUpdate.cpp).
 
 GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
 {
@@ -552,9 +552,6 @@ GEM::ExecutionSummary GEM::Chat_Off()
 GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Color(Grammar::Number*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Position(Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Time(Grammar::Number*) { return Complete; }
 
 // Sound, CD music and video are not part of the game yet: these commands do nothing.
 

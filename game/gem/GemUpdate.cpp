@@ -273,6 +273,28 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
     return Complete;
 }
 
+// The settings of the next texts; colours are kept as given, unclamped.
+GEM::ExecutionSummary GEM::Text_Color(Grammar::Number* Red, Grammar::Number* Green, Grammar::Number* Blue)
+{
+    TextData.NextR = TruncateToInt(CollapseNumber(Red));
+    TextData.NextG = TruncateToInt(CollapseNumber(Green));
+    TextData.NextB = TruncateToInt(CollapseNumber(Blue));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Text_Position(Grammar::Number* X, Grammar::Number* Y)
+{
+    TextData.NextX = CollapseNumber(X);
+    TextData.NextY = CollapseNumber(Y);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Text_Time(Grammar::Number* Time)
+{
+    TextData.NextDur = CollapseNumber(Time);
+    return Complete;
+}
+
 // The object-selection panel
 
 void GEM::ObjectSelected(char letter)

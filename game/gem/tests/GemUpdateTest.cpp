@@ -260,6 +260,36 @@ TEST_F(GemUpdate, SlipSayShowsLinesUntilTheirTimeIsUp)
     EXPECT_TRUE(engine.ScheduleList.IsEmpty());
 }
 
+// The text settings: the time is cut to whole seconds before it becomes
+// ticks, colours are kept as given.
+TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
+{
+    Write("level.gem",
+          "WHEN OTHER say 1 BEGIN TEXTCOLOR 300 0 -5 TEXTPOS 0.5 0.25 TEXTTIME 2.9 SAY BEGIN\nslow\nEND\nEND\n"
+          "WHEN OTHER say 2 BEGIN TEXTCOLOR 12.9 1 1 TEXTTIME 0.5 SAY BEGIN\nquick\nEND\nEND\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    engine.Other("say", 1.0f);
+    EXPECT_EQ(engine.TextData.NextR, 300);
+    EXPECT_EQ(engine.TextData.NextG, 0);
+    EXPECT_EQ(engine.TextData.NextB, -5);
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+    const QvText* slow = engine.TextData.Text.GetHead()->GetItem()->Text;
+    EXPECT_FLOAT_EQ(slow->GetX(), 0.5f);
+    EXPECT_FLOAT_EQ(slow->GetY(), 0.25f);
+    engine.Other("say", 2.0f);
+    EXPECT_EQ(engine.TextData.NextR, 12);
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 2u);
+    engine.Pass();
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u) << "0.5 seconds: gone on the next pass";
+    EXPECT_STREQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetText(), "slow");
+    for (int pass = 2; pass < 30; ++pass)
+        engine.Pass();
+    EXPECT_EQ(engine.TextData.Text.GetSize(), 1u);
+    engine.Pass();
+    EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+}
+
 std::string chosenFrom;
 
 std::string ItemForOption(char letter)
