@@ -247,8 +247,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     KrTitleServices services{};
     services.installDirectory = installDirectory;
     services.loadStartupScript = loadStartupScript;
-    // The script engine has no per-pass update yet: nothing is inserted.
-    services.scriptUpdate = nullptr;
+    services.scriptUpdate = &GEM::Update;
     services.scriptEngine = &GameEngine;
     services.resetScripts = resetScripts;
     services.openImages = QVImageManagerOpen;
