@@ -1,6 +1,7 @@
 // A framed box for text: black inside its rectangle (edges included) with
-// a frame in colour 255 around it, two pixels wide on the left and top
-// and three on the right and bottom.
+// a frame in colour 255 around it. The frame is filled first from two
+// pixels above and left of the box, Width + 5 by Height + 5 pixels, so it
+// shows two pixels wide on every side.
 #pragma once
 
 #include <cstdint>
