@@ -38,17 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::WriteFile(fuzz::ScratchPath(name), reinterpret_cast<const std::uint8_t*>(contents.data()),
                         contents.size());
 
-    std::string resolved;
-    std::size_t at = 0;
-    for (int token = 0;; ++token) {
-        const std::size_t comma = list.find(',', at);
-        std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (token % 2 == 1 && part.size() == 1) part = fuzz::ScratchPath(part.c_str());
-        resolved += part;
-        if (comma == std::string::npos) break;
-        resolved += ',';
-        at = comma + 1;
-    }
+    const std::string resolved = fuzz::ScratchMediaList(list);
 
     // Each input starts from an empty engine: a loader leaves registered
     // whatever a later file of the same kind replaced in its arrays.

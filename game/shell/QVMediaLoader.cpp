@@ -202,6 +202,18 @@ void ReplaceArray(T**& array, std::int32_t& count, const std::vector<T*>& object
     array[objects.size()] = nullptr;
 }
 
+// Releases the array's objects from the last to the first, passing over
+// empty slots, and frees the array.
+template <class T, class Release>
+void ReleaseArray(T**& array, std::int32_t& count, Release release)
+{
+    for (std::int32_t i = count - 1; i >= 0; --i)
+        if (array[i] != nullptr) release(array[i]);
+    delete[] array;
+    array = nullptr;
+    count = 0;
+}
+
 vx_actor* FirstChild(vx_actor* actor) { return reinterpret_cast<vx_actor*>(actor->children.head); }
 vx_actor* NextSibling(vx_actor* actor) { return reinterpret_cast<vx_actor*>(actor->node.next); }
 
@@ -334,8 +346,10 @@ void QVMediaLoader::LoadTextures(const char* file)
         }
         VxMapAdd(map);
     }
-    if (!loaded.empty()) progress.Done();
-    if (loaded.empty()) krTrace(TextureTexts.problemOpening, file);
+    if (loaded.empty())
+        krTrace(TextureTexts.problemOpening, file);
+    else
+        progress.Done();
     ReplaceArray(textures, textureCount, loaded);
 }
 
@@ -369,8 +383,10 @@ void QVMediaLoader::LoadMaterials(const char* file)
         VxMaterialAdd(material);
         VxMaterialUpdate(material, VX_MATERIAL_UPDATE_ALL);
     }
-    if (!loaded.empty()) progress.Done();
-    if (loaded.empty()) krTrace(MaterialTexts.problemOpening, file);
+    if (loaded.empty())
+        krTrace(MaterialTexts.problemOpening, file);
+    else
+        progress.Done();
     FreeTextList(materialNames);
     materialNames = MakeTextList(names);
     ReplaceArray(materials, materialCount, loaded);
@@ -403,8 +419,10 @@ void QVMediaLoader::LoadModels(const char* file)
         model->flags = LoadedModelFlags;
         VxModelAdd(model);
     }
-    if (!loaded.empty()) progress.Done();
-    if (loaded.empty()) krTrace(ModelTexts.problemOpening, file);
+    if (loaded.empty())
+        krTrace(ModelTexts.problemOpening, file);
+    else
+        progress.Done();
     ReplaceArray(models, modelCount, loaded);
 }
 
@@ -458,46 +476,23 @@ void QVMediaLoader::AttachActors(vx_actor* root)
 // textures, which the actors drew with.
 void QVMediaLoader::Release()
 {
-    for (std::int32_t i = actorCount - 1; i >= 0; --i) {
-        vx_actor* actor = actors[i];
-        if (actor == nullptr) continue;
+    ReleaseArray(actors, actorCount, [](vx_actor* actor) {
         if (actor->type == VX_ACTOR_LIGHT) VxLightDisable(actor);
         if (actor->parent != nullptr) VxActorRemove(actor);
         VxActorFree(actor);
-    }
-    delete[] actors;
-    actors = nullptr;
-    actorCount = 0;
-
-    for (std::int32_t i = 0; i < modelCount; ++i) {
-        vx_model* model = models[i];
-        if (model == nullptr) continue;
+    });
+    ReleaseArray(models, modelCount, [](vx_model* model) {
         delete static_cast<QVModelHeader*>(model->user);
         model->user = nullptr;
         VxModelRemove(model);
         VxModelFree(model);
-    }
-    delete[] models;
-    models = nullptr;
-    modelCount = 0;
-
-    for (std::int32_t i = 0; i < materialCount; ++i) {
-        vx_material* material = materials[i];
-        if (material == nullptr) continue;
+    });
+    ReleaseArray(materials, materialCount, [](vx_material* material) {
         VxMaterialRemove(material);
         VxMaterialFree(material);
-    }
-    delete[] materials;
-    materials = nullptr;
-    materialCount = 0;
-
-    for (std::int32_t i = 0; i < textureCount; ++i) {
-        vx_pixelmap* map = textures[i];
-        if (map == nullptr) continue;
+    });
+    ReleaseArray(textures, textureCount, [](vx_pixelmap* map) {
         VxMapRemove(map);
         VxPixelmapFree(map);
-    }
-    delete[] textures;
-    textures = nullptr;
-    textureCount = 0;
+    });
 }
