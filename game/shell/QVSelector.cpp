@@ -120,7 +120,9 @@ std::uint8_t Brightened(std::uint8_t saved, float glow)
 void Light(QVSelectable& entry, float glow)
 {
     vx_model* model = entry.actor->model;
-    if (model == nullptr) return;
+    // A model whose arrays the engine has already dropped cannot change
+    // colour, and updating it would only report a failure.
+    if (model == nullptr || model->vertices == nullptr || model->faces == nullptr || entry.red.empty()) return;
     const std::size_t n = std::min<std::size_t>(model->nvertices, entry.red.size());
     for (std::size_t i = 0; i < n; ++i) {
         vx_vertex& vertex = model->vertices[i];
@@ -185,8 +187,12 @@ void QVSelector::RegisterSelectable(const char* name)
     entry->name = name;
     vx_actor* root = SceneRoot();
     entry->actor = actorFinder != nullptr && root != nullptr ? actorFinder(root, name) : nullptr;
-    if (entry->actor != nullptr && entry->actor->model != nullptr) {
-        const vx_model* model = entry->actor->model;
+    if (entry->actor != nullptr && entry->actor->model != nullptr && entry->actor->model->vertices != nullptr) {
+        vx_model* model = entry->actor->model;
+        // The glow updates the model again and again; without this flag
+        // the engine would drop its vertices and faces at the first update,
+        // leaving nothing to restore the colours to and nothing to pick.
+        model->flags |= VX_MODF_UPDATEABLE;
         for (int i = 0; i < model->nvertices; ++i) {
             entry->red.push_back(model->vertices[i].red);
             entry->green.push_back(model->vertices[i].grn);

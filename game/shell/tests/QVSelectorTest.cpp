@@ -38,6 +38,26 @@ int Passes(KrSchedPhase* phase, void* tag)
     return n;
 }
 
+// Counts the engine's failure reports while alive.
+class DiagCount {
+public:
+    DiagCount()
+    {
+        reports = 0;
+        previous = VxDiagHandlerSet(&handler);
+    }
+    ~DiagCount() { VxDiagHandlerSet(previous); }
+    DiagCount(const DiagCount&) = delete;
+    DiagCount& operator=(const DiagCount&) = delete;
+    int count() const { return reports; }
+
+private:
+    static inline int reports = 0;
+    static void Report(const char*) { ++reports; }
+    vx_diaghandler handler{"count", &Report, &Report};
+    vx_diaghandler* previous = nullptr;
+};
+
 // A scene as the game has it: the host's root with "camera" below it, and
 // model actors made of the engine's 2-unit cube, looked at along -z.
 class QVSelectorTest : public krtest::DisplayTest {
@@ -80,7 +100,8 @@ protected:
     }
     // A cube of its own (so that its colours are its own) centred at z,
     // every vertex coloured (r, g, b).
-    vx_actor* Cube(const char* name, float z, std::uint8_t r = 10, std::uint8_t g = 100, std::uint8_t b = 200)
+    vx_actor* Cube(const char* name, float z, std::uint8_t r = 10, std::uint8_t g = 100, std::uint8_t b = 200,
+                   bool updateable = true)
     {
         const vx_model* shape = VxObjDbDefaultModel();
         names.emplace_back(name);
@@ -92,10 +113,11 @@ protected:
             model->vertices[i].grn = g;
             model->vertices[i].blu = b;
         }
-        // Kept updateable, as a model whose colours change must be: the
-        // engine drops the arrays of other models once they are prepared.
+        // Without the flag the engine drops the arrays once the model is
+        // prepared, as it does for models added to its registry.
         model->flags |= VX_MODF_UPDATEABLE;
         VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
+        if (!updateable) model->flags &= static_cast<vx_uint16>(~VX_MODF_UPDATEABLE);
         vx_actor* actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
         actor->identifier = names.back().data();
         actor->model = model;
@@ -210,6 +232,38 @@ TEST_F(QVSelectorTest, GlowGrowsBy30PerPassUpTo150WithinReachAndStopsAtOnce)
         title.scheduler->runPhase(krTheActorPhase);
     EXPECT_EQ(entry->glow, 0.0f);
     ExpectColour(crate, 10, 100, 200, "out of reach");
+}
+
+// A registered model is kept updateable, so that glowing it again and
+// again keeps its vertices to restore and its faces to pick; a model whose
+// arrays are already gone never glows and raises no engine failure.
+TEST_F(QVSelectorTest, GlowingKeepsTheModelsArraysAndSkipsModelsWithout)
+{
+    PlaceCamera(6.0f);
+    vx_actor* crate = Cube("crate", 0.0f, 10, 100, 200, false);
+    Selector.Init();
+    Selector.RegisterSelectable("crate");
+    for (int i = 0; i < 3; ++i)
+        title.scheduler->runPhase(krTheActorPhase);
+    ASSERT_NE(crate->model->vertices, nullptr);
+    ExpectColour(crate, 70, 160, 255, "third pass");
+    camera->t.t.translate.t.v[0] = 5.0f;
+    title.scheduler->runPhase(krTheActorPhase);
+    ExpectColour(crate, 10, 100, 200, "restored");
+
+    Selector.Clear();
+    vx_actor* stripped = Cube("stripped", 0.0f, 10, 100, 200, false);
+    VxActorRemove(crate);
+    VxActorFree(crate);
+    VxModelUpdate(stripped->model, VX_MODEL_UPDATE_ALL);  // the engine drops its arrays
+    ASSERT_EQ(stripped->model->vertices, nullptr);
+    DiagCount failures;
+    Selector.Init();
+    Selector.RegisterSelectable("stripped");
+    camera->t.t.translate.t.v[0] = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        title.scheduler->runPhase(krTheActorPhase);
+    EXPECT_EQ(failures.count(), 0);
 }
 
 TEST_F(QVSelectorTest, AnEntryWhoseActorIsMissingNeverGlows)
