@@ -4,57 +4,25 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/tests/KrTestSupport.h"
+#include "game/shell/tests/MapFileTestSupport.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {
 
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/game/shell/tests/startup/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Fixture(const char* name) { return maptest::Fixture("startup", name); }
 
-std::string WithCrLf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
+using maptest::WithCrLf;
 
 class QVstartMapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qelmapXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        platform::headless::Reset();
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void SetUp() override { platform::headless::Reset(); }
     // Writes the text as the map file and reads it into map_.
-    void Read(const std::string& text)
-    {
-        std::string path = dir_ + "/startup.map";
-        std::ofstream(path, std::ios::binary) << text;
-        map_.Read(path.c_str());
-    }
+    void Read(const std::string& text) { map_.Read(folder_.write("startup.map", text).c_str()); }
     std::vector<std::string> Boxes()
     {
         std::vector<std::string> texts;
@@ -64,7 +32,7 @@ protected:
         }
         return texts;
     }
-    std::string dir_;
+    maptest::ScratchFolder folder_;
     QVstartMap map_;
 };
 
@@ -170,7 +138,7 @@ TEST_F(QVstartMapTest, EmptyFileNamesEveryMissingSection)
 
 TEST_F(QVstartMapTest, UnopenableFileGivesDefaultRecordsAfterTheMessage)
 {
-    map_.Read((dir_ + "/none/startup.map").c_str());
+    map_.Read((folder_.path() + "/none/startup.map").c_str());
     ASSERT_EQ(Boxes(), std::vector<std::string>{"Error opening startup.map file"});
     EXPECT_EQ(platform::headless::MessageBoxes()[0].type & 0xF0u, win32::MB_ICONERROR);
     ASSERT_NE(map_.GetStartupSceneMgr(), nullptr);

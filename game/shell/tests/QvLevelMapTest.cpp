@@ -2,43 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/tests/MapFileTestSupport.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
 
 namespace {
 
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/game/shell/tests/levelmap/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Fixture(const char* name) { return maptest::Fixture("levelmap", name); }
 
-std::string WithCrLf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
-}
+using maptest::WithCrLf;
 
-// Every line feed replaced by a lone CR followed by a line feed two
-// lines later would be unusual; a stray CR inside a line is what happens
-// when a Windows file is cut and pasted: "Key: value\r\r\n".
+// A stray CR before each CR LF, as a Windows file that went through a
+// careless conversion has: "Key: value\r\r\n".
 std::string WithStrayCr(const std::string& text)
 {
     std::string out;
@@ -71,9 +54,6 @@ class QvLevelMapTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qellvlXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         platform::headless::Reset();
         Failures().clear();
         previous_ = VxDiagHandlerSet(&handler_);
@@ -85,16 +65,13 @@ protected:
         QvLevelMap::SetPlayableLevels(nullptr);
         StartMap.Release();
         VxDiagHandlerSet(previous_);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     // Writes the text as the map file of the next level of the table.
     int AddLevel(const std::string& text)
     {
         QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
         const int level = table->numMapFiles + 1;
-        const std::string path = dir_ + "/level" + std::to_string(level) + ".map";
-        std::ofstream(path, std::ios::binary) << text;
+        const std::string path = folder_.write("level" + std::to_string(level) + ".map", text);
         std::strcpy(table->mapFiles[level - 1], path.c_str());
         table->numMapFiles = level;
         return level;
@@ -105,7 +82,7 @@ protected:
         return win32::PeekMessageA(&msg, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE) != 0;
     }
 
-    std::string dir_;
+    maptest::ScratchFolder folder_;
     vx_diaghandler handler_{"test", &NoteFailure, &NoteFailure};
     vx_diaghandler* previous_ = nullptr;
 };
@@ -409,7 +386,7 @@ TEST_F(QvLevelMapTest, ALevelOutOfRangeOpensNothingAndQuits)
 TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
 {
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    const std::string path = dir_ + "/nowhere.map";
+    const std::string path = folder_.path() + "/nowhere.map";
     std::strcpy(table->mapFiles[0], path.c_str());
     table->numMapFiles = 1;
     krtest::TraceCapture trace;
