@@ -198,19 +198,7 @@ GlobalProps::~GlobalProps()
     const win32::HWND window = StageWindow();
     Step("CDMusicStop");
     CDMusicStop(window);
-    QVScheduler::Destroy();
-    QVFlowField::Clear();
-    QVParticleSystemManager::Destroy();
-    QVLadder::Destroy();
-    QVLensFlare::Destroy();
-    AnimatedTextureSet::Clear();
-    QVWave::Destroy();
-    delete powerUpMap;
-    powerUpMap = nullptr;
-    QVLightManager::Destroy();
-    QV3DAnimPreLoader::Clear();
-    QV3DAnimDispatch::Clear();
-    CntrlpanMap::Clear();
+    ReleaseLevelWorld();
     if (theCollDispatch != nullptr) theCollDispatch->Reset();
     UnloadLevelFixelem();
     ClearSelector();
@@ -295,19 +283,7 @@ void GlobalProps::updateScene(int level)
     SoundManager.CleanupSounds();
     Step("CDMusicStop");
     CDMusicStop(StageWindow());
-    QVScheduler::Destroy();
-    QVFlowField::Clear();
-    QVParticleSystemManager::Destroy();
-    QVLadder::Destroy();
-    QVLensFlare::Destroy();
-    AnimatedTextureSet::Clear();
-    QVWave::Destroy();
-    delete powerUpMap;
-    powerUpMap = nullptr;
-    QVLightManager::Destroy();
-    QV3DAnimPreLoader::Clear();
-    QV3DAnimDispatch::Clear();
-    CntrlpanMap::Clear();
+    ReleaseLevelWorld();
     UnloadLevelFixelem();
     ClearSelector();
 
@@ -354,6 +330,25 @@ void GlobalProps::updateScene(int level)
 
     // 5. Done with the map file.
     CloseLevelMap(map);
+}
+
+// The world of a level, in the order both the level teardown and the
+// shutdown free it.
+void GlobalProps::ReleaseLevelWorld()
+{
+    QVScheduler::Destroy();
+    QVFlowField::Clear();
+    QVParticleSystemManager::Destroy();
+    QVLadder::Destroy();
+    QVLensFlare::Destroy();
+    AnimatedTextureSet::Clear();
+    QVWave::Destroy();
+    delete powerUpMap;
+    powerUpMap = nullptr;
+    QVLightManager::Destroy();
+    QV3DAnimPreLoader::Clear();
+    QV3DAnimDispatch::Clear();
+    CntrlpanMap::Clear();
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }

@@ -76,5 +76,7 @@ public:
     static CameraPropMap* cameraPropMap;
 
 private:
+    static void ReleaseLevelWorld();
+
     static int renderStyle[2];
 };

@@ -55,23 +55,25 @@ const Lines kStartOrder = {
     "LoadLevelColourTables",
 };
 
-const Lines kTeardown = {
-    "QVSoundManager::CleanupSounds",
-    "CDMusicStop",
-    "QVScheduler::Destroy",
-    "QVFlowField::Clear",
-    "QVParticleSystemManager::Destroy",
-    "QVLadder::Destroy",
-    "QVLensFlare::Destroy",
-    "AnimatedTextureSet::Clear",
+// The level's world, freed alike by the teardown and the shutdown.
+const Lines kWorld = {
+    "QVScheduler::Destroy", "QVFlowField::Clear",   "QVParticleSystemManager::Destroy",
+    "QVLadder::Destroy",    "QVLensFlare::Destroy", "AnimatedTextureSet::Clear",
     "QVWave::Destroy",
 };
 // After the power-up map, which exists from the first load on.
+const Lines kWorldRest = {
+    "QVLightManager::Destroy",
+    "QV3DAnimPreLoader::Clear",
+    "QV3DAnimDispatch::Clear",
+    "CntrlpanMap::Clear",
+};
 const Lines kTeardownRest = {
-    "QVLightManager::Destroy", "QV3DAnimPreLoader::Clear", "QV3DAnimDispatch::Clear",
-    "CntrlpanMap::Clear",      "UnloadLevelFixelem",       "QVPortalRenderer::SetCurrentCell (null)",
+    "UnloadLevelFixelem",
+    "QVPortalRenderer::SetCurrentCell (null)",
     "QVSelector::Clear",
 };
+const Lines kSoundAndMusic = {"QVSoundManager::CleanupSounds", "CDMusicStop"};
 const Lines kObjectsAndCollision = {
     "QVGameObjs::ClosingLevel",
     "QV3DCollDispatch::Reset",
@@ -210,12 +212,20 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     Take();
     props_->updateScene(3);
     EXPECT_EQ(props_->CurrentLevel, 3);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 3"}, kTeardown, kTeardownRest, kObjectsAndCollision, kLoad}));
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 3"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kWorldRest,
+                              kTeardownRest,
+                              kObjectsAndCollision,
+                              kLoad}));
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
-                              kTeardown,
+                              kSoundAndMusic,
+                              kWorld,
                               {"PowerUpMap::~PowerUpMap"},
+                              kWorldRest,
                               kTeardownRest,
                               {"QVGameObjs::Init"},
                               kObjectsAndCollision,
@@ -254,33 +264,24 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     Take();
     delete props_;
     props_ = nullptr;
-    const Lines expected = {
-        "CDMusicStop",
-        "QVScheduler::Destroy",
-        "QVFlowField::Clear",
-        "QVParticleSystemManager::Destroy",
-        "QVLadder::Destroy",
-        "QVLensFlare::Destroy",
-        "AnimatedTextureSet::Clear",
-        "QVWave::Destroy",
-        "PowerUpMap::~PowerUpMap",
-        "QVLightManager::Destroy",
-        "QV3DAnimPreLoader::Clear",
-        "QV3DAnimDispatch::Clear",
-        "CntrlpanMap::Clear",
-        "QV3DCollDispatch::Reset",
-        "UnloadLevelFixelem",
-        "QVPortalRenderer::SetCurrentCell (null)",
-        "QVSelector::Clear",
-        "QVGameObjs::Destroy",
-        "QVStatus::Destroy",
-        "QV3DCollDispatch::~QV3DCollDispatch",
-        "CameraPropMap::~CameraPropMap",
-        "QVSoundManager::Destroy",
-        "FollowCam::~FollowCam",
-        "QVDirectInput::Shutdown",
-        "QVstartMap::Release",
-    };
+    const Lines expected = Concat({{"CDMusicStop"},
+                                   kWorld,
+                                   {"PowerUpMap::~PowerUpMap"},
+                                   kWorldRest,
+                                   {
+                                       "QV3DCollDispatch::Reset",
+                                       "UnloadLevelFixelem",
+                                       "QVPortalRenderer::SetCurrentCell (null)",
+                                       "QVSelector::Clear",
+                                       "QVGameObjs::Destroy",
+                                       "QVStatus::Destroy",
+                                       "QV3DCollDispatch::~QV3DCollDispatch",
+                                       "CameraPropMap::~CameraPropMap",
+                                       "QVSoundManager::Destroy",
+                                       "FollowCam::~FollowCam",
+                                       "QVDirectInput::Shutdown",
+                                       "QVstartMap::Release",
+                                   }});
     EXPECT_EQ(Take(), expected);
     EXPECT_EQ(theHero, nullptr);
     EXPECT_EQ(theCollDispatch, nullptr);
