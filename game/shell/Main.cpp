@@ -11,6 +11,7 @@
 #include "framework/KrTrace.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/Debug.h"
@@ -247,10 +248,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     KrTitleServices services{};
     services.installDirectory = installDirectory;
     services.loadStartupScript = loadStartupScript;
-    // The script engine has no per-pass update yet: nothing is inserted.
-    services.scriptUpdate = nullptr;
+    services.scriptUpdate = &GEM::Update;
     services.scriptEngine = &GameEngine;
     services.resetScripts = resetScripts;
+    services.openImages = QVImageManagerOpen;
+    services.drawImages = QVImageManagerDraw;
+    services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
     // The start scene's actor is the game's GlobalProps.
     GlobalProps::RegisterClassCreator();
