@@ -1,10 +1,12 @@
 #include "game/shell/GlobalProps.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneGraphProperty.h"
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
@@ -17,9 +19,11 @@
 #include "game/gem/GemGrammar.h"
 #include "game/shell/CDMusic.h"
 #include "game/shell/QVDirectInput.h"
+#include "game/shell/QVModelHeader.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/QVStatus.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/QvLevelMap.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SettingStorage.h"
 #include "game/world/AnimatedTextureSet.h"
@@ -114,15 +118,9 @@ bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
     return true;
 }
 
-// The level's map file and the selector, until their readers are in.
-QvLevelMap* OpenLevelMap(int level)
-{
-    krJournalCall("QvLevelMap::QvLevelMap %d", level);
-    return nullptr;
-}
+void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
-void CloseLevelMap(QvLevelMap* /*map*/) { krJournalCall("QvLevelMap::~QvLevelMap"); }
-
+// The selector, until it is in.
 void InitSelector() { Step("QVSelector::Init"); }
 
 void ClearSelector() { Step("QVSelector::Clear"); }
@@ -136,8 +134,12 @@ GlobalProps::GlobalProps()
     win32::GetClipCursor(&desktopBounds);
     ClipCursorToClient(StageWindow());
 
-    // 2. The one instance; a fresh random sequence.
+    // 2. The one instance; a fresh random sequence. The level map checks
+    // its level against the playable levels counted here, and scene graphs
+    // hand their models' headers back to the game.
     current = this;
+    QvLevelMap::SetPlayableLevels(&GlobalProps::GetNumPlayableGameLevels);
+    kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
 
     // 3. Status line.
@@ -276,7 +278,8 @@ void GlobalProps::updateScene(int level)
 {
     // 1. The level's map file.
     CurrentLevel = level;
-    QvLevelMap* map = OpenLevelMap(level);
+    krJournalCall("QvLevelMap::QvLevelMap %d", level);
+    auto* map = new (std::nothrow) QvLevelMap(level);
 
     // 2. Teardown of the previous level.
     Step("QVSoundManager::CleanupSounds");
@@ -329,7 +332,8 @@ void GlobalProps::updateScene(int level)
     QVScheduler::Init();
 
     // 5. Done with the map file.
-    CloseLevelMap(map);
+    Step("QvLevelMap::~QvLevelMap");
+    delete map;
 }
 
 // The world of a level, in the order both the level teardown and the

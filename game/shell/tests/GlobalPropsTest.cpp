@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,11 @@
 #include "platform/Clock.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
+#include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
+#include "platform/Window.h"
 
 using namespace win32;
 namespace hl = platform::headless;
@@ -83,23 +88,23 @@ const Lines kLoad = {
     "status Initializing Game Level",
     "QVSelector::Init",
     "status Initializing Fixelem",
-    "LoadLevelFixelem (no map)",
+    "LoadLevelFixelem",
     "QVPortalRenderer::SetCurrentCell (null)",
     "QVSoundManager::LoadSounds",
-    "CntrlpanMap::Load (no map)",
+    "CntrlpanMap::Load",
     "status Initializing Animation PreLoader",
     "QV3DAnimPreLoader::Preload",
-    "QV3DAnimDispatch::Load (no map)",
+    "QV3DAnimDispatch::Load",
     "QVLightManager::Init",
     "status Initializing Powerups",
-    "PowerUpMap::PowerUpMap (no map)",
+    "PowerUpMap::PowerUpMap",
     "status Initializing Waves",
     "QVWave::Init",
     "status Initializing Animated Textures",
-    "AnimatedTextureSet::Load (no map)",
+    "AnimatedTextureSet::Load",
     "status Loading GameObjects",
     "QVGameObjs::LoadingLevel",
-    "QVPreLight::PrelightLevel (no map)",
+    "QVPreLight::PrelightLevel",
     "status Initializing Lens Flares",
     "QVLensFlare::Init",
     "status Initializing Ladders",
@@ -139,6 +144,22 @@ protected:
         title_.scheduler = &sched_;
         theTitle = &title_;
         StartMap.Release();
+        // Four levels, each with a small map file, in a scratch folder.
+        char pattern[] = "/tmp/qelgpropsXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previousDir_ = platform::GetCurrentDirectory();
+        ASSERT_TRUE(platform::SetCurrentDirectory(root_));
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        for (int level = 1; level <= 4; ++level) {
+            const std::string name = "level" + std::to_string(level) + ".map";
+            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", name.c_str());
+            std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n", file);
+            std::fclose(file);
+        }
+        table->numMapFiles = 4;
         GlobalProps::updateSceneCount = 0;
         theRenderTick.Reset();
         savedSettings_ = Settings.settings[enSETTING_LIGHTING];
@@ -152,6 +173,9 @@ protected:
         Settings.settings[enSETTING_TEXTURE] = savedTexture_;
         theRenderTick.Reset();
         theTitle = nullptr;
+        StartMap.Release();
+        platform::SetCurrentDirectory(previousDir_);
+        std::filesystem::remove_all(root_);
         VxDiagHandlerSet(previousDiag_);
         EXPECT_TRUE(failures().empty()) << failures().front();
         platform::headless::SetSoundDevicePresent(true);
@@ -180,6 +204,8 @@ protected:
     GlobalProps* props_ = nullptr;
     int savedSettings_ = 0;
     int savedTexture_ = 0;
+    std::string root_;
+    std::string previousDir_;
     vx_diaghandler diag_{};
     vx_diaghandler* previousDiag_ = nullptr;
 };
@@ -247,6 +273,26 @@ TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
     }
     EXPECT_EQ(inits, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(GlobalProps::updateSceneCount, 3);
+}
+
+// A level past the level table opens no file; every step still runs and
+// the loaders read their defaults.
+TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
+{
+    Make();
+    Take();
+    props_->updateScene(5);
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 5"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kWorldRest,
+                              kTeardownRest,
+                              kObjectsAndCollision,
+                              kLoad}));
+    const auto log = platform::TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error: Level out of range in LevelMap.\n"), log.end());
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 TEST_F(GlobalPropsTest, TracesThePrelightTime)
