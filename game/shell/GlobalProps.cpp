@@ -82,19 +82,6 @@ win32::HWND StageWindow()
     return reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]);
 }
 
-void ClipCursorToClient(win32::HWND window)
-{
-    if (window == nullptr) return;
-    win32::RECT client{};
-    if (!win32::GetClientRect(window, &client)) return;
-    win32::POINT topLeft{client.left, client.top};
-    win32::POINT bottomRight{client.right, client.bottom};
-    win32::ClientToScreen(window, &topLeft);
-    win32::ClientToScreen(window, &bottomRight);
-    const win32::RECT clip{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    win32::ClipCursor(&clip);
-}
-
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
 {
@@ -132,7 +119,7 @@ GlobalProps::GlobalProps()
     // 1. Cursor: keep the desktop's clipping for the destructor, clip to
     // the game window.
     win32::GetClipCursor(&desktopBounds);
-    ClipCursorToClient(StageWindow());
+    ClipCursorToGameWindow();
 
     // 2. The one instance; a fresh random sequence. The level map checks
     // its level against the playable levels counted here, and scene graphs
@@ -353,6 +340,20 @@ void GlobalProps::ReleaseLevelWorld()
     QV3DAnimPreLoader::Clear();
     QV3DAnimDispatch::Clear();
     CntrlpanMap::Clear();
+}
+
+void GlobalProps::ClipCursorToGameWindow()
+{
+    const win32::HWND window = StageWindow();
+    if (window == nullptr) return;
+    win32::RECT client{};
+    if (!win32::GetClientRect(window, &client)) return;
+    win32::POINT topLeft{client.left, client.top};
+    win32::POINT bottomRight{client.right, client.bottom};
+    win32::ClientToScreen(window, &topLeft);
+    win32::ClientToScreen(window, &bottomRight);
+    const win32::RECT clip{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    win32::ClipCursor(&clip);
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }
