@@ -3,6 +3,8 @@
 #include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
+#include "game/gem/Gem.h"
+#include "game/shell/GlobalProps.h"
 #include "game/world/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
@@ -140,7 +142,11 @@ bool FollowCam::RightClickRorivireMessage(char choice)
 bool FollowCam::EscRorivireMessage(char choice)
 {
     krJournalCall("FollowCam::EscRorivireMessage %c", choice);
-    if (choice == 'B' && theTitle != nullptr) theTitle->quit = 1;
+    if (choice == 'A') GameEngine.Load_Level_By_Number(1, GEM::LoadNew);
+    if (choice == 'B') {
+        if (theTitle != nullptr) theTitle->quit = 1;
+        GlobalProps::ClipCursorToGameWindow();
+    }
     return true;
 }
 

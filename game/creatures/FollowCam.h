@@ -57,7 +57,8 @@ public:
     void UpdateCursorPosition(long dx, long dy);
     // The right-click item panel's choice; true when the panel is done.
     bool RightClickRorivireMessage(char choice);
-    // The quit prompt's choice: 'B' sets the title's quit flag; always
+    // The quit prompt's choice: 'A' loads level 1 as a new game, 'B' sets
+    // the title's quit flag and clips the cursor to the game window; always
     // true, so the panel closes.
     bool EscRorivireMessage(char choice);
     // Drops the named carried object at the player's position.

@@ -10,6 +10,7 @@
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/gem/Gem.h"
+#include "game/shell/GlobalProps.h"
 #include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/SettingStorage.h"
@@ -254,6 +255,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     services.drawImages = QVImageManagerDraw;
     services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
+    // The start scene's actor is the game's GlobalProps.
+    GlobalProps::RegisterClassCreator();
 
     KrTitleOpenArgs start{};
     start.instance = instance;

@@ -85,6 +85,10 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     EXPECT_EQ(hero->mouseDy, 9);
     EXPECT_TRUE(hero->EscRorivireMessage('C'));
     EXPECT_EQ(title_.quit, 0);
+    // A new game of level 1; here the level table is empty, so the script
+    // engine refuses it and nothing else changes.
+    EXPECT_TRUE(hero->EscRorivireMessage('A'));
+    EXPECT_EQ(title_.quit, 0);
     EXPECT_TRUE(hero->EscRorivireMessage('B'));
     EXPECT_EQ(title_.quit, 1);
     hero->ammunition[0] = 3;

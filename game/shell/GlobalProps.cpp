@@ -1,0 +1,365 @@
+#include "game/shell/GlobalProps.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/objdb/VxActor.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneGraphProperty.h"
+#include "framework/Kr3dWorldServices.h"
+#include "framework/KrCallJournal.h"
+#include "framework/KrDisplayHost.h"
+#include "framework/KrLoad.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/gem/GemGrammar.h"
+#include "game/shell/CDMusic.h"
+#include "game/shell/QVDirectInput.h"
+#include "game/shell/QVModelHeader.h"
+#include "game/shell/QVSoundManager.h"
+#include "game/shell/QVStatus.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/QvLevelMap.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SettingStorage.h"
+#include "game/world/AnimatedTextureSet.h"
+#include "game/world/CameraProp.h"
+#include "game/world/CntrlpanMap.h"
+#include "game/world/ColourTables.h"
+#include "game/world/Fixelem.h"
+#include "game/world/PowerUpMap.h"
+#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/QV3DAnimPreLoader.h"
+#include "game/world/QV3DCollDispatch.h"
+#include "game/world/QVFlowField.h"
+#include "game/world/QVGameObjs.h"
+#include "game/world/QVLadder.h"
+#include "game/world/QVLightManager.h"
+#include "game/world/QVParticleSystemManager.h"
+#include "game/world/QVPreLight.h"
+#include "game/world/QVScheduler.h"
+#include "game/world/QVWave.h"
+#include "platform/CRuntime.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+GlobalProps* GlobalProps::current = nullptr;
+int GlobalProps::numMapFiles = 0;
+int GlobalProps::numPlayableGameLevels = 0;
+vx_actor* GlobalProps::globalsRoot = nullptr;
+vx_actor* GlobalProps::cameraRoot = nullptr;
+vx_actor* GlobalProps::lensFlaresRoot = nullptr;
+vx_actor* GlobalProps::objectsRoot = nullptr;
+vx_actor* GlobalProps::currentCell = nullptr;
+int GlobalProps::updateSceneCount = 0;
+PowerUpMap* GlobalProps::powerUpMap = nullptr;
+CameraPropMap* GlobalProps::cameraPropMap = nullptr;
+int GlobalProps::renderStyle[2] = {1, 16};
+
+namespace {
+
+constexpr int kMaxPlayableLevels = 40;
+
+// A progress text on the status line.
+void Say(const char* text)
+{
+    krJournalCall("status %s", text);
+    Status.Print("%s", text);
+}
+
+// A call into one of the shell's own components.
+void Step(const char* call) { krJournalCall("%s", call); }
+
+win32::HWND StageWindow()
+{
+    KrHostState state{};
+    krHostGetState(&state);
+    return reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]);
+}
+
+// The DirectInput reader's movement of a pass goes to the player.
+void MouseToPlayer(long dx, long dy)
+{
+    if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
+}
+
+// What the sound layer asks of its neighbours.
+int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
+
+const char* SoundLevelMapFile(int level)
+{
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    if (level < 1 || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) return nullptr;
+    return table->mapFiles[level - 1];
+}
+
+bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
+{
+    if (theHero == nullptr) return false;
+    theHero->GetCamera(position, viewDirection);
+    return true;
+}
+
+void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
+
+// The selector, until it is in.
+void InitSelector() { Step("QVSelector::Init"); }
+
+void ClearSelector() { Step("QVSelector::Clear"); }
+
+}  // namespace
+
+GlobalProps::GlobalProps()
+{
+    // 1. Cursor: keep the desktop's clipping for the destructor, clip to
+    // the game window.
+    win32::GetClipCursor(&desktopBounds);
+    ClipCursorToGameWindow();
+
+    // 2. The one instance; a fresh random sequence. The level map checks
+    // its level against the playable levels counted here, and scene graphs
+    // hand their models' headers back to the game.
+    current = this;
+    QvLevelMap::SetPlayableLevels(&GlobalProps::GetNumPlayableGameLevels);
+    kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
+    crt::srand(static_cast<unsigned>(win32::timeGetTime()));
+
+    // 3. Status line.
+    Step("QVStatus::Init");
+    Status.Init();
+    Say("Initializing Game Engine ");
+    Say("Initializing Collision Engine");
+
+    // 4. Collision engine.
+    theCollDispatch = new QV3DCollDispatch;
+
+    // 5. DirectInput; the mouse turns the player.
+    Say("Initializing DirectInput");
+    Step("QVDirectInput::Init");
+    theDirectInput.Init();
+    QVSetCursorMoveHook(&MouseToPlayer);
+
+    // 6. The start-up map's player and level records.
+    const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
+    numMapFiles = StartMap.GetStartupSceneMgr()->numMapFiles;
+
+    // 7. The player.
+    Say("Initializing FollowCam");
+    auto* player = new FollowCam(
+        cam->StartPosition, cam->StartOrientation, cam->vehicleMaxForce, cam->vehicleMaxTurning, cam->vehicleMaxFalling,
+        cam->vehicleMaxPitching, cam->vehicleMaxRising, cam->vehicleFriction, cam->vehicleMaxFlowFieldEffect,
+        cam->vehicleCameraJerkDampning, cam->vehicleCameraJerkSpringConst, cam->vehicleBankerHowMuchTilting,
+        cam->walkSpeed, cam->runSpeed, cam->walkJump, cam->runJump, cam->UpVector, cam->doubleThrustStrength,
+        cam->brakeStrength, cam->pitchSpeed, cam->turnSpeed, cam->reboundSpeed, cam->FieldOfView,
+        cam->oneIfItsAJumperZeroIfItsAThruster, cam->ForceFieldStrength);
+    player->init();
+
+    // 8. Sound.
+    QVSoundLinks links;
+    links.currentLevel = &SoundLevel;
+    links.levelMapFile = &SoundLevelMapFile;
+    links.camera = &SoundCamera;
+    SoundManager.SetLinks(links);
+    Step("QVSoundManager::Init");
+    SoundManager.Init();
+
+    // 9. and 10. Camera props and colour tables.
+    cameraPropMap = new CameraPropMap;
+    InitColourTables();
+
+    // 11. The scene-graph roots; no portal cell yet.
+    Kr3dForum* forum = kr3dExistingForum();
+    vx_actor* root = forum != nullptr ? forum->root : nullptr;
+    globalsRoot = root != nullptr ? VxActorSearch(root, "/Globals") : nullptr;
+    cameraRoot = root != nullptr ? VxActorSearch(root, "/camera") : nullptr;
+    lensFlaresRoot = root != nullptr ? VxActorSearch(root, "/LensFlares") : nullptr;
+    objectsRoot = globalsRoot != nullptr ? VxActorSearch(globalsRoot, "/Objects") : nullptr;
+    currentCell = nullptr;
+}
+
+GlobalProps::~GlobalProps()
+{
+    const win32::HWND window = StageWindow();
+    Step("CDMusicStop");
+    CDMusicStop(window);
+    ReleaseLevelWorld();
+    if (theCollDispatch != nullptr) theCollDispatch->Reset();
+    UnloadLevelFixelem();
+    ClearSelector();
+    GameObjs.Destroy();
+    Step("QVStatus::Destroy");
+    Status.Destroy();
+    delete theCollDispatch;
+    theCollDispatch = nullptr;
+    delete cameraPropMap;
+    cameraPropMap = nullptr;
+    Step("QVSoundManager::Destroy");
+    SoundManager.Destroy();
+    SoundManager.SetLinks(QVSoundLinks{});
+    // The mouse has no player to reach once it is gone.
+    QVSetCursorMoveHook(nullptr);
+    delete theHero;
+    Step("QVDirectInput::Shutdown");
+    theDirectInput.Shutdown();
+    Step("QVstartMap::Release");
+    StartMap.Release();
+    win32::ClipCursor(&desktopBounds);
+    currentCell = nullptr;
+    globalsRoot = cameraRoot = lensFlaresRoot = objectsRoot = nullptr;
+    if (current == this) current = nullptr;
+}
+
+void GlobalProps::init()
+{
+    TexturingIsOn = GetSettingValue(enSETTING_TEXTURE) == -1 ? 1 : 0;
+    updateTexture(GetSettingValue(enSETTING_LIGHTING) == -1 ? -1 : 1);
+    if (theTitle != nullptr && theTitle->scheduler != nullptr && krTheEndFramePhase != nullptr)
+        theTitle->scheduler->insertFunc(krTheEndFramePhase, &RenderTickTask::Tick, &theRenderTick, &theRenderTick, 1, 1,
+                                        nullptr);
+    initGEMVars();
+}
+
+void GlobalProps::updateTexture(int value)
+{
+    if (value != -1 && value != 1) return;
+    const bool lit = value == -1;
+    if (current != nullptr) current->SkyIsOn = lit ? 1 : 0;
+    renderStyle[0] = lit ? 0 : 1;
+    renderStyle[1] = lit ? 0 : 16;
+}
+
+void GlobalProps::updateSky(int value)
+{
+    if (current != nullptr) current->TexturingIsOn = value == -1 ? 1 : 0;
+}
+
+int GlobalProps::GetNumPlayableGameLevels()
+{
+    numPlayableGameLevels = std::min(numMapFiles, kMaxPlayableLevels);
+    return numPlayableGameLevels;
+}
+
+void GlobalProps::initGEMVars()
+{
+    KrHostState state{};
+    krHostGetState(&state);
+    const int device = static_cast<int>(state.word[KrHostState::DeviceNumber] & 0xFF);
+    const char* name = device < KrHostDeviceNames ? krHostDeviceName(device) : nullptr;
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("SCREENTYPE"),
+                           GEM::Grammar::Characters(name ? name : ""));
+    const vx_pixelmap* screen = krHostScreen();
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("SCREENHEIGHT"),
+                           screen != nullptr ? static_cast<float>(screen->height) : 0.0f);
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("SCREENWIDTH"),
+                           screen != nullptr ? static_cast<float>(screen->width) : 0.0f);
+    Step("GEM::Loading");
+    GameEngine.Loading();
+}
+
+void GlobalProps::updateScene(int level)
+{
+    // 1. The level's map file.
+    CurrentLevel = level;
+    krJournalCall("QvLevelMap::QvLevelMap %d", level);
+    auto* map = new (std::nothrow) QvLevelMap(level);
+
+    // 2. Teardown of the previous level.
+    Step("QVSoundManager::CleanupSounds");
+    SoundManager.CleanupSounds();
+    Step("CDMusicStop");
+    CDMusicStop(StageWindow());
+    ReleaseLevelWorld();
+    UnloadLevelFixelem();
+    ClearSelector();
+
+    // 3. The master objects come in with the second level load only; the
+    // player's body goes back to the emptied collision engine.
+    if (updateSceneCount++ == 1) GameObjs.Init();
+    GameObjs.ClosingLevel();
+    if (theCollDispatch != nullptr) {
+        theCollDispatch->Reset();
+        theCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
+    }
+
+    // 4. Load.
+    Say("Initializing Game Level");
+    InitSelector();
+    Say("Initializing Fixelem");
+    LoadLevelFixelem(map);
+    currentCell = QVPortalRenderer::GetCurrentCell();
+    Step("QVSoundManager::LoadSounds");
+    SoundManager.LoadSounds(true);
+    CntrlpanMap::Load(map);
+    Say("Initializing Animation PreLoader");
+    QV3DAnimPreLoader::Preload();
+    QV3DAnimDispatch::Load(map);
+    QVLightManager::Init();
+    Say("Initializing Powerups");
+    powerUpMap = new PowerUpMap(map);
+    Say("Initializing Waves");
+    QVWave::Init();
+    Say("Initializing Animated Textures");
+    AnimatedTextureSet::Load(map);
+    Say("Loading GameObjects");
+    GameObjs.LoadingLevel();
+    const win32::DWORD prelightStart = win32::timeGetTime();
+    QVPreLight::PrelightLevel(map);
+    krTrace("PreLight loadtime: %f seconds.\n", static_cast<double>(win32::timeGetTime() - prelightStart) / 1000.0);
+    Say("Initializing Lens Flares");
+    QVLensFlare::Init();
+    Say("Initializing Ladders");
+    QVLadder::Init();
+    QVParticleSystemManager::Init();
+    QVFlowField::Init();
+    QVScheduler::Init();
+
+    // 5. Done with the map file.
+    Step("QvLevelMap::~QvLevelMap");
+    delete map;
+}
+
+// The world of a level, in the order both the level teardown and the
+// shutdown free it.
+void GlobalProps::ReleaseLevelWorld()
+{
+    QVScheduler::Destroy();
+    QVFlowField::Clear();
+    QVParticleSystemManager::Destroy();
+    QVLadder::Destroy();
+    QVLensFlare::Destroy();
+    AnimatedTextureSet::Clear();
+    QVWave::Destroy();
+    delete powerUpMap;
+    powerUpMap = nullptr;
+    QVLightManager::Destroy();
+    QV3DAnimPreLoader::Clear();
+    QV3DAnimDispatch::Clear();
+    CntrlpanMap::Clear();
+}
+
+void GlobalProps::ClipCursorToGameWindow()
+{
+    const win32::HWND window = StageWindow();
+    if (window == nullptr) return;
+    win32::RECT client{};
+    if (!win32::GetClientRect(window, &client)) return;
+    win32::POINT topLeft{client.left, client.top};
+    win32::POINT bottomRight{client.right, client.bottom};
+    win32::ClientToScreen(window, &topLeft);
+    win32::ClientToScreen(window, &bottomRight);
+    const win32::RECT clip{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    win32::ClipCursor(&clip);
+}
+
+KrActor* GlobalProps::Create() { return new GlobalProps; }
+
+void GlobalProps::RegisterClassCreator()
+{
+    krClassCreators[KrClass_GroupActor] =
+        KrClassCreator{&GlobalProps::Create, nullptr, nullptr, nullptr, sizeof(GlobalProps)};
+}

@@ -1,0 +1,86 @@
+// GlobalProps: the actor of the start scene that owns the game's start-up,
+// the per-level teardown and reload, and the shutdown, each in a fixed
+// order. Its constructor starts the game's components, init reads the
+// display settings and registers the render tick, updateScene tears the
+// previous level down and loads the next, and its destructor shuts
+// everything down. The framework makes it through the class creator of
+// actor type 3.
+//
+// The calls it makes into the shell's own components (status line,
+// DirectInput, sound, CD music, level map, selector) and its status texts
+// are written to the call journal (KrCallJournal.h) beside those of the
+// world's and player's stand-ins, so the whole order reads in one place.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/KrActor.h"
+#include "platform/Win32Types.h"
+
+class CameraPropMap;
+class PowerUpMap;
+struct vx_actor;
+
+class GlobalProps : public KrActor {
+public:
+    // The start order (see GlobalProps.cpp).
+    GlobalProps();
+    // The shutdown order.
+    ~GlobalProps() override;
+
+    // Settings, render tick, script variables.
+    void init() override;
+    // Tears the previous level down and loads level `level` (from 1).
+    void updateScene(int level);
+
+    // Script switches: -1 turns lighting on (render style 0, 0), 1 off
+    // (render style 1, 16); updateSky sets texturing for -1, clears it
+    // otherwise.
+    static void updateTexture(int value);
+    static void updateSky(int value);
+    // The smaller of the level files named by the start-up map and 40.
+    static int GetNumPlayableGameLevels();
+    // Publishes the display device and screen size to the scripts and
+    // raises their "LOADING" event.
+    static void initGEMVars();
+
+    // Clips the cursor to the game window's client area (nothing without
+    // a window).
+    static void ClipCursorToGameWindow();
+
+    // Installs the class creator of actor type 3.
+    static void RegisterClassCreator();
+    static KrActor* Create();
+
+    // The 3D forum's render style pair that the lighting switch chose.
+    static int RenderStyleFirst() { return renderStyle[0]; }
+    static int RenderStyleSecond() { return renderStyle[1]; }
+
+    std::int32_t CurrentLevel = 0;
+    std::int32_t TexturingIsOn = 1;
+    std::int32_t SkyIsOn = 0;
+    std::int32_t WhichLevelToPlay = -1;
+    win32::RECT desktopBounds{};
+
+    // The one instance, null while none exists.
+    static GlobalProps* current;
+    static int numMapFiles;
+    static int numPlayableGameLevels;
+    // The scene-graph roots under the 3D forum's root.
+    static vx_actor* globalsRoot;
+    static vx_actor* cameraRoot;
+    static vx_actor* lensFlaresRoot;
+    static vx_actor* objectsRoot;
+    // The loaded level's current portal cell (the fixed elements' start
+    // cell); null before the first level.
+    static vx_actor* currentCell;
+    // updateScene calls since program start.
+    static int updateSceneCount;
+    static PowerUpMap* powerUpMap;
+    static CameraPropMap* cameraPropMap;
+
+private:
+    static void ReleaseLevelWorld();
+
+    static int renderStyle[2];
+};

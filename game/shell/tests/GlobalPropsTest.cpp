@@ -1,0 +1,468 @@
+// GlobalProps: the start, level teardown and load, and shutdown orders
+// with their status texts (read from the call journal), the master
+// objects' one initialisation, the playable-level limit, the settings
+// switches, the render tick's registration and the mouse reaching the
+// player.
+#include "game/shell/GlobalProps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxDiag.h"
+#include "framework/KrCallJournal.h"
+#include "framework/KrLoad.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/GemGrammar.h"
+#include "game/gem/GemVariables.h"
+#include "game/shell/QVDirectInput.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SettingStorage.h"
+#include "game/world/QV3DCollDispatch.h"
+#include "platform/Clock.h"
+#include "platform/DInput.h"
+#include "platform/Debug.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+using namespace win32;
+namespace hl = platform::headless;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const Lines kStartOrder = {
+    "QVStatus::Init",
+    "status Initializing Game Engine ",
+    "status Initializing Collision Engine",
+    "QV3DCollDispatch::QV3DCollDispatch",
+    "status Initializing DirectInput",
+    "QVDirectInput::Init",
+    "status Initializing FollowCam",
+    "FollowCam::FollowCam",
+    "FollowCam::init",
+    "FollowCam::setStartPos -22.7 1.5 -24.7",
+    "FollowCam::GoToStart",
+    "QVSoundManager::Init",
+    "CameraPropMap::CameraPropMap",
+    "InitColourTables",
+    "LoadLevelColourTables",
+};
+
+// The level's world, freed alike by the teardown and the shutdown.
+const Lines kWorld = {
+    "QVScheduler::Destroy", "QVFlowField::Clear",   "QVParticleSystemManager::Destroy",
+    "QVLadder::Destroy",    "QVLensFlare::Destroy", "AnimatedTextureSet::Clear",
+    "QVWave::Destroy",
+};
+// After the power-up map, which exists from the first load on.
+const Lines kWorldRest = {
+    "QVLightManager::Destroy",
+    "QV3DAnimPreLoader::Clear",
+    "QV3DAnimDispatch::Clear",
+    "CntrlpanMap::Clear",
+};
+const Lines kTeardownRest = {
+    "UnloadLevelFixelem",
+    "QVPortalRenderer::SetCurrentCell (null)",
+    "QVSelector::Clear",
+};
+const Lines kSoundAndMusic = {"QVSoundManager::CleanupSounds", "CDMusicStop"};
+const Lines kObjectsAndCollision = {
+    "QVGameObjs::ClosingLevel",
+    "QV3DCollDispatch::Reset",
+    "QV3DCollDispatch::AddMover",
+};
+const Lines kLoad = {
+    "status Initializing Game Level",
+    "QVSelector::Init",
+    "status Initializing Fixelem",
+    "LoadLevelFixelem",
+    "QVPortalRenderer::SetCurrentCell (null)",
+    "QVSoundManager::LoadSounds",
+    "CntrlpanMap::Load",
+    "status Initializing Animation PreLoader",
+    "QV3DAnimPreLoader::Preload",
+    "QV3DAnimDispatch::Load",
+    "QVLightManager::Init",
+    "status Initializing Powerups",
+    "PowerUpMap::PowerUpMap",
+    "status Initializing Waves",
+    "QVWave::Init",
+    "status Initializing Animated Textures",
+    "AnimatedTextureSet::Load",
+    "status Loading GameObjects",
+    "QVGameObjs::LoadingLevel",
+    "QVPreLight::PrelightLevel",
+    "status Initializing Lens Flares",
+    "QVLensFlare::Init",
+    "status Initializing Ladders",
+    "QVLadder::Init",
+    "QVParticleSystemManager::Init",
+    "QVFlowField::Init",
+    "QVScheduler::Init",
+    "QvLevelMap::~QvLevelMap",
+};
+
+Lines Concat(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class GlobalPropsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hl::Reset();
+        hl::SetClockStep(0);
+        platform::input::Reset();
+        platform::dinput::SetAvailable(true);
+        // No sound device: the level's sounds are the sound layer's own
+        // business and load nothing here.
+        platform::headless::SetSoundDevicePresent(false);
+        platform::ClearTraceLog();
+        failures().clear();
+        diag_.identifier = "gprops tests";
+        diag_.warning = [](const char*) {};
+        diag_.failure = [](const char* m) { failures().emplace_back(m); };
+        previousDiag_ = VxDiagHandlerSet(&diag_);
+        sched_.createStandardPhases();
+        title_.scheduler = &sched_;
+        theTitle = &title_;
+        StartMap.Release();
+        // Four levels, each with a small map file, in a scratch folder.
+        char pattern[] = "/tmp/qelgpropsXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previousDir_ = platform::GetCurrentDirectory();
+        ASSERT_TRUE(platform::SetCurrentDirectory(root_));
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        for (int level = 1; level <= 4; ++level) {
+            const std::string name = "level" + std::to_string(level) + ".map";
+            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", name.c_str());
+            std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n", file);
+            std::fclose(file);
+        }
+        table->numMapFiles = 4;
+        GlobalProps::updateSceneCount = 0;
+        theRenderTick.Reset();
+        savedSettings_ = Settings.settings[enSETTING_LIGHTING];
+        savedTexture_ = Settings.settings[enSETTING_TEXTURE];
+        krClearCallJournal();
+    }
+    void TearDown() override
+    {
+        delete props_;
+        Settings.settings[enSETTING_LIGHTING] = savedSettings_;
+        Settings.settings[enSETTING_TEXTURE] = savedTexture_;
+        theRenderTick.Reset();
+        theTitle = nullptr;
+        StartMap.Release();
+        platform::SetCurrentDirectory(previousDir_);
+        std::filesystem::remove_all(root_);
+        VxDiagHandlerSet(previousDiag_);
+        EXPECT_TRUE(failures().empty()) << failures().front();
+        platform::headless::SetSoundDevicePresent(true);
+        hl::Reset();
+    }
+    static Lines& failures()
+    {
+        static Lines lines;
+        return lines;
+    }
+    void Make()
+    {
+        props_ = static_cast<GlobalProps*>(GlobalProps::Create());
+        ASSERT_NE(props_, nullptr);
+    }
+    // The journal since the last call, cleared.
+    static Lines Take()
+    {
+        Lines lines = krCallJournal();
+        krClearCallJournal();
+        return lines;
+    }
+
+    KrSched sched_{6, 16};
+    KrTitleEnv title_{};
+    GlobalProps* props_ = nullptr;
+    int savedSettings_ = 0;
+    int savedTexture_ = 0;
+    std::string root_;
+    std::string previousDir_;
+    vx_diaghandler diag_{};
+    vx_diaghandler* previousDiag_ = nullptr;
+};
+
+TEST_F(GlobalPropsTest, StartsTheGameInOrder)
+{
+    Make();
+    EXPECT_EQ(Take(), kStartOrder);
+    EXPECT_EQ(GlobalProps::current, props_);
+    EXPECT_EQ(props_->TexturingIsOn, 1);
+    EXPECT_EQ(props_->SkyIsOn, 0);
+    EXPECT_EQ(props_->WhichLevelToPlay, -1);
+    ASSERT_NE(theHero, nullptr);
+    ASSERT_NE(theCollDispatch, nullptr);
+    EXPECT_EQ(GlobalProps::currentCell, nullptr);
+}
+
+TEST_F(GlobalPropsTest, TheClassCreatorOfTypeThreeMakesIt)
+{
+    GlobalProps::RegisterClassCreator();
+    KrActor* actor = krClassCreators[KrClass_GroupActor].createActor();
+    props_ = dynamic_cast<GlobalProps*>(actor);
+    EXPECT_NE(props_, nullptr);
+    krResetClassCreators();
+}
+
+TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
+{
+    Make();
+    Take();
+    props_->updateScene(3);
+    EXPECT_EQ(props_->CurrentLevel, 3);
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 3"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kWorldRest,
+                              kTeardownRest,
+                              kObjectsAndCollision,
+                              kLoad}));
+    // From the second level on there is a power-up map to delete.
+    props_->updateScene(4);
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
+                              kSoundAndMusic,
+                              kWorld,
+                              {"PowerUpMap::~PowerUpMap"},
+                              kWorldRest,
+                              kTeardownRest,
+                              {"QVGameObjs::Init"},
+                              kObjectsAndCollision,
+                              kLoad}));
+    // The player's body is the dispatcher's only mover.
+    ASSERT_EQ(theCollDispatch->MoverCount(), 1);
+    EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
+}
+
+TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
+{
+    Make();
+    std::vector<int> inits;
+    for (int level = 1; level <= 3; ++level) {
+        Take();
+        props_->updateScene(level);
+        const Lines lines = Take();
+        inits.push_back(static_cast<int>(std::count(lines.begin(), lines.end(), "QVGameObjs::Init")));
+    }
+    EXPECT_EQ(inits, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(GlobalProps::updateSceneCount, 3);
+}
+
+// A level past the level table opens no file; every step still runs and
+// the loaders read their defaults.
+TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
+{
+    Make();
+    Take();
+    props_->updateScene(5);
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 5"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kWorldRest,
+                              kTeardownRest,
+                              kObjectsAndCollision,
+                              kLoad}));
+    const auto log = platform::TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error: Level out of range in LevelMap.\n"), log.end());
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+}
+
+TEST_F(GlobalPropsTest, TracesThePrelightTime)
+{
+    Make();
+    props_->updateScene(1);
+    const auto log = platform::TraceLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "PreLight loadtime: 0.000000 seconds.\n"), log.end());
+}
+
+TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
+{
+    Make();
+    props_->updateScene(1);
+    Take();
+    delete props_;
+    props_ = nullptr;
+    const Lines expected = Concat({{"CDMusicStop"},
+                                   kWorld,
+                                   {"PowerUpMap::~PowerUpMap"},
+                                   kWorldRest,
+                                   {
+                                       "QV3DCollDispatch::Reset",
+                                       "UnloadLevelFixelem",
+                                       "QVPortalRenderer::SetCurrentCell (null)",
+                                       "QVSelector::Clear",
+                                       "QVGameObjs::Destroy",
+                                       "QVStatus::Destroy",
+                                       "QV3DCollDispatch::~QV3DCollDispatch",
+                                       "CameraPropMap::~CameraPropMap",
+                                       "QVSoundManager::Destroy",
+                                       "FollowCam::~FollowCam",
+                                       "QVDirectInput::Shutdown",
+                                       "QVstartMap::Release",
+                                   }});
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(theHero, nullptr);
+    EXPECT_EQ(theCollDispatch, nullptr);
+    EXPECT_EQ(GlobalProps::current, nullptr);
+}
+
+TEST_F(GlobalPropsTest, ShutdownRestoresTheSavedCursorClipping)
+{
+    const RECT desktop{10, 20, 300, 200};
+    ClipCursor(&desktop);
+    Make();
+    const RECT other{0, 0, 5, 5};
+    ClipCursor(&other);
+    delete props_;
+    props_ = nullptr;
+    RECT now{};
+    GetClipCursor(&now);
+    EXPECT_EQ(now.left, 10);
+    EXPECT_EQ(now.top, 20);
+    EXPECT_EQ(now.right, 300);
+    EXPECT_EQ(now.bottom, 200);
+    ClipCursor(nullptr);
+}
+
+TEST_F(GlobalPropsTest, AtMostFortyLevelsArePlayable)
+{
+    const struct {
+        int files, playable;
+    } cases[] = {{0, 0}, {1, 1}, {39, 39}, {40, 40}, {41, 40}, {255, 40}};
+    for (const auto& c : cases) {
+        StartMap.GetStartupSceneMgr()->numMapFiles = c.files;
+        Make();
+        EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), c.playable) << c.files;
+        EXPECT_EQ(GlobalProps::numPlayableGameLevels, c.playable);
+        delete props_;
+        props_ = nullptr;
+    }
+}
+
+TEST_F(GlobalPropsTest, InitReadsTheSettingsAndRegistersTheRenderTick)
+{
+    const struct {
+        int texture, lighting;
+        int texturingIsOn, skyIsOn, styleFirst, styleSecond;
+    } cases[] = {
+        {-1, -1, 1, 1, 0, 0},
+        {-1, 1, 1, 0, 1, 16},
+        {0, -1, 0, 1, 0, 0},
+        {1, 0, 0, 0, 1, 16},
+    };
+    for (const auto& c : cases) {
+        Settings.settings[enSETTING_TEXTURE] = c.texture;
+        Settings.settings[enSETTING_LIGHTING] = c.lighting;
+        Make();
+        props_->init();
+        EXPECT_EQ(props_->TexturingIsOn, c.texturingIsOn) << c.texture;
+        EXPECT_EQ(props_->SkyIsOn, c.skyIsOn) << c.lighting;
+        EXPECT_EQ(GlobalProps::RenderStyleFirst(), c.styleFirst);
+        EXPECT_EQ(GlobalProps::RenderStyleSecond(), c.styleSecond);
+        sched_.remove(&theRenderTick);
+        delete props_;
+        props_ = nullptr;
+    }
+}
+
+TEST_F(GlobalPropsTest, TheRenderTickRunsAtTheEndOfEveryPass)
+{
+    Make();
+    props_->init();
+    int ticks = 0;
+    for (KrSchedItem* item = krTheEndFramePhase->next; item; item = item->next)
+        if (item->tag == &theRenderTick && item->data == &theRenderTick && item->interval == 1) ++ticks;
+    EXPECT_EQ(ticks, 1);
+    const DWORD start = timeGetTime();
+    for (int i = 0; i < 15; ++i)
+        sched_.runAllPhases();
+    EXPECT_EQ(RenderTickTask::FrameCount(), 15u);
+    EXPECT_EQ(timeGetTime() - start, 1000u);
+    sched_.remove(&theRenderTick);
+}
+
+TEST_F(GlobalPropsTest, InitPublishesTheScreenToTheScripts)
+{
+    Make();
+    Take();
+    props_->init();
+    const GEM::Variable* height = GameEngine.GetVariable(GEM::Grammar::Letters("SCREENHEIGHT"));
+    const GEM::Variable* width = GameEngine.GetVariable(GEM::Grammar::Letters("SCREENWIDTH"));
+    const GEM::Variable* type = GameEngine.GetVariable(GEM::Grammar::Letters("SCREENTYPE"));
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(height->Float, 0.0f);  // no screen pixelmap here
+    EXPECT_EQ(width->Float, 0.0f);
+    EXPECT_EQ(type->Type, GEM::Variable::Characters_Variable);
+    EXPECT_EQ(Take(), Lines{"GEM::Loading"});
+    sched_.remove(&theRenderTick);
+}
+
+TEST_F(GlobalPropsTest, ScriptSwitchesForLightingAndTexturing)
+{
+    Make();
+    const struct {
+        bool sky;
+        int value;
+        int texturingIsOn, skyIsOn, styleFirst;
+    } steps[] = {
+        {false, -1, 1, 1, 0}, {false, 7, 1, 1, 0}, {false, 1, 1, 0, 1},
+        {true, 0, 0, 0, 1},   {true, -1, 1, 0, 1}, {true, 5, 0, 0, 1},
+    };
+    for (const auto& s : steps) {
+        if (s.sky)
+            GlobalProps::updateSky(s.value);
+        else
+            GlobalProps::updateTexture(s.value);
+        EXPECT_EQ(props_->TexturingIsOn, s.texturingIsOn) << s.value;
+        EXPECT_EQ(props_->SkyIsOn, s.skyIsOn) << s.value;
+        EXPECT_EQ(GlobalProps::RenderStyleFirst(), s.styleFirst) << s.value;
+    }
+}
+
+TEST_F(GlobalPropsTest, MouseMovementReachesThePlayer)
+{
+    Make();
+    ASSERT_NE(theHero, nullptr);
+    platform::InputEvent e;
+    e.type = platform::InputEvent::Type::MouseMove;
+    e.dx = 6;
+    e.dy = -4;
+    hl::QueueEvent(e);
+    sched_.runAllPhases();
+    EXPECT_EQ(theHero->mouseDx, 6);
+    EXPECT_EQ(theHero->mouseDy, -4);
+    const Lines lines = krCallJournal();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "FollowCam::UpdateCursorPosition 6 -4"), lines.end());
+}
+
+}  // namespace
