@@ -228,6 +228,20 @@ TEST_F(GemLevelLoad, ALevelOutsideTheTableIsRefused)
     }
 }
 
+// Levels whose LOADING traps load one another stop after a few loads
+// instead of exhausting the stack; the trap that was refused goes on.
+TEST_F(GemLevelLoad, LevelsLoadingEachOtherStop)
+{
+    Write("cave.GEM", "WHEN LOADING BEGIN LOADLEVEL hall DEFINE Refused Refused+1 END\n");
+    Write("hall.GEM", "WHEN LOADING BEGIN LOADLEVEL cave DEFINE Refused Refused+1 END\n");
+    EXPECT_TRUE(engine.Load_Level_By_Number(1, GEM::LoadNew));
+    int starts = 0;
+    for (const std::string& line : Game::journal)
+        starts += line.rfind("start level", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(starts, GEM::MaxNestedLevelLoads);
+    EXPECT_EQ(engine.Number("Refused"), 1.0f);
+}
+
 // A level without a script runs without level traps; the reader has said so.
 TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
 {
