@@ -192,9 +192,13 @@ public:
     // the global scope; a level change from a script (load type 2) stores
     // the level it leaves and keeps the global state. Then the level is
     // started, its script file goes into the local scope and LOADING is
-    // raised. A level outside the level table is refused (traced).
+    // raised. A level outside the level table is refused (traced), and so
+    // is a load that LOADING traps started inside MaxNestedLevelLoads others
+    // (levels whose LOADING traps load one another). True when the level
+    // was started.
     enum { LoadNew = 1, LoadContinue = 2 };
-    void Load_Level_By_Number(int level, int loadType);
+    static constexpr int MaxNestedLevelLoads = 8;
+    bool Load_Level_By_Number(int level, int loadType);
     // The engine's part of the save game: the level's name, the local and
     // global variables, the scheduled entries and the per-level stores. A
     // read that meets a cut or damaged text fails the stream (what was read
@@ -439,6 +443,8 @@ private:
     // The panel whose update is running; closing it then waits for the
     // update to return.
     Rorivire* UpdatingPanel = nullptr;
+    // Level loads under way, one inside another.
+    int LevelLoads = 0;
 };
 
 // The script engine.

@@ -651,8 +651,7 @@ GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters* LevelFileName)
 {
     if (LevelFileName == nullptr || LevelFileName->CharP == nullptr) return Complete;
     int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(LevelFileName->CharP);
-    if (level < 1) return Complete;
-    Load_Level_By_Number(level, LoadContinue);
+    if (level < 1 || !Load_Level_By_Number(level, LoadContinue)) return Complete;
     return NewLevelLoaded;
 }
 

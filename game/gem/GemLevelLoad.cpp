@@ -104,13 +104,24 @@ std::string GemLevelScriptName(const char* mapFileName)
 
 // Level loading
 
-void GEM::Load_Level_By_Number(int level, int loadType)
+bool GEM::Load_Level_By_Number(int level, int loadType)
 {
     const char* mapFile = MapFileName(level);
     if (mapFile == nullptr) {
         krTrace("GEM: level %d is not in the level table; not loaded.\n", level);
-        return;
+        return false;
     }
+    if (LevelLoads >= MaxNestedLevelLoads) {
+        krTrace("GEM: level %d is loaded by the LOADING of %d levels in a row; not loaded.\n", level, LevelLoads);
+        return false;
+    }
+    struct Nesting {
+        int& loads;
+        explicit Nesting(int& loads) : loads(loads) { ++loads; }
+        ~Nesting() { --loads; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting(LevelLoads);
     // The row may change while the level loads; the script's name is taken
     // first.
     std::string scriptName = GemLevelScriptName(mapFile);
@@ -141,6 +152,7 @@ void GEM::Load_Level_By_Number(int level, int loadType)
     Loading();
     if (continuing && services.restoreLevelState) services.restoreLevelState();
     Status.ClearWindow();
+    return true;
 }
 
 // The save game

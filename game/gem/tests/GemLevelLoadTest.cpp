@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/KrVector.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/GemUpdate.h"
@@ -227,6 +228,20 @@ TEST_F(GemLevelLoad, ALevelOutsideTheTableIsRefused)
     }
 }
 
+// Levels whose LOADING traps load one another stop after a few loads
+// instead of exhausting the stack; the trap that was refused goes on.
+TEST_F(GemLevelLoad, LevelsLoadingEachOtherStop)
+{
+    Write("cave.GEM", "WHEN LOADING BEGIN LOADLEVEL hall DEFINE Refused Refused+1 END\n");
+    Write("hall.GEM", "WHEN LOADING BEGIN LOADLEVEL cave DEFINE Refused Refused+1 END\n");
+    EXPECT_TRUE(engine.Load_Level_By_Number(1, GEM::LoadNew));
+    int starts = 0;
+    for (const std::string& line : Game::journal)
+        starts += line.rfind("start level", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(starts, GEM::MaxNestedLevelLoads);
+    EXPECT_EQ(engine.Number("Refused"), 1.0f);
+}
+
 // A level without a script runs without level traps; the reader has said so.
 TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
 {
@@ -236,6 +251,64 @@ TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
     EXPECT_EQ(engine.Number("Boot"), 2.0f);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("No Gem File for this level."), std::string::npos) << warnings[0];
+}
+
+KrVector3 playerAt{0.0f, 0.0f, 0.0f};
+
+bool Player(KrVector3* position)
+{
+    *position = playerAt;
+    return true;
+}
+
+bool Well(int index, const char** name, KrVector3* position)
+{
+    if (index > 1) return false;
+    *name = "well";
+    *position = KrVector3{static_cast<float>(index), 0.0f, 0.0f};
+    return true;
+}
+
+// A range trap that changes level ends the pass: the polls it removed are
+// not touched, and the new level's polls start outside.
+TEST_F(GemLevelLoad, ARangeTrapThatChangesLevelEndsThePass)
+{
+    Write("cave.GEM", "WHEN ENTERRANGE well 5 BEGIN DEFINE Wet Wet+1 LOADLEVEL hall END\n");
+    Write("hall.GEM", "WHEN ENTERRANGE well 5 DEFINE HallWet HallWet+1\n");
+    GEM::GameServices services = Game::Services();
+    services.gameObjectAt = &Well;
+    services.playerPosition = &Player;
+    GEM::SetGameServices(&services);
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    GEM::Update(&engine);
+    EXPECT_EQ(engine.Number("Wet"), 1.0f) << "the second well is not polled after the change";
+    EXPECT_EQ(engine.Find("HallWet"), nullptr);
+    GEM::Update(&engine);
+    EXPECT_EQ(engine.Number("HallWet"), 1.0f) << "the new poll enters once: both wells share its flag";
+    EXPECT_EQ(engine.Number("Wet"), 1.0f);
+}
+
+void ResetEngine() { Game::engine->Destroy(); }
+
+// A trap that resets the engine while the scheduled entries are walked
+// (here through a level change the game answers with a reset): the walk
+// ends and touches nothing freed.
+TEST_F(GemLevelLoad, AResetDuringTheScheduledWalkEndsIt)
+{
+    Write("cave.GEM",
+          "WHEN SCHEDULED \"first\" BEGIN DEFINE First 1 LOADLEVEL hall END\n"
+          "WHEN SCHEDULED \"second\" DEFINE Second 1\n");
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    GEM::GameServices services = Game::Services();
+    services.storeLevelState = &ResetEngine;
+    GEM::SetGameServices(&services);
+    engine.SlipSchedule("first", 0);
+    engine.SlipSchedule("second", 0);
+    engine.SlipSchedule("third", 0);
+    GEM::Update(&engine);
+    EXPECT_EQ(engine.Find("Second"), nullptr);
+    EXPECT_EQ(engine.Schedule(), "");
+    EXPECT_EQ(engine.Number("InHall"), 1.0f);
 }
 
 // The save text
