@@ -6,6 +6,7 @@
 // is laid out page by page, a click in the box turning each page: every
 // page must take at least one line, and closing the panel must free every
 // image it made.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -49,7 +50,11 @@ RorivireLinks Links()
     };
     links.createPixelMap = [](const char* file, std::int32_t x, std::int32_t y) {
         if (std::strlen(file) > 255) fuzz::Broken("a picture name longer than 255 characters");
-        return Add(false, x, y, x + 16, y + 8);
+        // Placed anywhere, even at the ends of the range.
+        const auto edge = [](std::int32_t v, int size) {
+            return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{v} + size, INT32_MAX));
+        };
+        return Add(false, x, y, edge(x, 16), edge(y, 8));
     };
     links.deleteImage = [](RorivireLinks::Ticket ticket) {
         std::erase_if(g_images, [&](const std::unique_ptr<Image>& i) { return i.get() == ticket; });
@@ -73,7 +78,8 @@ RorivireLinks Links()
         float value = values[selector & 7u];
         if ((selector & QV_COORD_PIXELS) == 0) {
             const bool horizontal = (selector & 7u) % 2 == 0;
-            value /= float(horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight());
+            const int screenSize = horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight();
+            value = screenSize != 0 ? value / float(screenSize) : 0.0f;
         }
         return value;
     };

@@ -293,15 +293,6 @@ protected:
         platform::headless::QueueKey(key, true);
         platform::headless::QueueKey(key, false);
     }
-    static std::pair<int, int> centre(const Rorivire::Item* item)
-    {
-        return {int((item->GetCoordinate(QV_COORD_LEFT | QV_COORD_PIXELS) +
-                     item->GetCoordinate(QV_COORD_RIGHT | QV_COORD_PIXELS)) /
-                    2),
-                int((item->GetCoordinate(QV_COORD_TOP | QV_COORD_PIXELS) +
-                     item->GetCoordinate(QV_COORD_BOTTOM | QV_COORD_PIXELS)) /
-                    2)};
-    }
 };
 
 TEST_F(RorivireKeysTest, StepsComeAtMostEvery300Milliseconds)

@@ -88,7 +88,9 @@ inline RorivireLinks FakeLinks()
         default: return 0.0f;
         }
         if (selector & QV_COORD_PIXELS) return value;
-        return value / float(horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight());
+        // As the image manager: fractions of no screen are 0.
+        const int size = horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight();
+        return size != 0 ? value / float(size) : 0.0f;
     };
     links.mouseOverImage = [](RorivireLinks::Ticket ticket) {
         const Image* image = Of(ticket);
@@ -191,14 +193,20 @@ protected:
             out.push_back(cell->GetItem());
         return out;
     }
-    // Puts the host's mouse at an item's centre, in pixels.
-    static void pointAt(const Rorivire::Item* item)
+    // An item's centre in pixels, truncated, as the keyboard steps place
+    // the mouse.
+    static std::pair<int, int> centre(const Rorivire::Item* item)
     {
         const float l = item->GetCoordinate(QV_COORD_LEFT | QV_COORD_PIXELS);
         const float r = item->GetCoordinate(QV_COORD_RIGHT | QV_COORD_PIXELS);
         const float t = item->GetCoordinate(QV_COORD_TOP | QV_COORD_PIXELS);
         const float b = item->GetCoordinate(QV_COORD_BOTTOM | QV_COORD_PIXELS);
-        krHostSetMousePos(int((l + r) / 2), int((t + b) / 2));
+        return {int((l + r) / 2), int((t + b) / 2)};
+    }
+    static void pointAt(const Rorivire::Item* item)
+    {
+        const auto [x, y] = centre(item);
+        krHostSetMousePos(x, y);
     }
     static std::pair<int, int> mouse()
     {
