@@ -4,6 +4,7 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxSceneRender.h"
+#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 
 namespace {
@@ -49,6 +50,7 @@ const char* QVPortalRenderer::GetCurrentCellName() { return g_cell ? g_cell->ide
 
 void QVPortalRenderer::SetCurrentCell(const char* name)
 {
+    krJournalCall("QVPortalRenderer::SetCurrentCell %s", name ? name : "(null)");
     g_cell = nullptr;
     vx_actor* root = hostRoot();
     if (name && *name && root) g_cell = VxActorSearch(root, name);
@@ -58,6 +60,7 @@ vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
 int QVLensFlare::Init()
 {
+    krJournalCall("QVLensFlare::Init");
     g_flares.clear();
     vx_actor* root = hostRoot();
     vx_actor* group = root ? VxActorSearch(root, "/LensFlares") : nullptr;
@@ -74,6 +77,7 @@ int QVLensFlare::Init()
 
 void QVLensFlare::Destroy()
 {
+    krJournalCall("QVLensFlare::Destroy");
     g_flares.clear();
     g_flareRenders = 0;
 }

@@ -9,7 +9,8 @@
 // whole world from the camera through the engine's z-buffer render; a
 // lens-flare manager that keeps the actors under "/LensFlares" and draws
 // nothing of its own; no fixed-element actor; and a material set-up that
-// leaves the material as loaded.
+// leaves the material as loaded. The stand-ins' set-up and teardown calls
+// are written to the call journal (KrCallJournal.h).
 #pragma once
 
 struct vx_actor;

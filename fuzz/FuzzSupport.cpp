@@ -66,6 +66,22 @@ std::string ScratchPath(const char* file)
     return g_folder + "/" + file;
 }
 
+std::string ScratchMediaList(const std::string& list)
+{
+    std::string resolved;
+    std::size_t at = 0;
+    for (int token = 0;; ++token) {
+        const std::size_t comma = list.find(',', at);
+        std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (token % 2 == 1 && part.size() == 1) part = ScratchPath(part.c_str());
+        resolved += part;
+        if (comma == std::string::npos) break;
+        resolved += ',';
+        at = comma + 1;
+    }
+    return resolved;
+}
+
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");

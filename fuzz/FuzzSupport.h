@@ -20,6 +20,9 @@ namespace fuzz {
 const std::string& ScratchFolder(const char* name);
 // A file in the scratch folder.
 std::string ScratchPath(const char* file);
+// A media list ("kind,file,kind,file,...") with every one-letter file name
+// turned into that file in the scratch folder.
+std::string ScratchMediaList(const std::string& list);
 // Writes the bytes as the whole file; aborts when it cannot, since a
 // harness that silently reads an old file would not be deterministic.
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);

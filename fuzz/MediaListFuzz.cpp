@@ -28,19 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bare names in the list are found in the scratch folder.
     std::string list(reinterpret_cast<const char*>(data), size);
     list = list.c_str();  // up to the first NUL
-    std::string resolved;
-    std::size_t at = 0;
-    int token = 0;
-    while (at <= list.size()) {
-        const std::size_t comma = list.find(',', at);
-        std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        if (token % 2 == 1 && part.size() == 1) part = fuzz::ScratchPath(part.c_str());
-        resolved += part;
-        if (comma == std::string::npos) break;
-        resolved += ',';
-        at = comma + 1;
-        ++token;
-    }
+    const std::string resolved = fuzz::ScratchMediaList(list);
     auto* ref = new Kr3dSceneGraphMediaRef;
     vx_actor** actors = kr3dReadSceneMedia(ref, resolved.c_str());
     if (actors) {

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -201,6 +202,8 @@ int rand()
 void srand(unsigned int seed) { g_randState = seed; }
 
 long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
+
+long long time() { return static_cast<long long>(std::time(nullptr)); }
 
 std::FILE* fopen(const char* path, const char* mode)
 {

@@ -24,6 +24,8 @@ void srand(unsigned int seed);
 // Milliseconds since the process started, from the layer's clock (the
 // virtual clock on the headless back-end).
 long clock();
+// The calendar time in whole seconds since 1970, as time(NULL) gives it.
+long long time();
 
 // fopen with the Windows runtime's modes: "r", "w", "a" with "+" and with
 // "b" (binary) or "t"/nothing (text). Text mode turns CR LF into LF on

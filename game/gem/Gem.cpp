@@ -5,11 +5,22 @@
 
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
+#include "game/gem/GemUpdate.h"
 
 using G = GEM::Grammar;
 using Message = G::Message;
 
 GEM GameEngine;
+
+namespace {
+
+GEM::GameServices g_services;
+
+}  // namespace
+
+void GEM::SetGameServices(const GameServices* services) { g_services = services ? *services : GameServices{}; }
+
+const GEM::GameServices& GEM::Services() { return g_services; }
 
 GEM::GEM() = default;
 
@@ -17,12 +28,18 @@ GEM::~GEM()
 {
     TransferClearAll();
     Remove_All_Range_Polls();
+    Remove_All_Scheduled_Entries();
+    Remove_All_Text_Entries();
 }
 
 void GEM::Destroy()
 {
     TransferClearAll();
     Remove_All_Range_Polls();
+    Remove_All_Scheduled_Entries();
+    Remove_All_Text_Entries();
+    Chat_Off();
+    Force_Off_ObjectSelectionRorivire();
     ClearVariables(Local);
     ClearVariables(Global);
     CleanOutTraps(Local);
@@ -119,8 +136,7 @@ GEM::ExecutionSummary GEM::Bind(const Message& message)
 }
 
 // What no trap handled. A SCHEDULED text "WILDDESTTEXT" and a character is
-// the expiry of the script text with that identifier; script texts are not
-// on screen in this build, so there is none to take off.
+// the expiry of the newest script text with that identifier.
 GEM::ExecutionSummary GEM::GoWild(const Message& message)
 {
     if (message.Type != Message::Scheduled_Message) return Complete;
@@ -129,6 +145,7 @@ GEM::ExecutionSummary GEM::GoWild(const Message& message)
     if (text == nullptr || text->CharP == nullptr) return Complete;
     static const char prefix[] = "WILDDESTTEXT";
     if (std::strncmp(text->CharP, prefix, sizeof prefix - 1) != 0) return Complete;
+    RemoveText(text->CharP[sizeof prefix - 1]);
     return Complete;
 }
 

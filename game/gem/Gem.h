@@ -9,12 +9,23 @@
 // points; each finds its trap in the level's scope, then in the global one,
 // and runs it on the trap's parse tree.
 //
+// Each pass the engine's update (GemUpdate.h) counts down the scheduled
+// entries, raises the five-second event and watches the range polls; the
+// level loader and the save game's script state are in GemLevelLoad.h.
+//
 // The grammar's rule classes are defined in GemGrammar.h, GemCommands.h and
 // GemScriptFile.h.
 #pragma once
 
+#include <iosfwd>
+#include <string>
+
 #include "game/shell/LList.h"
 #include "game/shell/PDictionary.h"
+
+class KrVector3;
+class QvText;
+class Rorivire;
 
 class GEM {
 public:
@@ -61,6 +72,30 @@ public:
     class Variable;
     class TransferInfo;
     class RangePollEntry;
+    class MiniSMPT;
+
+    // The settings the next script text is shown with, and the texts on
+    // screen, newest first.
+    struct TextDataSTRUCT {
+        struct IdentifiableText {
+            IdentifiableText(char identifier, QvText* text) : Identifier(identifier), Text(text) {}
+            ~IdentifiableText();
+            IdentifiableText(const IdentifiableText&) = delete;
+            IdentifiableText& operator=(const IdentifiableText&) = delete;
+
+            char Identifier;
+            QvText* Text;  // owned
+        };
+
+        float NextX = 0.1f;
+        float NextY = 0.1f;
+        float NextDur = 3.0f;  // seconds
+        int NextR = 255;
+        int NextG = 255;
+        int NextB = 255;
+        char NextChar = 1;  // never 0
+        LList<IdentifiableText*> Text;
+    };
     using VariableDictionary = PDictionary<Grammar::Letters, Variable>;
     // A scope's traps: each message with the statements to run for it.
     using TrapDictionary = PDictionary<Grammar::Message, Grammar::Statement_Block>;
@@ -75,9 +110,97 @@ public:
     GEM(const GEM&) = delete;
     GEM& operator=(const GEM&) = delete;
 
-    // Full reset: no transfer binding, range poll, variable or trap of
-    // either scope remains.
+    // What the engine asks of the rest of the game: the scene manager, the
+    // game objects, the backpack, the player, the per-level state stores and
+    // the text panels. The game fills in what exists; a null member is
+    // skipped (or has the default its comment gives).
+    struct GameServices {
+        // Makes level the scene manager's current level and starts it: the
+        // old level is torn down and the new one loaded.
+        void (*startGameLevel)(int level) = nullptr;
+        // The scene manager's current level number; null: the level this
+        // engine started last.
+        int (*currentGameLevel)() = nullptr;
+        // A new game: frees all game objects and empties the backpack.
+        void (*resetGameObjects)() = nullptr;
+        // A new game, after "StartUp.GEM": the shell's global variables
+        // (SCREENTYPE, SCREENHEIGHT, SCREENWIDTH) and its LOADING event,
+        // then the player's bound variables (HEALTH, SOCIAL, Money).
+        void (*initShellVariables)() = nullptr;
+        void (*initPlayerVariables)() = nullptr;
+        // The per-level stores of the animated devices and the creatures.
+        // Empties the device store (a new game).
+        void (*clearDeviceStore)() = nullptr;
+        // Stores the current level's devices, then its creatures.
+        void (*storeLevelState)() = nullptr;
+        // Restores the current level's devices, then its creatures, when
+        // the stores hold them.
+        void (*restoreLevelState)() = nullptr;
+        // The save game: stores the current level, then writes the device
+        // store and the creature store; null writes both empty. Reading
+        // fills both stores and restores the current level; false (the
+        // stream failed) on a cut or damaged store. Null reads and drops
+        // them.
+        void (*writeLevelStores)(std::ostream& out) = nullptr;
+        bool (*readLevelStores)(std::istream& in) = nullptr;
+        // The backpack item an option letter names ('z': "<none>"); null
+        // answers as an empty backpack does.
+        std::string (*itemNameForOption)(char letter) = nullptr;
+        // The range polls: the level's game object at index (name and
+        // position), false past the last; and where the player stands,
+        // false when there is no player.
+        bool (*gameObjectAt)(int index, const char** name, KrVector3* position) = nullptr;
+        bool (*playerPosition)(KrVector3* position) = nullptr;
+        // The chat and object-selection panels: runs a panel's update, true
+        // when it is finished; deletes a panel.
+        bool (*panelUpdate)(Rorivire* panel) = nullptr;
+        void (*panelDelete)(Rorivire* panel) = nullptr;
+        // Hands a text to the open chat panel.
+        void (*panelAddText)(Rorivire* panel, const char* text) = nullptr;
+        // The calendar time in whole seconds; null: the platform's.
+        long long (*calendarSeconds)() = nullptr;
+    };
+    // Copies the services (null clears them all).
+    static void SetGameServices(const GameServices* services);
+    static const GameServices& Services();
+
+    // Full reset: no transfer binding, range poll, variable, trap,
+    // scheduled entry, script text or panel remains.
     void Destroy();
+
+    // The per-pass task (GemUpdate.cpp); its data is the engine. In order:
+    // finished panels are deleted, scheduled entries are counted down and
+    // those due raise SCHEDULED, FIVESECOND is raised once in each calendar
+    // second divisible by 5, and range polls raise ENTERRANGE and EXITRANGE
+    // when the player crosses their distance of an object.
+    static void Update(void* engine);
+    // Script time is counted in passes of the update, 15 a second.
+    static constexpr int TicksPerSecond = 15;
+    // Appends a scheduled entry that raises SCHEDULED with the text after
+    // seconds x 15 passes (0 or less: on the next pass).
+    void SlipSchedule(const char* text, int seconds);
+    // Shows text on screen as the SAY command does.
+    void SlipSay(const char* text);
+    // The road back from the object-selection panel: the local OBJECTPICKED
+    // becomes the name of the backpack item of that option letter, the
+    // OBJECTPICKED event is raised and the panel closes.
+    void ObjectSelected(char letter);
+
+    // Level loading and the save game (GemLevelLoad.cpp). Every level starts
+    // here. A new game (load type 1, and any type but 2) resets the engine,
+    // the game objects and the backpack and reads "StartUp.GEM" again into
+    // the global scope; a level change from a script (load type 2) stores
+    // the level it leaves and keeps the global state. Then the level is
+    // started, its script file goes into the local scope and LOADING is
+    // raised. A level outside the level table is refused (traced).
+    enum { LoadNew = 1, LoadContinue = 2 };
+    void Load_Level_By_Number(int level, int loadType);
+    // The engine's part of the save game: the level's name, the local and
+    // global variables, the scheduled entries and the per-level stores. A
+    // read that meets a cut or damaged text fails the stream (what was read
+    // stays).
+    std::ostream& SerializeTo(std::ostream& out);
+    std::istream& SerializeFrom(std::istream& in);
 
     // Reads a script file into the scope's traps, replacing those it had;
     // false when the file could not be read whole (traps read up to the
@@ -111,6 +234,9 @@ public:
     // than Local or Global does nothing.
     void SetVariable(Scope scope, const Grammar::Letters& name, float value);
     void SetVariable(Scope scope, const Grammar::Letters& name, const Grammar::Characters& text);
+    // The same by plain texts, for the game's own variables.
+    void SetVariable(Scope scope, const char* name, float value);
+    void SetVariable(Scope scope, const char* name, const char* text);
     void ClearVariables(Scope scope);
     // Removes the name from both scopes.
     void ClearVariable(const Grammar::Letters& name);
@@ -263,6 +389,24 @@ private:
     void CleanOutTraps(Scope scope);
     void Remove_All_Range_Polls();
 
+    // The update's pieces (GemUpdate.cpp).
+    void RetirePanel(Rorivire** panel);
+    void RunScheduledEntries();
+    void CheckFiveSecond();
+    void PollRanges();
+    void Remove_All_Scheduled_Entries();
+    void Remove_All_Text_Entries();
+    void Force_Off_ObjectSelectionRorivire();
+    void RemoveText(char identifier);
+
+    // The save game's pieces (GemLevelLoad.cpp).
+    void SerializeVariablesTo(std::ostream& out);
+    void SerializeVariablesTo(std::ostream& out, Scope scope);
+    bool SerializeVariablesFrom(std::istream& in);
+    bool SerializeVariablesFrom(std::istream& in, Scope scope);
+    void SerializeMiniSMPTTo(std::ostream& out);
+    bool SerializeMiniSMPTFrom(std::istream& in);
+
     VariableDictionary LocalVariables;
     VariableDictionary GlobalVariables;
     LList<TransferInfo*> TransferList;
@@ -272,6 +416,16 @@ protected:
     TrapDictionary GlobalTraps;
     // Filled by the file reader; the per-tick update watches them.
     LList<RangePollEntry*> RangePollList;
+    // Oldest first; owned.
+    LList<MiniSMPT*> ScheduleList;
+    // The settings of the next script text and the texts on screen.
+    TextDataSTRUCT TextData;
+    // The open chat panel and object-selection panel, or null.
+    Rorivire* RorivireShell = nullptr;
+    Rorivire* ObjectSelectionRorivire = nullptr;
+    bool CalledFiveSecondThisSecond = false;
+    // The level this engine started last (0 before the first).
+    int CurrentLevel = 0;
 
 private:
     // A trap may replace the traps of its own scope while it runs (a level
@@ -279,6 +433,12 @@ private:
     // runs wait here, whole, until the outermost event returns.
     TrapDictionary CleanedOutTraps;
     int RunningEvents = 0;
+    // Counts the removals of all scheduled entries, so that the update's
+    // walk knows when a trap has emptied the list under it.
+    unsigned ScheduleResets = 0;
+    // The panel whose update is running; closing it then waits for the
+    // update to return.
+    Rorivire* UpdatingPanel = nullptr;
 };
 
 // The script engine.

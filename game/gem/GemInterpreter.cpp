@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/shell/QVstartMap.h"
 #include "platform/CRuntime.h"
 
 using G = GEM::Grammar;
@@ -532,20 +533,25 @@ GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete
 GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
 
-// Script texts, the chat panel and overlay pictures are not part of the game yet: these commands do nothing.
+// The chat panel and overlay pictures are not part of the game yet: these commands do nothing. SAY and the
+// text settings are with the update's texts (GemUpdate.cpp).
 
 GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
 {
     return Complete;
 }
-GEM::ExecutionSummary GEM::Chat_Off() { return Complete; }
+// The player is not part of the game yet: closing the panel wakes nobody.
+GEM::ExecutionSummary GEM::Chat_Off()
+{
+    Rorivire* panel = RorivireShell;
+    if (panel == nullptr) return Complete;
+    RorivireShell = nullptr;
+    if (panel != UpdatingPanel && Services().panelDelete != nullptr) Services().panelDelete(panel);
+    return Complete;
+}
 GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Say(const char*) { return Complete; }
 GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Color(Grammar::Number*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Position(Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Text_Time(Grammar::Number*) { return Complete; }
 
 // Sound, CD music and video are not part of the game yet: these commands do nothing.
 
@@ -630,12 +636,29 @@ GEM::ExecutionSummary GEM::Make_Texture_Pulse(Grammar::String*, Grammar::Number*
 }
 GEM::ExecutionSummary GEM::Turn_Flare_On_Off(Grammar::String*, Grammar::Number*) { return Complete; }
 
-// Scheduled events, the key stroke wait, level changes and the quit message are not part of the game yet:
-// these commands do nothing.
+// The seconds are truncated before they become ticks: 2.9 waits 30 ticks.
+GEM::ExecutionSummary GEM::Schedule(Grammar::String* ParameterString, Grammar::Number* NumberOfSeconds)
+{
+    int seconds = TruncateToInt(CollapseNumber(NumberOfSeconds));
+    const G::Characters* text = CollapseString(ParameterString);
+    SlipSchedule(text != nullptr ? text->CharP : nullptr, seconds);
+    return Complete;
+}
 
-GEM::ExecutionSummary GEM::Schedule(Grammar::String*, Grammar::Number*) { return Complete; }
+// A name that is not in the level table changes nothing and the trap goes
+// on; after a level change no statement of the trap runs.
+GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters* LevelFileName)
+{
+    if (LevelFileName == nullptr || LevelFileName->CharP == nullptr) return Complete;
+    int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(LevelFileName->CharP);
+    if (level < 1) return Complete;
+    Load_Level_By_Number(level, LoadContinue);
+    return NewLevelLoaded;
+}
+
+// The key stroke wait and the quit message are not part of the game yet: these commands do nothing.
+
 GEM::ExecutionSummary GEM::Get_Key_Stroke(bool) { return Complete; }
-GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Quit_Game() { return Complete; }
 
 // Accepted by the parser and doing nothing; WAIT and OPENWEB do not even evaluate their argument.

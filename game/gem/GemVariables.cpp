@@ -72,6 +72,13 @@ void GEM::SetVariable(Scope scope, const Letters& name, const Characters& text)
         dictionary->AddEntry(new Letters(name), new Variable(new Characters(text)));
 }
 
+void GEM::SetVariable(Scope scope, const char* name, float value) { SetVariable(scope, Letters(name), value); }
+
+void GEM::SetVariable(Scope scope, const char* name, const char* text)
+{
+    SetVariable(scope, Letters(name), Characters(text));
+}
+
 void GEM::ClearVariables(Scope scope)
 {
     if (VariableDictionary* dictionary = Dictionary(scope)) dictionary->RemoveAllEntries();

@@ -10,6 +10,7 @@
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/gem/Gem.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/Debug.h"
@@ -246,10 +247,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     KrTitleServices services{};
     services.installDirectory = installDirectory;
     services.loadStartupScript = loadStartupScript;
-    // The script engine has no per-pass update yet: nothing is inserted.
-    services.scriptUpdate = nullptr;
+    services.scriptUpdate = &GEM::Update;
     services.scriptEngine = &GameEngine;
     services.resetScripts = resetScripts;
+    services.openImages = QVImageManagerOpen;
+    services.drawImages = QVImageManagerDraw;
+    services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
 
     KrTitleOpenArgs start{};

@@ -1,11 +1,11 @@
 #include "game/shell/QVstartMap.h"
 
-#include <climits>
 #include <cstring>
 #include <string>
 
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTrace.h"
+#include "game/shell/MapText.h"
 #include "platform/CRuntime.h"
 #include "platform/Resources.h"
 
@@ -13,60 +13,12 @@ QVstartMap StartMap;
 
 namespace {
 
-// Longest line the sections read; the rest of a longer line is dropped.
-constexpr std::size_t LineMax = 254;
+using maptext::ReadLine;
+using maptext::StartsWithNoCase;
+using maptext::ToInt;
+using maptext::Tokens;
+
 constexpr const char* KeySeparators = " :,\n";
-
-// Reads one line with its line feed (when it has one). False at the end of
-// the file when nothing was read.
-bool ReadLine(std::FILE* file, std::string& line)
-{
-    line.clear();
-    int c;
-    while ((c = std::getc(file)) != EOF) {
-        if (line.size() < LineMax) line.push_back(static_cast<char>(c));
-        if (c == '\n') break;
-    }
-    return !line.empty() || c != EOF;
-}
-
-// strtok on a line of its own: each call yields the next token up to one
-// of the separators given, or null.
-class Tokens {
-public:
-    explicit Tokens(const std::string& line) : text(line.c_str(), line.c_str() + line.size() + 1) {}
-    const char* Next(const char* separators)
-    {
-        std::size_t end = text.size() - 1;
-        while (pos < end && std::strchr(separators, text[pos]))
-            ++pos;
-        if (pos >= end || text[pos] == '\0') return nullptr;
-        std::size_t start = pos;
-        while (pos < end && text[pos] != '\0' && !std::strchr(separators, text[pos]))
-            ++pos;
-        text[pos] = '\0';
-        if (pos < end) ++pos;
-        return &text[start];
-    }
-
-private:
-    std::string text;
-    std::size_t pos = 0;
-};
-
-// atoi, held to the 32-bit range.
-std::int32_t ToInt(const char* text)
-{
-    long value = VxStrToL(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
-bool StartsWithNoCase(const char* text, const char* prefix)
-{
-    return VxStrNICmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 bool EndsSection(const char* token)
 {
@@ -152,19 +104,7 @@ void QVstartMap::Read(const char* fileName)
 
 bool QVstartMap::FindSection(const char* name, int length)
 {
-    std::rewind(file);
-    std::string word;
-    int c = 0;
-    while (c != EOF) {
-        word.clear();
-        while ((c = std::getc(file)) != EOF && VxIsSpace(c)) {}
-        while (c != EOF && !VxIsSpace(c)) {
-            if (word.size() < 255) word.push_back(static_cast<char>(c));
-            c = std::getc(file);
-        }
-        if (!word.empty() && VxStrNICmp(word.c_str(), name, std::size_t(length)) == 0) return true;
-    }
-    return false;
+    return maptext::FindSection(file, name, std::size_t(length));
 }
 
 void QVstartMap::ReadColor()
@@ -310,13 +250,7 @@ void QVstartMap::ReadCDMusic()
 {
     if (!FindSection("CDMUSIC", 7)) return;
     std::string word;
-    int c;
-    while ((c = std::getc(file)) != EOF && VxIsSpace(c)) {}
-    while (c != EOF && !VxIsSpace(c)) {
-        if (word.size() < 32) word.push_back(static_cast<char>(c));
-        c = std::getc(file);
-    }
-    cdMusic = !word.empty() && ToInt(word.c_str()) == 1 ? 1 : 0;
+    cdMusic = maptext::ReadWord(file, word) && ToInt(word.c_str()) == 1 ? 1 : 0;
 }
 
 QVsUpSceneMgr* QVstartMap::GetStartupSceneMgr()

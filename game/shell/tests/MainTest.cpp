@@ -15,6 +15,8 @@
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/shell/QVImageManager.h"
+#include "game/shell/QVScreenSpec.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
@@ -222,6 +224,10 @@ TEST_F(MainEntry, RunsTheTitleInTheDataFolderAndEndsWithZeroWhenTheWindowCloses)
     EXPECT_EQ(g_status, want);
     EXPECT_EQ(theTitle, nullptr);
     EXPECT_EQ(theStage, nullptr);
+    // The overlay images close with the window, and the screen spec no
+    // longer points at the back buffer that went with it.
+    EXPECT_FALSE(ImageManager.IsInitialised());
+    EXPECT_EQ(ScreenSpec.GetPixelMap(), nullptr);
     EXPECT_EQ(std::filesystem::path(platform::GetCurrentDirectory()).filename(), "data");
     EXPECT_EQ(FindWindowA("Velmorro", nullptr), nullptr);
     // The host started the display the start-up map describes.

@@ -1,0 +1,63 @@
+// The script engine's part of the save game: the input is the text that
+// GEM::SerializeFrom reads. The level table holds "cave.map", whose scripts
+// exist, so that a save naming it goes down the whole level road. Reading
+// must end (failed or not) without a hang or crash; a state that was read
+// whole must be written, read and written again to the same text (each
+// reading reverses the scheduled entries, so the text comes back after two).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "game/gem/GemLevelLoad.h"
+#include "game/shell/QVstartMap.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+std::string Write(GEM& engine)
+{
+    std::ostringstream out;
+    engine.SerializeTo(out);
+    return out.str();
+}
+
+bool Read(GEM& engine, const std::string& text)
+{
+    std::istringstream in(text);
+    return static_cast<bool>(engine.SerializeFrom(in));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::PrivateSettings("gem_state");
+    fuzz::QuietDiagnostics();
+    platform::SetCurrentDirectory(fuzz::ScratchFolder("gem_state"));
+    const char startup[] = "WHEN LOADING DEFINE Boot Boot+1\n";
+    const char cave[] = "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n";
+    fuzz::WriteFile(fuzz::ScratchPath("StartUp.GEM"), reinterpret_cast<const std::uint8_t*>(startup),
+                    sizeof startup - 1);
+    fuzz::WriteFile(fuzz::ScratchPath("cave.GEM"), reinterpret_cast<const std::uint8_t*>(cave), sizeof cave - 1);
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    std::strcpy(table->mapFiles[0], "cave.map");
+    table->numMapFiles = 1;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    GEM engine;
+    if (!Read(engine, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    const std::string first = Write(engine);
+    GEM again;
+    if (!Read(again, first)) fuzz::Broken("a written state does not read back");
+    const std::string second = Write(again);
+    GEM third;
+    if (!Read(third, second)) fuzz::Broken("a written state does not read back");
+    if (Write(third) != first) fuzz::Broken("a state read twice is written otherwise");
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "game/creatures/FollowCam.h"
+
+#include "framework/KrCallJournal.h"
+#include "framework/KrForum.h"
+#include "framework/KrTitle.h"
+#include "game/world/QV3DCollMover.h"
+
+FollowCam* theHero = nullptr;
+
+FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
+                     float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
+                     float vehicleMaxFlowFieldEffect, float vehicleCameraJerkDampning,
+                     float vehicleCameraJerkSpringConst, float vehicleBankerHowMuchTilting, float walkSpeed,
+                     float runSpeed, float walkJump, float runJump, KrVector3 upDirection, float doubleThrustStr,
+                     float brakeStr, float pitchSpeed, float turnSpeed, float reboundSpeed, float fov,
+                     std::int32_t oneIfItsAJumperZeroIfItsAThruster, float ForceFieldStrength)
+    : position(position),
+      orientation(orientation),
+      startingPosition(position),
+      startingOrientation(orientation),
+      upDirection(upDirection),
+      vehicleMaxForce(vehicleMaxForce),
+      vehicleMaxTurning(vehicleMaxTurning),
+      vehicleMaxFalling(vehicleMaxFalling),
+      vehicleMaxPitching(vehicleMaxPitching),
+      vehicleMaxRising(vehicleMaxRising),
+      vehicleFriction(vehicleFriction),
+      vehicleMaxFlowFieldEffect(vehicleMaxFlowFieldEffect),
+      vehicleCameraJerkDampning(vehicleCameraJerkDampning),
+      vehicleCameraJerkSpringConst(vehicleCameraJerkSpringConst),
+      vehicleBankerHowMuchTilting(vehicleBankerHowMuchTilting),
+      fov(fov),
+      walkSpeed(walkSpeed),
+      runSpeed(runSpeed),
+      walkJump(walkJump),
+      runJump(runJump),
+      doubleThrustStr(doubleThrustStr),
+      brakeStr(brakeStr),
+      pitchSpeed(pitchSpeed),
+      turnSpeed(turnSpeed),
+      reboundSpeed(reboundSpeed),
+      ForceFieldStrength(ForceFieldStrength),
+      oneIfItsAJumperZeroIfItsAThruster(oneIfItsAJumperZeroIfItsAThruster)
+{
+    krJournalCall("FollowCam::FollowCam");
+    collisionObj = new QV3DCollMover(&this->position, &velocity, &this->orientation, static_cast<PlayerStats*>(this));
+    // The player draws into the 3D forum, made here when it does not exist.
+    forum = krRTGetForum(krRT3dForumId);
+    theHero = this;
+}
+
+// The forum belongs to the forum table, which deletes it at title close.
+FollowCam::~FollowCam()
+{
+    krJournalCall("FollowCam::~FollowCam");
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
+    delete collisionObj;
+    collisionObj = nullptr;
+    if (theHero == this) theHero = nullptr;
+}
+
+void FollowCam::Schedule()
+{
+    if (theTitle == nullptr || theTitle->scheduler == nullptr) return;
+    if (krTheActorPhase != nullptr)
+        theTitle->scheduler->insertFunc(krTheActorPhase, &Behave, this, this, 1, 1, nullptr);
+    if (krTheCameraPhase != nullptr)
+        theTitle->scheduler->insertFunc(krTheCameraPhase, &SetDelegateValues, this, this, 1, 1, nullptr);
+}
+
+void FollowCam::init()
+{
+    krJournalCall("FollowCam::init");
+    Schedule();
+    collisionObj->SetRadius(2.0f);
+    collisionObj->UpdateFromOwner();
+    setStartPos(position, orientation);
+    GoToStart();
+    lives = 4;
+}
+
+void FollowCam::setStartPos(KrVector3 where, KrRotation how)
+{
+    krJournalCall("FollowCam::setStartPos %g %g %g", where.x, where.y, where.z);
+    startingPosition = where;
+    startingOrientation = how;
+    collisionObj->UpdateFromOwner();
+}
+
+void FollowCam::GoToStart()
+{
+    krJournalCall("FollowCam::GoToStart");
+    position = startingPosition;
+    orientation = startingOrientation;
+}
+
+void FollowCam::StartIntoLevel()
+{
+    krJournalCall("FollowCam::StartIntoLevel");
+    GoToStart();
+    collisionObj->UpdateFromOwner();
+    InitPlayStats();
+}
+
+void FollowCam::Hibernate()
+{
+    krJournalCall("FollowCam::Hibernate");
+    SetLifeStatus(enHERO_SUSPENDED);
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
+}
+
+void FollowCam::deHibernate()
+{
+    krJournalCall("FollowCam::deHibernate");
+    SetLifeStatus(enHERO_ALIVE);
+    Schedule();
+}
+
+void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
+{
+    krJournalCall("FollowCam::SetWhere %g %g %g", where.x, where.y, where.z);
+    position = where;
+    orientation = how;
+    collisionObj->UpdateFromOwner();
+}
+
+void FollowCam::UpdateCursorPosition(long dx, long dy)
+{
+    krJournalCall("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
+    mouseDx = static_cast<std::int32_t>(dx);
+    mouseDy = static_cast<std::int32_t>(dy);
+}
+
+bool FollowCam::RightClickRorivireMessage(char choice)
+{
+    krJournalCall("FollowCam::RightClickRorivireMessage %c", choice);
+    return true;
+}
+
+bool FollowCam::EscRorivireMessage(char choice)
+{
+    krJournalCall("FollowCam::EscRorivireMessage %c", choice);
+    if (choice == 'B' && theTitle != nullptr) theTitle->quit = 1;
+    return true;
+}
+
+void FollowCam::DropObject(const char* name) { krJournalCall("FollowCam::DropObject %s", name ? name : "(null)"); }
+
+void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const
+{
+    cameraPosition = position;
+    orientation.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, viewDirection);
+}
+
+void FollowCam::Behave(void*) {}
+
+void FollowCam::SetDelegateValues(void*) {}

@@ -1,0 +1,102 @@
+// The player: the avatar that walks through the level and carries the 3D
+// camera. It is a framework actor and holds the player's statistics; its
+// collision body goes to the collision dispatcher, its position and
+// orientation into the save game, and its mouse input comes once per pass
+// from the DirectInput reader. theHero points at the one player.
+//
+// This is the stand-in that serves until the creatures are built: it keeps
+// the movement constants, the pose, the start pose, the life status and
+// the mouse movement of the last pass and moves nothing by itself; its
+// per-pass tasks do nothing. Every entry point the shell calls writes its
+// call to the call journal (KrCallJournal.h).
+#pragma once
+
+#include <cstdint>
+
+#include "framework/KrActor.h"
+#include "framework/KrRotation.h"
+#include "framework/KrVector.h"
+#include "game/creatures/PlayerStats.h"
+
+class KrForum;
+class QV3DCollMover;
+
+class FollowCam : public KrActor, public PlayerStats {
+public:
+    // The values of the start-up map's FOLLOWCAMSTARTUP section: the ten
+    // vehicle values, walk and run speeds and jumps, the up direction,
+    // double thrust, brake, pitch and turn speeds, rebound speed, field of
+    // view, jumper-or-thruster and force-field strength.
+    FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
+              float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
+              float vehicleMaxFlowFieldEffect, float vehicleCameraJerkDampning, float vehicleCameraJerkSpringConst,
+              float vehicleBankerHowMuchTilting, float walkSpeed, float runSpeed, float walkJump, float runJump,
+              KrVector3 upDirection, float doubleThrustStr, float brakeStr, float pitchSpeed, float turnSpeed,
+              float reboundSpeed, float fov, std::int32_t oneIfItsAJumperZeroIfItsAThruster, float ForceFieldStrength);
+    // Removes the player's tasks and deletes its collision body.
+    ~FollowCam() override;
+
+    // Schedules the player's tasks (game logic and camera), sets the
+    // collision radius to 2, takes the current pose as the start and sets
+    // four lives.
+    void init() override;
+
+    // Stores the start pose and refreshes the collision body.
+    void setStartPos(KrVector3 position, KrRotation orientation);
+    // Copies the start pose into the current one.
+    void GoToStart();
+    // Puts the player at the start and re-initialises the statistics.
+    void StartIntoLevel();
+    // Life status 4 (suspended); removes all of the player's tasks.
+    void Hibernate();
+    // Life status 0; schedules the player's tasks again.
+    void deHibernate();
+    // Sets the pose and refreshes the collision body.
+    void SetWhere(KrVector3& where, KrRotation& how);
+    // The summed mouse movement of one pass.
+    void UpdateCursorPosition(long dx, long dy);
+    // The right-click item panel's choice; true when the panel is done.
+    bool RightClickRorivireMessage(char choice);
+    // The quit prompt's choice: 'B' sets the title's quit flag; always
+    // true, so the panel closes.
+    bool EscRorivireMessage(char choice);
+    // Drops the named carried object at the player's position.
+    void DropObject(const char* name);
+
+    // The camera's position and viewing direction (the sound listener).
+    void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;
+
+    // The per-pass tasks (data: the player).
+    static void Behave(void* player);
+    static void SetDelegateValues(void* player);
+
+    KrVector3 position;
+    KrRotation orientation;
+    float nearClipping = 0.2f;
+    float farClipping = 1000.0f;
+    KrVector3 startingPosition;
+    KrRotation startingOrientation;
+    KrVector3 upDirection;
+    KrVector3 velocity{0.0f, 0.0f, 0.0f};
+
+    float vehicleMaxForce, vehicleMaxTurning, vehicleMaxFalling, vehicleMaxPitching, vehicleMaxRising;
+    float vehicleFriction, vehicleMaxFlowFieldEffect, vehicleCameraJerkDampning, vehicleCameraJerkSpringConst;
+    float vehicleBankerHowMuchTilting;
+    float fov;
+    float walkSpeed, runSpeed, walkJump, runJump, doubleThrustStr, brakeStr, pitchSpeed, turnSpeed, reboundSpeed;
+    float ForceFieldStrength;
+    std::int32_t oneIfItsAJumperZeroIfItsAThruster;
+
+    // The mouse movement of the last pass.
+    std::int32_t mouseDx = 0;
+    std::int32_t mouseDy = 0;
+
+    QV3DCollMover* collisionObj = nullptr;
+    KrForum* forum = nullptr;
+
+private:
+    void Schedule();
+};
+
+// The one player, null while none exists.
+extern FollowCam* theHero;

@@ -1,0 +1,29 @@
+#include "game/creatures/PlayerStats.h"
+
+#include "framework/KrCallJournal.h"
+#include "game/shell/SettingStorage.h"
+
+PlayerStats::PlayerStats()
+{
+    // The save information starts from the new player's counts.
+    SetSaveInfo(ammunition[0], ammunition[1], ammunition[2], lives + 1);
+}
+
+void PlayerStats::InitPlayStats()
+{
+    krJournalCall("PlayerStats::InitPlayStats");
+    currentWeapon = 0;
+    lifeStatus = enHERO_ALIVE;
+}
+
+void PlayerStats::ResetWeapons()
+{
+    krJournalCall("PlayerStats::ResetWeapons");
+    ammunition[0] = 50;
+    ammunition[1] = 0;
+    ammunition[2] = 0;
+}
+
+void PlayerStats::HideStatusImages() { krJournalCall("PlayerStats::HideStatusImages"); }
+
+void PlayerStats::ShowStatusImages() { krJournalCall("PlayerStats::ShowStatusImages"); }

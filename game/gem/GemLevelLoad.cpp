@@ -1,0 +1,273 @@
+#include "game/gem/GemLevelLoad.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "framework/KrTrace.h"
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemUpdate.h"
+#include "game/shell/QVStatus.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/Word.h"
+
+using G = GEM::Grammar;
+using Letters = G::Letters;
+using Characters = G::Characters;
+
+namespace {
+
+// Written for a level the table does not hold; matches no level.
+const char NoLevelName[] = "<none>";
+
+// Reads a store of the save game and drops it: "O", a level number and a
+// text in apostrophes, again and again, up to "X".
+bool SkipLevelStateStore(std::istream& in)
+{
+    for (;;) {
+        char mark = 0;
+        if (!(in >> mark)) return false;
+        if (mark == 'X') return true;
+        long long level = 0;
+        Word text;
+        text.Delimiter = '\'';
+        if (!(in >> level >> text)) return false;
+    }
+}
+
+// The map file name of a level of the table, or null.
+const char* MapFileName(int level)
+{
+    const QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    if (level < 1 || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) return nullptr;
+    const char* row = table->mapFiles[level - 1];
+    // A row is NUL-terminated within its bytes; one that is not is cut.
+    if (std::memchr(row, '\0', QVsUpSceneMgr::NameSize) == nullptr) return nullptr;
+    return row;
+}
+
+// The save form of a number: printf "%g", which also gives inf and nan.
+void WriteNumber(std::ostream& out, float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    out << text;
+}
+
+// A number as WriteNumber writes it: one blank-delimited word, read whole.
+bool ReadNumber(std::istream& in, float* value)
+{
+    std::string word;
+    if (!(in >> word)) return false;
+    char* end = nullptr;
+    *value = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0') {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return true;
+}
+
+// A name: a letter, then letters, digits, '.' and '_', up to the first other
+// character, which stays in the stream.
+bool ReadName(std::istream& in, std::string* name)
+{
+    using Traits = std::istream::traits_type;
+    in >> std::ws;
+    name->clear();
+    int c = in.peek();
+    if (c == Traits::eof() || !std::isalpha(c)) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    while (c != Traits::eof() && (std::isalnum(c) || c == '.' || c == '_')) {
+        name->push_back(static_cast<char>(in.get()));
+        c = in.peek();
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string GemLevelScriptName(const char* mapFileName)
+{
+    std::string name = mapFileName != nullptr ? mapFileName : "";
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return name + ".GEM";
+    return name.substr(0, dot + 1) + "GEM";
+}
+
+// Level loading
+
+void GEM::Load_Level_By_Number(int level, int loadType)
+{
+    const char* mapFile = MapFileName(level);
+    if (mapFile == nullptr) {
+        krTrace("GEM: level %d is not in the level table; not loaded.\n", level);
+        return;
+    }
+    // The row may change while the level loads; the script's name is taken
+    // first.
+    std::string scriptName = GemLevelScriptName(mapFile);
+    const GameServices& services = Services();
+    bool continuing = loadType == LoadContinue;
+    if (!continuing) {
+        Destroy();
+        if (services.clearDeviceStore) services.clearDeviceStore();
+        if (services.resetGameObjects) services.resetGameObjects();
+        AddEntriesFromFile(Global, "StartUp.GEM");
+        if (services.initShellVariables) services.initShellVariables();
+        if (services.initPlayerVariables) services.initPlayerVariables();
+    } else {
+        if (services.storeLevelState) services.storeLevelState();
+        Remove_All_Text_Entries();
+        Remove_All_Range_Polls();
+        Chat_Off();
+        Force_Off_ObjectSelectionRorivire();
+        ClearVariables(Local);
+        CleanOutTraps(Local);
+    }
+
+    CurrentLevel = level;
+    if (services.startGameLevel) services.startGameLevel(level);
+
+    Status.Print("Loading GEM...");
+    AddEntriesFromFile(Local, scriptName.c_str());
+    Loading();
+    if (continuing && services.restoreLevelState) services.restoreLevelState();
+    Status.ClearWindow();
+}
+
+// The save game
+
+std::ostream& GEM::SerializeTo(std::ostream& out)
+{
+    TransferVariablesToGEM();
+    int level = Services().currentGameLevel ? Services().currentGameLevel() : CurrentLevel;
+    const char* mapFile = MapFileName(level);
+    std::string name = mapFile != nullptr ? std::string(mapFile) : std::string();
+    name = name.substr(0, name.find('.'));
+    // A name the reader could not take for the level's own.
+    if (name.empty() || name.find_first_of(" \t\n\v\f\r") != std::string::npos) name = NoLevelName;
+    out << name << ' ';
+    SerializeVariablesTo(out);
+    SerializeMiniSMPTTo(out);
+    out << ' ';
+    if (Services().writeLevelStores)
+        Services().writeLevelStores(out);
+    else
+        out << "XX";
+    TransferVariablesFromGEM();
+    return out;
+}
+
+std::istream& GEM::SerializeFrom(std::istream& in)
+{
+    TransferVariablesToGEM();
+    Remove_All_Scheduled_Entries();
+    std::string name;
+    if (!(in >> name)) return in;
+    int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(name.c_str());
+    if (level > 0) Load_Level_By_Number(level, LoadNew);
+    // The level's LOADING traps may have scheduled entries; the saved ones
+    // replace them, as the saved variables replace what those traps set.
+    bool read = SerializeVariablesFrom(in);
+    if (read) {
+        Remove_All_Scheduled_Entries();
+        read = SerializeMiniSMPTFrom(in);
+    }
+    if (read) {
+        read = Services().readLevelStores ? Services().readLevelStores(in)
+                                          : SkipLevelStateStore(in) && SkipLevelStateStore(in);
+    }
+    if (!read) in.setstate(std::ios::failbit);
+    // What was read reaches the game even from a damaged save.
+    TransferVariablesFromGEM();
+    return in;
+}
+
+void GEM::SerializeVariablesTo(std::ostream& out)
+{
+    SerializeVariablesTo(out, Local);
+    out << ' ';
+    SerializeVariablesTo(out, Global);
+    out << ' ';
+}
+
+void GEM::SerializeVariablesTo(std::ostream& out, Scope scope)
+{
+    const VariableDictionary* variables = Dictionary(scope);
+    for (const LCell<VariableDictionary::Entry*>* cell = variables->GetEntryList().GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise()) {
+        const Letters* name = cell->GetItem()->identity;
+        const Variable* value = cell->GetItem()->definition;
+        out << "O " << (name->CharP != nullptr ? name->CharP : "") << ' ';
+        if (value->Type == Variable::Float_Variable) {
+            out << "# ";
+            WriteNumber(out, value->Float);
+        } else {
+            out << "W " << Word(value->Text != nullptr ? value->Text->CharP : nullptr);
+        }
+        out << ' ';
+    }
+    out << 'X';
+}
+
+bool GEM::SerializeVariablesFrom(std::istream& in)
+{
+    return SerializeVariablesFrom(in, Local) && SerializeVariablesFrom(in, Global);
+}
+
+bool GEM::SerializeVariablesFrom(std::istream& in, Scope scope)
+{
+    VariableDictionary* variables = Dictionary(scope);
+    variables->RemoveAllEntries();
+    for (;;) {
+        char mark = 0;
+        if (!(in >> mark)) return false;
+        if (mark == 'X') return true;
+        std::string name;
+        char kind = 0;
+        if (!ReadName(in, &name) || !(in >> kind)) return false;
+        if (kind == '#') {
+            float value = 0.0f;
+            if (!ReadNumber(in, &value)) return false;
+            variables->AddEntry(new Letters(name.c_str()), new Variable(value));
+        } else if (kind == 'W') {
+            Word text;
+            if (!GemReadQuotedWord(in, &text)) return false;
+            auto* characters = text.IsNull() ? nullptr : new Characters(text);
+            variables->AddEntry(new Letters(name.c_str()), new Variable(characters));
+        } else {
+            in.setstate(std::ios::failbit);
+            return false;
+        }
+    }
+}
+
+void GEM::SerializeMiniSMPTTo(std::ostream& out)
+{
+    for (const LCell<MiniSMPT*>* cell = ScheduleList.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        out << "O ";
+        cell->GetItem()->SerializeTo(out);
+        out << ' ';
+    }
+    out << 'X';
+}
+
+bool GEM::SerializeMiniSMPTFrom(std::istream& in)
+{
+    for (;;) {
+        char mark = 0;
+        if (!(in >> mark)) return false;
+        if (mark == 'X') return true;
+        auto entry = std::make_unique<MiniSMPT>("", 0);
+        if (!entry->SerializeFrom(in)) return false;
+        ScheduleList.AddAtHead(entry.release());
+    }
+}

@@ -1,0 +1,29 @@
+// Level loading and the engine's part of the save game.
+//
+// Every level starts through GEM::Load_Level_By_Number: a new game resets
+// the engine and reads "StartUp.GEM" again; a level change from a script
+// keeps the global traps, variables, bindings and scheduled entries. The
+// level itself is started by the scene manager, and only then is the
+// level's script file, named after its map file with the extension "GEM",
+// read into the local scope and LOADING raised.
+//
+// The save text, blank-separated, in this order:
+//   the current level's map file name up to its first '.' ("<none>" when
+//   there is no such level);
+//   the local variables, then the global ones, each as "O", the name and
+//   the value ("# " and a number, or "W " and a quoted text, "<NULL>" for
+//   an absent one), then "X";
+//   the scheduled entries, oldest first, each as "O", the count of ticks
+//   still to wait and the text quoted, then "X";
+//   the device store and the creature store, each as entries and an "X".
+// Reading puts the scheduled entries back in reverse order, as the game
+// always has.
+#pragma once
+
+#include <string>
+
+#include "game/gem/Gem.h"
+
+// The script file of a level map file name: everything after the first '.'
+// replaced by "GEM"; a name without a '.' gets ".GEM".
+std::string GemLevelScriptName(const char* mapFileName);

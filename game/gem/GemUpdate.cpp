@@ -1,0 +1,310 @@
+#include "game/gem/GemUpdate.h"
+
+#include <climits>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "framework/KrVector.h"
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemScriptFile.h"
+#include "game/shell/QvText.h"
+#include "game/shell/Word.h"
+#include "platform/CRuntime.h"
+
+using G = GEM::Grammar;
+
+// MiniSMPT
+
+GEM::MiniSMPT::MiniSMPT(const char* text, std::int32_t frames)
+    : FramesToCompletion(frames), EventCharacters(text != nullptr ? text : "")
+{}
+
+bool GEM::MiniSMPT::Tick()
+{
+    if (FramesToCompletion > INT32_MIN) --FramesToCompletion;
+    return Done();
+}
+
+void GEM::MiniSMPT::SerializeTo(std::ostream& out) const
+{
+    out << FramesToCompletion << ' ' << Word(EventCharacters.CharP);
+}
+
+bool GemReadQuotedWord(std::istream& in, Word* word)
+{
+    in >> std::ws;
+    if (in.peek() != static_cast<unsigned char>(word->Delimiter)) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return static_cast<bool>(in >> *word);
+}
+
+bool GEM::MiniSMPT::SerializeFrom(std::istream& in)
+{
+    long long frames = 0;
+    if (!(in >> frames)) return false;
+    if (frames < INT32_MIN || frames > INT32_MAX) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    Word text;
+    if (!GemReadQuotedWord(in, &text)) return false;
+    FramesToCompletion = static_cast<std::int32_t>(frames);
+    delete[] EventCharacters.CharP;
+    EventCharacters.CharP = nullptr;
+    const char* chars = text.IsNull() ? "" : static_cast<const char*>(text);
+    EventCharacters.CharP = new char[std::strlen(chars) + 1];
+    std::strcpy(EventCharacters.CharP, chars);
+    return true;
+}
+
+// Script texts
+
+GEM::TextDataSTRUCT::IdentifiableText::~IdentifiableText() { delete Text; }
+
+// The update
+
+void GEM::Update(void* engine)
+{
+    if (engine == nullptr) return;
+    GEM& gem = *static_cast<GEM*>(engine);
+    gem.RetirePanel(&gem.RorivireShell);
+    gem.RetirePanel(&gem.ObjectSelectionRorivire);
+    gem.RunScheduledEntries();
+    gem.CheckFiveSecond();
+    gem.PollRanges();
+}
+
+// A panel that reports itself finished is deleted. One that was closed
+// while its own update ran (its choice closed it) is deleted now.
+void GEM::RetirePanel(Rorivire** slot)
+{
+    Rorivire* panel = *slot;
+    if (panel == nullptr || Services().panelUpdate == nullptr) return;
+    UpdatingPanel = panel;
+    bool finished = Services().panelUpdate(panel);
+    UpdatingPanel = nullptr;
+    if (!finished && *slot == panel) return;
+    if (*slot == panel) *slot = nullptr;
+    if (Services().panelDelete != nullptr) Services().panelDelete(panel);
+}
+
+void GEM::Force_Off_ObjectSelectionRorivire()
+{
+    Rorivire* panel = ObjectSelectionRorivire;
+    if (panel == nullptr) return;
+    ObjectSelectionRorivire = nullptr;
+    // Deleted by the update once the panel's own update has returned.
+    if (panel == UpdatingPanel) return;
+    if (Services().panelDelete != nullptr) Services().panelDelete(panel);
+}
+
+// Each entry is ticked once per pass, from the oldest; a due entry is taken
+// out of the list and raised. Entries that the traps append are ticked in
+// the same walk but raised no earlier than the next pass, so that a trap
+// which schedules its own event again without delay cannot hold the pass
+// for ever. A trap that empties the list (a new game) ends the walk.
+void GEM::RunScheduledEntries()
+{
+    std::size_t waiting = ScheduleList.GetSize();
+    std::size_t visited = 0;
+    LCell<MiniSMPT*>* before = nullptr;
+    LCell<MiniSMPT*>* cell = ScheduleList.GetHead();
+    while (cell != nullptr) {
+        bool appended = visited++ >= waiting;
+        if (!cell->GetItem()->Tick() || appended) {
+            before = cell;
+            cell = cell->GetCellTailwise();
+            continue;
+        }
+        std::unique_ptr<MiniSMPT> due(cell->GetItem());
+        ScheduleList.Remove(cell);
+        unsigned resets = ScheduleResets;
+        Scheduled(due->EventCharacters.CharP);
+        if (resets != ScheduleResets) return;
+        cell = before != nullptr ? before->GetCellTailwise() : ScheduleList.GetHead();
+    }
+}
+
+void GEM::SlipSchedule(const char* text, int seconds)
+{
+    long long ticks = static_cast<long long>(seconds) * TicksPerSecond;
+    if (ticks > INT32_MAX) ticks = INT32_MAX;
+    if (ticks < INT32_MIN) ticks = INT32_MIN;
+    ScheduleList.AddAtTail(new MiniSMPT(text, static_cast<std::int32_t>(ticks)));
+}
+
+void GEM::Remove_All_Scheduled_Entries()
+{
+    ++ScheduleResets;
+    LCell<MiniSMPT*>* cell = ScheduleList.GetHead();
+    while (cell != nullptr) {
+        delete cell->GetItem();
+        cell = ScheduleList.Remove(cell);
+    }
+}
+
+void GEM::CheckFiveSecond()
+{
+    long long now = Services().calendarSeconds != nullptr ? Services().calendarSeconds() : crt::time();
+    if (now % 5 != 0) {
+        CalledFiveSecondThisSecond = false;
+        return;
+    }
+    if (CalledFiveSecondThisSecond) return;
+    CalledFiveSecondThisSecond = true;
+    Five_Second();
+}
+
+// Every poll against every game object of its name. The lists are walked by
+// position, so that traps which add or remove entries or objects leave the
+// walk on solid ground; a trap that loads a level ends the pass.
+void GEM::PollRanges()
+{
+    const GameServices& services = Services();
+    if (services.gameObjectAt == nullptr || services.playerPosition == nullptr) return;
+    KrVector3 player{0.0f, 0.0f, 0.0f};
+    if (!services.playerPosition(&player)) return;
+    for (std::size_t index = 0;; ++index) {
+        LCell<RangePollEntry*>* cell = RangePollList.GetHead();
+        for (std::size_t i = 0; i < index && cell != nullptr; ++i)
+            cell = cell->GetCellTailwise();
+        if (cell == nullptr) return;
+        for (int object = 0;; ++object) {
+            const char* name = nullptr;
+            KrVector3 position{0.0f, 0.0f, 0.0f};
+            if (!services.gameObjectAt(object, &name, &position)) break;
+            RangePollEntry* entry = cell->GetItem();
+            if (name == nullptr || entry->ObjectName.CharP == nullptr || std::strcmp(name, entry->ObjectName.CharP) != 0)
+                continue;
+            KrVector3 difference{player.x - position.x, player.y - position.y, player.z - position.z};
+            float distance = difference.approxLength();
+            // Copies: the trap may free the entry.
+            std::string objectName = entry->ObjectName.CharP;
+            float range = entry->Range;
+            if (distance >= range) {
+                if (!entry->Inside) continue;
+                if (Exit_Range(objectName.c_str(), range) == NewLevelLoaded) return;
+            } else {
+                if (entry->Inside) continue;
+                if (Enter_Range(objectName.c_str(), range) == NewLevelLoaded) return;
+            }
+            // The trap may have removed the entry: the walk ends then.
+            LCell<RangePollEntry*>* check = RangePollList.GetHead();
+            for (std::size_t i = 0; i < index && check != nullptr; ++i)
+                check = check->GetCellTailwise();
+            if (check != cell) return;
+            entry->Inside = distance < range;
+        }
+    }
+}
+
+// Script texts
+
+void GEM::SlipSay(const char* text) { Say(text); }
+
+void GEM::Remove_All_Text_Entries()
+{
+    LCell<TextDataSTRUCT::IdentifiableText*>* cell = TextData.Text.GetHead();
+    while (cell != nullptr) {
+        delete cell->GetItem();
+        cell = TextData.Text.Remove(cell);
+    }
+}
+
+// The newest text with that identifier.
+void GEM::RemoveText(char identifier)
+{
+    for (LCell<TextDataSTRUCT::IdentifiableText*>* cell = TextData.Text.GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise()) {
+        if (cell->GetItem()->Identifier != identifier) continue;
+        delete cell->GetItem();
+        TextData.Text.Remove(cell);
+        return;
+    }
+}
+
+// Line by line; each new line goes below every text it would overlap and
+// is taken off by a scheduled entry after the text time.
+GEM::ExecutionSummary GEM::Say(const char* Lines)
+{
+    if (Lines == nullptr) return Complete;
+    if (RorivireShell != nullptr) {
+        if (Services().panelAddText != nullptr) Services().panelAddText(RorivireShell, Lines);
+        return Complete;
+    }
+    const char* line = Lines;
+    while (*line != '\0') {
+        const char* end = std::strchr(line, '\n');
+        std::string text = end != nullptr ? std::string(line, end) : std::string(line);
+        auto item = std::make_unique<QvText>();
+        item->SetText(text.c_str());
+        item->SetColor(static_cast<std::uint32_t>(TextData.NextR), static_cast<std::uint32_t>(TextData.NextG),
+                       static_cast<std::uint32_t>(TextData.NextB));
+        item->Show(true);
+        item->SetMarquee(false);
+        float height = item->GetHeight();
+        float y = TextData.NextY;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (LCell<TextDataSTRUCT::IdentifiableText*>* cell = TextData.Text.GetHead(); cell != nullptr;
+                 cell = cell->GetCellTailwise()) {
+                const QvText* other = cell->GetItem()->Text;
+                if (y + height >= other->GetY() && y <= other->GetBottom()) {
+                    y = other->GetBottom() + 0.000001f;
+                    moved = true;
+                }
+            }
+        }
+        item->SetPosition(TextData.NextX, y);
+        TextData.NextY = item->GetBottom() + 0.000001f;
+        char identifier = TextData.NextChar;
+        TextData.Text.AddAtHead(new TextDataSTRUCT::IdentifiableText(identifier, item.release()));
+        const char removal[] = {'W', 'I', 'L', 'D', 'D', 'E', 'S', 'T', 'T', 'E', 'X', 'T', identifier, '\0'};
+        SlipSchedule(removal, TruncateToInt(TextData.NextDur));
+        TextData.NextChar = static_cast<char>(static_cast<unsigned char>(identifier) == 255 ? 1 : identifier + 1);
+        if (end == nullptr) break;
+        line = end + 1;
+    }
+    return Complete;
+}
+
+// The settings of the next texts; colours are kept as given, unclamped.
+GEM::ExecutionSummary GEM::Text_Color(Grammar::Number* Red, Grammar::Number* Green, Grammar::Number* Blue)
+{
+    TextData.NextR = TruncateToInt(CollapseNumber(Red));
+    TextData.NextG = TruncateToInt(CollapseNumber(Green));
+    TextData.NextB = TruncateToInt(CollapseNumber(Blue));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Text_Position(Grammar::Number* X, Grammar::Number* Y)
+{
+    TextData.NextX = CollapseNumber(X);
+    TextData.NextY = CollapseNumber(Y);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Text_Time(Grammar::Number* Time)
+{
+    TextData.NextDur = CollapseNumber(Time);
+    return Complete;
+}
+
+// The object-selection panel
+
+void GEM::ObjectSelected(char letter)
+{
+    std::string name;
+    if (Services().itemNameForOption != nullptr)
+        name = Services().itemNameForOption(letter);
+    else if (letter == 'z')
+        name = "<none>";
+    SetVariable(Local, "OBJECTPICKED", name.c_str());
+    Object_Picked();
+    Force_Off_ObjectSelectionRorivire();
+}

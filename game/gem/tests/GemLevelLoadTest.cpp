@@ -1,0 +1,421 @@
+#include "game/gem/GemLevelLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemScriptFile.h"
+#include "game/gem/GemUpdate.h"
+#include "game/gem/tests/ScriptFiles.h"
+#include "game/shell/QVstartMap.h"
+
+namespace {
+
+using Letters = GEM::Grammar::Letters;
+
+class Engine : public GEM {
+public:
+    using GEM::GlobalTraps;
+    using GEM::LocalTraps;
+    using GEM::RangePollList;
+    using GEM::ScheduleList;
+
+    const Variable* Find(const char* name) { return GetVariable(Letters(name)); }
+    float Number(const char* name)
+    {
+        const Variable* variable = Find(name);
+        if (variable == nullptr || variable->Type != Variable::Float_Variable) return -1.0f;
+        return variable->Float;
+    }
+    std::string Text(const char* name)
+    {
+        const Variable* variable = Find(name);
+        if (variable == nullptr || variable->Type != Variable::Characters_Variable) return "(not a text)";
+        return variable->Text != nullptr ? variable->Text->CharP : "(absent)";
+    }
+    std::string Schedule()
+    {
+        std::string list;
+        for (LCell<MiniSMPT*>* cell = ScheduleList.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            list += std::string(cell->GetItem()->EventCharacters.CharP) + ":" +
+                    std::to_string(cell->GetItem()->FramesToCompletion) + " ";
+        return list;
+    }
+};
+
+// What the engine asks of the game, journalled with what the engine holds
+// at that moment.
+struct Game {
+    static inline std::vector<std::string> journal;
+    static inline Engine* engine = nullptr;
+    static inline int current = 0;
+
+    static std::string Traps()
+    {
+        return " (global " + std::to_string(engine->GlobalTraps.GetEntryList().GetSize()) + ", local " +
+               std::to_string(engine->LocalTraps.GetEntryList().GetSize()) + ")";
+    }
+    static void Start(int level)
+    {
+        current = level;
+        journal.push_back("start level " + std::to_string(level) + Traps());
+    }
+    static int Current() { return current; }
+    static void ResetObjects() { journal.push_back("reset objects"); }
+    static void ClearDevices() { journal.push_back("clear devices"); }
+    static void Store() { journal.push_back("store level" + Traps()); }
+    static void Restore() { journal.push_back("restore level" + Traps()); }
+    // As the shell does: its variables, then LOADING with the global traps
+    // alone.
+    static void ShellVariables()
+    {
+        journal.push_back("shell variables" + Traps());
+        engine->SetVariable(GEM::Global, "SCREENTYPE", "headless");
+        engine->Loading();
+    }
+    static void PlayerVariables() { journal.push_back("player variables"); }
+
+    static GEM::GameServices Services()
+    {
+        GEM::GameServices services;
+        services.startGameLevel = &Start;
+        services.currentGameLevel = &Current;
+        services.resetGameObjects = &ResetObjects;
+        services.clearDeviceStore = &ClearDevices;
+        services.storeLevelState = &Store;
+        services.restoreLevelState = &Restore;
+        services.initShellVariables = &ShellVariables;
+        services.initPlayerVariables = &PlayerVariables;
+        return services;
+    }
+};
+
+class GemLevelLoad : public ScriptFiles {
+protected:
+    void SetUp() override
+    {
+        ScriptFiles::SetUp();
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        const char* rows[] = {"cave.map", "hall.map", "crypt.map"};
+        for (int i = 0; i < 3; ++i)
+            std::strcpy(table->mapFiles[i], rows[i]);
+        table->numMapFiles = 3;
+        Write("StartUp.GEM",
+              "WHEN LOADING DEFINE Boot Boot+1\n"
+              "WHEN PICKUP key BEGIN LOADLEVEL hall DEFINE After 1 END\n"
+              "WHEN PICKUP stone BEGIN LOADLEVEL nowhere DEFINE After 1 END\n");
+        Write("cave.GEM",
+              "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n"
+              "WHEN ENTERRANGE well 5 DEFINE Wet 1\n");
+        Write("hall.GEM",
+              "WHEN LOADING TEMPDEFINE InHall 1\n"
+              "WHEN PICKUP door LOADLEVEL CAVE\n");
+        Game::journal.clear();
+        Game::engine = &engine;
+        Game::current = 0;
+        GEM::GameServices services = Game::Services();
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        GEM::SetGameServices(nullptr);
+        Game::engine = nullptr;
+        StartMap.Release();
+        ScriptFiles::TearDown();
+    }
+
+    Engine engine;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST_F(GemLevelLoad, ScriptFilesAreNamedAfterTheMapFile)
+{
+    struct Case {
+        const char* map;
+        const char* script;
+    } cases[] = {{"cave.map", "cave.GEM"}, {"a.b.map", "a.GEM"}, {"tower", "tower.GEM"}, {".map", ".GEM"}, {"", ".GEM"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GemLevelScriptName(c.map), c.script) << c.map;
+}
+
+// A new game: everything goes, "StartUp.GEM" is read again, the shell's and
+// the player's variables are set, the level is started with no level traps,
+// and then the level's file is read and LOADING raised.
+TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterTheLevel)
+{
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "hall.GEM"));
+    engine.SetVariable(GEM::Global, "Old", 1.0f);
+    engine.SetVariable(GEM::Local, "Here", 1.0f);
+    engine.SlipSchedule("pending", 10);
+    engine.SlipSay("on screen");
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    EXPECT_EQ(Game::journal, (Journal{"clear devices", "reset objects", "shell variables (global 3, local 0)",
+                                      "player variables", "start level 1 (global 3, local 0)"}));
+    EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
+    EXPECT_EQ(engine.Number("InCave"), 1.0f);
+    // LOADING twice: once with only the global traps, once passed down.
+    EXPECT_EQ(engine.Number("Boot"), 2.0f);
+    EXPECT_EQ(engine.Text("SCREENTYPE"), "headless");
+    EXPECT_EQ(engine.Find("Old"), nullptr);
+    EXPECT_EQ(engine.Find("Here"), nullptr);
+    // The text's removal was a scheduled entry too; the level's LOADING made
+    // one.
+    EXPECT_EQ(engine.Schedule(), "drip:15 ");
+    EXPECT_EQ(engine.RangePollList.GetSize(), 1u);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A level change from a script stores the level it leaves, keeps the global
+// state (the changed "StartUp.GEM" is not read), and ends the trap.
+TEST_F(GemLevelLoad, ALevelChangeFromAScriptKeepsTheGlobalState)
+{
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    Write("StartUp.GEM", "WHEN LOADING DEFINE Reread 1\n");
+    engine.SetVariable(GEM::Global, "Kept", 7.0f);
+    engine.SetVariable(GEM::Local, "Here", 1.0f);
+    engine.SlipSchedule("pending", 10);
+    Game::journal.clear();
+    engine.Pickup("key");
+    EXPECT_EQ(Game::journal, (Journal{"store level (global 3, local 2)", "start level 2 (global 3, local 0)",
+                                      "restore level (global 3, local 2)"}));
+    EXPECT_EQ(engine.Find("After"), nullptr) << "the trap goes no further";
+    EXPECT_EQ(engine.Number("Kept"), 7.0f);
+    EXPECT_EQ(engine.Find("Here"), nullptr);
+    EXPECT_EQ(engine.Find("InCave"), nullptr);
+    EXPECT_EQ(engine.Number("InHall"), 1.0f);
+    EXPECT_EQ(engine.Find("Reread"), nullptr);
+    EXPECT_EQ(engine.Number("Boot"), 2.0f) << "the hall's LOADING hides the global one";
+    EXPECT_EQ(engine.Schedule(), "drip:15 pending:150 ");
+    EXPECT_TRUE(engine.RangePollList.IsEmpty());
+
+    // And back, by a name in another case.
+    Game::journal.clear();
+    engine.Pickup("door");
+    EXPECT_EQ(Game::journal, (Journal{"store level (global 3, local 2)", "start level 1 (global 3, local 0)",
+                                      "restore level (global 3, local 2)"}));
+    EXPECT_EQ(engine.Number("InCave"), 1.0f);
+    EXPECT_EQ(engine.Number("Boot"), 3.0f);
+    EXPECT_EQ(engine.RangePollList.GetSize(), 1u);
+}
+
+TEST_F(GemLevelLoad, ANameOutsideTheTableLetsTheTrapGoOn)
+{
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    Game::journal.clear();
+    engine.Pickup("stone");
+    EXPECT_TRUE(Game::journal.empty());
+    EXPECT_EQ(engine.Number("After"), 1.0f);
+}
+
+// Level numbers index the level table: anything outside it changes nothing.
+TEST_F(GemLevelLoad, ALevelOutsideTheTableIsRefused)
+{
+    engine.SetVariable(GEM::Global, "Kept", 7.0f);
+    for (int level : {0, -1, 4, 255, 256, 100000}) {
+        for (int type : {GEM::LoadNew, GEM::LoadContinue}) {
+            engine.Load_Level_By_Number(level, type);
+            EXPECT_TRUE(Game::journal.empty()) << level;
+            EXPECT_EQ(engine.Number("Kept"), 7.0f) << level;
+        }
+    }
+}
+
+// A level without a script runs without level traps; the reader has said so.
+TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
+{
+    engine.Load_Level_By_Number(3, 7);  // any type but 2 is a new game
+    EXPECT_EQ(Game::journal.back(), "start level 3 (global 3, local 0)");
+    EXPECT_TRUE(engine.LocalTraps.GetEntryList().IsEmpty());
+    EXPECT_EQ(engine.Number("Boot"), 2.0f);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("No Gem File for this level."), std::string::npos) << warnings[0];
+}
+
+// The save text
+
+std::string Save(GEM& gem)
+{
+    std::ostringstream out;
+    gem.SerializeTo(out);
+    return out.str();
+}
+
+TEST_F(GemLevelLoad, TheScriptStateIsSavedAsText)
+{
+    GEM::SetGameServices(nullptr);
+    Engine saved;
+    saved.SetVariable(GEM::Local, "N", 3.0f);
+    saved.SetVariable(GEM::Global, "DOORSTATE", "open");
+    saved.SlipSchedule("DOORTIMER", 3);
+    EXPECT_EQ(Save(saved), "<none> O N # 3 X O DOORSTATE W \"open\" X O 45 \"DOORTIMER\" X XX");
+    GEM::GameServices services = Game::Services();
+    GEM::SetGameServices(&services);
+    Game::current = 1;
+    EXPECT_EQ(Save(saved), "cave O N # 3 X O DOORSTATE W \"open\" X O 45 \"DOORTIMER\" X XX");
+    Game::current = 2;
+    EXPECT_EQ(Save(saved).substr(0, 7), "hall O ");
+    EXPECT_TRUE(Game::journal.empty());
+}
+
+// Reading a save starts its level as a new game (both LOADING events run)
+// and then puts the variables and entries back over what the traps set.
+TEST_F(GemLevelLoad, ASavedStateReadsBackIntoItsLevel)
+{
+    Game::current = 1;
+    Engine saved;
+    saved.SetVariable(GEM::Local, "InCave", 5.0f);
+    saved.SetVariable(GEM::Global, "Boot", 9.0f);
+    saved.SetVariable(GEM::Global, "DOORSTATE", "open");
+    saved.SlipSchedule("DOORTIMER", 3);
+    const std::string text = Save(saved);
+
+    std::istringstream in(text);
+    EXPECT_TRUE(engine.SerializeFrom(in));
+    EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+    EXPECT_EQ(Game::journal.back(), "start level 1 (global 3, local 0)");
+    EXPECT_EQ(engine.Number("InCave"), 5.0f);
+    EXPECT_EQ(engine.Number("Boot"), 9.0f);
+    EXPECT_EQ(engine.Text("DOORSTATE"), "open");
+    EXPECT_EQ(engine.Find("SCREENTYPE"), nullptr) << "the saved globals replace all of them";
+    EXPECT_EQ(engine.Schedule(), "DOORTIMER:45 ") << "the saved entries replace the LOADING trap's";
+    EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
+    EXPECT_EQ(Save(engine), text);
+}
+
+TEST_F(GemLevelLoad, LevelNamesAreMatchedWithoutCaseAndAnUnknownOneLoadsNoLevel)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+    } cases[] = {{"CAVE", "start level 1 (global 3, local 0)"}, {"Hall", "start level 2 (global 3, local 0)"},
+                 {"nowhere", nullptr}, {"<none>", nullptr}};
+    for (const Case& c : cases) {
+        Game::journal.clear();
+        Engine reader;
+        Game::engine = &reader;
+        reader.SetVariable(GEM::Global, "Old", 1.0f);
+        std::istringstream in(std::string(c.name) + " O L # 1 X O G # 2 X X XX");
+        EXPECT_TRUE(reader.SerializeFrom(in)) << c.name;
+        if (c.start != nullptr)
+            EXPECT_EQ(Game::journal.back(), c.start) << c.name;
+        else
+            EXPECT_TRUE(Game::journal.empty()) << c.name;
+        EXPECT_EQ(reader.Number("L"), 1.0f);
+        EXPECT_EQ(reader.Number("G"), 2.0f);
+        EXPECT_EQ(reader.Find("Old"), nullptr);
+    }
+    Game::engine = &engine;
+}
+
+// Every value survives: numbers in "%g" form (with infinities and NaN),
+// empty texts, absent ones ("<NULL>"), texts with blanks and line ends.
+TEST_F(GemLevelLoad, ValuesOfEveryKindReadBack)
+{
+    GEM::SetGameServices(nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float numbers[] = {0.0f, -2.5f, 0.1f, 123456.0f, 1e20f, -1e-7f, inf, -inf};
+    Engine saved;
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        saved.SetVariable(GEM::Global, ("N" + std::to_string(i)).c_str(), numbers[i]);
+    saved.SetVariable(GEM::Global, "NotANumber", std::nanf(""));
+    saved.SetVariable(GEM::Local, "Empty", "");
+    saved.SetVariable(GEM::Local, "Lines", "two words\nand a line");
+    saved.SetVariable(GEM::Local, Letters("Absent"), GEM::Grammar::Characters(nullptr));
+    const std::string text = Save(saved);
+    EXPECT_NE(text.find("O Absent W \"<NULL>\" "), std::string::npos) << text;
+    EXPECT_NE(text.find("O N4 # 1e+20 "), std::string::npos) << text;
+
+    Engine reader;
+    std::istringstream in(text);
+    ASSERT_TRUE(reader.SerializeFrom(in)) << text;
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const float read = reader.Number(("N" + std::to_string(i)).c_str());
+        if (std::isinf(numbers[i]))
+            EXPECT_EQ(read, numbers[i]) << i;
+        else
+            EXPECT_NEAR(read, numbers[i], std::fabs(numbers[i]) * 1e-6f) << i;
+    }
+    EXPECT_TRUE(std::isnan(reader.Number("NotANumber")));
+    EXPECT_EQ(reader.Text("Empty"), "");
+    EXPECT_EQ(reader.Text("Lines"), "two words\nand a line");
+    EXPECT_EQ(reader.Text("Absent"), "(absent)");
+    EXPECT_EQ(Save(reader), text);
+}
+
+// Entries come back at the head of the list: each restore reverses them.
+TEST_F(GemLevelLoad, EachRestoreReversesTheScheduledEntries)
+{
+    GEM::SetGameServices(nullptr);
+    Engine first;
+    first.SlipSchedule("a", 2);
+    first.SlipSchedule("b", 2);
+    first.SlipSchedule("c", 0);
+    Engine second;
+    std::istringstream once(Save(first));
+    ASSERT_TRUE(second.SerializeFrom(once));
+    EXPECT_EQ(second.Schedule(), "c:0 b:30 a:30 ");
+    Engine third;
+    std::istringstream twice(Save(second));
+    ASSERT_TRUE(third.SerializeFrom(twice));
+    EXPECT_EQ(third.Schedule(), "a:30 b:30 c:0 ");
+}
+
+// A save cut anywhere, or damaged, is an error: the stream fails, nothing
+// hangs, and what was read before the damage stays.
+TEST_F(GemLevelLoad, ACutSaveFailsAtEveryByte)
+{
+    GEM::SetGameServices(nullptr);
+    Engine saved;
+    saved.SetVariable(GEM::Local, "N", 3.0f);
+    saved.SetVariable(GEM::Local, "Say", "two words");
+    saved.SetVariable(GEM::Global, "DOORSTATE", "open");
+    saved.SlipSchedule("DOORTIMER", 3);
+    saved.SlipSchedule("RORIVIRESELECTEDyes", 0);
+    std::string text = Save(saved);
+    text.replace(0, 6, "cave");
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        Engine reader;
+        std::istringstream in(text.substr(0, length));
+        EXPECT_FALSE(reader.SerializeFrom(in)) << length << ": " << text.substr(0, length);
+    }
+    Engine reader;
+    std::istringstream whole(text);
+    EXPECT_TRUE(reader.SerializeFrom(whole));
+}
+
+TEST_F(GemLevelLoad, ADamagedSaveFails)
+{
+    GEM::SetGameServices(nullptr);
+    const char* damaged[] = {
+        "x O N ? 3 X X X XX",                       // no such kind
+        "x O N # three X X X XX",                   // not a number
+        "x O N # 3x X X X XX",                      // not only a number
+        "x O 9N # 3 X X X XX",                      // not a name
+        "x O N W open X X X XX",                    // an unquoted text
+        "x O N W \"open X X X XX",                  // an unclosed one
+        "x X X O 99999999999 \"a\" X XX",           // a count beyond 32 bits
+        "x X X O five \"a\" X XX",                  // not a count
+        "x X X O 5 a X XX",                         // an unquoted event
+        "x X X X O 1 'cave state' O 2 'open X",     // a store cut in its text
+        "x X X X O one 'state' X X",                // a store's level
+    };
+    for (const char* text : damaged) {
+        Engine reader;
+        std::istringstream in(text);
+        EXPECT_FALSE(reader.SerializeFrom(in)) << text;
+    }
+    // Read up to the damage: the local scope is there.
+    Engine reader;
+    std::istringstream in("x O Kept # 1 X O G ? X X XX");
+    EXPECT_FALSE(reader.SerializeFrom(in));
+    EXPECT_EQ(reader.Number("Kept"), 1.0f);
+}
+
+}  // namespace

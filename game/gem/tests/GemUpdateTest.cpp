@@ -1,0 +1,327 @@
+#include "game/gem/GemUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/KrVector.h"
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemScriptFile.h"
+#include "game/gem/tests/ScriptFiles.h"
+#include "game/shell/QvText.h"
+
+namespace {
+
+using Letters = GEM::Grammar::Letters;
+
+class Engine : public GEM {
+public:
+    using GEM::ObjectSelectionRorivire;
+    using GEM::RangePollList;
+    using GEM::ScheduleList;
+    using GEM::TextData;
+
+    float Number(const char* name)
+    {
+        Variable* variable = GetVariable(Letters(name));
+        if (variable == nullptr || variable->Type != Variable::Float_Variable) return 0.0f;
+        return variable->Float;
+    }
+    std::string Text(const char* name)
+    {
+        Variable* variable = GetVariable(Letters(name));
+        if (variable == nullptr || variable->Type != Variable::Characters_Variable || variable->Text == nullptr)
+            return "(none)";
+        return variable->Text->CharP;
+    }
+    void Pass() { Update(this); }
+    // The pass (1-based) on which the variable first reached the value.
+    int PassesUntil(const char* name, float value, int limit)
+    {
+        for (int pass = 1; pass <= limit; ++pass) {
+            Pass();
+            if (Number(name) >= value) return pass;
+        }
+        return 0;
+    }
+};
+
+// The game the update sees: the calendar clock, the game objects and the
+// player's position are the test's.
+struct World {
+    static inline long long seconds = 1;
+    static inline KrVector3 player{100.0f, 0.0f, 0.0f};
+    static inline std::vector<std::pair<std::string, KrVector3>> objects;
+
+    static long long Seconds() { return seconds; }
+    static bool Player(KrVector3* position)
+    {
+        *position = player;
+        return true;
+    }
+    static bool Object(int index, const char** name, KrVector3* position)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= objects.size()) return false;
+        *name = objects[index].first.c_str();
+        *position = objects[index].second;
+        return true;
+    }
+};
+
+class GemUpdate : public ScriptFiles {
+protected:
+    void SetUp() override
+    {
+        ScriptFiles::SetUp();
+        World::seconds = 1;
+        World::player = KrVector3{100.0f, 0.0f, 0.0f};
+        World::objects.clear();
+        GEM::GameServices services;
+        services.calendarSeconds = &World::Seconds;
+        services.playerPosition = &World::Player;
+        services.gameObjectAt = &World::Object;
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        GEM::SetGameServices(nullptr);
+        ScriptFiles::TearDown();
+    }
+};
+
+// Seconds become 15 passes each; nothing positive is due before its time and
+// nothing at all before the next pass.
+TEST_F(GemUpdate, AScheduledEntryRaisesItsTextOnThePassItFallsDue)
+{
+    Write("level.gem", "WHEN SCHEDULED \"ding\" DEFINE Rung Rung+1\n");
+    struct Case {
+        int seconds;
+        int pass;
+    } cases[] = {{0, 1}, {2, 30}, {1, 15}, {-4, 1}};
+    for (const Case& c : cases) {
+        Engine engine;
+        ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+        engine.SlipSchedule("ding", c.seconds);
+        EXPECT_EQ(engine.PassesUntil("Rung", 1.0f, 100), c.pass) << c.seconds;
+        for (int i = 0; i < 50; ++i)
+            engine.Pass();
+        EXPECT_EQ(engine.Number("Rung"), 1.0f) << "raised once, " << c.seconds;
+        EXPECT_TRUE(engine.ScheduleList.IsEmpty());
+    }
+}
+
+TEST_F(GemUpdate, EntriesDueOnOnePassAreRaisedInListOrder)
+{
+    Write("level.gem",
+          "WHEN SCHEDULED \"a\" DEFINE Order 1+Order*10\n"
+          "WHEN SCHEDULED \"b\" DEFINE Order 2+Order*10\n"
+          "WHEN SCHEDULED \"c\" DEFINE Order 3+Order*10\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    engine.SlipSchedule("b", 1);
+    engine.SlipSchedule("c", 0);
+    engine.SlipSchedule("a", 1);
+    engine.Pass();
+    EXPECT_EQ(engine.Number("Order"), 3.0f);
+    for (int i = 0; i < 14; ++i)
+        engine.Pass();
+    EXPECT_EQ(engine.Number("Order"), 321.0f);
+}
+
+// A trap that schedules its own event again without delay runs once a pass
+// instead of holding the pass for ever; one scheduled for later counts from
+// the pass that added it. SCHEDULE truncates its seconds.
+TEST_F(GemUpdate, EntriesAddedByATrapWaitForTheNextPass)
+{
+    Write("level.gem",
+          "WHEN SCHEDULED \"again\" BEGIN DEFINE Runs Runs+1 SCHEDULE \"again\" 0 END\n"
+          "WHEN SCHEDULED \"start\" SCHEDULE \"later\" 2.9\n"
+          "WHEN SCHEDULED \"later\" DEFINE Later 1\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    engine.SlipSchedule("again", 0);
+    engine.SlipSchedule("start", 0);
+    engine.Pass();
+    EXPECT_EQ(engine.Number("Runs"), 1.0f);
+    EXPECT_EQ(engine.ScheduleList.GetSize(), 2u);
+    engine.Pass();
+    EXPECT_EQ(engine.Number("Runs"), 2.0f);
+    // Added on pass 1 and ticked there once: due 30 ticks later, on pass 30.
+    EXPECT_EQ(engine.PassesUntil("Later", 1.0f, 40), 28);
+    EXPECT_EQ(engine.Number("Runs"), 30.0f);
+}
+
+// Once in each calendar second divisible by five, however many passes it
+// holds.
+TEST_F(GemUpdate, TheFiveSecondEventComesOncePerFiveSeconds)
+{
+    Write("level.gem", "WHEN FIVESECOND DEFINE Five Five+1\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    std::vector<int> raisedIn;
+    for (long long second = 3; second <= 21; ++second) {
+        World::seconds = second;
+        float before = engine.Number("Five");
+        for (int frame = 0; frame < 30; ++frame)
+            engine.Pass();
+        if (engine.Number("Five") != before) raisedIn.push_back(static_cast<int>(second));
+    }
+    EXPECT_EQ(raisedIn, (std::vector<int>{5, 10, 15, 20}));
+    EXPECT_EQ(engine.Number("Five"), 4.0f);
+}
+
+// The latch opens again only on a pass in a second that does not match: a
+// pass in each matching second raises the event once, but two matching
+// seconds with no pass between them (the clock jumped) raise it once.
+TEST_F(GemUpdate, TheFiveSecondLatchOpensOnAnotherSecond)
+{
+    Write("level.gem", "WHEN FIVESECOND DEFINE Five Five+1\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    for (long long second : {5, 10, 10, 12, 15, 15, 15, 20}) {
+        World::seconds = second;
+        engine.Pass();
+    }
+    EXPECT_EQ(engine.Number("Five"), 2.0f);
+}
+
+// The player's distance to each object of the poll's name, on the engine's
+// fast length estimate (0.9375 of the distance along one axis): ENTERRANGE
+// when it drops below the range, EXITRANGE when it reaches it again.
+TEST_F(GemUpdate, RangePollsRaiseEnterAndExitOnCrossings)
+{
+    Write("level.gem",
+          "WHEN ENTERRANGE door 15 DEFINE Log 1+Log*10\n"
+          "WHEN EXITRANGE door 15 DEFINE Log 2+Log*10\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    EXPECT_EQ(engine.RangePollList.GetSize(), 2u);
+    World::objects = {{"lamp", KrVector3{0.0f, 0.0f, 0.0f}}, {"door", KrVector3{0.0f, 0.0f, 0.0f}}};
+    struct Step {
+        float x;
+        float log;
+    } steps[] = {
+        {100.0f, 0.0f},  // far
+        {8.0f, 11.0f},   // inside: both entries enter
+        {4.0f, 11.0f},   // still inside
+        {16.0f, 1122.0f},  // exactly 15 by the estimate: outside
+        {16.0f, 1122.0f},
+        {15.0f, 112211.0f},  // 14.06: inside again
+    };
+    for (const Step& step : steps) {
+        World::player = KrVector3{step.x, 0.0f, 0.0f};
+        engine.Pass();
+        EXPECT_EQ(engine.Number("Log"), step.log) << step.x;
+    }
+}
+
+TEST_F(GemUpdate, AnObjectAlreadyInRangeEntersOnTheFirstPassAndOthersAreNotPolled)
+{
+    Write("level.gem", "WHEN ENTERRANGE key 5 DEFINE In In+1\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    World::player = KrVector3{1.0f, 1.0f, 1.0f};
+    World::objects = {{"keys", KrVector3{1.0f, 1.0f, 1.0f}}, {"Key", KrVector3{1.0f, 1.0f, 1.0f}}};
+    engine.Pass();
+    EXPECT_EQ(engine.Number("In"), 0.0f);
+    World::objects.push_back({"key", KrVector3{2.0f, 1.0f, 1.0f}});
+    engine.Pass();
+    engine.Pass();
+    EXPECT_EQ(engine.Number("In"), 1.0f);
+}
+
+// SlipSay shows each line as a text item below the last one and takes it
+// off after the text time.
+TEST_F(GemUpdate, SlipSayShowsLinesUntilTheirTimeIsUp)
+{
+    Engine engine;
+    engine.SlipSay("Game Saved\n");
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+    const QvText* shown = engine.TextData.Text.GetHead()->GetItem()->Text;
+    EXPECT_STREQ(shown->GetText(), "Game Saved");
+    EXPECT_TRUE(shown->IsVisible());
+    EXPECT_FLOAT_EQ(shown->GetX(), 0.1f);
+    EXPECT_FLOAT_EQ(shown->GetY(), 0.1f);
+    engine.SlipSay("one\ntwo");
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 3u);
+    EXPECT_EQ(engine.TextData.NextChar, 4);
+    // Newest first, each below the one before.
+    const QvText* two = engine.TextData.Text.GetHead()->GetItem()->Text;
+    const QvText* one = engine.TextData.Text.GetHead()->GetCellTailwise()->GetItem()->Text;
+    EXPECT_STREQ(two->GetText(), "two");
+    EXPECT_GT(two->GetY(), one->GetY());
+    EXPECT_GT(one->GetY(), shown->GetY());
+    for (int pass = 1; pass < 45; ++pass)
+        engine.Pass();
+    EXPECT_EQ(engine.TextData.Text.GetSize(), 3u);
+    engine.Pass();
+    EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+    EXPECT_TRUE(engine.ScheduleList.IsEmpty());
+}
+
+// The text settings: the time is cut to whole seconds before it becomes
+// ticks, colours are kept as given.
+TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
+{
+    Write("level.gem",
+          "WHEN OTHER say 1 BEGIN TEXTCOLOR 300 0 -5 TEXTPOS 0.5 0.25 TEXTTIME 2.9 SAY BEGIN\nslow\nEND\nEND\n"
+          "WHEN OTHER say 2 BEGIN TEXTCOLOR 12.9 1 1 TEXTTIME 0.5 SAY BEGIN\nquick\nEND\nEND\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    engine.Other("say", 1.0f);
+    EXPECT_EQ(engine.TextData.NextR, 300);
+    EXPECT_EQ(engine.TextData.NextG, 0);
+    EXPECT_EQ(engine.TextData.NextB, -5);
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+    const QvText* slow = engine.TextData.Text.GetHead()->GetItem()->Text;
+    EXPECT_FLOAT_EQ(slow->GetX(), 0.5f);
+    EXPECT_FLOAT_EQ(slow->GetY(), 0.25f);
+    engine.Other("say", 2.0f);
+    EXPECT_EQ(engine.TextData.NextR, 12);
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 2u);
+    engine.Pass();
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u) << "0.5 seconds: gone on the next pass";
+    EXPECT_STREQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetText(), "slow");
+    for (int pass = 2; pass < 30; ++pass)
+        engine.Pass();
+    EXPECT_EQ(engine.TextData.Text.GetSize(), 1u);
+    engine.Pass();
+    EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+}
+
+std::string chosenFrom;
+
+std::string ItemForOption(char letter)
+{
+    chosenFrom += letter;
+    return letter == 'a' ? "lantern" : letter == 'z' ? "<none>" : "";
+}
+
+// The choice of the selection panel: OBJECTPICKED is set before its event
+// runs.
+TEST_F(GemUpdate, ObjectSelectedNamesTheBackpackItemAndRaisesTheEvent)
+{
+    Write("level.gem", "WHEN OBJECTPICKED DEFINE Picked OBJECTPICKED\n");
+    struct Case {
+        bool backpack;
+        char letter;
+        const char* name;
+    } cases[] = {
+        {true, 'a', "lantern"}, {true, 'b', ""}, {true, 'z', "<none>"}, {false, 'z', "<none>"}, {false, 'a', ""},
+    };
+    for (const Case& c : cases) {
+        GEM::GameServices services;
+        if (c.backpack) services.itemNameForOption = &ItemForOption;
+        GEM::SetGameServices(&services);
+        chosenFrom.clear();
+        Engine engine;
+        ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+        engine.ObjectSelected(c.letter);
+        EXPECT_EQ(engine.Text("OBJECTPICKED"), c.name) << c.letter;
+        EXPECT_EQ(engine.Text("Picked"), c.name) << c.letter;
+        EXPECT_EQ(chosenFrom, c.backpack ? std::string(1, c.letter) : "");
+    }
+}
+
+}  // namespace

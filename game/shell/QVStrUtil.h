@@ -1,0 +1,14 @@
+// Text helpers the whole game shares: a comparison that accepts null texts
+// (item names, cell names and script names may be missing) and an in-place
+// character swap (script names are actor identifiers with the blanks
+// turned into underscores).
+#pragma once
+
+// -1 when only a is null, 1 when only b is null, 0 when both are null;
+// otherwise the byte comparison of the two texts (negative, 0 or positive).
+// A null text sorts before every text, the empty one included.
+int qv_strcmp(const char* a, const char* b);
+
+// Replaces every occurrence of from by to, in place; returns text. A null
+// text is returned as it is.
+char* strmap(char* text, char from, char to);

@@ -1,0 +1,7 @@
+#include "game/world/AnimatedTextureSet.h"
+
+#include "framework/KrCallJournal.h"
+
+void AnimatedTextureSet::Load(QvLevelMap* map) { krJournalCall("AnimatedTextureSet::Load%s", map ? "" : " (no map)"); }
+
+void AnimatedTextureSet::Clear() { krJournalCall("AnimatedTextureSet::Clear"); }

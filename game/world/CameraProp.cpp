@@ -1,0 +1,41 @@
+#include "game/world/CameraProp.h"
+
+#include <map>
+#include <utility>
+
+#include "framework/KrCallJournal.h"
+
+namespace {
+
+std::map<int, std::pair<KrVector3, KrRotation>>& Starts()
+{
+    static std::map<int, std::pair<KrVector3, KrRotation>> starts;
+    return starts;
+}
+
+}  // namespace
+
+CameraPropMap::CameraPropMap() { krJournalCall("CameraPropMap::CameraPropMap"); }
+
+CameraPropMap::~CameraPropMap() { krJournalCall("CameraPropMap::~CameraPropMap"); }
+
+KrVector3 CameraProp::GetPosition(int level)
+{
+    krJournalCall("CameraProp::GetPosition %d", level);
+    auto found = Starts().find(level);
+    return found != Starts().end() ? found->second.first : KrVector3{0.0f, 0.0f, 0.0f};
+}
+
+KrRotation CameraProp::GetOrientation(int level)
+{
+    krJournalCall("CameraProp::GetOrientation %d", level);
+    auto found = Starts().find(level);
+    return found != Starts().end() ? found->second.second : KrRotation{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void CameraProp::SetStart(int level, const KrVector3& position, const KrRotation& orientation)
+{
+    Starts()[level] = {position, orientation};
+}
+
+void CameraProp::ClearStarts() { Starts().clear(); }

@@ -1,0 +1,33 @@
+// Camera props: where the player enters each level. The camera-position
+// map reads the CAMERAPROP section of every playable level's map file once
+// at start and makes one camera prop per level; the scene manager asks for
+// a level's start position and orientation when the level starts.
+//
+// This is the stand-in that serves until the world is built: it reads no
+// map file. Every level starts at the origin facing along the identity
+// rotation (the CAMERAPROP defaults) unless SetStart gave it a start; the
+// construction, the destruction and the lookups are written to the call
+// journal (KrCallJournal.h).
+#pragma once
+
+#include "framework/KrRotation.h"
+#include "framework/KrVector.h"
+
+class CameraPropMap {
+public:
+    CameraPropMap();
+    virtual ~CameraPropMap();
+    CameraPropMap(const CameraPropMap&) = delete;
+    CameraPropMap& operator=(const CameraPropMap&) = delete;
+};
+
+class CameraProp {
+public:
+    // The start of a level counted from 1.
+    static KrVector3 GetPosition(int level);
+    static KrRotation GetOrientation(int level);
+    // Gives a level a start (what the level's CAMERAPROP section would).
+    static void SetStart(int level, const KrVector3& position, const KrRotation& orientation);
+    // Forgets every start given.
+    static void ClearStarts();
+};

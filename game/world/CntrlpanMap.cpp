@@ -1,0 +1,7 @@
+#include "game/world/CntrlpanMap.h"
+
+#include "framework/KrCallJournal.h"
+
+void CntrlpanMap::Load(QvLevelMap* map) { krJournalCall("CntrlpanMap::Load%s", map ? "" : " (no map)"); }
+
+void CntrlpanMap::Clear() { krJournalCall("CntrlpanMap::Clear"); }

@@ -1,0 +1,7 @@
+#include "game/world/PowerUpMap.h"
+
+#include "framework/KrCallJournal.h"
+
+PowerUpMap::PowerUpMap(QvLevelMap* map) { krJournalCall("PowerUpMap::PowerUpMap%s", map ? "" : " (no map)"); }
+
+PowerUpMap::~PowerUpMap() { krJournalCall("PowerUpMap::~PowerUpMap"); }

@@ -1,0 +1,7 @@
+#include "game/world/QV3DAnimDispatch.h"
+
+#include "framework/KrCallJournal.h"
+
+void QV3DAnimDispatch::Load(QvLevelMap* map) { krJournalCall("QV3DAnimDispatch::Load%s", map ? "" : " (no map)"); }
+
+void QV3DAnimDispatch::Clear() { krJournalCall("QV3DAnimDispatch::Clear"); }

@@ -1,0 +1,7 @@
+#include "game/world/QV3DAnimPreLoader.h"
+
+#include "framework/KrCallJournal.h"
+
+void QV3DAnimPreLoader::Preload() { krJournalCall("QV3DAnimPreLoader::Preload"); }
+
+void QV3DAnimPreLoader::Clear() { krJournalCall("QV3DAnimPreLoader::Clear"); }

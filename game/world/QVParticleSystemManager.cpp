@@ -1,0 +1,7 @@
+#include "game/world/QVParticleSystemManager.h"
+
+#include "framework/KrCallJournal.h"
+
+void QVParticleSystemManager::Init() { krJournalCall("QVParticleSystemManager::Init"); }
+
+void QVParticleSystemManager::Destroy() { krJournalCall("QVParticleSystemManager::Destroy"); }
