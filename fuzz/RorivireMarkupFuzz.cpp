@@ -34,10 +34,11 @@ std::vector<std::unique_ptr<Image>> g_images;
 RorivireLinks::Ticket Add(bool box, std::int32_t x, std::int32_t y, std::int32_t right, std::int32_t bottom)
 {
     g_images.push_back(std::make_unique<Image>(Image{box, x, y, right, bottom, true}));
-    return g_images.back().get();
+    return reinterpret_cast<RorivireLinks::Ticket>(g_images.back().get());
 }
 
-Image* Of(RorivireLinks::Ticket ticket) { return static_cast<Image*>(ticket); }
+// Tickets are the fake images themselves.
+Image* Of(RorivireLinks::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
 
 RorivireLinks Links()
 {
@@ -57,7 +58,9 @@ RorivireLinks Links()
         return Add(false, x, y, edge(x, 16), edge(y, 8));
     };
     links.deleteImage = [](RorivireLinks::Ticket ticket) {
-        std::erase_if(g_images, [&](const std::unique_ptr<Image>& i) { return i.get() == ticket; });
+        std::erase_if(g_images, [&](const std::unique_ptr<Image>& i) {
+            return reinterpret_cast<RorivireLinks::Ticket>(i.get()) == ticket;
+        });
     };
     links.showImage = [](RorivireLinks::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
     links.imageVisible = [](RorivireLinks::Ticket ticket) { return Of(ticket)->visible; };

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "framework/KrDisplayHost.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
 #include "game/shell/KeyBindings.h"
+#include "game/shell/QVImageBase.h"
+#include "game/shell/QVImageRectBase.h"
 #include "game/shell/QVScreenSpec.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/QvText.h"
@@ -58,54 +62,82 @@ const RorivireLinks& GetRorivireLinks() { return g_links; }
 RorivireLinks::Ticket RorivireLinks::CreateBox(std::int32_t left, std::int32_t top, std::int32_t right,
                                                std::int32_t bottom) const
 {
-    return createBox != nullptr ? createBox(left, top, right, bottom) : nullptr;
+    return createBox != nullptr ? createBox(left, top, right, bottom)
+                                : ImageManager.CreateChat(left, top, right, bottom);
 }
 
 RorivireLinks::Ticket RorivireLinks::CreateBar(std::int32_t left, std::int32_t top, std::int32_t right,
                                                std::int32_t bottom, std::uint32_t colour) const
 {
-    return createBar != nullptr ? createBar(left, top, right, bottom, colour) : nullptr;
+    return createBar != nullptr ? createBar(left, top, right, bottom, colour)
+                                : ImageManager.CreateBar(left, top, right, bottom, colour);
 }
 
 RorivireLinks::Ticket RorivireLinks::CreatePixelMap(const char* file, std::int32_t x, std::int32_t y) const
 {
-    return createPixelMap != nullptr ? createPixelMap(file, x, y) : nullptr;
+    if (createPixelMap != nullptr) return createPixelMap(file, x, y);
+    // Panel pictures are the engine's own pixelmap files, whatever their
+    // extension.
+    return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
 }
 
 void RorivireLinks::Delete(Ticket& ticket) const
 {
-    if (ticket != nullptr && deleteImage != nullptr) deleteImage(ticket);
+    if (ticket != nullptr) {
+        if (deleteImage != nullptr)
+            deleteImage(ticket);
+        else
+            ImageManager.Delete(ticket);
+    }
     ticket = nullptr;
 }
 
 void RorivireLinks::Show(Ticket ticket, bool flag) const
 {
-    if (ticket != nullptr && showImage != nullptr) showImage(ticket, flag);
+    if (ticket == nullptr) return;
+    if (showImage != nullptr)
+        showImage(ticket, flag);
+    else if (QVImageBase* image = ImageManager.GetImage(ticket); image != nullptr)
+        image->Show(flag);
 }
 
 bool RorivireLinks::Visible(Ticket ticket) const
 {
-    return ticket != nullptr && imageVisible != nullptr && imageVisible(ticket);
+    if (ticket == nullptr) return false;
+    if (imageVisible != nullptr) return imageVisible(ticket);
+    const QVImageBase* image = ImageManager.GetImage(ticket);
+    return image != nullptr && image->IsVisible();
 }
 
 void RorivireLinks::Move(Ticket ticket, std::int32_t x, std::int32_t y) const
 {
-    if (ticket != nullptr && moveImage != nullptr) moveImage(ticket, x, y);
+    if (ticket == nullptr) return;
+    if (moveImage != nullptr)
+        moveImage(ticket, x, y);
+    else
+        ImageManager.MoveTo(ticket, x, y);
 }
 
 void RorivireLinks::SetRight(Ticket ticket, std::int32_t right) const
 {
-    if (ticket != nullptr && setImageRight != nullptr) setImageRight(ticket, right);
+    if (ticket == nullptr) return;
+    if (setImageRight != nullptr)
+        setImageRight(ticket, right);
+    else if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(ticket)); bar != nullptr)
+        bar->SetRight(right);
 }
 
 float RorivireLinks::Coordinate(Ticket ticket, std::uint32_t selector) const
 {
-    return ticket != nullptr && imageCoordinate != nullptr ? imageCoordinate(ticket, selector) : 0.0f;
+    if (ticket == nullptr) return 0.0f;
+    return imageCoordinate != nullptr ? imageCoordinate(ticket, selector)
+                                      : ImageManager.GetCoordinate(ticket, selector);
 }
 
 bool RorivireLinks::MouseOver(Ticket ticket) const
 {
-    return ticket != nullptr && mouseOverImage != nullptr && mouseOverImage(ticket);
+    if (ticket == nullptr) return false;
+    return mouseOverImage != nullptr ? mouseOverImage(ticket) : ImageManager.IsMouseOver(ticket);
 }
 
 // ---- the panel ----
@@ -407,16 +439,20 @@ void Rorivire::StepSelection(int& index, int direction, int count)
 
 bool NotifyGlobalGEMOfChatMessage(const char* optionIdentifier)
 {
-    if (g_links.slipSchedule != nullptr) {
-        const std::string entry = std::string("RORIVIRESELECTED") + (optionIdentifier != nullptr ? optionIdentifier : "");
-        g_links.slipSchedule(entry.c_str(), 0.0f);
-    }
+    const std::string entry = std::string("RORIVIRESELECTED") + (optionIdentifier != nullptr ? optionIdentifier : "");
+    if (g_links.slipSchedule != nullptr)
+        g_links.slipSchedule(entry.c_str(), 0);
+    else
+        GameEngine.SlipSchedule(entry.c_str(), 0);
     return false;
 }
 
 bool NotifyGlobalGEMOfObjectPicked(const char* optionIdentifier)
 {
-    if (g_links.objectSelected != nullptr) g_links.objectSelected(FirstCharacter(optionIdentifier));
+    if (g_links.objectSelected != nullptr)
+        g_links.objectSelected(FirstCharacter(optionIdentifier));
+    else
+        GameEngine.ObjectSelected(FirstCharacter(optionIdentifier));
     return true;
 }
 
@@ -425,14 +461,17 @@ bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
     return g_links.menuChoice != nullptr && g_links.menuChoice(FirstCharacter(optionIdentifier));
 }
 
+// Without a player there is nobody to ask, and the panel closes.
 bool NotifyPlayerOfItemChoice(const char* optionIdentifier)
 {
-    return g_links.playerItemChoice == nullptr || g_links.playerItemChoice(FirstCharacter(optionIdentifier));
+    if (g_links.playerItemChoice != nullptr) return g_links.playerItemChoice(FirstCharacter(optionIdentifier));
+    return theHero == nullptr || theHero->RightClickRorivireMessage(FirstCharacter(optionIdentifier));
 }
 
 bool NotifyPlayerOfEscChoice(const char* optionIdentifier)
 {
-    return g_links.playerEscChoice == nullptr || g_links.playerEscChoice(FirstCharacter(optionIdentifier));
+    if (g_links.playerEscChoice != nullptr) return g_links.playerEscChoice(FirstCharacter(optionIdentifier));
+    return theHero == nullptr || theHero->EscRorivireMessage(FirstCharacter(optionIdentifier));
 }
 
 bool NotifyQVErrors(const char*) { return true; }

@@ -16,18 +16,21 @@
 #include <iosfwd>
 
 #include "game/shell/LList.h"
+#include "game/shell/QVImageManager.h"
 #include "platform/Win32Types.h"
 
 class QvText;
 
-// The neighbours the panel works with, reached through these hooks until
-// they are linked in: the overlay image manager (the box, pictures, check
-// boxes and slider bars), the selector's crosshair mode and cursor clip, and
-// the script engine, menu and player that the notify callbacks report to.
-// A null hook does nothing (and yields null, 0 or false).
+// The neighbours the panel works with: the overlay image manager (the box,
+// pictures, check boxes and slider bars), the sound manager, the selector's
+// crosshair mode and cursor clip, and the script engine, menu and player
+// that the notify callbacks report to. Each hook left null takes the real
+// neighbour: the global ImageManager, SoundManager, GameEngine and the
+// player (theHero); the menu's choice handler and the selector's pointer
+// mode and cursor clip have no default yet and do nothing (the menu's
+// answers false). Tests set hooks to watch the panel.
 struct RorivireLinks {
-    // An image handle of the overlay image manager (its ticket).
-    using Ticket = void*;
+    using Ticket = QVImageManager::Ticket*;
 
     // Images; positions in pixels of the screen pixelmap.
     Ticket (*createBox)(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = nullptr;
@@ -56,13 +59,14 @@ struct RorivireLinks {
     void (*clipCursorToClient)() = nullptr;
 
     // Where the notify callbacks report.
-    void (*slipSchedule)(const char* name, float seconds) = nullptr;  // script engine
-    void (*objectSelected)(char option) = nullptr;                    // script engine
-    bool (*menuChoice)(char option) = nullptr;                        // the menu
-    bool (*playerItemChoice)(char option) = nullptr;                  // FollowCam
-    bool (*playerEscChoice)(char option) = nullptr;                   // FollowCam
+    void (*slipSchedule)(const char* name, int seconds) = nullptr;  // script engine
+    void (*objectSelected)(char option) = nullptr;                  // script engine
+    bool (*menuChoice)(char option) = nullptr;                      // the menu
+    bool (*playerItemChoice)(char option) = nullptr;                // FollowCam
+    bool (*playerEscChoice)(char option) = nullptr;                 // FollowCam
 
-    // The calls, each safe with a null hook or a null ticket.
+    // The calls, each taking the hook or the real neighbour; all accept a
+    // null ticket.
     Ticket CreateBox(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
     Ticket CreateBar(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                      std::uint32_t colour) const;

@@ -56,11 +56,10 @@ constexpr Keyword Keywords[] = {
 };
 
 constexpr const char* KindNames[] = {
-    "Null",       "ProgrammersDoor", "ClearScreen",      "SetOption",   "Wait",        "Center",
-    "RedColor",   "GreenColor",      "BlueColor",        "White",       "Red",         "Orange",
-    "Yellow",     "Green",           "Blue",             "Purple",      "Brown",       "SetRGB",
-    "PlacePicture", "AlternatePicture", "HotKey",        "RollOverSnd", "ClickSnd",    "CheckPictures",
-    "CheckOn",    "CheckOff",        "Slider",
+    "Null",        "ProgrammersDoor", "ClearScreen",   "SetOption", "Wait",         "Center",           "RedColor",
+    "GreenColor",  "BlueColor",       "White",         "Red",       "Orange",       "Yellow",           "Green",
+    "Blue",        "Purple",          "Brown",         "SetRGB",    "PlacePicture", "AlternatePicture", "HotKey",
+    "RollOverSnd", "ClickSnd",        "CheckPictures", "CheckOn",   "CheckOff",     "Slider",
 };
 static_assert(std::size(KindNames) == static_cast<std::size_t>(Kind::Slider) + 1);
 
@@ -70,9 +69,8 @@ struct NamedColour {
 };
 
 constexpr NamedColour NamedColours[] = {
-    {Kind::White, 255, 255, 255}, {Kind::Red, 255, 0, 0},     {Kind::Orange, 255, 163, 0},
-    {Kind::Yellow, 255, 255, 0},  {Kind::Green, 0, 255, 0},   {Kind::Blue, 0, 0, 255},
-    {Kind::Purple, 150, 0, 212},  {Kind::Brown, 156, 94, 51},
+    {Kind::White, 255, 255, 255}, {Kind::Red, 255, 0, 0},  {Kind::Orange, 255, 163, 0}, {Kind::Yellow, 255, 255, 0},
+    {Kind::Green, 0, 255, 0},     {Kind::Blue, 0, 0, 255}, {Kind::Purple, 150, 0, 212}, {Kind::Brown, 156, 94, 51},
 };
 
 // Picture and sound names are kept to this many characters.
@@ -372,11 +370,8 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
         if (kind == Kind::Null) break;
         switch (kind) {
         case Kind::Null:
-        case Kind::ProgrammersDoor:
-            break;
-        case Kind::ClearScreen:
-            ClearItems();
-            break;
+        case Kind::ProgrammersDoor: break;
+        case Kind::ClearScreen: ClearItems(); break;
         case Kind::SetOption:
             if (in.peek() == '<') {
                 in.get();
@@ -391,12 +386,8 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
                 item->SetOptionTo(static_cast<char>(c));
             }
             break;
-        case Kind::Wait:
-            MoreLine->Show(true);
-            break;
-        case Kind::Center:
-            centre = true;
-            break;
+        case Kind::Wait: MoreLine->Show(true); break;
+        case Kind::Center: centre = true; break;
         case Kind::RedColor:
         case Kind::GreenColor:
         case Kind::BlueColor: {
@@ -424,18 +415,10 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
             for (const NamedColour& colour : NamedColours)
                 if (colour.kind == kind) R = colour.red, G = colour.green, B = colour.blue;
             break;
-        case Kind::PlacePicture:
-            picture = ReadName(in);
-            break;
-        case Kind::AlternatePicture:
-            alternate = ReadName(in);
-            break;
-        case Kind::RollOverSnd:
-            rollover = ReadName(in);
-            break;
-        case Kind::ClickSnd:
-            click = ReadName(in);
-            break;
+        case Kind::PlacePicture: picture = ReadName(in); break;
+        case Kind::AlternatePicture: alternate = ReadName(in); break;
+        case Kind::RollOverSnd: rollover = ReadName(in); break;
+        case Kind::ClickSnd: click = ReadName(in); break;
         case Kind::HotKey: {
             char key = 0;
             if (!(in >> key)) break;
@@ -502,9 +485,8 @@ void Rorivire::CenterItem(Item* item)
     const RorivireLinks& links = Links();
     const float boxLeft = links.Coordinate(Window, QV_COORD_LEFT | QV_COORD_PIXELS);
     const float boxWidth = links.Coordinate(Window, QV_COORD_WIDTH | QV_COORD_PIXELS);
-    const float itemWidth = item->Text != nullptr
-                                ? item->Text->GetCoordinate(QV_COORD_WIDTH | QV_COORD_PIXELS)
-                                : links.Coordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS);
+    const float itemWidth = item->Text != nullptr ? item->Text->GetCoordinate(QV_COORD_WIDTH | QV_COORD_PIXELS)
+                                                  : links.Coordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS);
     const float left = boxLeft + boxWidth / 2.0f - itemWidth / 2.0f;
     const float top = item->GetCoordinate(QV_COORD_TOP | QV_COORD_PIXELS);
     links.Move(item->Ticket, RorivirePixel(left), RorivirePixel(top));

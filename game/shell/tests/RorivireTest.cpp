@@ -1,13 +1,18 @@
 #include "game/shell/Rorivire.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/Main.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/tests/RorivireTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -460,6 +465,72 @@ TEST_F(RorivireTest, ACallbackMayDeleteItsOwnPanel)
     EXPECT_TRUE(images.empty());
 }
 
+// With no image hooks the panel's box and pictures are the image manager's:
+// drawn in the overlay pass, lit under the mouse, freed with the panel.
+TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
+{
+    RorivireLinks links = FakeLinks();
+    links.createBox = nullptr;
+    links.createBar = nullptr;
+    links.createPixelMap = nullptr;
+    links.deleteImage = nullptr;
+    links.showImage = nullptr;
+    links.imageVisible = nullptr;
+    links.moveImage = nullptr;
+    links.setImageRight = nullptr;
+    links.imageCoordinate = nullptr;
+    links.mouseOverImage = nullptr;
+    SetRorivireLinks(links);
+    vx_pixelmap* back = krHostBackBuffer();
+    ASSERT_EQ(back->type, VX_PMT_RGB_565);
+    QVImageManagerOpen(nullptr);
+
+    // Two 20 by 10 pictures in the back buffer's format: red and green.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("rorivire-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string red = (folder / "red.pix").string(), green = (folder / "green.pix").string();
+    for (const auto& [file, colour] : {std::make_pair(red, 0xF800u), std::make_pair(green, 0x07E0u)}) {
+        vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_565, 20, 10, nullptr, 0);
+        ASSERT_NE(pm, nullptr);
+        VxPixelmapFill(pm, colour);
+        ASSERT_EQ(VxPixelmapSave(file.c_str(), pm), 1u);
+        VxPixelmapFree(pm);
+    }
+    const auto pixel = [&](int x, int y) { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); };
+    const auto draw = [&] {
+        VxPixelmapFill(back, 0x1234);
+        ImageManager.DrawAll();
+    };
+
+    {
+        Rorivire panel(0.1f, 0.1f, 0.9f, 0.9f, Record);
+        panel.AddText(("&o<a>&pict " + red + " &altpict " + green + "\n&slider " + red + " 0 2 10 6 s").c_str());
+        frame(panel);
+        ASSERT_EQ(items(panel).size(), 2u);
+        draw();
+        EXPECT_EQ(pixel(30, 22), 255u) << "the box's frame";
+        EXPECT_EQ(pixel(33, 100), 0u) << "the box is black inside";
+        EXPECT_EQ(pixel(32, 24), 0xF800u) << "the picture at the box's corner";
+        EXPECT_EQ(pixel(51, 33), 0xF800u);
+        const Rorivire::Item* slider = items(panel)[1];
+        EXPECT_NEAR(slider->SliderBarMaxWidth, 10, 1);
+        EXPECT_FLOAT_EQ(slider->PercentFilled(), 1.0f);
+        panel.SetPercentage("s", 0.0f);
+        EXPECT_FLOAT_EQ(panel.Percentage("s"), 0.0f);
+
+        krHostSetMousePos(40, 30);
+        frame(panel);
+        draw();
+        EXPECT_EQ(pixel(32, 24), 0x07E0u) << "lit: the alternate picture shows";
+        EXPECT_EQ(ImageManager.PictureCount(), 2u);
+    }
+    EXPECT_EQ(ImageManager.ImageCount(), 0u);
+    EXPECT_EQ(ImageManager.PictureCount(), 0u);
+    QVImageManagerClose();
+    std::filesystem::remove_all(folder);
+}
+
 struct NotifyCase {
     bool (*callback)(const char*);
     const char* identifier;
@@ -581,22 +652,21 @@ TEST_F(RorivireRunTest, APanelIsPagedAndChosenFromByMouseAndByKeys)
     run(30);
     EXPECT_EQ(panel, nullptr);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"leave crosshair", "sound SND_rollover", "sound SND_click",
-                                                 "notify b", "enter crosshair", "clip to client"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave crosshair", "sound SND_rollover", "sound SND_click", "notify b",
+                                                 "enter crosshair", "clip to client"}));
 
     // By keys: two steps down reach Apple (the sound line comes first), a
     // third Banana, and the use key chooses it.
     journal.clear();
     open("&rollsndSND_rollover &clicksndSND_click\n&o<a>Apple\n&o<b>Banana\n&o<c>Cherry");
     run(3);
-    script({"0 mouse 250 100", "20 key 40 down", "40 key 40 up", "400 key 40 down", "420 key 40 up",
-            "800 key 40 down", "820 key 40 up", "1200 key 13 down", "1220 key 13 up"});
+    script({"0 mouse 250 100", "20 key 40 down", "40 key 40 up", "400 key 40 down", "420 key 40 up", "800 key 40 down",
+            "820 key 40 up", "1200 key 13 down", "1220 key 13 up"});
     run(140);
     EXPECT_EQ(panel, nullptr);
     EXPECT_EQ(closed, 2);
     EXPECT_EQ(journal, (std::vector<std::string>{"leave crosshair", "sound SND_rollover", "sound SND_rollover",
-                                                 "sound SND_click", "notify b", "enter crosshair",
-                                                 "clip to client"}));
+                                                 "sound SND_click", "notify b", "enter crosshair", "clip to client"}));
 
     // A hot key and the use key in the same pass choose at once.
     journal.clear();
@@ -605,9 +675,8 @@ TEST_F(RorivireRunTest, APanelIsPagedAndChosenFromByMouseAndByKeys)
     script({"0 mouse 250 100", "400 key 13 down", "400 key 67 down", "420 key 13 up", "420 key 67 up"});
     run(45);
     EXPECT_EQ(panel, nullptr);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"leave crosshair", "sound SND_click", "notify c", "enter crosshair",
-                                        "clip to client"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave crosshair", "sound SND_click", "notify c", "enter crosshair",
+                                                 "clip to client"}));
 }
 
 }  // namespace

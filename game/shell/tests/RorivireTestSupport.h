@@ -37,12 +37,13 @@ inline std::vector<std::unique_ptr<Image>> images;
 inline std::map<std::string, std::pair<int, int>> pictureSizes;
 inline std::vector<std::string> journal;
 
-inline Image* Of(RorivireLinks::Ticket ticket) { return static_cast<Image*>(ticket); }
+// Tickets are the fake images themselves.
+inline Image* Of(RorivireLinks::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
 
 inline RorivireLinks::Ticket Add(Image image)
 {
     images.push_back(std::make_unique<Image>(std::move(image)));
-    return images.back().get();
+    return reinterpret_cast<RorivireLinks::Ticket>(images.back().get());
 }
 
 inline RorivireLinks FakeLinks()
@@ -60,7 +61,9 @@ inline RorivireLinks FakeLinks()
         return Add(Image{"picture", file, x, y, x + size.first, y + size.second});
     };
     links.deleteImage = [](RorivireLinks::Ticket ticket) {
-        std::erase_if(images, [&](const std::unique_ptr<Image>& i) { return i.get() == ticket; });
+        std::erase_if(images, [&](const std::unique_ptr<Image>& i) {
+            return reinterpret_cast<RorivireLinks::Ticket>(i.get()) == ticket;
+        });
     };
     links.showImage = [](RorivireLinks::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
     links.imageVisible = [](RorivireLinks::Ticket ticket) { return Of(ticket)->visible; };
@@ -102,8 +105,8 @@ inline RorivireLinks FakeLinks()
     links.enterCrosshairMode = [] { journal.push_back("enter crosshair"); };
     links.leaveCrosshairMode = [] { journal.push_back("leave crosshair"); };
     links.clipCursorToClient = [] { journal.push_back("clip to client"); };
-    links.slipSchedule = [](const char* name, float seconds) {
-        journal.push_back("schedule " + std::string(name) + " " + std::to_string(int(seconds)));
+    links.slipSchedule = [](const char* name, int seconds) {
+        journal.push_back("schedule " + std::string(name) + " " + std::to_string(seconds));
     };
     links.objectSelected = [](char c) { journal.push_back(std::string("object ") + c); };
     links.menuChoice = [](char c) {
@@ -131,7 +134,8 @@ protected:
         DisplayTest::SetUp();
         useRecord(320, 240, 16, "WINDOWED");
         ASSERT_EQ(openStage(), 0);
-        for (const auto& box : platform::headless::MessageBoxes()) ADD_FAILURE() << box.text;
+        for (const auto& box : platform::headless::MessageBoxes())
+            ADD_FAILURE() << box.text;
         ASSERT_NE(krHostBackBuffer(), nullptr);
         ScreenSpec.SetPixelMap(krHostBackBuffer());
         images.clear();
