@@ -145,7 +145,9 @@ TEST_F(DisplayTest, TheHostCallsTheDeviceMenuAtItsSteps)
         },
         [] { g_menuCalls.push_back("destroy"); },
         [] { g_menuCalls.push_back("clear user options"); },
-        [](KrHostState* s) { g_menuCalls.push_back(s->word[KrHostState::FullScreen] ? "checks full" : "checks window"); },
+        [](KrHostState* s) {
+            g_menuCalls.push_back(s->word[KrHostState::FullScreen] ? "checks full" : "checks window");
+        },
     };
     g_menuCalls.clear();
     krHostSetMenuHooks(&hooks);

@@ -107,8 +107,8 @@ vx_boolean OnDevice(const char* identifier, vx_uint32, const char*, const char* 
     d.popup = CreatePopupMenu();
     FacilityWalk walk{index, &d, {}};
     if (identifier && g_enum.facilities) g_enum.facilities(identifier, OnFacility, &walk);
-    InsertMenuA(g.devices, static_cast<UINT>(index), MF_BYPOSITION | MF_POPUP, reinterpret_cast<std::uintptr_t>(d.popup),
-                title && title[0] ? title : "Not specified");
+    InsertMenuA(g.devices, static_cast<UINT>(index), MF_BYPOSITION | MF_POPUP,
+                reinterpret_cast<std::uintptr_t>(d.popup), title && title[0] ? title : "Not specified");
     return 0;
 }
 
@@ -158,39 +158,41 @@ void RegisterDeviceMenuResource()
 {
     using Item = platform::MenuTemplateItem;
     const Item separator{"", 0, 0, {}};
-    platform::RegisterMenu(
-        DeviceMenuResource,
-        {
-            Item{"&File", 0, 0, {{"E&xit", MenuExit, 0, {}}}},
-            Item{"&View",
-                 0,
-                 0,
-                 {{"&Normal", MenuNormal, 0, {}},
-                  separator,
-                  {"&Stretch 100x100", MenuStretch100, 0, {}},
-                  {"&Stretch 200x200", MenuStretch200, 0, {}},
-                  {"&Stretch 300x300", MenuStretch300, 0, {}}}},
-            Item{"&Options",
-                 0,
-                 0,
-                 {{"Mip Mapping", MenuMipMapping, 0, {}},
-                  {"Bi-linear Filtering", MenuBilinear, 0, {}},
-                  {"Tri-linear Filtering", MenuTrilinear, 0, {}},
-                  {"Two Sided", MenuTwoSided, 0, {}},
-                  {"Texture Mapping", MenuTextureMapping, 0, {}},
-                  {"Perspective Texture", MenuPerspective, 0, {}},
-                  {"Subdivision", MenuSubdivision, 0, {}},
-                  {"Light", MenuLight, 0, {}},
-                  {"Pre-Light", MenuPreLight, 0, {}},
-                  {"Smooth", MenuSmooth, 0, {}},
-                  {"Dither", MenuDither, 0, {}},
-                  {"Fog", MenuFog, 0, {}},
-                  separator,
-                  {"Solid", MenuSolid, 0, {}},
-                  {"Wireframe", MenuWireframe, 0, {}},
-                  {"Points", MenuPoints, 0, {}}}},
-            Item{"&Help", 0, MF_RIGHTJUSTIFY, {{"&About", MenuAbout, 0, {}}}},
-        });
+    const Item file{"&File", 0, 0, {{"E&xit", MenuExit, 0, {}}}};
+    const Item view{"&View",
+                    0,
+                    0,
+                    {
+                        {"&Normal", MenuNormal, 0, {}},
+                        separator,
+                        {"&Stretch 100x100", MenuStretch100, 0, {}},
+                        {"&Stretch 200x200", MenuStretch200, 0, {}},
+                        {"&Stretch 300x300", MenuStretch300, 0, {}},
+                    }};
+    const Item options{"&Options",
+                       0,
+                       0,
+                       {
+                           {"Mip Mapping", MenuMipMapping, 0, {}},
+                           {"Bi-linear Filtering", MenuBilinear, 0, {}},
+                           {"Tri-linear Filtering", MenuTrilinear, 0, {}},
+                           {"Two Sided", MenuTwoSided, 0, {}},
+                           {"Texture Mapping", MenuTextureMapping, 0, {}},
+                           {"Perspective Texture", MenuPerspective, 0, {}},
+                           {"Subdivision", MenuSubdivision, 0, {}},
+                           {"Light", MenuLight, 0, {}},
+                           {"Pre-Light", MenuPreLight, 0, {}},
+                           {"Smooth", MenuSmooth, 0, {}},
+                           {"Dither", MenuDither, 0, {}},
+                           {"Fog", MenuFog, 0, {}},
+                           separator,
+                           {"Solid", MenuSolid, 0, {}},
+                           {"Wireframe", MenuWireframe, 0, {}},
+                           {"Points", MenuPoints, 0, {}},
+                       }};
+    const Item help{"&Help", 0, MF_RIGHTJUSTIFY, {{"&About", MenuAbout, 0, {}}}};
+    // "&Device" goes in at position 1 and "&Special" at 4 when they are made.
+    platform::RegisterMenu(DeviceMenuResource, {file, view, options, help});
 }
 
 void InstallDeviceMenu()

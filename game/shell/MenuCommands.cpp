@@ -28,9 +28,9 @@ struct FlagItem {
     vx_uint32 flag;
 };
 constexpr FlagItem kFlagItems[] = {
-    {MenuMipMapping, 0x10000}, {MenuBilinear, 0x20000},  {MenuTrilinear, 0x40000}, {MenuTwoSided, 0x1000},
-    {MenuPerspective, 0x20},   {MenuSubdivision, 0x100000}, {MenuLight, 0x1},       {MenuPreLight, 0x2},
-    {MenuSmooth, 0x4},         {MenuDither, 0x4000},     {MenuFog, 0x80000},
+    {MenuMipMapping, 0x10000}, {MenuBilinear, 0x20000},     {MenuTrilinear, 0x40000}, {MenuTwoSided, 0x1000},
+    {MenuPerspective, 0x20},   {MenuSubdivision, 0x100000}, {MenuLight, 0x1},         {MenuPreLight, 0x2},
+    {MenuSmooth, 0x4},         {MenuDither, 0x4000},        {MenuFog, 0x80000},
 };
 
 struct StyleItem {
@@ -220,11 +220,13 @@ void DebugPositionBox()
     const char* cell = QVPortalRenderer::GetCurrentCellName();
     char text[512];
     std::snprintf(text, sizeof text, "Position: %f %f %f\nOrientation: %f %f %f %f\nPortal Cell Name: %s",
-                  static_cast<double>(position[0]), static_cast<double>(position[1]),
-                  static_cast<double>(position[2]), static_cast<double>(orientation[0]),
-                  static_cast<double>(orientation[1]), static_cast<double>(orientation[2]),
-                  static_cast<double>(orientation[3]), cell ? cell : "");
+                  static_cast<double>(position[0]), static_cast<double>(position[1]), static_cast<double>(position[2]),
+                  static_cast<double>(orientation[0]), static_cast<double>(orientation[1]),
+                  static_cast<double>(orientation[2]), static_cast<double>(orientation[3]), cell ? cell : "");
     MessageBoxA(HostWindow(nullptr), text, "Position", MB_OK);
 }
 
-void SetDebugPositionSource(const DebugPositionSource* source) { g_position = source ? *source : DebugPositionSource{}; }
+void SetDebugPositionSource(const DebugPositionSource* source)
+{
+    g_position = source ? *source : DebugPositionSource{};
+}

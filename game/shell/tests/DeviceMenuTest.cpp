@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/tests/VxTestSupport.h"
 #include "framework/tests/KrDisplayTestSupport.h"
 #include "game/shell/Main.h"
 #include "game/shell/MenuCommands.h"
@@ -85,30 +87,19 @@ vx_error FakeFacilities(const char* device, vx_output_facility_enum_cbfn callbac
 
 const DeviceMenuEnumerators kFake{FakeDevices, FakeFacilities};
 
-std::vector<std::string> g_failures;
-void RecordWarning(const char* text) { g_failures.push_back(std::string("warning: ") + text); }
-// The engine's reporter puts "Failure: " before the text.
-void RecordFailure(const char* text)
-{
-    std::string t = text;
-    if (t.rfind("Failure: ", 0) == 0) t.erase(0, 9);
-    g_failures.push_back(t);
-}
-vx_diaghandler g_recorder{"menu test", RecordWarning, RecordFailure};
-
 // The menu built without a window or a display, from described devices.
 class DeviceMenuModel : public ::testing::Test {
 protected:
     KrHostState state{};
+    std::optional<DiagRecorder> recorder;
 
     void SetUp() override
     {
         RegisterDeviceMenuResource();
         g_fake.clear();
-        g_failures.clear();
         g_devicesVisited = 0;
         SetDeviceMenuEnumerators(&kFake);
-        VxDiagHandlerSet(&g_recorder);
+        recorder.emplace();
         krHostSetDisplayRecord(nullptr);
         krHostSetDeviceNumber(0);
         krHostSetFullScreen(1, 0, 0);
@@ -117,7 +108,7 @@ protected:
     {
         DestroyDeviceMenus();
         SetDeviceMenuEnumerators(nullptr);
-        VxDiagHandlerSet(nullptr);
+        recorder.reset();
         for (int i = 0; i < KrHostDeviceNames; ++i)
             krHostSetDeviceName(i, "");
     }
@@ -167,8 +158,9 @@ TEST_F(DeviceMenuModel, AWindowedModeIsTheStartupItemAndTheRecordGivesTheSize)
     ASSERT_EQ(build(), 0);
     // Without a size a facility is the windowed one; a device without a
     // description is "Not specified".
-    EXPECT_EQ(Shape(DeviceMenuPopup()),
-              "DirectDraw Display[8 bits per pixel[640x480x8],Windowed ( 15 bpp )*],Not specified[Windowed ( 16 bpp )]");
+    EXPECT_EQ(
+        Shape(DeviceMenuPopup()),
+        "DirectDraw Display[8 bits per pixel[640x480x8],Windowed ( 15 bpp )*],Not specified[Windowed ( 16 bpp )]");
     EXPECT_EQ(DeviceMenuStartupId(), 701);
     EXPECT_EQ(TextOf(750), "Windowed ( 16 bpp )");
     KrHostState now;
@@ -191,14 +183,27 @@ TEST_F(DeviceMenuModel, MenuBarHasTheResourcePopupsWithDeviceSecond)
               "Perspective Texture,Subdivision,Light,Pre-Light,Smooth,Dither,Fog,-,Solid,Wireframe,Points],"
               "&Help[&About]");
     EXPECT_EQ(GetMenuState(bar, 4, MF_BYPOSITION) & MF_RIGHTJUSTIFY, MF_RIGHTJUSTIFY);
-    const std::vector<std::pair<int, const char*>> ids = {
-        {40001, "E&xit"},       {40002, "&Normal"},         {40003, "&Stretch 100x100"},
-        {40004, "&Stretch 200x200"}, {40005, "&Stretch 300x300"}, {40013, "Mip Mapping"},
-        {40006, "Bi-linear Filtering"}, {40014, "Tri-linear Filtering"}, {40007, "Two Sided"},
-        {40008, "Texture Mapping"}, {40015, "Perspective Texture"}, {40016, "Subdivision"},
-        {40017, "Light"},       {40018, "Pre-Light"},       {40019, "Smooth"},
-        {40020, "Dither"},      {40021, "Fog"},             {40009, "Solid"},
-        {40010, "Wireframe"},   {40011, "Points"},          {40012, "&About"}};
+    const std::vector<std::pair<int, const char*>> ids = {{40001, "E&xit"},
+                                                          {40002, "&Normal"},
+                                                          {40003, "&Stretch 100x100"},
+                                                          {40004, "&Stretch 200x200"},
+                                                          {40005, "&Stretch 300x300"},
+                                                          {40013, "Mip Mapping"},
+                                                          {40006, "Bi-linear Filtering"},
+                                                          {40014, "Tri-linear Filtering"},
+                                                          {40007, "Two Sided"},
+                                                          {40008, "Texture Mapping"},
+                                                          {40015, "Perspective Texture"},
+                                                          {40016, "Subdivision"},
+                                                          {40017, "Light"},
+                                                          {40018, "Pre-Light"},
+                                                          {40019, "Smooth"},
+                                                          {40020, "Dither"},
+                                                          {40021, "Fog"},
+                                                          {40009, "Solid"},
+                                                          {40010, "Wireframe"},
+                                                          {40011, "Points"},
+                                                          {40012, "&About"}};
     for (const auto& [id, text] : ids)
         EXPECT_EQ(TextOf(id), text) << id;
 }
@@ -245,15 +250,15 @@ TEST_F(DeviceMenuModel, ADeviceListsAtMostFiftyModes)
 TEST_F(DeviceMenuModel, FailuresAreReportedAndReturn4098)
 {
     ASSERT_EQ(build(), DeviceMenuFailed);
-    ASSERT_EQ(g_failures.size(), 1u);
-    EXPECT_EQ(g_failures[0], "Could not load any VxEngine devices. Cannot continue.");
+    ASSERT_EQ(DiagRecorder::failures.size(), 1u);
+    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Could not load any VxEngine devices. Cannot continue.");
 
     DestroyDeviceMenus();
-    g_failures.clear();
+    DiagRecorder::failures.clear();
     platform::ClearResources();
     ASSERT_EQ(build(), DeviceMenuFailed);
-    ASSERT_EQ(g_failures.size(), 1u);
-    EXPECT_EQ(g_failures[0], "Could not load VxEngine demo framework menu.");
+    ASSERT_EQ(DiagRecorder::failures.size(), 1u);
+    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Could not load VxEngine demo framework menu.");
     EXPECT_EQ(DeviceMenuBar(), nullptr);
 }
 
@@ -282,10 +287,10 @@ TEST_F(DeviceMenuModel, UserOptionsGoIntoSpecialUpToThirtyOne)
     for (int i = 2; i < UserOptionMax; ++i)
         ASSERT_EQ(AddUserOption("More", Option<3>), 0) << i;
     EXPECT_EQ(TextOf(430), "More");
-    EXPECT_TRUE(g_failures.empty());
+    EXPECT_TRUE(DiagRecorder::failures.empty());
     EXPECT_EQ(AddUserOption("One too many", Option<4>), DeviceMenuFailed);
-    ASSERT_EQ(g_failures.size(), 1u);
-    EXPECT_EQ(g_failures[0], "Too many user options");
+    ASSERT_EQ(DiagRecorder::failures.size(), 1u);
+    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Too many user options");
     EXPECT_EQ(UserOptionCount(), 31);
 
     KrHostState s;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "engine/tests/VxTestSupport.h"
 #include "framework/KrDisplayHost.h"
 #include "game/shell/DeviceMenu.h"
 #include "platform/HeadlessBackend.h"
@@ -20,17 +22,6 @@
 namespace {
 
 using namespace win32;
-
-std::vector<std::string> g_failures;
-void RecordWarning(const char* text) { g_failures.push_back(std::string("warning: ") + text); }
-// The engine's reporter puts "Failure: " before the text.
-void RecordFailure(const char* text)
-{
-    std::string t = text;
-    if (t.rfind("Failure: ", 0) == 0) t.erase(0, 9);
-    g_failures.push_back(t);
-}
-vx_diaghandler g_recorder{"menu command test", RecordWarning, RecordFailure};
 
 vx_error OneDevice(vx_device_enum_cbfn callback, void* arg)
 {
@@ -53,12 +44,12 @@ bool IsChecked(int id) { return (GetMenuState(DeviceMenuBar(), UINT(id), MF_BYCO
 class MenuCommands : public ::testing::Test {
 protected:
     KrHostState state{};
+    std::optional<DiagRecorder> recorder;
 
     void SetUp() override
     {
         ASSERT_EQ(VxBegin(), VX_OK);
-        VxDiagHandlerSet(&g_recorder);
-        g_failures.clear();
+        recorder.emplace();
         RegisterDeviceMenuResource();
         SetDeviceMenuEnumerators(&kOneDevice);
         krHostSetDisplayRecord(nullptr);
@@ -73,7 +64,7 @@ protected:
         ResetMenuTexturing();
         krHostSetRoot(nullptr);
         krHostSetDeviceName(0, "");
-        VxDiagHandlerSet(nullptr);
+        recorder.reset();
         VxEnd();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
@@ -98,7 +89,7 @@ struct FlagCase {
 TEST_F(MenuCommands, EachFlagItemFlipsItsFlagOnEveryMaterialAndChecksItself)
 {
     const FlagCase cases[] = {
-        {40013, 0x10000}, {40006, 0x20000}, {40014, 0x40000}, {40007, 0x1000}, {40015, 0x20},  {40016, 0x100000},
+        {40013, 0x10000}, {40006, 0x20000}, {40014, 0x40000}, {40007, 0x1000}, {40015, 0x20},    {40016, 0x100000},
         {40017, 0x1},     {40018, 0x2},     {40019, 0x4},     {40020, 0x4000}, {40021, 0x80000},
     };
     vx_material* a = material("a", 0);
@@ -152,7 +143,8 @@ TEST_F(MenuCommands, TextureToggleLeavesAMaterialWhoseUserFieldIsBusy)
     EXPECT_EQ(b->colour_map, mapB);
     EXPECT_EQ(b->user, &appData);
     EXPECT_EQ(plain->user, nullptr);
-    EXPECT_EQ(g_failures, (std::vector<std::string>{"Cannot perform operation, app uses material 'user' field"}));
+    EXPECT_EQ(DiagRecorder::failures,
+              (std::vector<std::string>{"Failure: Cannot perform operation, app uses material 'user' field"}));
 
     // Back on: only the map the toggle moved goes back; the application's
     // own user word is not taken for a colour map.
@@ -164,7 +156,7 @@ TEST_F(MenuCommands, TextureToggleLeavesAMaterialWhoseUserFieldIsBusy)
     EXPECT_EQ(b->colour_map, mapB);
     EXPECT_EQ(b->user, &appData);
     EXPECT_EQ(plain->colour_map, nullptr);
-    EXPECT_EQ(g_failures.size(), 1u);
+    EXPECT_EQ(DiagRecorder::failures.size(), 1u);
     b->user = nullptr;
     VxPixelmapFree(mapA);
     VxPixelmapFree(mapB);
@@ -215,7 +207,7 @@ TEST_F(MenuCommands, UnknownIdsAndUnusedOptionIdsDoNothing)
         command(id);
     EXPECT_EQ(a->flags, 0x1u);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    EXPECT_TRUE(g_failures.empty());
+    EXPECT_TRUE(DiagRecorder::failures.empty());
 }
 
 TEST_F(MenuCommands, DebugPositionBoxShowsThePlayerAndTheCell)
