@@ -113,6 +113,15 @@ protected:
             krHostSetDeviceName(i, "");
     }
     int build() { return BuildDeviceMenu(krHostGetState(&state)); }
+    // The depth and full-screen size the menu handed to the host.
+    static void expectHostMode(KrHostWord bits, KrHostWord width, KrHostWord height)
+    {
+        KrHostState now;
+        krHostGetState(&now);
+        EXPECT_EQ(now.word[KrHostState::BitsAndSizedHeight] & 0xFF, bits);
+        EXPECT_EQ(now.word[KrHostState::FullScreenWidth], width);
+        EXPECT_EQ(now.word[KrHostState::FullScreenHeight], height);
+    }
 };
 
 TEST_F(DeviceMenuModel, FullScreenModesGoIntoDepthMenusAndTheLowestSmallestIsTheStartup)
@@ -138,11 +147,7 @@ TEST_F(DeviceMenuModel, FullScreenModesGoIntoDepthMenusAndTheLowestSmallestIsThe
     EXPECT_EQ(DeviceMenuStartupId(), 703);
     // The host takes the depth from the item, the size 640 x 480 without
     // a display record.
-    KrHostState now;
-    krHostGetState(&now);
-    EXPECT_EQ(now.word[KrHostState::BitsAndSizedHeight] & 0xFF, 8u);
-    EXPECT_EQ(now.word[KrHostState::FullScreenWidth], 640u);
-    EXPECT_EQ(now.word[KrHostState::FullScreenHeight], 480u);
+    expectHostMode(8, 640, 480);
     EXPECT_STREQ(krHostDeviceName(0), "3dfx_win");
 }
 
@@ -163,11 +168,7 @@ TEST_F(DeviceMenuModel, AWindowedModeIsTheStartupItemAndTheRecordGivesTheSize)
         "DirectDraw Display[8 bits per pixel[640x480x8],Windowed ( 15 bpp )*],Not specified[Windowed ( 16 bpp )]");
     EXPECT_EQ(DeviceMenuStartupId(), 701);
     EXPECT_EQ(TextOf(750), "Windowed ( 16 bpp )");
-    KrHostState now;
-    krHostGetState(&now);
-    EXPECT_EQ(now.word[KrHostState::BitsAndSizedHeight] & 0xFF, 15u);
-    EXPECT_EQ(now.word[KrHostState::FullScreenWidth], 320u);
-    EXPECT_EQ(now.word[KrHostState::FullScreenHeight], 200u);
+    expectHostMode(15, 320, 200);
     EXPECT_STREQ(krHostDeviceName(1), "other");
 }
 
