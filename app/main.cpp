@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/shell/CDMusic.h"
+#include "game/shell/DeviceMenu.h"
 #include "game/shell/Main.h"
 #include "platform/Platform.h"
 
@@ -15,9 +16,10 @@ int main(int argc, char** argv)
     (void)argc;
     (void)argv;
     RegisterMainResources();
+    // The window's menu bar, built by the display host with the window.
+    InstallDeviceMenu();
     // A successful CD notification asks the music to go on with the next
-    // track. The status line and the menus are connected by the parts
-    // that bring them up.
+    // track. The status line is connected by the part that brings it up.
     static const MainHooks hooks{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
     SetMainHooks(&hooks);
 

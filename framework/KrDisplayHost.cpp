@@ -41,6 +41,7 @@ int g_crosshairMode = 1;
 bool g_haveRecord = false;
 KrDisplayRecord g_record = {};
 vx_pixelmap* g_loadedPalette = nullptr;  // the palette the host loaded and owns
+KrHostMenuHooks g_menu = {};
 alignas(16) unsigned char g_primitiveHeap[kPrimitiveHeapSize];
 
 KrHostWord& W(int index) { return g_state.word[index]; }
@@ -128,6 +129,7 @@ int createWindow()
     if (!hwnd) return kFailed;
     owner->window = hwnd;
     W(KrHostState::Window) = Word(hwnd);
+    if (g_menu.build) g_menu.build(&g_state);
     win32::HDC dc = win32::GetDC(hwnd);
     owner->deviceContext = dc;
     if (KrHostWord* rec = deviceRecord()) {
@@ -223,6 +225,7 @@ int krHostCloseWindow(KrDeviceCall* call)
 {
     KrWindowStage* owner = call ? call->owner : nullptr;
     KrHostWord* rec = call ? static_cast<KrHostWord*>(call->deviceData) : nullptr;
+    if (g_menu.destroy) g_menu.destroy();
     if (owner && owner->window) {
         win32::DestroyWindow(owner->window);
         owner->window = nullptr;
@@ -462,6 +465,7 @@ int krHostStop()
 int krHostRestart()
 {
     krHostStop();
+    if (g_menu.clearUserOptions) g_menu.clearUserOptions();
     // The stop ended the engine; the new start needs it begun again.
     VxBegin();
     krHostInit();
@@ -482,6 +486,7 @@ int krHostToggleFullScreen(KrHostState* state)
     centre(krHostBackBuffer());
     centre(krHostDepthBuffer());
     adoptNewBuffers();
+    if (g_menu.updateWindowedChecks) g_menu.updateWindowedChecks(&g_state);
     return 0;
 }
 
@@ -530,6 +535,8 @@ void krHostSetSizedBackBuffer(int flag, int width, int height)
 }
 
 void krHostSetDeviceNumber(int number) { W(KrHostState::DeviceNumber) = static_cast<KrHostWord>(number); }
+void krHostSetBitsPerPixel(int bits) { setBitsPerPixel(bits); }
+void krHostSetMenuHooks(const KrHostMenuHooks* hooks) { g_menu = hooks ? *hooks : KrHostMenuHooks{}; }
 
 // ---- mouse and timing -------------------------------------------------------
 

@@ -116,6 +116,23 @@ const char* krHostDeviceName(int index);
 void krHostSetFullScreen(int flag, int width, int height);
 void krHostSetSizedBackBuffer(int flag, int width, int height);
 void krHostSetDeviceNumber(int number);
+// The bits per pixel the device starts with (a display record's depth
+// still wins when the device starts).
+void krHostSetBitsPerPixel(int bits);
+
+// The display-device menu belongs to the game; the host calls it through
+// these hooks: build when it has made the window (its result is the
+// menu's, which the host does not act on), destroy before the window
+// goes, clear the user options on a restart and update the windowed and
+// full-screen checks after a toggle. No hooks (null), or a null member,
+// does nothing.
+struct KrHostMenuHooks {
+    int (*build)(KrHostState* state);
+    void (*destroy)();
+    void (*clearUserOptions)();
+    void (*updateWindowedChecks)(KrHostState* state);
+};
+void krHostSetMenuHooks(const KrHostMenuHooks* hooks);
 
 // Mouse.
 void krHostSetMousePos(int x, int y);

@@ -79,6 +79,44 @@ Menu::Item* FindItem(HMENU menu, UINT idOrPosition, UINT flags)
     return nullptr;
 }
 
+// The menu and index of an item by position, or by command id searching
+// popups too; false when there is none.
+bool FindSlot(HMENU menu, UINT idOrPosition, UINT flags, HMENU& owner, std::size_t& index)
+{
+    if (!LiveMenu(menu)) return false;
+    if (flags & MF_BYPOSITION) {
+        if (idOrPosition >= menu->items.size()) return false;
+        owner = menu;
+        index = idOrPosition;
+        return true;
+    }
+    for (std::size_t i = 0; i < menu->items.size(); ++i) {
+        const Menu::Item& item = menu->items[i];
+        if (!item.popup && item.id == idOrPosition && !(item.flags & MF_SEPARATOR)) {
+            owner = menu;
+            index = i;
+            return true;
+        }
+        if (item.popup && FindSlot(item.popup, idOrPosition, flags, owner, index)) return true;
+    }
+    return false;
+}
+
+// An item as AppendMenuA and InsertMenuA describe it; false for a popup
+// that is not a live menu.
+bool MakeItem(UINT flags, std::uintptr_t idOrPopup, LPCSTR text, Menu::Item& item)
+{
+    item.flags = flags & ~(MF_POPUP | MF_BYPOSITION);
+    if (flags & MF_POPUP) {
+        item.popup = reinterpret_cast<HMENU>(idOrPopup);
+        if (!LiveMenu(item.popup)) return false;
+    } else {
+        item.id = UINT(idOrPopup);
+    }
+    if (text && !(flags & MF_SEPARATOR)) item.text = text;
+    return true;
+}
+
 HMENU BuildMenu(const std::vector<platform::MenuTemplateItem>& items)
 {
     HMENU menu = CreateMenu();
@@ -178,15 +216,45 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, LPCSTR text)
 {
     if (!LiveMenu(menu)) return FALSE;
     Menu::Item item;
-    item.flags = flags & ~MF_POPUP;
-    if (flags & MF_POPUP) {
-        item.popup = reinterpret_cast<HMENU>(idOrPopup);
-        if (!LiveMenu(item.popup)) return FALSE;
-    } else {
-        item.id = UINT(idOrPopup);
-    }
-    if (text && !(flags & MF_SEPARATOR)) item.text = text;
+    if (!MakeItem(flags, idOrPopup, text, item)) return FALSE;
     menu->items.push_back(std::move(item));
+    return TRUE;
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, std::uintptr_t idOrPopup, LPCSTR text)
+{
+    if (!LiveMenu(menu)) return FALSE;
+    Menu::Item item;
+    if (!MakeItem(flags, idOrPopup, text, item)) return FALSE;
+    if (flags & MF_BYPOSITION) {
+        const std::size_t at = std::min<std::size_t>(position, menu->items.size());
+        menu->items.insert(menu->items.begin() + std::ptrdiff_t(at), std::move(item));
+        return TRUE;
+    }
+    HMENU owner = nullptr;
+    std::size_t index = 0;
+    if (!FindSlot(menu, position, MF_BYCOMMAND, owner, index)) return FALSE;
+    owner->items.insert(owner->items.begin() + std::ptrdiff_t(index), std::move(item));
+    return TRUE;
+}
+
+BOOL RemoveMenu(HMENU menu, UINT idOrPosition, UINT flags)
+{
+    HMENU owner = nullptr;
+    std::size_t index = 0;
+    if (!FindSlot(menu, idOrPosition, flags, owner, index)) return FALSE;
+    owner->items.erase(owner->items.begin() + std::ptrdiff_t(index));
+    return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT idOrPosition, UINT flags)
+{
+    HMENU owner = nullptr;
+    std::size_t index = 0;
+    if (!FindSlot(menu, idOrPosition, flags, owner, index)) return FALSE;
+    HMENU popup = owner->items[index].popup;
+    owner->items.erase(owner->items.begin() + std::ptrdiff_t(index));
+    if (popup) DestroyMenu(popup);
     return TRUE;
 }
 

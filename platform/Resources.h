@@ -27,6 +27,14 @@ HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, LPCSTR text);
+// Inserts before the item at a position (MF_BYPOSITION; a position past
+// the end appends) or before the item with a command id (searching
+// popups too).
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, std::uintptr_t idOrPopup, LPCSTR text);
+// Takes an item out of its menu; RemoveMenu leaves an item's popup alive
+// (the caller still holds it), DeleteMenu destroys it.
+BOOL RemoveMenu(HMENU menu, UINT idOrPosition, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT idOrPosition, UINT flags);
 // Returns the previous check state (MF_CHECKED or MF_UNCHECKED), or -1 (as
 // a DWORD) when the item does not exist.
 DWORD CheckMenuItem(HMENU menu, UINT idOrPosition, UINT flags);

@@ -280,6 +280,8 @@ constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_RIGHTJUSTIFY = 0x4000;
+constexpr UINT MF_HELP = 0x4000;
 
 // Accelerator flags.
 constexpr BYTE FVIRTKEY = 0x01;

@@ -38,6 +38,7 @@ vx_material* VxMaterialAllocate(const char* name)
     }
     // The copy must not share the default's name or its renderer state.
     m->stored = nullptr;
+    m->user = nullptr;
     m->identifier = name ? VxResStrDup(m, name) : nullptr;
     return m;
 }

@@ -44,6 +44,7 @@ struct vx_material {
     vx_int32 subdivide_tolerance;
     void* blender_program;
     void* stored;  // the renderer's stored state, owned by the material
+    void* user;    // the application's own word; the engine never reads it
 };
 
 // Material flags.

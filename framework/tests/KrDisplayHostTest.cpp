@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxFont.h"
@@ -127,6 +130,34 @@ TEST_F(DisplayTest, ToggleFullScreenRestartsTheDevice)
     EXPECT_EQ(back, krHostBackBuffer());
     paint();
     EXPECT_FALSE(frames().empty());
+}
+
+// The host's calls into the game's device menu, in order.
+std::vector<std::string> g_menuCalls;
+
+TEST_F(DisplayTest, TheHostCallsTheDeviceMenuAtItsSteps)
+{
+    static const KrHostMenuHooks hooks{
+        [](KrHostState* s) {
+            // The window exists when the menu is built.
+            g_menuCalls.push_back(s && s->word[KrHostState::Window] ? "build" : "build without window");
+            return 0;
+        },
+        [] { g_menuCalls.push_back("destroy"); },
+        [] { g_menuCalls.push_back("clear user options"); },
+        [](KrHostState* s) {
+            g_menuCalls.push_back(s->word[KrHostState::FullScreen] ? "checks full" : "checks window");
+        },
+    };
+    g_menuCalls.clear();
+    krHostSetMenuHooks(&hooks);
+    useRecord(64, 48, 16, "WINDOWED", "3dfx_win");
+    ASSERT_EQ(openStage(), 0);
+    ASSERT_EQ(krHostToggleFullScreen(nullptr), 0);
+    ASSERT_EQ(krHostRestart(), 0);
+    closeStage();
+    krHostSetMenuHooks(nullptr);
+    EXPECT_EQ(g_menuCalls, (std::vector<std::string>{"build", "checks full", "clear user options", "destroy"}));
 }
 
 TEST(KrDisplayHost, StateCopiesWordsWholeAndResetSetsTheStartValues)

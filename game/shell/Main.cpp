@@ -11,6 +11,7 @@
 #include "framework/KrTrace.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/MenuCommands.h"
 #include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/SettingStorage.h"
@@ -69,7 +70,11 @@ int OnCommand(std::uint32_t, KrEventRecord* r, void*)
 {
     KrHostState state;
     krHostGetState(&state);
-    if (g_hooks.menuCommand) g_hooks.menuCommand(LOWORD(r->wParam), &state);
+    const int id = LOWORD(r->wParam);
+    if (g_hooks.menuCommand)
+        g_hooks.menuCommand(id, &state);
+    else
+        HandleMenuCommand(&state, id);
     return 0;
 }
 

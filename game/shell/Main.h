@@ -39,8 +39,8 @@ void RegisterMainResources();
 
 // Seams to parts of the shell that are built elsewhere. Each null member
 // (or a null argument) puts back the default: the status line's message
-// goes to the debugger output; menu commands and CD notifications do
-// nothing.
+// goes to the debugger output; menu commands go to HandleMenuCommand; CD
+// notifications do nothing.
 struct MainHooks {
     void (*status)(const char* text);
     void (*menuCommand)(int commandId, KrHostState* state);

@@ -55,6 +55,53 @@ TEST_F(ResourceTest, MenusCheckEnableAndChooseItems)
     EXPECT_TRUE(DestroyMenu(menu));
 }
 
+// Reads a menu back as text: items by their texts, popups in brackets,
+// separators as "-".
+std::string Shape(HMENU menu)
+{
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (i) out += ",";
+        char text[64];
+        GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        if (HMENU popup = GetSubMenu(menu, i))
+            out += std::string(text) + "[" + Shape(popup) + "]";
+        else
+            out += (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) ? "-" : text;
+    }
+    return out;
+}
+
+TEST_F(ResourceTest, MenusInsertRemoveAndDeleteItems)
+{
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 1, "Exit");
+    AppendMenuA(bar, MF_POPUP, std::uintptr_t(file), "File");
+    AppendMenuA(bar, MF_POPUP | MF_RIGHTJUSTIFY, std::uintptr_t(CreatePopupMenu()), "Help");
+    HMENU device = CreatePopupMenu();
+    ASSERT_TRUE(InsertMenuA(bar, 1, MF_BYPOSITION | MF_POPUP, std::uintptr_t(device), "Device"));
+    // Past the end appends; by command inserts before the item, in its popup.
+    ASSERT_TRUE(InsertMenuA(bar, 99, MF_BYPOSITION | MF_STRING, 7, "Last"));
+    ASSERT_TRUE(InsertMenuA(bar, 1, MF_BYCOMMAND | MF_STRING, 2, "Open"));
+    EXPECT_EQ(Shape(bar), "File[Open,Exit],Device[],Help[],Last");
+    EXPECT_EQ(GetMenuState(bar, 2, MF_BYPOSITION) & MF_RIGHTJUSTIFY, MF_RIGHTJUSTIFY);
+    EXPECT_FALSE(InsertMenuA(bar, 99, MF_BYCOMMAND, 3, "Nowhere"));
+    EXPECT_FALSE(InsertMenuA(bar, 0, MF_BYPOSITION | MF_POPUP, 12345, "Not a menu"));
+
+    // Removing a popup leaves it alive; deleting one destroys it.
+    ASSERT_TRUE(RemoveMenu(bar, 1, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(device), 0);
+    ASSERT_TRUE(DeleteMenu(bar, 2, MF_BYCOMMAND));
+    EXPECT_EQ(Shape(bar), "File[Exit],Help[],Last");
+    ASSERT_TRUE(DeleteMenu(bar, 0, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(file), -1);
+    EXPECT_FALSE(RemoveMenu(bar, 5, MF_BYPOSITION));
+    EXPECT_FALSE(DeleteMenu(bar, 40000, MF_BYCOMMAND));
+    EXPECT_TRUE(DestroyMenu(device));
+    EXPECT_TRUE(DestroyMenu(bar));
+}
+
 TEST_F(ResourceTest, AcceleratorsTurnKeysIntoCommands)
 {
     platform::RegisterAccelerators("Qel", {ACCEL{FVIRTKEY, VK_F1, 500}});
