@@ -107,7 +107,6 @@ KrSampleForum::~KrSampleForum()
     while (head) {
         KrSampleRecord* r = head;
         head = r->next;
-        if (r->owner) r->owner->record = nullptr;
         destroy(r);
     }
     tail = nullptr;

@@ -55,6 +55,8 @@ public:
     static constexpr long long EndMarginBytes = 5000;
 
     KrSampleForum();
+    // Destroys every record; owners are not touched (they may be gone), so
+    // an owner kept beyond its forum must not use its record.
     ~KrSampleForum() override;
 
     // A new record for the owner, and its WAVE file loaded when the owner

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ComCounted.h"
 #include "platform/Window.h"
 
 namespace win32 {
@@ -28,8 +29,9 @@ struct Failure {
 struct Global {
     Failure failures[static_cast<int>(Call::Count)];
     int counts[static_cast<int>(Call::Count)] = {};
-    int live = 0;
 };
+
+int liveObjects = 0;
 
 Global& G()
 {
@@ -70,21 +72,7 @@ std::vector<Surface*>& Surfaces()
     return *surfaces;
 }
 
-class Counted {
-protected:
-    Counted() { ++G().live; }
-    virtual ~Counted() { --G().live; }
-    DWORD Add() { return ++refs_; }
-    DWORD Drop()
-    {
-        const DWORD left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    DWORD refs_ = 1;
-};
+using Counted = ComCounted<liveObjects>;
 
 class Palette final : public IDirectDrawPalette, private Counted {
 public:
@@ -503,7 +491,7 @@ int CallCount(Call call)
     return i >= 0 && i < static_cast<int>(Call::Count) ? G().counts[i] : 0;
 }
 
-int LiveObjects() { return G().live; }
+int LiveObjects() { return liveObjects; }
 
 DisplayMode CurrentDisplayMode()
 {

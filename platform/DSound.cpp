@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ComCounted.h"
 #include "platform/SoundMixer.h"
 
 namespace win32 {
@@ -70,22 +71,7 @@ std::vector<SecondaryBuffer*>& Spatial()
     return *buffers;
 }
 
-// Shared reference counting; the object deletes itself at 0.
-class Counted {
-protected:
-    Counted() { ++liveObjects; }
-    virtual ~Counted() { --liveObjects; }
-    DWORD Add() { return ++refs_; }
-    DWORD Drop()
-    {
-        const DWORD left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    DWORD refs_ = 1;
-};
+using Counted = ComCounted<liveObjects>;
 
 // A buffer's memory, shared by the buffer and its duplicates.
 struct SharedBytes {

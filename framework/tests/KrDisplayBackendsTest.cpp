@@ -432,6 +432,30 @@ TEST_F(Backend, WindowedFlipRestoresLostSurfacesAndRetriesFailedBlits)
     platform::ddraw::Reset();
 }
 
+TEST_F(Backend, PaintMessagesShowTheFrame)
+{
+    // The windowed DirectDraw window's paint helper runs the stage's paint.
+    ASSERT_EQ(openOn(KrDisplaySurface::DeviceDirectDrawWindow), 0);
+    setTestPalette();
+    drawTestFrame();
+    platform::headless::ClearFrames();
+    KrEventRecord paintMessage{stage->window, win32::WM_PAINT, 0, 0};
+    KrDeviceMessageCall call{stage, back(), nullptr, nullptr, screenRect(), &paintMessage, dd()};
+    EXPECT_EQ(krDirectDrawPaint(&call), 0);
+    expectTestFrame(320, 240);
+    closeStage();
+
+    // The DIB back-end realises its palette on paint and on a palette
+    // change made by another window.
+    ASSERT_EQ(openOn(KrDisplaySurface::DeviceDibSection), 0);
+    setTestPalette();
+    KrEventRecord paintDib{stage->window, win32::WM_PAINT, 0, 0};
+    EXPECT_EQ(stage->surface.handleMessage(&paintDib), 0);
+    KrEventRecord changed{stage->window, win32::WM_PALETTECHANGED, 0, 0};
+    EXPECT_EQ(stage->surface.handleMessage(&changed), 0);
+    showsTestFrame();
+}
+
 TEST_F(Backend, DirectDrawWithoutItsEntryFailsToOpen)
 {
     ASSERT_EQ(openOn(KrDisplaySurface::DeviceDirectDrawWindow), 0);
