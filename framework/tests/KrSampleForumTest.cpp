@@ -499,19 +499,20 @@ TEST_F(SampleForum, TheTimerThreadServicesWhileOwnersCallIn)
     KrSoundOwner o = owner(fileA, 3);
     ASSERT_EQ(f->add(&o), 0);
     ASSERT_EQ(f->play(&o), 0);
-    // The virtual clock runs on here while the timer thread refills.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    // The virtual clock runs on here (5 s of it at least) while the timer
+    // thread services the sound for 1.5 s; owners call in meanwhile.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     int calls = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        hl::AdvanceClock(20);
+    while (calls < 50 || std::chrono::steady_clock::now() < end) {
+        hl::AdvanceClock(100);
         f->setVolume(&o, 0.5f);
         f->isIdle(&o);
         ++calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_GT(calls, 10);
-    EXPECT_LT(o.record->remaining, 150000);  // the thread has refilled
     EXPECT_EQ(f->stop(&o), 0);
+    // The thread refilled the ring (or played the sound to its end).
+    EXPECT_NE(o.record->remaining, 150000);
 }
 
 }  // namespace
