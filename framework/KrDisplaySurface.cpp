@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrDisplayBackends.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrStage.h"
 
@@ -80,8 +81,11 @@ void KrDisplaySurface::makeDirtyEmpty()
 
 void KrDisplaySurface::unloadDevice()
 {
-    // Type 4 has no unload step; the others are not built here.
-    delete[] static_cast<KrHostWord*>(deviceData);
+    // Type 4 has no unload step beyond its record.
+    if (deviceType == DeviceEngine)
+        delete[] static_cast<KrHostWord*>(deviceData);
+    else
+        krBackendUnload(deviceType, deviceData, owner);
     deviceData = nullptr;
 }
 
@@ -107,6 +111,8 @@ int KrDisplaySurface::setDeviceType(const int* type)
             data[KrHostState::DeviceContext] = reinterpret_cast<KrHostWord>(owner->deviceContext);
         }
         krHostReset(deviceData);
+    } else {
+        deviceData = krBackendLoad(*type, deviceFuncs);
     }
     deviceType = *type;
     return 0;

@@ -3,9 +3,9 @@
 // into, a dirty rectangle, a screen rectangle and the clear settings, and
 // drives its back-end through a table of twelve device functions chosen
 // by the device type. Type 4, the engine's own display device run by the
-// display host, is the one the game uses; the DIB-section and DirectDraw
-// back-ends (types 1 to 3) are not part of this build and get the empty
-// functions, as an unknown type does.
+// display host, is the one the game uses; types 1 to 3 are the DIB-section
+// and DirectDraw back-ends (KrDisplayBackends.h); an unknown type gets the
+// empty functions.
 #pragma once
 
 #include <cstdint>

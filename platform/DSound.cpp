@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ComCounted.h"
 #include "platform/SoundMixer.h"
 
 namespace win32 {
@@ -70,42 +71,57 @@ std::vector<SecondaryBuffer*>& Spatial()
     return *buffers;
 }
 
-// Shared reference counting; the object deletes itself at 0.
-class Counted {
-protected:
-    Counted() { ++liveObjects; }
-    virtual ~Counted() { --liveObjects; }
-    DWORD Add() { return ++refs_; }
-    DWORD Drop()
-    {
-        const DWORD left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+using Counted = ComCounted<liveObjects>;
 
-private:
-    DWORD refs_ = 1;
+// A buffer's memory, shared by the buffer and its duplicates.
+struct SharedBytes {
+    std::vector<unsigned char> bytes;
+    std::vector<SecondaryBuffer*> users;
 };
 
 class SecondaryBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer, private Counted {
 public:
     SecondaryBuffer(std::unique_ptr<SoundVoice> voice, const DSBUFFERDESC& d)
-        : voice_(std::move(voice)),
-          flags_(d.dwFlags),
-          format_(*d.lpwfxFormat),
-          bytes_(d.dwBufferBytes, static_cast<unsigned char>(format_.wBitsPerSample == 8 ? 0x80 : 0))
+        : voice_(std::move(voice)), flags_(d.dwFlags), format_(*d.lpwfxFormat), shared_(std::make_shared<SharedBytes>())
     {
         format_.cbSize = 0;
-        if (Is3D()) Spatial().push_back(this);
-        Update();
+        shared_->bytes.assign(d.dwBufferBytes, static_cast<unsigned char>(format_.wBitsPerSample == 8 ? 0x80 : 0));
+        Join();
+    }
+    // A duplicate of `original`, on its memory.
+    SecondaryBuffer(std::unique_ptr<SoundVoice> voice, const SecondaryBuffer& original)
+        : voice_(std::move(voice)),
+          flags_(original.flags_),
+          format_(original.format_),
+          shared_(original.shared_),
+          min_(original.min_),
+          max_(original.max_),
+          mode_(original.mode_),
+          position_(original.position_)
+    {
+        Join();
+        voice_->Upload(shared_->bytes.data(), shared_->bytes.size());
     }
     ~SecondaryBuffer() override
     {
         auto& list = Spatial();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& users = shared_->users;
+        users.erase(std::remove(users.begin(), users.end(), this), users.end());
     }
 
+    DWORD Flags() const { return flags_; }
+    const WAVEFORMATEX& Format() const { return format_; }
+    DWORD Size() const { return static_cast<DWORD>(shared_->bytes.size()); }
+
     bool Is3D() const { return (flags_ & DSBCAPS_CTRL3D) != 0; }
+
+    void Join()
+    {
+        shared_->users.push_back(this);
+        if (Is3D()) Spatial().push_back(this);
+        Update();
+    }
 
     // Tells the voice where it sounds, with the listener as it is now.
     void Update()
@@ -177,23 +193,24 @@ public:
     }
     HRESULT SetCurrentPosition(DWORD position) override
     {
-        if (position >= bytes_.size()) return DSERR_INVALIDPARAM;
+        if (position >= shared_->bytes.size()) return DSERR_INVALIDPARAM;
         voice_->SetPosition(position);
         return DS_OK;
     }
     HRESULT Lock(DWORD offset, DWORD bytes, void** first, DWORD* firstBytes, void** second, DWORD* secondBytes,
                  DWORD flags) override
     {
-        const DWORD size = static_cast<DWORD>(bytes_.size());
+        auto& memory = shared_->bytes;
+        const DWORD size = static_cast<DWORD>(memory.size());
         if (first == nullptr || firstBytes == nullptr) return DSERR_INVALIDPARAM;
         if (flags & DSBLOCK_FROMWRITECURSOR) offset = voice_->Position();
         if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
         if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
         if (locked_) return DSERR_INVALIDCALL;
         const DWORD head = std::min(bytes, size - offset);
-        *first = bytes_.data() + offset;
+        *first = memory.data() + offset;
         *firstBytes = head;
-        if (second != nullptr) *second = bytes > head ? bytes_.data() : nullptr;
+        if (second != nullptr) *second = bytes > head ? memory.data() : nullptr;
         if (secondBytes != nullptr) *secondBytes = bytes - head;
         locked_ = true;
         return DS_OK;
@@ -202,7 +219,8 @@ public:
     {
         if (!locked_) return DSERR_INVALIDCALL;
         locked_ = false;
-        voice_->Upload(bytes_.data(), bytes_.size());
+        for (SecondaryBuffer* user : shared_->users)
+            user->voice_->Upload(shared_->bytes.data(), shared_->bytes.size());
         return DS_OK;
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
@@ -217,6 +235,53 @@ public:
         return DS_OK;
     }
     HRESULT Restore() override { return DS_OK; }
+
+    HRESULT GetVolume(LONG* volume) override
+    {
+        if (volume == nullptr) return DSERR_INVALIDPARAM;
+        if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+        *volume = volume_;
+        return DS_OK;
+    }
+    HRESULT SetVolume(LONG volume) override
+    {
+        if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+        volume_ = volume;
+        voice_->SetLevels(volume_, pan_);
+        return DS_OK;
+    }
+    HRESULT GetPan(LONG* pan) override
+    {
+        if (pan == nullptr) return DSERR_INVALIDPARAM;
+        if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+        *pan = pan_;
+        return DS_OK;
+    }
+    HRESULT SetPan(LONG pan) override
+    {
+        if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+        if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+        pan_ = pan;
+        voice_->SetLevels(volume_, pan_);
+        return DS_OK;
+    }
+    HRESULT GetFrequency(DWORD* frequency) override
+    {
+        if (frequency == nullptr) return DSERR_INVALIDPARAM;
+        if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+        *frequency = frequency_ ? frequency_ : format_.nSamplesPerSec;
+        return DS_OK;
+    }
+    HRESULT SetFrequency(DWORD frequency) override
+    {
+        if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+        if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX))
+            return DSERR_INVALIDPARAM;
+        frequency_ = frequency;
+        voice_->SetFrequency(frequency ? frequency : format_.nSamplesPerSec);
+        return DS_OK;
+    }
 
     // 3D buffer.
     HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD) override
@@ -275,13 +340,16 @@ private:
     std::unique_ptr<SoundVoice> voice_;
     DWORD flags_;
     WAVEFORMATEX format_;
-    std::vector<unsigned char> bytes_;
+    std::shared_ptr<SharedBytes> shared_;
     bool locked_ = false;
     bool looping_ = false;
-    D3DVECTOR position_;
     D3DVALUE min_ = DS3D_DEFAULTMINDISTANCE;
     D3DVALUE max_ = DS3D_DEFAULTMAXDISTANCE;
     DWORD mode_ = DS3DMODE_NORMAL;
+    D3DVECTOR position_;
+    LONG volume_ = 0;
+    LONG pan_ = 0;
+    DWORD frequency_ = DSBFREQUENCY_ORIGINAL;
 };
 
 void TellMixer(SoundMixer* mixer)
@@ -380,6 +448,24 @@ public:
     }
     HRESULT Restore() override { return DS_OK; }
 
+    HRESULT GetVolume(LONG* volume) override
+    {
+        if (volume == nullptr) return DSERR_INVALIDPARAM;
+        *volume = volume_;
+        return DS_OK;
+    }
+    HRESULT SetVolume(LONG volume) override
+    {
+        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+        volume_ = volume;
+        mixer_->SetMasterVolume(volume);
+        return DS_OK;
+    }
+    HRESULT GetPan(LONG*) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT GetFrequency(DWORD*) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT SetFrequency(DWORD) override { return DSERR_CONTROLUNAVAIL; }
+
     // Listener.
     HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD) override
     {
@@ -439,6 +525,7 @@ private:
     SoundMixer* mixer_;
     WAVEFORMATEX format_;
     bool playing_ = false;
+    LONG volume_ = 0;
 };
 
 class Device final : public IDirectSound, private Counted {
@@ -495,6 +582,26 @@ public:
             mixer_->CreateVoice(format, d->dwBufferBytes, (d->dwFlags & DSBCAPS_CTRL3D) != 0);
         if (voice == nullptr) return DSERR_OUTOFMEMORY;
         SecondaryBuffer* buffer = new (std::nothrow) SecondaryBuffer(std::move(voice), *d);
+        if (buffer == nullptr) return DSERR_OUTOFMEMORY;
+        *out = buffer;
+        return DS_OK;
+    }
+
+    HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** out) override
+    {
+        if (out == nullptr) return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        if (original == nullptr || original == primary_) return DSERR_INVALIDPARAM;
+        if (level_ == 0) return DSERR_INVALIDCALL;
+        auto* from = static_cast<SecondaryBuffer*>(original);
+        SoundFormat format;
+        format.channels = from->Format().nChannels;
+        format.bitsPerSample = from->Format().wBitsPerSample;
+        format.samplesPerSecond = from->Format().nSamplesPerSec;
+        std::unique_ptr<SoundVoice> voice =
+            mixer_->CreateVoice(format, from->Size(), (from->Flags() & DSBCAPS_CTRL3D) != 0);
+        if (voice == nullptr) return DSERR_OUTOFMEMORY;
+        SecondaryBuffer* buffer = new (std::nothrow) SecondaryBuffer(std::move(voice), *from);
         if (buffer == nullptr) return DSERR_OUTOFMEMORY;
         *out = buffer;
         return DS_OK;

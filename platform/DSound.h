@@ -10,7 +10,10 @@
 //
 // What is modelled: static buffers filled through Lock and Unlock; Play
 // (once or looping), Stop (keeps the position), GetStatus,
-// Get/SetCurrentPosition; 3D buffers with position, minimum and maximum
+// Get/SetCurrentPosition; volume, pan and frequency (each only on a buffer
+// made with its DSBCAPS_CTRL flag), the primary buffer's volume over all;
+// duplicates, which share their original's memory (a write through one
+// reaches every voice that shares it) but play on their own; 3D buffers with position, minimum and maximum
 // distance and mode; the listener's position, orientation, roll-off and
 // Doppler factors. Distance attenuation is DirectSound's: full volume up to
 // the minimum distance, then min / (min + rolloff * (d - min)), held at the
@@ -82,6 +85,15 @@ constexpr DWORD DSBSTATUS_PLAYING = 0x00000001;
 constexpr DWORD DSBSTATUS_BUFFERLOST = 0x00000002;
 constexpr DWORD DSBSTATUS_LOOPING = 0x00000004;
 
+constexpr LONG DSBVOLUME_MIN = -10000;
+constexpr LONG DSBVOLUME_MAX = 0;
+constexpr LONG DSBPAN_LEFT = -10000;
+constexpr LONG DSBPAN_CENTER = 0;
+constexpr LONG DSBPAN_RIGHT = 10000;
+constexpr DWORD DSBFREQUENCY_ORIGINAL = 0;
+constexpr DWORD DSBFREQUENCY_MIN = 100;
+constexpr DWORD DSBFREQUENCY_MAX = 100000;
+
 constexpr DWORD DSBLOCK_FROMWRITECURSOR = 0x00000001;
 constexpr DWORD DSBLOCK_ENTIREBUFFER = 0x00000002;
 
@@ -151,6 +163,17 @@ public:
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT Stop() = 0;
     virtual HRESULT Restore() = 0;
+    // Hundredths of a decibel, DSBVOLUME_MIN to DSBVOLUME_MAX (the primary
+    // buffer's is the master volume).
+    virtual HRESULT GetVolume(LONG* volume) = 0;
+    virtual HRESULT SetVolume(LONG volume) = 0;
+    // DSBPAN_LEFT to DSBPAN_RIGHT; secondary buffers only.
+    virtual HRESULT GetPan(LONG* pan) = 0;
+    virtual HRESULT SetPan(LONG pan) = 0;
+    // Samples per second, DSBFREQUENCY_MIN to DSBFREQUENCY_MAX, or
+    // DSBFREQUENCY_ORIGINAL for the format's; secondary buffers only.
+    virtual HRESULT GetFrequency(DWORD* frequency) = 0;
+    virtual HRESULT SetFrequency(DWORD frequency) = 0;
 };
 
 class IDirectSound3DBuffer : public IUnknown {
@@ -185,6 +208,9 @@ class IDirectSound : public IUnknown {
 public:
     virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** out, IUnknown* outer) = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
+    // A new buffer on the original's memory, format and controls, stopped
+    // at position 0 with full volume, centre pan and the original rate.
+    virtual HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** out) = 0;
 };
 
 // The default device (device null). Fails with DSERR_NODRIVER when the

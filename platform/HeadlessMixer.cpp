@@ -25,6 +25,7 @@ struct State {
     ListenerPlacement listener;
     bool listenerJournalled = false;
     int nextId = 1;
+    std::int32_t master = 0;
 };
 
 // Never destroyed: voices released by static destructors at exit still
@@ -87,7 +88,7 @@ float GainOf(const VoicePlacement& p)
 class SimVoice final : public SoundVoice {
 public:
     SimVoice(const SoundFormat& format, std::uint32_t bytes, bool spatial)
-        : id_(S().nextId++), format_(format), bytes_(bytes), spatial_(spatial)
+        : id_(S().nextId++), format_(format), bytes_(bytes), spatial_(spatial), frequency_(format.samplesPerSecond)
     {
         placement_.spatial = spatial;
         S().voices.push_back(this);
@@ -168,6 +169,24 @@ public:
                 Num(placement_.minDistance).c_str(), Num(placement_.maxDistance).c_str(), Num(gain).c_str());
     }
 
+    void SetLevels(std::int32_t volume, std::int32_t pan) override
+    {
+        if (volume == volume_ && pan == pan_) return;
+        volume_ = volume;
+        pan_ = pan;
+        Journal("levels %d volume %d pan %d", id_, volume, pan);
+    }
+
+    void SetFrequency(std::uint32_t samplesPerSecond) override
+    {
+        const std::uint64_t now = ClockMicroseconds();
+        Advance(now);
+        startUs_ = now;
+        startPos_ = position_;
+        frequency_ = samplesPerSecond;
+        Journal("frequency %d %u", id_, samplesPerSecond);
+    }
+
     SimulatedVoice Snapshot()
     {
         Advance(ClockMicroseconds());
@@ -182,6 +201,10 @@ public:
         v.placement = placement_;
         v.gain = GainOf(placement_);
         v.data = data_;
+        v.volume = volume_;
+        v.pan = pan_;
+        v.frequency = frequency_;
+        v.masterVolume = S().master;
         return v;
     }
 
@@ -193,7 +216,7 @@ private:
     {
         if (!playing_) return;
         const std::uint32_t align = format_.BlockAlign();
-        const std::uint64_t elapsed = (now - startUs_) * format_.BytesPerSecond() / 1000000u;
+        const std::uint64_t elapsed = (now - startUs_) * frequency_ * align / 1000000u;
         std::uint64_t pos = startPos_ + elapsed - elapsed % align;
         const std::uint32_t total = Total();
         if (total == 0 || (!looping_ && pos >= total)) {
@@ -222,6 +245,9 @@ private:
     std::uint32_t startPos_ = 0;
     VoicePlacement placement_;
     std::vector<unsigned char> data_;
+    std::int32_t volume_ = 0;
+    std::int32_t pan_ = 0;
+    std::uint32_t frequency_;
 };
 
 class Simulation final : public SoundMixer {
@@ -231,6 +257,12 @@ public:
     {
         if (!S().buffers) return nullptr;
         return std::make_unique<SimVoice>(format, bytes, spatial);
+    }
+    void SetMasterVolume(std::int32_t volume) override
+    {
+        if (volume == S().master) return;
+        S().master = volume;
+        Journal("master %d", volume);
     }
     void SetListener(const ListenerPlacement& l) override
     {

@@ -11,6 +11,7 @@
 //   "seek <id> <position>"   "end <id>" (played out)   "release <id>"
 //   "place <id> <x> <y> <z> relative|world min <m> max <M> gain <g>"
 //   "listener <x> <y> <z> front <x> <y> <z> top <x> <y> <z> rolloff <r> doppler <d>"
+//   "levels <id> volume <v> pan <p>"   "frequency <id> <hz>"   "master <v>"
 // Positions are in the mixer's (OpenAL's) frame; placement and listener
 // lines are written only when something changed.
 #pragma once
@@ -46,6 +47,10 @@ struct SimulatedVoice {
     std::uint32_t position = 0;
     VoicePlacement placement;
     float gain = 1.0f;                // with the listener as it is now
+    std::int32_t volume = 0;          // hundredths of a decibel
+    std::int32_t pan = 0;
+    std::uint32_t frequency = 0;      // the playback rate: bytes move at it
+    std::int32_t masterVolume = 0;    // the primary buffer's
     std::vector<unsigned char> data;  // what was uploaded
 };
 // The voices alive now, oldest first.

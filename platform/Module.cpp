@@ -11,15 +11,25 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Gdi.h"
 #include "platform/LastError.h"
 
 namespace win32 {
+
+struct SystemExport {
+    const char* name;
+    FARPROC proc;
+};
 
 struct Module {
     void* handle = nullptr;
     std::string path;
     int references = 0;
     bool program = false;
+    // A system module of this layer: always loaded, its entries this
+    // layer's own functions.
+    const SystemExport* exports = nullptr;
+    std::size_t exportCount = 0;
 };
 
 }  // namespace win32
@@ -95,6 +105,23 @@ std::string Locate(const std::string& name)
     return "";
 }
 
+template <typename F>
+FARPROC Entry(F* f)
+{
+    return reinterpret_cast<FARPROC>(f);
+}
+
+// "GDI32": the functions that are looked up by name rather than called.
+Module* SystemModule(const std::string& name)
+{
+    static const SystemExport gdiExports[] = {
+        {"CreateDIBSection", Entry(&win32::CreateDIBSection)},
+    };
+    static Module gdi{nullptr, "GDI32.DLL", 1, true, gdiExports, sizeof gdiExports / sizeof gdiExports[0]};
+    if (::strcasecmp(name.c_str(), "GDI32") == 0 || ::strcasecmp(name.c_str(), "GDI32.DLL") == 0) return &gdi;
+    return nullptr;
+}
+
 }  // namespace
 
 namespace platform {
@@ -119,6 +146,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (Module* system = SystemModule(name)) return system;
     std::string path = Locate(name);
     std::string key = path.empty() ? std::string(name) : path;
     auto it = Loaded().find(key);
@@ -159,6 +187,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    if (module->exports) {
+        for (std::size_t i = 0; i < module->exportCount; ++i)
+            if (std::strcmp(module->exports[i].name, name) == 0) return module->exports[i].proc;
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
     void* symbol = ::dlsym(module->handle, name);
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -173,6 +207,7 @@ HMODULE GetModuleHandleA(LPCSTR name)
         static Module program{::dlopen(nullptr, RTLD_NOW), "", 1, true};
         return &program;
     }
+    if (Module* system = SystemModule(name)) return system;
     std::string path = Locate(name);
     auto it = Loaded().find(path.empty() ? std::string(name) : path);
     return it == Loaded().end() ? nullptr : it->second;
@@ -182,7 +217,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
     if (!buffer || size == 0) return 0;
     std::string path;
-    if (!module || module->program) {
+    if (!module || (module->program && !module->exports)) {
         std::vector<char> exe(4096);
         ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
         path = n > 0 ? std::string(exe.data(), std::size_t(n)) : "";

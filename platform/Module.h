@@ -5,6 +5,8 @@
 // separated), and last by the host loader itself. Windows module endings
 // (".dll", ".bdd", ".bed") fall back to ".so" when no file of that name
 // exists, and a name without an ending gets ".so" then ".dll" in turn.
+// "GDI32" is a system module of this layer, always loaded, whose one entry
+// found by name is CreateDIBSection.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 // The OpenAL Soft mixer: one device and one context for the process, a
-// static DirectSound buffer as an AL buffer with one source. Distances use
+// DirectSound buffer as one source playing an AL buffer of its bytes, or,
+// played looping, a streaming queue of segments re-filled from the bytes
+// as they play (so a ring written while it plays is heard); volume is the
+// source's gain, pan its side position, frequency its pitch. Distances use
 // AL's inverse-distance-clamped model with DirectSound's numbers (reference
 // distance = minimum distance); muting beyond the maximum distance is a
 // source gain of 0. Stereo buffers placed in 3D are down-mixed to mono when

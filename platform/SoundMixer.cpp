@@ -1,5 +1,6 @@
 #include "platform/SoundMixer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,13 @@ SoundMixer* OpenAl()
 }
 
 }  // namespace
+
+float DirectSoundVolumeGain(std::int32_t volume)
+{
+    if (volume <= -10000) return 0.0f;
+    if (volume >= 0) return 1.0f;
+    return static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
 
 void SetSoundOutput(SoundOutput output) { chosen = output; }
 

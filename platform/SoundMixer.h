@@ -62,7 +62,15 @@ public:
     virtual std::uint32_t Position() = 0;
     virtual void SetPosition(std::uint32_t bytes) = 0;
     virtual void Place(const VoicePlacement& placement) = 0;
+    // DirectSound's volume in hundredths of a decibel (0 full, -10000
+    // silent) and pan (-10000 left only, 0 centre, 10000 right only).
+    virtual void SetLevels(std::int32_t volume, std::int32_t pan) = 0;
+    // The playback rate in samples per second (the format's at first).
+    virtual void SetFrequency(std::uint32_t samplesPerSecond) = 0;
 };
+
+// The gain of a DirectSound volume: 10 ^ (volume / 2000), 0 at -10000.
+float DirectSoundVolumeGain(std::int32_t volume);
 
 class SoundMixer {
 public:
@@ -72,6 +80,8 @@ public:
     // make one. `spatial` voices are placed in 3D (and so mono).
     virtual std::unique_ptr<SoundVoice> CreateVoice(const SoundFormat& format, std::uint32_t bytes, bool spatial) = 0;
     virtual void SetListener(const ListenerPlacement& listener) = 0;
+    // The primary buffer's volume, over every voice.
+    virtual void SetMasterVolume(std::int32_t volume) = 0;
 };
 
 enum class SoundOutput { Auto, Simulated, OpenAl, None };

@@ -13,6 +13,9 @@
 // PresentFrame, which updates the window's texture from it. The module's
 // name, its title and whether it presents into a given window come from
 // its build (QEL_SCREEN_NAME, QEL_SCREEN_TITLE, QEL_SCREEN_WINDOWED).
+// "DDRAW" also exports DirectDrawCreate (QEL_SCREEN_DIRECTDRAW), the entry
+// by which the framework's DirectDraw back-ends make the platform's
+// DirectDraw objects.
 //
 // The module imports the engine rather than copying it. Its records are
 // engine resource blocks; its objects answer their properties from the
@@ -32,6 +35,9 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/pixelmap/VxPixelmapGeneric.h"
 #include "platform/Window.h"
+#if QEL_SCREEN_DIRECTDRAW
+#include "platform/DDraw.h"
+#endif
 
 namespace {
 
@@ -580,3 +586,12 @@ extern "C" __attribute__((visibility("default"))) vx_object* VxDrv1Begin(const c
     g_device = d;
     return &d->head;
 }
+
+#if QEL_SCREEN_DIRECTDRAW
+extern "C" __attribute__((visibility("default"))) win32::HRESULT DirectDrawCreate(win32::GUID* driver,
+                                                                                 win32::IDirectDraw** out,
+                                                                                 win32::IUnknown* outer)
+{
+    return win32::DirectDrawCreate(driver, out, outer);
+}
+#endif

@@ -310,4 +310,99 @@ TEST_F(DSoundTest, PrimaryBufferAndInterfacesCountReferences)
     other->Release();
 }
 
+TEST_F(DSoundTest, VolumePanAndFrequencyNeedTheirControlsAndReachTheVoice)
+{
+    IDirectSoundBuffer* plain = Make(Pcm(1, 8, 1000), 1000, 0);
+    LONG value = 1;
+    DWORD rate = 0;
+    EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);
+    EXPECT_EQ(plain->GetPan(&value), DSERR_CONTROLUNAVAIL);
+    EXPECT_EQ(plain->SetFrequency(2000), DSERR_CONTROLUNAVAIL);
+
+    const DWORD controls = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+    IDirectSoundBuffer* b = Make(Pcm(1, 8, 1000), 1000, controls);
+    const int id = hl::SimulatedVoices().back().id;
+    EXPECT_EQ(b->SetVolume(-2000), DS_OK);
+    EXPECT_EQ(b->SetPan(-5000), DS_OK);
+    EXPECT_EQ(b->SetVolume(1), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
+    EXPECT_EQ(b->GetVolume(&value), DS_OK);
+    EXPECT_EQ(value, -2000);
+    EXPECT_EQ(b->GetPan(&value), DS_OK);
+    EXPECT_EQ(value, -5000);
+    EXPECT_EQ(b->GetFrequency(&rate), DS_OK);
+    EXPECT_EQ(rate, 1000u);
+    // Twice the rate plays twice as fast.
+    EXPECT_EQ(b->SetFrequency(2000), DS_OK);
+    EXPECT_EQ(b->SetFrequency(99), DSERR_INVALIDPARAM);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    hl::AdvanceClock(100);
+    EXPECT_EQ(Position(b), 200u);
+    EXPECT_EQ(b->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
+    hl::AdvanceClock(100);
+    EXPECT_EQ(Position(b), 300u);
+    EXPECT_EQ(b->GetFrequency(&rate), DS_OK);
+    EXPECT_EQ(rate, 1000u);
+    const hl::SimulatedVoice v = hl::SimulatedVoices().back();
+    EXPECT_EQ(v.id, id);
+    EXPECT_EQ(v.volume, -2000);
+    EXPECT_EQ(v.pan, -5000);
+    EXPECT_EQ(v.frequency, 1000u);
+    EXPECT_NEAR(platform::DirectSoundVolumeGain(-2000), 0.1f, 1e-6f);
+    EXPECT_EQ(platform::DirectSoundVolumeGain(-10000), 0.0f);
+
+    // The primary buffer's volume is the master volume.
+    EXPECT_EQ(primary->SetVolume(-5000), DS_OK);
+    EXPECT_EQ(primary->GetVolume(&value), DS_OK);
+    EXPECT_EQ(value, -5000);
+    EXPECT_EQ(hl::SimulatedVoices().back().masterVolume, -5000);
+    EXPECT_EQ(primary->SetPan(0), DSERR_CONTROLUNAVAIL);
+    bool journalled = false;
+    for (const auto& line : hl::SoundJournal())
+        journalled = journalled || line == "master -5000";
+    EXPECT_TRUE(journalled);
+    primary->SetVolume(0);
+}
+
+TEST_F(DSoundTest, DuplicatesShareTheMemoryButPlayOnTheirOwn)
+{
+    const DWORD controls = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+    IDirectSoundBuffer* b = Make(Pcm(1, 8, 1000), 1000, controls);
+    b->SetVolume(-300);
+    IDirectSoundBuffer* copy = nullptr;
+    ASSERT_EQ(ds->DuplicateSoundBuffer(b, &copy), DS_OK);
+    buffers.push_back(copy);
+    EXPECT_EQ(ds->DuplicateSoundBuffer(nullptr, &copy), DSERR_INVALIDPARAM);
+    EXPECT_EQ(ds->DuplicateSoundBuffer(primary, &copy), DSERR_INVALIDPARAM);
+    copy = buffers.back();
+    auto voices = hl::SimulatedVoices();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices[1].data, voices[0].data);
+    LONG volume = 1;
+    EXPECT_EQ(copy->GetVolume(&volume), DS_OK);
+    EXPECT_EQ(volume, 0);
+
+    ASSERT_EQ(copy->Play(0, 0, 0), DS_OK);
+    hl::AdvanceClock(100);
+    EXPECT_EQ(Position(copy), 100u);
+    EXPECT_EQ(Position(b), 0u);
+    EXPECT_EQ(Status(b), 0u);
+
+    // A write through the original reaches the duplicate.
+    void* p1 = nullptr;
+    DWORD n1 = 0;
+    ASSERT_EQ(b->Lock(0, 4, &p1, &n1, nullptr, nullptr, 0), DS_OK);
+    std::memset(p1, 0xAB, n1);
+    ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+    voices = hl::SimulatedVoices();
+    EXPECT_EQ(voices[1].data.at(3), 0xAB);
+    // The memory outlives the original.
+    b->Release();
+    buffers.erase(buffers.begin());
+    ASSERT_EQ(copy->Lock(0, 1000, &p1, &n1, nullptr, nullptr, 0), DS_OK);
+    EXPECT_EQ(static_cast<unsigned char*>(p1)[0], 0xAB);
+    EXPECT_EQ(copy->Unlock(p1, n1, nullptr, 0), DS_OK);
+}
+
 }  // namespace

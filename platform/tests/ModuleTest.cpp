@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Gdi.h"
 #include "platform/Module.h"
 
 using namespace win32;
@@ -36,6 +37,20 @@ TEST(Module, CountsReferencesAndRefusesMissingModules)
     EXPECT_EQ(LoadLibraryA(""), nullptr);
     char path[512];
     EXPECT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+}
+
+TEST(Module, Gdi32IsAlwaysLoadedAndGivesCreateDibSectionByName)
+{
+    HMODULE gdi = GetModuleHandleA("GDI32");
+    ASSERT_NE(gdi, nullptr);
+    EXPECT_EQ(LoadLibraryA("gdi32.dll"), gdi);
+    EXPECT_TRUE(FreeLibrary(gdi));
+    EXPECT_EQ(GetModuleHandleA("GDI32"), gdi);
+    EXPECT_EQ(GetProcAddress(gdi, "CreateDIBSection"), reinterpret_cast<FARPROC>(&CreateDIBSection));
+    EXPECT_EQ(GetProcAddress(gdi, "BitBlt"), nullptr);
+    char path[64];
+    ASSERT_GT(GetModuleFileNameA(gdi, path, sizeof path), 0u);
+    EXPECT_STREQ(path, "GDI32.DLL");
 }
 
 }  // namespace

@@ -98,4 +98,63 @@ TEST(OpenAlMixer, PlaysA3DBufferOnTheNullOutput)
     platform::SetSoundOutput(platform::SoundOutput::Auto);
 }
 
+TEST(OpenAlMixer, StreamsALoopingRingThatIsWrittenWhilePlaying)
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    platform::SetSoundOutput(platform::SoundOutput::OpenAl);
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+    // A ring of 0.2 s of 8-bit mono.
+    WAVEFORMATEX f;
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.wBitsPerSample = 8;
+    f.nSamplesPerSec = 8000;
+    f.nBlockAlign = 1;
+    f.nAvgBytesPerSec = 8000;
+    DSBUFFERDESC d;
+    d.dwFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+    d.dwBufferBytes = 1600;
+    d.lpwfxFormat = &f;
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    ASSERT_EQ(b->Lock(0, 1600, &p1, &n1, &p2, &n2, 0), DS_OK);
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+    EXPECT_EQ(b->SetVolume(-2000), DS_OK);
+    EXPECT_EQ(b->SetPan(3000), DS_OK);
+    EXPECT_EQ(b->SetFrequency(16000), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    // It goes round the ring several times, written half by half, and keeps
+    // playing.
+    DWORD last = 0;
+    int moves = 0;
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DWORD play = 0;
+        ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+        EXPECT_LT(play, 1600u);
+        if (play != last) ++moves;
+        last = play;
+        const DWORD half = play < 800 ? 800 : 0;
+        ASSERT_EQ(b->Lock(half, 800, &p1, &n1, &p2, &n2, 0), DS_OK);
+        ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+        DWORD status = 0;
+        b->GetStatus(&status);
+        EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    }
+    EXPECT_GT(moves, 5);
+    ASSERT_EQ(b->Stop(), DS_OK);
+    DWORD status = 1;
+    b->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    b->Release();
+    ds->Release();
+    EXPECT_EQ(platform::LiveDirectSoundObjects(), 0);
+    platform::SetSoundOutput(platform::SoundOutput::Auto);
+}
+
 }  // namespace
