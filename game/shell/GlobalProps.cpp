@@ -20,6 +20,7 @@
 #include "game/shell/CDMusic.h"
 #include "game/shell/QVDirectInput.h"
 #include "game/shell/QVModelHeader.h"
+#include "game/shell/QVSelector.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/QVStatus.h"
 #include "game/shell/QVstartMap.h"
@@ -107,10 +108,17 @@ bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 
 void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
-// The selector, until it is in.
-void InitSelector() { Step("QVSelector::Init"); }
+void InitSelector()
+{
+    Step("QVSelector::Init");
+    Selector.Init();
+}
 
-void ClearSelector() { Step("QVSelector::Clear"); }
+void ClearSelector()
+{
+    Step("QVSelector::Clear");
+    Selector.Clear();
+}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/shell/QVDirectInput.h"
+#include "game/shell/QVSelector.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SettingStorage.h"
@@ -191,6 +192,13 @@ protected:
         props_ = static_cast<GlobalProps*>(GlobalProps::Create());
         ASSERT_NE(props_, nullptr);
     }
+    static int TasksOf(const void* tag)
+    {
+        int n = 0;
+        for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
+            if (item->tag == tag) ++n;
+        return n;
+    }
     // The journal since the last call, cleared.
     static Lines Take()
     {
@@ -259,6 +267,12 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // The player's body is the dispatcher's only mover.
     ASSERT_EQ(theCollDispatch->MoverCount(), 1);
     EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
+    // The selector runs once per pass however many levels were loaded, and
+    // stops with the shutdown.
+    EXPECT_EQ(TasksOf(&Selector), 1);
+    delete props_;
+    props_ = nullptr;
+    EXPECT_EQ(TasksOf(&Selector), 0);
 }
 
 TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
