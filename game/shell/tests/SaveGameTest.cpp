@@ -28,10 +28,14 @@
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemGrammar.h"
+#include "game/gem/GemVariables.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QvText.h"
 #include "game/shell/QVstartMap.h"
+#include "game/world/CameraProp.h"
+#include "game/world/Fixelem.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
 
@@ -65,11 +69,20 @@ struct Game {
     static inline std::vector<int> started;
     static inline LevelStateStore devices;
     static inline LevelStateStore creatures;
+    // Starts levels as the scene manager does: the player at the level's
+    // camera prop, the fixed elements' start cell current.
+    static inline bool asSceneManager = false;
 
     static void Start(int n)
     {
         level = n;
         started.push_back(n);
+        if (!asSceneManager) return;
+        theHero->setStartPos(CameraProp::GetPosition(n), CameraProp::GetOrientation(n));
+        theHero->GoToStart();
+        SetFixelemStartCell(n == 1 ? "Cell1" : "Cell2");
+        LoadLevelFixelem(nullptr);
+        theHero->StartIntoLevel();
     }
     static int Current() { return level; }
     static std::int32_t CurrentForStores() { return level; }
@@ -109,6 +122,7 @@ protected:
 
         Game::level = 0;
         Game::started.clear();
+        Game::asSceneManager = false;
         GEM::GameServices services;
         services.startGameLevel = &Game::Start;
         services.currentGameLevel = &Game::Current;
@@ -138,6 +152,8 @@ protected:
     void TearDown() override
     {
         QVPortalRenderer::SetCurrentCell(nullptr);
+        SetFixelemStartCell(nullptr);
+        CameraProp::ClearStarts();
         krHostSetRoot(nullptr);
         VxActorFree(root);
         delete hero;
@@ -404,6 +420,69 @@ TEST_F(SaveGame, AFailedSaveKeepsTheOldFile)
     EXPECT_NE(Read("SaveGame.txt"), SmallGame);
     EXPECT_TRUE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_TRUE(Backpack.HasItem("coin"));
+}
+
+// A level started as the scene manager starts one and run on the scheduler
+// for a while, saved, left for a new game and loaded back: the same level,
+// the player where he stood, what he carried, and the script's pending
+// entry counting on from where it was.
+TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
+{
+    Write("cave.GEM",
+          "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 2 PASSDOWN END\n"
+          "WHEN SCHEDULED \"drip\" DEFINE Dripped 1\n");
+    Game::asSceneManager = true;
+    CameraProp::SetStart(1, {10, 0, 20}, {0, 0, 0, 1});
+    CameraProp::SetStart(2, {-50, 5, 0}, {0, 1, 0, 0});
+    sched.insertFunc(krTheActorPhase, &GEM::Update, &GameEngine, &GameEngine, 1, 1, nullptr);
+    auto run = [this](int passes) {
+        for (int i = 0; i < passes; ++i)
+            sched.runAllPhases();
+    };
+    auto dripped = [] { return GameEngine.GetVariable(GEM::Grammar::Letters("Dripped")) != nullptr; };
+
+    GameEngine.Load_Level_By_Number(1, GEM::LoadNew);
+    EXPECT_EQ(hero->position.x, 10.0f);
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell1");
+    run(10);
+    // The player walks into the next cell and picks things up.
+    KrVector3 where{12.5f, 0.1f, 23.7f};
+    KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
+    hero->SetWhere(where, how);
+    QVPortalRenderer::SetCurrentCell("Cell2");
+    Backpack.AddItem("key", 1);
+    Backpack.AddItem("torch", 3);
+    ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
+    const std::string saved = Read(SaveGameFileName);
+    const std::size_t drip = saved.find(" \"drip\"");
+    ASSERT_NE(drip, std::string::npos);
+    const int due = std::stoi(saved.substr(saved.rfind("O ", drip) + 2));
+    EXPECT_EQ(due, 30 - 10);
+
+    // A new game of level 2, played past the time the drip was due.
+    GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+    run(40);
+    EXPECT_EQ(hero->position.x, -50.0f);
+    EXPECT_FALSE(Backpack.HasItem("key"));
+
+    ASSERT_TRUE(LoadGameFromFile(SaveGameFileName));
+    EXPECT_EQ(Game::level, 1);
+    EXPECT_EQ(hero->position.x, where.x);
+    EXPECT_EQ(hero->position.y, where.y);
+    EXPECT_EQ(hero->position.z, where.z);
+    EXPECT_EQ(hero->orientation.y, how.y);
+    EXPECT_EQ(hero->orientation.w, how.w);
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+    EXPECT_EQ(Backpack.GetNewestName(), std::string("torch"));
+    EXPECT_EQ(Backpack.GetOldestName(), std::string("key"));
+    EXPECT_EQ(Backpack.GetFreeSpace(), 46);
+    // The drip falls when the saved count runs out, not the fresh one of the
+    // level's LOADING trap.
+    run(due - 1);
+    EXPECT_FALSE(dripped());
+    run(2);
+    EXPECT_TRUE(dripped());
+    EXPECT_EQ(Read(SaveGameFileName), saved);
 }
 
 }  // namespace
