@@ -1,24 +1,23 @@
 // The save game's reader: the input is the file "SaveGame.txt", read as
-// the game reads it (as text, so CR LF is a line end). The level table holds "cave.map", whose scripts exist, so that a
-// save naming it goes down the whole level road, and the script engine's
-// piece carries two per-level stores. Reading must end (loaded or not)
+// the game reads it (as text, so CR LF is a line end). The level table
+// holds "cave.map", whose scripts exist, so that a save naming it goes down
+// the whole level road, and the script engine's piece carries two
+// per-level stores. Reading must end (loaded or not)
 // without a hang or crash; a game that was loaded and written again must,
 // when that text loads, come back to the same text after a second round
 // (each reading reverses the scheduled entries).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
-#include "game/shell/QVstartMap.h"
 #include "game/shell/SaveGame.h"
 #include "game/world/QVGameObjs.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -61,15 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateSettings("save_game");
     fuzz::QuietDiagnostics();
-    platform::SetCurrentDirectory(fuzz::ScratchFolder("save_game"));
-    const char startup[] = "WHEN LOADING DEFINE Boot Boot+1\n";
-    const char cave[] = "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n";
-    fuzz::WriteFile(fuzz::ScratchPath("StartUp.GEM"), reinterpret_cast<const std::uint8_t*>(startup),
-                    sizeof startup - 1);
-    fuzz::WriteFile(fuzz::ScratchPath("cave.GEM"), reinterpret_cast<const std::uint8_t*>(cave), sizeof cave - 1);
-    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    std::strcpy(table->mapFiles[0], "cave.map");
-    table->numMapFiles = 1;
+    fuzz::InstallCaveLevel("save_game");
 
     GEM::GameServices services;
     services.startGameLevel = &StartLevel;

@@ -48,7 +48,7 @@ bool WriteSaveGame(std::ostream& out)
 {
     // Positions come back exactly as they were: every float is written with
     // as many digits as it takes to read it back unchanged.
-    out.precision(std::numeric_limits<float>::max_digits10);
+    const std::streamsize precision = out.precision(std::numeric_limits<float>::max_digits10);
     out << SaveGameVersion << ' ';
     GameEngine.SerializeTo(out) << ' ';
     Backpack.SerializeTo(out);
@@ -63,6 +63,7 @@ bool WriteSaveGame(std::ostream& out)
     }
     out << position << ' ' << orientation << ' ';
     GameObjs.SerializeTo(out);
+    out.precision(precision);
     return static_cast<bool>(out);
 }
 
