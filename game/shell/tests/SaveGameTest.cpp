@@ -307,7 +307,9 @@ TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)
 
 TEST_F(SaveGame, AMissingFileIsAnError)
 {
-    for (const char* name : {static_cast<const char*>(nullptr), "", "NoSuchSave.txt", "nowhere/SaveGame.txt"}) {
+    std::filesystem::create_directory(dir / "Folder.txt");
+    for (const char* name :
+         {static_cast<const char*>(nullptr), "", "NoSuchSave.txt", "nowhere/SaveGame.txt", "Folder.txt"}) {
         SCOPED_TRACE(name ? name : "(null)");
         GameEngine.Destroy();
         EXPECT_FALSE(LoadGameFromFile(name));
