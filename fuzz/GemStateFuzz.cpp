@@ -6,14 +6,12 @@
 // reading reverses the scheduled entries, so the text comes back after two).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/GemLevelLoad.h"
-#include "game/shell/QVstartMap.h"
-#include "platform/FileSystem.h"
 
 namespace {
 
@@ -36,15 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateSettings("gem_state");
     fuzz::QuietDiagnostics();
-    platform::SetCurrentDirectory(fuzz::ScratchFolder("gem_state"));
-    const char startup[] = "WHEN LOADING DEFINE Boot Boot+1\n";
-    const char cave[] = "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n";
-    fuzz::WriteFile(fuzz::ScratchPath("StartUp.GEM"), reinterpret_cast<const std::uint8_t*>(startup),
-                    sizeof startup - 1);
-    fuzz::WriteFile(fuzz::ScratchPath("cave.GEM"), reinterpret_cast<const std::uint8_t*>(cave), sizeof cave - 1);
-    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    std::strcpy(table->mapFiles[0], "cave.map");
-    table->numMapFiles = 1;
+    fuzz::InstallCaveLevel("gem_state");
     return 0;
 }
 

@@ -1,0 +1,55 @@
+// A text per level: the animated devices and the creatures each keep one
+// store, so that a level left and entered again (or restored from the save
+// game) comes back as the player left it. Each component writes its own
+// text; the store only keys it by level number, at most one per level, and
+// carries the whole store in the save game:
+//   O 1 'door open' O 3 'gate shut' X
+// An empty store is the single "X".
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "game/shell/PDictionary.h"
+#include "game/shell/Word.h"
+
+class LevelStateStore {
+public:
+    // The texts are written as words between apostrophes.
+    static constexpr char Delimiter = '\'';
+
+    LevelStateStore() = default;
+    LevelStateStore(const LevelStateStore&) = delete;
+    LevelStateStore& operator=(const LevelStateStore&) = delete;
+
+    // Stores a copy of the text for the current level; an older text of
+    // that level goes, and the new entry is the last.
+    void Put(const char* text);
+    // A new copy of the current level's text (the caller deletes it), or
+    // null when the level has none.
+    Word* Get() const;
+    // Empties the store (a new game).
+    void Clear();
+    // The number of levels with a text.
+    std::size_t Count() const { return entries.GetEntryList().GetSize(); }
+
+    // The save form, entries in the order they were put.
+    void Write(std::ostream& out) const;
+    // Empties the store and reads the save form. A stream that ends or
+    // fails before the closing "X" (a cut or damaged save) ends the reading
+    // with false and the stream failed; the entries read whole stay.
+    bool Read(std::istream& in);
+
+    // The level the texts are put and got for is the scene manager's
+    // current level. The scene manager installs its answer here; without
+    // one the level is 1, the level the scene manager starts with. Null
+    // puts that back.
+    using CurrentLevelSource = std::int32_t (*)();
+    static void SetCurrentLevelSource(CurrentLevelSource source);
+    static std::int32_t CurrentLevel();
+
+private:
+    void PutFor(std::int32_t level, const Word& text);
+
+    PDictionary<std::int32_t, Word> entries;
+};

@@ -1,0 +1,46 @@
+// The save game: one text file in the data directory that holds the whole
+// game, each component writing its own piece, in this order, with one blank
+// after each of the first six:
+//   1. the version word, "version1.3" in double quotes;
+//   2. the script engine's state (its level, variables, scheduled entries
+//      and the per-level stores of devices and creatures);
+//   3. the backpack;
+//   4. the current portal cell's name as a quoted word;
+//   5. and 6. the player's position and orientation;
+//   7. the game objects.
+// Loading reads the pieces back in the same order; the script engine's
+// piece starts the saved level, and the others then put the player, the
+// backpack and the objects back into it.
+//
+// A save never touches the old file until the new one is written whole:
+// the text goes into a file beside it that is then renamed over it, so a
+// failed or interrupted save leaves the previous save as it was.
+#pragma once
+
+#include <iosfwd>
+
+#include "game/shell/Word.h"
+
+// The name the player's save and load keys and the menus use.
+inline constexpr char SaveGameFileName[] = "SaveGame.txt";
+
+// The first piece of every save; a file that starts otherwise is refused.
+extern const Word SaveGameVersion;
+
+// Writes the game to the file and shows "Game Saved\n" through the script
+// engine, or "Error Saving Game.\n" when the file could not be written (the
+// old file then stays as it was). True when saved.
+bool SaveGameToFile(const char* fileName);
+
+// Reads the game from the file; true when it was loaded. A missing file (or
+// no name) and a save cut short or damaged show "Error Loading Game.\n", a
+// file of another version "Invalid Save file version\n". Pieces read before
+// a damaged one stay in place; the later ones are not touched.
+bool LoadGameFromFile(const char* fileName);
+
+// The file's text without the file: the pieces written to or read from a
+// stream, for the two above and for tests. Writing gives false when the
+// stream failed.
+bool WriteSaveGame(std::ostream& out);
+enum class SaveGameRead { Loaded, WrongVersion, Damaged };
+SaveGameRead ReadSaveGame(std::istream& in);
