@@ -22,6 +22,9 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/DirectSound.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/QvLevelMap.h"
+#include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoScripts.h"
 #include "tools/demogen/DemoWave.h"
 
 namespace fs = std::filesystem;
@@ -61,25 +64,13 @@ const MasterObject MasterObjects[] = {
 
 constexpr int PaletteSize = 256;
 
-bool WriteFile(const fs::path& path, const void* bytes, std::size_t size, std::string& error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
+// The colour tables every level's COLOR section names: the fog, blend and
+// shade tables and the palette, all dummies for the 8-bit path.
+constexpr const char* ColourTableList =
+    "..\\media\\dummy.fog, ..\\media\\dummy.bld, ..\\media\\dummy.tab, ..\\media\\dummy.pal";
 
-bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+// What level 2's text power-up at the doorway says.
+constexpr const char* Demo2PowerUpText = "Through the doorway: the metal room.";
 
 // The start-up map with every section written out. The level table is
 // followed at once by the display section, whose name ends it: every other
@@ -230,7 +221,7 @@ bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
     win32::WAVEFORMATEX format;
     const std::uint8_t* samples = nullptr;
     win32::DWORD length = 0;
-    if (!ReadFile(path, image) ||
+    if (!DemoReadFile(path, image) ||
         !DirectSound::ParseWaveResource(image.data(), image.size(), &format, &samples, &length) ||
         format.nChannels != 1 || format.wBitsPerSample != 16 || format.nSamplesPerSec != DemoWaveRate ||
         length != DemoWaveRate * tone.millis / 1000 * 2) {
@@ -266,7 +257,9 @@ std::string MenuMapText()
     t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
     t += "CAMERAPROP\nPosition: 0, 1.5, -6\nOrientation: 0, 0, 0, 1\n\n";
-    t += "COLOR\nFog: 0\nLights: 0\n";
+    t += "COLOR\nFog: 0\nFogColor: 0, 0, 0\nFogMax: 60\nFogMin: 20\nLights: 0\n";
+    t += std::string("Scene: ") + ColourTableList + "\n\n";
+    t += "POWERUP\nType: genericPowerUp\nPosition: 0, 0, 6\nminRad: 0\nmaxRad: 1\n";
     return t;
 }
 
@@ -325,7 +318,7 @@ bool FacesInwards(const vx_model* m, float x, float y, float z)
 bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = MenuMapText();
-    if (!WriteFile(data / "menu.map", map.data(), map.size(), error)) return false;
+    if (!DemoWriteText(data / "menu.map", map, error)) return false;
     vx_material* material = VxMaterialAllocate(MenuMaterial);
     vx_model* model = material ? MakeRoomModel(material) : nullptr;
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
@@ -362,13 +355,6 @@ bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& er
     return good;
 }
 
-// The file of a media list entry, relative to data/, as a path.
-fs::path MediaPath(const fs::path& data, std::string file)
-{
-    std::replace(file.begin(), file.end(), '\\', '/');
-    return (data / file).lexically_normal();
-}
-
 // Loads level 1's media list in the loader's order (materials, geometry,
 // scene graph) and checks counts, names and references.
 bool CheckMenuLevel(const fs::path& data, std::string& error)
@@ -383,7 +369,7 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
     std::string mat, mod, act;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
         std::string& slot = items[i] == "materials" ? mat : items[i] == "geometry" ? mod : act;
-        slot = MediaPath(data, items[i + 1]).string();
+        slot = DemoGamePath(data, items[i + 1]).string();
     }
     vx_material* materials[4] = {};
     vx_model* models[4] = {};
@@ -457,7 +443,10 @@ std::string Demo2MapText()
     t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
     t += "CAMERAPROP\nPosition: -5, 1.5, 0\nOrientation: 0, 0, 0, 1\nStartCell: cell_a\n\n";
-    t += "COLOR\nFog: 0\nLights: 1\n";
+    t += "COLOR\nFog: 0\nFogColor: 40, 40, 48\nFogMax: 60\nFogMin: 20\nLights: 1\n";
+    t += std::string("Scene: ") + ColourTableList + "\n\n";
+    t += std::string("POWERUP\nType: textPowerUp\nPosition: -1, 1.5, 0\nminRad: 0\nmaxRad: 1.5\nString1: ") +
+         Demo2PowerUpText + "\n";
     return t;
 }
 
@@ -530,7 +519,7 @@ vx_model* CellPortal(const Demo2Cell& c)
 bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = Demo2MapText();
-    if (!WriteFile(data / "demo2.map", map.data(), map.size(), error)) return false;
+    if (!DemoWriteText(data / "demo2.map", map, error)) return false;
     vx_material* materials[2] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1])};
     vx_model* models[4] = {};
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
@@ -607,7 +596,7 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     const std::string list = Demo2SceneList;
     auto file = [&](const char* kind) {
         const std::size_t at = list.find(std::string(kind) + ",") + std::strlen(kind) + 1;
-        return MediaPath(data, list.substr(at, list.find(',', at) - at)).string();
+        return DemoGamePath(data, list.substr(at, list.find(',', at) - at)).string();
     };
     vx_material* materials[4] = {};
     vx_model* models[6] = {};
@@ -645,6 +634,76 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     return !fault;
 }
 
+// Reads every section the shell reads from each level's map file through
+// the level-map reader, with the start-up map's level table pointing into
+// data/, and compares the records with what was meant.
+struct LevelMapMeant {
+    const char* scene;
+    float cameraX, cameraY, cameraZ;
+    const char* startCell;
+    std::uint8_t lights;
+    const char* powerUpType;
+    const char* powerUpText;
+};
+
+const char* CheckLevelMap(int level, const LevelMapMeant& meant)
+{
+    QvLevelMap map(level);
+    if (!map.IsOpen()) return "it does not open";
+    const QvLvlFixElem fix = map.ReadFixElem();
+    const QvLvlCntrlpan panel = map.ReadCntrlpan();
+    const QvLvlFollowCam cam = map.ReadFollowCam();
+    const QvLvlCameraProp prop = map.ReadCameraProp();
+    const QvLvlColor colour = map.ReadColor();
+    int powerUps = 0;
+    const std::vector<QvLvlPowerUp> ups = map.ReadPowerUp(&powerUps);
+    if (std::strcmp(fix.Scene, meant.scene) != 0 || fix.RenderStyle != 1 || fix.RenderFacesDoubleSided != 0 ||
+        fix.Pickable != 0)
+        return "FIXELEM";
+    if (panel.GravityStr != 0.1f || panel.MaxGameRegionX != 20.0f || panel.MaxGameRegionY != 10.0f ||
+        panel.MinGameRegionY != -1.0f || panel.MinGameRegionZ != -20.0f)
+        return "CNTRLPAN";
+    if (cam.NearClippingPlane != 0.2f || cam.FarClippingPlane != 100.0f || cam.GravityStr != 0.2f) return "FOLLOWCAM";
+    if (prop.PositionX != meant.cameraX || prop.PositionY != meant.cameraY || prop.PositionZ != meant.cameraZ ||
+        prop.OrientationW != 1.0f || std::strcmp(prop.StartCell, meant.startCell) != 0)
+        return "CAMERAPROP";
+    if (colour.Fog != 0 || colour.FogMax != 60.0f || colour.FogMin != 20.0f || colour.Lights != meant.lights ||
+        std::strcmp(colour.FogTable, "..\\media\\dummy.fog") != 0 ||
+        std::strcmp(colour.BlendTable, "..\\media\\dummy.bld") != 0 ||
+        std::strcmp(colour.ShadeTable, "..\\media\\dummy.tab") != 0 ||
+        std::strcmp(colour.Palette, "..\\media\\dummy.pal") != 0)
+        return "COLOR";
+    if (powerUps != 1 || std::strcmp(ups[0].Type, meant.powerUpType) != 0 ||
+        std::strcmp(ups[0].String1, meant.powerUpText) != 0)
+        return "POWERUP";
+    return nullptr;
+}
+
+bool CheckLevelMaps(const fs::path& data, std::string& error)
+{
+    const LevelMapMeant meant[] = {
+        {MenuSceneList, CameraX, CameraY, CameraZ, "", 0, "genericPowerUp", ""},
+        {Demo2SceneList, -5.0f, CameraY, 0.0f, "cell_a", 1, "textPowerUp", Demo2PowerUpText},
+    };
+    StartMap.Read((data / "startup.map").string().c_str());
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    const char* fault = table->numMapFiles == 2 ? nullptr : "the level table";
+    for (int i = 0; i < 2 && !fault; ++i) {
+        const std::string path = (data / LevelFiles[i]).string();
+        if (path.size() >= sizeof table->mapFiles[i]) {
+            fault = "the game root's path is too long for the level table";
+            break;
+        }
+        std::strcpy(table->mapFiles[i], path.c_str());
+    }
+    int level = 0;
+    while (!fault && ++level <= 2)
+        fault = CheckLevelMap(level, meant[level - 1]);
+    StartMap.Release();
+    if (fault) error = "level " + std::to_string(level) + "'s map file does not read back: " + fault;
+    return !fault;
+}
+
 }  // namespace
 
 bool DemoGenerate(const std::string& root, std::string& error)
@@ -663,13 +722,13 @@ bool DemoGenerate(const std::string& root, std::string& error)
     }
 
     const std::string startup = StartupMapText();
-    if (!WriteFile(data / "startup.map", startup.data(), startup.size(), error)) return false;
+    if (!DemoWriteText(data / "startup.map", startup, error)) return false;
     if (!WritePalette(data / "winstd.pal", "winstd", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds) {
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
-        if (!WriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
+        if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
-    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error);
+    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) && DemoWriteScripts(data, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
@@ -679,7 +738,8 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
     if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
-    return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error);
+    return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error) &&
+           CheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)
@@ -706,7 +766,7 @@ std::string DemoManifest(const std::string& root)
     std::string manifest;
     for (const std::string& path : paths) {
         std::vector<std::uint8_t> bytes;
-        ReadFile(base / path, bytes);
+        DemoReadFile(base / path, bytes);
         char line[64];
         std::snprintf(line, sizeof line, "%016llx %zu ", static_cast<unsigned long long>(DemoHash(bytes)),
                       bytes.size());

@@ -96,6 +96,11 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/demo2.mat", "not a datafile"},
         {"media/demo2.mod", "not a datafile"},
         {"media/demo2.act", "not a datafile"},
+        {"data/menu.map", "FIXELEM\nScene: materials,..\\media\\menu.mat\n"},
+        {"data/demo2.map", "CAMERAPROP\nPosition: -5, 1.5, 0\n"},
+        {"data/StartUp.GEM", "WHEN LOADING\nBEGIN\n  TEXTTIME 4\nEND\n"},
+        {"data/menu.GEM", "WHEN LOADING BEGIN SAY BEGIN\nno end line\n"},
+        {"data/demo2.GEM", "WHEN LOADING\nBEGIN\n  PASSDOWN\nEND\n"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
