@@ -24,6 +24,7 @@
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
 #include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoPictures.h"
 #include "tools/demogen/DemoScripts.h"
 #include "tools/demogen/DemoWave.h"
 
@@ -61,8 +62,6 @@ const MasterObject MasterObjects[] = {
     {"gem", "materials,..\\media\\objects\\gem.mat,geometry,..\\media\\objects\\gem.mod", "..\\media\\inv\\gem.pix", 1,
      "3.0", "Apply"},
 };
-
-constexpr int PaletteSize = 256;
 
 // The colour tables every level's COLOR section names: the fog, blend and
 // shade tables and the palette, all dummies for the 8-bit path.
@@ -131,40 +130,6 @@ std::string StartupMapText()
     return t;
 }
 
-// Palette entry i as the RGBX word the pixelmap holds: a 6 x 6 x 6 colour
-// cube, then a ramp of 40 greys ending at white.
-std::uint32_t PaletteEntry(int i)
-{
-    std::uint32_t r, g, b;
-    if (i < 216) {
-        r = (i / 36) * 51;
-        g = (i / 6 % 6) * 51;
-        b = (i % 6) * 51;
-    } else {
-        r = g = b = static_cast<std::uint32_t>((i - 216) * 255 / 39);
-    }
-    return r << 16 | g << 8 | b;
-}
-
-bool WritePalette(const fs::path& path, const char* identifier, std::string& error)
-{
-    vx_pixelmap* pal = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, PaletteSize, nullptr, 0);
-    if (!pal) {
-        error = "cannot allocate the palette " + path.string();
-        return false;
-    }
-    pal->identifier = VxResStrDup(pal, identifier);
-    auto* row = static_cast<std::uint8_t*>(pal->pixels);
-    for (int i = 0; i < PaletteSize; ++i) {
-        const std::uint32_t entry = PaletteEntry(i);
-        std::memcpy(row + static_cast<std::ptrdiff_t>(i) * pal->row_bytes, &entry, 4);
-    }
-    const bool written = VxPixelmapSave(path.string().c_str(), pal) == 1;
-    VxPixelmapFree(pal);
-    if (!written) error = "cannot write " + path.string();
-    return written;
-}
-
 bool CheckStartupMap(const fs::path& path, std::string& error)
 {
     QVstartMap map;
@@ -198,21 +163,6 @@ bool CheckStartupMap(const fs::path& path, std::string& error)
         return false;
     }
     return true;
-}
-
-bool CheckPalette(const fs::path& path, const char* identifier, std::string& error)
-{
-    vx_pixelmap* pal = VxPixelmapLoad(path.string().c_str());
-    bool good = pal && pal->type == VX_PMT_RGBX_888 && pal->width == 1 && pal->height == PaletteSize &&
-                pal->identifier && std::strcmp(pal->identifier, identifier) == 0;
-    for (int i = 0; good && i < PaletteSize; ++i) {
-        std::uint32_t entry;
-        std::memcpy(&entry, static_cast<const std::uint8_t*>(pal->pixels) + std::ptrdiff_t(i) * pal->row_bytes, 4);
-        good = (entry & 0xFFFFFF) == PaletteEntry(i);
-    }
-    if (pal) VxPixelmapFree(pal);
-    if (!good) error = "the palette " + path.string() + " does not read back";
-    return good;
 }
 
 bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
@@ -723,7 +673,7 @@ bool DemoGenerate(const std::string& root, std::string& error)
 
     const std::string startup = StartupMapText();
     if (!DemoWriteText(data / "startup.map", startup, error)) return false;
-    if (!WritePalette(data / "winstd.pal", "winstd", error)) return false;
+    if (!DemoWritePictures(data, media, error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds) {
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
@@ -735,7 +685,7 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
 {
     const fs::path base(root);
     if (!CheckStartupMap(base / "data" / "startup.map", error)) return false;
-    if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
+    if (!DemoCheckPictures(base / "data", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
     return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error) &&

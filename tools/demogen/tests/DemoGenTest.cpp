@@ -101,6 +101,10 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"data/StartUp.GEM", "WHEN LOADING\nBEGIN\n  TEXTTIME 4\nEND\n"},
         {"data/menu.GEM", "WHEN LOADING BEGIN SAY BEGIN\nno end line\n"},
         {"data/demo2.GEM", "WHEN LOADING\nBEGIN\n  PASSDOWN\nEND\n"},
+        {"media/Menus/new2.pix", "not a datafile"},
+        {"data/LeftArrow.pix", "not a datafile"},
+        {"media/intro.pal", "not a datafile"},
+        {"media/dummy.bld", "not a datafile"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
