@@ -21,9 +21,13 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/DirectSound.h"
+#include "game/shell/QVSoundManager.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
+#include "platform/FileSystem.h"
+#include "platform/SoundMixer.h"
 #include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoObjects.h"
 #include "tools/demogen/DemoPictures.h"
 #include "tools/demogen/DemoScripts.h"
 #include "tools/demogen/DemoWave.h"
@@ -47,21 +51,26 @@ const BuiltInSound BuiltInSounds[] = {
     {"footstep_left_stone.wav", {0, 70, 4000, 21}}, {"footstep_right_stone.wav", {0, 70, 4000, 22}},
 };
 
-// The master objects of the start-up map.
-struct MasterObject {
+// Level 2's sound list, "demo2.sdf" beside its map file: the door at the
+// doorway, the pick-up and the player's death.
+struct ListedSound {
     const char* name;
-    const char* scene;
-    const char* inventory;
-    int size;
-    const char* grabRadius;
-    const char* procedure;
+    const char* file;  // under media/sounds/
+    DemoTone tone;
 };
-const MasterObject MasterObjects[] = {
-    {"key", "materials,..\\media\\objects\\key.mat,geometry,..\\media\\objects\\key.mod", "..\\media\\inv\\key.pix", 1,
-     "3.0", "Use"},
-    {"gem", "materials,..\\media\\objects\\gem.mat,geometry,..\\media\\objects\\gem.mod", "..\\media\\inv\\gem.pix", 1,
-     "3.0", "Apply"},
+const ListedSound Demo2Sounds[] = {
+    {"SND_door", "door.wav", {0, 400, 5000, 31}},
+    {"SND_pickup", "pickup.wav", {1760, 120, 7000, 0}},
+    {"SND_plyr_dies", "dying.wav", {110, 700, 9000, 0}},
 };
+
+std::string Demo2SoundListText()
+{
+    std::string t;
+    for (const ListedSound& s : Demo2Sounds)
+        t += std::string(s.name) + " ..\\media\\sounds\\" + s.file + "\n";
+    return t;
+}
 
 // The colour tables every level's COLOR section names: the fog, blend and
 // shade tables and the palette, all dummies for the 8-bit path.
@@ -118,7 +127,7 @@ std::string StartupMapText()
     t += "Device: 3dfx_win\n";
     t += "ScreenMode: WINDOWED\n\n";
     t += "CDMUSIC 0\n";
-    for (const MasterObject& o : MasterObjects) {
+    for (const DemoObject& o : DemoObjects) {
         std::snprintf(number, sizeof number, "%d", o.size);
         t += std::string("\nOBJECT ") + o.name + "\n";
         t += std::string("Scene: ") + o.scene + "\n";
@@ -179,6 +188,46 @@ bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
         return false;
     }
     return true;
+}
+
+// Level 2's sounds: each WAVE file, then the list through the sound
+// manager, from data/ as the game reads it (the built-ins after the list).
+bool CheckDemo2Sounds(const fs::path& data, std::string& error)
+{
+    for (const ListedSound& s : Demo2Sounds)
+        if (!CheckSound(data.parent_path() / "media" / "sounds" / s.file, s.tone, error)) return false;
+    platform::SetSoundOutput(platform::SoundOutput::Simulated);
+    SetSoundStatusHook([](const char*) {});
+    const std::string previous = platform::GetCurrentDirectory();
+    platform::SetCurrentDirectory(data.string());
+    const char* fault = nullptr;
+    {
+        QVSoundManager manager;
+        QVSoundLinks links;
+        links.currentLevel = [] { return 2; };
+        links.levelMapFile = [](int level) { return level >= 1 && level <= 2 ? LevelFiles[level - 1] : nullptr; };
+        manager.SetLinks(links);
+        manager.Init();
+        manager.LoadSounds(false);
+        const int listed = static_cast<int>(std::size(Demo2Sounds));
+        if (!manager.HasDevice())
+            fault = "no sound device to load it with";
+        else if (manager.Count() != listed + static_cast<int>(std::size(BuiltInSounds)))
+            fault = "its count";
+        for (int i = 0; i < listed && !fault; ++i) {
+            QVSound* sound = manager.SoundAt(i);
+            DirectSound probe;
+            if (std::strcmp(sound->name, Demo2Sounds[i].name) != 0)
+                fault = "a sound's name";
+            else if (!probe.Open(sound->fileName, QV_SND_MODE_3D))
+                fault = "a sound's file";
+        }
+        manager.CleanupSounds();
+    }
+    platform::SetCurrentDirectory(previous);
+    SetSoundStatusHook(nullptr);
+    if (fault) error = std::string("level 2's sound list does not read back: ") + fault;
+    return !fault;
 }
 
 // ------------------------------------------------------------ level 1
@@ -678,7 +727,13 @@ bool DemoGenerate(const std::string& root, std::string& error)
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
-    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) && DemoWriteScripts(data, error);
+    for (const ListedSound& sound : Demo2Sounds) {
+        const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
+        if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
+    }
+    if (!DemoWriteText(data / "demo2.sdf", Demo2SoundListText(), error)) return false;
+    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) &&
+           DemoWriteScripts(data, error) && DemoWriteObjects(media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
@@ -689,7 +744,8 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
     return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error) &&
-           CheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error);
+           CheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error) &&
+           CheckDemo2Sounds(base / "data", error) && DemoCheckObjects(base / "data", error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)

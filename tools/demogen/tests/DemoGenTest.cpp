@@ -105,6 +105,10 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"data/LeftArrow.pix", "not a datafile"},
         {"media/intro.pal", "not a datafile"},
         {"media/dummy.bld", "not a datafile"},
+        {"data/demo2.sdf", "SND_door ..\\media\\sounds\\door.wav\n"},
+        {"media/sounds/dying.wav", "RIFF\4\0\0\0WAVE"},
+        {"media/Objects/key.act", "not a datafile"},
+        {"media/Objects/gem.mod", "not a datafile"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
