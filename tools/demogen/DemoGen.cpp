@@ -233,9 +233,11 @@ bool CheckDemo2Sounds(const fs::path& data, std::string& error)
 // ------------------------------------------------------------ level 1
 
 // The menu level: one box room of stone seen from inside by a camera prop.
-// Its geometry is in world space with an identity placement.
-constexpr const char* MenuMaterial = "stone_menu";
-constexpr const char* MenuModel = "menu_room";
+// Its geometry is in world space with an identity placement. A material's
+// first word holds the letters the world's material set-up reads: "c"
+// clear of fog, "u" unlit, "p" perspective-correct.
+constexpr const char* MenuMaterial = "cu room";
+constexpr const char* MenuModel = "menu_stone_room";
 constexpr const char* MenuRoot = "menu_scene";
 constexpr const char* MenuCamera = "menu_camera";
 constexpr float RoomHalf = 10.0f;   // half the room's width and depth
@@ -432,7 +434,7 @@ const Demo2Cell Demo2Cells[] = {
     {"cell_a", "stone_room_a", "portal_a_cell_b", -10.0f, 0.0f},
     {"cell_b", "metal_room_b", "portal_b_cell_a", 0.0f, 10.0f},
 };
-constexpr const char* Demo2Materials[] = {"stone_demo2", "metal_demo2"};
+constexpr const char* Demo2Materials[] = {"p rock", "p iron"};
 
 std::string Demo2MapText()
 {
