@@ -434,7 +434,22 @@ const Demo2Cell Demo2Cells[] = {
     {"cell_a", "stone_room_a", "portal_a_cell_b", -10.0f, 0.0f},
     {"cell_b", "metal_room_b", "portal_b_cell_a", 0.0f, 10.0f},
 };
-constexpr const char* Demo2Materials[] = {"p rock", "p iron"};
+constexpr const char* Demo2Materials[] = {"p rock", "p iron", "p oak"};
+
+// The door in the doorway: a panel of its own model under cell_a, and a
+// device whose one action slides it along the wall into cell_b's side,
+// written as a 3DA text file of DoorFrames frames; the script opens it
+// (PING) when the player comes near the doorway and closes it (PONG) when
+// he leaves. The device's moving sound is the door's.
+constexpr const char* DoorName = "door_panel";
+constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
+constexpr int DoorFrames = 16;
+constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2.0f;
+
+// The cells' prelighting: each room's vertices lit by one lamp below the
+// middle of its ceiling, and the door's by the stone cell's lamp, written
+// as a version 1.01 Lit file.
+constexpr const char* Demo2LitFile = "..\\media\\demo2.lit";
 
 std::string Demo2MapText()
 {
@@ -447,7 +462,9 @@ std::string Demo2MapText()
     t += "COLOR\nFog: 0\nFogColor: 40, 40, 48\nFogMax: 60\nFogMin: 20\nLights: 1\n";
     t += std::string("Scene: ") + ColourTableList + "\n\n";
     t += std::string("POWERUP\nType: textPowerUp\nPosition: -1, 1.5, 0\nminRad: 0\nmaxRad: 1.5\nString1: ") +
-         Demo2PowerUpText + "\n";
+         Demo2PowerUpText + "\n\n";
+    t += std::string("DEVICE door\naction slide WAIT ") + DoorAnimation + "\nMOVINGSOUND SND_door\n\n";
+    t += std::string("PreLighting: ") + Demo2LitFile + "\n";
     return t;
 }
 
@@ -517,17 +534,159 @@ vx_model* CellPortal(const Demo2Cell& c)
     return ModelOfQuads(c.portal, {{P(0, 0, -w), P(0, 0, w), P(0, dh, w), P(0, dh, -w)}}, CellInside(c), nullptr);
 }
 
+// The door panel: a thin box in the doorway, every face turned away from
+// its middle.
+vx_model* DoorPanel(vx_material* material)
+{
+    const float t = DoorHalfThickness, w = DoorHalfWidth, h = DoorHeight;
+    std::vector<Quad> q;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            // The four corners of the side, walked round it.
+            Quad c;
+            for (int k = 0; k < 4; ++k) {
+                const float u = k == 1 || k == 2 ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
+                const float f[3] = {axis == 0 ? side : u, axis == 1 ? side : (axis == 0 ? u : v),
+                                    axis == 2 ? side : v};
+                c[k] = P(f[0] * t, h / 2 + f[1] * h / 2, f[2] * w);
+            }
+            q.push_back(c);
+        }
+    vx_model* m = ModelOfQuads(DoorName, q, P(0, h / 2, 0), material);
+    if (!m) return nullptr;
+    // Wound towards the middle: turn every face the other way round.
+    for (int i = 0; i < m->nfaces; ++i)
+        std::swap(m->faces[i].vertices[1], m->faces[i].vertices[2]);
+    return m;
+}
+
+// The 3DA text file of the door's slide: frame f moves the panel by
+// f / (DoorFrames - 1) of its travel along the wall.
+std::string DoorAnimationText()
+{
+    char line[160];
+    std::string t = "PELORA_3DA_A_001\n";
+    std::snprintf(line, sizeof line, "framecount %d\nnodecount 1\n", DoorFrames);
+    t += line;
+    for (int f = 0; f < DoorFrames; ++f) {
+        const float z = DoorTravel * static_cast<float>(f) / static_cast<float>(DoorFrames - 1);
+        std::snprintf(line, sizeof line, "frame %d\ntransform \"%s\" 1 0 0 0 1 0 0 0 1 0 0 %g\n", f, DoorName, z);
+        t += line;
+    }
+    return t;
+}
+
+// Reads the 3DA file back with the patterns of the game's text form: the
+// magic, the counts, DoorFrames frames of one transform naming the door.
+const char* CheckDoorAnimation(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(DemoGamePath(data, DoorAnimation), bytes)) return "the door's 3DA file does not open";
+    const std::string text(bytes.begin(), bytes.end());
+    if (text.rfind("PELORA_3DA_A_001\n", 0) != 0) return "the door's 3DA file has no magic line";
+    int frames = 0, nodes = 0, frame = -1, transforms = 0;
+    std::size_t start = text.find('\n') + 1;
+    for (std::size_t end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) return "the door's 3DA file does not end its last line";
+        const std::string line = text.substr(start, end - start);
+        char name[64];
+        float m[12];
+        int n;
+        if (std::sscanf(line.c_str(), "framecount %d", &n) == 1)
+            frames = n;
+        else if (std::sscanf(line.c_str(), "nodecount %d", &n) == 1)
+            nodes = n;
+        else if (std::sscanf(line.c_str(), "frame %d", &n) == 1) {
+            if (n != frame + 1) return "the door's 3DA frames are out of order";
+            frame = n;
+        } else if (std::sscanf(line.c_str(), "transform \"%63[^\"]\" %f %f %f %f %f %f %f %f %f %f %f %f", name, &m[0],
+                               &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11]) == 13) {
+            if (std::strcmp(name, DoorName) != 0 || (frame == 0 && m[11] != 0.0f)) return "a door transform";
+            ++transforms;
+        }
+    }
+    if (frames != DoorFrames || nodes != 1 || frame != DoorFrames - 1 || transforms != DoorFrames)
+        return "the door's 3DA counts";
+    return nullptr;
+}
+
+// A vertex's light from its cell's lamp, as red, green and blue bytes: a
+// floor of light everywhere, more the nearer the lamp.
+std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
+{
+    static const int lamps[2][3] = {{255, 214, 160}, {170, 200, 255}};
+    const int* lamp = lamps[c.xmin < 0 ? 0 : 1];
+    const float dx = p.v[0] - c.CentreX(), dy = p.v[1] - (CellHeight - 0.4f), dz = p.v[2];
+    const float closeness = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / 9.0f);
+    std::array<int, 3> rgb;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = static_cast<int>(static_cast<float>(lamp[k]) * (0.3f + 0.7f * closeness));
+    return rgb;
+}
+
+// The Lit file, version 1.01: the model count, then per model (the two
+// rooms, then the door) its name, its vertex count and a 16-byte record per
+// vertex (red, green, blue and shade index, 32-bit little-endian each).
+constexpr int LitModels = 3;
+const Demo2Cell& LitCell(int i) { return Demo2Cells[i == 1 ? 1 : 0]; }
+
+std::vector<std::uint8_t> Demo2LitImage(const vx_model* const* lit)
+{
+    std::vector<std::uint8_t> out;
+    auto text = [&](const std::string& t) { out.insert(out.end(), t.begin(), t.end()); };
+    auto put = [&](int v) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
+    };
+    text("QVLITV101\n" + std::to_string(LitModels) + "\n");
+    for (int i = 0; i < LitModels; ++i) {
+        const vx_model* m = lit[i];
+        text(std::string(m->identifier) + "\nvertcount: " + std::to_string(m->nvertices) + "\n");
+        for (int v = 0; v < m->nvertices; ++v) {
+            const std::array<int, 3> rgb = LampLight(LitCell(i), m->vertices[v].p);
+            const float shade = 64.0f * ((46.0f * rgb[0] + 80.0f * rgb[1] + 25.0f * rgb[2]) / 3.0f / 256.0f);
+            put(rgb[0]), put(rgb[1]), put(rgb[2]), put(static_cast<int>(shade) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Reads the Lit file back as the prelighting reads version 1.01: each
+// record names a model of the level with its vertex count.
+const char* CheckDemo2Lit(const fs::path& data, const vx_model* const* lit)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(DemoGamePath(data, Demo2LitFile), bytes)) return "the Lit file does not open";
+    if (bytes != Demo2LitImage(lit)) return "the Lit file's records";
+    const std::string text(bytes.begin(), bytes.end());
+    char name[128];
+    int count = 0, vertices = 0, used = 0;
+    if (std::sscanf(text.c_str(), "QVLITV101\n%d\n%n", &count, &used) != 1 || count != LitModels)
+        return "the Lit file's header";
+    std::size_t at = static_cast<std::size_t>(used);
+    for (int i = 0; i < LitModels; ++i) {
+        if (std::sscanf(text.c_str() + at, "%127[a-zA-Z 0123456789_']\nvertcount: %d%n", name, &vertices, &used) != 2 ||
+            std::strcmp(name, lit[i]->identifier) != 0 || vertices != lit[i]->nvertices)
+            return "a Lit record's model";
+        at += static_cast<std::size_t>(used) + 1 + static_cast<std::size_t>(vertices) * 16;
+    }
+    return at == bytes.size() ? nullptr : "the Lit file's length";
+}
+
 bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = Demo2MapText();
     if (!DemoWriteText(data / "demo2.map", map, error)) return false;
-    vx_material* materials[2] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1])};
-    vx_model* models[4] = {};
+    vx_material* materials[3] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1]),
+                                 VxMaterialAllocate(Demo2Materials[2])};
+    vx_model* models[5] = {};
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    bool good = materials[0] && materials[1] && root;
+    bool good = materials[0] && materials[1] && materials[2] && root;
     if (good) {
         materials[0]->colour = 0x8C7B64;
         materials[1]->colour = 0x6E7882;
+        materials[2]->colour = 0x7A5230;
         for (vx_material* m : materials)
             m->flags |= VX_MATF_LIGHT;  // the cells are lit by their lamps
         root->identifier = VxResStrDup(root, Demo2Root);
@@ -555,10 +714,31 @@ bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& e
             VxActorAdd(cell, portal);
         }
     }
+    if (good) {
+        // The door hangs in the stone cell; its animation takes it to the
+        // cell's dynamic group when the level loads.
+        models[4] = DoorPanel(materials[2]);
+        vx_actor* door = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        vx_actor* cellA = VxActorSearch(root, Demo2Cells[0].cell);
+        good = models[4] && door && cellA;
+        if (good) {
+            door->identifier = VxResStrDup(door, DoorName);
+            door->model = models[4];
+            door->render_style = VX_RSTYLE_FACES;
+            VxActorAdd(cellA, door);
+        } else if (door) {
+            VxActorFree(door);
+        }
+    }
+    const vx_model* litModels[LitModels] = {models[0], models[2], models[4]};
+    std::vector<std::uint8_t> lit;
+    if (good) lit = Demo2LitImage(litModels);
     if (good)
-        good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 2) == 2 &&
-               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 4) == 4 &&
-               VxActorSave((media / "demo2.act").string().c_str(), root) == 1;
+        good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 3) == 3 &&
+               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 5) == 5 &&
+               VxActorSave((media / "demo2.act").string().c_str(), root) == 1 &&
+               DemoWriteText(DemoGamePath(data, DoorAnimation), DoorAnimationText(), error) &&
+               DemoWriteFile(DemoGamePath(data, Demo2LitFile), lit.data(), lit.size(), error);
     if (!good) error = "cannot make or write level 2's scene under " + media.string();
     if (root) VxActorFree(root);
     for (vx_model* m : models)
@@ -589,6 +769,8 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
         for (const vx_actor* a : {cell, room, portal})
             if (TripsAWorldRule(a->identifier)) return "an actor's name";
     }
+    const vx_actor* door = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DoorName).c_str());
+    if (!door || door->model != models[4] || TripsAWorldRule(door->identifier)) return "the door";
     return nullptr;
 }
 
@@ -604,12 +786,16 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     vx_actor* roots[2] = {};
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
-    if (nmat != 2 || std::strcmp(materials[0]->identifier, Demo2Materials[0]) != 0 ||
-        std::strcmp(materials[1]->identifier, Demo2Materials[1]) != 0 || !VxMaterialAdd(materials[0]) ||
-        !VxMaterialAdd(materials[1]))
+    if (nmat != 3)
         fault = "its materials";
+    for (int i = 0; i < 3 && !fault; ++i)
+        if (std::strcmp(materials[i]->identifier, Demo2Materials[i]) != 0 || !VxMaterialAdd(materials[i]))
+            fault = "its materials";
     const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 6);
-    if (!fault && nmod != 4) fault = "its model count";
+    if (!fault && nmod != 5) fault = "its model count";
+    if (!fault && (std::strcmp(models[4]->identifier, DoorName) != 0 || models[4]->nfaces != 12 ||
+                   models[4]->faces[0].material != materials[2]))
+        fault = "the door's model";
     for (int i = 0; i < 2 && !fault; ++i) {
         const Demo2Cell& c = Demo2Cells[i];
         vx_model* room = models[i * 2];
@@ -621,7 +807,12 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
         else if (!FacesInwards(room, c.CentreX(), CameraY, 0.0f) || !FacesInwards(portal, c.CentreX(), CameraY, 0.0f))
             fault = "its faces' sides, or the start clearance";
     }
-    for (int i = 0; i < 4 && !fault; ++i)
+    if (!fault) {
+        const vx_model* const lit[LitModels] = {models[0], models[2], models[4]};
+        fault = CheckDemo2Lit(data, lit);
+    }
+    if (!fault) fault = CheckDoorAnimation(data);
+    for (int i = 0; i < 5 && !fault; ++i)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
     if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);

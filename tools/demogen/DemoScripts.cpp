@@ -52,8 +52,9 @@ END
 END
 )";
 
-// Level 2: the key and the gem, placed once per game; a sound at the
-// doorway, a hint after a few seconds, and word of what was found.
+// Level 2: the key and the gem, placed once per game; the door opens as
+// the player nears the doorway and closes behind him; a hint after a few
+// seconds, and word of what was found.
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
 // a doorway. The key waits in the stone cell and the gem in the metal
 // one. They are placed once per game: PLACED is global, so a return to
@@ -74,7 +75,12 @@ END
 
 WHEN ENTERRANGE doorway 2
 BEGIN
-  PLAY3DSOUND SND_door 0 1.5 0
+  PLAYANIMATION PING door slide
+END
+
+WHEN EXITRANGE doorway 3
+BEGIN
+  PLAYANIMATION PONG door slide
 END
 
 WHEN ENTERRANGE gem 3
@@ -150,14 +156,15 @@ const Script Scripts[] = {
      Demo2Script,
      {{Message::Loading_Message, nullptr, 0},
       {Message::Enter_Range_Message, "doorway", 2},
+      {Message::Exit_Range_Message, "doorway", 3},
       {Message::Enter_Range_Message, "gem", 3},
       {Message::Mouse_Click_Message, "key", 0},
       {Message::Pickup_Message, "key", 0},
       {Message::Pickup_Message, "gem", 0},
       {Message::Scheduled_Message, "hint", 0},
       {Message::Scheduled_Message, "gemfound", 0}},
-     8,
-     2},
+     9,
+     3},
 };
 
 // The message the game raises for the trap.

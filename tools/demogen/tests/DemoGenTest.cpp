@@ -109,6 +109,8 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/sounds/dying.wav", "RIFF\4\0\0\0WAVE"},
         {"media/Objects/key.act", "not a datafile"},
         {"media/Objects/gem.mod", "not a datafile"},
+        {"media/door_slide.3da", "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"},
+        {"media/demo2.lit", "QVLITV101\n1\n"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
