@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxActorDatafile.h"
@@ -674,10 +675,49 @@ const char* CheckDemo2Lit(const fs::path& data, const vx_model* const* lit)
     return at == bytes.size() ? nullptr : "the Lit file's length";
 }
 
+// The gem's sparkle: a particle-effect file beside the scripts (the script
+// names it as a bare name), gold motes that rise and fade. The tokens in
+// file order: the version, the emitter's name, six floats of direction and
+// speed, five integers of count and life, fifteen floats of colour and
+// acceleration, the sound name and the second name.
+constexpr const char* Demo2ParticleFile = "sparkle.pef";
+constexpr const char* Demo2ParticleText =
+    "version1.0 sparkle\n"
+    "0 6.2831855 1.2 0.35 0.02 0.01\n"
+    "40 2 2 30 15\n"
+    "1 0.85 0.4 0 0.1 0.2 0.6 0.3 0.1 0.1 0.1 0.1 0 -0.0005 0\n"
+    "NULL NULL\n";
+
+// Reads the file back token by token as the particle reader does: the
+// version word, a word, six floats, five integers, fifteen floats, two
+// words, and nothing after them.
+const char* CheckDemo2Particles(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(data / Demo2ParticleFile, bytes)) return "the particle file does not open";
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string version, name, sound, second, rest;
+    float f;
+    int n;
+    in >> version >> name;
+    if (version != "version1.0" || name.empty()) return "the particle file's version or name";
+    for (int i = 0; i < 6 && in; ++i)
+        in >> f;
+    for (int i = 0; i < 5 && in; ++i)
+        in >> n;
+    for (int i = 0; i < 15 && in; ++i)
+        in >> f;
+    in >> sound >> second;
+    if (!in || sound != "NULL" || (in >> rest)) return "the particle file's fields";
+    return nullptr;
+}
+
 bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = Demo2MapText();
-    if (!DemoWriteText(data / "demo2.map", map, error)) return false;
+    if (!DemoWriteText(data / "demo2.map", map, error) ||
+        !DemoWriteText(data / Demo2ParticleFile, Demo2ParticleText, error))
+        return false;
     vx_material* materials[3] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1]),
                                  VxMaterialAllocate(Demo2Materials[2])};
     vx_model* models[5] = {};
@@ -812,6 +852,7 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
         fault = CheckDemo2Lit(data, lit);
     }
     if (!fault) fault = CheckDoorAnimation(data);
+    if (!fault) fault = CheckDemo2Particles(data);
     for (int i = 0; i < 5 && !fault; ++i)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);

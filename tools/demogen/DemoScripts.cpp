@@ -58,16 +58,20 @@ END
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
 // a doorway. The key waits in the stone cell and the gem in the metal
 // one. They are placed once per game: PLACED is global, so a return to
-// the level finds them where they were left.
+// the level finds them where they were left. The gem sparkles until it
+// is taken.
 
 WHEN LOADING
 BEGIN
   CREATECOORD doorway 0 1.5 0 cell_a
+  CREATECOORD sparkle 7 0.6 -3 cell_b
   IF PLACED = 0 BEGIN
     CREATEOBJ key -7 0.5 3
     CREATEOBJ gem 7 0.5 -3
     DEFINE PLACED 1
   END
+  CHECKINVENTORY gem
+  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 "NULL"
   TEXTPOS 0.05 0.1
   SCHEDULE "hint" 3
   PASSDOWN
@@ -108,6 +112,7 @@ END
 WHEN PICKUP gem
 BEGIN
   PLAYSOUND SND_pickup
+  DESTROYPARTICLESYS 1
   SCHEDULE "gemfound" 1
 END
 

@@ -111,6 +111,7 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/Objects/gem.mod", "not a datafile"},
         {"media/door_slide.3da", "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"},
         {"media/demo2.lit", "QVLITV101\n1\n"},
+        {"data/sparkle.pef", "version1.1 sparkle\n"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
