@@ -428,12 +428,14 @@ struct Demo2Cell {
     const char* cell;
     const char* room;    // the room's model and actor, named for its surface
     const char* portal;  // the portal's model and actor
+    const char* lamp;    // a point light below the middle of the ceiling
+    std::uint32_t lampColour;
     float xmin, xmax;
     float CentreX() const { return (xmin + xmax) / 2; }
 };
 const Demo2Cell Demo2Cells[] = {
-    {"cell_a", "stone_room_a", "portal_a_cell_b", -10.0f, 0.0f},
-    {"cell_b", "metal_room_b", "portal_b_cell_a", 0.0f, 10.0f},
+    {"cell_a", "stone_room_a", "portal_a_cell_b", "lamp_a", 0xFFD6A0, -10.0f, 0.0f},
+    {"cell_b", "metal_room_b", "portal_b_cell_a", "lamp_b", 0xAAC8FF, 0.0f, 10.0f},
 };
 constexpr const char* Demo2Materials[] = {"p rock", "p iron", "p oak"};
 
@@ -446,6 +448,7 @@ constexpr const char* DoorName = "door_panel";
 constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
 constexpr int DoorFrames = 16;
 constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2.0f;
+constexpr float LampBelowCeiling = 0.4f;
 
 // The cells' prelighting: each room's vertices lit by one lamp below the
 // middle of its ceiling, and the door's by the stone cell's lamp, written
@@ -616,9 +619,9 @@ const char* CheckDoorAnimation(const fs::path& data)
 // floor of light everywhere, more the nearer the lamp.
 std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
 {
-    static const int lamps[2][3] = {{255, 214, 160}, {170, 200, 255}};
-    const int* lamp = lamps[c.xmin < 0 ? 0 : 1];
-    const float dx = p.v[0] - c.CentreX(), dy = p.v[1] - (CellHeight - 0.4f), dz = p.v[2];
+    const int lamp[3] = {static_cast<int>(c.lampColour >> 16), static_cast<int>(c.lampColour >> 8 & 0xFF),
+                         static_cast<int>(c.lampColour & 0xFF)};
+    const float dx = p.v[0] - c.CentreX(), dy = p.v[1] - (CellHeight - LampBelowCeiling), dz = p.v[2];
     const float closeness = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / 9.0f);
     std::array<int, 3> rgb;
     for (int k = 0; k < 3; ++k)
@@ -752,6 +755,18 @@ bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& e
             portal->model = models[i * 2 + 1];
             VxActorAdd(cell, room);
             VxActorAdd(cell, portal);
+            vx_actor* lamp = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+            good = lamp != nullptr;
+            if (!good) break;
+            lamp->identifier = VxResStrDup(lamp, c.lamp);
+            auto* light = static_cast<vx_light*>(lamp->type_data);
+            light->type = VX_LIGHT_POINT;
+            light->colour = c.lampColour;
+            light->attenuation_c = 1.0f;
+            light->attenuation_l = 0.1f;
+            lamp->t.type = VX_TRANSFORM_TRANSLATION;
+            VxVector3Set(&lamp->t.t.translate.t, c.CentreX(), CellHeight - LampBelowCeiling, 0.0f);
+            VxActorAdd(cell, lamp);
         }
     }
     if (good) {
@@ -806,7 +821,11 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
         if (!portal || portal->model != models[i * 2 + 1] || std::strncmp(portal->identifier, "portal", 6) != 0 ||
             !VxActorSearch(root, portal->identifier + 9))
             return "a portal (its tail must name the neighbour cell)";
-        for (const vx_actor* a : {cell, room, portal})
+        const vx_actor* lamp = VxActorSearch(root, (std::string(c.cell) + "/" + c.lamp).c_str());
+        if (!lamp || lamp->type != VX_ACTOR_LIGHT || !lamp->type_data ||
+            static_cast<const vx_light*>(lamp->type_data)->colour != c.lampColour)
+            return "a lamp";
+        for (const vx_actor* a : {cell, room, portal, lamp})
             if (TripsAWorldRule(a->identifier)) return "an actor's name";
     }
     const vx_actor* door = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DoorName).c_str());
