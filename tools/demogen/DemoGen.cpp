@@ -550,8 +550,7 @@ vx_model* DoorPanel(vx_material* material)
             Quad c;
             for (int k = 0; k < 4; ++k) {
                 const float u = k == 1 || k == 2 ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
-                const float f[3] = {axis == 0 ? side : u, axis == 1 ? side : (axis == 0 ? u : v),
-                                    axis == 2 ? side : v};
+                const float f[3] = {axis == 0 ? side : u, axis == 1 ? side : (axis == 0 ? u : v), axis == 2 ? side : v};
                 c[k] = P(f[0] * t, h / 2 + f[1] * h / 2, f[2] * w);
             }
             q.push_back(c);
@@ -845,8 +844,7 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     vx_actor* roots[2] = {};
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
-    if (nmat != 3)
-        fault = "its materials";
+    if (nmat != 3) fault = "its materials";
     for (int i = 0; i < 3 && !fault; ++i)
         if (std::strcmp(materials[i]->identifier, Demo2Materials[i]) != 0 || !VxMaterialAdd(materials[i]))
             fault = "its materials";
@@ -985,8 +983,8 @@ bool DemoGenerate(const std::string& root, std::string& error)
         if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
     if (!DemoWriteText(data / "demo2.sdf", Demo2SoundListText(), error)) return false;
-    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) &&
-           DemoWriteScripts(data, error) && DemoWriteObjects(media, error);
+    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) && DemoWriteScripts(data, error) &&
+           DemoWriteObjects(media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)

@@ -21,10 +21,12 @@ namespace fs = std::filesystem;
 
 const DemoObject DemoObjects[2] = {
     {"key",
-     "materials,..\\media\\Objects\\key.mat,geometry,..\\media\\Objects\\key.mod,sceneGraph,..\\media\\Objects\\key.act",
+     "materials,..\\media\\Objects\\key.mat,geometry,..\\media\\Objects\\key.mod,sceneGraph,..\\media\\Objects\\key."
+     "act",
      "key.pix", 1, "3.0", "Use"},
     {"gem",
-     "materials,..\\media\\Objects\\gem.mat,geometry,..\\media\\Objects\\gem.mod,sceneGraph,..\\media\\Objects\\gem.act",
+     "materials,..\\media\\Objects\\gem.mat,geometry,..\\media\\Objects\\gem.mod,sceneGraph,..\\media\\Objects\\gem."
+     "act",
      "gem.pix", 1, "3.0", "Apply"},
 };
 
@@ -61,8 +63,9 @@ Shape ShapeOf(int object)
         return s;
     }
     // The gem: an octahedron, taller than wide.
-    Shape s{"p opal", 0x58C8B0, {V(0.25f, 0, 0), V(-0.25f, 0, 0), V(0, 0.35f, 0), V(0, -0.35f, 0), V(0, 0, 0.25f),
-                                 V(0, 0, -0.25f)},
+    Shape s{"p opal",
+            0x58C8B0,
+            {V(0.25f, 0, 0), V(-0.25f, 0, 0), V(0, 0.35f, 0), V(0, -0.35f, 0), V(0, 0, 0.25f), V(0, 0, -0.25f)},
             {}};
     for (int top : {2, 3})
         for (int a : {0, 1})
@@ -75,8 +78,8 @@ Shape ShapeOf(int object)
 // middle (0, 0, 0).
 vx_model* ModelOf(const char* name, const Shape& shape, vx_material* material)
 {
-    vx_model* m = VxModelAllocate(name, static_cast<int>(shape.corners.size()),
-                                  static_cast<int>(shape.triangles.size()));
+    vx_model* m =
+        VxModelAllocate(name, static_cast<int>(shape.corners.size()), static_cast<int>(shape.triangles.size()));
     if (!m) return nullptr;
     for (std::size_t i = 0; i < shape.corners.size(); ++i)
         m->vertices[i].p = shape.corners[i];

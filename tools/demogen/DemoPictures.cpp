@@ -22,13 +22,13 @@ namespace {
 
 // How a picture is drawn.
 enum class Look {
-    Title,     // a menu page's title: a large label on a dark band
-    Option,    // a menu option: a framed button
-    OptionLit, // its roll-over twin: the same button lit
-    Meter,     // the status bars' frame, with the track the fill runs in
-    Purse,     // the purse behind the money text
-    Screen,    // a whole-screen message
-    Badge,     // the super mode's badge
+    Title,      // a menu page's title: a large label on a dark band
+    Option,     // a menu option: a framed button
+    OptionLit,  // its roll-over twin: the same button lit
+    Meter,      // the status bars' frame, with the track the fill runs in
+    Purse,      // the purse behind the money text
+    Screen,     // a whole-screen message
+    Badge,      // the super mode's badge
     LeftArrow,
     RightArrow,
     Key,
@@ -58,11 +58,26 @@ const Option Titles[] = {
     {"audiom", "Audio"},    {"videom", "Video"},     {"quitm", "Quit?"},
 };
 const Option Options[] = {
-    {"new", "New Game"},       {"load", "Load Game"},  {"options", "Options"},   {"quit", "Quit"},
-    {"control", "Controls"},   {"audio", "Audio"},     {"video", "Video"},       {"done", "Done"},
-    {"keybrd", "Keyboard"},    {"mouse", "Mouse"},     {"quality", "Quality"},   {"volume", "Volume"},
-    {"cdmusic", "CD Music"},   {"vidopts", "Options"}, {"vidmode", "Mode"},      {"yes", "Yes"},
-    {"no", "No"},              {"mainmen", "Main Menu"}, {"exitg", "Exit Game"}, {"cancel", "Cancel"},
+    {"new", "New Game"},
+    {"load", "Load Game"},
+    {"options", "Options"},
+    {"quit", "Quit"},
+    {"control", "Controls"},
+    {"audio", "Audio"},
+    {"video", "Video"},
+    {"done", "Done"},
+    {"keybrd", "Keyboard"},
+    {"mouse", "Mouse"},
+    {"quality", "Quality"},
+    {"volume", "Volume"},
+    {"cdmusic", "CD Music"},
+    {"vidopts", "Options"},
+    {"vidmode", "Mode"},
+    {"yes", "Yes"},
+    {"no", "No"},
+    {"mainmen", "Main Menu"},
+    {"exitg", "Exit Game"},
+    {"cancel", "Cancel"},
 };
 
 // The carousel's slots are a tenth of the 640-pixel screen square, its
@@ -199,9 +214,7 @@ void Draw(vx_pixelmap* pm, const Picture& p)
         Frame(pm, Rgb(40, 44, 56), Rgb(150, 150, 170));
         VxPixelmapRectangleFill(pm, 8, 8, 74, 5, Rgb(8, 8, 12));
         break;
-    case Look::Purse:
-        Frame(pm, Rgb(70, 50, 30), Rgb(170, 130, 70));
-        break;
+    case Look::Purse: Frame(pm, Rgb(70, 50, 30), Rgb(170, 130, 70)); break;
     case Look::Screen:
         VxPixelmapFill(pm, Rgb(40, 6, 10));
         DrawLabel(pm, p.label, 6, Rgb(240, 200, 190), w / 2, h / 2 - 20);
