@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxActorDatafile.h"
@@ -21,7 +22,15 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/DirectSound.h"
+#include "game/shell/QVSoundManager.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/QvLevelMap.h"
+#include "platform/FileSystem.h"
+#include "platform/SoundMixer.h"
+#include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoObjects.h"
+#include "tools/demogen/DemoPictures.h"
+#include "tools/demogen/DemoScripts.h"
 #include "tools/demogen/DemoWave.h"
 
 namespace fs = std::filesystem;
@@ -43,43 +52,34 @@ const BuiltInSound BuiltInSounds[] = {
     {"footstep_left_stone.wav", {0, 70, 4000, 21}}, {"footstep_right_stone.wav", {0, 70, 4000, 22}},
 };
 
-// The master objects of the start-up map.
-struct MasterObject {
+// Level 2's sound list, "demo2.sdf" beside its map file: the door at the
+// doorway, the pick-up and the player's death.
+struct ListedSound {
     const char* name;
-    const char* scene;
-    const char* inventory;
-    int size;
-    const char* grabRadius;
-    const char* procedure;
+    const char* file;  // under media/sounds/
+    DemoTone tone;
 };
-const MasterObject MasterObjects[] = {
-    {"key", "materials,..\\media\\objects\\key.mat,geometry,..\\media\\objects\\key.mod", "..\\media\\inv\\key.pix", 1,
-     "3.0", "Use"},
-    {"gem", "materials,..\\media\\objects\\gem.mat,geometry,..\\media\\objects\\gem.mod", "..\\media\\inv\\gem.pix", 1,
-     "3.0", "Apply"},
+const ListedSound Demo2Sounds[] = {
+    {"SND_door", "door.wav", {0, 400, 5000, 31}},
+    {"SND_pickup", "pickup.wav", {1760, 120, 7000, 0}},
+    {"SND_plyr_dies", "dying.wav", {110, 700, 9000, 0}},
 };
 
-constexpr int PaletteSize = 256;
-
-bool WriteFile(const fs::path& path, const void* bytes, std::size_t size, std::string& error)
+std::string Demo2SoundListText()
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    std::string t;
+    for (const ListedSound& s : Demo2Sounds)
+        t += std::string(s.name) + " ..\\media\\sounds\\" + s.file + "\n";
+    return t;
 }
 
-bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+// The colour tables every level's COLOR section names: the fog, blend and
+// shade tables and the palette, all dummies for the 8-bit path.
+constexpr const char* ColourTableList =
+    "..\\media\\dummy.fog, ..\\media\\dummy.bld, ..\\media\\dummy.tab, ..\\media\\dummy.pal";
+
+// What level 2's text power-up at the doorway says.
+constexpr const char* Demo2PowerUpText = "Through the doorway: the metal room.";
 
 // The start-up map with every section written out. The level table is
 // followed at once by the display section, whose name ends it: every other
@@ -128,7 +128,7 @@ std::string StartupMapText()
     t += "Device: 3dfx_win\n";
     t += "ScreenMode: WINDOWED\n\n";
     t += "CDMUSIC 0\n";
-    for (const MasterObject& o : MasterObjects) {
+    for (const DemoObject& o : DemoObjects) {
         std::snprintf(number, sizeof number, "%d", o.size);
         t += std::string("\nOBJECT ") + o.name + "\n";
         t += std::string("Scene: ") + o.scene + "\n";
@@ -138,40 +138,6 @@ std::string StartupMapText()
         t += std::string("Procedure: ") + o.procedure + "\n";
     }
     return t;
-}
-
-// Palette entry i as the RGBX word the pixelmap holds: a 6 x 6 x 6 colour
-// cube, then a ramp of 40 greys ending at white.
-std::uint32_t PaletteEntry(int i)
-{
-    std::uint32_t r, g, b;
-    if (i < 216) {
-        r = (i / 36) * 51;
-        g = (i / 6 % 6) * 51;
-        b = (i % 6) * 51;
-    } else {
-        r = g = b = static_cast<std::uint32_t>((i - 216) * 255 / 39);
-    }
-    return r << 16 | g << 8 | b;
-}
-
-bool WritePalette(const fs::path& path, const char* identifier, std::string& error)
-{
-    vx_pixelmap* pal = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, PaletteSize, nullptr, 0);
-    if (!pal) {
-        error = "cannot allocate the palette " + path.string();
-        return false;
-    }
-    pal->identifier = VxResStrDup(pal, identifier);
-    auto* row = static_cast<std::uint8_t*>(pal->pixels);
-    for (int i = 0; i < PaletteSize; ++i) {
-        const std::uint32_t entry = PaletteEntry(i);
-        std::memcpy(row + static_cast<std::ptrdiff_t>(i) * pal->row_bytes, &entry, 4);
-    }
-    const bool written = VxPixelmapSave(path.string().c_str(), pal) == 1;
-    VxPixelmapFree(pal);
-    if (!written) error = "cannot write " + path.string();
-    return written;
 }
 
 bool CheckStartupMap(const fs::path& path, std::string& error)
@@ -209,28 +175,13 @@ bool CheckStartupMap(const fs::path& path, std::string& error)
     return true;
 }
 
-bool CheckPalette(const fs::path& path, const char* identifier, std::string& error)
-{
-    vx_pixelmap* pal = VxPixelmapLoad(path.string().c_str());
-    bool good = pal && pal->type == VX_PMT_RGBX_888 && pal->width == 1 && pal->height == PaletteSize &&
-                pal->identifier && std::strcmp(pal->identifier, identifier) == 0;
-    for (int i = 0; good && i < PaletteSize; ++i) {
-        std::uint32_t entry;
-        std::memcpy(&entry, static_cast<const std::uint8_t*>(pal->pixels) + std::ptrdiff_t(i) * pal->row_bytes, 4);
-        good = (entry & 0xFFFFFF) == PaletteEntry(i);
-    }
-    if (pal) VxPixelmapFree(pal);
-    if (!good) error = "the palette " + path.string() + " does not read back";
-    return good;
-}
-
 bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
 {
     std::vector<std::uint8_t> image;
     win32::WAVEFORMATEX format;
     const std::uint8_t* samples = nullptr;
     win32::DWORD length = 0;
-    if (!ReadFile(path, image) ||
+    if (!DemoReadFile(path, image) ||
         !DirectSound::ParseWaveResource(image.data(), image.size(), &format, &samples, &length) ||
         format.nChannels != 1 || format.wBitsPerSample != 16 || format.nSamplesPerSec != DemoWaveRate ||
         length != DemoWaveRate * tone.millis / 1000 * 2) {
@@ -240,12 +191,54 @@ bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
     return true;
 }
 
+// Level 2's sounds: each WAVE file, then the list through the sound
+// manager, from data/ as the game reads it (the built-ins after the list).
+bool CheckDemo2Sounds(const fs::path& data, std::string& error)
+{
+    for (const ListedSound& s : Demo2Sounds)
+        if (!CheckSound(data.parent_path() / "media" / "sounds" / s.file, s.tone, error)) return false;
+    platform::SetSoundOutput(platform::SoundOutput::Simulated);
+    SetSoundStatusHook([](const char*) {});
+    const std::string previous = platform::GetCurrentDirectory();
+    platform::SetCurrentDirectory(data.string());
+    const char* fault = nullptr;
+    {
+        QVSoundManager manager;
+        QVSoundLinks links;
+        links.currentLevel = [] { return 2; };
+        links.levelMapFile = [](int level) { return level >= 1 && level <= 2 ? LevelFiles[level - 1] : nullptr; };
+        manager.SetLinks(links);
+        manager.Init();
+        manager.LoadSounds(false);
+        const int listed = static_cast<int>(std::size(Demo2Sounds));
+        if (!manager.HasDevice())
+            fault = "no sound device to load it with";
+        else if (manager.Count() != listed + static_cast<int>(std::size(BuiltInSounds)))
+            fault = "its count";
+        for (int i = 0; i < listed && !fault; ++i) {
+            QVSound* sound = manager.SoundAt(i);
+            DirectSound probe;
+            if (std::strcmp(sound->name, Demo2Sounds[i].name) != 0)
+                fault = "a sound's name";
+            else if (!probe.Open(sound->fileName, QV_SND_MODE_3D))
+                fault = "a sound's file";
+        }
+        manager.CleanupSounds();
+    }
+    platform::SetCurrentDirectory(previous);
+    SetSoundStatusHook(nullptr);
+    if (fault) error = std::string("level 2's sound list does not read back: ") + fault;
+    return !fault;
+}
+
 // ------------------------------------------------------------ level 1
 
 // The menu level: one box room of stone seen from inside by a camera prop.
-// Its geometry is in world space with an identity placement.
-constexpr const char* MenuMaterial = "stone_menu";
-constexpr const char* MenuModel = "menu_room";
+// Its geometry is in world space with an identity placement. A material's
+// first word holds the letters the world's material set-up reads: "c"
+// clear of fog, "u" unlit, "p" perspective-correct.
+constexpr const char* MenuMaterial = "cu room";
+constexpr const char* MenuModel = "menu_stone_room";
 constexpr const char* MenuRoot = "menu_scene";
 constexpr const char* MenuCamera = "menu_camera";
 constexpr float RoomHalf = 10.0f;   // half the room's width and depth
@@ -266,7 +259,9 @@ std::string MenuMapText()
     t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
     t += "CAMERAPROP\nPosition: 0, 1.5, -6\nOrientation: 0, 0, 0, 1\n\n";
-    t += "COLOR\nFog: 0\nLights: 0\n";
+    t += "COLOR\nFog: 0\nFogColor: 0, 0, 0\nFogMax: 60\nFogMin: 20\nLights: 0\n";
+    t += std::string("Scene: ") + ColourTableList + "\n\n";
+    t += "POWERUP\nType: genericPowerUp\nPosition: 0, 0, 6\nminRad: 0\nmaxRad: 1\n";
     return t;
 }
 
@@ -325,7 +320,7 @@ bool FacesInwards(const vx_model* m, float x, float y, float z)
 bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = MenuMapText();
-    if (!WriteFile(data / "menu.map", map.data(), map.size(), error)) return false;
+    if (!DemoWriteText(data / "menu.map", map, error)) return false;
     vx_material* material = VxMaterialAllocate(MenuMaterial);
     vx_model* model = material ? MakeRoomModel(material) : nullptr;
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
@@ -362,13 +357,6 @@ bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& er
     return good;
 }
 
-// The file of a media list entry, relative to data/, as a path.
-fs::path MediaPath(const fs::path& data, std::string file)
-{
-    std::replace(file.begin(), file.end(), '\\', '/');
-    return (data / file).lexically_normal();
-}
-
 // Loads level 1's media list in the loader's order (materials, geometry,
 // scene graph) and checks counts, names and references.
 bool CheckMenuLevel(const fs::path& data, std::string& error)
@@ -383,7 +371,7 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
     std::string mat, mod, act;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
         std::string& slot = items[i] == "materials" ? mat : items[i] == "geometry" ? mod : act;
-        slot = MediaPath(data, items[i + 1]).string();
+        slot = DemoGamePath(data, items[i + 1]).string();
     }
     vx_material* materials[4] = {};
     vx_model* models[4] = {};
@@ -440,14 +428,32 @@ struct Demo2Cell {
     const char* cell;
     const char* room;    // the room's model and actor, named for its surface
     const char* portal;  // the portal's model and actor
+    const char* lamp;    // a point light below the middle of the ceiling
+    std::uint32_t lampColour;
     float xmin, xmax;
     float CentreX() const { return (xmin + xmax) / 2; }
 };
 const Demo2Cell Demo2Cells[] = {
-    {"cell_a", "stone_room_a", "portal_a_cell_b", -10.0f, 0.0f},
-    {"cell_b", "metal_room_b", "portal_b_cell_a", 0.0f, 10.0f},
+    {"cell_a", "stone_room_a", "portal_a_cell_b", "lamp_a", 0xFFD6A0, -10.0f, 0.0f},
+    {"cell_b", "metal_room_b", "portal_b_cell_a", "lamp_b", 0xAAC8FF, 0.0f, 10.0f},
 };
-constexpr const char* Demo2Materials[] = {"stone_demo2", "metal_demo2"};
+constexpr const char* Demo2Materials[] = {"p rock", "p iron", "p oak"};
+
+// The door in the doorway: a panel of its own model under cell_a, and a
+// device whose one action slides it along the wall into cell_b's side,
+// written as a 3DA text file of DoorFrames frames; the script opens it
+// (PING) when the player comes near the doorway and closes it (PONG) when
+// he leaves. The device's moving sound is the door's.
+constexpr const char* DoorName = "door_panel";
+constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
+constexpr int DoorFrames = 16;
+constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2.0f;
+constexpr float LampBelowCeiling = 0.4f;
+
+// The cells' prelighting: each room's vertices lit by one lamp below the
+// middle of its ceiling, and the door's by the stone cell's lamp, written
+// as a version 1.01 Lit file.
+constexpr const char* Demo2LitFile = "..\\media\\demo2.lit";
 
 std::string Demo2MapText()
 {
@@ -457,7 +463,12 @@ std::string Demo2MapText()
     t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
     t += "CAMERAPROP\nPosition: -5, 1.5, 0\nOrientation: 0, 0, 0, 1\nStartCell: cell_a\n\n";
-    t += "COLOR\nFog: 0\nLights: 1\n";
+    t += "COLOR\nFog: 0\nFogColor: 40, 40, 48\nFogMax: 60\nFogMin: 20\nLights: 1\n";
+    t += std::string("Scene: ") + ColourTableList + "\n\n";
+    t += std::string("POWERUP\nType: textPowerUp\nPosition: -1, 1.5, 0\nminRad: 0\nmaxRad: 1.5\nString1: ") +
+         Demo2PowerUpText + "\n\n";
+    t += std::string("DEVICE door\naction slide WAIT ") + DoorAnimation + "\nMOVINGSOUND SND_door\n\n";
+    t += std::string("PreLighting: ") + Demo2LitFile + "\n";
     return t;
 }
 
@@ -527,17 +538,197 @@ vx_model* CellPortal(const Demo2Cell& c)
     return ModelOfQuads(c.portal, {{P(0, 0, -w), P(0, 0, w), P(0, dh, w), P(0, dh, -w)}}, CellInside(c), nullptr);
 }
 
+// The door panel: a thin box in the doorway, every face turned away from
+// its middle.
+vx_model* DoorPanel(vx_material* material)
+{
+    const float t = DoorHalfThickness, w = DoorHalfWidth, h = DoorHeight;
+    std::vector<Quad> q;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            // The four corners of the side, walked round it.
+            Quad c;
+            for (int k = 0; k < 4; ++k) {
+                const float u = k == 1 || k == 2 ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
+                const float f[3] = {axis == 0 ? side : u, axis == 1 ? side : (axis == 0 ? u : v), axis == 2 ? side : v};
+                c[k] = P(f[0] * t, h / 2 + f[1] * h / 2, f[2] * w);
+            }
+            q.push_back(c);
+        }
+    vx_model* m = ModelOfQuads(DoorName, q, P(0, h / 2, 0), material);
+    if (!m) return nullptr;
+    // Wound towards the middle: turn every face the other way round.
+    for (int i = 0; i < m->nfaces; ++i)
+        std::swap(m->faces[i].vertices[1], m->faces[i].vertices[2]);
+    return m;
+}
+
+// The 3DA text file of the door's slide: frame f moves the panel by
+// f / (DoorFrames - 1) of its travel along the wall.
+std::string DoorAnimationText()
+{
+    char line[160];
+    std::string t = "PELORA_3DA_A_001\n";
+    std::snprintf(line, sizeof line, "framecount %d\nnodecount 1\n", DoorFrames);
+    t += line;
+    for (int f = 0; f < DoorFrames; ++f) {
+        const float z = DoorTravel * static_cast<float>(f) / static_cast<float>(DoorFrames - 1);
+        std::snprintf(line, sizeof line, "frame %d\ntransform \"%s\" 1 0 0 0 1 0 0 0 1 0 0 %g\n", f, DoorName, z);
+        t += line;
+    }
+    return t;
+}
+
+// Reads the 3DA file back with the patterns of the game's text form: the
+// magic, the counts, DoorFrames frames of one transform naming the door.
+const char* CheckDoorAnimation(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(DemoGamePath(data, DoorAnimation), bytes)) return "the door's 3DA file does not open";
+    const std::string text(bytes.begin(), bytes.end());
+    if (text.rfind("PELORA_3DA_A_001\n", 0) != 0) return "the door's 3DA file has no magic line";
+    int frames = 0, nodes = 0, frame = -1, transforms = 0;
+    std::size_t start = text.find('\n') + 1;
+    for (std::size_t end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) return "the door's 3DA file does not end its last line";
+        const std::string line = text.substr(start, end - start);
+        char name[64];
+        float m[12];
+        int n;
+        if (std::sscanf(line.c_str(), "framecount %d", &n) == 1)
+            frames = n;
+        else if (std::sscanf(line.c_str(), "nodecount %d", &n) == 1)
+            nodes = n;
+        else if (std::sscanf(line.c_str(), "frame %d", &n) == 1) {
+            if (n != frame + 1) return "the door's 3DA frames are out of order";
+            frame = n;
+        } else if (std::sscanf(line.c_str(), "transform \"%63[^\"]\" %f %f %f %f %f %f %f %f %f %f %f %f", name, &m[0],
+                               &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11]) == 13) {
+            if (std::strcmp(name, DoorName) != 0 || (frame == 0 && m[11] != 0.0f)) return "a door transform";
+            ++transforms;
+        }
+    }
+    if (frames != DoorFrames || nodes != 1 || frame != DoorFrames - 1 || transforms != DoorFrames)
+        return "the door's 3DA counts";
+    return nullptr;
+}
+
+// A vertex's light from its cell's lamp, as red, green and blue bytes: a
+// floor of light everywhere, more the nearer the lamp.
+std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
+{
+    const int lamp[3] = {static_cast<int>(c.lampColour >> 16), static_cast<int>(c.lampColour >> 8 & 0xFF),
+                         static_cast<int>(c.lampColour & 0xFF)};
+    const float dx = p.v[0] - c.CentreX(), dy = p.v[1] - (CellHeight - LampBelowCeiling), dz = p.v[2];
+    const float closeness = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / 9.0f);
+    std::array<int, 3> rgb;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = static_cast<int>(static_cast<float>(lamp[k]) * (0.3f + 0.7f * closeness));
+    return rgb;
+}
+
+// The Lit file, version 1.01: the model count, then per model (the two
+// rooms, then the door) its name, its vertex count and a 16-byte record per
+// vertex (red, green, blue and shade index, 32-bit little-endian each).
+constexpr int LitModels = 3;
+const Demo2Cell& LitCell(int i) { return Demo2Cells[i == 1 ? 1 : 0]; }
+
+std::vector<std::uint8_t> Demo2LitImage(const vx_model* const* lit)
+{
+    std::vector<std::uint8_t> out;
+    auto text = [&](const std::string& t) { out.insert(out.end(), t.begin(), t.end()); };
+    auto put = [&](int v) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
+    };
+    text("QVLITV101\n" + std::to_string(LitModels) + "\n");
+    for (int i = 0; i < LitModels; ++i) {
+        const vx_model* m = lit[i];
+        text(std::string(m->identifier) + "\nvertcount: " + std::to_string(m->nvertices) + "\n");
+        for (int v = 0; v < m->nvertices; ++v) {
+            const std::array<int, 3> rgb = LampLight(LitCell(i), m->vertices[v].p);
+            const float shade = 64.0f * ((46.0f * rgb[0] + 80.0f * rgb[1] + 25.0f * rgb[2]) / 3.0f / 256.0f);
+            put(rgb[0]), put(rgb[1]), put(rgb[2]), put(static_cast<int>(shade) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Reads the Lit file back as the prelighting reads version 1.01: each
+// record names a model of the level with its vertex count.
+const char* CheckDemo2Lit(const fs::path& data, const vx_model* const* lit)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(DemoGamePath(data, Demo2LitFile), bytes)) return "the Lit file does not open";
+    if (bytes != Demo2LitImage(lit)) return "the Lit file's records";
+    const std::string text(bytes.begin(), bytes.end());
+    char name[128];
+    int count = 0, vertices = 0, used = 0;
+    if (std::sscanf(text.c_str(), "QVLITV101\n%d\n%n", &count, &used) != 1 || count != LitModels)
+        return "the Lit file's header";
+    std::size_t at = static_cast<std::size_t>(used);
+    for (int i = 0; i < LitModels; ++i) {
+        if (std::sscanf(text.c_str() + at, "%127[a-zA-Z 0123456789_']\nvertcount: %d%n", name, &vertices, &used) != 2 ||
+            std::strcmp(name, lit[i]->identifier) != 0 || vertices != lit[i]->nvertices)
+            return "a Lit record's model";
+        at += static_cast<std::size_t>(used) + 1 + static_cast<std::size_t>(vertices) * 16;
+    }
+    return at == bytes.size() ? nullptr : "the Lit file's length";
+}
+
+// The gem's sparkle: a particle-effect file beside the scripts (the script
+// names it as a bare name), gold motes that rise and fade. The tokens in
+// file order: the version, the emitter's name, six floats of direction and
+// speed, five integers of count and life, fifteen floats of colour and
+// acceleration, the sound name and the second name.
+constexpr const char* Demo2ParticleFile = "sparkle.pef";
+constexpr const char* Demo2ParticleText =
+    "version1.0 sparkle\n"
+    "0 6.2831855 1.2 0.35 0.02 0.01\n"
+    "40 2 2 30 15\n"
+    "1 0.85 0.4 0 0.1 0.2 0.6 0.3 0.1 0.1 0.1 0.1 0 -0.0005 0\n"
+    "NULL NULL\n";
+
+// Reads the file back token by token as the particle reader does: the
+// version word, a word, six floats, five integers, fifteen floats, two
+// words, and nothing after them.
+const char* CheckDemo2Particles(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(data / Demo2ParticleFile, bytes)) return "the particle file does not open";
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string version, name, sound, second, rest;
+    float f;
+    int n;
+    in >> version >> name;
+    if (version != "version1.0" || name.empty()) return "the particle file's version or name";
+    for (int i = 0; i < 6 && in; ++i)
+        in >> f;
+    for (int i = 0; i < 5 && in; ++i)
+        in >> n;
+    for (int i = 0; i < 15 && in; ++i)
+        in >> f;
+    in >> sound >> second;
+    if (!in || sound != "NULL" || (in >> rest)) return "the particle file's fields";
+    return nullptr;
+}
+
 bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& error)
 {
     const std::string map = Demo2MapText();
-    if (!WriteFile(data / "demo2.map", map.data(), map.size(), error)) return false;
-    vx_material* materials[2] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1])};
-    vx_model* models[4] = {};
+    if (!DemoWriteText(data / "demo2.map", map, error) ||
+        !DemoWriteText(data / Demo2ParticleFile, Demo2ParticleText, error))
+        return false;
+    vx_material* materials[3] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1]),
+                                 VxMaterialAllocate(Demo2Materials[2])};
+    vx_model* models[5] = {};
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    bool good = materials[0] && materials[1] && root;
+    bool good = materials[0] && materials[1] && materials[2] && root;
     if (good) {
         materials[0]->colour = 0x8C7B64;
         materials[1]->colour = 0x6E7882;
+        materials[2]->colour = 0x7A5230;
         for (vx_material* m : materials)
             m->flags |= VX_MATF_LIGHT;  // the cells are lit by their lamps
         root->identifier = VxResStrDup(root, Demo2Root);
@@ -563,12 +754,45 @@ bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& e
             portal->model = models[i * 2 + 1];
             VxActorAdd(cell, room);
             VxActorAdd(cell, portal);
+            vx_actor* lamp = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+            good = lamp != nullptr;
+            if (!good) break;
+            lamp->identifier = VxResStrDup(lamp, c.lamp);
+            auto* light = static_cast<vx_light*>(lamp->type_data);
+            light->type = VX_LIGHT_POINT;
+            light->colour = c.lampColour;
+            light->attenuation_c = 1.0f;
+            light->attenuation_l = 0.1f;
+            lamp->t.type = VX_TRANSFORM_TRANSLATION;
+            VxVector3Set(&lamp->t.t.translate.t, c.CentreX(), CellHeight - LampBelowCeiling, 0.0f);
+            VxActorAdd(cell, lamp);
         }
     }
+    if (good) {
+        // The door hangs in the stone cell; its animation takes it to the
+        // cell's dynamic group when the level loads.
+        models[4] = DoorPanel(materials[2]);
+        vx_actor* door = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        vx_actor* cellA = VxActorSearch(root, Demo2Cells[0].cell);
+        good = models[4] && door && cellA;
+        if (good) {
+            door->identifier = VxResStrDup(door, DoorName);
+            door->model = models[4];
+            door->render_style = VX_RSTYLE_FACES;
+            VxActorAdd(cellA, door);
+        } else if (door) {
+            VxActorFree(door);
+        }
+    }
+    const vx_model* litModels[LitModels] = {models[0], models[2], models[4]};
+    std::vector<std::uint8_t> lit;
+    if (good) lit = Demo2LitImage(litModels);
     if (good)
-        good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 2) == 2 &&
-               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 4) == 4 &&
-               VxActorSave((media / "demo2.act").string().c_str(), root) == 1;
+        good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 3) == 3 &&
+               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 5) == 5 &&
+               VxActorSave((media / "demo2.act").string().c_str(), root) == 1 &&
+               DemoWriteText(DemoGamePath(data, DoorAnimation), DoorAnimationText(), error) &&
+               DemoWriteFile(DemoGamePath(data, Demo2LitFile), lit.data(), lit.size(), error);
     if (!good) error = "cannot make or write level 2's scene under " + media.string();
     if (root) VxActorFree(root);
     for (vx_model* m : models)
@@ -596,9 +820,15 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
         if (!portal || portal->model != models[i * 2 + 1] || std::strncmp(portal->identifier, "portal", 6) != 0 ||
             !VxActorSearch(root, portal->identifier + 9))
             return "a portal (its tail must name the neighbour cell)";
-        for (const vx_actor* a : {cell, room, portal})
+        const vx_actor* lamp = VxActorSearch(root, (std::string(c.cell) + "/" + c.lamp).c_str());
+        if (!lamp || lamp->type != VX_ACTOR_LIGHT || !lamp->type_data ||
+            static_cast<const vx_light*>(lamp->type_data)->colour != c.lampColour)
+            return "a lamp";
+        for (const vx_actor* a : {cell, room, portal, lamp})
             if (TripsAWorldRule(a->identifier)) return "an actor's name";
     }
+    const vx_actor* door = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DoorName).c_str());
+    if (!door || door->model != models[4] || TripsAWorldRule(door->identifier)) return "the door";
     return nullptr;
 }
 
@@ -607,19 +837,22 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     const std::string list = Demo2SceneList;
     auto file = [&](const char* kind) {
         const std::size_t at = list.find(std::string(kind) + ",") + std::strlen(kind) + 1;
-        return MediaPath(data, list.substr(at, list.find(',', at) - at)).string();
+        return DemoGamePath(data, list.substr(at, list.find(',', at) - at)).string();
     };
     vx_material* materials[4] = {};
     vx_model* models[6] = {};
     vx_actor* roots[2] = {};
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
-    if (nmat != 2 || std::strcmp(materials[0]->identifier, Demo2Materials[0]) != 0 ||
-        std::strcmp(materials[1]->identifier, Demo2Materials[1]) != 0 || !VxMaterialAdd(materials[0]) ||
-        !VxMaterialAdd(materials[1]))
-        fault = "its materials";
+    if (nmat != 3) fault = "its materials";
+    for (int i = 0; i < 3 && !fault; ++i)
+        if (std::strcmp(materials[i]->identifier, Demo2Materials[i]) != 0 || !VxMaterialAdd(materials[i]))
+            fault = "its materials";
     const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 6);
-    if (!fault && nmod != 4) fault = "its model count";
+    if (!fault && nmod != 5) fault = "its model count";
+    if (!fault && (std::strcmp(models[4]->identifier, DoorName) != 0 || models[4]->nfaces != 12 ||
+                   models[4]->faces[0].material != materials[2]))
+        fault = "the door's model";
     for (int i = 0; i < 2 && !fault; ++i) {
         const Demo2Cell& c = Demo2Cells[i];
         vx_model* room = models[i * 2];
@@ -631,7 +864,13 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
         else if (!FacesInwards(room, c.CentreX(), CameraY, 0.0f) || !FacesInwards(portal, c.CentreX(), CameraY, 0.0f))
             fault = "its faces' sides, or the start clearance";
     }
-    for (int i = 0; i < 4 && !fault; ++i)
+    if (!fault) {
+        const vx_model* const lit[LitModels] = {models[0], models[2], models[4]};
+        fault = CheckDemo2Lit(data, lit);
+    }
+    if (!fault) fault = CheckDoorAnimation(data);
+    if (!fault) fault = CheckDemo2Particles(data);
+    for (int i = 0; i < 5 && !fault; ++i)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
     if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);
@@ -642,6 +881,76 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
     for (vx_material* m : materials)
         if (m) VxMaterialFree(m);
     if (fault) error = std::string("level 2's scene does not read back: ") + fault;
+    return !fault;
+}
+
+// Reads every section the shell reads from each level's map file through
+// the level-map reader, with the start-up map's level table pointing into
+// data/, and compares the records with what was meant.
+struct LevelMapMeant {
+    const char* scene;
+    float cameraX, cameraY, cameraZ;
+    const char* startCell;
+    std::uint8_t lights;
+    const char* powerUpType;
+    const char* powerUpText;
+};
+
+const char* CheckLevelMap(int level, const LevelMapMeant& meant)
+{
+    QvLevelMap map(level);
+    if (!map.IsOpen()) return "it does not open";
+    const QvLvlFixElem fix = map.ReadFixElem();
+    const QvLvlCntrlpan panel = map.ReadCntrlpan();
+    const QvLvlFollowCam cam = map.ReadFollowCam();
+    const QvLvlCameraProp prop = map.ReadCameraProp();
+    const QvLvlColor colour = map.ReadColor();
+    int powerUps = 0;
+    const std::vector<QvLvlPowerUp> ups = map.ReadPowerUp(&powerUps);
+    if (std::strcmp(fix.Scene, meant.scene) != 0 || fix.RenderStyle != 1 || fix.RenderFacesDoubleSided != 0 ||
+        fix.Pickable != 0)
+        return "FIXELEM";
+    if (panel.GravityStr != 0.1f || panel.MaxGameRegionX != 20.0f || panel.MaxGameRegionY != 10.0f ||
+        panel.MinGameRegionY != -1.0f || panel.MinGameRegionZ != -20.0f)
+        return "CNTRLPAN";
+    if (cam.NearClippingPlane != 0.2f || cam.FarClippingPlane != 100.0f || cam.GravityStr != 0.2f) return "FOLLOWCAM";
+    if (prop.PositionX != meant.cameraX || prop.PositionY != meant.cameraY || prop.PositionZ != meant.cameraZ ||
+        prop.OrientationW != 1.0f || std::strcmp(prop.StartCell, meant.startCell) != 0)
+        return "CAMERAPROP";
+    if (colour.Fog != 0 || colour.FogMax != 60.0f || colour.FogMin != 20.0f || colour.Lights != meant.lights ||
+        std::strcmp(colour.FogTable, "..\\media\\dummy.fog") != 0 ||
+        std::strcmp(colour.BlendTable, "..\\media\\dummy.bld") != 0 ||
+        std::strcmp(colour.ShadeTable, "..\\media\\dummy.tab") != 0 ||
+        std::strcmp(colour.Palette, "..\\media\\dummy.pal") != 0)
+        return "COLOR";
+    if (powerUps != 1 || std::strcmp(ups[0].Type, meant.powerUpType) != 0 ||
+        std::strcmp(ups[0].String1, meant.powerUpText) != 0)
+        return "POWERUP";
+    return nullptr;
+}
+
+bool CheckLevelMaps(const fs::path& data, std::string& error)
+{
+    const LevelMapMeant meant[] = {
+        {MenuSceneList, CameraX, CameraY, CameraZ, "", 0, "genericPowerUp", ""},
+        {Demo2SceneList, -5.0f, CameraY, 0.0f, "cell_a", 1, "textPowerUp", Demo2PowerUpText},
+    };
+    StartMap.Read((data / "startup.map").string().c_str());
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    const char* fault = table->numMapFiles == 2 ? nullptr : "the level table";
+    for (int i = 0; i < 2 && !fault; ++i) {
+        const std::string path = (data / LevelFiles[i]).string();
+        if (path.size() >= sizeof table->mapFiles[i]) {
+            fault = "the game root's path is too long for the level table";
+            break;
+        }
+        std::strcpy(table->mapFiles[i], path.c_str());
+    }
+    int level = 0;
+    while (!fault && ++level <= 2)
+        fault = CheckLevelMap(level, meant[level - 1]);
+    StartMap.Release();
+    if (fault) error = "level " + std::to_string(level) + "'s map file does not read back: " + fault;
     return !fault;
 }
 
@@ -663,23 +972,31 @@ bool DemoGenerate(const std::string& root, std::string& error)
     }
 
     const std::string startup = StartupMapText();
-    if (!WriteFile(data / "startup.map", startup.data(), startup.size(), error)) return false;
-    if (!WritePalette(data / "winstd.pal", "winstd", error)) return false;
+    if (!DemoWriteText(data / "startup.map", startup, error)) return false;
+    if (!DemoWritePictures(data, media, error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds) {
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
-        if (!WriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
+        if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
-    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error);
+    for (const ListedSound& sound : Demo2Sounds) {
+        const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
+        if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
+    }
+    if (!DemoWriteText(data / "demo2.sdf", Demo2SoundListText(), error)) return false;
+    return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) && DemoWriteScripts(data, error) &&
+           DemoWriteObjects(media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
 {
     const fs::path base(root);
     if (!CheckStartupMap(base / "data" / "startup.map", error)) return false;
-    if (!CheckPalette(base / "data" / "winstd.pal", "winstd", error)) return false;
+    if (!DemoCheckPictures(base / "data", error)) return false;
     for (const BuiltInSound& sound : BuiltInSounds)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
-    return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error);
+    return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error) &&
+           CheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error) &&
+           CheckDemo2Sounds(base / "data", error) && DemoCheckObjects(base / "data", error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)
@@ -706,7 +1023,7 @@ std::string DemoManifest(const std::string& root)
     std::string manifest;
     for (const std::string& path : paths) {
         std::vector<std::uint8_t> bytes;
-        ReadFile(base / path, bytes);
+        DemoReadFile(base / path, bytes);
         char line[64];
         std::snprintf(line, sizeof line, "%016llx %zu ", static_cast<unsigned long long>(DemoHash(bytes)),
                       bytes.size());

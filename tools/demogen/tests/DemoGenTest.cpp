@@ -96,6 +96,22 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/demo2.mat", "not a datafile"},
         {"media/demo2.mod", "not a datafile"},
         {"media/demo2.act", "not a datafile"},
+        {"data/menu.map", "FIXELEM\nScene: materials,..\\media\\menu.mat\n"},
+        {"data/demo2.map", "CAMERAPROP\nPosition: -5, 1.5, 0\n"},
+        {"data/StartUp.GEM", "WHEN LOADING\nBEGIN\n  TEXTTIME 4\nEND\n"},
+        {"data/menu.GEM", "WHEN LOADING BEGIN SAY BEGIN\nno end line\n"},
+        {"data/demo2.GEM", "WHEN LOADING\nBEGIN\n  PASSDOWN\nEND\n"},
+        {"media/Menus/new2.pix", "not a datafile"},
+        {"data/LeftArrow.pix", "not a datafile"},
+        {"media/intro.pal", "not a datafile"},
+        {"media/dummy.bld", "not a datafile"},
+        {"data/demo2.sdf", "SND_door ..\\media\\sounds\\door.wav\n"},
+        {"media/sounds/dying.wav", "RIFF\4\0\0\0WAVE"},
+        {"media/Objects/key.act", "not a datafile"},
+        {"media/Objects/gem.mod", "not a datafile"},
+        {"media/door_slide.3da", "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"},
+        {"media/demo2.lit", "QVLITV101\n1\n"},
+        {"data/sparkle.pef", "version1.1 sparkle\n"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());

@@ -1,0 +1,226 @@
+#include "tools/demogen/DemoScripts.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "game/gem/Gem.h"
+#include "game/gem/GemScriptFile.h"
+#include "tools/demogen/DemoFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Message = GEM::Grammar::Message;
+
+// The global traps: text settings for every level, and what using an
+// object does where no level says otherwise.
+constexpr const char* StartUpScript = R"(// Velmorrow demo: the global traps, read at start and at every new game.
+// A level's own trap for the same event hides these unless it passes the
+// event down.
+
+WHEN LOADING
+BEGIN
+  TEXTCOLOR 255 240 200
+  TEXTTIME 4
+END
+
+WHEN USE key
+BEGIN
+  SAY BEGIN
+The key fits no lock here.
+END
+END
+
+WHEN USE gem
+BEGIN
+  SAY BEGIN
+The gem is warm in your hand.
+END
+END
+)";
+
+// Level 1, the menu room: the menu opens over it, the script greets.
+constexpr const char* MenuScript = R"(// Level 1: the menu room.
+
+WHEN LOADING
+BEGIN
+  TEXTPOS 0.05 0.9
+  SAY BEGIN
+Velmorrow - a small demo
+END
+END
+)";
+
+// Level 2: the key and the gem, placed once per game; the door opens as
+// the player nears the doorway and closes behind him; a hint after a few
+// seconds, and word of what was found.
+constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
+// a doorway. The key waits in the stone cell and the gem in the metal
+// one. They are placed once per game: PLACED is global, so a return to
+// the level finds them where they were left. The gem sparkles until it
+// is taken.
+
+WHEN LOADING
+BEGIN
+  CREATECOORD doorway 0 1.5 0 cell_a
+  CREATECOORD sparkle 7 0.6 -3 cell_b
+  IF PLACED = 0 BEGIN
+    CREATEOBJ key -7 0.5 3
+    CREATEOBJ gem 7 0.5 -3
+    DEFINE PLACED 1
+  END
+  CHECKINVENTORY gem
+  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 "NULL"
+  TEXTPOS 0.05 0.1
+  SCHEDULE "hint" 3
+  PASSDOWN
+END
+
+WHEN ENTERRANGE doorway 2
+BEGIN
+  PLAYANIMATION PING door slide
+END
+
+WHEN EXITRANGE doorway 3
+BEGIN
+  PLAYANIMATION PONG door slide
+END
+
+WHEN ENTERRANGE gem 3
+BEGIN
+  SAY BEGIN
+Something glitters in the metal room.
+END
+END
+
+WHEN MOUSECLICK key
+BEGIN
+  IF PROXIMITY > 3 SAY BEGIN
+The key is out of reach.
+END
+END
+
+WHEN PICKUP key
+BEGIN
+  PLAYSOUND SND_pickup
+  SAY BEGIN
+You take the key.
+END
+END
+
+WHEN PICKUP gem
+BEGIN
+  PLAYSOUND SND_pickup
+  DESTROYPARTICLESYS 1
+  SCHEDULE "gemfound" 1
+END
+
+WHEN SCHEDULED "hint"
+BEGIN
+  SAY BEGIN
+Find the key and the gem.
+END
+END
+
+WHEN SCHEDULED "gemfound"
+BEGIN
+  CHECKINVENTORY key
+  IF HASITEM = 1 SAY BEGIN
+You hold the key and the gem.
+END
+  ELSE SAY BEGIN
+The gem is yours. The key is still out there.
+END
+END
+)";
+
+// A trap a script must hold, by its message.
+struct Trap {
+    Message::Message_Type type;
+    const char* name;  // the object, or the SCHEDULED text
+    float distance;    // ENTERRANGE and EXITRANGE
+};
+
+struct Script {
+    const char* file;
+    const char* text;
+    Trap traps[10];
+    std::size_t count;
+    std::size_t rangePolls;
+};
+
+const Script Scripts[] = {
+    {"StartUp.GEM",
+     StartUpScript,
+     {{Message::Loading_Message, nullptr, 0}, {Message::Use_Message, "key", 0}, {Message::Use_Message, "gem", 0}},
+     3,
+     0},
+    {"menu.GEM", MenuScript, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+    {"demo2.GEM",
+     Demo2Script,
+     {{Message::Loading_Message, nullptr, 0},
+      {Message::Enter_Range_Message, "doorway", 2},
+      {Message::Exit_Range_Message, "doorway", 3},
+      {Message::Enter_Range_Message, "gem", 3},
+      {Message::Mouse_Click_Message, "key", 0},
+      {Message::Pickup_Message, "key", 0},
+      {Message::Pickup_Message, "gem", 0},
+      {Message::Scheduled_Message, "hint", 0},
+      {Message::Scheduled_Message, "gemfound", 0}},
+     9,
+     3},
+};
+
+// The message the game raises for the trap.
+std::unique_ptr<Message> MessageOf(const Trap& trap)
+{
+    void* node = nullptr;
+    switch (trap.type) {
+    case Message::Enter_Range_Message: node = new Message::Enter_Range(trap.name, trap.distance); break;
+    case Message::Exit_Range_Message: node = new Message::Exit_Range(trap.name, trap.distance); break;
+    case Message::Mouse_Click_Message: node = new Message::Mouse_Click(trap.name); break;
+    case Message::Pickup_Message: node = new Message::Pickup(trap.name); break;
+    case Message::Scheduled_Message: node = new Message::Scheduled(trap.name); break;
+    case Message::Use_Message: node = new Message::Use(trap.name); break;
+    default: break;
+    }
+    return std::make_unique<Message>(trap.type, node);
+}
+
+const char* CheckScript(const fs::path& data, const Script& script)
+{
+    GEM engine;
+    GEM::TrapDictionary traps;
+    LList<GEM::RangePollEntry*> polls;
+    const bool read = GEM::ParseStream((data / script.file).string().c_str(), &traps, &polls, engine);
+    const std::size_t pollCount = polls.GetSize();
+    for (auto* cell = polls.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+        delete cell->GetItem();
+    if (!read) return "the script reader stops in it";
+    if (traps.GetEntryList().GetSize() != script.count) return "it holds other traps than meant";
+    if (pollCount != script.rangePolls) return "its range polls";
+    for (std::size_t i = 0; i < script.count; ++i)
+        if (traps.DefFromID(*MessageOf(script.traps[i])) == nullptr) return "an event finds no trap";
+    return nullptr;
+}
+
+}  // namespace
+
+bool DemoWriteScripts(const fs::path& data, std::string& error)
+{
+    for (const Script& script : Scripts)
+        if (!DemoWriteText(data / script.file, script.text, error)) return false;
+    return true;
+}
+
+bool DemoCheckScripts(const fs::path& data, std::string& error)
+{
+    for (const Script& script : Scripts) {
+        if (const char* fault = CheckScript(data, script)) {
+            error = std::string(script.file) + " does not read back: " + fault;
+            return false;
+        }
+    }
+    return true;
+}
