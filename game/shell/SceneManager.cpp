@@ -262,8 +262,7 @@ void SceneManager::startGameLevel()
     if (!current) return;
     const int level = current->currGameLevel;
     if (!IsPlayable(level)) {
-        krTrace("SceneManager: level %d is not a playable level (1 to %d); not started.\n", level,
-                PlayableLevels());
+        krTrace("SceneManager: level %d is not a playable level (1 to %d); not started.\n", level, PlayableLevels());
         return;
     }
     krJournalCall("SceneManager::startGameLevel %d", level);

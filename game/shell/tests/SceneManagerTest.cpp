@@ -29,8 +29,8 @@
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SettingStorage.h"
-#include "platform/Debug.h"
 #include "platform/DInput.h"
+#include "platform/Debug.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/HeadlessMixer.h"
@@ -219,15 +219,15 @@ TEST_F(SceneManagerTest, EachStaticLeavesItsPhaseOrder)
     };
     const Case cases[] = {
         {"suspend", [] {}, [] { SceneManager::suspendGame(); }, "5 6", 1},
-        {"resume after suspend", [] { SceneManager::suspendGame(); }, [] { SceneManager::resumeGame(); },
-         "1 2 3 4 5 6", 0},
-        {"click to resume", [] { SceneManager::suspendGame(); }, [] { SceneManager::clickToResume(nullptr); },
-         "x 5 6", 1},
+        {"resume after suspend", [] { SceneManager::suspendGame(); }, [] { SceneManager::resumeGame(); }, "1 2 3 4 5 6",
+         0},
+        {"click to resume", [] { SceneManager::suspendGame(); }, [] { SceneManager::clickToResume(nullptr); }, "x 5 6",
+         1},
         {"main menu", [] {}, [] { SceneManager::displayMainMenu(); }, "1 4 5 6", 0},
         {"movie", [] {}, [] { SceneManager::playMovie(3); }, "4 5 6", 0},
         {"credits", [] {}, [] { SceneManager::playCreditsMovie(); }, "4 5 6", 0},
-        {"new level after a menu", [] { SceneManager::displayMainMenu(); },
-         [] { SceneManager::resumeGameNewLevel(); }, "1 2 3 4 5 6", 0},
+        {"new level after a menu", [] { SceneManager::displayMainMenu(); }, [] { SceneManager::resumeGameNewLevel(); },
+         "1 2 3 4 5 6", 0},
         {"level complete", [] {}, [] { SceneManager::levelComplete(); }, "x 5 6", 1},
     };
     for (const Case& c : cases) {
@@ -275,10 +275,10 @@ TEST_F(SceneManagerTest, StartsALevelInOrder)
     Lines lines = Take();
     ASSERT_GE(lines.size(), 8u);
     const Lines head(lines.begin(), lines.begin() + 9);
-    EXPECT_EQ(head, (Lines{"SceneManager::startGameLevel 3", "CameraProp::GetPosition 3",
-                           "CameraProp::GetOrientation 3", "FollowCam::setStartPos 0 0 0", "FollowCam::GoToStart",
-                           "LoadLevelColourTables", "kr3dPurgeLevelMedia", "QvLevelMap::QvLevelMap 3",
-                           "QVSoundManager::CleanupSounds"}));
+    EXPECT_EQ(head,
+              (Lines{"SceneManager::startGameLevel 3", "CameraProp::GetPosition 3", "CameraProp::GetOrientation 3",
+                     "FollowCam::setStartPos 0 0 0", "FollowCam::GoToStart", "LoadLevelColourTables",
+                     "kr3dPurgeLevelMedia", "QvLevelMap::QvLevelMap 3", "QVSoundManager::CleanupSounds"}));
     // After the world: the level's scene, the player into the level, the
     // menu checks and the keys.
     const auto load = std::find(lines.begin(), lines.end(), "KrScene::load 10");
@@ -378,11 +378,19 @@ TEST_F(SceneManagerTest, PhaseEditsActWithinTheRunningPass)
 {
     static std::string ran;
     ran.clear();
-    sched_.insertFunc(krTheActorPhase, [](void*) { ran += "1"; SceneManager::suspendGame(); }, nullptr, &ran, 1, 1,
-                      "suspend");
-    sched_.insertFunc(krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
-    sched_.insertFunc(krTheCameraPhase, [](void*) { ran += "3"; }, nullptr, &ran, 1, 1, "three");
-    sched_.insertFunc(krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
+    sched_.insertFunc(
+        krTheActorPhase,
+        [](void*) {
+            ran += "1";
+            SceneManager::suspendGame();
+        },
+        nullptr, &ran, 1, 1, "suspend");
+    sched_.insertFunc(
+        krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
+    sched_.insertFunc(
+        krTheCameraPhase, [](void*) { ran += "3"; }, nullptr, &ran, 1, 1, "three");
+    sched_.insertFunc(
+        krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
     Pass();
     EXPECT_EQ(ran, "16");
     ran.clear();
@@ -391,9 +399,12 @@ TEST_F(SceneManagerTest, PhaseEditsActWithinTheRunningPass)
     // Resumed from the end of frame: the next pass runs everything.
     SceneManager::resumeGame();
     sched_.remove(&ran);
-    sched_.insertFunc(krTheActorPhase, [](void*) { ran += "1"; }, nullptr, &ran, 1, 1, "one");
-    sched_.insertFunc(krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
-    sched_.insertFunc(krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
+    sched_.insertFunc(
+        krTheActorPhase, [](void*) { ran += "1"; }, nullptr, &ran, 1, 1, "one");
+    sched_.insertFunc(
+        krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
+    sched_.insertFunc(
+        krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
     ran.clear();
     Pass();
     EXPECT_EQ(ran, "126");
@@ -419,7 +430,8 @@ protected:
         SceneManagerTest::SetUp();
         resumed() = 0;
         drawn() = 0;
-        sched_.insertFunc(krThePresentationPhase, [](void*) { ++drawn(); }, nullptr, &drawn(), 1, 1, "draw");
+        sched_.insertFunc(
+            krThePresentationPhase, [](void*) { ++drawn(); }, nullptr, &drawn(), 1, 1, "draw");
     }
     void TearDown() override
     {
