@@ -9,6 +9,7 @@
 #include "game/shell/KeyBindings.h"
 #include "game/shell/QVImageBase.h"
 #include "game/shell/QVImageRectBase.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVScreenSpec.h"
 #include "game/shell/QVSelector.h"
 #include "game/shell/QVSoundManager.h"
@@ -468,7 +469,8 @@ bool NotifyGlobalGEMOfObjectPicked(const char* optionIdentifier)
 
 bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
 {
-    return g_links.menuChoice != nullptr && g_links.menuChoice(FirstCharacter(optionIdentifier));
+    if (g_links.menuChoice != nullptr) return g_links.menuChoice(FirstCharacter(optionIdentifier));
+    return Menu.Choice(FirstCharacter(optionIdentifier));
 }
 
 // Without a player there is nobody to ask, and the panel closes.
