@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrCallJournal.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/QVSelector.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/tests/RorivireTestSupport.h"
@@ -59,7 +62,8 @@ bool Loader(const char* file)
 class QVMenuTest : public PanelTest {
 protected:
     std::unique_ptr<FollowCam> hero;
-    std::filesystem::path dir;
+    std::filesystem::path base;  // the install folder, with "data" and "Media"
+    std::filesystem::path dir;   // the working directory
     std::string previousDir;
 
     void SetUp() override
@@ -80,7 +84,8 @@ protected:
         title.quit = 0;
 
         // Two levels with their scripts for a new game.
-        dir = std::filesystem::temp_directory_path() / ("qvmenu-" + std::to_string(::getpid()));
+        base = std::filesystem::temp_directory_path() / ("qvmenu-" + std::to_string(::getpid()));
+        dir = base / "data";
         std::filesystem::create_directories(dir);
         previousDir = platform::GetCurrentDirectory();
         ASSERT_TRUE(platform::SetCurrentDirectory(dir.string()));
@@ -104,7 +109,7 @@ protected:
         QVMenu::SetGameLoader(nullptr);
         hero.reset();
         platform::SetCurrentDirectory(previousDir);
-        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(base);
         PanelTest::TearDown();
     }
 
@@ -359,6 +364,47 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
     EXPECT_NE(GameEngine.GetVariable(Letters("InHall")), nullptr);
     EXPECT_EQ(GameEngine.GetVariable(Letters("InCave")), nullptr);
     EXPECT_FALSE(Menu.IsOpen());
+}
+
+// The menu's pictures are named by Windows paths relative to the data
+// folder; they load through the platform's path resolver and are drawn.
+TEST_F(QVMenuTest, PicturesNamedByWindowsPathsAreLoadedAndDrawn)
+{
+    RorivireLinks links = FakeLinks();
+    links.menuChoice = nullptr;
+    links.createBox = nullptr;
+    links.createBar = nullptr;
+    links.createPixelMap = nullptr;
+    links.deleteImage = nullptr;
+    links.showImage = nullptr;
+    links.imageVisible = nullptr;
+    links.moveImage = nullptr;
+    links.setImageRight = nullptr;
+    links.imageCoordinate = nullptr;
+    links.mouseOverImage = nullptr;
+    SetRorivireLinks(links);
+    vx_pixelmap* back = krHostBackBuffer();
+    ASSERT_EQ(back->type, VX_PMT_RGB_565);
+    std::filesystem::create_directories(base / "Media" / "Menus");
+    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_565, 30, 12, nullptr, 0);
+    ASSERT_NE(pm, nullptr);
+    VxPixelmapFill(pm, 0xF800);
+    ASSERT_EQ(VxPixelmapSave((base / "Media" / "Menus" / "mainm.pix").string().c_str(), pm), 1u);
+    VxPixelmapFree(pm);
+    QVImageManagerOpen(nullptr);
+
+    Menu.Open();
+    Menu.SelectPage(QVMenu::MainPage);
+    pass();
+    VxPixelmapFill(back, 0);
+    ImageManager.DrawAll();
+    int red = 0;
+    for (int y = 0; y < back->height; ++y)
+        for (int x = 0; x < back->width; ++x)
+            if (VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y) == 0xF800) ++red;
+    EXPECT_EQ(red, 30 * 12);
+    Menu.Close();
+    QVImageManagerClose();
 }
 
 }  // namespace
