@@ -213,7 +213,8 @@ void InventoryInterface::UpdateSlots()
     Backpack.GetNames(names.data(), n);
     const char* selected = CurrentlySelected();
     std::int32_t k = Backpack.GetPosition(selected) - CentreSlot;
-    while (k < 0) k += n;
+    while (k < 0)
+        k += n;
     // The slots copy the names they show: filling them frees nothing of
     // the backpack's, but the selected name must outlive the first slot.
     const std::vector<std::string> copies(names.begin(), names.end());

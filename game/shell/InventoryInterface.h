@@ -52,10 +52,10 @@ public:
         float X[2] = {0.0f, 0.0f};  // left, right (pixels)
         float Y[2] = {0.0f, 0.0f};  // top, bottom (pixels)
         std::int32_t OpacityLevel = 0;
-        Ticket* Image = nullptr;         // null when empty
-        QVGameObject* Item = nullptr;    // the master object; null when empty or unknown
-        QvText Multiple;                 // the count
-        Word Name;                       // the backpack's name of the item shown
+        Ticket* Image = nullptr;       // null when empty
+        QVGameObject* Item = nullptr;  // the master object; null when empty or unknown
+        QvText Multiple;               // the count
+        Word Name;                     // the backpack's name of the item shown
     };
 
     // Both open the carousel; the second then selects the named item.

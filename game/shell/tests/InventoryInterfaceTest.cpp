@@ -523,7 +523,8 @@ TEST_F(InventoryTest, AFrameShowsThePicturesBarsArrowsAndCounts)
 {
     Carry({"scroll", "lamp", "lamp"});  // lamp newest, two units
     InventoryInterface carousel("lamp");
-    ASSERT_EQ(Shown(carousel), (std::vector<std::string>{"scroll", "lamp", "scroll", "lamp", "scroll", "lamp", "scroll"}));
+    ASSERT_EQ(Shown(carousel),
+              (std::vector<std::string>{"scroll", "lamp", "scroll", "lamp", "scroll", "lamp", "scroll"}));
     kr3dRenderMode = 1;
     VxPixelmapFill(back, 0);
     title.scheduler->runPhase(krThePresentationPhase);

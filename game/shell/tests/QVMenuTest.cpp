@@ -158,33 +158,39 @@ TEST_F(QVMenuTest, PageTextsAreExact)
         std::int32_t id;
         const char* text;
     } pages[] = {
-        {0, "&rollsndSND_rollover &clicksndSND_click\n\n&center&pict..\\Media\\Menus\\mainm.pix \n&option<a> "
-            "&center&pict..\\Media\\Menus\\new1.pix &center&altpict..\\Media\\Menus\\new2.pix\n&option<b> "
-            "&center&pict..\\Media\\Menus\\load1.pix &center&altpict..\\Media\\Menus\\load2.pix\n&option<c> "
-            "&center&pict..\\Media\\Menus\\options1.pix &center&altpict..\\Media\\Menus\\options2.pix\n&option<d> "
-            "&center&pict..\\Media\\Menus\\quit1.pix &center&altpict..\\Media\\Menus\\quit2.pix"},
-        {1, "\n\n&center&pict..\\Media\\Menus\\optionsm.pix \n&option<a> &center&pict..\\Media\\Menus\\control1.pix "
-            "&center&altpict..\\Media\\Menus\\control2.pix\n&option<b> &center&pict..\\Media\\Menus\\audio1.pix "
-            "&center&altpict..\\Media\\Menus\\audio2.pix\n&option<c> &center&pict..\\Media\\Menus\\video1.pix "
-            "&center&altpict..\\Media\\Menus\\video2.pix\n&option<d> &center&pict..\\Media\\Menus\\done1.pix "
-            "&center&altpict..\\Media\\Menus\\done2.pix"},
+        {0,
+         "&rollsndSND_rollover &clicksndSND_click\n\n&center&pict..\\Media\\Menus\\mainm.pix \n&option<a> "
+         "&center&pict..\\Media\\Menus\\new1.pix &center&altpict..\\Media\\Menus\\new2.pix\n&option<b> "
+         "&center&pict..\\Media\\Menus\\load1.pix &center&altpict..\\Media\\Menus\\load2.pix\n&option<c> "
+         "&center&pict..\\Media\\Menus\\options1.pix &center&altpict..\\Media\\Menus\\options2.pix\n&option<d> "
+         "&center&pict..\\Media\\Menus\\quit1.pix &center&altpict..\\Media\\Menus\\quit2.pix"},
+        {1,
+         "\n\n&center&pict..\\Media\\Menus\\optionsm.pix \n&option<a> &center&pict..\\Media\\Menus\\control1.pix "
+         "&center&altpict..\\Media\\Menus\\control2.pix\n&option<b> &center&pict..\\Media\\Menus\\audio1.pix "
+         "&center&altpict..\\Media\\Menus\\audio2.pix\n&option<c> &center&pict..\\Media\\Menus\\video1.pix "
+         "&center&altpict..\\Media\\Menus\\video2.pix\n&option<d> &center&pict..\\Media\\Menus\\done1.pix "
+         "&center&altpict..\\Media\\Menus\\done2.pix"},
         {2, nullptr},
-        {3, "\n\n\n\n\n&center&pict..\\Media\\Menus\\quitm.pix \n&option<a> &center&pict..\\Media\\Menus\\yes1.pix "
-            "&center&altpict..\\Media\\Menus\\yes2.pix\n&option<b> &center&pict..\\Media\\Menus\\no1.pix "
-            "&center&altpict..\\Media\\Menus\\no2.pix\n"},
-        {4, "\n\n\n\n&center&pict..\\Media\\Menus\\cntrlsm.pix \n&option<a> &center&pict..\\Media\\Menus\\keybrd1.pix "
-            "&center&altpict..\\Media\\Menus\\keybrd2.pix\n&option<b> &center&pict..\\Media\\Menus\\mouse1.pix "
-            "&center&altpict..\\Media\\Menus\\mouse2.pix\n&option<c> &center&pict..\\Media\\Menus\\done1.pix "
-            "&center&altpict..\\Media\\Menus\\done2.pix"},
-        {5, "\n\n&center&pict..\\Media\\Menus\\audiom.pix \n&option<a> &center&pict..\\Media\\Menus\\quality1.pix "
-            "&center&altpict..\\Media\\Menus\\quality2.pix\n&option<b> &center&pict..\\Media\\Menus\\volume1.pix "
-            "&center&altpict..\\Media\\Menus\\volume2.pix\n&option<c> &center&pict..\\Media\\Menus\\cdmusic1.pix "
-            "&center&altpict..\\Media\\Menus\\cdmusic2.pix\n&option<d> &center&pict..\\Media\\Menus\\done1.pix "
-            "&center&altpict..\\Media\\Menus\\done2.pix"},
-        {6, "\n\n\n\n&center&pict..\\Media\\Menus\\videom.pix \n&option<a> &center&pict..\\Media\\Menus\\vidopts1.pix "
-            "&center&altpict..\\Media\\Menus\\vidopts2.pix\n&option<b> &center&pict..\\Media\\Menus\\vidmode1.pix "
-            "&center&altpict..\\Media\\Menus\\vidmode2.pix\n&option<c> &center&pict..\\Media\\Menus\\done1.pix "
-            "&center&altpict..\\Media\\Menus\\done2.pix"},
+        {3,
+         "\n\n\n\n\n&center&pict..\\Media\\Menus\\quitm.pix \n&option<a> &center&pict..\\Media\\Menus\\yes1.pix "
+         "&center&altpict..\\Media\\Menus\\yes2.pix\n&option<b> &center&pict..\\Media\\Menus\\no1.pix "
+         "&center&altpict..\\Media\\Menus\\no2.pix\n"},
+        {4,
+         "\n\n\n\n&center&pict..\\Media\\Menus\\cntrlsm.pix \n&option<a> &center&pict..\\Media\\Menus\\keybrd1.pix "
+         "&center&altpict..\\Media\\Menus\\keybrd2.pix\n&option<b> &center&pict..\\Media\\Menus\\mouse1.pix "
+         "&center&altpict..\\Media\\Menus\\mouse2.pix\n&option<c> &center&pict..\\Media\\Menus\\done1.pix "
+         "&center&altpict..\\Media\\Menus\\done2.pix"},
+        {5,
+         "\n\n&center&pict..\\Media\\Menus\\audiom.pix \n&option<a> &center&pict..\\Media\\Menus\\quality1.pix "
+         "&center&altpict..\\Media\\Menus\\quality2.pix\n&option<b> &center&pict..\\Media\\Menus\\volume1.pix "
+         "&center&altpict..\\Media\\Menus\\volume2.pix\n&option<c> &center&pict..\\Media\\Menus\\cdmusic1.pix "
+         "&center&altpict..\\Media\\Menus\\cdmusic2.pix\n&option<d> &center&pict..\\Media\\Menus\\done1.pix "
+         "&center&altpict..\\Media\\Menus\\done2.pix"},
+        {6,
+         "\n\n\n\n&center&pict..\\Media\\Menus\\videom.pix \n&option<a> &center&pict..\\Media\\Menus\\vidopts1.pix "
+         "&center&altpict..\\Media\\Menus\\vidopts2.pix\n&option<b> &center&pict..\\Media\\Menus\\vidmode1.pix "
+         "&center&altpict..\\Media\\Menus\\vidmode2.pix\n&option<c> &center&pict..\\Media\\Menus\\done1.pix "
+         "&center&altpict..\\Media\\Menus\\done2.pix"},
     };
     for (const auto& page : pages) {
         if (page.text == nullptr)
@@ -370,18 +376,8 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
 // folder; they load through the platform's path resolver and are drawn.
 TEST_F(QVMenuTest, PicturesNamedByWindowsPathsAreLoadedAndDrawn)
 {
-    RorivireLinks links = FakeLinks();
+    RorivireLinks links = WithRealImages(FakeLinks());
     links.menuChoice = nullptr;
-    links.createBox = nullptr;
-    links.createBar = nullptr;
-    links.createPixelMap = nullptr;
-    links.deleteImage = nullptr;
-    links.showImage = nullptr;
-    links.imageVisible = nullptr;
-    links.moveImage = nullptr;
-    links.setImageRight = nullptr;
-    links.imageCoordinate = nullptr;
-    links.mouseOverImage = nullptr;
     SetRorivireLinks(links);
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);

@@ -504,18 +504,7 @@ TEST_F(RorivireTest, ACallbackMayDeleteItsOwnPanel)
 // drawn in the overlay pass, lit under the mouse, freed with the panel.
 TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
 {
-    RorivireLinks links = FakeLinks();
-    links.createBox = nullptr;
-    links.createBar = nullptr;
-    links.createPixelMap = nullptr;
-    links.deleteImage = nullptr;
-    links.showImage = nullptr;
-    links.imageVisible = nullptr;
-    links.moveImage = nullptr;
-    links.setImageRight = nullptr;
-    links.imageCoordinate = nullptr;
-    links.mouseOverImage = nullptr;
-    SetRorivireLinks(links);
+    SetRorivireLinks(WithRealImages(FakeLinks()));
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);
     QVImageManagerOpen(nullptr);
