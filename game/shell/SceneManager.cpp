@@ -287,6 +287,9 @@ void SceneManager::startGameLevel()
     krJournalCall("UpdateMaterialFlagChecks");
     UpdateMaterialFlagChecks();
     RefreshKeyboardPoller();
+    // The 3D forum draws from here on, the level's first frame whole;
+    // level completion switched it off.
+    kr3dRenderMode = 1;
 }
 
 void SceneManager::levelComplete()

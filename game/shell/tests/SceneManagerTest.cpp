@@ -270,8 +270,10 @@ TEST_F(SceneManagerTest, StartsALevelInOrder)
 {
     manager_->init();
     Take();
+    kr3dRenderMode = 0;  // as level completion leaves it
     SceneManager::setGameLevel(3);
     SceneManager::startGameLevel();
+    EXPECT_EQ(kr3dRenderMode, 1);
     Lines lines = Take();
     ASSERT_GE(lines.size(), 8u);
     const Lines head(lines.begin(), lines.begin() + 9);
