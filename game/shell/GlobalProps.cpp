@@ -18,6 +18,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/shell/CDMusic.h"
+#include "game/shell/MenuCommands.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QVDirectInput.h"
 #include "game/shell/QVModelHeader.h"
@@ -107,6 +108,22 @@ bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
     return true;
 }
 
+// The debug menu's position box shows where the player is.
+bool PlayerWhere(float position[3], float orientation[4])
+{
+    if (theHero == nullptr) return false;
+    position[0] = theHero->position.x;
+    position[1] = theHero->position.y;
+    position[2] = theHero->position.z;
+    orientation[0] = theHero->orientation.x;
+    orientation[1] = theHero->orientation.y;
+    orientation[2] = theHero->orientation.z;
+    orientation[3] = theHero->orientation.w;
+    return true;
+}
+
+const DebugPositionSource kPlayerWhere{&PlayerWhere};
+
 void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
 void InitSelector()
@@ -153,6 +170,7 @@ GlobalProps::GlobalProps()
     Step("QVDirectInput::Init");
     theDirectInput.Init();
     QVSetCursorMoveHook(&MouseToPlayer);
+    SetDebugPositionSource(&kPlayerWhere);
 
     // 6. The start-up map's player and level records.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
@@ -213,6 +231,7 @@ GlobalProps::~GlobalProps()
     SoundManager.SetLinks(QVSoundLinks{});
     // The mouse has no player to reach once it is gone.
     QVSetCursorMoveHook(nullptr);
+    SetDebugPositionSource(nullptr);
     delete theHero;
     Step("QVDirectInput::Shutdown");
     theDirectInput.Shutdown();

@@ -1,6 +1,7 @@
 #include "game/shell/SceneManager.h"
 
 #include <new>
+#include <string>
 
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxMaterial.h"
@@ -21,9 +22,11 @@
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/KeyBindings.h"
+#include "game/shell/LevelStateStore.h"
 #include "game/shell/MenuCommands.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QVSoundManager.h"
+#include "game/shell/Rorivire.h"
 #include "game/shell/SettingStorage.h"
 #include "game/world/CameraProp.h"
 #include "game/world/ColourTables.h"
@@ -109,6 +112,9 @@ void StartLevelForScripts(int level)
 
 int CurrentLevelForScripts() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
 
+// The level the per-level state store files its texts under.
+std::int32_t CurrentLevelForStore() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
+
 void ResetGameObjects()
 {
     GameObjs.ClearGameObjects();
@@ -132,6 +138,21 @@ bool PlayerPosition(KrVector3* position)
     return true;
 }
 
+std::string ItemNameForOption(char letter)
+{
+    char* name = Backpack.GetItemNameForOption(letter);
+    std::string text = name;
+    delete[] name;
+    return text;
+}
+
+// The script engine's chat and object-selection panels.
+bool UpdatePanel(Rorivire* panel) { return panel->Update(); }
+
+void DeletePanel(Rorivire* panel) { delete panel; }
+
+void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -141,7 +162,12 @@ void OfferServices()
     services.initShellVariables = GlobalProps::initGEMVars;
     services.gameObjectAt = GameObjectAt;
     services.playerPosition = PlayerPosition;
+    services.itemNameForOption = ItemNameForOption;
+    services.panelUpdate = UpdatePanel;
+    services.panelDelete = DeletePanel;
+    services.panelAddText = AddPanelText;
     GEM::SetGameServices(&services);
+    LevelStateStore::SetCurrentLevelSource(CurrentLevelForStore);
 }
 
 void WithdrawServices()
@@ -154,7 +180,12 @@ void WithdrawServices()
     services.initShellVariables = nullptr;
     services.gameObjectAt = nullptr;
     services.playerPosition = nullptr;
+    services.itemNameForOption = nullptr;
+    services.panelUpdate = nullptr;
+    services.panelDelete = nullptr;
+    services.panelAddText = nullptr;
     GEM::SetGameServices(&services);
+    LevelStateStore::SetCurrentLevelSource(nullptr);
 }
 
 }  // namespace

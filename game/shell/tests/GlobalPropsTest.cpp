@@ -22,6 +22,7 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/shell/MenuCommands.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QVDirectInput.h"
 #include "game/shell/QVSelector.h"
@@ -493,6 +494,25 @@ TEST_F(GlobalPropsTest, MouseMovementReachesThePlayer)
     EXPECT_EQ(theHero->mouseDy, -4);
     const Lines lines = krCallJournal();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "FollowCam::UpdateCursorPosition 6 -4"), lines.end());
+}
+
+// The debug menu's position box shows the player; without one, the origin.
+TEST_F(GlobalPropsTest, ThePositionBoxShowsThePlayer)
+{
+    Make();
+    ASSERT_NE(theHero, nullptr);
+    theHero->position = KrVector3{1.5f, -2.0f, 3.0f};
+    theHero->orientation = KrRotation(0.0f, 0.6f, 0.0f, 0.8f);
+    DebugPositionBox();
+    delete props_;
+    props_ = nullptr;
+    DebugPositionBox();
+    const auto boxes = hl::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\nPortal")),
+              "Position: 1.500000 -2.000000 3.000000\nOrientation: 0.000000 0.600000 0.000000 0.800000");
+    EXPECT_EQ(boxes[1].text.substr(0, boxes[1].text.find("\nPortal")),
+              "Position: 0.000000 0.000000 0.000000\nOrientation: 0.000000 0.000000 0.000000 1.000000");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,15 @@
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemInterpreter.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/KeyBindings.h"
+#include "game/shell/LevelStateStore.h"
+#include "game/shell/QVBackpack.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/Rorivire.h"
+#include "game/shell/tests/RorivireTestSupport.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
@@ -205,6 +211,137 @@ TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
     EXPECT_EQ(SceneManager::current, nullptr);
     EXPECT_EQ(KrScene::getCurrentScene(), nullptr);
     EXPECT_EQ(GEM::Services().startGameLevel, nullptr);
+    EXPECT_EQ(GEM::Services().itemNameForOption, nullptr);
+    EXPECT_EQ(GEM::Services().panelUpdate, nullptr);
+    EXPECT_EQ(GEM::Services().panelDelete, nullptr);
+    EXPECT_EQ(GEM::Services().panelAddText, nullptr);
+}
+
+// A script engine whose panels the tests open.
+class PanelEngine : public GEM {
+public:
+    using GEM::ObjectSelectionRorivire;
+    using GEM::RorivireShell;
+
+    std::string Text(const char* name)
+    {
+        Variable* variable = GetVariable(Grammar::Letters(name));
+        if (variable == nullptr || variable->Type != Variable::Characters_Variable || variable->Text == nullptr)
+            return "(none)";
+        return variable->Text->CharP;
+    }
+};
+
+// A panel whose passes report what the test says; it counts its passes and
+// tells when it is deleted.
+class ScriptedPanel : public Rorivire {
+public:
+    ScriptedPanel(bool* deleted) : Rorivire(0.1f, 0.1f, 0.9f, 0.9f, nullptr), deleted_(deleted) {}
+    ~ScriptedPanel() override { *deleted_ = true; }
+    bool Update() override
+    {
+        ++passes;
+        return finish;
+    }
+    int passes = 0;
+    bool finish = false;
+
+private:
+    bool* deleted_;
+};
+
+// The script engine's object-selection panel names the backpack's items.
+TEST_F(SceneManagerTest, TheScriptsSelectionPanelNamesTheBackpacksItems)
+{
+    Backpack.Reset();
+    ASSERT_TRUE(Backpack.AddItem("rope", 1));
+    ASSERT_TRUE(Backpack.AddItem("gem", 2));
+    PanelEngine engine;
+    for (auto [letter, name] : {std::pair{'a', "gem"}, {'b', "rope"}, {'c', ""}, {'z', "<none>"}}) {
+        engine.ObjectSelected(letter);
+        EXPECT_EQ(engine.Text("OBJECTPICKED"), name) << letter;
+    }
+    Backpack.Reset();
+}
+
+// The script engine's panels run as text panels: each pass updates them,
+// a finished one is deleted, and SAY adds its lines to the open chat panel.
+TEST_F(SceneManagerTest, TheScriptsPanelsAreTextPanels)
+{
+    SetRorivireLinks(rorivire_test::FakeLinks());
+    Rorivire::ResetShared();
+    {
+        PanelEngine engine;
+        bool chatDeleted = false, selectionDeleted = false;
+        auto* chat = new ScriptedPanel(&chatDeleted);
+        auto* selection = new ScriptedPanel(&selectionDeleted);
+        engine.RorivireShell = chat;
+        engine.ObjectSelectionRorivire = selection;
+
+        engine.SlipSay("Hello\nthere");
+        std::vector<std::string> lines;
+        for (auto* cell = chat->GetReservoir().GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            lines.emplace_back(cell->GetItem());
+        EXPECT_EQ(lines, (std::vector<std::string>{"Hello", "there"}));
+
+        GEM::Update(&engine);
+        EXPECT_EQ(chat->passes, 1);
+        EXPECT_EQ(selection->passes, 1);
+        selection->finish = true;
+        GEM::Update(&engine);
+        EXPECT_TRUE(selectionDeleted);
+        EXPECT_EQ(engine.ObjectSelectionRorivire, nullptr);
+        EXPECT_FALSE(chatDeleted);
+        EXPECT_EQ(chat->passes, 2);
+
+        // A choice in the selection panel closes it through the engine.
+        bool chosenDeleted = false;
+        engine.ObjectSelectionRorivire = new ScriptedPanel(&chosenDeleted);
+        engine.ObjectSelected('z');
+        EXPECT_TRUE(chosenDeleted);
+        EXPECT_EQ(engine.ObjectSelectionRorivire, nullptr);
+
+        chat->finish = true;
+        GEM::Update(&engine);
+        EXPECT_TRUE(chatDeleted);
+        EXPECT_EQ(engine.RorivireShell, nullptr);
+    }
+    EXPECT_TRUE(rorivire_test::images.empty()) << "the panels' boxes are freed";
+    SetRorivireLinks(RorivireLinks{});
+    Rorivire::ResetShared();
+}
+
+// A new game empties the backpack before the first level starts.
+TEST_F(SceneManagerTest, ANewGameEmptiesTheBackpack)
+{
+    Backpack.Reset();
+    ASSERT_TRUE(Backpack.AddItem("rope", 1));
+    manager_->init();
+    EXPECT_EQ(Backpack.GetItemCount(), 0);
+    EXPECT_EQ(Backpack.GetFreeSpace(), QVBackpack::Capacity);
+    EXPECT_FALSE(Backpack.HasItem("rope"));
+}
+
+// The per-level state store files its texts under the scene manager's
+// current level; without a scene manager it is level 1 again.
+TEST_F(SceneManagerTest, TheLevelStateStoreFollowsTheCurrentLevel)
+{
+    LevelStateStore store;
+    manager_->currGameLevel = 3;
+    EXPECT_EQ(LevelStateStore::CurrentLevel(), 3);
+    store.Put("lever down");
+    manager_->currGameLevel = 2;
+    EXPECT_EQ(store.Get(), nullptr);
+    store.Put("door open");
+    manager_->currGameLevel = 3;
+    std::unique_ptr<Word> text(store.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(*text), "lever down");
+    EXPECT_EQ(store.Count(), 2u);
+
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(LevelStateStore::CurrentLevel(), 1);
 }
 
 // Each static, from a given phase order, and the order it leaves.
