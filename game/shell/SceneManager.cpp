@@ -21,12 +21,15 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/InventoryInterface.h"
 #include "game/shell/KeyBindings.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/MenuCommands.h"
 #include "game/shell/QVBackpack.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/Rorivire.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/SettingStorage.h"
 #include "game/world/CameraProp.h"
 #include "game/world/ColourTables.h"
@@ -168,6 +171,10 @@ void OfferServices()
     services.panelAddText = AddPanelText;
     GEM::SetGameServices(&services);
     LevelStateStore::SetCurrentLevelSource(CurrentLevelForStore);
+    // The menu loads the saved game; the inventory carousel pauses the
+    // game while it is open.
+    QVMenu::SetGameLoader(&LoadGameFromFile);
+    InventoryInterface::SetGamePause({&SceneManager::suspendGame, &SceneManager::resumeGame});
 }
 
 void WithdrawServices()
@@ -186,6 +193,8 @@ void WithdrawServices()
     services.panelAddText = nullptr;
     GEM::SetGameServices(&services);
     LevelStateStore::SetCurrentLevelSource(nullptr);
+    QVMenu::SetGameLoader(nullptr);
+    InventoryInterface::SetGamePause({});
 }
 
 }  // namespace

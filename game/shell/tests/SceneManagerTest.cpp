@@ -27,11 +27,14 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/InventoryInterface.h"
 #include "game/shell/KeyBindings.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/Rorivire.h"
 #include "game/shell/tests/RorivireTestSupport.h"
 #include "game/shell/SettingStorage.h"
@@ -202,6 +205,47 @@ TEST_F(SceneManagerTest, TheBootSceneClassMakesASceneManager)
     EXPECT_NE(manager_, nullptr);
     EXPECT_EQ(krClassCreators[KrClass_BootScene].size, sizeof(SceneManager));
     krResetClassCreators();
+}
+
+// The menu's "load" reads the saved game back; the inventory carousel
+// holds the game while it is open.
+TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
+{
+    manager_->init();
+    ASSERT_EQ(manager_->currGameLevel, 1);
+    ASSERT_TRUE(SaveGameToFile(QVMenu::SaveGameFile));
+    GEM::Services().startGameLevel(2);
+    ASSERT_EQ(manager_->currGameLevel, 2);
+    ::Menu.Open();
+    ::Menu.SelectPage(QVMenu::MainPage);
+    EXPECT_TRUE(::Menu.Choice('b'));
+    EXPECT_EQ(manager_->currGameLevel, 1);
+    ::Menu.Close();
+
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    {
+        InventoryInterface carousel;
+        EXPECT_EQ(GamePaused, 1);
+        carousel.PreDelete();
+        EXPECT_EQ(GamePaused, 0);
+    }
+    Backpack.Reset();
+
+    // Without a scene manager the menu cannot load and the carousel
+    // leaves the game running.
+    delete manager_;
+    manager_ = nullptr;
+    ::Menu.Open();
+    ::Menu.SelectPage(QVMenu::MainPage);
+    EXPECT_FALSE(::Menu.Choice('b'));
+    ::Menu.Close();
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    {
+        InventoryInterface carousel;
+        EXPECT_EQ(GamePaused, 0);
+        carousel.PreDelete();
+    }
+    Backpack.Reset();
 }
 
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
