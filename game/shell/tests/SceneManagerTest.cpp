@@ -220,6 +220,13 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
     ::Menu.SelectPage(QVMenu::MainPage);
     EXPECT_TRUE(::Menu.Choice('b'));
     EXPECT_EQ(manager_->currGameLevel, 1);
+    // "New game" starts a fresh game at level 2.
+    ::Menu.SelectPage(QVMenu::MainPage);
+    Take();
+    EXPECT_TRUE(::Menu.Choice('a'));
+    EXPECT_EQ(manager_->currGameLevel, 2);
+    const Lines road = Take();
+    EXPECT_NE(std::find(road.begin(), road.end(), "SceneManager::startGameLevel 2"), road.end());
     ::Menu.Close();
 
     ASSERT_TRUE(Backpack.AddItem("key", 1));
