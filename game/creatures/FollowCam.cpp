@@ -1,5 +1,6 @@
 #include "game/creatures/FollowCam.h"
 
+#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
@@ -8,6 +9,18 @@
 #include "game/world/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
+
+namespace {
+
+FollowCam::MenuOpener menuOpener = nullptr;
+
+// The menu level.
+constexpr int MenuLevel = 1;
+constexpr int MainMenuPage = 0;
+
+}  // namespace
+
+void FollowCam::SetMenuOpener(MenuOpener opener) { menuOpener = opener; }
 
 FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
                      float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
@@ -49,6 +62,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
     // The player draws into the 3D forum, made here when it does not exist.
     forum = krRTGetForum(krRT3dForumId);
     theHero = this;
+    if (forum != nullptr) kr3dSetCameraFieldOfView(forum, fov);
 }
 
 // The forum belongs to the forum table, which deletes it at title close.
@@ -94,6 +108,7 @@ void FollowCam::GoToStart()
     krJournalCall("FollowCam::GoToStart");
     position = startingPosition;
     orientation = startingOrientation;
+    PlaceCamera();
 }
 
 void FollowCam::StartIntoLevel()
@@ -102,6 +117,8 @@ void FollowCam::StartIntoLevel()
     GoToStart();
     collisionObj->UpdateFromOwner();
     InitPlayStats();
+    const int level = GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 0;
+    if (level == MenuLevel && menuOpener != nullptr) menuOpener(MainMenuPage);
 }
 
 void FollowCam::Hibernate()
@@ -124,6 +141,7 @@ void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
     position = where;
     orientation = how;
     collisionObj->UpdateFromOwner();
+    PlaceCamera();
 }
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
@@ -160,4 +178,13 @@ void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) c
 
 void FollowCam::Behave(void*) {}
 
-void FollowCam::SetDelegateValues(void*) {}
+void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->PlaceCamera(); }
+
+void FollowCam::PlaceCamera()
+{
+    if (forum == nullptr) return;
+    kr3dSetRotation(forum, orientation);
+    kr3dSetPosition(forum, position);
+    kr3dSetCameraHither(forum, nearClipping);
+    kr3dSetCameraYon(forum, farClipping);
+}
