@@ -18,6 +18,15 @@ FollowCam::MenuOpener menuOpener = nullptr;
 constexpr int MenuLevel = 1;
 constexpr int MainMenuPage = 0;
 
+// The level being played: the one GlobalProps loaded, else the one the
+// script engine's game services report, else none (0).
+int CurrentLevel()
+{
+    if (GlobalProps::current != nullptr) return GlobalProps::current->CurrentLevel;
+    const GEM::GameServices& services = GEM::Services();
+    return services.currentGameLevel != nullptr ? services.currentGameLevel() : 0;
+}
+
 }  // namespace
 
 void FollowCam::SetMenuOpener(MenuOpener opener) { menuOpener = opener; }
@@ -117,8 +126,7 @@ void FollowCam::StartIntoLevel()
     GoToStart();
     collisionObj->UpdateFromOwner();
     InitPlayStats();
-    const int level = GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 0;
-    if (level == MenuLevel && menuOpener != nullptr) menuOpener(MainMenuPage);
+    if (CurrentLevel() == MenuLevel && menuOpener != nullptr) menuOpener(MainMenuPage);
 }
 
 void FollowCam::Hibernate()
