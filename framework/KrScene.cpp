@@ -35,6 +35,7 @@ KrScene* KrScene::load(int id) { return krLoadScene(id); }
 KrScene* KrScene::getGlobalScene() { return g_globalScene; }
 KrScene* KrScene::getCurrentScene() { return g_currentScene; }
 void KrScene::setCurrentScene(KrScene* scene) { g_currentScene = scene; }
+void KrScene::releaseGlobalScene() { g_globalScene = nullptr; }
 
 void KrScene::deleteGlobalScene()
 {

@@ -28,6 +28,8 @@ public:
     static KrScene* getGlobalScene();
     static KrScene* getCurrentScene();
     static void setCurrentScene(KrScene* scene);
+    // Forgets the global scene without deleting it (its owner keeps it).
+    static void releaseGlobalScene();
     // Each takes its scene, clears the pointer and deletes the scene.
     static void deleteGlobalScene();
     static void deleteCurrentScene();

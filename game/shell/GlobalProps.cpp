@@ -18,6 +18,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/shell/CDMusic.h"
+#include "game/shell/QVBackpack.h"
 #include "game/shell/QVDirectInput.h"
 #include "game/shell/QVModelHeader.h"
 #include "game/shell/QVSelector.h"
@@ -134,6 +135,7 @@ GlobalProps::GlobalProps()
     // hand their models' headers back to the game.
     current = this;
     QvLevelMap::SetPlayableLevels(&GlobalProps::GetNumPlayableGameLevels);
+    QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
 

@@ -14,6 +14,7 @@
 #include "game/shell/MenuCommands.h"
 #include "game/shell/QVImageManager.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/SceneManager.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -260,7 +261,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     services.drawImages = QVImageManagerDraw;
     services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
-    // The start scene's actor is the game's GlobalProps.
+    // The start scene is the game's SceneManager, its actor the game's
+    // GlobalProps.
+    SceneManager::RegisterClassCreator();
     GlobalProps::RegisterClassCreator();
 
     KrTitleOpenArgs start{};

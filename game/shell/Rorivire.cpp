@@ -9,7 +9,9 @@
 #include "game/shell/KeyBindings.h"
 #include "game/shell/QVImageBase.h"
 #include "game/shell/QVImageRectBase.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVScreenSpec.h"
+#include "game/shell/QVSelector.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/QvText.h"
 #include "game/shell/RorivireItem.h"
@@ -184,7 +186,10 @@ Rorivire::Rorivire(float left, float top, float right, float bottom, NotifyFunct
     rect = {w.left + border + lpx, w.top + caption + tpx, w.left + border + rpx, w.top + caption + bpx};
 
     win32::GetClipCursor(&prevRect);
-    if (g_links.leaveCrosshairMode != nullptr) g_links.leaveCrosshairMode();
+    if (g_links.leaveCrosshairMode != nullptr)
+        g_links.leaveCrosshairMode();
+    else
+        LeaveCrosshairMode();
     win32::ClipCursor(&rect);
     win32::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
@@ -202,8 +207,14 @@ Rorivire::~Rorivire()
         // The panel opened before this one holds the cursor again.
         win32::ClipCursor(&prevRect);
     } else {
-        if (g_links.enterCrosshairMode != nullptr) g_links.enterCrosshairMode();
-        if (g_links.clipCursorToClient != nullptr) g_links.clipCursorToClient();
+        if (g_links.enterCrosshairMode != nullptr)
+            g_links.enterCrosshairMode();
+        else
+            EnterCrosshairMode();
+        if (g_links.clipCursorToClient != nullptr)
+            g_links.clipCursorToClient();
+        else
+            ClipCursorToClient();
     }
 }
 
@@ -458,7 +469,8 @@ bool NotifyGlobalGEMOfObjectPicked(const char* optionIdentifier)
 
 bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
 {
-    return g_links.menuChoice != nullptr && g_links.menuChoice(FirstCharacter(optionIdentifier));
+    if (g_links.menuChoice != nullptr) return g_links.menuChoice(FirstCharacter(optionIdentifier));
+    return Menu.Choice(FirstCharacter(optionIdentifier));
 }
 
 // Without a player there is nobody to ask, and the panel closes.

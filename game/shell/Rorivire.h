@@ -26,9 +26,9 @@ class QvText;
 // crosshair mode and cursor clip, and the script engine, menu and player
 // that the notify callbacks report to. Each hook left null takes the real
 // neighbour: the global ImageManager, SoundManager, GameEngine and the
-// player (theHero); the menu's choice handler and the selector's pointer
-// mode and cursor clip have no default yet and do nothing (the menu's
-// answers false). Tests set hooks to watch the panel.
+// player (theHero), the game's menu (Menu.Choice), and the selector's
+// crosshair mode and cursor clip (QVSelector.h). Tests set hooks to watch
+// the panel.
 struct RorivireLinks {
     using Ticket = QVImageManager::Ticket*;
 

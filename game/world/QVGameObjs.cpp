@@ -34,6 +34,12 @@ void QVGameObjs::ClosingLevel() { krJournalCall("QVGameObjs::ClosingLevel"); }
 
 void QVGameObjs::LoadingLevel() { krJournalCall("QVGameObjs::LoadingLevel"); }
 
+void QVGameObjs::ClearGameObjects()
+{
+    krJournalCall("QVGameObjs::ClearGameObjects");
+    objects.clear();
+}
+
 void QVGameObjs::Destroy()
 {
     krJournalCall("QVGameObjs::Destroy");

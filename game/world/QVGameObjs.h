@@ -57,6 +57,8 @@ public:
     void LoadingLevel();
     // Unschedules the update and frees every object and master.
     void Destroy();
+    // A new game: frees every placed object; the masters stay.
+    void ClearGameObjects();
 
     // Writes every object's "O " line, then "X".
     std::ostream& SerializeTo(std::ostream& out);

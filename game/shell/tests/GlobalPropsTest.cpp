@@ -22,10 +22,12 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/shell/QVBackpack.h"
 #include "game/shell/QVDirectInput.h"
 #include "game/shell/QVSelector.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/world/QVGameObjs.h"
 #include "game/shell/SettingStorage.h"
 #include "game/world/QV3DCollDispatch.h"
 #include "platform/Clock.h"
@@ -229,6 +231,20 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     ASSERT_NE(theHero, nullptr);
     ASSERT_NE(theCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::currentCell, nullptr);
+}
+
+// From start-up on, the backpack's menu shows the master objects' pictures.
+TEST_F(GlobalPropsTest, TheBackpackFindsInventoryPicturesThroughTheGameObjects)
+{
+    GameObjs.AddMasterObj("Lantern", "lantern.pix", enOBJ_PROCEDURE_USE);
+    Make();
+    QVBackpack pack;
+    pack.AddItem("Lantern", 1);
+    char* menu = pack.BuildInventoryMenu();
+    EXPECT_NE(std::string(menu).find("..\\Media\\Objects\\Inventory\\lantern.pix"), std::string::npos) << menu;
+    delete[] menu;
+    QVBackpack::SetInventoryFileLookup(nullptr);
+    GameObjs.Destroy();
 }
 
 TEST_F(GlobalPropsTest, TheClassCreatorOfTypeThreeMakesIt)

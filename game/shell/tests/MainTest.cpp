@@ -4,22 +4,30 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrMemory.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/gem/Gem.h"
+#include "game/gem/GemGrammar.h"
+#include "game/gem/GemVariables.h"
 #include "game/shell/QVImageManager.h"
 #include "game/shell/QVScreenSpec.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SceneManager.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
@@ -265,6 +273,141 @@ TEST_F(MainEntry, NoMemoryForTheTitleIsAnAssertion)
     EXPECT_NE(trace.all().find("Assert Failure: c:\\qel\\src\\main: "), std::string::npos);
     EXPECT_NE(trace.all().find(": theTitle failed!\n"), std::string::npos);
     EXPECT_EQ(theTitle, nullptr);
+}
+
+// A two-level game tree, booted headless: level 1 as a new game, level 2
+// by the script's LOADLEVEL and back, then a pause that a key ends. The
+// script engine's clock service, asked once per game-logic pass, is the
+// test's eye inside the running game.
+struct BootWatch {
+    std::vector<int> levels;     // the current level, each time it changes
+    std::vector<float> inLevel;  // the script's InLevel, at each change
+    int logicPasses = 0;
+    int pausedAtPass = -1;
+    std::uint32_t framesAtPause = 0;
+    std::uint32_t framesAtResume = 0;
+    int logicPassesWhilePaused = 0;
+    bool resumed = false;
+    // The display released and taken back while playing.
+    bool backBufferReleased = false;
+    bool backBufferRetaken = false;
+    bool stillPlaying = false;
+};
+BootWatch g_boot;
+
+float ScriptNumber(const char* name)
+{
+    const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters(name));
+    return v ? v->Float : -1.0f;
+}
+
+long long WatchTheBoot()
+{
+    BootWatch& w = g_boot;
+    ++w.logicPasses;
+    const int level = SceneManager::current ? SceneManager::current->currGameLevel : -1;
+    if (w.levels.empty() || w.levels.back() != level) {
+        w.levels.push_back(level);
+        w.inLevel.push_back(ScriptNumber("InLevel"));
+    }
+    // Back in level 1 after level 2: pause, and press a key a little later.
+    if (w.pausedAtPass < 0 && w.levels == std::vector<int>{1, 2, 1}) {
+        w.pausedAtPass = w.logicPasses;
+        w.framesAtPause = theRenderTick.FrameCount();
+        SceneManager::suspendGame();
+        SceneManager::clickToResume([] {
+            g_boot.resumed = true;
+            g_boot.framesAtResume = theRenderTick.FrameCount();
+        });
+        const auto now = static_cast<std::int64_t>(timeGetTime());
+        platform::headless::QueueKey('K', true, now + 400);
+        platform::headless::QueueKey('K', false, now + 500);
+    } else if (w.pausedAtPass >= 0 && !w.resumed) {
+        ++w.logicPassesWhilePaused;
+    } else if (w.resumed && w.logicPasses == w.pausedAtPass + 2) {
+        SceneManager::dominateTheSubversiveParadigm();
+        w.backBufferReleased = krHostBackBuffer() == nullptr && GamePaused == 1;
+        SceneManager::restoreTheEvilHegemony();
+        w.backBufferRetaken = krHostBackBuffer() != nullptr && GamePaused == 0;
+    } else if (w.resumed && w.logicPasses > w.pausedAtPass + 4) {
+        w.stillPlaying = true;
+        theTitle->quit = 1;
+    }
+    return 1;
+}
+
+// True when `want` appears in `lines` in this order (other lines between).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want)
+{
+    auto at = lines.begin();
+    for (const std::string& line : want) {
+        at = std::find(at, lines.end(), line);
+        if (at == lines.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
+{
+    const auto data = folder / "data";
+    std::ofstream(data / "startup.map") << "ColorStartup\nBilinear 0\n\nFollowCamStartup\nFieldOfView "
+                                           "1.1\n\nSceneManager\nlevel1.map\nlevel2.map\n\nDisplayMode\n"
+                                           "Resolution 64, 48\nBitDepth 16\nPath "
+                                        << QEL_SOURCE_DIR
+        "/framework/tests/data\nDevice headless\nScreenMode WINDOWED\n\nCDMUSIC 0\n";
+    for (const char* map : {"level1.map", "level2.map"})
+        std::ofstream(data / map) << "FIXELEM\nScene: level.pp\n";
+    std::ofstream(data / "StartUp.GEM") << "WHEN LOADING SCHEDULE \"go\" 2\n";
+    std::ofstream(data / "level1.GEM") << "WHEN LOADING DEFINE InLevel 1\n"
+                                          "WHEN SCHEDULED \"go\" LOADLEVEL level2\n";
+    std::ofstream(data / "level2.GEM") << "WHEN LOADING BEGIN DEFINE InLevel 2 SCHEDULE \"back\" 1 END\n"
+                                          "WHEN SCHEDULED \"back\" LOADLEVEL level1\n";
+    // No sound device: the game's sounds are the sound layer's business.
+    platform::headless::SetSoundDevicePresent(false);
+    g_boot = BootWatch{};
+    GEM::GameServices watch{};
+    watch.calendarSeconds = WatchTheBoot;
+    GEM::SetGameServices(&watch);
+    krClearCallJournal();
+    // A bound in case the game never quits by itself.
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
+
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    GEM::SetGameServices(nullptr);
+    platform::headless::SetSoundDevicePresent(true);
+
+    // Level 1, level 2 by script, level 1 again; the script saw each.
+    EXPECT_EQ(g_boot.levels, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(g_boot.inLevel, (std::vector<float>{1.0f, 2.0f, 1.0f}));
+    // The pause held the game logic while frames went on; the key ended it.
+    EXPECT_GE(g_boot.pausedAtPass, 0);
+    EXPECT_TRUE(g_boot.resumed);
+    EXPECT_EQ(g_boot.logicPassesWhilePaused, 0);
+    EXPECT_GT(g_boot.framesAtResume, g_boot.framesAtPause + 2);
+    EXPECT_GT(g_boot.logicPasses, g_boot.pausedAtPass);
+    EXPECT_TRUE(g_boot.backBufferReleased);
+    EXPECT_TRUE(g_boot.backBufferRetaken);
+    EXPECT_TRUE(g_boot.stillPlaying);
+    EXPECT_EQ(SceneManager::current, nullptr);
+
+    // The level-load road: a new game, the world of level 1 with its scene,
+    // then the script's trips to level 2 and back.
+    const std::vector<std::string> lines = krCallJournal();
+    EXPECT_TRUE(
+        InOrder(lines, {"FollowCam::FollowCam", "GEM::Loading", "QVGameObjs::ClearGameObjects", "QVBackpack::Reset",
+                        "GEM::Loading", "SceneManager::startGameLevel 1", "CameraProp::GetPosition 1",
+                        "FollowCam::setStartPos 0 0 0", "LoadLevelColourTables", "kr3dPurgeLevelMedia",
+                        "QvLevelMap::QvLevelMap 1", "LoadLevelFixelem", "QvLevelMap::~QvLevelMap", "KrScene::load 8",
+                        "FollowCam::StartIntoLevel", "UpdateMaterialFlagChecks", "UpdateKeyboardPoller"}));
+    EXPECT_TRUE(InOrder(
+        lines, {"SceneManager::startGameLevel 1", "SceneManager::startGameLevel 2", "QvLevelMap::QvLevelMap 2",
+                "KrScene::load 9", "SceneManager::startGameLevel 1", "QvLevelMap::QvLevelMap 1", "KrScene::load 8"}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "QVGameObjs::ClearGameObjects"), 1);
+    // The shutdown ran through GlobalProps.
+    EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    krClearCallJournal();
 }
 
 }  // namespace

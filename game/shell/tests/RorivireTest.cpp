@@ -13,6 +13,8 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/shell/Main.h"
 #include "game/shell/QVImageManager.h"
+#include "game/shell/QVSelector.h"
+#include "framework/KrDisplayHost.h"
 #include "game/shell/tests/RorivireTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -111,6 +113,39 @@ TEST_F(RorivireTest, NestedPanelsGiveTheClipBackLastInFirstOut)
     EXPECT_EQ(journal,
               (std::vector<std::string>{"leave crosshair", "leave crosshair", "enter crosshair", "clip to client"}));
     EXPECT_TRUE(images.empty()) << "every box and picture is freed";
+}
+
+// Without hooks the panels drive the selector's pointer mode and clip:
+// opening leaves crosshair mode, closing the last panel enters it again and
+// clips the cursor to the client area.
+TEST_F(RorivireTest, WithoutHooksTheLastPanelToCloseEntersCrosshairMode)
+{
+    RorivireLinks links = FakeLinks();
+    links.enterCrosshairMode = nullptr;
+    links.leaveCrosshairMode = nullptr;
+    links.clipCursorToClient = nullptr;
+    SetRorivireLinks(links);
+    EnterCrosshairMode();
+    auto outer = std::make_unique<Rorivire>(0.1f, 0.1f, 0.9f, 0.9f, nullptr);
+    EXPECT_FALSE(IsCrosshairMode());
+    auto inner = std::make_unique<Rorivire>(0.3f, 0.3f, 0.6f, 0.6f, nullptr);
+    inner.reset();
+    EXPECT_FALSE(IsCrosshairMode()) << "the outer panel is still open";
+    outer.reset();
+    EXPECT_TRUE(IsCrosshairMode());
+    EXPECT_EQ(krHostCrosshairMode(), 1);
+    win32::RECT clip{};
+    win32::GetClipCursor(&clip);
+    win32::RECT window{}, client{};
+    win32::HWND active = win32::GetActiveWindow();
+    ASSERT_NE(active, nullptr);
+    win32::GetWindowRect(active, &window);
+    win32::GetClientRect(active, &client);
+    const win32::RECT expected = ClientClipRect(window, client.right, client.bottom);
+    EXPECT_EQ(clip.left, expected.left);
+    EXPECT_EQ(clip.top, expected.top);
+    EXPECT_EQ(clip.right, expected.right);
+    EXPECT_EQ(clip.bottom, expected.bottom);
 }
 
 TEST_F(RorivireTest, TextIsSplitIntoReservoirLines)
@@ -469,18 +504,7 @@ TEST_F(RorivireTest, ACallbackMayDeleteItsOwnPanel)
 // drawn in the overlay pass, lit under the mouse, freed with the panel.
 TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
 {
-    RorivireLinks links = FakeLinks();
-    links.createBox = nullptr;
-    links.createBar = nullptr;
-    links.createPixelMap = nullptr;
-    links.deleteImage = nullptr;
-    links.showImage = nullptr;
-    links.imageVisible = nullptr;
-    links.moveImage = nullptr;
-    links.setImageRight = nullptr;
-    links.imageCoordinate = nullptr;
-    links.mouseOverImage = nullptr;
-    SetRorivireLinks(links);
+    SetRorivireLinks(WithRealImages(FakeLinks()));
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);
     QVImageManagerOpen(nullptr);

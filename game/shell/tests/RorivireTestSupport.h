@@ -124,6 +124,22 @@ inline RorivireLinks FakeLinks()
     return links;
 }
 
+// The links with every image hook back to the real image manager.
+inline RorivireLinks WithRealImages(RorivireLinks links)
+{
+    links.createBox = nullptr;
+    links.createBar = nullptr;
+    links.createPixelMap = nullptr;
+    links.deleteImage = nullptr;
+    links.showImage = nullptr;
+    links.imageVisible = nullptr;
+    links.moveImage = nullptr;
+    links.setImageRight = nullptr;
+    links.imageCoordinate = nullptr;
+    links.mouseOverImage = nullptr;
+    return links;
+}
+
 // Action keys the tests press.
 constexpr int KeyDown = 40, KeyUp = 38, KeyReturn = 13;
 

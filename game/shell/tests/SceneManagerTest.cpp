@@ -1,0 +1,608 @@
+// SceneManager: the phase order each static leaves (read from the live
+// phase array), edits inside a running pass, the resume waiter with
+// scripted keys, level starts and their range check, level completion,
+// menus and movies, and the display's release and retake.
+#include "game/shell/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxDiag.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/Kr3dForum.h"
+#include "framework/KrCallJournal.h"
+#include "framework/KrLoad.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/shell/GlobalProps.h"
+#include "game/shell/KeyBindings.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SettingStorage.h"
+#include "platform/DInput.h"
+#include "platform/Debug.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+using namespace win32;
+namespace hl = platform::headless;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr int kLevels = 4;
+
+// Names the phases of the live array: 1 to 6 for the standard ones, "x"
+// for the resume waiter's, "?" for any other.
+std::string Order()
+{
+    const KrSchedPhase* named[] = {krTheActorPhase,  krTheCollisionPhase,    krTheCameraPhase,
+                                   krTheAnchorPhase, krThePresentationPhase, krTheEndFramePhase};
+    std::string out;
+    for (std::uint32_t i = 0; i < theTitle->scheduler->phaseCount(); ++i) {
+        const KrSchedPhase* phase = theTitle->scheduler->phaseAt(i);
+        std::string name = "?";
+        for (int n = 0; n < 6; ++n)
+            if (named[n] == phase) name = std::to_string(n + 1);
+        if (phase == SceneManager::resumePhase) name = "x";
+        out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+}
+
+bool Contains(const Lines& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool Traced(const std::string& text)
+{
+    for (const std::string& line : platform::TraceLog())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A scene manager and the game's GlobalProps over four small levels, on a
+// scheduler of the six standard phases.
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hl::Reset();
+        hl::SetClockStep(0);
+        platform::input::Reset();
+        platform::dinput::SetAvailable(true);
+        hl::SetSoundDevicePresent(false);
+        platform::ClearTraceLog();
+        diag_.identifier = "scenemgr tests";
+        diag_.warning = [](const char*) {};
+        diag_.failure = [](const char* m) { failures().emplace_back(m); };
+        failures().clear();
+        previousDiag_ = VxDiagHandlerSet(&diag_);
+        sched_.createStandardPhases();
+        title_.scheduler = &sched_;
+        title_.platformData = &platform_;
+        theTitle = &title_;
+        StartMap.Release();
+        char pattern[] = "/tmp/qelscenemgrXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previousDir_ = platform::GetCurrentDirectory();
+        ASSERT_TRUE(platform::SetCurrentDirectory(root_));
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        for (int level = 1; level <= kLevels; ++level) {
+            const std::string name = "level" + std::to_string(level) + ".map";
+            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", name.c_str());
+            std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("FIXELEM\nScene: level.pp\n", file);
+            std::fclose(file);
+        }
+        table->numMapFiles = kLevels;
+        GlobalProps::updateSceneCount = 0;
+        theRenderTick.Reset();
+        SceneManager::keyPressCount = 1;
+        SceneManager::heldKey = 0;
+        GEM::SetGameServices(nullptr);
+        GameEngine.Destroy();
+        props_ = static_cast<GlobalProps*>(GlobalProps::Create());
+        ASSERT_NE(props_, nullptr);
+        manager_ = new SceneManager;
+        krClearCallJournal();
+    }
+    void TearDown() override
+    {
+        delete manager_;
+        KrScene::deleteGlobalScene();
+        delete props_;
+        DeleteKeyboardPoller();
+        GEM::SetGameServices(nullptr);
+        GameEngine.Destroy();
+        theRenderTick.Reset();
+        kr3dRenderMode = 0;
+        theTitle = nullptr;
+        StartMap.Release();
+        platform::SetCurrentDirectory(previousDir_);
+        std::filesystem::remove_all(root_);
+        VxDiagHandlerSet(previousDiag_);
+        EXPECT_TRUE(failures().empty()) << failures().front();
+        hl::SetSoundDevicePresent(true);
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+        hl::Reset();
+    }
+    static Lines& failures()
+    {
+        static Lines lines;
+        return lines;
+    }
+    static Lines Take()
+    {
+        Lines lines = krCallJournal();
+        krClearCallJournal();
+        return lines;
+    }
+    void Pass() { sched_.runAllPhases(); }
+
+    KrSched sched_{6, 16};
+    KrTitleEnv title_{};
+    KrPlatformData platform_{};
+    GlobalProps* props_ = nullptr;
+    SceneManager* manager_ = nullptr;
+    std::string root_;
+    std::string previousDir_;
+    vx_diaghandler diag_{};
+    vx_diaghandler* previousDiag_ = nullptr;
+};
+
+TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelServices)
+{
+    EXPECT_EQ(SceneManager::current, manager_);
+    EXPECT_EQ(KrScene::getCurrentScene(), manager_);
+    EXPECT_EQ(manager_->currGameLevel, 1);
+    EXPECT_EQ(SceneManager::count, 0);
+    EXPECT_EQ(SceneManager::listpMaps, nullptr);
+    EXPECT_TRUE(Traced("SceneManager constructor\n"));
+    ASSERT_NE(GEM::Services().startGameLevel, nullptr);
+    ASSERT_NE(GEM::Services().currentGameLevel, nullptr);
+    EXPECT_NE(GEM::Services().initShellVariables, nullptr);
+    EXPECT_NE(GEM::Services().resetGameObjects, nullptr);
+    manager_->currGameLevel = 3;
+    EXPECT_EQ(GEM::Services().currentGameLevel(), 3);
+    // The playable levels the level map checks are GlobalProps' count.
+    EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), kLevels);
+}
+
+TEST_F(SceneManagerTest, TheBootSceneClassMakesASceneManager)
+{
+    delete manager_;
+    manager_ = nullptr;
+    SceneManager::RegisterClassCreator();
+    KrScene* scene = krClassCreators[KrClass_BootScene].createScene();
+    manager_ = dynamic_cast<SceneManager*>(scene);
+    EXPECT_NE(manager_, nullptr);
+    EXPECT_EQ(krClassCreators[KrClass_BootScene].size, sizeof(SceneManager));
+    krResetClassCreators();
+}
+
+TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
+{
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(SceneManager::current, nullptr);
+    EXPECT_EQ(KrScene::getCurrentScene(), nullptr);
+    EXPECT_EQ(GEM::Services().startGameLevel, nullptr);
+}
+
+// Each static, from a given phase order, and the order it leaves.
+TEST_F(SceneManagerTest, EachStaticLeavesItsPhaseOrder)
+{
+    struct Case {
+        const char* name;
+        void (*before)();
+        void (*act)();
+        const char* order;
+        int paused;
+    };
+    const Case cases[] = {
+        {"suspend", [] {}, [] { SceneManager::suspendGame(); }, "5 6", 1},
+        {"resume after suspend", [] { SceneManager::suspendGame(); }, [] { SceneManager::resumeGame(); }, "1 2 3 4 5 6",
+         0},
+        {"click to resume", [] { SceneManager::suspendGame(); }, [] { SceneManager::clickToResume(nullptr); }, "x 5 6",
+         1},
+        {"main menu", [] {}, [] { SceneManager::displayMainMenu(); }, "1 4 5 6", 0},
+        {"movie", [] {}, [] { SceneManager::playMovie(3); }, "4 5 6", 0},
+        {"credits", [] {}, [] { SceneManager::playCreditsMovie(); }, "4 5 6", 0},
+        {"new level after a menu", [] { SceneManager::displayMainMenu(); }, [] { SceneManager::resumeGameNewLevel(); },
+         "1 2 3 4 5 6", 0},
+        {"level complete", [] {}, [] { SceneManager::levelComplete(); }, "x 5 6", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back to the six phases in order, nobody waiting.
+        sched_.remove(manager_);
+        if (SceneManager::resumePhase) sched_.removePhase(SceneManager::resumePhase);
+        SceneManager::resumeGame();
+        ASSERT_EQ(Order(), "1 2 3 4 5 6");
+        c.before();
+        c.act();
+        EXPECT_EQ(Order(), c.order);
+        EXPECT_EQ(GamePaused, c.paused);
+        KrScene::deleteGlobalScene();
+    }
+    sched_.remove(manager_);
+    SceneManager::resumeGame();
+}
+
+// init puts the collision and camera phases back before the anchor, after
+// a phase that was added to the end meanwhile, and fills the level scenes.
+TEST_F(SceneManagerTest, InitPutsTheCameraPhasesBeforeTheAnchorAndFillsTheLevelScenes)
+{
+    sched_.removePhase(krTheCameraPhase);
+    sched_.insertPhase(krTheCameraPhase, nullptr);
+    ASSERT_EQ(Order(), "1 2 4 5 6 3");
+    manager_->init();
+    EXPECT_EQ(Order(), "1 2 3 4 5 6");
+    for (int level = 1; level <= SceneManager::MaxGameLevels; ++level)
+        EXPECT_EQ(manager_->gameLevel[level - 1], level + 7);
+    // It asked the script engine for level 1 as a new game.
+    const Lines lines = Take();
+    EXPECT_TRUE(Contains(lines, "QVGameObjs::ClearGameObjects"));
+    EXPECT_TRUE(Contains(lines, "SceneManager::startGameLevel 1"));
+    EXPECT_EQ(KrScene::getCurrentScene(), manager_);
+    EXPECT_NE(KrScene::getGlobalScene(), manager_);
+}
+
+TEST_F(SceneManagerTest, StartsALevelInOrder)
+{
+    manager_->init();
+    Take();
+    kr3dRenderMode = 0;  // as level completion leaves it
+    SceneManager::setGameLevel(3);
+    SceneManager::startGameLevel();
+    EXPECT_EQ(kr3dRenderMode, 1);
+    Lines lines = Take();
+    ASSERT_GE(lines.size(), 8u);
+    const Lines head(lines.begin(), lines.begin() + 9);
+    EXPECT_EQ(head,
+              (Lines{"SceneManager::startGameLevel 3", "CameraProp::GetPosition 3", "CameraProp::GetOrientation 3",
+                     "FollowCam::setStartPos 0 0 0", "FollowCam::GoToStart", "LoadLevelColourTables",
+                     "kr3dPurgeLevelMedia", "QvLevelMap::QvLevelMap 3", "QVSoundManager::CleanupSounds"}));
+    // After the world: the level's scene, the player into the level, the
+    // menu checks and the keys.
+    const auto load = std::find(lines.begin(), lines.end(), "KrScene::load 10");
+    ASSERT_NE(load, lines.end());
+    EXPECT_EQ(*(load - 1), "QvLevelMap::~QvLevelMap");
+    EXPECT_EQ(*(load + 1), "FollowCam::StartIntoLevel");
+    const Lines tail(lines.end() - 2, lines.end());
+    EXPECT_EQ(tail, (Lines{"UpdateMaterialFlagChecks", "UpdateKeyboardPoller"}));
+    EXPECT_EQ(props_->CurrentLevel, 3);
+    EXPECT_NE(KrScene::getGlobalScene(), nullptr);
+    EXPECT_EQ(KrScene::getCurrentScene(), manager_);
+}
+
+// Only the playable levels start; anything else is traced and ignored.
+TEST_F(SceneManagerTest, LevelsOutsideThePlayableOnesAreRefused)
+{
+    manager_->init();
+    for (int level : {0, -1, kLevels + 1, 40, 41, 1000}) {
+        SCOPED_TRACE(level);
+        Take();
+        platform::ClearTraceLog();
+        SceneManager::setGameLevel(level);
+        EXPECT_EQ(manager_->currGameLevel, 1);
+        EXPECT_TRUE(Traced("is not a playable level"));
+        // The script engine's road refuses it too and starts nothing.
+        GEM::Services().startGameLevel(level);
+        EXPECT_EQ(manager_->currGameLevel, 1);
+        EXPECT_TRUE(Take().empty());
+    }
+    // A level that is not playable any more is not started.
+    manager_->currGameLevel = 0;
+    platform::ClearTraceLog();
+    SceneManager::startGameLevel();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(Traced("level 0 is not a playable level"));
+    SceneManager::setGameLevel(kLevels);
+    EXPECT_EQ(manager_->currGameLevel, kLevels);
+}
+
+TEST_F(SceneManagerTest, CompletingALevelMovesOnAndTheLastOneSuspendsThePlayer)
+{
+    manager_->init();
+    SceneManager::setGameLevel(kLevels - 1);
+    kr3dRenderMode = 2;
+    theHero->ammunition[0] = 7;
+    theHero->lives = 2;
+    Take();
+    SceneManager::levelComplete();
+    EXPECT_EQ(manager_->currGameLevel, kLevels);
+    EXPECT_EQ(kr3dRenderMode, 0);
+    EXPECT_EQ(Settings.WeaponCount[0], 7);
+    EXPECT_EQ(Settings.numOfLives, 2);
+    EXPECT_EQ(manager_->resumeFunc, &SceneManager::playNextComicSeq);
+    EXPECT_EQ(theHero->GetLifeStatus(), enHERO_ALIVE);
+    EXPECT_EQ(Order(), "x 5 6");
+
+    sched_.remove(manager_);
+    SceneManager::resumeGame();
+    SceneManager::levelComplete();
+    EXPECT_EQ(manager_->currGameLevel, 0);
+    EXPECT_EQ(theHero->GetLifeStatus(), enHERO_SUSPENDED);
+    sched_.remove(manager_);
+    SceneManager::resumeGame();
+}
+
+TEST_F(SceneManagerTest, MenusAndMoviesPutThePlayerToSleep)
+{
+    const struct {
+        void (*act)();
+        Lines journal;
+    } cases[] = {
+        {[] { SceneManager::displayMainMenu(); }, {"LoadIntroPalette", "FollowCam::Hibernate"}},
+        {[] { SceneManager::displayNewMenu(enLOAD_MENU); }, {"FollowCam::Hibernate"}},
+        {[] { SceneManager::playMovie(1); }, {"FollowCam::Hibernate"}},
+        {[] { SceneManager::displayNewMenu(static_cast<enMENU_CHOICE>(enNUM_MENU_TYPES)); }, {}},
+        {[] { SceneManager::prepNewGame(); }, {"PlayerStats::ResetWeapons"}},
+    };
+    for (const auto& c : cases) {
+        Take();
+        c.act();
+        EXPECT_EQ(Take(), c.journal);
+    }
+    EXPECT_EQ(theHero->GetLifeStatus(), enHERO_SUSPENDED);
+    SceneManager::resumeGameNewLevel();
+    const Lines lines = Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "SceneManager::startGameLevel 1");
+    EXPECT_EQ(lines.back(), "FollowCam::deHibernate");
+    // The movie took the game logic out too; a new level after it brings
+    // back only the collision and camera phases.
+    EXPECT_EQ(Order(), "2 3 4 5 6");
+}
+
+// A phase-1 task that suspends the game: the later game phases do not run
+// in that pass, the end of frame does.
+TEST_F(SceneManagerTest, PhaseEditsActWithinTheRunningPass)
+{
+    static std::string ran;
+    ran.clear();
+    sched_.insertFunc(
+        krTheActorPhase,
+        [](void*) {
+            ran += "1";
+            SceneManager::suspendGame();
+        },
+        nullptr, &ran, 1, 1, "suspend");
+    sched_.insertFunc(
+        krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
+    sched_.insertFunc(
+        krTheCameraPhase, [](void*) { ran += "3"; }, nullptr, &ran, 1, 1, "three");
+    sched_.insertFunc(
+        krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
+    Pass();
+    EXPECT_EQ(ran, "16");
+    ran.clear();
+    Pass();
+    EXPECT_EQ(ran, "6");
+    // Resumed from the end of frame: the next pass runs everything.
+    SceneManager::resumeGame();
+    sched_.remove(&ran);
+    sched_.insertFunc(
+        krTheActorPhase, [](void*) { ran += "1"; }, nullptr, &ran, 1, 1, "one");
+    sched_.insertFunc(
+        krTheCollisionPhase, [](void*) { ran += "2"; }, nullptr, &ran, 1, 1, "two");
+    sched_.insertFunc(
+        krTheEndFramePhase, [](void*) { ran += "6"; }, nullptr, &ran, 1, 1, "six");
+    ran.clear();
+    Pass();
+    EXPECT_EQ(ran, "126");
+    sched_.remove(&ran);
+}
+
+// The waiter with scripted keys: passes go on while it waits; a key held
+// when it starts does not resume; releasing it and pressing again does.
+class Waiter : public SceneManagerTest {
+protected:
+    static int& resumed()
+    {
+        static int n = 0;
+        return n;
+    }
+    static int& drawn()
+    {
+        static int n = 0;
+        return n;
+    }
+    void SetUp() override
+    {
+        SceneManagerTest::SetUp();
+        resumed() = 0;
+        drawn() = 0;
+        sched_.insertFunc(
+            krThePresentationPhase, [](void*) { ++drawn(); }, nullptr, &drawn(), 1, 1, "draw");
+    }
+    void TearDown() override
+    {
+        sched_.remove(&drawn());
+        SceneManagerTest::TearDown();
+    }
+    void Key(int vk, bool down)
+    {
+        hl::QueueKey(vk, down);
+        hl::AdvanceClock(1);
+    }
+    // Runs passes, saying after each whether the game is still paused.
+    std::string Passes(int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            Pass();
+            out += GamePaused ? "p" : "r";
+        }
+        return out;
+    }
+};
+
+TEST_F(Waiter, AHeldKeyDoesNotResumeAReleaseAndAPressDo)
+{
+    Key('A', true);
+    SceneManager::suspendGame();
+    SceneManager::clickToResume([] { ++resumed(); });
+    EXPECT_EQ(Passes(4), "pppp");  // held throughout
+    Key('A', false);
+    EXPECT_EQ(Passes(2), "pp");  // its release counts as a second press
+    EXPECT_EQ(SceneManager::keyPressCount, 0);
+    Key('B', true);
+    EXPECT_EQ(Passes(3), "ppp");  // down: not yet
+    Key('B', false);
+    EXPECT_EQ(Passes(1), "r");  // seen released: resumed
+    EXPECT_EQ(resumed(), 1);
+    EXPECT_EQ(drawn(), 10);
+    EXPECT_EQ(Order(), "1 2 3 4 5 6");
+    EXPECT_EQ(manager_->resumeFunc, nullptr);
+    EXPECT_EQ(SceneManager::keyPressCount, 1);
+}
+
+TEST_F(Waiter, AQuickTapResumesOnlyAfterAPassWithoutAKey)
+{
+    SceneManager::suspendGame();
+    SceneManager::clickToResume([] { ++resumed(); });
+    // A tap on the first pass: the count goes from 1 to 2.
+    Key(VK_SPACE, true);
+    Key(VK_SPACE, false);
+    EXPECT_EQ(Passes(2), "pp");
+    EXPECT_EQ(SceneManager::keyPressCount, 2);
+    EXPECT_EQ(Passes(1), "p");
+    Key(VK_SPACE, true);
+    Key(VK_SPACE, false);
+    EXPECT_EQ(Passes(2), "pr");
+    EXPECT_EQ(resumed(), 1);
+    // Keys below 3 and above 145 are not looked at.
+    SceneManager::suspendGame();
+    SceneManager::clickToResume(nullptr);
+    Key(VK_LBUTTON, true);
+    Key(146, true);
+    EXPECT_EQ(Passes(3), "ppp");
+    EXPECT_EQ(SceneManager::heldKey, 0);
+    Key(VK_LBUTTON, false);
+    Key(146, false);
+    Key('Q', true);
+    Key('Q', false);
+    EXPECT_EQ(Passes(2), "pr");
+}
+
+// A resume function that installs another keeps it; one that does not is
+// cleared.
+TEST_F(Waiter, AResumeFunctionThatWaitsAgainIsKept)
+{
+    static SceneManager::ResumeFunc second = [] { ++resumed(); };
+    SceneManager::suspendGame();
+    SceneManager::clickToResume([] {
+        ++resumed();
+        SceneManager::suspendGame();
+        SceneManager::clickToResume(second);
+    });
+    Passes(1);
+    Key('C', true);
+    Key('C', false);
+    EXPECT_EQ(Passes(2), "pp");
+    EXPECT_EQ(resumed(), 1);
+    EXPECT_EQ(manager_->resumeFunc, second);
+    EXPECT_EQ(Order(), "x 5 6");
+    Passes(1);
+    Key('C', true);
+    Key('C', false);
+    EXPECT_EQ(Passes(2), "pr");
+    EXPECT_EQ(resumed(), 2);
+    EXPECT_EQ(manager_->resumeFunc, nullptr);
+}
+
+// The display goes and comes back; the registry keeps its pixelmaps and
+// materials.
+class Display : public SceneManagerTest {
+protected:
+    void SetUp() override
+    {
+        SceneManagerTest::SetUp();
+        ASSERT_EQ(VxBegin(), VX_OK);
+    }
+    void TearDown() override
+    {
+        VxEnd();
+        SceneManagerTest::TearDown();
+    }
+};
+
+TEST_F(Display, ReleasingAndRetakingKeepsTheRegistryAndTheMaterials)
+{
+    vx_pixelmap* maps[3];
+    const char* names[3] = {"wall.tga", "floor.tga", "sky.bmp"};
+    for (int i = 0; i < 3; ++i) {
+        vx_pixelmap*& map = maps[i];
+        map = VxPixelmapAllocate(VX_PMT_INDEX_8, 4, 4, nullptr, 0);
+        ASSERT_NE(map, nullptr);
+        map->identifier = names[i];
+        ASSERT_NE(VxMapAdd(map), nullptr);
+    }
+    vx_material* material = VxMaterialAllocate("stone");
+    material->colour_map = maps[1];
+    VxMaterialAdd(material);
+    ASSERT_EQ(VxMapCount("*"), 3);
+    Take();
+
+    SceneManager::dominateTheSubversiveParadigm();
+    EXPECT_EQ(SceneManager::count, 3);
+    ASSERT_NE(SceneManager::listpMaps, nullptr);
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(Order(), "5 6");
+    EXPECT_EQ(GamePaused, 1);
+    // A second release would lose the first list: refused.
+    vx_pixelmap** held = SceneManager::listpMaps;
+    SceneManager::dominateTheSubversiveParadigm();
+    EXPECT_EQ(SceneManager::listpMaps, held);
+
+    SceneManager::restoreTheEvilHegemony();
+    EXPECT_EQ(SceneManager::count, 0);
+    EXPECT_EQ(SceneManager::listpMaps, nullptr);
+    EXPECT_EQ(VxMapCount("*"), 3);
+    vx_pixelmap* found[3] = {};
+    ASSERT_EQ(VxMapFindMany("*", found, 3), 3);
+    for (vx_pixelmap* map : maps)
+        EXPECT_NE(std::find(found, found + 3, map), found + 3);
+    EXPECT_EQ(VxMaterialFind("stone"), material);
+    EXPECT_EQ(material->colour_map, maps[1]);
+    EXPECT_EQ(Order(), "1 2 3 4 5 6");
+    EXPECT_EQ(GamePaused, 0);
+    const Lines lines = Take();
+    EXPECT_TRUE(Contains(lines, "QVSoundManager::CleanupSounds"));
+    EXPECT_TRUE(Contains(lines, "krHostFreeBuffers"));
+    // No display ran here, so none is started again.
+    EXPECT_FALSE(Contains(lines, "krHostStartDevice"));
+    EXPECT_EQ(lines.back(), "QVSoundManager::LoadSounds 0");
+}
+
+TEST_F(Display, AnEmptyRegistryReleasesAndRetakesNothing)
+{
+    SceneManager::dominateTheSubversiveParadigm();
+    EXPECT_EQ(SceneManager::count, 0);
+    EXPECT_EQ(SceneManager::listpMaps, nullptr);
+    SceneManager::restoreTheEvilHegemony();
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(Order(), "1 2 3 4 5 6");
+}
+
+}  // namespace
