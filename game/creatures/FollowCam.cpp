@@ -6,13 +6,22 @@
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
 
 namespace {
 
-FollowCam::MenuOpener menuOpener = nullptr;
+// The game's in-game menu, opened at the page.
+void OpenGameMenu(int page)
+{
+    Menu.Open();
+    Menu.SelectPage(page);
+}
+
+FollowCam::MenuOpener menuOpener = &OpenGameMenu;
 
 // The menu level.
 constexpr int MenuLevel = 1;
@@ -29,7 +38,12 @@ int CurrentLevel()
 
 }  // namespace
 
-void FollowCam::SetMenuOpener(MenuOpener opener) { menuOpener = opener; }
+FollowCam::MenuOpener FollowCam::SetMenuOpener(MenuOpener opener)
+{
+    const MenuOpener previous = menuOpener;
+    menuOpener = opener;
+    return previous;
+}
 
 FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
                      float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
@@ -78,6 +92,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
 FollowCam::~FollowCam()
 {
     krJournalCall("FollowCam::~FollowCam");
+    Menu.Close();
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
     delete collisionObj;
     collisionObj = nullptr;
@@ -126,7 +141,11 @@ void FollowCam::StartIntoLevel()
     GoToStart();
     collisionObj->UpdateFromOwner();
     InitPlayStats();
-    if (CurrentLevel() == MenuLevel && menuOpener != nullptr) menuOpener(MainMenuPage);
+    if (CurrentLevel() == MenuLevel) {
+        if (menuOpener != nullptr) menuOpener(MainMenuPage);
+    } else {
+        EnterCrosshairMode();
+    }
 }
 
 void FollowCam::Hibernate()

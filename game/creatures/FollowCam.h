@@ -10,8 +10,9 @@
 // places the 3D forum's camera at its pose (rotation, position, near and
 // far planes) whenever the pose is set and in its camera-phase task; its
 // game-logic task does nothing. Starting level 1 (the menu level) opens the
-// in-game menu at its main page through the hook the shell installs with
-// SetMenuOpener. Every entry point the shell calls writes its call to the
+// in-game menu at its main page (through SetMenuOpener's hook), starting
+// any other level enters crosshair mode; deleting the player closes the
+// menu. Every entry point the shell calls writes its call to the
 // call journal (KrCallJournal.h).
 #pragma once
 
@@ -37,7 +38,8 @@ public:
               float vehicleBankerHowMuchTilting, float walkSpeed, float runSpeed, float walkJump, float runJump,
               KrVector3 upDirection, float doubleThrustStr, float brakeStr, float pitchSpeed, float turnSpeed,
               float reboundSpeed, float fov, std::int32_t oneIfItsAJumperZeroIfItsAThruster, float ForceFieldStrength);
-    // Removes the player's tasks and deletes its collision body.
+    // Closes the menu, removes the player's tasks and deletes its collision
+    // body.
     ~FollowCam() override;
 
     // Schedules the player's tasks (game logic and camera), sets the
@@ -50,7 +52,8 @@ public:
     // Copies the start pose into the current one.
     void GoToStart();
     // Puts the player at the start, re-initialises the statistics and
-    // places the camera; in level 1 opens the menu at page 0.
+    // places the camera; in level 1 opens the menu at page 0, in any other
+    // level enters crosshair mode.
     void StartIntoLevel();
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();
@@ -79,10 +82,11 @@ public:
     // Places the forum's camera at the player's pose.
     void PlaceCamera();
 
-    // Opens the in-game menu and selects the page; the shell installs it
-    // (null: starting level 1 opens nothing).
+    // Opens the in-game menu and selects the page: the game's menu unless
+    // another is installed (null: starting level 1 opens nothing). Gives
+    // back the one it replaces.
     using MenuOpener = void (*)(int page);
-    static void SetMenuOpener(MenuOpener opener);
+    static MenuOpener SetMenuOpener(MenuOpener opener);
 
     KrVector3 position;
     KrRotation orientation;

@@ -18,6 +18,8 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 namespace {
@@ -119,7 +121,7 @@ protected:
         ASSERT_EQ(VxFwBegin(), VX_OK);
         ASSERT_EQ(VxObjDbBegin(), VX_OK);
         kr3dInstallForums();
-        FollowCam::SetMenuOpener(&Opened);
+        gameMenu_ = FollowCam::SetMenuOpener(&Opened);
         opened().clear();
         saved_ = GEM::Services();
         GEM::GameServices services = saved_;
@@ -129,7 +131,7 @@ protected:
     void TearDown() override
     {
         GEM::SetGameServices(&saved_);
-        FollowCam::SetMenuOpener(nullptr);
+        FollowCam::SetMenuOpener(gameMenu_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;
@@ -156,6 +158,7 @@ protected:
     }
     static inline int level = 0;
     GEM::GameServices saved_;
+    FollowCam::MenuOpener gameMenu_ = nullptr;
 };
 
 TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
@@ -209,12 +212,29 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
     } cases[] = {{1, true, {0}}, {2, true, {}}, {0, true, {}}, {1, false, {}}};
     for (const auto& c : cases) {
         opened().clear();
+        LeaveCrosshairMode();
         level = c.level;
         FollowCam::SetMenuOpener(c.hooked ? &Opened : nullptr);
         hero->StartIntoLevel();
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
+        EXPECT_EQ(IsCrosshairMode(), c.level != 1) << "level " << c.level;
     }
     delete hero;
+}
+
+// Unhooked, the player opens the game's own menu, and closes it when it
+// goes.
+TEST_F(FollowCamViewTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
+{
+    FollowCam::SetMenuOpener(gameMenu_);
+    FollowCam* hero = Make();
+    hero->init();
+    level = 1;
+    hero->StartIntoLevel();
+    EXPECT_TRUE(Menu.IsOpen());
+    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+    delete hero;
+    EXPECT_FALSE(Menu.IsOpen());
 }
 
 }  // namespace

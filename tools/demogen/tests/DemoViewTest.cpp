@@ -3,8 +3,8 @@
 // elements are loaded from its map file through the game's media loader,
 // the player is put at the level's camera prop, and the 3D forum renders
 // one frame: the rooms hang under the forum's "Globals" group, level 2's
-// start cell is the current portal cell, the camera stands at the start
-// and the frame shows the room (its middle pixel is not black).
+// start cell is the current portal cell, the camera stands at the start,
+// level 1 opens the menu, and the frame shows the room (not black).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +24,7 @@
 #include "framework/KrLoad.h"
 #include "framework/tests/KrDisplayTestSupport.h"
 #include "game/creatures/FollowCam.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
 #include "game/world/Fixelem.h"
@@ -111,6 +112,7 @@ protected:
         EXPECT_FLOAT_EQ(where.y, y);
         EXPECT_FLOAT_EQ(where.z, z);
     }
+    // Pixels are probed away from the middle, where the crosshair is drawn.
     static bool Lit(std::uint32_t pixel) { return pixel != 0u && pixel != 0xDEADBEEF; }
 };
 
@@ -129,7 +131,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     ExpectCameraAt(-5.0f, 1.5f, 0.0f);
 
     ASSERT_FALSE(frames().empty());
-    EXPECT_TRUE(Lit(framePixel(80, 60))) << std::hex << framePixel(80, 60);
+    EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
 
     // Unloading takes the scene out of the tree and the engine's registry.
     UnloadLevelFixelem();
@@ -145,9 +147,12 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
     EXPECT_NE(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     ExpectCameraAt(0.0f, 1.5f, -6.0f);
+    // The menu level opens the game's menu at its main page.
+    EXPECT_TRUE(Menu.IsOpen());
+    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
     ASSERT_FALSE(frames().empty());
     // The room's unlit stone (0x8C7B64) as the 16-bit display shows it.
-    EXPECT_EQ(framePixel(80, 60), 0x8C7963u) << std::hex << framePixel(80, 60);
+    EXPECT_EQ(framePixel(40, 30), 0x8C7963u) << std::hex << framePixel(40, 30);
 
     // The next level replaces it.
     Play(2);
