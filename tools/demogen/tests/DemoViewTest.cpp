@@ -24,6 +24,7 @@
 #include "framework/KrLoad.h"
 #include "framework/tests/KrDisplayTestSupport.h"
 #include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
 #include "game/shell/QVMenu.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
@@ -41,6 +42,8 @@ protected:
     std::string previous;
     Kr3dForum* forum = nullptr;
     FollowCam* hero = nullptr;
+    GEM::GameServices saved;
+    static inline int playing = 0;
 
     void SetUp() override
     {
@@ -70,9 +73,15 @@ protected:
         forum = dynamic_cast<Kr3dForum*>(hero->forum);
         ASSERT_NE(forum, nullptr);
         hero->init();
+        // The level being played, as the scene manager reports it.
+        saved = GEM::Services();
+        GEM::GameServices services = saved;
+        services.currentGameLevel = [] { return playing; };
+        GEM::SetGameServices(&services);
     }
     void TearDown() override
     {
+        GEM::SetGameServices(&saved);
         UnloadLevelFixelem();
         delete hero;
         krRTDeleteForums();
@@ -92,6 +101,7 @@ protected:
     // whole frame.
     void Play(int level)
     {
+        playing = level;
         QvLevelMap map(level);
         ASSERT_TRUE(map.IsOpen());
         const QvLvlCameraProp prop = map.ReadCameraProp();
