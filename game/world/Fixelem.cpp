@@ -14,6 +14,9 @@
 
 namespace {
 
+// The FIXELEM record's Scene when the level names none.
+constexpr const char* NoScene = "No Media";
+
 std::string& StartCell()
 {
     static std::string name;
@@ -69,7 +72,9 @@ void LoadLevelFixelem(QvLevelMap* map)
     if (map != nullptr && map->IsOpen()) {
         const QvLvlFixElem fixelem = map->ReadFixElem();
         if (!named) cell = map->ReadCameraProp().StartCell;
-        if (forum == nullptr || forum->globals == nullptr) {
+        if (std::strcmp(fixelem.Scene, NoScene) == 0) {
+            krTrace("LoadLevelFixelem: the level names no scene.\n");
+        } else if (forum == nullptr || forum->globals == nullptr) {
             krTrace("LoadLevelFixelem: no 3D forum to hang the scene %s under.\n", fixelem.Scene);
         } else {
             Loader() = new QVMediaLoader;

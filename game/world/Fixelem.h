@@ -7,7 +7,8 @@
 // the FIXELEM record's "Scene" media list and brings its textures,
 // materials, models and actors in through the game's media loader,
 // hanging the actors under the 3D forum's "Globals" group, so that the
-// forum draws them whether a portal cell is current or not. The start cell
+// forum draws them whether a portal cell is current or not; a record
+// without a Scene line (the reader's "No Media") loads nothing. The start cell
 // is the one named by SetFixelemStartCell, else the CAMERAPROP record's
 // StartCell; when the loaded actors hold it, it becomes the current portal
 // cell (by its path from the forum's root, "Globals/<cell>"). Unloading
