@@ -25,11 +25,17 @@
 #include "framework/tests/KrDisplayTestSupport.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/shell/Main.h"
 #include "game/shell/QVMenu.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
 #include "game/world/Fixelem.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
 #include "tools/demogen/DemoGen.h"
 
 namespace fs = std::filesystem;
@@ -168,6 +174,42 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
     Play(2);
     EXPECT_EQ(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
     EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The game itself on the build's demo root (whose start-up map names the
+// build's driver folder): it boots into the menu level, draws the menu room
+// with the menu over it, shows no warning, and closes with the window.
+TEST(DemoBoot, QelShowsTheMenuRoom)
+{
+    const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
+    if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
+    const std::string previous = platform::GetCurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
+    platform::headless::Reset();
+    platform::headless::SetSoundDevicePresent(false);
+    RegisterMainResources();
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 2000);
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    const auto frames = platform::headless::Frames();
+    ASSERT_FALSE(frames.empty());
+    const platform::FrameImage& image = frames.back().image;
+    ASSERT_EQ(image.width, 640);
+    // A corner of the view, outside the menu panel: the room's stone.
+    EXPECT_EQ(image.pixels[static_cast<std::size_t>(40) * 640 + 40], 0x8C7963u);
+    // The menu's pictures cover part of the panel in the middle.
+    int menu = 0;
+    for (int y = 96; y < 384; ++y)
+        for (int x = 160; x < 480; ++x)
+            if (image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] != 0x8C7963u) ++menu;
+    EXPECT_GT(menu, 1000);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    platform::SetCurrentDirectory(previous);
+    platform::headless::SetSoundDevicePresent(true);
+    platform::headless::Reset();
 }
 
 }  // namespace
