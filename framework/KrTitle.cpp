@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/Kr3dForum.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrLoad.h"
@@ -116,6 +117,9 @@ win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args)
     // window, the display host and the buffers.
     KrWindowStage* stage = krCreateWindowStage();
     if (stage) stage->open();
+    // The forums' creators and the scene media types, before the start
+    // scene asks for them.
+    kr3dInstallForums();
 
     g_backBuffer = krHostBackBuffer();
     if (g_services.openImages) g_services.openImages(&g_backBuffer);

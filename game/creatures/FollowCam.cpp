@@ -1,13 +1,49 @@
 #include "game/creatures/FollowCam.h"
 
+#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
+
+namespace {
+
+// The game's in-game menu, opened at the page.
+void OpenGameMenu(int page)
+{
+    Menu.Open();
+    Menu.SelectPage(page);
+}
+
+FollowCam::MenuOpener menuOpener = &OpenGameMenu;
+
+// The menu level.
+constexpr int MenuLevel = 1;
+constexpr int MainMenuPage = 0;
+
+// The level being played: the one GlobalProps loaded, else the one the
+// script engine's game services report, else none (0).
+int CurrentLevel()
+{
+    if (GlobalProps::current != nullptr) return GlobalProps::current->CurrentLevel;
+    const GEM::GameServices& services = GEM::Services();
+    return services.currentGameLevel != nullptr ? services.currentGameLevel() : 0;
+}
+
+}  // namespace
+
+FollowCam::MenuOpener FollowCam::SetMenuOpener(MenuOpener opener)
+{
+    const MenuOpener previous = menuOpener;
+    menuOpener = opener;
+    return previous;
+}
 
 FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
                      float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
@@ -49,12 +85,14 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
     // The player draws into the 3D forum, made here when it does not exist.
     forum = krRTGetForum(krRT3dForumId);
     theHero = this;
+    if (forum != nullptr) kr3dSetCameraFieldOfView(forum, fov);
 }
 
 // The forum belongs to the forum table, which deletes it at title close.
 FollowCam::~FollowCam()
 {
     krJournalCall("FollowCam::~FollowCam");
+    Menu.Close();
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
     delete collisionObj;
     collisionObj = nullptr;
@@ -94,6 +132,7 @@ void FollowCam::GoToStart()
     krJournalCall("FollowCam::GoToStart");
     position = startingPosition;
     orientation = startingOrientation;
+    PlaceCamera();
 }
 
 void FollowCam::StartIntoLevel()
@@ -102,6 +141,11 @@ void FollowCam::StartIntoLevel()
     GoToStart();
     collisionObj->UpdateFromOwner();
     InitPlayStats();
+    if (CurrentLevel() == MenuLevel) {
+        if (menuOpener != nullptr) menuOpener(MainMenuPage);
+    } else {
+        EnterCrosshairMode();
+    }
 }
 
 void FollowCam::Hibernate()
@@ -124,6 +168,7 @@ void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
     position = where;
     orientation = how;
     collisionObj->UpdateFromOwner();
+    PlaceCamera();
 }
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
@@ -160,4 +205,13 @@ void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) c
 
 void FollowCam::Behave(void*) {}
 
-void FollowCam::SetDelegateValues(void*) {}
+void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->PlaceCamera(); }
+
+void FollowCam::PlaceCamera()
+{
+    if (forum == nullptr) return;
+    kr3dSetRotation(forum, orientation);
+    kr3dSetPosition(forum, position);
+    kr3dSetCameraHither(forum, nearClipping);
+    kr3dSetCameraYon(forum, farClipping);
+}

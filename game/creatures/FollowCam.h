@@ -6,9 +6,14 @@
 //
 // This is the stand-in that serves until the creatures are built: it keeps
 // the movement constants, the pose, the start pose, the life status and
-// the mouse movement of the last pass and moves nothing by itself; its
-// per-pass tasks do nothing. Every entry point the shell calls writes its
-// call to the call journal (KrCallJournal.h).
+// the mouse movement of the last pass and moves nothing by itself. It
+// places the 3D forum's camera at its pose (rotation, position, near and
+// far planes) whenever the pose is set and in its camera-phase task; its
+// game-logic task does nothing. Starting level 1 (the menu level) opens the
+// in-game menu at its main page (through SetMenuOpener's hook), starting
+// any other level enters crosshair mode; deleting the player closes the
+// menu. Every entry point the shell calls writes its call to the
+// call journal (KrCallJournal.h).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +38,8 @@ public:
               float vehicleBankerHowMuchTilting, float walkSpeed, float runSpeed, float walkJump, float runJump,
               KrVector3 upDirection, float doubleThrustStr, float brakeStr, float pitchSpeed, float turnSpeed,
               float reboundSpeed, float fov, std::int32_t oneIfItsAJumperZeroIfItsAThruster, float ForceFieldStrength);
-    // Removes the player's tasks and deletes its collision body.
+    // Closes the menu, removes the player's tasks and deletes its collision
+    // body.
     ~FollowCam() override;
 
     // Schedules the player's tasks (game logic and camera), sets the
@@ -45,7 +51,9 @@ public:
     void setStartPos(KrVector3 position, KrRotation orientation);
     // Copies the start pose into the current one.
     void GoToStart();
-    // Puts the player at the start and re-initialises the statistics.
+    // Puts the player at the start, re-initialises the statistics and
+    // places the camera; in level 1 opens the menu at page 0, in any other
+    // level enters crosshair mode.
     void StartIntoLevel();
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();
@@ -70,6 +78,15 @@ public:
     // The per-pass tasks (data: the player).
     static void Behave(void* player);
     static void SetDelegateValues(void* player);
+
+    // Places the forum's camera at the player's pose.
+    void PlaceCamera();
+
+    // Opens the in-game menu and selects the page: the game's menu unless
+    // another is installed (null: starting level 1 opens nothing). Gives
+    // back the one it replaces.
+    using MenuOpener = void (*)(int page);
+    static MenuOpener SetMenuOpener(MenuOpener opener);
 
     KrVector3 position;
     KrRotation orientation;

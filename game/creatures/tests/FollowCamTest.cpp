@@ -4,9 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/VxEngine.h"
+#include "engine/objdb/VxObjDb.h"
+#include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrCallJournal.h"
+#include "framework/KrForum.h"
+#include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/gem/Gem.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 namespace {
@@ -97,6 +110,131 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     delete hero;
     const auto journal = krCallJournal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
+}
+
+// The player's camera in the 3D forum, and the menu hook of level 1.
+class FollowCamViewTest : public FollowCamTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamTest::SetUp();
+        ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        kr3dInstallForums();
+        gameMenu_ = FollowCam::SetMenuOpener(&Opened);
+        opened().clear();
+        saved_ = GEM::Services();
+        GEM::GameServices services = saved_;
+        services.currentGameLevel = [] { return level; };
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        GEM::SetGameServices(&saved_);
+        FollowCam::SetMenuOpener(gameMenu_);
+        krRTDeleteForums();
+        for (KrRTForumEntry& entry : krRTForumTable)
+            entry.creator = nullptr;
+        krRT3dForumViewport = nullptr;
+        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        VxObjDbEnd();
+        VxFwEnd();
+        FollowCamTest::TearDown();
+    }
+    static void Opened(int page) { opened().push_back(page); }
+    static std::vector<int>& opened()
+    {
+        static std::vector<int> pages;
+        return pages;
+    }
+    // Where the forum's camera stands and which way it looks.
+    static void Camera(KrVector3& where, KrVector3& looking)
+    {
+        KrForum* forum = krRTGetForum(krRT3dForumId);
+        KrRotation how;
+        ASSERT_EQ(kr3dGetPosition(forum, where), 0);
+        ASSERT_EQ(kr3dGetRotation(forum, how), 0);
+        how.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, looking);
+    }
+    static inline int level = 0;
+    GEM::GameServices saved_;
+    FollowCam::MenuOpener gameMenu_ = nullptr;
+};
+
+TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
+{
+    FollowCam* hero = Make();
+    ASSERT_NE(hero->forum, nullptr);
+    hero->init();
+    // A quarter turn about the up axis: looking along -x.
+    const float s = std::sqrt(0.5f);
+    hero->setStartPos({-5, 1.5f, 2}, {0, s, 0, s});
+    hero->GoToStart();
+    KrVector3 where, looking;
+    Camera(where, looking);
+    EXPECT_FLOAT_EQ(where.x, -5.0f);
+    EXPECT_FLOAT_EQ(where.y, 1.5f);
+    EXPECT_FLOAT_EQ(where.z, 2.0f);
+    EXPECT_NEAR(looking.x, -1.0f, 1e-5);
+    EXPECT_NEAR(looking.z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(kr3dGetCameraYon(hero->forum), hero->farClipping);
+
+    // A pose set elsewhere moves the camera, and so does the camera phase.
+    KrVector3 there{1, 2, 3};
+    KrRotation ahead{0, 0, 0, 1};
+    hero->SetWhere(there, ahead);
+    Camera(where, looking);
+    EXPECT_FLOAT_EQ(where.z, 3.0f);
+    EXPECT_NEAR(looking.z, -1.0f, 1e-5);
+    hero->position = KrVector3{7, 8, 9};
+    sched_.runPhase(krTheCameraPhase);
+    Camera(where, looking);
+    EXPECT_FLOAT_EQ(where.x, 7.0f);
+
+    // Entering the level puts it back at the start.
+    hero->StartIntoLevel();
+    Camera(where, looking);
+    EXPECT_FLOAT_EQ(where.x, -5.0f);
+    EXPECT_NEAR(looking.x, -1.0f, 1e-5);
+    delete hero;
+}
+
+// Level 1 is the menu level: entering it opens the menu at its main page;
+// other levels, and a level start without the shell's hook, open nothing.
+TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    const struct {
+        int level;
+        bool hooked;
+        std::vector<int> pages;
+    } cases[] = {{1, true, {0}}, {2, true, {}}, {0, true, {}}, {1, false, {}}};
+    for (const auto& c : cases) {
+        opened().clear();
+        LeaveCrosshairMode();
+        level = c.level;
+        FollowCam::SetMenuOpener(c.hooked ? &Opened : nullptr);
+        hero->StartIntoLevel();
+        EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
+        EXPECT_EQ(IsCrosshairMode(), c.level != 1) << "level " << c.level;
+    }
+    delete hero;
+}
+
+// Unhooked, the player opens the game's own menu, and closes it when it
+// goes.
+TEST_F(FollowCamViewTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
+{
+    FollowCam::SetMenuOpener(gameMenu_);
+    FollowCam* hero = Make();
+    hero->init();
+    level = 1;
+    hero->StartIntoLevel();
+    EXPECT_TRUE(Menu.IsOpen());
+    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+    delete hero;
+    EXPECT_FALSE(Menu.IsOpen());
 }
 
 }  // namespace

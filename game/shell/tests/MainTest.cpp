@@ -17,6 +17,7 @@
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
@@ -357,7 +358,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
                                         << QEL_SOURCE_DIR
         "/framework/tests/data\nDevice headless\nScreenMode WINDOWED\n\nCDMUSIC 0\n";
     for (const char* map : {"level1.map", "level2.map"})
-        std::ofstream(data / map) << "FIXELEM\nScene: level.pp\n";
+        std::ofstream(data / map) << "FIXELEM\nRenderStyle: 1\n";
     std::ofstream(data / "StartUp.GEM") << "WHEN LOADING SCHEDULE \"go\" 2\n";
     std::ofstream(data / "level1.GEM") << "WHEN LOADING DEFINE InLevel 1\n"
                                           "WHEN SCHEDULED \"go\" LOADLEVEL level2\n";
@@ -373,7 +374,11 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
 
+    // The tree has no menu pictures: level 1 opens no menu.
+    const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
+
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    FollowCam::SetMenuOpener(gameMenu);
     GEM::SetGameServices(nullptr);
     platform::headless::SetSoundDevicePresent(true);
 

@@ -1,0 +1,215 @@
+// The demo as the player first sees it: a freshly generated game root is
+// played from its data/ folder on the headless display. Each level's fixed
+// elements are loaded from its map file through the game's media loader,
+// the player is put at the level's camera prop, and the 3D forum renders
+// one frame: the rooms hang under the forum's "Globals" group, level 2's
+// start cell is the current portal cell, the camera stands at the start,
+// level 1 opens the menu, and the frame shows the room (not black).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/VxEngine.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneMedia.h"
+#include "framework/Kr3dWorldServices.h"
+#include "framework/KrForum.h"
+#include "framework/KrLoad.h"
+#include "framework/tests/KrDisplayTestSupport.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/shell/Main.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/QvLevelMap.h"
+#include "game/world/Fixelem.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "tools/demogen/DemoGen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DemoView : public krtest::DisplayTest {
+protected:
+    fs::path dir;
+    std::string previous;
+    Kr3dForum* forum = nullptr;
+    FollowCam* hero = nullptr;
+    GEM::GameServices saved;
+    static inline int playing = 0;
+
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        dir = fs::temp_directory_path() / ("demoview-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        std::string error;
+        ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        const bool written = DemoGenerate(dir.string(), error);
+        VxObjDbEnd();
+        VxFwEnd();
+        ASSERT_TRUE(written) << error;
+
+        // The game's working folder and its level table.
+        previous = platform::GetCurrentDirectory();
+        ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
+        StartMap.Read("startup.map");
+        ASSERT_EQ(StartMap.GetStartupSceneMgr()->numMapFiles, 2);
+
+        useRecord(160, 120, 16, "WINDOWED");
+        ASSERT_EQ(openStage(), 0);
+        krHostSetCrosshairMode(0);
+        kr3dInstallForums();
+        hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
+                             2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
+        forum = dynamic_cast<Kr3dForum*>(hero->forum);
+        ASSERT_NE(forum, nullptr);
+        hero->init();
+        // The level being played, as the scene manager reports it.
+        saved = GEM::Services();
+        GEM::GameServices services = saved;
+        services.currentGameLevel = [] { return playing; };
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        GEM::SetGameServices(&saved);
+        UnloadLevelFixelem();
+        delete hero;
+        krRTDeleteForums();
+        kr3dRenderMode = 0;
+        for (KrRTForumEntry& entry : krRTForumTable)
+            entry.creator = nullptr;
+        krRT3dForumViewport = nullptr;
+        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        StartMap.Release();
+        if (!previous.empty()) platform::SetCurrentDirectory(previous);
+        DisplayTest::TearDown();
+        fs::remove_all(dir);
+    }
+
+    // Starts the level as the scene manager does: the player at the camera
+    // prop, the fixed elements loaded, the player into the level; then one
+    // whole frame.
+    void Play(int level)
+    {
+        playing = level;
+        QvLevelMap map(level);
+        ASSERT_TRUE(map.IsOpen());
+        const QvLvlCameraProp prop = map.ReadCameraProp();
+        hero->setStartPos(prop.Position, prop.Orientation);
+        hero->GoToStart();
+        UnloadLevelFixelem();
+        LoadLevelFixelem(&map);
+        hero->StartIntoLevel();
+        kr3dRenderMode = 1;
+        title.scheduler->runPhase(krThePresentationPhase);
+        paint();
+    }
+    void ExpectCameraAt(float x, float y, float z)
+    {
+        KrVector3 where;
+        ASSERT_EQ(kr3dGetPosition(forum, where), 0);
+        EXPECT_FLOAT_EQ(where.x, x);
+        EXPECT_FLOAT_EQ(where.y, y);
+        EXPECT_FLOAT_EQ(where.z, z);
+    }
+    // Pixels are probed away from the middle, where the crosshair is drawn.
+    static bool Lit(std::uint32_t pixel) { return pixel != 0u && pixel != 0xDEADBEEF; }
+};
+
+TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
+{
+    Play(2);
+    // Both cells and what they hold hang under "Globals"; the start cell is
+    // current and the camera stands at the camera prop.
+    vx_actor* cell = VxActorSearch(forum->root, "Globals/cell_a");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_b"), nullptr);
+    EXPECT_NE(VxActorSearch(cell, "stone_room_a"), nullptr);
+    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), cell);
+    ASSERT_NE(GetFixelemActors(), nullptr);
+    EXPECT_NE(VxModelFind("stone_room_a"), nullptr);
+    ExpectCameraAt(-5.0f, 1.5f, 0.0f);
+
+    ASSERT_FALSE(frames().empty());
+    EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
+
+    // Unloading takes the scene out of the tree and the engine's registry.
+    UnloadLevelFixelem();
+    EXPECT_EQ(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
+    EXPECT_EQ(GetFixelemActors(), nullptr);
+}
+
+TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
+{
+    Play(1);
+    EXPECT_NE(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
+    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    ExpectCameraAt(0.0f, 1.5f, -6.0f);
+    // The menu level opens the game's menu at its main page.
+    EXPECT_TRUE(Menu.IsOpen());
+    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+    ASSERT_FALSE(frames().empty());
+    // The room's unlit stone (0x8C7B64) as the 16-bit display shows it.
+    EXPECT_EQ(framePixel(40, 30), 0x8C7963u) << std::hex << framePixel(40, 30);
+
+    // The next level replaces it.
+    Play(2);
+    EXPECT_EQ(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
+    EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The game itself on the build's demo root (whose start-up map names the
+// build's driver folder): it boots into the menu level, draws the menu room
+// with the menu over it, shows no warning, and closes with the window.
+TEST(DemoBoot, QelShowsTheMenuRoom)
+{
+    const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
+    if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
+    const std::string previous = platform::GetCurrentDirectory();
+    ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
+    platform::headless::Reset();
+    platform::headless::SetSoundDevicePresent(false);
+    RegisterMainResources();
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 2000);
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    const auto frames = platform::headless::Frames();
+    ASSERT_FALSE(frames.empty());
+    const platform::FrameImage& image = frames.back().image;
+    ASSERT_EQ(image.width, 640);
+    // A corner of the view, outside the menu panel: the room's stone.
+    EXPECT_EQ(image.pixels[static_cast<std::size_t>(40) * 640 + 40], 0x8C7963u);
+    // The menu's pictures cover part of the panel in the middle.
+    int menu = 0;
+    for (int y = 96; y < 384; ++y)
+        for (int x = 160; x < 480; ++x)
+            if (image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] != 0x8C7963u) ++menu;
+    EXPECT_GT(menu, 1000);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    platform::SetCurrentDirectory(previous);
+    platform::headless::SetSoundDevicePresent(true);
+    platform::headless::Reset();
+}
+
+}  // namespace
