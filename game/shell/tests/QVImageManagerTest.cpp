@@ -391,24 +391,14 @@ protected:
     void SetUp() override
     {
         QVImageManagerTest::SetUp();
-        kr3dInstallForums();
-        forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
+        forum = krtest::Install3dForum(1.25f);
         ASSERT_NE(forum, nullptr);
-        ASSERT_NE(forum->camera, nullptr);
         lens = static_cast<vx_camera*>(forum->camera->type_data);
-        lens->field_of_view = 16384;  // 90 degrees
-        lens->yon_z = 101.0f;
-        lens->aspect = 1.25f;
     }
     void TearDown() override
     {
         QVImageManagerClose();
-        krRTDeleteForums();
-        kr3dRenderMode = 0;
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        krtest::Remove3dForums();
         QVImageManagerTest::TearDown();
     }
 
