@@ -128,6 +128,25 @@ protected:
     }
 };
 
+// A display test with its stage open and the back buffer at hand, cleared
+// to 0.
+class BackBufferTest : public DisplayTest {
+protected:
+    vx_pixelmap* back = nullptr;
+
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(openStage(), 0);
+        back = krHostBackBuffer();
+        ASSERT_NE(back, nullptr);
+        VxPixelmapFill(back, 0);
+    }
+
+    // Pixel (x, y) of the back buffer counted from its top-left corner.
+    vx_uint32 at(int x, int y) const { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); }
+};
+
 // Installs the forums and gives the 3D forum's camera a lens of 90 degrees
 // with its far plane at 101 and the aspect given; the 3D forum, or null
 // (and a test failure) where it or its camera is missing.
