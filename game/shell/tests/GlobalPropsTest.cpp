@@ -128,6 +128,19 @@ Lines Concat(std::initializer_list<Lines> parts)
     return all;
 }
 
+// The journal of a level's load when none was loaded before: no power-up
+// map to delete and no master objects to initialise.
+Lines FirstLoad(int level)
+{
+    return Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
+                   kSoundAndMusic,
+                   kWorld,
+                   kWorldRest,
+                   kTeardownRest,
+                   kObjectsAndCollision,
+                   kLoad});
+}
+
 class GlobalPropsTest : public shelltest::TitleFixture {
 protected:
     GlobalPropsTest() : TitleFixture("gprops tests", "FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n") {}
@@ -205,13 +218,7 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     Take();
     props_->updateScene(3);
     EXPECT_EQ(props_->CurrentLevel, 3);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 3"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kWorldRest,
-                              kTeardownRest,
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), FirstLoad(3));
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
@@ -255,13 +262,7 @@ TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
     Make();
     Take();
     props_->updateScene(5);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 5"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kWorldRest,
-                              kTeardownRest,
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), FirstLoad(5));
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Error: Level out of range in LevelMap.\n"), log.end());
     MSG msg{};
