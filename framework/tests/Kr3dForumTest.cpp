@@ -104,12 +104,7 @@ protected:
     {
         delete actor;  // deletes its delegate, which frees its node
         actor = nullptr;
-        krRTDeleteForums();
-        kr3dRenderMode = 0;
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        krtest::Remove3dForums();
         DisplayTest::TearDown();
         std::filesystem::remove_all(dir);
     }

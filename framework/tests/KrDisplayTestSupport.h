@@ -9,10 +9,14 @@
 #include <cstring>
 
 #include "engine/core/VxDiag.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/CrosshairQueue.h"
+#include "framework/Kr3dForum.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
+#include "framework/KrForum.h"
+#include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
@@ -123,5 +127,55 @@ protected:
             .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
     }
 };
+
+// A display test with its stage open and the back buffer at hand, cleared
+// to 0.
+class BackBufferTest : public DisplayTest {
+protected:
+    vx_pixelmap* back = nullptr;
+
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(openStage(), 0);
+        back = krHostBackBuffer();
+        ASSERT_NE(back, nullptr);
+        VxPixelmapFill(back, 0);
+    }
+
+    // Pixel (x, y) of the back buffer counted from its top-left corner.
+    vx_uint32 at(int x, int y) const { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); }
+};
+
+// Installs the forums and gives the 3D forum's camera a lens of 90 degrees
+// with its far plane at 101 and the aspect given; the 3D forum, or null
+// (and a test failure) where it or its camera is missing.
+inline Kr3dForum* Install3dForum(float aspect)
+{
+    kr3dInstallForums();
+    auto* forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
+    if (forum == nullptr || forum->camera == nullptr) {
+        ADD_FAILURE() << "no 3D forum with a camera";
+        return nullptr;
+    }
+    auto* lens = static_cast<vx_camera*>(forum->camera->type_data);
+    lens->field_of_view = 16384;  // 90 degrees
+    lens->yon_z = 101.0f;
+    lens->aspect = aspect;
+    return forum;
+}
+
+// Deletes the forums and forgets what installing them registered (the
+// forum creators, the 3D viewport setter, the media types); 3D rendering
+// is off again.
+inline void Remove3dForums()
+{
+    krRTDeleteForums();
+    kr3dRenderMode = 0;
+    for (KrRTForumEntry& entry : krRTForumTable)
+        entry.creator = nullptr;
+    krRT3dForumViewport = nullptr;
+    krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+}
 
 }  // namespace krtest

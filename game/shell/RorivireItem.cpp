@@ -143,6 +143,15 @@ void ToPixels(float x, float y, std::int32_t& px, std::int32_t& py)
 
 const RorivireLinks& Links() { return GetRorivireLinks(); }
 
+// The picture file made an overlay image with its top-left corner at a
+// point in screen fractions.
+RorivireLinks::Ticket PictureAt(const char* file, float x, float y)
+{
+    std::int32_t px = 0, py = 0;
+    ToPixels(x, y, px, py);
+    return Links().CreatePixelMap(file, px, py);
+}
+
 }  // namespace
 
 std::int32_t RorivirePixel(float value)
@@ -208,9 +217,7 @@ void Rorivire::Item::CreatePicture(const char* file, float x, float y)
 {
     const RorivireLinks& links = Links();
     links.Delete(Ticket);
-    std::int32_t px = 0, py = 0;
-    ToPixels(x, y, px, py);
-    Ticket = links.CreatePixelMap(file, px, py);
+    Ticket = PictureAt(file, x, y);
 }
 
 void Rorivire::Item::SetAlternatePicture(const char* file)
@@ -292,18 +299,14 @@ void Rorivire::Item::SetCheckBoxState(bool checked)
 void Rorivire::Item::CreateCheckBoxPicOn(float x, float y, const char* file)
 {
     DestroyCheckBoxPicOn();
-    std::int32_t px = 0, py = 0;
-    ToPixels(x, y, px, py);
-    CheckBoxPicOn = Links().CreatePixelMap(file, px, py);
+    CheckBoxPicOn = PictureAt(file, x, y);
     Links().Show(CheckBoxPicOn, false);
 }
 
 void Rorivire::Item::CreateCheckBoxPicOff(float x, float y, const char* file)
 {
     DestroyCheckBoxPicOff();
-    std::int32_t px = 0, py = 0;
-    ToPixels(x, y, px, py);
-    CheckBoxPicOff = Links().CreatePixelMap(file, px, py);
+    CheckBoxPicOff = PictureAt(file, x, y);
     Links().Show(CheckBoxPicOff, false);
 }
 
@@ -330,9 +333,7 @@ void Rorivire::Item::SetPercentFilled(float fraction)
 void Rorivire::Item::CreateSliderFramePic(float x, float y, const char* file)
 {
     DestroySliderFramePic();
-    std::int32_t px = 0, py = 0;
-    ToPixels(x, y, px, py);
-    SliderFrameImage = Links().CreatePixelMap(file, px, py);
+    SliderFrameImage = PictureAt(file, x, y);
 }
 
 void Rorivire::Item::CreateSliderBarPic(std::uint32_t colour, float left, float top, float right, float bottom)

@@ -11,23 +11,12 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/HeadlessMixer.h"
 #include "platform/SoundMixer.h"
+#include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;
 namespace hl = platform::headless;
 
 namespace {
-
-WAVEFORMATEX Pcm(WORD channels, WORD bits, DWORD rate)
-{
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.wBitsPerSample = bits;
-    f.nSamplesPerSec = rate;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
 
 class DSoundTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 
 #include "platform/DSound.h"
 #include "platform/SoundMixer.h"
+#include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;
 
@@ -34,13 +35,7 @@ TEST(OpenAlMixer, PlaysA3DBufferOnTheNullOutput)
     listener->SetPosition(0, 0, 0, DS3D_IMMEDIATE);
 
     // A tenth of a second of stereo 16-bit: down-mixed for 3D placement.
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.wBitsPerSample = 16;
-    f.nSamplesPerSec = 22050;
-    f.nBlockAlign = 4;
-    f.nAvgBytesPerSec = 22050 * 4;
+    WAVEFORMATEX f = Pcm(2, 16, 22050);
     DSBUFFERDESC d;
     d.dwFlags = 0x240BA;
     d.dwBufferBytes = 2205 * 4;
@@ -106,13 +101,7 @@ TEST(OpenAlMixer, StreamsALoopingRingThatIsWrittenWhilePlaying)
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
     // A ring of 0.2 s of 8-bit mono.
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 1;
-    f.wBitsPerSample = 8;
-    f.nSamplesPerSec = 8000;
-    f.nBlockAlign = 1;
-    f.nAvgBytesPerSec = 8000;
+    WAVEFORMATEX f = Pcm(1, 8, 8000);
     DSBUFFERDESC d;
     d.dwFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
     d.dwBufferBytes = 1600;

@@ -1,6 +1,6 @@
 // Fixtures that the tests of more than one platform component use: a
-// fresh file tree, a private registry and Windows folder, and an empty
-// resource table.
+// fresh file tree, a private registry and Windows folder, an empty
+// resource table, and PCM sound formats.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +11,25 @@
 #include <fstream>
 #include <string>
 
+#include "platform/DSound.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
+
+// The format of plain PCM sound of that many channels, bits a sample and
+// samples a second.
+inline win32::WAVEFORMATEX Pcm(win32::WORD channels, win32::WORD bits, win32::DWORD rate)
+{
+    win32::WAVEFORMATEX f;
+    f.wFormatTag = win32::WAVE_FORMAT_PCM;
+    f.nChannels = channels;
+    f.wBitsPerSample = bits;
+    f.nSamplesPerSec = rate;
+    f.nBlockAlign = static_cast<win32::WORD>(channels * bits / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
 
 inline void WriteRaw(const std::string& path, const std::string& bytes)
 {

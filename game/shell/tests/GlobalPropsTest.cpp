@@ -30,6 +30,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/world/QVGameObjs.h"
 #include "game/shell/SettingStorage.h"
+#include "game/shell/tests/TitleFixture.h"
 #include "game/world/QV3DCollDispatch.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
@@ -127,68 +128,35 @@ Lines Concat(std::initializer_list<Lines> parts)
     return all;
 }
 
-class GlobalPropsTest : public ::testing::Test {
+// The journal of a level's load when none was loaded before: no power-up
+// map to delete and no master objects to initialise.
+Lines FirstLoad(int level)
+{
+    return Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
+                   kSoundAndMusic,
+                   kWorld,
+                   kWorldRest,
+                   kTeardownRest,
+                   kObjectsAndCollision,
+                   kLoad});
+}
+
+class GlobalPropsTest : public shelltest::TitleFixture {
 protected:
+    GlobalPropsTest() : TitleFixture("gprops tests", "FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n") {}
     void SetUp() override
     {
-        hl::Reset();
-        hl::SetClockStep(0);
-        platform::input::Reset();
-        platform::dinput::SetAvailable(true);
-        // No sound device: the level's sounds are the sound layer's own
-        // business and load nothing here.
-        platform::headless::SetSoundDevicePresent(false);
-        platform::ClearTraceLog();
-        failures().clear();
-        diag_.identifier = "gprops tests";
-        diag_.warning = [](const char*) {};
-        diag_.failure = [](const char* m) { failures().emplace_back(m); };
-        previousDiag_ = VxDiagHandlerSet(&diag_);
-        sched_.createStandardPhases();
-        title_.scheduler = &sched_;
-        theTitle = &title_;
-        StartMap.Release();
-        // Four levels, each with a small map file, in a scratch folder.
-        char pattern[] = "/tmp/qelgpropsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previousDir_ = platform::GetCurrentDirectory();
-        ASSERT_TRUE(platform::SetCurrentDirectory(root_));
-        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-        for (int level = 1; level <= 4; ++level) {
-            const std::string name = "level" + std::to_string(level) + ".map";
-            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", name.c_str());
-            std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            std::fputs("FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n", file);
-            std::fclose(file);
-        }
-        table->numMapFiles = 4;
-        GlobalProps::updateSceneCount = 0;
-        theRenderTick.Reset();
+        TitleFixture::SetUp();
+        if (HasFatalFailure()) return;
         savedSettings_ = Settings.settings[enSETTING_LIGHTING];
         savedTexture_ = Settings.settings[enSETTING_TEXTURE];
-        krClearCallJournal();
     }
     void TearDown() override
     {
         delete props_;
         Settings.settings[enSETTING_LIGHTING] = savedSettings_;
         Settings.settings[enSETTING_TEXTURE] = savedTexture_;
-        theRenderTick.Reset();
-        theTitle = nullptr;
-        StartMap.Release();
-        platform::SetCurrentDirectory(previousDir_);
-        std::filesystem::remove_all(root_);
-        VxDiagHandlerSet(previousDiag_);
-        EXPECT_TRUE(failures().empty()) << failures().front();
-        platform::headless::SetSoundDevicePresent(true);
-        hl::Reset();
-    }
-    static Lines& failures()
-    {
-        static Lines lines;
-        return lines;
+        TitleFixture::TearDown();
     }
     void Make()
     {
@@ -202,23 +170,10 @@ protected:
             if (item->tag == tag) ++n;
         return n;
     }
-    // The journal since the last call, cleared.
-    static Lines Take()
-    {
-        Lines lines = krCallJournal();
-        krClearCallJournal();
-        return lines;
-    }
 
-    KrSched sched_{6, 16};
-    KrTitleEnv title_{};
     GlobalProps* props_ = nullptr;
     int savedSettings_ = 0;
     int savedTexture_ = 0;
-    std::string root_;
-    std::string previousDir_;
-    vx_diaghandler diag_{};
-    vx_diaghandler* previousDiag_ = nullptr;
 };
 
 TEST_F(GlobalPropsTest, StartsTheGameInOrder)
@@ -263,13 +218,7 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     Take();
     props_->updateScene(3);
     EXPECT_EQ(props_->CurrentLevel, 3);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 3"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kWorldRest,
-                              kTeardownRest,
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), FirstLoad(3));
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
@@ -313,13 +262,7 @@ TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
     Make();
     Take();
     props_->updateScene(5);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 5"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kWorldRest,
-                              kTeardownRest,
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), FirstLoad(5));
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Error: Level out of range in LevelMap.\n"), log.end());
     MSG msg{};

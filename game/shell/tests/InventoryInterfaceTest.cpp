@@ -77,14 +77,7 @@ protected:
         titleServices.drawImages = QVImageManagerDraw;
         krTitleSetServices(&titleServices);
         title.scheduler->insertFunc(krThePresentationPhase, krTitleRenderTick, nullptr, nullptr, 1, 1, nullptr);
-        kr3dInstallForums();
-        Kr3dForum* forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
-        ASSERT_NE(forum, nullptr);
-        ASSERT_NE(forum->camera, nullptr);
-        auto* lens = static_cast<vx_camera*>(forum->camera->type_data);
-        lens->field_of_view = 16384;
-        lens->yon_z = 101.0f;
-        lens->aspect = 320.0f / 240.0f;
+        ASSERT_NE(krtest::Install3dForum(320.0f / 240.0f), nullptr);
 
         base = std::filesystem::temp_directory_path() / ("qvinventory-" + std::to_string(::getpid()));
         dir = base / "data";
@@ -127,12 +120,7 @@ protected:
         EnterCrosshairMode();
         QVImageManagerClose();
         krTitleSetServices(nullptr);
-        krRTDeleteForums();
-        kr3dRenderMode = 0;
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        krtest::Remove3dForums();
         ScreenSpec.SetPixelMap(nullptr);
         platform::SetCurrentDirectory(previousDir);
         std::filesystem::remove_all(base);

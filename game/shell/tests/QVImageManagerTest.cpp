@@ -42,19 +42,14 @@ const Spec kPicture(4u, kPictureFile.c_str());
 // Another picture, of another format: it loads but cannot be copied.
 const Spec kOtherPicture(3u, (kImages + "tc24.tga").c_str());
 
-class QVImageManagerTest : public krtest::DisplayTest {
+class QVImageManagerTest : public krtest::BackBufferTest {
 protected:
-    vx_pixelmap* back = nullptr;
-
     void SetUp() override
     {
-        DisplayTest::SetUp();
-        ASSERT_EQ(openStage(), 0);
-        back = krHostBackBuffer();
-        ASSERT_NE(back, nullptr);
+        BackBufferTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(back->type, VX_PMT_RGB_565);
         writePicture();
-        VxPixelmapFill(back, 0);
         ScreenSpec.SetPixelMap(nullptr);
         QVImageManagerOpen(nullptr);
     }
@@ -63,7 +58,7 @@ protected:
     {
         QVImageManagerClose();
         ScreenSpec.SetPixelMap(nullptr);
-        DisplayTest::TearDown();
+        BackBufferTest::TearDown();
         std::filesystem::remove_all(kPictureDir);
     }
 
@@ -84,9 +79,6 @@ protected:
         VxPixelmapFill(back, 0);
         ImageManager.DrawAll();
     }
-
-    // Pixel (x, y) of the back buffer counted from its top-left corner.
-    vx_uint32 at(int x, int y) const { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); }
 
     // The bounds and number of the pixels of that value.
     struct Box {
@@ -391,24 +383,14 @@ protected:
     void SetUp() override
     {
         QVImageManagerTest::SetUp();
-        kr3dInstallForums();
-        forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
+        forum = krtest::Install3dForum(1.25f);
         ASSERT_NE(forum, nullptr);
-        ASSERT_NE(forum->camera, nullptr);
         lens = static_cast<vx_camera*>(forum->camera->type_data);
-        lens->field_of_view = 16384;  // 90 degrees
-        lens->yon_z = 101.0f;
-        lens->aspect = 1.25f;
     }
     void TearDown() override
     {
         QVImageManagerClose();
-        krRTDeleteForums();
-        kr3dRenderMode = 0;
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        krtest::Remove3dForums();
         QVImageManagerTest::TearDown();
     }
 

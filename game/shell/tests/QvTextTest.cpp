@@ -11,23 +11,9 @@
 
 namespace {
 
-class QvTextTest : public krtest::DisplayTest {
+class QvTextTest : public krtest::BackBufferTest {
 protected:
-    vx_pixelmap* back = nullptr;
-
-    void SetUp() override
-    {
-        DisplayTest::SetUp();
-        ASSERT_EQ(openStage(), 0);
-        back = krHostBackBuffer();
-        ASSERT_NE(back, nullptr);
-        VxPixelmapFill(back, 0);
-    }
-
     void present() { title.scheduler->runPhase(krThePresentationPhase); }
-
-    // Pixel (x, y) of the back buffer counted from its top-left corner.
-    vx_uint32 at(int x, int y) const { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); }
 
     int drawTasks(const QvText* item) const
     {

@@ -37,6 +37,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/Rorivire.h"
 #include "game/shell/tests/RorivireTestSupport.h"
+#include "game/shell/tests/TitleFixture.h"
 #include "game/shell/SettingStorage.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
@@ -52,7 +53,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr int kLevels = 4;
+constexpr int kLevels = shelltest::TitleFixture::kLevels;
 
 // Names the phases of the live array: 1 to 6 for the standard ones, "x"
 // for the resume waiter's, "?" for any other.
@@ -86,43 +87,14 @@ bool Traced(const std::string& text)
 
 // A scene manager and the game's GlobalProps over four small levels, on a
 // scheduler of the six standard phases.
-class SceneManagerTest : public ::testing::Test {
+class SceneManagerTest : public shelltest::TitleFixture {
 protected:
+    SceneManagerTest() : TitleFixture("scenemgr tests", "FIXELEM\nScene: level.pp\n") {}
     void SetUp() override
     {
-        hl::Reset();
-        hl::SetClockStep(0);
-        platform::input::Reset();
-        platform::dinput::SetAvailable(true);
-        hl::SetSoundDevicePresent(false);
-        platform::ClearTraceLog();
-        diag_.identifier = "scenemgr tests";
-        diag_.warning = [](const char*) {};
-        diag_.failure = [](const char* m) { failures().emplace_back(m); };
-        failures().clear();
-        previousDiag_ = VxDiagHandlerSet(&diag_);
-        sched_.createStandardPhases();
-        title_.scheduler = &sched_;
         title_.platformData = &platform_;
-        theTitle = &title_;
-        StartMap.Release();
-        char pattern[] = "/tmp/qelscenemgrXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previousDir_ = platform::GetCurrentDirectory();
-        ASSERT_TRUE(platform::SetCurrentDirectory(root_));
-        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-        for (int level = 1; level <= kLevels; ++level) {
-            const std::string name = "level" + std::to_string(level) + ".map";
-            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", name.c_str());
-            std::FILE* file = std::fopen((root_ + "/" + name).c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            std::fputs("FIXELEM\nScene: level.pp\n", file);
-            std::fclose(file);
-        }
-        table->numMapFiles = kLevels;
-        GlobalProps::updateSceneCount = 0;
-        theRenderTick.Reset();
+        TitleFixture::SetUp();
+        if (HasFatalFailure()) return;
         SceneManager::keyPressCount = 1;
         SceneManager::heldKey = 0;
         GEM::SetGameServices(nullptr);
@@ -140,41 +112,16 @@ protected:
         DeleteKeyboardPoller();
         GEM::SetGameServices(nullptr);
         GameEngine.Destroy();
-        theRenderTick.Reset();
         kr3dRenderMode = 0;
-        theTitle = nullptr;
-        StartMap.Release();
-        platform::SetCurrentDirectory(previousDir_);
-        std::filesystem::remove_all(root_);
-        VxDiagHandlerSet(previousDiag_);
-        EXPECT_TRUE(failures().empty()) << failures().front();
-        hl::SetSoundDevicePresent(true);
         MSG msg{};
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-        hl::Reset();
-    }
-    static Lines& failures()
-    {
-        static Lines lines;
-        return lines;
-    }
-    static Lines Take()
-    {
-        Lines lines = krCallJournal();
-        krClearCallJournal();
-        return lines;
+        TitleFixture::TearDown();
     }
     void Pass() { sched_.runAllPhases(); }
 
-    KrSched sched_{6, 16};
-    KrTitleEnv title_{};
     KrPlatformData platform_{};
     GlobalProps* props_ = nullptr;
     SceneManager* manager_ = nullptr;
-    std::string root_;
-    std::string previousDir_;
-    vx_diaghandler diag_{};
-    vx_diaghandler* previousDiag_ = nullptr;
 };
 
 TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelServices)
