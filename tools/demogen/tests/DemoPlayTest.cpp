@@ -13,6 +13,8 @@
 // environment the goldens are written instead.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -181,6 +183,11 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
 {
     const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
     if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
+    // A table of windows of its own, so that a game running beside the
+    // test (another test's) is not taken for a running copy.
+    const fs::path windows = fs::temp_directory_path() / ("demoplay-windows-" + std::to_string(::getpid()));
+    fs::create_directories(windows);
+    ::setenv("XDG_RUNTIME_DIR", windows.c_str(), 1);
     const std::string previous = platform::GetCurrentDirectory();
     ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
     platform::headless::Reset();
@@ -201,6 +208,8 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     platform::SetCurrentDirectory(previous);
     platform::headless::SetSoundDevicePresent(true);
     platform::headless::Reset();
+    std::error_code ignored;
+    fs::remove_all(windows, ignored);
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));

@@ -187,6 +187,10 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
 {
     const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
     if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
+    // A table of windows of its own (see DemoPlayTest.cpp).
+    const fs::path windows = fs::temp_directory_path() / ("demoboot-windows-" + std::to_string(::getpid()));
+    fs::create_directories(windows);
+    ::setenv("XDG_RUNTIME_DIR", windows.c_str(), 1);
     const std::string previous = platform::GetCurrentDirectory();
     ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
     platform::headless::Reset();
@@ -210,6 +214,8 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
     platform::SetCurrentDirectory(previous);
     platform::headless::SetSoundDevicePresent(true);
     platform::headless::Reset();
+    std::error_code ignored;
+    fs::remove_all(windows, ignored);
 }
 
 }  // namespace
