@@ -13,8 +13,6 @@
 // environment the goldens are written instead.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +40,7 @@
 #include "platform/HeadlessMixer.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -181,18 +180,8 @@ bool Journaled(const std::vector<std::string>& lines, const std::string& line)
 
 TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
 {
-    const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
-    if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
-    // A table of windows of its own, so that a game running beside the
-    // test (another test's) is not taken for a running copy.
-    const fs::path windows = fs::temp_directory_path() / ("demoplay-windows-" + std::to_string(::getpid()));
-    fs::create_directories(windows);
-    ::setenv("XDG_RUNTIME_DIR", windows.c_str(), 1);
-    const std::string previous = platform::GetCurrentDirectory();
-    ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
-    platform::headless::Reset();
-    platform::headless::SetSoundDevicePresent(false);
-    RegisterMainResources();
+    demotest::DemoRootBoot boot("demoplay");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_play = Play{};
     GEM::GameServices watch{};
     watch.calendarSeconds = WatchThePlay;
@@ -205,11 +194,6 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     GEM::SetGameServices(nullptr);
     const std::vector<std::string> journal = krCallJournal();
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
-    platform::SetCurrentDirectory(previous);
-    platform::headless::SetSoundDevicePresent(true);
-    platform::headless::Reset();
-    std::error_code ignored;
-    fs::remove_all(windows, ignored);
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));
