@@ -60,9 +60,6 @@ struct Play {
     platform::FrameImage menu;      // level 1, the menu open, before any input
     platform::FrameImage rollOver;  // the mouse on "New Game", before the click
     platform::FrameImage level2;    // the first frame drawn after level 2 started
-    // The newest frame at the last pass that was still in level 1.
-    std::uint64_t lastLevel1Frame = 0;
-    int framesWhileLoading = 0;
     bool done = false;
 };
 Play g_play;
@@ -87,7 +84,6 @@ long long WatchThePlay()
         } else if (p.clickQueued && now < p.clickAt) {
             p.rollOver = frames.back().image;
         }
-        p.lastLevel1Frame = frames.back().timeMicroseconds;
     }
     // The level starts inside the menu's task, after this eye in the same
     // pass; the frames the status line presents while it loads come
@@ -95,9 +91,6 @@ long long WatchThePlay()
     // newest frame when this eye first sees level 2.
     if (level == 2 && !p.done && !frames.empty()) {
         p.level2 = frames.back().image;
-        for (const auto& frame : frames)
-            if (frame.timeMicroseconds > p.lastLevel1Frame) ++p.framesWhileLoading;
-        --p.framesWhileLoading;
         p.done = true;
         if (theTitle != nullptr) theTitle->quit = 1;
     }
