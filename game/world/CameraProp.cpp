@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "framework/KrCallJournal.h"
+#include "game/shell/GlobalProps.h"
+#include "game/shell/QvLevelMap.h"
 
 namespace {
 
@@ -15,9 +17,22 @@ std::map<int, std::pair<KrVector3, KrRotation>>& Starts()
 
 }  // namespace
 
-CameraPropMap::CameraPropMap() { krJournalCall("CameraPropMap::CameraPropMap"); }
+CameraPropMap::CameraPropMap()
+{
+    krJournalCall("CameraPropMap::CameraPropMap");
+    const int levels = GlobalProps::GetNumPlayableGameLevels();
+    for (int level = 1; level <= levels; ++level) {
+        QvLevelMap map(level);
+        const QvLvlCameraProp prop = map.ReadCameraProp();
+        CameraProp::SetStart(level, prop.Position, prop.Orientation);
+    }
+}
 
-CameraPropMap::~CameraPropMap() { krJournalCall("CameraPropMap::~CameraPropMap"); }
+CameraPropMap::~CameraPropMap()
+{
+    krJournalCall("CameraPropMap::~CameraPropMap");
+    CameraProp::ClearStarts();
+}
 
 KrVector3 CameraProp::GetPosition(int level)
 {

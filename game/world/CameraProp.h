@@ -3,11 +3,16 @@
 // at start and makes one camera prop per level; the scene manager asks for
 // a level's start position and orientation when the level starts.
 //
-// This is the stand-in that serves until the world is built: it reads no
-// map file. Every level starts at the origin facing along the identity
-// rotation (the CAMERAPROP defaults) unless SetStart gave it a start; the
-// construction, the destruction and the lookups are written to the call
-// journal (KrCallJournal.h).
+// This is the stand-in that serves until the world is built. Creating the
+// map opens each playable level's map file (QvLevelMap, levels 1 to
+// GlobalProps::GetNumPlayableGameLevels) and gives the level the Position
+// and Orientation of its CAMERAPROP section (the section's defaults, the
+// origin and the identity rotation, when the section or the file is
+// missing); deleting it forgets every start. A level without a start
+// starts at the origin facing along the identity rotation. SetStart gives
+// a level a start without a map file (tests). The construction, the
+// destruction and the lookups are written to the call journal
+// (KrCallJournal.h).
 #pragma once
 
 #include "framework/KrRotation.h"

@@ -332,7 +332,12 @@ TEST_F(GlobalPropsTest, AtMostFortyLevelsArePlayable)
         int files, playable;
     } cases[] = {{0, 0}, {1, 1}, {39, 39}, {40, 40}, {41, 40}, {255, 40}};
     for (const auto& c : cases) {
-        StartMap.GetStartupSceneMgr()->numMapFiles = c.files;
+        // The camera props read every playable level's map file: each
+        // slot names level 1's (the start-up map goes with each GlobalProps).
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        for (int slot = 0; slot < c.files; ++slot)
+            std::snprintf(table->mapFiles[slot], QVsUpSceneMgr::NameSize, "level1.map");
+        table->numMapFiles = c.files;
         Make();
         EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), c.playable) << c.files;
         EXPECT_EQ(GlobalProps::numPlayableGameLevels, c.playable);

@@ -37,6 +37,7 @@
 #include "platform/Resources.h"
 #include "platform/Window.h"
 #include "tools/demogen/DemoGen.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -185,13 +186,8 @@ namespace {
 // with the menu over it, shows no warning, and closes with the window.
 TEST(DemoBoot, QelShowsTheMenuRoom)
 {
-    const fs::path root = fs::path(QEL_BINARY_DIR) / "demo-root";
-    if (!fs::exists(root / "data" / "startup.map")) GTEST_SKIP() << "no demo root at " << root;
-    const std::string previous = platform::GetCurrentDirectory();
-    ASSERT_TRUE(platform::SetCurrentDirectory(root.string()));
-    platform::headless::Reset();
-    platform::headless::SetSoundDevicePresent(false);
-    RegisterMainResources();
+    demotest::DemoRootBoot boot("demoboot");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 2000);
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
     const auto frames = platform::headless::Frames();
@@ -207,9 +203,6 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
             if (image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] != 0x8C7963u) ++menu;
     EXPECT_GT(menu, 1000);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
-    platform::SetCurrentDirectory(previous);
-    platform::headless::SetSoundDevicePresent(true);
-    platform::headless::Reset();
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The camera props: each playable level's start read from the CAMERAPROP
+// section of its map file when the map is made, forgotten when it goes.
+#include "game/world/CameraProp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxDiag.h"
+#include "framework/KrCallJournal.h"
+#include "game/shell/GlobalProps.h"
+#include "game/shell/QVstartMap.h"
+#include "game/shell/tests/MapFileTestSupport.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/Window.h"
+
+namespace {
+
+std::vector<std::string>& Failures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void NoteFailure(const char* message) { Failures().emplace_back(message); }
+
+class CameraPropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::headless::Reset();
+        Failures().clear();
+        previous_ = VxDiagHandlerSet(&handler_);
+        StartMap.Release();
+        CameraProp::ClearStarts();
+        savedMapFiles_ = GlobalProps::numMapFiles;
+        krClearCallJournal();
+    }
+    void TearDown() override
+    {
+        CameraProp::ClearStarts();
+        GlobalProps::numMapFiles = savedMapFiles_;
+        StartMap.Release();
+        VxDiagHandlerSet(previous_);
+        QuitPosted();
+    }
+    // Names the file as the map file of the next level of the table (the
+    // file is written only when text is given).
+    void AddLevel(const char* text)
+    {
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        const int level = table->numMapFiles + 1;
+        const std::string name = "level" + std::to_string(level) + ".map";
+        const std::string path = text ? folder_.write(name, text) : folder_.path() + "/" + name;
+        std::strcpy(table->mapFiles[level - 1], path.c_str());
+        table->numMapFiles = level;
+        GlobalProps::numMapFiles = level;
+    }
+    static bool QuitPosted()
+    {
+        win32::MSG msg{};
+        return win32::PeekMessageA(&msg, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE) != 0;
+    }
+    static void ExpectStart(int level, KrVector3 position, KrRotation orientation)
+    {
+        const KrVector3 p = CameraProp::GetPosition(level);
+        const KrRotation o = CameraProp::GetOrientation(level);
+        EXPECT_FLOAT_EQ(p.x, position.x) << "level " << level;
+        EXPECT_FLOAT_EQ(p.y, position.y) << "level " << level;
+        EXPECT_FLOAT_EQ(p.z, position.z) << "level " << level;
+        EXPECT_FLOAT_EQ(o.x, orientation.x) << "level " << level;
+        EXPECT_FLOAT_EQ(o.y, orientation.y) << "level " << level;
+        EXPECT_FLOAT_EQ(o.z, orientation.z) << "level " << level;
+        EXPECT_FLOAT_EQ(o.w, orientation.w) << "level " << level;
+    }
+
+    maptest::ScratchFolder folder_;
+    vx_diaghandler handler_{"test", &NoteFailure, &NoteFailure};
+    vx_diaghandler* previous_ = nullptr;
+    int savedMapFiles_ = 0;
+};
+
+const KrVector3 kOrigin{0.0f, 0.0f, 0.0f};
+const KrRotation kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+
+// Every level gets its own section's start; the sections around it, the
+// letter case of names and keys and a CR LF file change nothing; a level
+// without the section starts at the origin.
+TEST_F(CameraPropTest, EachLevelStartsWhereItsMapFileSays)
+{
+    AddLevel("FIXELEM\nScene: a.pp\n\nCAMERAPROP\nPosition: 0, 1.5, -6\nStartCell: hall\n\nCOLOR\nFog 0\n");
+    AddLevel("FIXELEM\nScene: b.pp\n\ncameraprop\nposition -5 1.5 0\nORIENTATION 0, 0.7071068, 0, 0.7071068\n"
+             "FollowCam\nNearClippingPlane 0.5\n");
+    AddLevel("FIXELEM\r\nScene: c.pp\r\n\r\nCAMERAPROP\r\nOrientation: 0 1 0 0\r\nPosition: 2 3 4\r\n");
+    AddLevel("FIXELEM\nScene: d.pp\n");
+
+    std::vector<std::string> journal;
+    {
+        CameraPropMap map;
+        ExpectStart(1, {0.0f, 1.5f, -6.0f}, kIdentity);
+        ExpectStart(2, {-5.0f, 1.5f, 0.0f}, {0.0f, 0.7071068f, 0.0f, 0.7071068f});
+        ExpectStart(3, {2.0f, 3.0f, 4.0f}, {0.0f, 1.0f, 0.0f, 0.0f});
+        ExpectStart(4, kOrigin, kIdentity);
+        // Outside the playable levels: the origin.
+        ExpectStart(0, kOrigin, kIdentity);
+        ExpectStart(5, kOrigin, kIdentity);
+        journal = krCallJournal();
+    }
+    // The map gone, its starts go with it.
+    ExpectStart(2, kOrigin, kIdentity);
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_FALSE(QuitPosted());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "CameraPropMap::CameraPropMap");
+    const std::vector<std::string> all = krCallJournal();
+    ASSERT_GT(all.size(), journal.size());
+    EXPECT_EQ(all[journal.size()], "CameraPropMap::~CameraPropMap");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "CameraProp::GetPosition 3"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "CameraProp::GetOrientation 3"), journal.end());
+}
+
+// A start given beforehand is replaced by the level's map file; one given
+// afterwards (the tests' seam) stands until the map goes.
+TEST_F(CameraPropTest, TheMapFileReplacesAGivenStartAndALaterOneStands)
+{
+    AddLevel("CAMERAPROP\nPosition 1 2 3\n");
+    CameraProp::SetStart(1, {9.0f, 9.0f, 9.0f}, {0.0f, 1.0f, 0.0f, 0.0f});
+    CameraProp::SetStart(7, {7.0f, 7.0f, 7.0f}, kIdentity);
+    auto* map = new CameraPropMap;
+    ExpectStart(1, {1.0f, 2.0f, 3.0f}, kIdentity);
+    CameraProp::SetStart(1, {-1.0f, 0.0f, 1.0f}, kIdentity);
+    ExpectStart(1, {-1.0f, 0.0f, 1.0f}, kIdentity);
+    delete map;
+    ExpectStart(1, kOrigin, kIdentity);
+    ExpectStart(7, kOrigin, kIdentity);
+}
+
+// A missing file ends the game as the level map does (failure, quit
+// message); the levels before and after it still get their starts and the
+// missing one the origin.
+TEST_F(CameraPropTest, AMissingMapFileGivesThatLevelTheOriginAndPostsTheQuitMessage)
+{
+    AddLevel("CAMERAPROP\nPosition 1 0 0\n");
+    AddLevel(nullptr);
+    AddLevel("CAMERAPROP\nPosition 3 0 0\n");
+    CameraProp::SetStart(2, {5.0f, 5.0f, 5.0f}, kIdentity);
+    CameraPropMap map;
+    ExpectStart(1, {1.0f, 0.0f, 0.0f}, kIdentity);
+    ExpectStart(2, kOrigin, kIdentity);
+    ExpectStart(3, {3.0f, 0.0f, 0.0f}, kIdentity);
+    ASSERT_EQ(Failures().size(), 1u);
+    EXPECT_NE(Failures()[0].find("Error opening Map file"), std::string::npos) << Failures()[0];
+    EXPECT_NE(Failures()[0].find("level2.map"), std::string::npos) << Failures()[0];
+    EXPECT_TRUE(QuitPosted());
+}
+
+// Only playable levels are read: no level files, nothing opened, no failure.
+TEST_F(CameraPropTest, NoLevelsGiveNoStarts)
+{
+    GlobalProps::numMapFiles = 0;
+    CameraPropMap map;
+    ExpectStart(1, kOrigin, kIdentity);
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_FALSE(QuitPosted());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// What the in-process boots of the game on the build's demo root share:
+// the game root's data folder as working folder, a table of windows of its
+// own (so that a game running beside the test, another test's, is not
+// taken for a running copy), the headless platform reset, no sound
+// device, and the entry's resources. The destructor puts it all back;
+// message boxes and frames stay readable until then.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/shell/Main.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+
+namespace demotest {
+
+class DemoRootBoot {
+public:
+    explicit DemoRootBoot(const char* tag)
+        : root_(std::filesystem::path(QEL_BINARY_DIR) / "demo-root"),
+          windows_(std::filesystem::temp_directory_path() / (std::string(tag) + "-windows-" + std::to_string(::getpid())))
+    {
+        if (!std::filesystem::exists(root_ / "data" / "startup.map")) return;
+        std::filesystem::create_directories(windows_);
+        ::setenv("XDG_RUNTIME_DIR", windows_.c_str(), 1);
+        previous_ = platform::GetCurrentDirectory();
+        if (!platform::SetCurrentDirectory(root_.string())) return;
+        platform::headless::Reset();
+        platform::headless::SetSoundDevicePresent(false);
+        RegisterMainResources();
+        ready_ = true;
+    }
+    ~DemoRootBoot()
+    {
+        if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
+        platform::headless::SetSoundDevicePresent(true);
+        platform::headless::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(windows_, ignored);
+    }
+    DemoRootBoot(const DemoRootBoot&) = delete;
+    DemoRootBoot& operator=(const DemoRootBoot&) = delete;
+
+    // False when the build has no demo root (or its folder could not be
+    // entered): the test skips.
+    bool Ready() const { return ready_; }
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path windows_;
+    std::string previous_;
+    bool ready_ = false;
+};
+
+}  // namespace demotest

@@ -1,0 +1,206 @@
+// The demo played headless: `qel`'s entry runs in-process on the build's
+// game root (build/demo-root) with scripted input through the headless
+// platform. Three frames are compared with the golden images under
+// golden/: level 1's menu frame, the same after the mouse moved onto "New
+// Game", and level 2's first frame after the click on it.
+//
+// A golden is the whole 640x480 frame as the engine's pixelmap file
+// (.pix): 8-bit indexed with its own palette (the frame's colours in
+// ascending order) when the frame has at most 256 colours, else RGB 565
+// (the display's own depth, so nothing is lost either way). The frame is
+// written in that form under the build tree's demo-play/ and compared
+// with the golden byte for byte. With DEMO_GOLDEN_UPDATE set in the
+// environment the goldens are written instead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxEngine.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrCallJournal.h"
+#include "framework/KrTitle.h"
+#include "game/gem/Gem.h"
+#include "game/shell/Main.h"
+#include "game/shell/QVMenu.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SceneManager.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/HeadlessBackend.h"
+#include "platform/HeadlessMixer.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The middle of the main page's "New Game" option at 640x480 (the menu's
+// panel spans the middle half of the width and 0.2 to 0.8 of the height).
+constexpr int NewGameX = 320;
+constexpr int NewGameY = 176;
+
+// What the play saw, filled by the eye that the script engine asks once
+// per game-logic pass (its calendar service).
+struct Play {
+    std::vector<int> levels;  // the current level, each time it changes
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    platform::FrameImage menu;      // level 1, the menu open, before any input
+    platform::FrameImage rollOver;  // the mouse on "New Game", before the click
+    platform::FrameImage level2;    // the first frame drawn after level 2 started
+    bool done = false;
+};
+Play g_play;
+
+long long WatchThePlay()
+{
+    Play& p = g_play;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !frames.empty()) {
+        // A few frames with the menu open, then the mouse goes to "New
+        // Game" and clicks there.
+        if (!p.clickQueued && Menu.IsOpen() && RenderTickTask::FrameCount() >= 3) {
+            p.menu = frames.back().image;
+            platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
+            p.clickAt = now + 400;
+            platform::headless::QueueMouseButton(0, true, p.clickAt);
+            platform::headless::QueueMouseButton(0, false, p.clickAt + 300);
+            p.clickQueued = true;
+        } else if (p.clickQueued && now < p.clickAt) {
+            p.rollOver = frames.back().image;
+        }
+    }
+    // The level starts inside the menu's task, after this eye in the same
+    // pass; the frames the status line presents while it loads come
+    // first, and the frame that pass ends with is the level's first: the
+    // newest frame when this eye first sees level 2.
+    if (level == 2 && !p.done && !frames.empty()) {
+        p.level2 = frames.back().image;
+        p.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+    return 1;
+}
+
+// The frame in its golden form (see the top of the file): the .pix bytes.
+std::vector<char> GoldenBytes(const platform::FrameImage& image, const fs::path& file)
+{
+    std::vector<std::uint32_t> colours(image.pixels);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    vx_pixelmap* pm = nullptr;
+    vx_pixelmap* palette = nullptr;
+    if (colours.size() <= 256) {
+        palette = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 256, nullptr, 0);
+        pm = VxPixelmapAllocate(VX_PMT_INDEX_8, image.width, image.height, nullptr, 0);
+        if (palette == nullptr || pm == nullptr) return {};
+        std::map<std::uint32_t, std::uint8_t> index;
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint32_t entry = i < colours.size() ? colours[i] : 0u;
+            std::memcpy(static_cast<std::uint8_t*>(palette->pixels) + static_cast<std::ptrdiff_t>(i) * palette->row_bytes,
+                        &entry, 4);
+            if (i < colours.size()) index[entry] = static_cast<std::uint8_t>(i);
+        }
+        VxPixelmapPaletteSet(pm, palette);
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(pm->pixels) + static_cast<std::ptrdiff_t>(y) * pm->row_bytes;
+            for (int x = 0; x < image.width; ++x)
+                row[x] = index[image.pixels[static_cast<std::size_t>(y) * image.width + x]];
+        }
+    } else {
+        pm = VxPixelmapAllocate(VX_PMT_RGB_565, image.width, image.height, nullptr, 0);
+        if (pm == nullptr) return {};
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(pm->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * pm->row_bytes);
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint32_t c = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+                row[x] = static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+            }
+        }
+    }
+    pm->identifier = VxResStrDup(pm, file.stem().c_str());
+    fs::create_directories(file.parent_path());
+    const bool written = VxPixelmapSave(file.c_str(), pm) != 0;
+    VxPixelmapFree(pm);
+    if (palette != nullptr) VxPixelmapFree(palette);
+    if (!written) return {};
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ExpectGolden(const platform::FrameImage& image, const char* name)
+{
+    ASSERT_EQ(image.width, 640) << name;
+    ASSERT_EQ(image.height, 480) << name;
+    const fs::path golden = fs::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
+    const fs::path actual = fs::path(QEL_BINARY_DIR) / "demo-play" / (std::string(name) + ".pix");
+    const std::vector<char> got = GoldenBytes(image, actual);
+    ASSERT_FALSE(got.empty()) << "cannot write " << actual;
+    if (std::getenv("DEMO_GOLDEN_UPDATE")) {
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+        std::printf("wrote %s\n", golden.c_str());
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << golden;
+    const std::vector<char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(got.size(), want.size()) << name << ": the frame differs from " << golden << " (see " << actual << ")";
+    const auto first = std::mismatch(got.begin(), got.end(), want.begin());
+    EXPECT_TRUE(first.first == got.end()) << name << ": first difference at byte " << (first.first - got.begin())
+                                          << " of " << golden << " (the frame is in " << actual << ")";
+}
+
+bool Journaled(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demoplay");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_play = Play{};
+    GEM::GameServices watch{};
+    watch.calendarSeconds = WatchThePlay;
+    GEM::SetGameServices(&watch);
+    krClearCallJournal();
+    // A bound in case the play never reaches level 2.
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    GEM::SetGameServices(nullptr);
+    const std::vector<std::string> journal = krCallJournal();
+    const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(g_play.clickQueued) << "the menu never opened";
+    ASSERT_TRUE(g_play.done) << "level 2 never drew a frame";
+    // Each level's player starts at its map file's camera prop.
+    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos 0 1.5 -6"));
+    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos -5 1.5 0"));
+
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_play.menu, "level1-menu");
+    ExpectGolden(g_play.rollOver, "level1-new-game");
+    ExpectGolden(g_play.level2, "level2-first");
+    VxFwEnd();
+}
+
+}  // namespace
