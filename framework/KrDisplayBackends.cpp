@@ -105,7 +105,8 @@ void copyRows(KrDeviceCall* call, const DDSURFACEDESC& d)
     const auto* from = static_cast<const std::uint8_t*>(back->pixels);
     auto* to = static_cast<std::uint8_t*>(d.lpSurface);
     for (int y = 0; y < height; ++y)
-        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * d.lPitch, from + static_cast<std::ptrdiff_t>(y) * back->row_bytes,
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y) * d.lPitch,
+                    from + static_cast<std::ptrdiff_t>(y) * back->row_bytes,
                     static_cast<std::size_t>(std::max(width, 0)));
 }
 
@@ -140,8 +141,8 @@ int dibOpen(void* record)
     call->owner->getSize(width, height);
     RECT r{0, 0, width, height};
     AdjustWindowRect(&r, pd->style, FALSE);
-    HWND hwnd = CreateWindowExA(0, pd->className, pd->title, pd->style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, pd->instance, call->owner);
+    HWND hwnd = CreateWindowExA(0, pd->className, pd->title, pd->style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, pd->instance, call->owner);
     if (!hwnd) return 1;
     call->owner->window = hwnd;
     HDC dc = GetDC(hwnd);

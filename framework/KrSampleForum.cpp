@@ -179,8 +179,8 @@ int KrSampleForum::loadWave(KrSampleRecord* r)
         goto failed;
     }
     r->fileName = owner->fileName ? owner->fileName : "no file name";
-    r->file = owner->fileName ? mmioOpen(const_cast<LPSTR>(owner->fileName), nullptr, MMIO_READ | MMIO_ALLOCBUF)
-                              : nullptr;
+    r->file =
+        owner->fileName ? mmioOpen(const_cast<LPSTR>(owner->fileName), nullptr, MMIO_READ | MMIO_ALLOCBUF) : nullptr;
     if (!r->file) {
         failure = "Cannot open file";
         goto failed;
@@ -242,8 +242,8 @@ int KrSampleForum::loadWave(KrSampleRecord* r)
     if (r->inMemory) {
         // Only a whole-in-memory sound with a buffer is shared.
         for (KrSampleRecord* earlier = r->prev; earlier; earlier = earlier->prev) {
-            if (!earlier->owner || earlier->owner->mediaId != owner->mediaId || earlier->bufferBytes != r->bufferBytes ||
-                !earlier->inMemory || !earlier->buffer)
+            if (!earlier->owner || earlier->owner->mediaId != owner->mediaId ||
+                earlier->bufferBytes != r->bufferBytes || !earlier->inMemory || !earlier->buffer)
                 continue;
             if (FAILED(g_directSound->DuplicateSoundBuffer(earlier->buffer, &r->buffer))) {
                 r->buffer = nullptr;

@@ -31,7 +31,7 @@ public:
     KrSampleRecord* next = nullptr;
     KrSampleRecord* prev = nullptr;
     const char* fileName = "no file name";
-    win32::HMMIO file = nullptr;             // open while streaming
+    win32::HMMIO file = nullptr;            // open while streaming
     win32::WAVEFORMATEX* format = nullptr;  // the file's format
     int dataStart = 0;                      // file offset of the first data byte
     unsigned dataBytes = 0;

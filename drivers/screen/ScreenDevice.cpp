@@ -589,8 +589,8 @@ extern "C" __attribute__((visibility("default"))) vx_object* VxDrv1Begin(const c
 
 #if QEL_SCREEN_DIRECTDRAW
 extern "C" __attribute__((visibility("default"))) win32::HRESULT DirectDrawCreate(win32::GUID* driver,
-                                                                                 win32::IDirectDraw** out,
-                                                                                 win32::IUnknown* outer)
+                                                                                  win32::IDirectDraw** out,
+                                                                                  win32::IUnknown* outer)
 {
     return win32::DirectDrawCreate(driver, out, outer);
 }

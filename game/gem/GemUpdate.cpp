@@ -179,7 +179,8 @@ void GEM::PollRanges()
             KrVector3 position{0.0f, 0.0f, 0.0f};
             if (!services.gameObjectAt(object, &name, &position)) break;
             RangePollEntry* entry = cell->GetItem();
-            if (name == nullptr || entry->ObjectName.CharP == nullptr || std::strcmp(name, entry->ObjectName.CharP) != 0)
+            if (name == nullptr || entry->ObjectName.CharP == nullptr ||
+                std::strcmp(name, entry->ObjectName.CharP) != 0)
                 continue;
             KrVector3 difference{player.x - position.x, player.y - position.y, player.z - position.z};
             float distance = difference.approxLength();

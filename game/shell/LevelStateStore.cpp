@@ -38,8 +38,8 @@ void LevelStateStore::Clear() { entries.RemoveAllEntries(); }
 
 void LevelStateStore::Write(std::ostream& out) const
 {
-    for (const LCell<PDictionary<std::int32_t, Word>::Entry*>* cell = entries.GetEntryList().GetHead();
-         cell != nullptr; cell = cell->GetCellTailwise()) {
+    for (const LCell<PDictionary<std::int32_t, Word>::Entry*>* cell = entries.GetEntryList().GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise()) {
         const auto* entry = cell->GetItem();
         out << "O " << *entry->identity << ' ' << *entry->definition << ' ';
     }

@@ -111,9 +111,9 @@ QVImageManager::Ticket* QVImageManager::CreatePixelMap(const QVPixelMap::ImageFi
     return Issue(new QVImagePixelMap(picture, x, y), Ticket::Picture);
 }
 
-QVImageManager::Ticket* QVImageManager::CreateGeometryPixelMap(const QVPixelMap::ImageFileSpec& spec,
-                                                               std::int32_t left, std::int32_t top,
-                                                               std::int32_t right, std::int32_t bottom)
+QVImageManager::Ticket* QVImageManager::CreateGeometryPixelMap(const QVPixelMap::ImageFileSpec& spec, std::int32_t left,
+                                                               std::int32_t top, std::int32_t right,
+                                                               std::int32_t bottom)
 {
     if (!IsInitialised()) return nullptr;
     QVPixelMap* picture = TakePicture(spec);

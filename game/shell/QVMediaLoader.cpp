@@ -172,7 +172,7 @@ void FreeTextList(char**& list)
 {
     if (list == nullptr) return;
     for (char** p = list; *p != nullptr; ++p)
-        delete[] *p;
+        delete[] * p;
     delete[] list;
     list = nullptr;
 }

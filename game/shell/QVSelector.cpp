@@ -314,7 +314,8 @@ void LeaveCrosshairMode()
     crosshairMode = 0;
     krHostSetCrosshairMode(0);
     platform::input::SetRelativeMouse(false);
-    if (const vx_pixelmap* back = krHostBackBuffer(); back != nullptr) win32::SetCursorPos(back->origin_x, back->origin_y);
+    if (const vx_pixelmap* back = krHostBackBuffer(); back != nullptr)
+        win32::SetCursorPos(back->origin_x, back->origin_y);
 }
 
 // ---------------------------------------------------------------- cursor clip

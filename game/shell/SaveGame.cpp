@@ -112,13 +112,9 @@ bool LoadGameFromFile(const char* fileName)
     }
     std::istringstream in(text);
     switch (ReadSaveGame(in)) {
-    case SaveGameRead::Loaded:
-        return true;
-    case SaveGameRead::WrongVersion:
-        GameEngine.SlipSay(VersionMessage);
-        return false;
-    case SaveGameRead::Damaged:
-        break;
+    case SaveGameRead::Loaded: return true;
+    case SaveGameRead::WrongVersion: GameEngine.SlipSay(VersionMessage); return false;
+    case SaveGameRead::Damaged: break;
     }
     GameEngine.SlipSay(LoadErrorMessage);
     return false;
