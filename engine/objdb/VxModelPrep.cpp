@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -93,10 +94,10 @@ struct Ref {
     vx_uint32 prepared;  // index within its group
 };
 
-struct Edge {
-    vx_uint32 to;
+// An edge of the group not yet matched by one running the other way; the
+// next older such edge between the same two corners, or -1.
+struct OpenEdge {
     vx_int32 next;
-    bool used;
 };
 
 struct GroupPlan {
@@ -132,8 +133,10 @@ struct Scratch {
     std::vector<vx_uint16> run_masks;
     std::vector<vx_vector3> run_sums;
     std::vector<GroupPlan> groups;
-    std::vector<vx_int32> chain;
-    std::vector<Edge> edge_pool;
+    // The newest unmatched edge from corner a to corner b, by (a << 32 | b);
+    // older ones follow it through edge_pool.
+    std::unordered_map<std::uint64_t, vx_int32> open_edges;
+    std::vector<OpenEdge> edge_pool;
 };
 Scratch g_scratch;
 
@@ -179,30 +182,31 @@ void SmoothRun(const vx_model* m, Scratch& s, std::size_t lo, std::size_t hi, bo
 }
 
 // Numbers the edges of one group; false when the count outgrows 16 bits.
-bool NumberEdges(const vx_model* m, Scratch& s, GroupPlan& g, vx_uint32 nvertices)
+bool NumberEdges(const vx_model* m, Scratch& s, GroupPlan& g)
 {
-    s.chain.assign(nvertices, -1);
+    s.open_edges.clear();
     s.edge_pool.clear();
+    const auto key = [](vx_uint32 from, vx_uint32 to) { return (std::uint64_t{from} << 32) | to; };
     g.edges.assign(g.faces.size() * 3, 0);
     for (std::size_t f = 0; f < g.faces.size(); ++f) {
         const vx_uint8 flags = m->faces[g.faces[f]].flags;
         for (int e = 0; e < 3; ++e) {
             if (flags & (1u << e)) continue;
             const vx_uint32 a = g.corner[f * 3 + e], b = g.corner[f * 3 + (e + 1) % 3];
+            // The newest unmatched edge running back from b to a shares its
+            // number; found by the pair of corners, so that many faces on
+            // the same corners cost no more than any others.
             vx_int32 found = -1;
-            for (vx_int32 i = s.chain[b]; i >= 0; i = s.edge_pool[i].next) {
-                if (s.edge_pool[i].to == a && !s.edge_pool[i].used) {
-                    found = i;
-                    break;
-                }
-            }
-            if (found >= 0) {
-                s.edge_pool[found].used = true;
+            const auto back = s.open_edges.find(key(b, a));
+            if (back != s.open_edges.end() && back->second >= 0) {
+                found = back->second;
+                back->second = s.edge_pool[found].next;
             } else {
                 if (s.edge_pool.size() + 1 >= 0xFFFF) return false;
                 found = static_cast<vx_int32>(s.edge_pool.size());
-                s.edge_pool.push_back(Edge{b, s.chain[a], false});
-                s.chain[a] = found;
+                vx_int32& newest = s.open_edges.try_emplace(key(a, b), -1).first->second;
+                s.edge_pool.push_back(OpenEdge{newest});
+                newest = found;
             }
             g.edges[f * 3 + e] = static_cast<vx_uint16>(found + 1);
         }
@@ -326,7 +330,7 @@ bool Prepare(vx_model* m, vx_uint16 model_flags)
         for (std::size_t f = 0; f < g.faces.size(); ++f)
             for (int c = 0; c < 3; ++c)
                 g.corner[f * 3 + c] = s.refs[s.face_first_ref[g.faces[f]] + c].prepared;
-        if (!NumberEdges(m, s, g, static_cast<vx_uint32>(g.vertex_ref.size()))) {
+        if (!NumberEdges(m, s, g)) {
             VxFailure("VxModelUpdate: model too large to prepare (%s)", NameOf(m));
             return false;
         }

@@ -248,6 +248,48 @@ TEST_F(ModelPrep, SharedEdgeGetsOneNumberAndFlaggedEdgeNone)
     }
 }
 
+// An edge takes the number of the newest unmatched edge running the other
+// way between the same corners, however many faces lie on them.
+TEST_F(ModelPrep, FacesOnTheSameCornersPairTheirEdgesNewestFirst)
+{
+    const struct {
+        int copies;                 // of the pair below, one after the other
+        std::vector<int> numbers;   // of the first pair's six edges, in order
+        vx_uint32 nedges;
+    } cases[] = {
+        // (0,1,2) then (2,1,0): the second runs each edge of the first back.
+        {1, {1, 2, 3, 2, 1, 3}, 4},
+        // Two (0,1,2) first: the reversed faces take the newest numbers.
+        {0, {1, 2, 3, 5, 4, 6}, 7},
+        // A thousand pairs close their own edges and no others.
+        {1000, {1, 2, 3, 2, 1, 3}, 3001},
+    };
+    for (const auto& c : cases) {
+        const int nfaces = c.copies > 0 ? 2 * c.copies : 3;
+        vx_model* m = VxModelAllocate("fan", 3, nfaces);
+        VxVector3Set(&m->vertices[1].p, 1, 0, 0);
+        VxVector3Set(&m->vertices[2].p, 0, 1, 0);
+        const vx_uint16 ahead[3] = {0, 1, 2}, back[3] = {2, 1, 0};
+        for (int f = 0; f < nfaces; ++f) {
+            // Without copies: (0,1,2), (0,1,2), (2,1,0).
+            const bool reversed = c.copies > 0 ? f % 2 == 1 : f == 2;
+            for (int k = 0; k < 3; ++k)
+                m->faces[f].vertices[k] = reversed ? back[k] : ahead[k];
+            m->faces[f].smoothing = 1;
+        }
+        m->flags = VX_MODF_UPDATEABLE;
+        VxModelUpdate(m, VX_MODEL_UPDATE_ALL);
+        ASSERT_NE(m->prepared, nullptr) << c.copies;
+        const vx_prepared_group& g = m->prepared->groups[0];
+        const int second = c.copies > 0 ? 1 : 2;
+        const std::vector<int> numbers{g.faces[0].edges[0],      g.faces[0].edges[1],      g.faces[0].edges[2],
+                                       g.faces[second].edges[0], g.faces[second].edges[1], g.faces[second].edges[2]};
+        EXPECT_EQ(numbers, c.numbers) << c.copies;
+        EXPECT_EQ(g.nedges, c.nedges) << c.copies;
+        VxModelFree(m);
+    }
+}
+
 TEST_F(ModelPrep, DefaultCubeHasTwelveEdges)
 {
     vx_model* m = VxObjDbDefaultModel();

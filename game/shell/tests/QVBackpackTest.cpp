@@ -294,11 +294,14 @@ TEST(QVBackpackSave, DamagedFormsFail)
         "50 50 0 O \"key\" two 1 X",   // size not a number
         "50 50 0 O \"key 1 1 X",       // name never closed
         "50 50 0 O",                   // entry without its fields
+        "5 2 2 O $\"0+2X 0 2 X",       // bare name with a quote in it
+        "50 50 0 O a\"b 1 1 X",        // the same inside the name
     };
     for (const char* text : damaged) {
         QVBackpack pack;
         std::istringstream in(text);
         EXPECT_FALSE(pack.SerializeFrom(in)) << text;
+        EXPECT_EQ(pack.GetItemCount(), 0) << text;
     }
     // A written count that disagrees with the entries is not believed.
     QVBackpack pack;
