@@ -181,7 +181,8 @@ public:
             const std::uint8_t* in = from.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(src->pitch_);
             for (int x = 0; x < dw; ++x) {
                 const int sx = s.left + static_cast<int>(static_cast<long long>(x) * sw / dw);
-                std::copy_n(in + static_cast<std::ptrdiff_t>(sx) * bytes, bytes, out + static_cast<std::ptrdiff_t>(x) * bytes);
+                std::copy_n(in + static_cast<std::ptrdiff_t>(sx) * bytes, bytes,
+                            out + static_cast<std::ptrdiff_t>(x) * bytes);
             }
         }
         if (IsShownFront()) Show();

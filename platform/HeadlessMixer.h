@@ -46,8 +46,8 @@ struct SimulatedVoice {
     bool looping = false;
     std::uint32_t position = 0;
     VoicePlacement placement;
-    float gain = 1.0f;                // with the listener as it is now
-    std::int32_t volume = 0;          // hundredths of a decibel
+    float gain = 1.0f;        // with the listener as it is now
+    std::int32_t volume = 0;  // hundredths of a decibel
     std::int32_t pan = 0;
     std::uint32_t frequency = 0;      // the playback rate: bytes move at it
     std::int32_t masterVolume = 0;    // the primary buffer's

@@ -68,8 +68,8 @@ MMRESULT mmioDescend(HMMIO file, MMCKINFO* chunk, const MMCKINFO* parent, UINT f
     // The search ends at the parent's end, or at the file's.
     long long end = file->size;
     if (parent) end = std::min<long long>(end, static_cast<long long>(parent->dwDataOffset) + parent->cksize);
-    const FOURCC wantId = flags & MMIO_FINDRIFF   ? FOURCC_RIFF
-                          : flags & MMIO_FINDLIST ? FOURCC_LIST
+    const FOURCC wantId = flags & MMIO_FINDRIFF    ? FOURCC_RIFF
+                          : flags & MMIO_FINDLIST  ? FOURCC_LIST
                           : flags & MMIO_FINDCHUNK ? chunk->ckid
                                                    : 0;
     const bool typed = flags & (MMIO_FINDRIFF | MMIO_FINDLIST);

@@ -188,8 +188,7 @@ public:
 
     void SetFrequency(std::uint32_t samplesPerSecond) override
     {
-        alSourcef(source_, AL_PITCH,
-                  static_cast<ALfloat>(double(samplesPerSecond) / double(format_.samplesPerSecond)));
+        alSourcef(source_, AL_PITCH, static_cast<ALfloat>(double(samplesPerSecond) / double(format_.samplesPerSecond)));
     }
 
 private:
