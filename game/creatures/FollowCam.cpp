@@ -216,8 +216,10 @@ void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player
 void FollowCam::PlaceCamera()
 {
     if (forum == nullptr) return;
+    KrVector3 eye = position;
+    eye.y += EyeHeight - actualDucking;
     kr3dSetRotation(forum, orientation);
-    kr3dSetPosition(forum, position);
+    kr3dSetPosition(forum, eye);
     kr3dSetCameraHither(forum, nearClipping);
     kr3dSetCameraYon(forum, farClipping);
 }
