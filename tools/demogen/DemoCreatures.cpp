@@ -309,6 +309,11 @@ const char* CheckDogMedia()
                  std::strcmp(loader.GetActors()[0]->identifier, DogRoot) != 0 || !loader.GetActors()[1] ||
                  loader.GetActors()[1]->model != loader.GetModels()[0] || !VxActorSearch(group, DogActor))
             fault = "its actors";
+        // No name the world would read as something it is not (a capital
+        // F, G or D).
+        for (std::int32_t i = 0; i < loader.GetActorCount() && !fault; ++i)
+            if (loader.GetActors()[i] && std::strpbrk(loader.GetActors()[i]->identifier, "FGD"))
+                fault = "an actor's name";
     }
     VxActorFree(group);
     return fault;
