@@ -2,13 +2,11 @@
 
 #include "framework/Kr3dSceneMedia.h"
 #include "framework/KrCallJournal.h"
-#include "framework/KrDisplayHost.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/QVMenu.h"
-#include "game/shell/QVScreenSpec.h"
 #include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
@@ -16,13 +14,9 @@ FollowCam* theHero = nullptr;
 
 namespace {
 
-// The game's in-game menu, opened at the page. The menu's panel measures
-// its box against the screen spec, which the overlay pass points at the
-// back buffer only when it first draws; level 1 starts (and opens the
-// menu) before that, so the screen is named here as that pass would.
+// The game's in-game menu, opened at the page.
 void OpenGameMenu(int page)
 {
-    if (ScreenSpec.GetPixelMap() == nullptr) ScreenSpec.SetPixelMap(krHostBackBuffer());
     Menu.Open();
     Menu.SelectPage(page);
 }
@@ -216,8 +210,10 @@ void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player
 void FollowCam::PlaceCamera()
 {
     if (forum == nullptr) return;
+    KrVector3 eye = position;
+    eye.y += EyeHeight - actualDucking;
     kr3dSetRotation(forum, orientation);
-    kr3dSetPosition(forum, position);
+    kr3dSetPosition(forum, eye);
     kr3dSetCameraHither(forum, nearClipping);
     kr3dSetCameraYon(forum, farClipping);
 }

@@ -79,7 +79,11 @@ public:
     static void Behave(void* player);
     static void SetDelegateValues(void* player);
 
-    // Places the forum's camera at the player's pose.
+    // How far above the position the eyes are when standing.
+    static constexpr float EyeHeight = 5.0f;
+
+    // Places the forum's camera at the player's eyes: 5 units above the
+    // position standing, at the position fully ducked.
     void PlaceCamera();
 
     // Opens the in-game menu and selects the page: the game's menu unless
@@ -92,6 +96,7 @@ public:
     KrRotation orientation;
     float nearClipping = 0.2f;
     float farClipping = 1000.0f;
+    float actualDucking = 0.0f;  // 0 standing, EyeHeight fully ducked
     KrVector3 startingPosition;
     KrRotation startingOrientation;
     KrVector3 upDirection;

@@ -158,6 +158,10 @@ void Rorivire::ResetShared()
 Rorivire::Rorivire(float left, float top, float right, float bottom, NotifyFunctionType notify)
     : Y(top), NotifyFunction(notify)
 {
+    // The overlay pass names the screen when it first draws; a panel opened
+    // before that (the menu that starts with the first level) is measured
+    // against the back buffer that pass will name.
+    if (ScreenSpec.GetPixelMap() == nullptr) ScreenSpec.SetPixelMap(krHostBackBuffer());
     MoreLine = new QvText;
     MoreLine->SetText(MoreText);
     MoreLine->SetColor(R, G, B);

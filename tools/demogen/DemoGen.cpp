@@ -27,6 +27,7 @@
 #include "game/shell/QvLevelMap.h"
 #include "platform/FileSystem.h"
 #include "platform/SoundMixer.h"
+#include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"
 #include "tools/demogen/DemoObjects.h"
 #include "tools/demogen/DemoPictures.h"
@@ -237,18 +238,40 @@ bool CheckDemo2Sounds(const fs::path& data, std::string& error)
 // Its geometry is in world space with an identity placement. A material's
 // first word holds the letters the world's material set-up reads: "c"
 // clear of fog, "u" unlit, "p" perspective-correct.
-constexpr const char* MenuMaterial = "cu room";
+// The floor, the walls and the ceiling each have a colour of their own.
+constexpr const char* MenuMaterials[3] = {"cu floor", "cu room", "cu ceiling"};
+constexpr std::uint32_t MenuColours[3] = {0x5A4A3A, 0x8C7B64, 0xB8AC98};
+constexpr int MenuWalls = 1;
 constexpr const char* MenuModel = "menu_stone_room";
 constexpr const char* MenuRoot = "menu_scene";
 constexpr const char* MenuCamera = "menu_camera";
-constexpr float RoomHalf = 10.0f;   // half the room's width and depth
-constexpr float RoomHeight = 4.0f;  // floor at 0
-// The camera prop's position: 2 units and more from every wall.
-constexpr float CameraX = 0.0f, CameraY = 1.5f, CameraZ = -6.0f;
+// The player's body as the collision engine moves it: two spheres of
+// radius 2, the upper one 4 above the lower one, whose middle is the
+// player's position; the eyes are 5 above the position. A start position
+// rests the lower sphere on the floor, and every room and doorway takes
+// the whole body (8 tall, 4 wide).
+constexpr float BodyRadius = 2.0f, BodyTop = 6.0f;
+constexpr float RoomHalf = 10.0f;    // half the room's width and depth
+constexpr float RoomHeight = 10.0f;  // floor at 0
+// The camera prop's position: on the floor, 2 units and more from every
+// wall, near the back wall and turned round to look over the room (+z).
+constexpr float CameraX = 0.0f, CameraY = BodyRadius, CameraZ = -6.0f;
+
+// The game region of both levels' control panels, round every room.
+constexpr const char* ControlPanelText =
+    "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 24, 14, 24\nvMinGameRegion: -24, -1, -24\n\n";
 
 // The media list of level 1's scene, in the order the loader reads it.
 constexpr const char* MenuSceneList =
     "materials,..\\media\\menu.mat,geometry,..\\media\\menu.mod,sceneGraph,..\\media\\menu.act";
+
+// Three numbers as the map files write them: "x, y, z".
+std::string Coordinates(float x, float y, float z)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%g, %g, %g", x, y, z);
+    return text;
+}
 
 std::string MenuMapText()
 {
@@ -256,9 +279,9 @@ std::string MenuMapText()
     t += "FIXELEM\n";
     t += "RenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
     t += std::string("Scene: ") + MenuSceneList + "\n\n";
-    t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
+    t += ControlPanelText;
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
-    t += "CAMERAPROP\nPosition: 0, 1.5, -6\nOrientation: 0, 0, 0, 1\n\n";
+    t += "CAMERAPROP\nPosition: " + Coordinates(CameraX, CameraY, CameraZ) + "\nOrientation: 0, 1, 0, 0\n\n";
     t += "COLOR\nFog: 0\nFogColor: 0, 0, 0\nFogMax: 60\nFogMin: 20\nLights: 0\n";
     t += std::string("Scene: ") + ColourTableList + "\n\n";
     t += "POWERUP\nType: genericPowerUp\nPosition: 0, 0, 6\nminRad: 0\nmaxRad: 1\n";
@@ -266,8 +289,8 @@ std::string MenuMapText()
 }
 
 // The eight corners of the room, then twelve triangles whose planes face
-// the room's middle.
-vx_model* MakeRoomModel(vx_material* material)
+// the room's middle: the floor's, the ceiling's, then the walls'.
+vx_model* MakeRoomModel(vx_material* const* materials)
 {
     vx_model* m = VxModelAllocate(MenuModel, 8, 12);
     if (!m) return nullptr;
@@ -293,14 +316,15 @@ vx_model* MakeRoomModel(vx_material* material)
             vx_face& f = m->faces[s * 2 + k];
             for (int j = 0; j < 3; ++j)
                 f.vertices[j] = static_cast<vx_uint16>(tris[k][j]);
-            f.material = material;
+            f.material = materials[s == 0 ? 0 : s == 1 ? 2 : MenuWalls];
         }
     }
     return m;
 }
 
-// Every face of the model faces the point, which stands 2 units or more
-// from every wall.
+// Every face of the model faces the point, and a player standing there
+// fits: 2 units or more from every wall, the floor 2 below and no ceiling
+// below the top of the body.
 bool FacesInwards(const vx_model* m, float x, float y, float z)
 {
     for (int i = 0; i < m->nfaces; ++i) {
@@ -309,10 +333,9 @@ bool FacesInwards(const vx_model* m, float x, float y, float z)
         if (VxPlaneEquation(&plane, &m->vertices[f.vertices[0]].p, &m->vertices[f.vertices[1]].p,
                             &m->vertices[f.vertices[2]].p) != 0)
             return false;
-        // In front of every face, and 2 units clear of every wall.
         const float distance = plane.v[0] * x + plane.v[1] * y + plane.v[2] * z - plane.v[3];
-        const bool wall = plane.v[1] < 0.5f && plane.v[1] > -0.5f;
-        if (distance <= 0.0f || (wall && distance < 2.0f)) return false;
+        const float room = plane.v[1] <= -0.5f ? BodyTop : BodyRadius;
+        if (distance <= 0.0f || distance < room - 1e-4f) return false;
     }
     return true;
 }
@@ -321,28 +344,35 @@ bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& er
 {
     const std::string map = MenuMapText();
     if (!DemoWriteText(data / "menu.map", map, error)) return false;
-    vx_material* material = VxMaterialAllocate(MenuMaterial);
-    vx_model* model = material ? MakeRoomModel(material) : nullptr;
+    vx_material* materials[3] = {};
+    bool made = true;
+    for (int i = 0; i < 3; ++i) {
+        materials[i] = VxMaterialAllocate(MenuMaterials[i]);
+        made = made && materials[i];
+    }
+    vx_model* model = made ? MakeRoomModel(materials) : nullptr;
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     vx_actor* room = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
     vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
-    bool good = material && model && root && room && camera;
+    bool good = made && model && root && room && camera;
     if (good) {
-        // Unlit: the room shows its colour whatever the lights.
-        material->flags &= ~VX_MATF_LIGHT;
-        material->colour = 0x8C7B64;
-        material->ka = 1.0f;
+        // Unlit: the room shows its colours whatever the lights.
+        for (int i = 0; i < 3; ++i) {
+            materials[i]->flags &= ~VX_MATF_LIGHT;
+            materials[i]->colour = MenuColours[i];
+            materials[i]->ka = 1.0f;
+        }
         root->identifier = VxResStrDup(root, MenuRoot);
         room->identifier = VxResStrDup(room, MenuModel);
         room->model = model;
-        room->material = material;
+        room->material = materials[MenuWalls];
         room->render_style = VX_RSTYLE_FACES;
         camera->identifier = VxResStrDup(camera, MenuCamera);
         camera->t.type = VX_TRANSFORM_TRANSLATION;
         VxVector3Set(&camera->t.t.translate.t, CameraX, CameraY, CameraZ);
         VxActorAdd(root, room);
         VxActorAdd(root, camera);
-        good = VxMaterialSave((media / "menu.mat").string().c_str(), material) == 1 &&
+        good = VxMaterialSaveMany((media / "menu.mat").string().c_str(), materials, 3) == 3 &&
                VxModelSave((media / "menu.mod").string().c_str(), model) == 1 &&
                VxActorSave((media / "menu.act").string().c_str(), root) == 1;
         if (!good) error = "cannot write level 1's scene under " + media.string();
@@ -353,7 +383,8 @@ bool WriteMenuLevel(const fs::path& data, const fs::path& media, std::string& er
     if (!good && room) VxActorFree(room);
     if (!good && camera) VxActorFree(camera);
     if (model) VxModelFree(model);
-    if (material) VxMaterialFree(material);
+    for (vx_material* m : materials)
+        if (m) VxMaterialFree(m);
     return good;
 }
 
@@ -380,13 +411,16 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
     // it, which leaves the model's own arrays to the prepared form.
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(mat.c_str(), materials, 4);
-    if (nmat != 1 || std::strcmp(materials[0]->identifier, MenuMaterial) != 0 ||
-        (materials[0]->flags & VX_MATF_LIGHT) || !VxMaterialAdd(materials[0]))
-        fault = "its material";
+    if (nmat != 3) fault = "its materials";
+    for (int i = 0; i < 3 && !fault; ++i)
+        if (std::strcmp(materials[i]->identifier, MenuMaterials[i]) != 0 || materials[i]->colour != MenuColours[i] ||
+            (materials[i]->flags & VX_MATF_LIGHT) || !VxMaterialAdd(materials[i]))
+            fault = "its materials";
     const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(mod.c_str(), models, 4);
     if (fault) {
     } else if (nmod != 1 || std::strcmp(models[0]->identifier, MenuModel) != 0 || models[0]->nvertices != 8 ||
-               models[0]->nfaces != 12 || models[0]->faces[0].material != materials[0])
+               models[0]->nfaces != 12 || models[0]->faces[0].material != materials[0] ||
+               models[0]->faces[2].material != materials[2] || models[0]->faces[4].material != materials[MenuWalls])
         fault = "its model";
     else if (!FacesInwards(models[0], CameraX, CameraY, CameraZ))
         fault = "its faces' sides, or the camera's clearance";
@@ -398,7 +432,8 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
     if (fault) {
     } else if (nact != 1 || std::strcmp(roots[0]->identifier, MenuRoot) != 0)
         fault = "its actor tree";
-    else if (!room || room->type != VX_ACTOR_MODEL || room->model != models[0] || room->material != materials[0])
+    else if (!room || room->type != VX_ACTOR_MODEL || room->model != models[0] ||
+             room->material != materials[MenuWalls])
         fault = "its room actor";
     else if (!camera || camera->type != VX_ACTOR_CAMERA || camera->t.type != VX_TRANSFORM_TRANSLATION)
         fault = "its camera prop";
@@ -415,14 +450,14 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
 // ------------------------------------------------------------ level 2
 
 // Two portal cells side by side, joined by a doorway in the wall between
-// them: "cell_a" of stone (x from -10 to 0) and "cell_b" of metal (x from
-// 0 to 10), both 10 deep and 4 high. Each cell holds its room and the
+// them: "cell_a" of stone (x from -16 to 0) and "cell_b" of metal (x from
+// 0 to 16), both 20 deep and 10 high; the doorway is 6 wide and 9 high. Each cell holds its room and the
 // portal that leads into the other; a portal's identifier is a 9-character
 // prefix and the neighbour cell's identifier.
 constexpr const char* Demo2Root = "demo2_scene";
 constexpr const char* Demo2SceneList =
     "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,sceneGraph,..\\media\\demo2.act";
-constexpr float CellHalfDepth = 5.0f, CellHeight = 4.0f, DoorHalfWidth = 1.0f, DoorHeight = 3.0f;
+constexpr float CellHalfDepth = 10.0f, CellHeight = 10.0f, DoorHalfWidth = 3.0f, DoorHeight = 9.0f;
 
 struct Demo2Cell {
     const char* cell;
@@ -434,8 +469,8 @@ struct Demo2Cell {
     float CentreX() const { return (xmin + xmax) / 2; }
 };
 const Demo2Cell Demo2Cells[] = {
-    {"cell_a", "stone_room_a", "portal_a_cell_b", "lamp_a", 0xFFD6A0, -10.0f, 0.0f},
-    {"cell_b", "metal_room_b", "portal_b_cell_a", "lamp_b", 0xAAC8FF, 0.0f, 10.0f},
+    {"cell_a", "stone_room_a", "portal_a_cell_b", "lamp_a", 0xFFD6A0, -16.0f, 0.0f},
+    {"cell_b", "metal_room_b", "portal_b_cell_a", "lamp_b", 0xAAC8FF, 0.0f, 16.0f},
 };
 constexpr const char* Demo2Materials[] = {"p rock", "p iron", "p oak"};
 
@@ -447,8 +482,18 @@ constexpr const char* Demo2Materials[] = {"p rock", "p iron", "p oak"};
 constexpr const char* DoorName = "door_panel";
 constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
 constexpr int DoorFrames = 16;
-constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2.0f;
-constexpr float LampBelowCeiling = 0.4f;
+constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2 * DoorHalfWidth;
+constexpr float LampBelowCeiling = 1.0f;
+static_assert(DoorHalfWidth > BodyRadius && DoorHeight > BodyTop + BodyRadius, "the doorway takes the player");
+
+// The start in the middle of the stone cell, turned a quarter to the
+// right to face the doorway (+x), and the text power-up in the doorway.
+constexpr float Demo2StartX = -8.0f;
+constexpr float Demo2TurnY = -0.7071068f, Demo2TurnW = 0.7071068f;
+constexpr float PowerUpX = -2.0f;
+
+// Where the dog may walk: the metal cell's floor.
+constexpr DemoArea Demo2DogArea{0.0f, 16.0f, -CellHalfDepth, CellHalfDepth};
 
 // The cells' prelighting: each room's vertices lit by one lamp below the
 // middle of its ceiling, and the door's by the stone cell's lamp, written
@@ -460,14 +505,18 @@ std::string Demo2MapText()
     std::string t;
     t += "FIXELEM\nRenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
     t += std::string("Scene: ") + Demo2SceneList + "\n\n";
-    t += "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 10, 20\nvMinGameRegion: -20, -1, -20\n\n";
+    t += ControlPanelText;
     t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
-    t += "CAMERAPROP\nPosition: -5, 1.5, 0\nOrientation: 0, 0, 0, 1\nStartCell: cell_a\n\n";
+    char turn[96];
+    std::snprintf(turn, sizeof turn, "0, %.7g, 0, %.7g", Demo2TurnY, Demo2TurnW);
+    t += "CAMERAPROP\nPosition: " + Coordinates(Demo2StartX, CameraY, 0) + "\nOrientation: " + turn +
+         "\nStartCell: cell_a\n\n";
     t += "COLOR\nFog: 0\nFogColor: 40, 40, 48\nFogMax: 60\nFogMin: 20\nLights: 1\n";
     t += std::string("Scene: ") + ColourTableList + "\n\n";
-    t += std::string("POWERUP\nType: textPowerUp\nPosition: -1, 1.5, 0\nminRad: 0\nmaxRad: 1.5\nString1: ") +
-         Demo2PowerUpText + "\n\n";
+    t += "POWERUP\nType: textPowerUp\nPosition: " + Coordinates(PowerUpX, CameraY, 0) +
+         "\nminRad: 0\nmaxRad: 3\nString1: " + Demo2PowerUpText + "\n\n";
     t += std::string("DEVICE door\naction slide WAIT ") + DoorAnimation + "\nMOVINGSOUND SND_door\n\n";
+    t += DemoCreatureRecords(Demo2DogArea) + "\n";
     t += std::string("PreLighting: ") + Demo2LitFile + "\n";
     return t;
 }
@@ -621,7 +670,7 @@ std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
     const int lamp[3] = {static_cast<int>(c.lampColour >> 16), static_cast<int>(c.lampColour >> 8 & 0xFF),
                          static_cast<int>(c.lampColour & 0xFF)};
     const float dx = p.v[0] - c.CentreX(), dy = p.v[1] - (CellHeight - LampBelowCeiling), dz = p.v[2];
-    const float closeness = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / 9.0f);
+    const float closeness = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy + dz * dz) / 16.0f);
     std::array<int, 3> rgb;
     for (int k = 0; k < 3; ++k)
         rgb[k] = static_cast<int>(static_cast<float>(lamp[k]) * (0.3f + 0.7f * closeness));
@@ -890,6 +939,7 @@ bool CheckDemo2Level(const fs::path& data, std::string& error)
 struct LevelMapMeant {
     const char* scene;
     float cameraX, cameraY, cameraZ;
+    float turnY, turnW;  // the start's turn about the up axis
     const char* startCell;
     std::uint8_t lights;
     const char* powerUpType;
@@ -910,12 +960,13 @@ const char* CheckLevelMap(int level, const LevelMapMeant& meant)
     if (std::strcmp(fix.Scene, meant.scene) != 0 || fix.RenderStyle != 1 || fix.RenderFacesDoubleSided != 0 ||
         fix.Pickable != 0)
         return "FIXELEM";
-    if (panel.GravityStr != 0.1f || panel.MaxGameRegionX != 20.0f || panel.MaxGameRegionY != 10.0f ||
-        panel.MinGameRegionY != -1.0f || panel.MinGameRegionZ != -20.0f)
+    if (panel.GravityStr != 0.1f || panel.MaxGameRegionX != 24.0f || panel.MaxGameRegionY != 14.0f ||
+        panel.MinGameRegionY != -1.0f || panel.MinGameRegionZ != -24.0f)
         return "CNTRLPAN";
     if (cam.NearClippingPlane != 0.2f || cam.FarClippingPlane != 100.0f || cam.GravityStr != 0.2f) return "FOLLOWCAM";
     if (prop.PositionX != meant.cameraX || prop.PositionY != meant.cameraY || prop.PositionZ != meant.cameraZ ||
-        prop.OrientationW != 1.0f || std::strcmp(prop.StartCell, meant.startCell) != 0)
+        prop.OrientationX != 0.0f || prop.OrientationY != meant.turnY || prop.OrientationZ != 0.0f ||
+        prop.OrientationW != meant.turnW || std::strcmp(prop.StartCell, meant.startCell) != 0)
         return "CAMERAPROP";
     if (colour.Fog != 0 || colour.FogMax != 60.0f || colour.FogMin != 20.0f || colour.Lights != meant.lights ||
         std::strcmp(colour.FogTable, "..\\media\\dummy.fog") != 0 ||
@@ -932,8 +983,9 @@ const char* CheckLevelMap(int level, const LevelMapMeant& meant)
 bool CheckLevelMaps(const fs::path& data, std::string& error)
 {
     const LevelMapMeant meant[] = {
-        {MenuSceneList, CameraX, CameraY, CameraZ, "", 0, "genericPowerUp", ""},
-        {Demo2SceneList, -5.0f, CameraY, 0.0f, "cell_a", 1, "textPowerUp", Demo2PowerUpText},
+        {MenuSceneList, CameraX, CameraY, CameraZ, 1.0f, 0.0f, "", 0, "genericPowerUp", ""},
+        {Demo2SceneList, Demo2StartX, CameraY, 0.0f, Demo2TurnY, Demo2TurnW, "cell_a", 1, "textPowerUp",
+         Demo2PowerUpText},
     };
     StartMap.Read((data / "startup.map").string().c_str());
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
@@ -984,7 +1036,7 @@ bool DemoGenerate(const std::string& root, std::string& error)
     }
     if (!DemoWriteText(data / "demo2.sdf", Demo2SoundListText(), error)) return false;
     return WriteMenuLevel(data, media, error) && WriteDemo2Level(data, media, error) && DemoWriteScripts(data, error) &&
-           DemoWriteObjects(media, error);
+           DemoWriteObjects(media, error) && DemoWriteCreatures(media, error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)
@@ -996,7 +1048,8 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
         if (!CheckSound(base / "media" / "sounds" / sound.file, sound.tone, error)) return false;
     return CheckMenuLevel(base / "data", error) && CheckDemo2Level(base / "data", error) &&
            CheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error) &&
-           CheckDemo2Sounds(base / "data", error) && DemoCheckObjects(base / "data", error);
+           CheckDemo2Sounds(base / "data", error) && DemoCheckObjects(base / "data", error) &&
+           DemoCheckCreatures(base / "data", "demo2.map", Demo2DogArea, error);
 }
 
 std::uint64_t DemoHash(const std::vector<std::uint8_t>& bytes)

@@ -23,11 +23,11 @@ const DemoObject DemoObjects[2] = {
     {"key",
      "materials,..\\media\\Objects\\key.mat,geometry,..\\media\\Objects\\key.mod,sceneGraph,..\\media\\Objects\\key."
      "act",
-     "key.pix", 1, "3.0", "Use"},
+     "key.pix", 1, "4.0", "Use"},
     {"gem",
      "materials,..\\media\\Objects\\gem.mat,geometry,..\\media\\Objects\\gem.mod,sceneGraph,..\\media\\Objects\\gem."
      "act",
-     "gem.pix", 1, "3.0", "Apply"},
+     "gem.pix", 1, "4.0", "Apply"},
 };
 
 namespace {

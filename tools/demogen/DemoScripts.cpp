@@ -63,11 +63,11 @@ constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and t
 
 WHEN LOADING
 BEGIN
-  CREATECOORD doorway 0 1.5 0 cell_a
-  CREATECOORD sparkle 7 0.6 -3 cell_b
+  CREATECOORD doorway 0 2 0 cell_a
+  CREATECOORD sparkle 11 0.6 -5 cell_b
   IF PLACED = 0 BEGIN
-    CREATEOBJ key -7 0.5 3
-    CREATEOBJ gem 7 0.5 -3
+    CREATEOBJ key -11 0.05 5
+    CREATEOBJ gem 11 0.35 -5
     DEFINE PLACED 1
   END
   CHECKINVENTORY gem
@@ -77,17 +77,17 @@ BEGIN
   PASSDOWN
 END
 
-WHEN ENTERRANGE doorway 2
+WHEN ENTERRANGE doorway 5
 BEGIN
   PLAYANIMATION PING door slide
 END
 
-WHEN EXITRANGE doorway 3
+WHEN EXITRANGE doorway 6
 BEGIN
   PLAYANIMATION PONG door slide
 END
 
-WHEN ENTERRANGE gem 3
+WHEN ENTERRANGE gem 5
 BEGIN
   SAY BEGIN
 Something glitters in the metal room.
@@ -96,7 +96,7 @@ END
 
 WHEN MOUSECLICK key
 BEGIN
-  IF PROXIMITY > 3 SAY BEGIN
+  IF PROXIMITY > 9 SAY BEGIN
 The key is out of reach.
 END
 END
@@ -160,9 +160,9 @@ const Script Scripts[] = {
     {"demo2.GEM",
      Demo2Script,
      {{Message::Loading_Message, nullptr, 0},
-      {Message::Enter_Range_Message, "doorway", 2},
-      {Message::Exit_Range_Message, "doorway", 3},
-      {Message::Enter_Range_Message, "gem", 3},
+      {Message::Enter_Range_Message, "doorway", 5},
+      {Message::Exit_Range_Message, "doorway", 6},
+      {Message::Enter_Range_Message, "gem", 5},
       {Message::Mouse_Click_Message, "key", 0},
       {Message::Pickup_Message, "key", 0},
       {Message::Pickup_Message, "gem", 0},

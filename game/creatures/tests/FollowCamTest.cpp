@@ -172,8 +172,9 @@ TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
     hero->GoToStart();
     KrVector3 where, looking;
     Camera(where, looking);
+    // The eyes are 5 units above the position.
     EXPECT_FLOAT_EQ(where.x, -5.0f);
-    EXPECT_FLOAT_EQ(where.y, 1.5f);
+    EXPECT_FLOAT_EQ(where.y, 6.5f);
     EXPECT_FLOAT_EQ(where.z, 2.0f);
     EXPECT_NEAR(looking.x, -1.0f, 1e-5);
     EXPECT_NEAR(looking.z, 0.0f, 1e-5);
@@ -190,6 +191,13 @@ TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
     sched_.runPhase(krTheCameraPhase);
     Camera(where, looking);
     EXPECT_FLOAT_EQ(where.x, 7.0f);
+    EXPECT_FLOAT_EQ(where.y, 13.0f);
+    // Fully ducked, the eyes are at the position.
+    hero->actualDucking = FollowCam::EyeHeight;
+    sched_.runPhase(krTheCameraPhase);
+    Camera(where, looking);
+    EXPECT_FLOAT_EQ(where.y, 8.0f);
+    hero->actualDucking = 0.0f;
 
     // Entering the level puts it back at the start.
     hero->StartIntoLevel();

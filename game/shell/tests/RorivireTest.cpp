@@ -11,10 +11,10 @@
 
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrDisplayHost.h"
 #include "game/shell/Main.h"
 #include "game/shell/QVImageManager.h"
 #include "game/shell/QVSelector.h"
-#include "framework/KrDisplayHost.h"
 #include "game/shell/tests/RorivireTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -87,6 +87,22 @@ TEST_F(RorivireTest, OpeningHoldsTheCursorInTheBox)
     EXPECT_FLOAT_EQ(more->GetY(), 0.9f - 9.0f / 240.0f);
     EXPECT_FLOAT_EQ(panel.GetY(), 0.1f);
     EXPECT_EQ(panel.GetR() + panel.GetG() + panel.GetB(), 765u);
+}
+
+// Before the first overlay pass the screen spec names no screen: a panel
+// opened then (the menu of the first level) is measured against the back
+// buffer, not collapsed into the corner.
+TEST_F(RorivireTest, APanelOpenedBeforeTheFirstOverlayPassMeasuresTheBackBuffer)
+{
+    ScreenSpec.SetPixelMap(nullptr);
+    Rorivire panel(0.1f, 0.1f, 0.9f, 0.9f, nullptr);
+    EXPECT_EQ(ScreenSpec.GetPixelMap(), krHostBackBuffer());
+    const Image* box = Of(panel.GetWindow());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->x, 32);
+    EXPECT_EQ(box->y, 24);
+    EXPECT_EQ(box->right, 288);
+    EXPECT_EQ(box->bottom, 216);
 }
 
 TEST_F(RorivireTest, NestedPanelsGiveTheClipBackLastInFirstOut)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,9 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/door_slide.3da", "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"},
         {"media/demo2.lit", "QVLITV101\n1\n"},
         {"data/sparkle.pef", "version1.1 sparkle\n"},
+        {"media/creatures/dog.dat", "not a datafile"},
+        {"media/creatures/dog.pix", "not a datafile"},
+        {"media/creatures/dog.act", "not a datafile"},
     };
     for (const Damage& d : cases) {
         const std::string root = Generate(fs::path(d.file).filename().c_str());
@@ -119,6 +123,38 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         std::string error;
         EXPECT_FALSE(DemoSelfCheck(root, error)) << d.file;
         EXPECT_FALSE(error.empty()) << d.file;
+    }
+}
+
+// Level 2's PATH and BEAST records are read back as the creature manager
+// reads them: each edit of the map file leaves everything else readable
+// and breaks only the dog or its path.
+TEST_F(DemoGen, SelfCheckReadsTheCreatureRecords)
+{
+    struct Edit {
+        const char* from;
+        const char* to;
+    };
+    const Edit edits[] = {
+        {"PATH 4", "PATHS 4"},                // no path: the dog names none read before it
+        {"-Npatrol_b -W4", "-Npatrol_b -O"},  // an open path
+        {"BEAST dog", "BEAST rat"},           // another kind
+        {" -3null", ""},                      // the walker would look for creatures\dog.3da
+        {"-Irex", "-IDog"},                   // a name the world reads as damaging
+        {"-Mcreatures\\dog", "-Mcreatures\\cat"},
+        {"\n12 0 6\n", "\n15 0 6\n"},  // a patrol corner against the wall
+    };
+    for (const Edit& e : edits) {
+        const std::string root = Generate("creatures");
+        const fs::path map = fs::path(root) / "data" / "demo2.map";
+        std::string text = ReadAll(map);
+        const std::size_t at = text.find(e.from);
+        ASSERT_NE(at, std::string::npos) << e.from;
+        text.replace(at, std::strlen(e.from), e.to);
+        std::ofstream(map, std::ios::binary | std::ios::trunc) << text;
+        std::string error;
+        EXPECT_FALSE(DemoSelfCheck(root, error)) << e.from;
+        EXPECT_NE(error.find("creature"), std::string::npos) << e.from << ": " << error;
     }
 }
 

@@ -112,11 +112,15 @@ std::vector<char> GoldenBytes(const platform::FrameImage& image, const fs::path&
         std::map<std::uint32_t, std::uint8_t> index;
         for (std::size_t i = 0; i < 256; ++i) {
             const std::uint32_t entry = i < colours.size() ? colours[i] : 0u;
-            std::memcpy(static_cast<std::uint8_t*>(palette->pixels) + static_cast<std::ptrdiff_t>(i) * palette->row_bytes,
-                        &entry, 4);
+            std::memcpy(
+                static_cast<std::uint8_t*>(palette->pixels) + static_cast<std::ptrdiff_t>(i) * palette->row_bytes,
+                &entry, 4);
             if (i < colours.size()) index[entry] = static_cast<std::uint8_t>(i);
         }
+        // The palette goes into the file with the pixels (the writer saves
+        // a pixelmap's map), so a colour change is a change of the file.
         VxPixelmapPaletteSet(pm, palette);
+        pm->map = palette;
         for (int y = 0; y < image.height; ++y) {
             auto* row = static_cast<std::uint8_t*>(pm->pixels) + static_cast<std::ptrdiff_t>(y) * pm->row_bytes;
             for (int x = 0; x < image.width; ++x)
@@ -130,13 +134,15 @@ std::vector<char> GoldenBytes(const platform::FrameImage& image, const fs::path&
                                                          static_cast<std::ptrdiff_t>(y) * pm->row_bytes);
             for (int x = 0; x < image.width; ++x) {
                 const std::uint32_t c = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-                row[x] = static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+                row[x] =
+                    static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
             }
         }
     }
     pm->identifier = VxResStrDup(pm, file.stem().c_str());
     fs::create_directories(file.parent_path());
     const bool written = VxPixelmapSave(file.c_str(), pm) != 0;
+    pm->map = nullptr;
     VxPixelmapFree(pm);
     if (palette != nullptr) VxPixelmapFree(palette);
     if (!written) return {};
@@ -193,8 +199,8 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     ASSERT_TRUE(g_play.clickQueued) << "the menu never opened";
     ASSERT_TRUE(g_play.done) << "level 2 never drew a frame";
     // Each level's player starts at its map file's camera prop.
-    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos 0 1.5 -6"));
-    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos -5 1.5 0"));
+    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos 0 2 -6"));
+    EXPECT_TRUE(Journaled(journal, "FollowCam::setStartPos -8 2 0"));
 
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(g_play.menu, "level1-menu");

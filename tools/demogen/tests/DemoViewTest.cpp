@@ -145,7 +145,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), cell);
     ASSERT_NE(GetFixelemActors(), nullptr);
     EXPECT_NE(VxModelFind("stone_room_a"), nullptr);
-    ExpectCameraAt(-5.0f, 1.5f, 0.0f);
+    ExpectCameraAt(-8.0f, 7.0f, 0.0f);  // the eyes, 5 above the start
 
     ASSERT_FALSE(frames().empty());
     EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
@@ -163,13 +163,17 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
     Play(1);
     EXPECT_NE(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    ExpectCameraAt(0.0f, 1.5f, -6.0f);
+    ExpectCameraAt(0.0f, 7.0f, -6.0f);
     // The menu level opens the game's menu at its main page.
     EXPECT_TRUE(Menu.IsOpen());
     EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
     ASSERT_FALSE(frames().empty());
-    // The room's unlit stone (0x8C7B64) as the 16-bit display shows it.
-    EXPECT_EQ(framePixel(40, 30), 0x8C7963u) << std::hex << framePixel(40, 30);
+    // Turned round over the room: the unlit ceiling (0xB8AC98) above the
+    // menu, a side wall (0x8C7B64) beside it and the floor (0x5A4A3A)
+    // below, as the 16-bit display shows them.
+    EXPECT_EQ(framePixel(80, 5), 0xBDAE9Cu) << std::hex << framePixel(80, 5);
+    EXPECT_EQ(framePixel(10, 75), 0x8C7963u) << std::hex << framePixel(10, 75);
+    EXPECT_EQ(framePixel(80, 115), 0x5A4939u) << std::hex << framePixel(80, 115);
 
     // The next level replaces it.
     Play(2);
@@ -194,13 +198,18 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
     ASSERT_FALSE(frames.empty());
     const platform::FrameImage& image = frames.back().image;
     ASSERT_EQ(image.width, 640);
-    // A corner of the view, outside the menu panel: the room's stone.
-    EXPECT_EQ(image.pixels[static_cast<std::size_t>(40) * 640 + 40], 0x8C7963u);
+    auto pixel = [&](int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+    };
+    // Outside the menu panel: the room's ceiling, a side wall and the floor.
+    EXPECT_EQ(pixel(320, 20), 0xBDAE9Cu);
+    EXPECT_EQ(pixel(40, 300), 0x8C7963u);
+    EXPECT_EQ(pixel(320, 460), 0x5A4939u);
     // The menu's pictures cover part of the panel in the middle.
     int menu = 0;
     for (int y = 96; y < 384; ++y)
         for (int x = 160; x < 480; ++x)
-            if (image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] != 0x8C7963u) ++menu;
+            if (pixel(x, y) != 0x8C7963u) ++menu;
     EXPECT_GT(menu, 1000);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
 }
