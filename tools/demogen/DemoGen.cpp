@@ -451,9 +451,10 @@ bool CheckMenuLevel(const fs::path& data, std::string& error)
 
 // Two portal cells side by side, joined by a doorway in the wall between
 // them: "cell_a" of stone (x from -16 to 0) and "cell_b" of metal (x from
-// 0 to 16), both 20 deep and 10 high; the doorway is 6 wide and 9 high. Each cell holds its room and the
-// portal that leads into the other; a portal's identifier is a 9-character
-// prefix and the neighbour cell's identifier.
+// 0 to 16), both 20 deep and 10 high; the doorway is 6 wide and 9 high.
+// Each cell holds its room and the portal that leads into the other; a
+// portal's identifier is a 9-character prefix and the neighbour cell's
+// identifier.
 constexpr const char* Demo2Root = "demo2_scene";
 constexpr const char* Demo2SceneList =
     "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,sceneGraph,..\\media\\demo2.act";
