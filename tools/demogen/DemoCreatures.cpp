@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/VxResource.h"
+#include "engine/core/VxStdLib.h"
 #include "engine/datafile/VxActorDatafile.h"
 #include "engine/datafile/VxMaterialDatafile.h"
 #include "engine/datafile/VxModelDatafile.h"
@@ -21,6 +22,7 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "game/shell/MapText.h"
 #include "game/shell/QVMediaLoader.h"
 #include "platform/FileSystem.h"
 #include "tools/demogen/DemoFiles.h"
@@ -163,16 +165,6 @@ struct BeastRecord {
     bool pathFound = false;
 };
 
-bool StartsWithNoCase(const std::string& word, const char* prefix)
-{
-    const std::size_t n = std::strlen(prefix);
-    if (word.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(word[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 bool Float(const std::string& word, float& out)
 {
     char* end = nullptr;
@@ -195,7 +187,7 @@ const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathR
     };
     std::string word;
     while (next(word)) {
-        if (word.size() == 4 && StartsWithNoCase(word, "PATH")) {
+        if (VxStrICmp(word.c_str(), "PATH") == 0) {
             PathRecord path;
             std::string count;
             if (!next(count)) return "a PATH record without a point count";
@@ -208,7 +200,9 @@ const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathR
                 path.points.push_back(point);
             }
             while (next(word)) {
-                const char letter = word.size() >= 2 && word[0] == '-' ? static_cast<char>(std::toupper(word[1])) : 0;
+                const char letter = word.size() >= 2 && word[0] == '-'
+                                        ? static_cast<char>(std::toupper(static_cast<unsigned char>(word[1])))
+                                        : 0;
                 if (letter == 'N')
                     path.name = word.substr(2);
                 else if (letter == 'O')
@@ -220,7 +214,7 @@ const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathR
                 }
             }
             paths.push_back(path);
-        } else if (StartsWithNoCase(word, "BEAST")) {
+        } else if (maptext::StartsWithNoCase(word.c_str(), "BEAST")) {
             BeastRecord beast;
             std::string x, y, z;
             if (!next(beast.kind) || !next(x) || !next(y) || !next(z) || !Float(x, beast.x) || !Float(y, beast.y) ||
@@ -273,9 +267,9 @@ const char* CheckRecords(const std::string& text, const DemoArea& area)
     for (const auto& p : path.points)
         if (p[1] != 0.0f || !Clear(area, p[0], p[2], DogHeight + path.width / 2)) return "a patrol point's clearance";
     const BeastRecord& dog = beasts[0];
-    if (!StartsWithNoCase(dog.kind, "dog")) return "the dog's kind";
+    if (!maptext::StartsWithNoCase(dog.kind.c_str(), "dog")) return "the dog's kind";
     if (!dog.pathFound) return "the dog's path (a BEAST record names only a path read before it)";
-    if (dog.model != DogModel || !StartsWithNoCase(dog.animation, "null") || dog.animation.size() != 4)
+    if (dog.model != DogModel || VxStrICmp(dog.animation.c_str(), "null") != 0)
         return "the dog's model or animation option";
     if (dog.identifier.empty() || dog.identifier.size() > 23 || std::strpbrk(dog.identifier.c_str(), "FGD"))
         return "the dog's identifier";
