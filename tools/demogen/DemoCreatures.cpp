@@ -271,7 +271,7 @@ const char* CheckRecords(const std::string& text, const DemoArea& area)
     if (!dog.pathFound) return "the dog's path (a BEAST record names only a path read before it)";
     if (dog.model != DogModel || VxStrICmp(dog.animation.c_str(), "null") != 0)
         return "the dog's model or animation option";
-    if (dog.identifier.empty() || dog.identifier.size() > 23 || std::strpbrk(dog.identifier.c_str(), "FGD"))
+    if (dog.identifier.empty() || dog.identifier.size() > 23 || DemoTripsAWorldRule(dog.identifier.c_str()))
         return "the dog's identifier";
     if (dog.y != 0.0f || !Clear(area, dog.x, dog.z, DogHeight)) return "the dog's start";
     return nullptr;
@@ -303,10 +303,9 @@ const char* CheckDogMedia()
                  std::strcmp(loader.GetActors()[0]->identifier, DogRoot) != 0 || !loader.GetActors()[1] ||
                  loader.GetActors()[1]->model != loader.GetModels()[0] || !VxActorSearch(group, DogActor))
             fault = "its actors";
-        // No name the world would read as something it is not (a capital
-        // F, G or D).
+        // No name the world would read as something it is not.
         for (std::int32_t i = 0; i < loader.GetActorCount() && !fault; ++i)
-            if (loader.GetActors()[i] && std::strpbrk(loader.GetActors()[i]->identifier, "FGD"))
+            if (DemoTripsAWorldRule(loader.GetActors()[i] ? loader.GetActors()[i]->identifier : nullptr))
                 fault = "an actor's name";
     }
     VxActorFree(group);

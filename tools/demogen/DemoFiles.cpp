@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoFiles.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -38,3 +39,5 @@ fs::path DemoGamePath(const fs::path& data, const std::string& file)
     // folder media/ as the game does, letter case aside.
     return fs::path(platform::ResolvePath(data.string() + "\\" + file)).lexically_normal();
 }
+
+bool DemoTripsAWorldRule(const char* name) { return name && std::strpbrk(name, "FGD") != nullptr; }

@@ -1,5 +1,6 @@
-// The file helpers the demo generator's parts share: whole-file writes and
-// reads, and the file that a media list or map names, relative to data/.
+// The helpers the demo generator's parts share: whole-file writes and
+// reads, the file that a media list or map names, relative to data/, and
+// the world's name rule.
 #pragma once
 
 #include <cstddef>
@@ -17,3 +18,7 @@ bool DemoReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& 
 // "..\media\menu.mod") names under the game root's data folder, found the
 // way the game finds it.
 std::filesystem::path DemoGamePath(const std::filesystem::path& data, const std::string& file);
+
+// A name the world would read as something it is not: a capital F (flare),
+// G (ghost) or D (damaging) where none is meant.
+bool DemoTripsAWorldRule(const char* name);

@@ -852,10 +852,6 @@ bool WriteDemo2Level(const fs::path& data, const fs::path& media, std::string& e
     return good;
 }
 
-// A name the world would read as something it is not: a capital F (flare),
-// G (ghost) or D (damaging) where none is meant.
-bool TripsAWorldRule(const char* name) { return name && std::strpbrk(name, "FGD") != nullptr; }
-
 const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
 {
     if (std::strcmp(root->identifier, Demo2Root) != 0) return "its root";
@@ -875,10 +871,10 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
             static_cast<const vx_light*>(lamp->type_data)->colour != c.lampColour)
             return "a lamp";
         for (const vx_actor* a : {cell, room, portal, lamp})
-            if (TripsAWorldRule(a->identifier)) return "an actor's name";
+            if (DemoTripsAWorldRule(a->identifier)) return "an actor's name";
     }
     const vx_actor* door = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DoorName).c_str());
-    if (!door || door->model != models[4] || TripsAWorldRule(door->identifier)) return "the door";
+    if (!door || door->model != models[4] || DemoTripsAWorldRule(door->identifier)) return "the door";
     return nullptr;
 }
 
