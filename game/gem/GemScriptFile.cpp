@@ -47,6 +47,12 @@ bool TryKind(Message& message, Message::Message_Type type, const char** cursor)
 
 const char* NameText(const G::Letters* name) { return name != nullptr && name->CharP != nullptr ? name->CharP : ""; }
 
+// The object a mouse trap is about, for the game's selector.
+void RegisterSelectable(const G::Letters* name)
+{
+    if (GEM::Services().registerSelectable != nullptr) GEM::Services().registerSelectable(NameText(name));
+}
+
 }  // namespace
 
 // Message
@@ -163,6 +169,13 @@ bool Message::Object_Message::operator==(const Object_Message& other) const
     return SameNode(ObjectName, other.ObjectName);
 }
 
+bool Message::Mouse_Click::Parse(const char** cursor)
+{
+    if (!ParseNamed("MOUSECLICK", cursor)) return false;
+    RegisterSelectable(ObjectName);
+    return true;
+}
+
 Message::Range_Message::~Range_Message()
 {
     delete ObjectName;
@@ -207,6 +220,7 @@ bool Message::Mouse_Apply::Parse(const char** cursor)
     if (ParseOut("MOUSEAPPLY", &p) && WS::Parse(&p) && ParseNode(&InventoryObject, &p) && WS::Parse(&p) &&
         ParseNode(&EnvironmentObject, &p)) {
         *cursor = p;
+        RegisterSelectable(EnvironmentObject);
         return true;
     }
     delete InventoryObject;

@@ -417,4 +417,39 @@ TEST_F(GemScriptFile, AnIncludingFileThatShrinksOrVanishesIsAReadFailure)
     }
 }
 
+// The objects of mouse traps go to the game's selector as they are read:
+// MOUSECLICK's object and MOUSEAPPLY's scene object (not the inventory
+// object), in file order, also when the rest of the trap does not read.
+TEST_F(GemScriptFile, MouseTrapsRegisterTheirObjectsAsSelectable)
+{
+    static std::vector<std::string> registered;
+    registered.clear();
+    const GEM::GameServices saved = GEM::Services();
+    GEM::GameServices services = saved;
+    services.registerSelectable = [](const char* name) { registered.emplace_back(name); };
+    GEM::SetGameServices(&services);
+    Write("level.gem",
+          "WHEN MOUSECLICK hatch01 DEFINE R 1\n"
+          "WHEN PICKUP key DEFINE P 1\n"
+          "INCLUDE more.gem\n"
+          "WHEN MOUSEAPPLY key hatch02 DEFINE A 1\n"
+          "WHEN USE lever DEFINE U 1\n"
+          "WHEN MOUSECLICK lid DEFINE 5\n"
+          "WHEN MOUSECLICK never DEFINE N 1\n");
+    Write("more.gem", "WHEN MOUSECLICK grate DEFINE G 1\n");
+    GEM engine;
+    EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    GEM::SetGameServices(&saved);
+    EXPECT_EQ(registered, (std::vector<std::string>{"hatch01", "grate", "hatch02", "lid"}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE lever.\n");
+
+    // Without the service the same file reads as before.
+    registered.clear();
+    warnings.clear();
+    EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
 }  // namespace
