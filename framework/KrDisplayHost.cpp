@@ -32,6 +32,12 @@ KrHostState g_state = {};
 char g_deviceNames[KrHostDeviceNames][KrHostDeviceNameSize] = {};
 int g_leftButton = 0;
 int g_rightButton = 0;
+// Per button (0 left, 1 right): down now; pressed since the last pass
+// ended; released while its press was still unseen, so that the flag
+// clears when the next pass is done.
+bool g_buttonHeld[2] = {};
+bool g_pressUnseen[2] = {};
+bool g_releaseLatched[2] = {};
 int g_lastMouseX = 0;
 int g_lastMouseY = 0;
 bool g_firstMousePoll = true;
@@ -552,10 +558,56 @@ void krHostGetMousePos(int& x, int& y)
     y = static_cast<std::int32_t>(W(KrHostState::MouseY));
 }
 
-void krHostSetLeftButton(int flag) { g_leftButton = flag; }
+namespace {
+
+int& ButtonFlag(int button) { return button == 0 ? g_leftButton : g_rightButton; }
+
+bool ValidButton(int button) { return button == 0 || button == 1; }
+
+}  // namespace
+
+void krHostSetLeftButton(int flag)
+{
+    g_leftButton = flag;
+    g_releaseLatched[0] = false;
+}
 int krHostLeftButton() { return g_leftButton; }
-void krHostSetRightButton(int flag) { g_rightButton = flag; }
+void krHostSetRightButton(int flag)
+{
+    g_rightButton = flag;
+    g_releaseLatched[1] = false;
+}
 int krHostRightButton() { return g_rightButton; }
+
+void krHostPressButton(int button)
+{
+    if (!ValidButton(button)) return;
+    ButtonFlag(button) = 1;
+    g_buttonHeld[button] = true;
+    g_pressUnseen[button] = true;
+    g_releaseLatched[button] = false;
+}
+
+void krHostReleaseButton(int button)
+{
+    if (!ValidButton(button)) return;
+    g_buttonHeld[button] = false;
+    if (g_pressUnseen[button] && ButtonFlag(button) != 0)
+        g_releaseLatched[button] = true;
+    else
+        ButtonFlag(button) = 0;
+}
+
+bool krHostButtonHeld(int button) { return ValidButton(button) && g_buttonHeld[button]; }
+
+void krHostButtonsSeen()
+{
+    for (int button = 0; button < 2; ++button) {
+        g_pressUnseen[button] = false;
+        if (g_releaseLatched[button]) ButtonFlag(button) = 0;
+        g_releaseLatched[button] = false;
+    }
+}
 
 void krHostGetMouseDelta(int& dx, int& dy, int& buttons)
 {

@@ -137,10 +137,25 @@ void krHostSetMenuHooks(const KrHostMenuHooks* hooks);
 // Mouse.
 void krHostSetMousePos(int x, int y);
 void krHostGetMousePos(int& x, int& y);
+// The button flags as the game's passes read them. Setting a flag takes
+// effect at once: a handler that takes a click clears it, so that nothing
+// else acts on the same click.
 void krHostSetLeftButton(int flag);
 int krHostLeftButton();
 void krHostSetRightButton(int flag);
 int krHostRightButton();
+// The window's button messages (button 0 the left, 1 the right). A press
+// sets the flag; its release clears it, unless no pass has run since the
+// press: then the flag stays set until the next pass is done, so that a
+// quick click whose press and release both come between two passes is
+// still seen by one. Held: pressed and not released yet, whatever the
+// flag says.
+void krHostPressButton(int button);
+void krHostReleaseButton(int button);
+bool krHostButtonHeld(int button);
+// The end of a pass of the scheduler: presses are seen, and the flags of
+// buttons released meanwhile clear.
+void krHostButtonsSeen();
 void krHostGetMouseDelta(int& dx, int& dy, int& buttons);
 // Whether the crosshair stands at the view centre (crosshair mode) or
 // follows the mouse. The selector sets it; crosshair mode at start.

@@ -144,6 +144,8 @@ void krTitleRunFrame()
     // shifts what the rest of the pass runs.
     for (std::uint32_t i = 0; i < scheduler->phaseCount(); ++i)
         scheduler->runPhase(scheduler->phaseAt(i));
+    // A click that came and went before this pass has now been seen.
+    krHostButtonsSeen();
 }
 
 void krTitleTranslateAndDispatch(win32::MSG* msg, win32::HACCEL accelerators)

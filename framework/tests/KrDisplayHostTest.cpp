@@ -224,6 +224,64 @@ TEST(KrDisplayHost, TheFirstMouseDeltaIsNoMovement)
     krHostSetMousePos(0, 0);
 }
 
+// Steps: P press, R release, S a pass done, T the flag taken by a handler
+// (set to 0), p and r the other button's press and release. The flags the
+// passes read are compared after each step, left then right.
+TEST(KrDisplayHost, AClickBetweenTwoPassesStaysSetUntilAPassHasSeenIt)
+{
+    const struct {
+        const char* steps;
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {"PRS", "110", "000"},        // a quick click: held for one pass
+        {"PSR", "110", "000"},        // a press a pass saw: released at once
+        {"PRSS", "1100", "0000"},     //
+        {"PRTS", "1100", "0000"},     // taken by a handler: stays taken
+        {"PRPS", "1111", "0000"},     // pressed again before the pass: still down
+        {"PRPRS", "11110", "00000"},  // two quick clicks in one pass: one click
+        {"PSTRS", "11000", "00000"},  // taken while held, released after
+        {"PpRrS", "11110", "01110"},  // both buttons, each released unseen
+        {"PpSRr", "11100", "01110"},  // both seen, then released
+        {"RS", "00", "00"},           // a release without a press
+    };
+    for (const auto& c : cases) {
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        krHostReleaseButton(0);
+        krHostReleaseButton(1);
+        krHostButtonsSeen();
+        std::string left, right;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            switch (*step) {
+            case 'P': krHostPressButton(0); break;
+            case 'R': krHostReleaseButton(0); break;
+            case 'p': krHostPressButton(1); break;
+            case 'r': krHostReleaseButton(1); break;
+            case 'S': krHostButtonsSeen(); break;
+            case 'T': krHostSetLeftButton(0); break;
+            }
+            left += char('0' + krHostLeftButton());
+            right += char('0' + krHostRightButton());
+        }
+        EXPECT_EQ(left, c.left) << c.steps;
+        EXPECT_EQ(right, c.right) << c.steps;
+    }
+    // Held follows the presses and releases, not the flags.
+    krHostPressButton(0);
+    krHostReleaseButton(0);
+    EXPECT_EQ(krHostLeftButton(), 1);
+    EXPECT_FALSE(krHostButtonHeld(0));
+    krHostPressButton(1);
+    krHostSetRightButton(0);
+    EXPECT_TRUE(krHostButtonHeld(1));
+    krHostReleaseButton(1);
+    EXPECT_FALSE(krHostButtonHeld(1));
+    EXPECT_FALSE(krHostButtonHeld(2));
+    krHostButtonsSeen();
+    EXPECT_EQ(krHostLeftButton(), 0);
+}
+
 TEST(KrDisplayHost, CounterAndDeviceNames)
 {
     const std::uint32_t f = krHostCounterFrequency();

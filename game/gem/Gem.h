@@ -159,6 +159,11 @@ public:
         void (*panelAddText)(Rorivire* panel, const char* text) = nullptr;
         // The calendar time in whole seconds; null: the platform's.
         long long (*calendarSeconds)() = nullptr;
+        // Makes the scene object of that name selectable: it glows when
+        // looked at and can be clicked. The reader calls it for the name of
+        // each MOUSECLICK trap and the scene object of each MOUSEAPPLY trap
+        // as soon as the message is read.
+        void (*registerSelectable)(const char* name) = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

@@ -9,6 +9,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "game/gem/GemInterpreter.h"
+#include "game/shell/QVStatus.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 
@@ -46,6 +47,12 @@ bool TryKind(Message& message, Message::Message_Type type, const char** cursor)
 }
 
 const char* NameText(const G::Letters* name) { return name != nullptr && name->CharP != nullptr ? name->CharP : ""; }
+
+// The object a mouse trap is about, for the game's selector.
+void RegisterSelectable(const G::Letters* name)
+{
+    if (GEM::Services().registerSelectable != nullptr) GEM::Services().registerSelectable(NameText(name));
+}
 
 }  // namespace
 
@@ -163,6 +170,13 @@ bool Message::Object_Message::operator==(const Object_Message& other) const
     return SameNode(ObjectName, other.ObjectName);
 }
 
+bool Message::Mouse_Click::Parse(const char** cursor)
+{
+    if (!ParseNamed("MOUSECLICK", cursor)) return false;
+    RegisterSelectable(ObjectName);
+    return true;
+}
+
 Message::Range_Message::~Range_Message()
 {
     delete ObjectName;
@@ -207,6 +221,7 @@ bool Message::Mouse_Apply::Parse(const char** cursor)
     if (ParseOut("MOUSEAPPLY", &p) && WS::Parse(&p) && ParseNode(&InventoryObject, &p) && WS::Parse(&p) &&
         ParseNode(&EnvironmentObject, &p)) {
         *cursor = p;
+        RegisterSelectable(EnvironmentObject);
         return true;
     }
     delete InventoryObject;
@@ -312,55 +327,30 @@ std::string NumberText(const G::Number* number)
     return "(expression)";
 }
 
-// After a trap that does not parse: the last trap that did, by its message.
-void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
+// What the last trap read was, as the report names it: the message's
+// keyword and its fields.
+std::string LastReadText(const Message& message)
 {
-    const LCell<GEM::TrapDictionary::Entry*>* last = traps.GetEntryList().GetTail();
-    if (last == nullptr) {
-        VxWarning("Unsuccesful GEM read.\nNo GEM trap was read from %s.\n", fileName);
-        return;
-    }
-    const Message& message = *last->GetItem()->identity;
     const Message::Object_Message* named = message.GetObjectMessage();
     const Message::Range_Message* range = message.GetRangeMessage();
     switch (message.Type) {
-    case Message::Collide_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: COLLIDEWITH %s.\n", NameText(named->ObjectName));
-        break;
-    case Message::Drop_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: DROP %s.\n", NameText(named->ObjectName));
-        break;
-    case Message::Enter_Range_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: ENTERRANGE %s.\n", NameText(range->ObjectName));
-        break;
-    case Message::Exit_Range_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: EXITRANGE %s.\n", NameText(range->ObjectName));
-        break;
-    case Message::Five_Second_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: FIVESECOND.\n");
-        break;
-    case Message::Loading_Message: VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"); break;
+    case Message::Collide_Message: return std::string("COLLIDEWITH ") + NameText(named->ObjectName);
+    case Message::Drop_Message: return std::string("DROP ") + NameText(named->ObjectName);
+    case Message::Enter_Range_Message: return std::string("ENTERRANGE ") + NameText(range->ObjectName);
+    case Message::Exit_Range_Message: return std::string("EXITRANGE ") + NameText(range->ObjectName);
+    case Message::Five_Second_Message: return "FIVESECOND";
+    case Message::Loading_Message: return "LOADING";
     case Message::Mouse_Apply_Message: {
         const auto* apply = static_cast<const Message::Mouse_Apply*>(message.Untyped);
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: MOUSEAPPLY %s %s.\n",
-                  NameText(apply->InventoryObject), NameText(apply->EnvironmentObject));
-        break;
+        return std::string("MOUSEAPPLY ") + NameText(apply->InventoryObject) + " " + NameText(apply->EnvironmentObject);
     }
-    case Message::Mouse_Click_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: MOUSECLICK %s.\n", NameText(named->ObjectName));
-        break;
-    case Message::Object_Picked_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: OBJECTPICKED.\n");
-        break;
+    case Message::Mouse_Click_Message: return std::string("MOUSECLICK ") + NameText(named->ObjectName);
+    case Message::Object_Picked_Message: return "OBJECTPICKED";
     case Message::Other_Message: {
         const auto* other = static_cast<const Message::Other*>(message.Untyped);
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: OTHER %s %s.\n", NameText(other->WordParameter),
-                  NumberText(other->ValueParameter).c_str());
-        break;
+        return std::string("OTHER ") + NameText(other->WordParameter) + " " + NumberText(other->ValueParameter);
     }
-    case Message::Pickup_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: PICKUP %s.\n", NameText(named->ObjectName));
-        break;
+    case Message::Pickup_Message: return std::string("PICKUP ") + NameText(named->ObjectName);
     case Message::Scheduled_Message: {
         const G::String* text = static_cast<const Message::Scheduled*>(message.Untyped)->ParameterString;
         const char* shown = "";
@@ -368,13 +358,28 @@ void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
             shown = text->GetCharacters()->CharP;
         else if (text->Type == G::String::Variable_String)
             shown = NameText(text->GetLetters());
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: SCHEDULED %s.\n", shown);
-        break;
+        return std::string("SCHEDULED ") + shown;
     }
-    case Message::Use_Message:
-        VxWarning("Unsuccesful GEM read.\nLast succesful GEM read was: USE %s.\n", NameText(named->ObjectName));
-        break;
+    case Message::Use_Message: return std::string("USE ") + NameText(named->ObjectName);
     }
+    return "";
+}
+
+// After a trap that does not parse: the last trap that did, by its message,
+// on the status line, where the player sees it while the level loads, and
+// as a warning.
+void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
+{
+    const LCell<GEM::TrapDictionary::Entry*>* last = traps.GetEntryList().GetTail();
+    if (last == nullptr) {
+        VxWarning("Unsuccesful GEM read.\nNo GEM trap was read from %s.\n", fileName);
+        return;
+    }
+    const std::string report =
+        "Unsuccesful GEM read.\nLast succesful GEM read was: " + LastReadText(*last->GetItem()->identity) + ".\n";
+    // The line first: it stays on screen while the warning's box is up.
+    Status.Print("%s", report.c_str());
+    VxWarning("%s", report.c_str());
 }
 
 }  // namespace

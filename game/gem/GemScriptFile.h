@@ -103,10 +103,12 @@ public:
     bool Parse(const char** cursor) { return ParseNamed("DROP", cursor); }
 };
 
+// Its object becomes selectable as soon as the message is read, whether
+// or not the rest of the trap is.
 class GEM::Grammar::Message::Mouse_Click : public Object_Message {
 public:
     using Object_Message::Object_Message;
-    bool Parse(const char** cursor) { return ParseNamed("MOUSECLICK", cursor); }
+    bool Parse(const char** cursor);
 };
 
 class GEM::Grammar::Message::Pickup : public Object_Message {
@@ -167,7 +169,8 @@ public:
     static bool Parse(const char** cursor) { return ParseOut("OBJECTPICKED", cursor); }
 };
 
-// MOUSEAPPLY inventory-object environment-object
+// MOUSEAPPLY inventory-object environment-object. The environment object
+// becomes selectable as soon as the message is read.
 class GEM::Grammar::Message::Mouse_Apply {
 public:
     Mouse_Apply() = default;

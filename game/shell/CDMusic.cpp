@@ -11,6 +11,9 @@ MCI_PLAY_PARMS playParms;
 std::uint8_t paused = 0;
 std::uint8_t playFlag = 0;
 char errorText[120] = "";
+// Whether the device of the last open is still open: each play opens one,
+// and the one before must be closed first or it stays open for good.
+bool deviceOpen = false;
 
 MCIERROR Failed(MCIERROR error)
 {
@@ -20,6 +23,7 @@ MCIERROR Failed(MCIERROR error)
 
 MCIERROR Close()
 {
+    deviceOpen = false;
     MCI_GENERIC_PARMS close;
     return mciSendCommandA(openParms.wDeviceID, MCI_CLOSE, 0, DWORD_PTR(&close));
 }
@@ -30,9 +34,11 @@ MCIERROR CDMusicPlay(HWND window, std::uint8_t track, std::uint8_t flag)
 {
     playFlag = flag;
     paused = 0;
+    if (deviceOpen) Close();
     openParms.lpstrDeviceType = reinterpret_cast<LPCSTR>(std::uintptr_t(MCI_DEVTYPE_CD_AUDIO));
     MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, DWORD_PTR(&openParms));
     if (error) return Failed(error);
+    deviceOpen = true;
 
     MCI_SET_PARMS set;
     set.dwTimeFormat = MCI_FORMAT_TMSF;

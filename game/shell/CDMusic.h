@@ -1,7 +1,8 @@
-// Music from the audio tracks of a CD through MCI. Every play opens the
-// "cdaudio" device by its type id, switches it to tracks, minutes, seconds
-// and frames and plays from the start of the track to the start of the
-// next, asking for MM_MCINOTIFY to the given window. The main window's
+// Music from the audio tracks of a CD through MCI. Every play closes the
+// device the previous play left open, opens the "cdaudio" device by its
+// type id, switches it to tracks, minutes, seconds and frames and plays
+// from the start of the track to the start of the next, asking for
+// MM_MCINOTIFY to the given window. The main window's
 // notification handler calls CDMusicResume on each successful notification
 // (the device answers a resume after a played-out track with an error, and
 // the device is then closed, so that cycle ends). MCI errors are returned;

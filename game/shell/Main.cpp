@@ -104,31 +104,34 @@ int OnPaletteChanged(std::uint32_t, KrEventRecord* r, void*)
     return 0;
 }
 
+// A press stays visible to the next pass even when its release comes
+// first (the host holds the flag until that pass is done): a quick click
+// falls between two passes. The capture follows the buttons themselves.
 int OnLeftDown(std::uint32_t, KrEventRecord* r, void*)
 {
     SetCapture(r->hwnd);
-    krHostSetLeftButton(1);
+    krHostPressButton(0);
     return 0;
 }
 
 int OnRightDown(std::uint32_t, KrEventRecord* r, void*)
 {
     SetCapture(r->hwnd);
-    krHostSetRightButton(1);
+    krHostPressButton(1);
     return 0;
 }
 
 int OnLeftUp(std::uint32_t, KrEventRecord*, void*)
 {
-    krHostSetLeftButton(0);
-    if (krHostRightButton() == 0) ReleaseCapture();
+    krHostReleaseButton(0);
+    if (!krHostButtonHeld(1)) ReleaseCapture();
     return 0;
 }
 
 int OnRightUp(std::uint32_t, KrEventRecord*, void*)
 {
-    krHostSetRightButton(0);
-    if (krHostLeftButton() == 0) ReleaseCapture();
+    krHostReleaseButton(1);
+    if (!krHostButtonHeld(0)) ReleaseCapture();
     return 0;
 }
 

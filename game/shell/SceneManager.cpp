@@ -27,6 +27,7 @@
 #include "game/shell/MenuCommands.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/shell/QVSoundManager.h"
 #include "game/shell/Rorivire.h"
 #include "game/shell/SaveGame.h"
@@ -156,6 +157,9 @@ void DeletePanel(Rorivire* panel) { delete panel; }
 
 void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
 
+// The objects of the scripts' mouse traps glow and can be clicked.
+void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -169,6 +173,7 @@ void OfferServices()
     services.panelUpdate = UpdatePanel;
     services.panelDelete = DeletePanel;
     services.panelAddText = AddPanelText;
+    services.registerSelectable = RegisterSelectable;
     GEM::SetGameServices(&services);
     LevelStateStore::SetCurrentLevelSource(CurrentLevelForStore);
     // The menu loads the saved game; the inventory carousel pauses the
@@ -191,6 +196,7 @@ void WithdrawServices()
     services.panelUpdate = nullptr;
     services.panelDelete = nullptr;
     services.panelAddText = nullptr;
+    services.registerSelectable = nullptr;
     GEM::SetGameServices(&services);
     LevelStateStore::SetCurrentLevelSource(nullptr);
     QVMenu::SetGameLoader(nullptr);

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/tests/KrDisplayTestSupport.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
+#include "game/shell/QVStatus.h"
+#include "game/shell/QvText.h"
+#include "platform/HeadlessBackend.h"
 
 namespace {
 
@@ -415,6 +423,77 @@ TEST_F(GemScriptFile, AnIncludingFileThatShrinksOrVanishesIsAReadFailure)
         ASSERT_EQ(warnings.size(), 2u) << c.change;
         EXPECT_EQ(warnings[1], "Warning: Unsuccesful GEM read.\nCould not read level.gem again.\n") << c.change;
     }
+}
+
+// The objects of mouse traps go to the game's selector as they are read:
+// MOUSECLICK's object and MOUSEAPPLY's scene object (not the inventory
+// object), in file order, also when the rest of the trap does not read.
+TEST_F(GemScriptFile, MouseTrapsRegisterTheirObjectsAsSelectable)
+{
+    static std::vector<std::string> registered;
+    registered.clear();
+    const GEM::GameServices saved = GEM::Services();
+    GEM::GameServices services = saved;
+    services.registerSelectable = [](const char* name) { registered.emplace_back(name); };
+    GEM::SetGameServices(&services);
+    Write("level.gem",
+          "WHEN MOUSECLICK hatch01 DEFINE R 1\n"
+          "WHEN PICKUP key DEFINE P 1\n"
+          "INCLUDE more.gem\n"
+          "WHEN MOUSEAPPLY key hatch02 DEFINE A 1\n"
+          "WHEN USE lever DEFINE U 1\n"
+          "WHEN MOUSECLICK lid DEFINE 5\n"
+          "WHEN MOUSECLICK never DEFINE N 1\n");
+    Write("more.gem", "WHEN MOUSECLICK grate DEFINE G 1\n");
+    GEM engine;
+    EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    GEM::SetGameServices(&saved);
+    EXPECT_EQ(registered, (std::vector<std::string>{"hatch01", "grate", "hatch02", "lid"}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE lever.\n");
+
+    // Without the service the same file reads as before.
+    registered.clear();
+    warnings.clear();
+    EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+// The status line over a headless display with the 3D forum, as the game
+// has it while a level's script is read.
+class GemScriptFileStatusLine : public krtest::DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(openStage(), 0);
+        ASSERT_NE(krtest::Install3dForum(1.0f), nullptr);
+        Status.Init();
+        file = std::filesystem::temp_directory_path() / ("qel-gem-status-" + std::to_string(::getpid()) + ".gem");
+    }
+    void TearDown() override
+    {
+        Status.Destroy();
+        krtest::Remove3dForums();
+        std::filesystem::remove(file);
+        DisplayTest::TearDown();
+    }
+
+    std::filesystem::path file;
+};
+
+TEST_F(GemScriptFileStatusLine, AFailedReadShowsTheLastTrapReadOnTheStatusLine)
+{
+    std::ofstream(file) << "WHEN LOADING DEFINE A 1\nWHEN MOUSEAPPLY key hatch01 DEFINE B 1\nWHEN NOTHING DEFINE C 1\n";
+    platform::headless::ClearFrames();
+    GEM engine;
+    EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, file.c_str()));
+    ASSERT_NE(Status.GetTextItem(), nullptr);
+    EXPECT_TRUE(Status.GetTextItem()->IsVisible());
+    EXPECT_STREQ(Status.GetTextItem()->GetText(),
+                 "Unsuccesful GEM read.\nLast succesful GEM read was: MOUSEAPPLY key hatch01.\n");
+    EXPECT_EQ(platform::headless::Frames().size(), 1u);  // shown at once
 }
 
 }  // namespace

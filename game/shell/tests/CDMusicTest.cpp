@@ -143,14 +143,36 @@ TEST_F(CDMusicTest, FailuresReturnTheCodeAndLeaveNoDeviceOpen)
     EXPECT_TRUE(g_resumes.empty());
 }
 
-TEST_F(CDMusicTest, ReplacedPlayIsSupersededAndDoesNotResume)
+// The next play closes the device of the one before, which aborts its
+// notification: no resume comes of it.
+TEST_F(CDMusicTest, ReplacedPlayIsAbortedAndDoesNotResume)
 {
     ASSERT_EQ(CDMusicPlay(window_, 1, 0), 0u);
     ASSERT_EQ(CDMusicPlay(window_, 2, 0), 0u);
     Run(5, 10);
-    EXPECT_EQ(g_notes, std::vector<WPARAM>{MCI_NOTIFY_SUPERSEDED});
+    EXPECT_EQ(g_notes, std::vector<WPARAM>{MCI_NOTIFY_ABORTED});
     EXPECT_TRUE(g_resumes.empty());
     EXPECT_EQ(cd::State().endMs, 3000u);
+    EXPECT_EQ(cd::State().mode, cd::Mode::Playing);
+}
+
+TEST_F(CDMusicTest, EachPlayClosesTheDeviceOfTheOneBefore)
+{
+    for (std::uint8_t track : {1, 2, 3, 1, 2}) {
+        ASSERT_EQ(CDMusicPlay(window_, track, 0), 0u) << int(track);
+        EXPECT_EQ(cd::State().openDevices, 1) << int(track);
+    }
+    EXPECT_EQ(cd::State().endMs, 3000u);  // the last play, track 2, ends where 3 starts
+    // A play that fails after its open leaves nothing open, and the play
+    // after it opens one device again.
+    EXPECT_EQ(CDMusicPlay(window_, 255, 0), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(cd::State().openDevices, 0);
+    ASSERT_EQ(CDMusicPlay(window_, 3, 0), 0u);
+    EXPECT_EQ(cd::State().openDevices, 1);
+    // The stop closes the one device left.
+    EXPECT_EQ(CDMusicStop(window_), 0u);
+    EXPECT_EQ(cd::State().openDevices, 0);
+    EXPECT_EQ(cd::State().mode, cd::Mode::Stopped);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/KrCallJournal.h"
@@ -82,6 +83,9 @@ protected:
     {
         if (IsWindow(window)) DestroyWindow(window);
         ReleaseCapture();
+        krHostReleaseButton(0);
+        krHostReleaseButton(1);
+        krHostButtonsSeen();
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
         UnregisterClassA("MainTest", nullptr);
@@ -145,12 +149,42 @@ TEST_F(MainHandlers, TheMouseStaysCapturedUntilBothButtonsAreUp)
     EXPECT_EQ(GetCapture(), window);
     EXPECT_EQ(krHostLeftButton(), 1);
     EXPECT_EQ(krHostRightButton(), 1);
+    krHostButtonsSeen();  // a pass saw both presses
     call(window, WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(krHostLeftButton(), 0);
     EXPECT_EQ(GetCapture(), window);
     call(window, WM_RBUTTONUP, 0, 0);
     EXPECT_EQ(krHostRightButton(), 0);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A quick click: press and release both before the next pass. The pass
+// still sees the button down, and it is up once that pass is done; the
+// capture ends with the release all the same.
+TEST_F(MainHandlers, AClickReleasedBeforeThePassIsSeenByThatPass)
+{
+    const std::pair<UINT, UINT> clicks[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP}, {WM_RBUTTONDOWN, WM_RBUTTONUP}};
+    for (const auto& [down, up] : clicks) {
+        call(window, down, 0, 0);
+        call(window, up, 0, 0);
+        EXPECT_EQ(GetCapture(), nullptr) << down;
+        EXPECT_EQ(krHostLeftButton() + krHostRightButton(), 1) << down;
+        krHostButtonsSeen();
+        EXPECT_EQ(krHostLeftButton() + krHostRightButton(), 0) << down;
+    }
+    // Both pressed, both released before a pass: the capture ends with
+    // the second release although both flags still wait for the pass.
+    call(window, WM_LBUTTONDOWN, 0, 0);
+    call(window, WM_RBUTTONDOWN, 0, 0);
+    call(window, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), window);
+    call(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(krHostLeftButton(), 1);
+    EXPECT_EQ(krHostRightButton(), 1);
+    krHostButtonsSeen();
+    EXPECT_EQ(krHostLeftButton(), 0);
+    EXPECT_EQ(krHostRightButton(), 0);
 }
 
 TEST_F(MainHandlers, OnlyTheListedSystemCommandsReachTheDefaultProcedure)

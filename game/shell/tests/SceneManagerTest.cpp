@@ -32,13 +32,14 @@
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/QVMenu.h"
+#include "game/shell/QVSelector.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
-#include "game/shell/SaveGame.h"
 #include "game/shell/Rorivire.h"
+#include "game/shell/SaveGame.h"
+#include "game/shell/SettingStorage.h"
 #include "game/shell/tests/RorivireTestSupport.h"
 #include "game/shell/tests/TitleFixture.h"
-#include "game/shell/SettingStorage.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -140,6 +141,35 @@ TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelSe
     EXPECT_EQ(GEM::Services().currentGameLevel(), 3);
     // The playable levels the level map checks are GlobalProps' count.
     EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), kLevels);
+}
+
+// The objects of the scripts' mouse traps become the selector's while the
+// scene manager offers it; once it is gone, reading registers nothing.
+TEST_F(SceneManagerTest, ScriptMouseTrapsMakeTheirObjectsSelectable)
+{
+    std::FILE* file = std::fopen("hatch.gem", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("WHEN MOUSECLICK hatch01 DEFINE R 1\nWHEN MOUSEAPPLY key lid DEFINE A 1\n", file);
+    std::fclose(file);
+    const auto names = [] {
+        std::vector<std::string> out;
+        if (const LList<QVSelectable*>* list = Selector.GetList())
+            for (auto* cell = list->GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+                out.push_back(cell->GetItem()->name);
+        return out;
+    };
+    Selector.Clear();
+    ASSERT_NE(GEM::Services().registerSelectable, nullptr);
+    EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "hatch.gem"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"lid", "hatch01"}));  // the newest first
+    EXPECT_EQ(Selector.GetCount(), 2);
+    Selector.Clear();
+
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(GEM::Services().registerSelectable, nullptr);
+    EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "hatch.gem"));
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(SceneManagerTest, TheBootSceneClassMakesASceneManager)

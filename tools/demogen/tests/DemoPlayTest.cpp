@@ -54,6 +54,9 @@ constexpr int NewGameY = 176;
 // What the play saw, filled by the eye that the script engine asks once
 // per game-logic pass (its calendar service).
 struct Play {
+    // How long the click on "New Game" holds the button down; 0 releases
+    // it at the moment it is pressed, so both come between two passes.
+    int holdMs = 300;
     std::vector<int> levels;  // the current level, each time it changes
     bool clickQueued = false;
     std::int64_t clickAt = 0;
@@ -79,7 +82,7 @@ long long WatchThePlay()
             platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
             p.clickAt = now + 400;
             platform::headless::QueueMouseButton(0, true, p.clickAt);
-            platform::headless::QueueMouseButton(0, false, p.clickAt + 300);
+            platform::headless::QueueMouseButton(0, false, p.clickAt + p.holdMs);
             p.clickQueued = true;
         } else if (p.clickQueued && now < p.clickAt) {
             p.rollOver = frames.back().image;
@@ -207,6 +210,29 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     ExpectGolden(g_play.rollOver, "level1-new-game");
     ExpectGolden(g_play.level2, "level2-first");
     VxFwEnd();
+}
+
+// A quick click, as a player clicks: press and release arrive together
+// between two passes, and the menu still takes it.
+TEST(DemoPlay, AQuickClickOnNewGameStartsLevelTwo)
+{
+    demotest::DemoRootBoot boot("demoquick");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_play = Play{};
+    g_play.holdMs = 0;
+    GEM::GameServices watch{};
+    watch.calendarSeconds = WatchThePlay;
+    GEM::SetGameServices(&watch);
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    GEM::SetGameServices(nullptr);
+    const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_TRUE(g_play.clickQueued) << "the menu never opened";
+    EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(g_play.done) << "level 2 never drew a frame";
 }
 
 }  // namespace
