@@ -747,8 +747,9 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     // key; forced to the back it lies behind everything drawn.
     c->forced_depth = s.force_front ? 0 : s.force_back ? 0xFFFE : -1;
     if (s.force_front) c->depth_test = SR_ALWAYS;
-    // Opacity is the product of the primitive's and the surface's.
-    const float opacity = std::clamp(p.opacity * s.opacity, 0.0f, 1.0f);
+    // The engine sends a material's opacity to both the primitive and the
+    // surface part; blending uses it once, from the primitive.
+    const float opacity = std::clamp(p.opacity, 0.0f, 1.0f);
     c->alpha = static_cast<int>(std::lround(opacity * 256.0f));
     switch (p.blend_mode) {
     case VX_TOKEN_COMPOSITING:

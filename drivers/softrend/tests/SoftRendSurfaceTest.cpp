@@ -252,14 +252,38 @@ TEST_F(SoftRendSurface, BlendedFacesDrawBackToFront)
     EXPECT_EQ(far_only.g, 0);
 }
 
-// The opacity is the product of the primitive's and the surface's: a
-// material of opacity 128 sends one half to each, a quarter in all.
-TEST_F(SoftRendSurface, OpacityIsTheProductOfBothParts)
+// A material's opacity reaches the renderer as the primitive's and as the
+// surface's; red of opacity o over green is drawn at o / 255 once. Blending
+// works on eight-bit channels in 256ths: o / 255 is 64, 129 or 193 of them,
+// so red is 63, 128 or 192 and green 191, 126 or 62 before packing.
+struct OpacityCase {
+    const char* name;
+    vx_uint8 type;
+    vx_uint8 opacity;
+    vx_uint32 pixel;
+};
+
+class SoftRendOpacity : public SoftRendScene, public ::testing::WithParamInterface<OpacityCase> {
+protected:
+    void SetUp() override { Open(GetParam().type); }
+};
+
+TEST_P(SoftRendOpacity, RedOverGreenAtTheMaterialsOpacity)
 {
-    RenderAlone(Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {Material("m", 0xFFFFFF, 0, 128)})));
-    const Rgb c = Of565(Pixel(16, 12));
-    EXPECT_NEAR(c.r, 64, 8);
+    Place(Quads("green", {Rect(-4, -4, 4, 4, -20)}, {Material("green", 0x00FF00)}));
+    Place(Quads("red", {Rect(-2, -2, 2, 2, -10)}, {Material("red", 0xFF0000, 0, GetParam().opacity)}));
+    Render();
+    EXPECT_EQ(Pixel(16, 12), GetParam().pixel) << std::hex << Pixel(16, 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Opacities, SoftRendOpacity,
+                         ::testing::Values(OpacityCase{"rgb565_64", VX_PMT_RGB_565, 64, 0x3DE0},
+                                           OpacityCase{"rgb565_128", VX_PMT_RGB_565, 128, 0x83E0},
+                                           OpacityCase{"rgb565_192", VX_PMT_RGB_565, 192, 0xC1E0},
+                                           OpacityCase{"rgb555_64", VX_PMT_RGB_555, 64, 0x1EE0},
+                                           OpacityCase{"rgb555_128", VX_PMT_RGB_555, 128, 0x41E0},
+                                           OpacityCase{"rgb555_192", VX_PMT_RGB_555, 192, 0x60E0}),
+                         [](const ::testing::TestParamInfo<OpacityCase>& i) { return std::string(i.param.name); });
 
 // Textures are read when drawn: swapping a map's pixels shows at the next
 // frame without any update.
