@@ -297,3 +297,66 @@ TEST_F(SoftRend, TwoSidedFacesAreLitOnTheirBacks)
 }
 
 }  // namespace
+
+namespace {
+
+// Each render style draws its kind of a model of two small squares in
+// opposite corners of its bounds (x and y -3 to 3, z -12 to -8): the
+// squares' faces, corners or outlines, or the faces, corners or outline
+// of the bounding box. The box's sides, seen edge-on, add nothing.
+struct StyleCase {
+    const char* name;
+    vx_uint8 style;
+    std::vector<std::string> picture;  // pixels 12..20 across, 8..16 down
+};
+
+class SoftRendStyle : public SoftRendScene, public ::testing::WithParamInterface<StyleCase> {
+protected:
+    void SetUp() override { Open(VX_PMT_RGB_565); }
+};
+
+TEST_P(SoftRendStyle, DrawsItsKind)
+{
+    vx_material* m = Material("m", 0xFFFFFF);
+    vx_actor* a = Place(Quads("two", {Rect(-3, -3, -1, -1, -8), Rect(1, 1, 3, 3, -12)}, {m}));
+    a->render_style = GetParam().style;
+    Render();
+    EXPECT_EQ(Table(12, 8, 20, 16), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, SoftRendStyle,
+                         ::testing::Values(StyleCase{"default",
+                                                     VX_RSTYLE_DEFAULT,
+                                                     {".........", ".....##..", ".....##..", ".........", ".........",
+                                                      ".##......", ".##......", ".........", "........."}},
+                                           StyleCase{"none",
+                                                     VX_RSTYLE_NONE,
+                                                     {".........", ".........", ".........", ".........", ".........",
+                                                      ".........", ".........", ".........", "........."}},
+                                           StyleCase{"points",
+                                                     VX_RSTYLE_POINTS,
+                                                     {".........", ".....#.#.", ".........", ".....#.#.", ".........",
+                                                      ".#.#.....", ".........", ".#.#.....", "........."}},
+                                           StyleCase{"edges",
+                                                     VX_RSTYLE_EDGES,
+                                                     {".........", ".....###.", ".....#.#.", ".....###.", ".........",
+                                                      ".###.....", ".#.#.....", ".###.....", "........."}},
+                                           StyleCase{"faces",
+                                                     VX_RSTYLE_FACES,
+                                                     {".........", ".....##..", ".....##..", ".........", ".........",
+                                                      ".##......", ".##......", ".........", "........."}},
+                                           StyleCase{"bounding_points",
+                                                     VX_RSTYLE_BOUNDING_POINTS,
+                                                     {".........", ".#.....#.", ".........", ".........", ".........",
+                                                      ".........", ".........", ".#.....#.", "........."}},
+                                           StyleCase{"bounding_edges",
+                                                     VX_RSTYLE_BOUNDING_EDGES,
+                                                     {".........", ".#######.", ".#.....#.", ".#.....#.", ".#.....#.",
+                                                      ".#.....#.", ".#.....#.", ".#######.", "........."}},
+                                           StyleCase{"bounding_faces",
+                                                     VX_RSTYLE_BOUNDING_FACES,
+                                                     {".........", ".######..", ".######..", ".######..", ".######..",
+                                                      ".######..", ".######..", ".........", "........."}}),
+                         [](const ::testing::TestParamInfo<StyleCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
