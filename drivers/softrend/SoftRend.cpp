@@ -668,17 +668,20 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     const Primitive& p = parts.prim;
     const Surface& s = parts.surf;
     *c = SrContext{};
-    c->colour = PixelStart(cb);
+    // Each buffer is addressed from its own pixel (0, 0): a colour buffer
+    // that is a sub-rectangle of a larger pixelmap starts part-way along
+    // its rows, while the depth buffer matched to it starts at its own.
+    c->colour = PixelStart(cb) + static_cast<std::ptrdiff_t>(cb->base_x) * VxPixelmapTypeInfo(cb->type)->bytes;
     c->colour_pitch = cb->row_bytes;
     c->colour_type = cb->type;
-    c->width = cb->base_x + cb->width;
+    c->width = cb->width;
     c->height = cb->height;
     const vx_pixelmap* db = r->state.depth_buffer;
     c->depth = nullptr;
     if (db && db->pixels && db->type == VX_PMT_DEPTH_16 && !(db->flags & VX_PMF_NO_ACCESS)) {
-        c->depth = reinterpret_cast<std::uint16_t*>(PixelStart(db));
+        c->depth = reinterpret_cast<std::uint16_t*>(PixelStart(db)) + db->base_x;
         c->depth_pitch = db->row_bytes;
-        c->width = std::min(c->width, db->base_x + static_cast<int>(db->width));
+        c->width = std::min(c->width, static_cast<int>(db->width));
         c->height = std::min(c->height, static_cast<int>(db->height));
     }
     if (cb->type == VX_PMT_INDEX_8) {
@@ -852,7 +855,9 @@ Screen ScreenOf(const Renderer* r)
     if (!cb) return s;
     s.hw = static_cast<float>(cb->width / 2);
     s.hh = static_cast<float>(cb->height / 2);
-    s.cx = static_cast<float>(cb->width / 2 + cb->base_x) + 0.5f;
+    // The engine's screen mapping counts x from the first column of the
+    // pixel rows; drawing counts it from the buffer's own first column.
+    s.cx = static_cast<float>(cb->width / 2) + 0.5f;
     s.cy = static_cast<float>(cb->height / 2) + 0.5f;
     return s;
 }

@@ -360,3 +360,63 @@ INSTANTIATE_TEST_SUITE_P(Styles, SoftRendStyle,
                          [](const ::testing::TestParamInfo<StyleCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A colour buffer that is a sub-rectangle of a larger pixelmap, with the
+// depth buffer matched to it, shows the picture a whole buffer of its size
+// shows, reports the same rectangle, and leaves the rest of the larger
+// pixelmap alone. The picture: a quad filling the view behind a nearer
+// one that is drawn first, so that the depth buffer decides.
+TEST_F(SoftRend, SubRectangleColourBufferDrawsAsAWholeOne)
+{
+    Place(Quads("back", {Rect(-20, -20, 20, 20, -50)}, {Material("back", 0x0000FF)}));
+    Place(Quads("front", {Rect(-5, -3, 9, 6, -10)}, {Material("front", 0xFF0000)}));
+    g_rect.clear();
+    VxZbSetRenderBoundsCallback(OnBounds);
+    Render();
+    const std::vector<vx_int32> whole_rect = g_rect;
+    // The back quad fills the view; the front one covers its middle.
+    ASSERT_EQ(Table(0, 0, width - 1, height - 1, {{P565(0x0000FF), 'b'}, {P565(0xFF0000), 'f'}})[12],
+              "bbbbbbbbbbbffffffffffffffbbbbbbb");
+
+    constexpr vx_uint16 kOutside = 0x1234;
+    const struct {
+        int x, y;
+    } offsets[] = {{0, 0}, {16, 0}, {5, 3}, {32, 16}};
+    for (const auto& o : offsets) {
+        vx_pixelmap* parent = VxPixelmapAllocate(VX_PMT_RGB_565, 2 * width, 2 * height, nullptr, 0);
+        ASSERT_NE(parent, nullptr);
+        VxPixelmapFill(parent, kOutside);
+        vx_pixelmap* sub = nullptr;
+        const vx_rectangle r = {o.x, o.y, width, height};
+        ASSERT_EQ(parent->dispatch->allocateSub(parent, &sub, &r), VX_OK);
+        sub->origin_x = colour->origin_x;
+        sub->origin_y = colour->origin_y;
+        vx_pixelmap* sub_depth = VxPixelmapMatch(sub, VX_PMMATCH_DEPTH_16);
+        ASSERT_NE(sub_depth, nullptr);
+        VxPixelmapFill(sub, 0);
+        VxPixelmapFill(sub_depth, 0xFFFF);
+        g_rect.clear();
+        ASSERT_EQ(VxZbSceneRender(world, camera, sub, sub_depth), VX_OK);
+        EXPECT_EQ(g_rect, whole_rect) << o.x << "," << o.y;
+        int differ = 0, outside_changed = 0;
+        for (int y = 0; y < parent->height; ++y)
+            for (int x = 0; x < parent->width; ++x) {
+                const vx_uint32 p = VxPixelmapPixelQuery(parent, x, y);
+                const bool inside = x >= o.x && x < o.x + width && y >= o.y && y < o.y + height;
+                if (inside)
+                    differ += p != Pixel(x - o.x, y - o.y);
+                else
+                    outside_changed += p != kOutside;
+            }
+        EXPECT_EQ(differ, 0) << o.x << "," << o.y;
+        EXPECT_EQ(outside_changed, 0) << o.x << "," << o.y;
+        VxPixelmapFree(sub_depth);
+        VxPixelmapFree(sub);
+        VxPixelmapFree(parent);
+    }
+    VxZbSetRenderBoundsCallback(nullptr);
+}
+
+}  // namespace
