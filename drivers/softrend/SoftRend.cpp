@@ -124,6 +124,10 @@ struct State {
     vx_token divert = VX_TOKEN_NONE;
     vx_order_table* order_table = nullptr;
     vx_primitive_heap* heap = nullptr;
+    // Told of each primitive put into an order table, with the engine's
+    // three words; cleared when a scene starts.
+    vx_primitive_insert_cbfn insert = nullptr;
+    void* insert_args[3] = {};
     bool bounds_enabled = false;
 };
 
@@ -143,6 +147,8 @@ void CopyParts(State* to, const State& from, vx_uint32 mask)
         to->divert = from.divert;
         to->order_table = from.order_table;
         to->heap = from.heap;
+        to->insert = from.insert;
+        std::copy(std::begin(from.insert_args), std::end(from.insert_args), to->insert_args);
     }
     if (mask & kMaskEnable) to->bounds_enabled = from.bounds_enabled;
 }
@@ -365,10 +371,18 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
         if (t == VX_TOKEN_DIVERT_T) s.divert = v.t;
         if (t == VX_TOKEN_V1ORDER_TABLE_P) s.order_table = static_cast<vx_order_table*>(v.p);
         if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) {
-            // Set when a scene starts: what was diverted before is drawn.
+            // Set when a scene starts: what was diverted before is drawn,
+            // and the engine names the insert callback again for each
+            // model while it has one.
             s.heap = static_cast<vx_primitive_heap*>(v.p);
             r->pool_used = 0;
+            s.insert = nullptr;
+            std::fill(std::begin(s.insert_args), std::end(s.insert_args), nullptr);
         }
+        if (t == VX_TOKEN_V1INSERT_FUNCTION_P) s.insert = reinterpret_cast<vx_primitive_insert_cbfn>(v.p);
+        if (t == VX_TOKEN_V1INSERT_ARG1_P) s.insert_args[0] = v.p;
+        if (t == VX_TOKEN_V1INSERT_ARG2_P) s.insert_args[1] = v.p;
+        if (t == VX_TOKEN_V1INSERT_ARG3_P) s.insert_args[2] = v.p;
         break;
     case VX_TOKEN_ENABLE:
         if (t == VX_TOKEN_BOUNDS_B) s.bounds_enabled = Bool(v);
@@ -939,6 +953,7 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     const int index = place < static_cast<float>(table->size) ? static_cast<int>(place) : table->size - 1;
     prim->next = table->buckets[index];
     table->buckets[index] = prim;
+    if (st.insert) st.insert(prim, st.insert_args[0], st.insert_args[1], st.insert_args[2]);
     return true;
 }
 

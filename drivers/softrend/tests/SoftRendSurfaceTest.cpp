@@ -453,3 +453,58 @@ TEST_F(SoftRendSurface, LinearMapInterpolationRamps)
 }
 
 }  // namespace
+
+namespace {
+
+// Every primitive the z-sort puts into an order table is handed to the
+// insert callback with the actor, model and material being drawn; once
+// the callback is cleared, the next scene calls nothing.
+struct Inserted {
+    void* primitive;
+    void* actor;
+    void* model;
+    void* material;
+};
+std::vector<Inserted> g_inserted;
+void OnInsert(void* primitive, void* actor, void* model, void* material)
+{
+    g_inserted.push_back({primitive, actor, model, material});
+}
+
+TEST_F(SoftRendSurface, ZSortHandsEachInsertedPrimitiveToTheCallback)
+{
+    std::vector<unsigned char> heap(1 << 16);
+    ASSERT_EQ(VxZsBegin(0, heap.data(), static_cast<vx_uint32>(heap.size())), VX_OK);
+    vx_material* m = Material("m", 0xFF0000);
+    vx_model* q = Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m});
+    vx_actor* a = Place(q);
+    a->material = m;
+    const unsigned char* const start = heap.data();
+    const unsigned char* const end = start + heap.size();
+    for (const vx_primitive_insert_cbfn callback : {OnInsert, static_cast<vx_primitive_insert_cbfn>(nullptr)}) {
+        Clear();
+        g_inserted.clear();
+        VxZsPrimitiveCallbackSet(callback);
+        ASSERT_EQ(VxZsSceneRenderBegin(world, camera, colour), VX_OK);
+        VxZsSceneRenderAdd(a);
+        VxZbSceneRenderEnd();
+        EXPECT_EQ(Pixel(16, 12), P565(0xFF0000));
+        if (!callback) {
+            EXPECT_TRUE(g_inserted.empty());
+            continue;
+        }
+        // The quad's two triangles, each a primitive of the engine's heap.
+        ASSERT_EQ(g_inserted.size(), 2u);
+        EXPECT_NE(g_inserted[0].primitive, g_inserted[1].primitive);
+        for (const Inserted& i : g_inserted) {
+            const auto* p = static_cast<const unsigned char*>(i.primitive);
+            EXPECT_TRUE(p >= start && p < end);
+            EXPECT_EQ(i.actor, a);
+            EXPECT_EQ(i.model, q);
+            EXPECT_EQ(i.material, m);
+        }
+    }
+    VxZsEnd();
+}
+
+}  // namespace
