@@ -124,6 +124,10 @@ struct State {
     vx_token divert = VX_TOKEN_NONE;
     vx_order_table* order_table = nullptr;
     vx_primitive_heap* heap = nullptr;
+    // Told of each primitive put into an order table, with the engine's
+    // three words; cleared when a scene starts.
+    vx_primitive_insert_cbfn insert = nullptr;
+    void* insert_args[3] = {};
     bool bounds_enabled = false;
 };
 
@@ -143,6 +147,8 @@ void CopyParts(State* to, const State& from, vx_uint32 mask)
         to->divert = from.divert;
         to->order_table = from.order_table;
         to->heap = from.heap;
+        to->insert = from.insert;
+        std::copy(std::begin(from.insert_args), std::end(from.insert_args), to->insert_args);
     }
     if (mask & kMaskEnable) to->bounds_enabled = from.bounds_enabled;
 }
@@ -365,10 +371,18 @@ vx_error SetOne(Renderer* r, vx_token part, vx_int32 index, vx_token t, vx_value
         if (t == VX_TOKEN_DIVERT_T) s.divert = v.t;
         if (t == VX_TOKEN_V1ORDER_TABLE_P) s.order_table = static_cast<vx_order_table*>(v.p);
         if (t == VX_TOKEN_V1PRIMITIVE_HEAP_P) {
-            // Set when a scene starts: what was diverted before is drawn.
+            // Set when a scene starts: what was diverted before is drawn,
+            // and the engine names the insert callback again for each
+            // model while it has one.
             s.heap = static_cast<vx_primitive_heap*>(v.p);
             r->pool_used = 0;
+            s.insert = nullptr;
+            std::fill(std::begin(s.insert_args), std::end(s.insert_args), nullptr);
         }
+        if (t == VX_TOKEN_V1INSERT_FUNCTION_P) s.insert = reinterpret_cast<vx_primitive_insert_cbfn>(v.p);
+        if (t == VX_TOKEN_V1INSERT_ARG1_P) s.insert_args[0] = v.p;
+        if (t == VX_TOKEN_V1INSERT_ARG2_P) s.insert_args[1] = v.p;
+        if (t == VX_TOKEN_V1INSERT_ARG3_P) s.insert_args[2] = v.p;
         break;
     case VX_TOKEN_ENABLE:
         if (t == VX_TOKEN_BOUNDS_B) s.bounds_enabled = Bool(v);
@@ -668,17 +682,20 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     const Primitive& p = parts.prim;
     const Surface& s = parts.surf;
     *c = SrContext{};
-    c->colour = PixelStart(cb);
+    // Each buffer is addressed from its own pixel (0, 0): a colour buffer
+    // that is a sub-rectangle of a larger pixelmap starts part-way along
+    // its rows, while the depth buffer matched to it starts at its own.
+    c->colour = PixelStart(cb) + static_cast<std::ptrdiff_t>(cb->base_x) * VxPixelmapTypeInfo(cb->type)->bytes;
     c->colour_pitch = cb->row_bytes;
     c->colour_type = cb->type;
-    c->width = cb->base_x + cb->width;
+    c->width = cb->width;
     c->height = cb->height;
     const vx_pixelmap* db = r->state.depth_buffer;
     c->depth = nullptr;
     if (db && db->pixels && db->type == VX_PMT_DEPTH_16 && !(db->flags & VX_PMF_NO_ACCESS)) {
-        c->depth = reinterpret_cast<std::uint16_t*>(PixelStart(db));
+        c->depth = reinterpret_cast<std::uint16_t*>(PixelStart(db)) + db->base_x;
         c->depth_pitch = db->row_bytes;
-        c->width = std::min(c->width, db->base_x + static_cast<int>(db->width));
+        c->width = std::min(c->width, static_cast<int>(db->width));
         c->height = std::min(c->height, static_cast<int>(db->height));
     }
     if (cb->type == VX_PMT_INDEX_8) {
@@ -747,8 +764,9 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     // key; forced to the back it lies behind everything drawn.
     c->forced_depth = s.force_front ? 0 : s.force_back ? 0xFFFE : -1;
     if (s.force_front) c->depth_test = SR_ALWAYS;
-    // Opacity is the product of the primitive's and the surface's.
-    const float opacity = std::clamp(p.opacity * s.opacity, 0.0f, 1.0f);
+    // The engine sends a material's opacity to both the primitive and the
+    // surface part; blending uses it once, from the primitive.
+    const float opacity = std::clamp(p.opacity, 0.0f, 1.0f);
     c->alpha = static_cast<int>(std::lround(opacity * 256.0f));
     switch (p.blend_mode) {
     case VX_TOKEN_COMPOSITING:
@@ -851,7 +869,9 @@ Screen ScreenOf(const Renderer* r)
     if (!cb) return s;
     s.hw = static_cast<float>(cb->width / 2);
     s.hh = static_cast<float>(cb->height / 2);
-    s.cx = static_cast<float>(cb->width / 2 + cb->base_x) + 0.5f;
+    // The engine's screen mapping counts x from the first column of the
+    // pixel rows; drawing counts it from the buffer's own first column.
+    s.cx = static_cast<float>(cb->width / 2) + 0.5f;
     s.cy = static_cast<float>(cb->height / 2) + 0.5f;
     return s;
 }
@@ -933,6 +953,7 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
     const int index = place < static_cast<float>(table->size) ? static_cast<int>(place) : table->size - 1;
     prim->next = table->buckets[index];
     table->buckets[index] = prim;
+    if (st.insert) st.insert(prim, st.insert_args[0], st.insert_args[1], st.insert_args[2]);
     return true;
 }
 

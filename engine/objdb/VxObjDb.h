@@ -45,7 +45,6 @@ constexpr int VX_CAMERA_PATH_DEPTH = 16;
 using vx_render_bounds_cbfn = void (*)(vx_actor* actor, vx_model* model, vx_material* material,
                                        vx_order_table* order_table, vx_uint8 style, vx_matrix4* model_to_screen,
                                        vx_int32 rect[4]);
-using vx_primitive_insert_cbfn = void (*)(void* primitive, void* arg1, void* arg2, void* arg3);
 
 struct vx_objdb_state {
     bool active;

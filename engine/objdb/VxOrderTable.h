@@ -43,6 +43,10 @@ struct vx_primitive_heap {
 static_assert(offsetof(vx_primitive_heap, size) == sizeof(void*));
 static_assert(offsetof(vx_primitive_heap, current) == 2 * sizeof(void*));
 
+// Called by the renderer with each primitive it puts into an order table
+// and the three words the engine gave it for the model being drawn.
+using vx_primitive_insert_cbfn = void (*)(void* primitive, void* arg1, void* arg2, void* arg3);
+
 // Order-table flags.
 constexpr vx_uint32 VX_OTF_RANGE_EVERY_MODEL = 0x1;
 constexpr vx_uint32 VX_OTF_RANGE_ONE_MODEL = 0x2;

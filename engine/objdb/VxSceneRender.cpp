@@ -189,14 +189,23 @@ vx_prepared_model* Box(const vx_bounds& b)
     };
     static const int kCorners[8][3] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
                                        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    // The box's twelve edges, numbered 1 to 12 (the rings of corners 0-3
+    // and 4-7, then the four edges joining them), for each face's sides
+    // 0-1, 1-2 and 2-0; a face's diagonal is 0, not drawn.
+    static const vx_uint16 kEdges[12][3] = {
+        {1, 2, 0},  {0, 3, 4},  {9, 5, 0},  {0, 10, 1}, {10, 6, 0}, {0, 11, 2},
+        {11, 7, 0}, {0, 12, 3}, {12, 8, 0}, {0, 9, 4},  {8, 7, 0},  {0, 6, 5},
+    };
     BoxModel& x = g_box;
     for (int i = 0; i < 8; ++i)
         for (int k = 0; k < 3; ++k)
             x.vertices[i].p.v[k] = kCorners[i][k] ? b.max.v[k] : b.min.v[k];
     for (int i = 0; i < 12; ++i) {
         vx_prepared_face& f = x.faces[i];
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             f.vertices[c] = kFaces[i][c];
+            f.edges[c] = kEdges[i][c];
+        }
         vx_vector4 plane;
         VxPlaneEquation(&plane, &x.vertices[f.vertices[0]].p, &x.vertices[f.vertices[1]].p,
                         &x.vertices[f.vertices[2]].p);
@@ -208,6 +217,7 @@ vx_prepared_model* Box(const vx_bounds& b)
     x.group.vertices = x.vertices;
     x.group.nfaces = 12;
     x.group.nvertices = 8;
+    x.group.nedges = 13;
     x.model = vx_prepared_model{sizeof(BoxModel), 1, &x.group};
     return &x.model;
 }

@@ -252,14 +252,38 @@ TEST_F(SoftRendSurface, BlendedFacesDrawBackToFront)
     EXPECT_EQ(far_only.g, 0);
 }
 
-// The opacity is the product of the primitive's and the surface's: a
-// material of opacity 128 sends one half to each, a quarter in all.
-TEST_F(SoftRendSurface, OpacityIsTheProductOfBothParts)
+// A material's opacity reaches the renderer as the primitive's and as the
+// surface's; red of opacity o over green is drawn at o / 255 once. Blending
+// works on eight-bit channels in 256ths: o / 255 is 64, 129 or 193 of them,
+// so red is 63, 128 or 192 and green 191, 126 or 62 before packing.
+struct OpacityCase {
+    const char* name;
+    vx_uint8 type;
+    vx_uint8 opacity;
+    vx_uint32 pixel;
+};
+
+class SoftRendOpacity : public SoftRendScene, public ::testing::WithParamInterface<OpacityCase> {
+protected:
+    void SetUp() override { Open(GetParam().type); }
+};
+
+TEST_P(SoftRendOpacity, RedOverGreenAtTheMaterialsOpacity)
 {
-    RenderAlone(Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {Material("m", 0xFFFFFF, 0, 128)})));
-    const Rgb c = Of565(Pixel(16, 12));
-    EXPECT_NEAR(c.r, 64, 8);
+    Place(Quads("green", {Rect(-4, -4, 4, 4, -20)}, {Material("green", 0x00FF00)}));
+    Place(Quads("red", {Rect(-2, -2, 2, 2, -10)}, {Material("red", 0xFF0000, 0, GetParam().opacity)}));
+    Render();
+    EXPECT_EQ(Pixel(16, 12), GetParam().pixel) << std::hex << Pixel(16, 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Opacities, SoftRendOpacity,
+                         ::testing::Values(OpacityCase{"rgb565_64", VX_PMT_RGB_565, 64, 0x3DE0},
+                                           OpacityCase{"rgb565_128", VX_PMT_RGB_565, 128, 0x83E0},
+                                           OpacityCase{"rgb565_192", VX_PMT_RGB_565, 192, 0xC1E0},
+                                           OpacityCase{"rgb555_64", VX_PMT_RGB_555, 64, 0x1EE0},
+                                           OpacityCase{"rgb555_128", VX_PMT_RGB_555, 128, 0x41E0},
+                                           OpacityCase{"rgb555_192", VX_PMT_RGB_555, 192, 0x60E0}),
+                         [](const ::testing::TestParamInfo<OpacityCase>& i) { return std::string(i.param.name); });
 
 // Textures are read when drawn: swapping a map's pixels shows at the next
 // frame without any update.
@@ -426,6 +450,61 @@ TEST_F(SoftRendSurface, LinearMapInterpolationRamps)
     EXPECT_EQ(Pixel(15, 12) >> 11, static_cast<vx_uint32>(127 >> 3));
     for (int i = 0; i < 7; ++i)
         EXPECT_LE(Pixel(12 + i, 12) >> 11, Pixel(13 + i, 12) >> 11) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Every primitive the z-sort puts into an order table is handed to the
+// insert callback with the actor, model and material being drawn; once
+// the callback is cleared, the next scene calls nothing.
+struct Inserted {
+    void* primitive;
+    void* actor;
+    void* model;
+    void* material;
+};
+std::vector<Inserted> g_inserted;
+void OnInsert(void* primitive, void* actor, void* model, void* material)
+{
+    g_inserted.push_back({primitive, actor, model, material});
+}
+
+TEST_F(SoftRendSurface, ZSortHandsEachInsertedPrimitiveToTheCallback)
+{
+    std::vector<unsigned char> heap(1 << 16);
+    ASSERT_EQ(VxZsBegin(0, heap.data(), static_cast<vx_uint32>(heap.size())), VX_OK);
+    vx_material* m = Material("m", 0xFF0000);
+    vx_model* q = Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m});
+    vx_actor* a = Place(q);
+    a->material = m;
+    const unsigned char* const start = heap.data();
+    const unsigned char* const end = start + heap.size();
+    for (const vx_primitive_insert_cbfn callback : {OnInsert, static_cast<vx_primitive_insert_cbfn>(nullptr)}) {
+        Clear();
+        g_inserted.clear();
+        VxZsPrimitiveCallbackSet(callback);
+        ASSERT_EQ(VxZsSceneRenderBegin(world, camera, colour), VX_OK);
+        VxZsSceneRenderAdd(a);
+        VxZbSceneRenderEnd();
+        EXPECT_EQ(Pixel(16, 12), P565(0xFF0000));
+        if (!callback) {
+            EXPECT_TRUE(g_inserted.empty());
+            continue;
+        }
+        // The quad's two triangles, each a primitive of the engine's heap.
+        ASSERT_EQ(g_inserted.size(), 2u);
+        EXPECT_NE(g_inserted[0].primitive, g_inserted[1].primitive);
+        for (const Inserted& i : g_inserted) {
+            const auto* p = static_cast<const unsigned char*>(i.primitive);
+            EXPECT_TRUE(p >= start && p < end);
+            EXPECT_EQ(i.actor, a);
+            EXPECT_EQ(i.model, q);
+            EXPECT_EQ(i.material, m);
+        }
+    }
+    VxZsEnd();
 }
 
 }  // namespace

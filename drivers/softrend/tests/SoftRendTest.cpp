@@ -297,3 +297,126 @@ TEST_F(SoftRend, TwoSidedFacesAreLitOnTheirBacks)
 }
 
 }  // namespace
+
+namespace {
+
+// Each render style draws its kind of a model of two small squares in
+// opposite corners of its bounds (x and y -3 to 3, z -12 to -8): the
+// squares' faces, corners or outlines, or the faces, corners or outline
+// of the bounding box. The box's sides, seen edge-on, add nothing.
+struct StyleCase {
+    const char* name;
+    vx_uint8 style;
+    std::vector<std::string> picture;  // pixels 12..20 across, 8..16 down
+};
+
+class SoftRendStyle : public SoftRendScene, public ::testing::WithParamInterface<StyleCase> {
+protected:
+    void SetUp() override { Open(VX_PMT_RGB_565); }
+};
+
+TEST_P(SoftRendStyle, DrawsItsKind)
+{
+    vx_material* m = Material("m", 0xFFFFFF);
+    vx_actor* a = Place(Quads("two", {Rect(-3, -3, -1, -1, -8), Rect(1, 1, 3, 3, -12)}, {m}));
+    a->render_style = GetParam().style;
+    Render();
+    EXPECT_EQ(Table(12, 8, 20, 16), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, SoftRendStyle,
+                         ::testing::Values(StyleCase{"default",
+                                                     VX_RSTYLE_DEFAULT,
+                                                     {".........", ".....##..", ".....##..", ".........", ".........",
+                                                      ".##......", ".##......", ".........", "........."}},
+                                           StyleCase{"none",
+                                                     VX_RSTYLE_NONE,
+                                                     {".........", ".........", ".........", ".........", ".........",
+                                                      ".........", ".........", ".........", "........."}},
+                                           StyleCase{"points",
+                                                     VX_RSTYLE_POINTS,
+                                                     {".........", ".....#.#.", ".........", ".....#.#.", ".........",
+                                                      ".#.#.....", ".........", ".#.#.....", "........."}},
+                                           StyleCase{"edges",
+                                                     VX_RSTYLE_EDGES,
+                                                     {".........", ".....###.", ".....#.#.", ".....###.", ".........",
+                                                      ".###.....", ".#.#.....", ".###.....", "........."}},
+                                           StyleCase{"faces",
+                                                     VX_RSTYLE_FACES,
+                                                     {".........", ".....##..", ".....##..", ".........", ".........",
+                                                      ".##......", ".##......", ".........", "........."}},
+                                           StyleCase{"bounding_points",
+                                                     VX_RSTYLE_BOUNDING_POINTS,
+                                                     {".........", ".#.....#.", ".........", ".........", ".........",
+                                                      ".........", ".........", ".#.....#.", "........."}},
+                                           StyleCase{"bounding_edges",
+                                                     VX_RSTYLE_BOUNDING_EDGES,
+                                                     {".........", ".#######.", ".#.....#.", ".#.....#.", ".#.....#.",
+                                                      ".#.....#.", ".#.....#.", ".#######.", "........."}},
+                                           StyleCase{"bounding_faces",
+                                                     VX_RSTYLE_BOUNDING_FACES,
+                                                     {".........", ".######..", ".######..", ".######..", ".######..",
+                                                      ".######..", ".######..", ".........", "........."}}),
+                         [](const ::testing::TestParamInfo<StyleCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A colour buffer that is a sub-rectangle of a larger pixelmap, with the
+// depth buffer matched to it, shows the picture a whole buffer of its size
+// shows, reports the same rectangle, and leaves the rest of the larger
+// pixelmap alone. The picture: a quad filling the view behind a nearer
+// one that is drawn first, so that the depth buffer decides.
+TEST_F(SoftRend, SubRectangleColourBufferDrawsAsAWholeOne)
+{
+    Place(Quads("back", {Rect(-20, -20, 20, 20, -50)}, {Material("back", 0x0000FF)}));
+    Place(Quads("front", {Rect(-5, -3, 9, 6, -10)}, {Material("front", 0xFF0000)}));
+    g_rect.clear();
+    VxZbSetRenderBoundsCallback(OnBounds);
+    Render();
+    const std::vector<vx_int32> whole_rect = g_rect;
+    // The back quad fills the view; the front one covers its middle.
+    ASSERT_EQ(Table(0, 0, width - 1, height - 1, {{P565(0x0000FF), 'b'}, {P565(0xFF0000), 'f'}})[12],
+              "bbbbbbbbbbbffffffffffffffbbbbbbb");
+
+    constexpr vx_uint16 kOutside = 0x1234;
+    const struct {
+        int x, y;
+    } offsets[] = {{0, 0}, {16, 0}, {5, 3}, {32, 16}};
+    for (const auto& o : offsets) {
+        vx_pixelmap* parent = VxPixelmapAllocate(VX_PMT_RGB_565, 2 * width, 2 * height, nullptr, 0);
+        ASSERT_NE(parent, nullptr);
+        VxPixelmapFill(parent, kOutside);
+        vx_pixelmap* sub = nullptr;
+        const vx_rectangle r = {o.x, o.y, width, height};
+        ASSERT_EQ(parent->dispatch->allocateSub(parent, &sub, &r), VX_OK);
+        sub->origin_x = colour->origin_x;
+        sub->origin_y = colour->origin_y;
+        vx_pixelmap* sub_depth = VxPixelmapMatch(sub, VX_PMMATCH_DEPTH_16);
+        ASSERT_NE(sub_depth, nullptr);
+        VxPixelmapFill(sub, 0);
+        VxPixelmapFill(sub_depth, 0xFFFF);
+        g_rect.clear();
+        ASSERT_EQ(VxZbSceneRender(world, camera, sub, sub_depth), VX_OK);
+        EXPECT_EQ(g_rect, whole_rect) << o.x << "," << o.y;
+        int differ = 0, outside_changed = 0;
+        for (int y = 0; y < parent->height; ++y)
+            for (int x = 0; x < parent->width; ++x) {
+                const vx_uint32 p = VxPixelmapPixelQuery(parent, x, y);
+                const bool inside = x >= o.x && x < o.x + width && y >= o.y && y < o.y + height;
+                if (inside)
+                    differ += p != Pixel(x - o.x, y - o.y);
+                else
+                    outside_changed += p != kOutside;
+            }
+        EXPECT_EQ(differ, 0) << o.x << "," << o.y;
+        EXPECT_EQ(outside_changed, 0) << o.x << "," << o.y;
+        VxPixelmapFree(sub_depth);
+        VxPixelmapFree(sub);
+        VxPixelmapFree(parent);
+    }
+    VxZbSetRenderBoundsCallback(nullptr);
+}
+
+}  // namespace
