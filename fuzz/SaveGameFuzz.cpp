@@ -2,11 +2,11 @@
 // the game reads it (as text, so CR LF is a line end). The level table
 // holds "cave.map", whose scripts exist, so that a save naming it goes down
 // the whole level road, and the script engine's piece carries two
-// per-level stores. Reading must end (loaded or not)
-// without a hang or crash; a save that does not load must leave the game
-// as it was; a game that was loaded and written again must,
-// when that text loads, come back to the same text after a second round
-// (each reading reverses the scheduled entries).
+// per-level stores. Reading must end (loaded or not) without a hang or
+// crash; a save that does not load must leave the game as it was (but for
+// its error's text on screen); a game that was loaded and written again
+// must, when that text loads, come back to the same text after a second
+// round (each reading reverses the scheduled entries).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/SaveGame.h"
+#include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {
@@ -98,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Backpack.AddItem("lamp", 3);
     GameEngine.SetVariable(GEM::Global, "Before", 1.0f);
     devices.Put("before");
-    const std::string before = Write();
+    const std::string before = savetest::GameState();
     fuzz::WriteFile(fuzz::ScratchPath(SaveGameFileName), data, size);
     if (!LoadGameFromFile(SaveGameFileName)) {
-        if (Write() != before) fuzz::Broken("a save that did not load changed the game");
+        if (savetest::GameState() != before) fuzz::Broken("a save that did not load changed the game");
         return 0;
     }
     const std::string first = Write();
