@@ -2,14 +2,17 @@
 // the game reads it (as text, so CR LF is a line end). The level table
 // holds "cave.map", whose scripts exist, so that a save naming it goes down
 // the whole level road, and the script engine's piece carries two
-// per-level stores. Reading must end (loaded or not)
-// without a hang or crash; a game that was loaded and written again must,
-// when that text loads, come back to the same text after a second round
-// (each reading reverses the scheduled entries).
+// per-level stores. Reading must end (loaded or not) without a hang or
+// crash; a save that does not load must leave the game as it was (but for
+// its error's text on screen); a game that was loaded and written again
+// must, when that text loads, come back to the same text after a second
+// round (each reading reverses the scheduled entries).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
@@ -17,6 +20,7 @@
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
 #include "game/shell/SaveGame.h"
+#include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {
@@ -39,7 +43,16 @@ void WriteStores(std::ostream& out)
     devices.Write(out);
     creatures.Write(out);
 }
-bool ReadStores(std::istream& in) { return devices.Read(in) && creatures.Read(in); }
+// Into stores of its own, put in place only when the whole save has read.
+GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
+{
+    auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
+    if (!read->first.Read(in) || !read->second.Read(in)) return {};
+    return [read] {
+        devices.TakeFrom(read->first);
+        creatures.TakeFrom(read->second);
+    };
+}
 
 std::string Write()
 {
@@ -81,8 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     devices.Clear();
     creatures.Clear();
     currentLevel = 0;
+    // A game to load over: a save that does not load must leave it as it
+    // was.
+    Backpack.AddItem("lamp", 3);
+    GameEngine.SetVariable(GEM::Global, "Before", 1.0f);
+    devices.Put("before");
+    const std::string before = savetest::GameState();
     fuzz::WriteFile(fuzz::ScratchPath(SaveGameFileName), data, size);
-    if (!LoadGameFromFile(SaveGameFileName)) return 0;
+    if (!LoadGameFromFile(SaveGameFileName)) {
+        if (savetest::GameState() != before) fuzz::Broken("a save that did not load changed the game");
+        return 0;
+    }
     const std::string first = Write();
     // Words written back in quotes may read otherwise (a quote inside a
     // bare word); only texts that load again are compared.

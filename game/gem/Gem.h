@@ -17,6 +17,7 @@
 // GemScriptFile.h.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -73,6 +74,7 @@ public:
     class TransferInfo;
     class RangePollEntry;
     class MiniSMPT;
+    class SavedState;  // GemLevelLoad.h
 
     // The settings the next script text is shown with, and the texts on
     // screen, newest first.
@@ -138,11 +140,14 @@ public:
         void (*restoreLevelState)() = nullptr;
         // The save game: stores the current level, then writes the device
         // store and the creature store; null writes both empty. Reading
-        // fills both stores and restores the current level; false (the
-        // stream failed) on a cut or damaged store. Null reads and drops
-        // them.
+        // takes both stores from the stream into memory of its own, the
+        // game's stores untouched, and returns what puts them in place
+        // (both stores replaced, then the current level restored); an empty
+        // function, with the stream failed, when a store is cut or damaged.
+        // Null reads and drops them.
+        using PutLevelStores = std::function<void()>;
         void (*writeLevelStores)(std::ostream& out) = nullptr;
-        bool (*readLevelStores)(std::istream& in) = nullptr;
+        PutLevelStores (*readLevelStores)(std::istream& in) = nullptr;
         // The backpack item an option letter names ('z': "<none>"); null
         // answers as an empty backpack does.
         std::string (*itemNameForOption)(char letter) = nullptr;
@@ -205,11 +210,20 @@ public:
     static constexpr int MaxNestedLevelLoads = 8;
     bool Load_Level_By_Number(int level, int loadType);
     // The engine's part of the save game: the level's name, the local and
-    // global variables, the scheduled entries and the per-level stores. A
-    // read that meets a cut or damaged text fails the stream (what was read
-    // stays).
+    // global variables, the scheduled entries and the per-level stores.
+    // Reading takes the whole piece in before it changes anything: a cut or
+    // damaged piece fails the stream and leaves the engine and the game as
+    // they were.
     std::ostream& SerializeTo(std::ostream& out);
     std::istream& SerializeFrom(std::istream& in);
+    // SerializeFrom in its two steps, for a save whose later pieces must
+    // read whole too before any of it is put in place. ReadSavedState reads
+    // the piece into state and touches nothing (false, with the stream
+    // failed, when it is cut or damaged); PutSavedState then does with it
+    // what SerializeFrom does: the saved level started as a new game, the
+    // variables, entries and stores put back. It empties state.
+    static bool ReadSavedState(std::istream& in, SavedState* state);
+    void PutSavedState(SavedState& state);
 
     // Reads a script file into the scope's traps, replacing those it had;
     // false when the file could not be read whole (traps read up to the
@@ -408,13 +422,14 @@ private:
     void Force_Off_ObjectSelectionRorivire();
     void RemoveText(char identifier);
 
-    // The save game's pieces (GemLevelLoad.cpp).
+    // The save game's pieces (GemLevelLoad.cpp). The readers fill the
+    // saved state, not the engine.
     void SerializeVariablesTo(std::ostream& out);
     void SerializeVariablesTo(std::ostream& out, Scope scope);
-    bool SerializeVariablesFrom(std::istream& in);
-    bool SerializeVariablesFrom(std::istream& in, Scope scope);
+    static bool SerializeVariablesFrom(std::istream& in, SavedState* state);
+    static bool SerializeVariablesFrom(std::istream& in, VariableDictionary* variables);
     void SerializeMiniSMPTTo(std::ostream& out);
-    bool SerializeMiniSMPTFrom(std::istream& in);
+    static bool SerializeMiniSMPTFrom(std::istream& in, SavedState* state);
 
     VariableDictionary LocalVariables;
     VariableDictionary GlobalVariables;

@@ -178,29 +178,50 @@ std::ostream& GEM::SerializeTo(std::ostream& out)
     return out;
 }
 
+GEM::SavedState::SavedState() = default;
+
+GEM::SavedState::~SavedState() = default;
+
 std::istream& GEM::SerializeFrom(std::istream& in)
+{
+    SavedState state;
+    if (ReadSavedState(in, &state)) PutSavedState(state);
+    return in;
+}
+
+bool GEM::ReadSavedState(std::istream& in, SavedState* state)
+{
+    if (!(in >> state->LevelName) || !SerializeVariablesFrom(in, state) || !SerializeMiniSMPTFrom(in, state))
+        return false;
+    if (Services().readLevelStores == nullptr) return SkipLevelStateStore(in) && SkipLevelStateStore(in);
+    state->PutStores = Services().readLevelStores(in);
+    if (state->PutStores) return true;
+    in.setstate(std::ios::failbit);
+    return false;
+}
+
+void GEM::PutSavedState(SavedState& state)
 {
     TransferVariablesToGEM();
     Remove_All_Scheduled_Entries();
-    std::string name;
-    if (!(in >> name)) return in;
-    int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(name.c_str());
+    int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(state.LevelName.c_str());
     if (level > 0) Load_Level_By_Number(level, LoadNew);
-    // The level's LOADING traps may have scheduled entries; the saved ones
-    // replace them, as the saved variables replace what those traps set.
-    bool read = SerializeVariablesFrom(in);
-    if (read) {
-        Remove_All_Scheduled_Entries();
-        read = SerializeMiniSMPTFrom(in);
+    // The saved variables replace what the level's LOADING traps set, and
+    // the saved entries replace those the traps scheduled.
+    Dictionary(Local)->RemoveAllEntries();
+    state.LocalVariables.MoveAllEntriesTo(*Dictionary(Local));
+    Dictionary(Global)->RemoveAllEntries();
+    state.GlobalVariables.MoveAllEntriesTo(*Dictionary(Global));
+    Remove_All_Scheduled_Entries();
+    for (std::unique_ptr<MiniSMPT>& entry : state.Scheduled)
+        ScheduleList.AddAtHead(entry.release());
+    state.Scheduled.clear();
+    if (state.PutStores) {
+        GameServices::PutLevelStores put = std::move(state.PutStores);
+        state.PutStores = nullptr;
+        put();
     }
-    if (read) {
-        read = Services().readLevelStores ? Services().readLevelStores(in)
-                                          : SkipLevelStateStore(in) && SkipLevelStateStore(in);
-    }
-    if (!read) in.setstate(std::ios::failbit);
-    // What was read reaches the game even from a damaged save.
     TransferVariablesFromGEM();
-    return in;
 }
 
 void GEM::SerializeVariablesTo(std::ostream& out)
@@ -230,15 +251,13 @@ void GEM::SerializeVariablesTo(std::ostream& out, Scope scope)
     out << 'X';
 }
 
-bool GEM::SerializeVariablesFrom(std::istream& in)
+bool GEM::SerializeVariablesFrom(std::istream& in, SavedState* state)
 {
-    return SerializeVariablesFrom(in, Local) && SerializeVariablesFrom(in, Global);
+    return SerializeVariablesFrom(in, &state->LocalVariables) && SerializeVariablesFrom(in, &state->GlobalVariables);
 }
 
-bool GEM::SerializeVariablesFrom(std::istream& in, Scope scope)
+bool GEM::SerializeVariablesFrom(std::istream& in, VariableDictionary* variables)
 {
-    VariableDictionary* variables = Dictionary(scope);
-    variables->RemoveAllEntries();
     for (;;) {
         char mark = 0;
         if (!(in >> mark)) return false;
@@ -272,7 +291,7 @@ void GEM::SerializeMiniSMPTTo(std::ostream& out)
     out << 'X';
 }
 
-bool GEM::SerializeMiniSMPTFrom(std::istream& in)
+bool GEM::SerializeMiniSMPTFrom(std::istream& in, SavedState* state)
 {
     for (;;) {
         char mark = 0;
@@ -280,6 +299,6 @@ bool GEM::SerializeMiniSMPTFrom(std::istream& in)
         if (mark == 'X') return true;
         auto entry = std::make_unique<MiniSMPT>("", 0);
         if (!entry->SerializeFrom(in)) return false;
-        ScheduleList.AddAtHead(entry.release());
+        state->Scheduled.push_back(std::move(entry));
     }
 }

@@ -18,11 +18,34 @@
 //   the device store and the creature store, each as entries and an "X".
 // Reading puts the scheduled entries back in reverse order, as the game
 // always has.
+//
+// A save is read whole into a SavedState before any of it is put in place,
+// so that a cut or damaged save leaves the running game as it was.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/gem/Gem.h"
+
+// The engine's piece of a save, read but not yet put in place.
+class GEM::SavedState {
+public:
+    SavedState();
+    ~SavedState();
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+    // The saved level's name, as written.
+    std::string LevelName;
+    VariableDictionary LocalVariables;
+    VariableDictionary GlobalVariables;
+    // In the order written (the oldest first).
+    std::vector<std::unique_ptr<MiniSMPT>> Scheduled;
+    // What puts the stores read in place; empty when the game reads none.
+    GameServices::PutLevelStores PutStores;
+};
 
 // The script file of a level map file name: everything after the first '.'
 // replaced by "GEM"; a name without a '.' gets ".GEM".

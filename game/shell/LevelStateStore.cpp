@@ -36,6 +36,13 @@ Word* LevelStateStore::Get() const
 
 void LevelStateStore::Clear() { entries.RemoveAllEntries(); }
 
+void LevelStateStore::TakeFrom(LevelStateStore& other)
+{
+    if (&other == this) return;
+    Clear();
+    other.entries.MoveAllEntriesTo(entries);
+}
+
 void LevelStateStore::Write(std::ostream& out) const
 {
     for (const LCell<PDictionary<std::int32_t, Word>::Entry*>* cell = entries.GetEntryList().GetHead(); cell != nullptr;

@@ -39,6 +39,10 @@ public:
     // fails before the closing "X" (a cut or damaged save) ends the reading
     // with false and the stream failed; the entries read whole stay.
     bool Read(std::istream& in);
+    // Takes over the entries of other, in their order, in place of this
+    // store's; other is left empty. A save is read into stores of its own
+    // first and taken over once all of it has read.
+    void TakeFrom(LevelStateStore& other);
 
     // The level the texts are put and got for is the scene manager's
     // current level. The scene manager installs its answer here; without

@@ -1,5 +1,6 @@
 #include "game/shell/QVBackpack.h"
 
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -53,7 +54,7 @@ LCell<QVBackpack::Entry*>* QVBackpack::Find(const char* name) const
 
 bool QVBackpack::AddItem(const char* name, std::int32_t size)
 {
-    if (freeSpace < size) return false;
+    if (size < 0 || freeSpace < size) return false;
     if (LCell<Entry*>* cell = Find(name)) {
         ++cell->GetItem()->count;
     } else {
@@ -163,37 +164,55 @@ void QVBackpack::SerializeTo(std::ostream& out) const
 
 bool QVBackpack::SerializeFrom(std::istream& in)
 {
-    Reset();
+    // Read into a backpack of its own, which becomes this one only when the
+    // whole form has read.
+    QVBackpack read;
+    auto damaged = [&in] {
+        in.setstate(std::ios::failbit);
+        return false;
+    };
     std::int32_t readCapacity = 0;
-    std::int32_t readFreeSpace = 0;
     std::int32_t readItemCount = 0;
-    if (!(in >> readCapacity >> readFreeSpace >> readItemCount)) return false;
-    capacity = readCapacity;
-    freeSpace = readFreeSpace;
+    if (!(in >> readCapacity >> read.freeSpace >> readItemCount)) return false;
+    if (readCapacity != Capacity || read.freeSpace < 0) return damaged();
     // Each entry starts with one character ("O" when written here); "X" ends
     // the list. A save cut short never reaches its "X": the end of the
     // stream, or any read that fails, ends the reading as a failure.
-    bool complete = false;
+    // The free space and the sizes of every unit carried together are what
+    // removing them all would leave free; it must be a free space too.
+    std::int64_t space = read.freeSpace;
     for (;;) {
         char mark = 0;
-        if (!(in >> mark)) break;
-        if (mark == 'X') {
-            complete = true;
-            break;
-        }
+        if (!(in >> mark)) return false;
+        if (mark == 'X') break;
         Word name;
         std::int32_t size = 0;
         std::int32_t count = 0;
-        if (!(in >> name >> size >> count)) break;
+        if (!(in >> name >> size >> count)) return false;
         // Names are written between quotes and so never hold one; a bare
         // name with a quote in it is damage, and kept it would be written
         // back as a form that reads otherwise.
-        if (!name.IsNull() && std::strchr(name, name.Delimiter) != nullptr) break;
-        items.AddAtTail(new Entry{CopyText(static_cast<const char*>(name)), size, count});
+        if (!name.IsNull() && std::strchr(name, name.Delimiter) != nullptr) return damaged();
+        if (size < 0 || count < 1) return damaged();
+        space += static_cast<std::int64_t>(size) * count;
+        if (space > INT32_MAX) return damaged();
+        read.items.AddAtTail(new Entry{CopyText(static_cast<const char*>(name)), size, count});
     }
-    // The count written beside the entries is only a copy of their number;
-    // the entries read are what the backpack holds, so a damaged count can
+    // The entries read are what the backpack holds, so a damaged count can
     // never send a reader of the names past the end of the list.
-    itemCount = static_cast<std::int32_t>(items.GetSize());
-    return complete;
+    read.itemCount = static_cast<std::int32_t>(read.items.GetSize());
+    TakeFrom(read);
+    return true;
+}
+
+void QVBackpack::TakeFrom(QVBackpack& other)
+{
+    if (&other == this) return;
+    FreeEntries();
+    for (LCell<Entry*>* cell = other.items.GetHead(); cell != nullptr; cell = other.items.Remove(cell))
+        items.AddAtTail(cell->GetItem());
+    capacity = other.capacity;
+    freeSpace = other.freeSpace;
+    itemCount = other.itemCount;
+    other.Reset();
 }

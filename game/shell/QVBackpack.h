@@ -27,7 +27,8 @@ public:
 
     // One more unit of the named item (names compare with qv_strcmp, so a
     // null name is a name of its own). False, with nothing changed, when
-    // the free space is smaller than size.
+    // the free space is smaller than size, or size is negative (no unit
+    // makes room).
     bool AddItem(const char* name, std::int32_t size);
     // One unit fewer, its size back to the free space; the item goes when
     // its last unit does. False when it is not carried.
@@ -78,10 +79,18 @@ public:
     // head first as "O " name (a quoted word) size count, and "X" to end:
     //   50 41 2 O "rope" 1 1 O "gem" 2 4 X
     void SerializeTo(std::ostream& out) const;
-    // Empties the backpack and reads the save form, keeping the order. A
-    // stream that ends or fails before the closing "X" (a cut or damaged
-    // save) gives false; what was read before that point is kept.
+    // Reads the save form in place of what the backpack holds, keeping the
+    // order. A form cut short or damaged gives false, with the stream
+    // failed, and leaves the backpack as it was. Damaged is also a form of
+    // numbers no backpack could come to hold: a capacity other than 50,
+    // negative free space, an item without a unit or of negative size, or
+    // units whose sizes and the free space together pass what 32 bits hold
+    // (the free space their removal would leave). The item count written
+    // beside the entries is only a copy of their number and is not
+    // believed.
     bool SerializeFrom(std::istream& in);
+    // Takes over all that other holds, which is left empty.
+    void TakeFrom(QVBackpack& other);
 
     // How the menu finds an item's inventory picture (the game objects'
     // InventoryFileNameFromGameObjectName): a file name under

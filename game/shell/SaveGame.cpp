@@ -6,12 +6,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrRotation.h"
 #include "framework/KrVector.h"
 #include "game/creatures/FollowCam.h"
-#include "game/gem/Gem.h"
+#include "game/gem/GemLevelLoad.h"
 #include "game/shell/QVBackpack.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/CRuntime.h"
@@ -73,21 +74,29 @@ SaveGameRead ReadSaveGame(std::istream& in)
     Word version;
     if (!(in >> version) || version.IsNull() || version != SaveGameVersion) return SaveGameRead::WrongVersion;
 
-    // Each piece stops at the end of the stream or at what it cannot read;
-    // the pieces after a damaged one are left as they are.
-    if (!GameEngine.SerializeFrom(in)) return SaveGameRead::Damaged;
-    if (!Backpack.SerializeFrom(in) || !in) return SaveGameRead::Damaged;
-
+    // Every piece is read into memory and checked before any of it is put
+    // in place: a save cut short or damaged anywhere leaves the game as it
+    // was.
+    GEM::SavedState script;
+    if (!GEM::ReadSavedState(in, &script)) return SaveGameRead::Damaged;
+    QVBackpack backpack;
+    if (!backpack.SerializeFrom(in)) return SaveGameRead::Damaged;
     Word cell;
     if (!(in >> cell)) return SaveGameRead::Damaged;
-    if (!cell.IsNull()) QVPortalRenderer::SetCurrentCell(cell);
-
     KrVector3 position;
     KrRotation orientation;
     if (!(in >> position >> orientation)) return SaveGameRead::Damaged;
-    if (theHero != nullptr) theHero->SetWhere(position, orientation);
+    QVGameObjs::ObjectList objects;
+    if (!QVGameObjs::ReadObjects(in, &objects)) return SaveGameRead::Damaged;
 
-    if (!GameObjs.SerializeFrom(in)) return SaveGameRead::Damaged;
+    // In the file's order: the script engine's piece starts the saved
+    // level (a new game: objects and backpack emptied), and the others then
+    // put the backpack, the player and the objects back into it.
+    GameEngine.PutSavedState(script);
+    Backpack.TakeFrom(backpack);
+    if (!cell.IsNull()) QVPortalRenderer::SetCurrentCell(cell);
+    if (theHero != nullptr) theHero->SetWhere(position, orientation);
+    GameObjs.TakeObjects(std::move(objects));
     return SaveGameRead::Loaded;
 }
 

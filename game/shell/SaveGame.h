@@ -8,9 +8,11 @@
 //   4. the current portal cell's name as a quoted word;
 //   5. and 6. the player's position and orientation;
 //   7. the game objects.
-// Loading reads the pieces back in the same order; the script engine's
-// piece starts the saved level, and the others then put the player, the
-// backpack and the objects back into it.
+// Loading reads every piece into memory first, in the same order, and puts
+// them in place only when the whole file has read: the script engine's
+// piece starts the saved level, and the others then put the backpack, the
+// player and the objects back into it. A save cut short or damaged changes
+// nothing.
 //
 // A save never touches the old file until the new one is written whole:
 // the text goes into a file beside it that is then renamed over it, so a
@@ -34,8 +36,8 @@ bool SaveGameToFile(const char* fileName);
 
 // Reads the game from the file; true when it was loaded. A missing file (or
 // no name) and a save cut short or damaged show "Error Loading Game.\n", a
-// file of another version "Invalid Save file version\n". Pieces read before
-// a damaged one stay in place; the later ones are not touched.
+// file of another version "Invalid Save file version\n"; the game then
+// stays exactly as it was.
 bool LoadGameFromFile(const char* fileName);
 
 // The file's text without the file: the pieces written to or read from a

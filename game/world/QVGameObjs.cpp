@@ -3,6 +3,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "framework/KrCallJournal.h"
 #include "game/shell/Word.h"
@@ -17,6 +18,20 @@ char* Copy(const char* text)
     char* copy = new char[std::strlen(text) + 1];
     std::strcpy(copy, text);
     return copy;
+}
+
+std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
+                                         const char* cell)
+{
+    auto object = std::make_unique<QVGameObject>();
+    object->type = type;
+    object->level = level;
+    object->X = x;
+    object->Y = y;
+    object->Z = z;
+    object->Name = Copy(name);
+    object->CellName = Copy(cell);
+    return object;
 }
 
 }  // namespace
@@ -67,25 +82,47 @@ bool HoldsDelimiter(const Word& word) { return !word.IsNull() && std::strchr(wor
 std::istream& QVGameObjs::SerializeFrom(std::istream& in)
 {
     krJournalCall("QVGameObjs::SerializeFrom");
+    ObjectList read;
+    ReadObjects(in, &read);
+    ReplaceObjects(std::move(read));
+    return in;
+}
+
+void QVGameObjs::TakeObjects(ObjectList read)
+{
+    krJournalCall("QVGameObjs::TakeObjects");
+    ReplaceObjects(std::move(read));
+}
+
+void QVGameObjs::ReplaceObjects(ObjectList read)
+{
     ClosingLevel();
     LoadingLevel();
-    objects.clear();
-    char mark = 0;
+    objects = std::move(read);
+}
+
+bool QVGameObjs::ReadObjects(std::istream& in, ObjectList* objects)
+{
+    objects->clear();
     // A save that ends early (or holds something unreadable) stops here
     // instead of looping: only a complete entry is added.
-    while (in >> mark && mark != 'X') {
+    for (;;) {
+        char mark = 0;
+        if (!(in >> mark)) return false;
+        if (mark == 'X') return true;
         int type = 0, level = 0;
         float x = 0, y = 0, z = 0;
         Word name, cell;
-        if (!(in >> type >> level >> x >> y >> z >> name >> cell)) break;
-        if (type < enOBJ_COORD || type > enOBJ_BOTH) break;
+        if (!(in >> type >> level >> x >> y >> z >> name >> cell)) return false;
         // Names are written between quotes and so never hold one: a bare
         // name with a quote in it is damage, and kept it would be written
         // back as a form that reads otherwise.
-        if (HoldsDelimiter(name) || HoldsDelimiter(cell)) break;
-        AddGameObject(static_cast<enOBJECT_Type>(type), level, x, y, z, name, cell);
+        if (type < enOBJ_COORD || type > enOBJ_BOTH || HoldsDelimiter(name) || HoldsDelimiter(cell)) {
+            in.setstate(std::ios::failbit);
+            return false;
+        }
+        objects->push_back(MakeObject(static_cast<enOBJECT_Type>(type), level, x, y, z, name, cell));
     }
-    return in;
 }
 
 QVGameObject* QVGameObjs::FindMasterObj(const char* name) const
@@ -109,15 +146,7 @@ QVGameObject* QVGameObjs::AddMasterObj(const char* name, const char* inventoryFi
 QVGameObject* QVGameObjs::AddGameObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
                                         const char* cell)
 {
-    auto object = std::make_unique<QVGameObject>();
-    object->type = type;
-    object->level = level;
-    object->X = x;
-    object->Y = y;
-    object->Z = z;
-    object->Name = Copy(name);
-    object->CellName = Copy(cell);
-    objects.push_back(std::move(object));
+    objects.push_back(MakeObject(type, level, x, y, z, name, cell));
     return objects.back().get();
 }
 

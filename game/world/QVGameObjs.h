@@ -64,8 +64,18 @@ public:
     std::ostream& SerializeTo(std::ostream& out);
     // Replaces the objects with those of the stream: reads "O " entries up
     // to the "X" that ends them; a stream that ends or holds something
-    // unreadable ends the reading there.
+    // unreadable ends the reading there (the stream failed), with the
+    // entries read whole before it.
     std::istream& SerializeFrom(std::istream& in);
+    // The same in two steps, for the save game, which reads all of a save
+    // before it puts any of it in place. ReadObjects reads the entries up to
+    // the "X" into objects and touches no game object; false, with the
+    // stream failed, when the stream ends or holds something unreadable
+    // first. TakeObjects then closes and loads the level as SerializeFrom
+    // does and makes them the game's.
+    using ObjectList = std::vector<std::unique_ptr<QVGameObject>>;
+    static bool ReadObjects(std::istream& in, ObjectList* objects);
+    void TakeObjects(ObjectList read);
 
     // The master of that name (exactly), or null.
     QVGameObject* FindMasterObj(const char* name) const;
@@ -79,6 +89,8 @@ public:
     QVGameObject* GameObjectAt(int index) const { return objects.at(static_cast<std::size_t>(index)).get(); }
 
 private:
+    void ReplaceObjects(ObjectList read);
+
     std::vector<std::unique_ptr<QVGameObject>> objects;
     std::vector<std::unique_ptr<QVGameObject>> masters;
 };

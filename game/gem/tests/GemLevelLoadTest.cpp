@@ -141,7 +141,8 @@ TEST_F(GemLevelLoad, ScriptFilesAreNamedAfterTheMapFile)
     struct Case {
         const char* map;
         const char* script;
-    } cases[] = {{"cave.map", "cave.GEM"}, {"a.b.map", "a.GEM"}, {"tower", "tower.GEM"}, {".map", ".GEM"}, {"", ".GEM"}};
+    } cases[] = {
+        {"cave.map", "cave.GEM"}, {"a.b.map", "a.GEM"}, {"tower", "tower.GEM"}, {".map", ".GEM"}, {"", ".GEM"}};
     for (const Case& c : cases)
         EXPECT_EQ(GemLevelScriptName(c.map), c.script) << c.map;
 }
@@ -367,8 +368,10 @@ TEST_F(GemLevelLoad, LevelNamesAreMatchedWithoutCaseAndAnUnknownOneLoadsNoLevel)
     struct Case {
         const char* name;
         const char* start;
-    } cases[] = {{"CAVE", "start level 1 (global 3, local 0)"}, {"Hall", "start level 2 (global 3, local 0)"},
-                 {"nowhere", nullptr}, {"<none>", nullptr}};
+    } cases[] = {{"CAVE", "start level 1 (global 3, local 0)"},
+                 {"Hall", "start level 2 (global 3, local 0)"},
+                 {"nowhere", nullptr},
+                 {"<none>", nullptr}};
     for (const Case& c : cases) {
         Game::journal.clear();
         Engine reader;
@@ -441,10 +444,10 @@ TEST_F(GemLevelLoad, EachRestoreReversesTheScheduledEntries)
 }
 
 // A save cut anywhere, or damaged, is an error: the stream fails, nothing
-// hangs, and what was read before the damage stays.
-TEST_F(GemLevelLoad, ACutSaveFailsAtEveryByte)
+// hangs, and the engine is left as it was: no level started, its
+// variables, traps and entries untouched.
+TEST_F(GemLevelLoad, ACutSaveFailsAtEveryByteAndChangesNothing)
 {
-    GEM::SetGameServices(nullptr);
     Engine saved;
     saved.SetVariable(GEM::Local, "N", 3.0f);
     saved.SetVariable(GEM::Local, "Say", "two words");
@@ -453,42 +456,89 @@ TEST_F(GemLevelLoad, ACutSaveFailsAtEveryByte)
     saved.SlipSchedule("RORIVIRESELECTEDyes", 0);
     std::string text = Save(saved);
     text.replace(0, 6, "cave");
+    Game::current = 2;
+    engine.Load_Level_By_Number(2, GEM::LoadNew);
+    engine.SetVariable(GEM::Global, "Before", 7.0f);
+    engine.SlipSchedule("later", 1);
+    const std::string before = Save(engine);
+    const std::size_t localTraps = engine.LocalTraps.GetEntryList().GetSize();
     for (std::size_t length = 0; length < text.size(); ++length) {
-        Engine reader;
+        Game::journal.clear();
         std::istringstream in(text.substr(0, length));
-        EXPECT_FALSE(reader.SerializeFrom(in)) << length << ": " << text.substr(0, length);
+        EXPECT_FALSE(engine.SerializeFrom(in)) << length << ": " << text.substr(0, length);
+        EXPECT_TRUE(Game::journal.empty()) << length;
+        EXPECT_EQ(Save(engine), before) << length;
+        EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), localTraps) << length;
     }
-    Engine reader;
     std::istringstream whole(text);
-    EXPECT_TRUE(reader.SerializeFrom(whole));
+    EXPECT_TRUE(engine.SerializeFrom(whole));
+    EXPECT_EQ(Game::journal.back(), "start level 1 (global 3, local 0)");
+    EXPECT_EQ(engine.Number("N"), 3.0f);
+    EXPECT_EQ(engine.Find("Before"), nullptr);
 }
 
-TEST_F(GemLevelLoad, ADamagedSaveFails)
+TEST_F(GemLevelLoad, ADamagedSaveFailsAndChangesNothing)
 {
     GEM::SetGameServices(nullptr);
     const char* damaged[] = {
-        "x O N ? 3 X X X XX",                       // no such kind
-        "x O N # three X X X XX",                   // not a number
-        "x O N # 3x X X X XX",                      // not only a number
-        "x O 9N # 3 X X X XX",                      // not a name
-        "x O N W open X X X XX",                    // an unquoted text
-        "x O N W \"open X X X XX",                  // an unclosed one
-        "x X X O 99999999999 \"a\" X XX",           // a count beyond 32 bits
-        "x X X O five \"a\" X XX",                  // not a count
-        "x X X O 5 a X XX",                         // an unquoted event
-        "x X X X O 1 'cave state' O 2 'open X",     // a store cut in its text
-        "x X X X O one 'state' X X",                // a store's level
+        "x O N ? 3 X X X XX",                    // no such kind
+        "x O N # three X X X XX",                // not a number
+        "x O N # 3x X X X XX",                   // not only a number
+        "x O 9N # 3 X X X XX",                   // not a name
+        "x O N W open X X X XX",                 // an unquoted text
+        "x O N W \"open X X X XX",               // an unclosed one
+        "x X X O 99999999999 \"a\" X XX",        // a count beyond 32 bits
+        "x X X O five \"a\" X XX",               // not a count
+        "x X X O 5 a X XX",                      // an unquoted event
+        "x X X X O 1 'cave state' O 2 'open X",  // a store cut in its text
+        "x X X X O one 'state' X X",             // a store's level
+        "cave X O HSMARK",                       // a level, then a variable cut short
+        "cave O Kept # 1 X O G ? X X XX",        // a level and a whole scope, then damage
     };
     for (const char* text : damaged) {
         Engine reader;
+        reader.SetVariable(GEM::Local, "Old", 1.0f);
+        reader.SetVariable(GEM::Global, "HSMARK", 2.0f);
+        reader.SlipSchedule("pending", 1);
+        const std::string before = Save(reader);
         std::istringstream in(text);
         EXPECT_FALSE(reader.SerializeFrom(in)) << text;
+        EXPECT_EQ(Save(reader), before) << text;
+        EXPECT_EQ(reader.GlobalTraps.GetEntryList().GetSize(), 0u) << text;
     }
-    // Read up to the damage: the local scope is there.
-    Engine reader;
-    std::istringstream in("x O Kept # 1 X O G ? X X XX");
-    EXPECT_FALSE(reader.SerializeFrom(in));
-    EXPECT_EQ(reader.Number("Kept"), 1.0f);
+}
+
+// The stores are read by their owner into stores of its own: a save whose
+// stores read but whose piece is damaged after them puts nothing in place,
+// and a whole piece puts them in place after the variables and entries.
+// Two stores of one word each; putting them in place journals them with
+// the local N of that moment.
+struct Stores {
+    static inline std::vector<std::string> put;
+    static GEM::GameServices::PutLevelStores Read(std::istream& in)
+    {
+        std::string devices, creatures;
+        if (!(in >> devices >> creatures)) return {};
+        return [devices, creatures] {
+            put.push_back(devices + " " + creatures + " (N " + std::to_string(Game::engine->Number("N")) + ")");
+        };
+    }
+};
+
+TEST_F(GemLevelLoad, TheStoresArePutInPlaceOnlyWhenThePieceReadWhole)
+{
+    GEM::GameServices services = Game::Services();
+    services.readLevelStores = &Stores::Read;
+    GEM::SetGameServices(&services);
+    Stores::put.clear();
+    std::istringstream whole("cave O N # 3 X X X D C");
+    EXPECT_TRUE(engine.SerializeFrom(whole));
+    EXPECT_EQ(Stores::put, std::vector<std::string>{"D C (N 3.000000)"});
+
+    Stores::put.clear();
+    std::istringstream cut("cave O N # 3 X X X D");
+    EXPECT_FALSE(engine.SerializeFrom(cut));
+    EXPECT_TRUE(Stores::put.empty());
 }
 
 }  // namespace

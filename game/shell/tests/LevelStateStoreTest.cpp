@@ -93,6 +93,26 @@ TEST_F(LevelStates, ReadsItsFormBackInOrderReplacingWhatItHeld)
     EXPECT_EQ(rest, "and");
 }
 
+// A save's stores are read into stores of their own and taken over once
+// the whole save has read: the taker's old entries go, the read ones come
+// in their order, and the store read from is left empty.
+TEST_F(LevelStates, TakesOverTheEntriesOfAnotherStore)
+{
+    store.Put("old");
+    LevelStateStore read;
+    std::istringstream in("O 7 'rat 2' O 2 'gate' X");
+    ASSERT_TRUE(read.Read(in));
+    EXPECT_EQ(Written(store), "O 1 'old' X");
+    store.TakeFrom(read);
+    EXPECT_EQ(Written(store), "O 7 'rat 2' O 2 'gate' X");
+    EXPECT_EQ(Written(read), "X");
+    store.TakeFrom(store);
+    EXPECT_EQ(store.Count(), 2u);
+    level = 7;
+    store.Put("rat 3");
+    EXPECT_EQ(Written(store), "O 2 'gate' O 7 'rat 3' X");
+}
+
 TEST_F(LevelStates, AWrittenStoreReadsBackTheSame)
 {
     for (const char* text : {"one", "two words", "", "tab\there"}) {

@@ -88,6 +88,11 @@ const EdgeCase kEdgeCases[] = {
      0,
      2,
      {{"gem", 5, 1}, {"anvil", 45, 1}}},
+    {"a negative size is refused and makes no room",
+     {{'a', "ghost", -5, false}, {'a', "anvil", 50, true}, {'a', "ghost", -1, false}},
+     0,
+     1,
+     {{"anvil", 50, 1}}},
     // The entry keeps its first size, which is what a removal gives back,
     // while each unit added takes the size it was added with.
     {"a further unit of another size takes that size",
@@ -270,38 +275,55 @@ TEST(QVBackpackSave, TheSaveFormReadsBackInOrder)
     EXPECT_EQ(back.GetFreeSpace(), 50);
 }
 
-TEST(QVBackpackSave, ACutSaveFailsAtEveryByteAndKeepsWhatItRead)
+// What the backpack held before a form that fails must be what it holds
+// after.
+std::string Written(const QVBackpack& pack)
+{
+    std::ostringstream out;
+    pack.SerializeTo(out);
+    return out.str();
+}
+
+TEST(QVBackpackSave, ACutSaveFailsAtEveryByteAndChangesNothing)
 {
     const std::string full = "50 40 3 O \"old rope\" 1 1 O \"gem\" 2 2 O \"key\" 5 1 X";
     for (std::size_t length = 0; length < full.size(); ++length) {
         QVBackpack pack;
+        pack.AddItem("lamp", 3);
         std::istringstream in(full.substr(0, length));
         EXPECT_FALSE(pack.SerializeFrom(in)) << length;
-        // Whatever entries were whole stay, and the count follows them.
-        EXPECT_EQ(pack.GetItemCount(), static_cast<std::int32_t>(Contents(pack).size())) << length;
+        EXPECT_EQ(Written(pack), "50 47 1 O \"lamp\" 3 1 X") << length;
     }
-    QVBackpack pack;
-    std::istringstream cut(full.substr(0, full.find("O \"key\"")));
-    EXPECT_FALSE(pack.SerializeFrom(cut));
-    const std::vector<Item> kept = {{"old rope", 1, 1}, {"gem", 2, 2}};
-    EXPECT_EQ(Contents(pack), kept);
 }
 
-TEST(QVBackpackSave, DamagedFormsFail)
+TEST(QVBackpackSave, DamagedFormsFailAndChangeNothing)
 {
     const char* damaged[] = {
-        "fifty 50 0 X",                // not a number
-        "50 50 0 O \"key\" two 1 X",   // size not a number
-        "50 50 0 O \"key 1 1 X",       // name never closed
-        "50 50 0 O",                   // entry without its fields
-        "5 2 2 O $\"0+2X 0 2 X",       // bare name with a quote in it
-        "50 50 0 O a\"b 1 1 X",        // the same inside the name
+        "fifty 50 0 X",               // not a number
+        "50 50 0 O \"key\" two 1 X",  // size not a number
+        "50 50 0 O \"key 1 1 X",      // name never closed
+        "50 50 0 O",                  // entry without its fields
+        "50 2 2 O $\"0+2X 0 2 X",     // bare name with a quote in it
+        "50 50 0 O a\"b 1 1 X",       // the same inside the name
+        // Numbers no backpack could hold.
+        "50 -2000000000 1 O \"key\" 2 1 X",                           // negative free space
+        "50 -1 0 X",                                                  // the same, with nothing carried
+        "49 49 0 X",                                                  // another capacity
+        "0 0 0 X",                                                    // the same
+        "50 52 1 O \"ghost\" -2 1 X",                                 // a negative size
+        "50 50 1 O \"key\" 2 0 X",                                    // an item without a unit
+        "50 50 1 O \"key\" 2 -3 X",                                   // a negative count
+        "50 0 1 O \"gem\" 2 2000000000 X",                            // more space than 32 bits hold
+        "50 2147483647 1 O \"key\" 1 1 X",                            // its removal would pass them
+        "50 2000000000 2 O \"a\" 100000000 1 O \"b\" 100000000 2 X",  // so would theirs together
     };
     for (const char* text : damaged) {
         QVBackpack pack;
+        pack.AddItem("lamp", 3);
         std::istringstream in(text);
         EXPECT_FALSE(pack.SerializeFrom(in)) << text;
-        EXPECT_EQ(pack.GetItemCount(), 0) << text;
+        EXPECT_TRUE(in.fail()) << text;
+        EXPECT_EQ(Written(pack), "50 47 1 O \"lamp\" 3 1 X") << text;
     }
     // A written count that disagrees with the entries is not believed.
     QVBackpack pack;
@@ -310,6 +332,35 @@ TEST(QVBackpackSave, DamagedFormsFail)
     EXPECT_EQ(pack.GetItemCount(), 1);
     const char* names[7] = {};
     EXPECT_EQ(pack.GetNames(names, pack.GetItemCount()), 1);
+}
+
+// Free space is not always what the units leave of the capacity: a unit
+// added with another size than its item's first takes its own, and its
+// removal gives back the first. Such a backpack saves and loads, and so do
+// sizes and free space up to the limits.
+TEST(QVBackpackSave, EveryBackpackThatCanBeHeldReadsBack)
+{
+    QVBackpack drifted;
+    drifted.AddItem("key", 7);
+    drifted.AddItem("key", 1);
+    drifted.RemoveItem("key");
+    EXPECT_EQ(drifted.GetFreeSpace(), 49);
+    drifted.RemoveItem("key");
+    EXPECT_EQ(drifted.GetFreeSpace(), 56);
+    drifted.AddItem("gem", 0);
+    const std::string forms[] = {
+        Written(drifted),
+        "50 0 1 O \"gem\" 0 2000000000 X",
+        "50 2147483646 1 O \"key\" 1 1 X",
+        "50 0 1 O \"anvil\" 2147483647 1 X",
+    };
+    EXPECT_EQ(forms[0], "50 56 1 O \"gem\" 0 1 X");
+    for (const std::string& text : forms) {
+        QVBackpack pack;
+        std::istringstream in(text);
+        EXPECT_TRUE(pack.SerializeFrom(in)) << text;
+        EXPECT_EQ(Written(pack), text);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The save game: a small game written to its exact text and read back into
-// a changed game, the version check, saves cut at every byte, and saves
-// that fail while the old file stays.
+// a changed game, the version check, saves cut at every byte or damaged
+// that leave the game as it was, and saves that fail while the old file
+// stays.
 #include "game/shell/SaveGame.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/VxResource.h"
@@ -32,14 +34,17 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/QVBackpack.h"
-#include "game/shell/QvText.h"
 #include "game/shell/QVstartMap.h"
+#include "game/shell/QvText.h"
+#include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
 
 namespace {
+
+using savetest::GameState;
 
 // The script engine's texts on screen, newest first.
 struct EngineTexts : GEM {
@@ -97,7 +102,17 @@ struct Game {
         devices.Write(out);
         creatures.Write(out);
     }
-    static bool ReadStores(std::istream& in) { return devices.Read(in) && creatures.Read(in); }
+    // As an owner of the stores reads a save: into stores of its own, put
+    // in place only when the whole save has read.
+    static GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
+    {
+        auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
+        if (!read->first.Read(in) || !read->second.Read(in)) return {};
+        return [read] {
+            devices.TakeFrom(read->first);
+            creatures.TakeFrom(read->second);
+        };
+    }
 };
 
 class SaveGame : public ::testing::Test {
@@ -136,8 +151,8 @@ protected:
         sched.createStandardPhases();
         title.scheduler = &sched;
         theTitle = &title;
-        hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
-                             {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
+        hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
+                             2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
 
         // Two portal cells under the host's root.
         root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
@@ -286,9 +301,9 @@ TEST_F(SaveGame, ANullCellLeavesTheCurrentCell)
 
 TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)
 {
-    for (const char* text : {"", " ", "\"version1.2\" cave X X X X 50 50 0 X \"<NULL>\" 0 0 0 0 0 0 1 X",
-                             "\"Version1.3\" cave", "\"version1.3 \" cave", "version1.3x cave", "\"<NULL>\" cave",
-                             "'version1.3' cave", "\"version1.3"}) {
+    for (const char* text :
+         {"", " ", "\"version1.2\" cave X X X X 50 50 0 X \"<NULL>\" 0 0 0 0 0 0 1 X", "\"Version1.3\" cave",
+          "\"version1.3 \" cave", "version1.3x cave", "\"<NULL>\" cave", "'version1.3' cave", "\"version1.3"}) {
         SCOPED_TRACE(text);
         PlayOtherGame();
         Game::started.clear();
@@ -317,31 +332,38 @@ TEST_F(SaveGame, AMissingFileIsAnError)
     }
 }
 
-// A save cut anywhere loads with an error and ends; what was read before
-// the cut stays.
-TEST_F(SaveGame, ASaveCutAtEveryByteFails)
+// A save cut anywhere loads with an error and ends, and the game stays as
+// it was: no level started, nothing of the save put in place.
+TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
 {
-    PlaySmallGame();
+    PlayOtherGame();
+    const std::string before = GameState();
     const std::string versionWord = "\"version1.3\"";
     for (std::size_t cut = 0; cut < SmallGame.size(); ++cut) {
         SCOPED_TRACE(cut);
         Write("SaveGame.txt", SmallGame.substr(0, cut));
-        GameEngine.Destroy();
+        Game::started.clear();
         EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
         EXPECT_EQ(LastShown(), cut < versionWord.size() ? "Invalid Save file version" : "Error Loading Game.");
+        EXPECT_TRUE(Game::started.empty());
+        EXPECT_EQ(GameState(), before);
     }
-    // A cut in the player's orientation leaves the player where it was and
-    // the backpack read.
-    PlayOtherGame();
+    // A cut in the player's orientation, the last piece but one: the player,
+    // the cell, the backpack and the objects are the other game's.
     Write("SaveGame.txt", SmallGame.substr(0, SmallGame.find(" 0.800000012")));
     EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_EQ(hero->position.x, -7.0f);
-    EXPECT_EQ(Backpack.GetCount("gem"), 2);
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell1");
-    EXPECT_EQ(GameObjs.GameObjectCount(), 0);
+    EXPECT_TRUE(Backpack.HasItem("coin"));
+    EXPECT_FALSE(Backpack.HasItem("gem"));
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+    ASSERT_EQ(GameObjs.GameObjectCount(), 1);
+    EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "mark");
+    std::unique_ptr<Word> devices(Game::devices.Get());
+    ASSERT_NE(devices, nullptr);
+    EXPECT_STREQ(*devices, "hall lit");
 }
 
-TEST_F(SaveGame, DamagedPiecesFail)
+TEST_F(SaveGame, DamagedPiecesFailAndChangeNothing)
 {
     struct Case {
         const char* what;
@@ -352,9 +374,17 @@ TEST_F(SaveGame, DamagedPiecesFail)
         {"a script value of no kind", "# 1 X O Boot", "? 1 X O Boot"},
         {"a store without its text", "O 1 'door open'", "O 1"},
         {"a backpack count that is no number", "50 45 2", "50 many 2"},
+        {"a backpack of negative free space", "50 45 2", "50 -2000000000 2"},
+        {"a backpack item without a unit", "\"rope\" 1 1", "\"rope\" 1 0"},
+        {"a backpack of another capacity", "50 45 2", "60 45 2"},
+        {"a cell name never closed", "\"Cell1\"", "\"Cell1"},
         {"a position that is no number", "1.5 -2.25", "1.5 far"},
+        {"an object of no type", "O 1 1 4 5 6", "O 7 1 4 5 6"},
         {"an object line cut short", "\"lamp\" \"Cell1\" X", "\"lamp\""},
+        {"objects without their end", "\"lamp\" \"Cell1\" X", "\"lamp\" \"Cell1\""},
     };
+    PlayOtherGame();
+    const std::string before = GameState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = SmallGame;
@@ -362,10 +392,29 @@ TEST_F(SaveGame, DamagedPiecesFail)
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::strlen(c.from), c.to);
         Write("SaveGame.txt", text);
-        GameEngine.Destroy();
+        Game::started.clear();
         EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
         EXPECT_EQ(LastShown(), "Error Loading Game.");
+        EXPECT_TRUE(Game::started.empty());
+        EXPECT_EQ(GameState(), before);
     }
+    EXPECT_EQ(Game::level, 2);
+}
+
+// A save of nothing but a level and a variable cut short: the level is
+// not started, and neither the backpack nor the script variables go.
+TEST_F(SaveGame, ASaveOfALevelAloneLeavesTheGame)
+{
+    PlaySmallGame();
+    const std::string before = GameState();
+    Game::started.clear();
+    Write("SaveGame.txt", "\"version1.3\" hall X O HSMARK");
+    EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
+    EXPECT_EQ(LastShown(), "Error Loading Game.");
+    EXPECT_TRUE(Game::started.empty());
+    EXPECT_EQ(Backpack.GetCount("gem"), 2);
+    EXPECT_NE(GameEngine.GetVariable(GEM::Grammar::Letters("DOORSTATE")), nullptr);
+    EXPECT_EQ(GameState(), before);
 }
 
 // CR LF line ends (a save copied through a Windows editor) read as blanks.

@@ -6,6 +6,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrCallJournal.h"
@@ -63,8 +65,8 @@ TEST_F(QVGameObjsTest, ReadsBackWhatItWroteAndStopsAtTheTerminator)
     EXPECT_EQ(journal[journal.size() - 1], "QVGameObjs::LoadingLevel");
 }
 
-// A save that ends early or holds rubbish ends the reading without a hang;
-// complete entries before it are kept.
+// A save that ends early or holds rubbish ends the reading without a hang
+// and fails the stream; complete entries before it are kept.
 TEST_F(QVGameObjsTest, StopsAtTheEndOfATruncatedOrBrokenSave)
 {
     const struct {
@@ -84,8 +86,37 @@ TEST_F(QVGameObjsTest, StopsAtTheEndOfATruncatedOrBrokenSave)
     for (const auto& c : cases) {
         std::istringstream in(c.text);
         objs_.SerializeFrom(in);
+        EXPECT_TRUE(in.fail()) << c.text;
         EXPECT_EQ(objs_.GameObjectCount(), c.objects) << c.text;
     }
+}
+
+// The save game's two steps: reading touches no object and journals
+// nothing; taking the objects read closes and loads the level and puts
+// them in place.
+TEST_F(QVGameObjsTest, ReadObjectsTouchesNothingUntilTheyAreTaken)
+{
+    objs_.AddGameObject(enOBJ_OBJECT, 9, 0, 0, 0, "Stale", nullptr);
+    QVGameObjs::ObjectList read;
+    std::istringstream damaged("O 1 2 1 2 3 \"A\" \"B\" O 7 2 1 2 3 \"C\" \"D\" X");
+    EXPECT_FALSE(QVGameObjs::ReadObjects(damaged, &read));
+    EXPECT_TRUE(damaged.fail());
+    std::istringstream whole("O 1 2 1 2 3 \"A\" \"B\" O 0 3 4 5 6 \"C\" \"<NULL>\" X after");
+    ASSERT_TRUE(QVGameObjs::ReadObjects(whole, &read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_STREQ(read[1]->Name, "C");
+    EXPECT_EQ(read[1]->CellName, nullptr);
+    ASSERT_EQ(objs_.GameObjectCount(), 1);
+    EXPECT_STREQ(objs_.GameObjectAt(0)->Name, "Stale");
+    EXPECT_TRUE(krCallJournal().empty());
+
+    objs_.TakeObjects(std::move(read));
+    ASSERT_EQ(objs_.GameObjectCount(), 2);
+    EXPECT_STREQ(objs_.GameObjectAt(0)->Name, "A");
+    EXPECT_EQ(objs_.GameObjectAt(1)->level, 3);
+    const std::vector<std::string> journal = {"QVGameObjs::TakeObjects", "QVGameObjs::ClosingLevel",
+                                              "QVGameObjs::LoadingLevel"};
+    EXPECT_EQ(krCallJournal(), journal);
 }
 
 TEST_F(QVGameObjsTest, FindsMastersByExactNameAndTheirInventoryPictures)

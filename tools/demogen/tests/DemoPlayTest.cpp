@@ -11,7 +11,11 @@
 // written in that form under the build tree's demo-play/ and compared
 // with the golden byte for byte. With DEMO_GOLDEN_UPDATE set in the
 // environment the goldens are written instead.
+//
+// The same play also makes a save in level 2 and loads it cut at every
+// length: each cut loads whole or leaves the game as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,18 +26,26 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/VxEngine.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrCallJournal.h"
+#include "framework/KrRotation.h"
 #include "framework/KrTitle.h"
+#include "framework/KrVector.h"
+#include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
+#include "game/shell/QVBackpack.h"
 #include "game/shell/QVMenu.h"
+#include "game/shell/QvText.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
+#include "game/shell/tests/SaveGameTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
@@ -67,6 +79,18 @@ struct Play {
 };
 Play g_play;
 
+// A few frames with the menu open, then the mouse goes to "New Game" and
+// clicks there at clickAt; false, with nothing queued, until then.
+bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt, int holdMs = 300)
+{
+    if (!Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return false;
+    platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
+    *clickAt = now + 400;
+    platform::headless::QueueMouseButton(0, true, *clickAt);
+    platform::headless::QueueMouseButton(0, false, *clickAt + holdMs);
+    return true;
+}
+
 long long WatchThePlay()
 {
     Play& p = g_play;
@@ -75,14 +99,8 @@ long long WatchThePlay()
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !frames.empty()) {
-        // A few frames with the menu open, then the mouse goes to "New
-        // Game" and clicks there.
-        if (!p.clickQueued && Menu.IsOpen() && RenderTickTask::FrameCount() >= 3) {
+        if (!p.clickQueued && ClickNewGameOnceTheMenuIsUp(now, &p.clickAt, p.holdMs)) {
             p.menu = frames.back().image;
-            platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
-            p.clickAt = now + 400;
-            platform::headless::QueueMouseButton(0, true, p.clickAt);
-            platform::headless::QueueMouseButton(0, false, p.clickAt + p.holdMs);
             p.clickQueued = true;
         } else if (p.clickQueued && now < p.clickAt) {
             p.rollOver = frames.back().image;
@@ -233,6 +251,147 @@ TEST(DemoPlay, AQuickClickOnNewGameStartsLevelTwo)
     ASSERT_TRUE(g_play.clickQueued) << "the menu never opened";
     EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));
     EXPECT_TRUE(g_play.done) << "level 2 never drew a frame";
+}
+
+// A save the demo makes in level 2, loaded cut at every length while the
+// game has gone on: a cut either loads whole or leaves the game exactly as
+// it was. The whole save then loads and gives the same save back.
+struct SaveCuts {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    bool done = false;
+    std::string saved;
+    std::string before;
+    // Lengths that loaded, and lengths after whose failed load the game was
+    // not as before (the first few).
+    std::vector<std::size_t> loaded;
+    std::vector<std::size_t> changed;
+    std::string firstChange;
+    // Lengths after which the message was not "Error Loading Game.".
+    std::vector<std::size_t> otherMessages;
+    bool badFormLoaded = true;
+    bool badFormChanged = true;
+    bool wholeLoaded = false;
+    std::string reloaded;
+    bool carriesWhatWasSaved = false;
+};
+SaveCuts g_cuts;
+
+std::string ShownLast()
+{
+    struct Texts : GEM {
+        using GEM::TextData;
+    };
+    const GEM::TextDataSTRUCT& data = GameEngine.*(&Texts::TextData);
+    return data.Text.GetHead() != nullptr ? data.Text.GetHead()->GetItem()->Text->GetText() : "";
+}
+
+void CutTheSave(SaveCuts& c)
+{
+    const fs::path file =
+        fs::temp_directory_path() / ("qel-save-cuts-" + std::to_string(::getpid()) + "-" + SaveGameFileName);
+    auto load = [&file](const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+        return LoadGameFromFile(file.c_str());
+    };
+
+    Backpack.AddItem("key", 1);
+    GameEngine.SetVariable(GEM::Global, "HSMARK", 5.0f);
+    c.saved = savetest::GameText();
+    // The game goes on: something else carried, other values, the player
+    // elsewhere.
+    Backpack.AddItem("gem", 2);
+    GameEngine.SetVariable(GEM::Global, "HSMARK", 6.0f);
+    KrVector3 elsewhere{1.0f, 2.0f, 3.0f};
+    KrRotation facing = KrRotation::identity();
+    if (theHero != nullptr) theHero->SetWhere(elsewhere, facing);
+    c.before = savetest::GameState();
+
+    const std::size_t versionLength = std::string("\"version1.3\"").size();
+    for (std::size_t length = 0; length < c.saved.size(); ++length) {
+        if (load(c.saved.substr(0, length))) {
+            c.loaded.push_back(length);
+            break;
+        }
+        if (length >= versionLength && ShownLast() != "Error Loading Game.") c.otherMessages.push_back(length);
+        const std::string after = savetest::GameState();
+        if (after != c.before && c.changed.size() < 5) {
+            if (c.changed.empty()) c.firstChange = after;
+            c.changed.push_back(length);
+        }
+    }
+    c.badFormLoaded = load("\"version1.3\" demo2 X O HSMARK");
+    c.badFormChanged = savetest::GameState() != c.before;
+
+    c.wholeLoaded = load(c.saved);
+    c.reloaded = savetest::GameText();
+    c.carriesWhatWasSaved = Backpack.HasItem("key") && !Backpack.HasItem("gem");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+// A save of the game CutTheSave plays without the current cell's name,
+// which follows the backpack's one item.
+std::string WithoutCell(std::string text)
+{
+    const std::string backpackEnd = "\"key\" 1 1 X ";
+    const std::size_t cell = text.find(backpackEnd);
+    if (cell == std::string::npos) return text;
+    const std::size_t from = cell + backpackEnd.size();
+    const std::size_t to = text.find("\" ", from + 1);
+    if (to != std::string::npos) text.erase(from, to + 2 - from);
+    return text;
+}
+
+long long WatchTheSaveCuts()
+{
+    SaveCuts& c = g_cuts;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !c.clickQueued && !platform::headless::Frames().empty())
+        c.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &c.clickAt);
+    if (level == 2 && !c.done) {
+        c.done = true;
+        CutTheSave(c);
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+    return 1;
+}
+
+TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
+{
+    demotest::DemoRootBoot boot("demosave");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_cuts = SaveCuts{};
+    GEM::GameServices watch{};
+    watch.calendarSeconds = WatchTheSaveCuts;
+    GEM::SetGameServices(&watch);
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    GEM::SetGameServices(nullptr);
+    Backpack.Reset();
+
+    ASSERT_TRUE(g_cuts.done) << "level 2 never started";
+    const SaveCuts& c = g_cuts;
+    ASSERT_NE(c.saved.find("demo2 "), std::string::npos) << c.saved;
+    EXPECT_NE(c.saved.find("\"key\" 1 1"), std::string::npos) << c.saved;
+    // No cut of the save is a whole save, so none loads.
+    EXPECT_TRUE(c.loaded.empty()) << "a cut of " << c.loaded.front() << " bytes loaded";
+    EXPECT_TRUE(c.changed.empty()) << "a cut of " << c.changed.front() << " bytes of\n"
+                                   << c.saved << "\nchanged\n"
+                                   << c.before << "\ninto\n"
+                                   << c.firstChange;
+    EXPECT_TRUE(c.otherMessages.empty()) << "a cut of " << c.otherMessages.front() << " bytes";
+    EXPECT_FALSE(c.badFormLoaded);
+    EXPECT_FALSE(c.badFormChanged);
+    EXPECT_TRUE(c.wholeLoaded);
+    EXPECT_TRUE(c.carriesWhatWasSaved);
+    // The current cell is not compared: the save holds the cell's bare name,
+    // which the portal renderer looks for as a path from the root, and in
+    // the demo the cells sit below the level's scene.
+    EXPECT_EQ(WithoutCell(savetest::WithoutTextRemovals(c.reloaded)),
+              WithoutCell(savetest::WithoutTextRemovals(c.saved)));
 }
 
 }  // namespace
