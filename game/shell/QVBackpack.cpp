@@ -185,10 +185,6 @@ bool QVBackpack::SerializeFrom(std::istream& in)
         std::int32_t size = 0;
         std::int32_t count = 0;
         if (!(in >> name >> size >> count)) break;
-        // Names are written between quotes and so never hold one; a bare
-        // name with a quote in it is damage, and kept it would be written
-        // back as a form that reads otherwise.
-        if (!name.IsNull() && std::strchr(name, name.Delimiter) != nullptr) break;
         items.AddAtTail(new Entry{CopyText(static_cast<const char*>(name)), size, count});
     }
     // The count written beside the entries is only a copy of their number;

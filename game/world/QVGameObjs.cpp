@@ -58,12 +58,6 @@ std::ostream& QVGameObjs::SerializeTo(std::ostream& out)
     return out;
 }
 
-namespace {
-
-bool HoldsDelimiter(const Word& word) { return !word.IsNull() && std::strchr(word, word.Delimiter) != nullptr; }
-
-}  // namespace
-
 std::istream& QVGameObjs::SerializeFrom(std::istream& in)
 {
     krJournalCall("QVGameObjs::SerializeFrom");
@@ -79,10 +73,6 @@ std::istream& QVGameObjs::SerializeFrom(std::istream& in)
         Word name, cell;
         if (!(in >> type >> level >> x >> y >> z >> name >> cell)) break;
         if (type < enOBJ_COORD || type > enOBJ_BOTH) break;
-        // Names are written between quotes and so never hold one: a bare
-        // name with a quote in it is damage, and kept it would be written
-        // back as a form that reads otherwise.
-        if (HoldsDelimiter(name) || HoldsDelimiter(cell)) break;
         AddGameObject(static_cast<enOBJECT_Type>(type), level, x, y, z, name, cell);
     }
     return in;

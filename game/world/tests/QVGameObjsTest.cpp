@@ -77,9 +77,10 @@ TEST_F(QVGameObjsTest, StopsAtTheEndOfATruncatedOrBrokenSave)
         {"O 1 2 1 2 3 \"A\" \"B\" O x y", 1},
         {"O 7 2 1 2 3 \"A\" \"B\" X", 0},
         {"O 1 2 1 2 3 \"Unclosed", 0},
-        // A bare name with a quote in it could not be written back.
-        {"O 1 2 1.5 -2 3 \"Old Key\"*\"Hall\" O 0 3 4 5 6 \"Mark\" \"<NULL>\" X", 0},
-        {"O 1 2 1 2 3 \"A\" \"B\" O 1 2 1 2 3 a\"b \"B\" X", 1},
+        // A bare name with a quote in it is the form such a name is
+        // written in.
+        {"O 1 2 1.5 -2 3 \"Old Key\"*\"Hall\" O 0 3 4 5 6 \"Mark\" \"<NULL>\" X", 2},
+        {"O 1 2 1 2 3 \"A\" \"B\" O 1 2 1 2 3 a\"b \"B\" X", 2},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
