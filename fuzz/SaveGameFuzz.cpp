@@ -21,26 +21,6 @@
 
 namespace {
 
-int currentLevel = 0;
-LevelStateStore devices;
-LevelStateStore creatures;
-
-void StartLevel(int level) { currentLevel = level; }
-int CurrentLevel() { return currentLevel; }
-std::int32_t StoreLevel() { return currentLevel; }
-void ResetObjects()
-{
-    Backpack.Reset();
-    GameObjs.Destroy();
-}
-void ClearDevices() { devices.Clear(); }
-void WriteStores(std::ostream& out)
-{
-    devices.Write(out);
-    creatures.Write(out);
-}
-bool ReadStores(std::istream& in) { return devices.Read(in) && creatures.Read(in); }
-
 std::string Write()
 {
     std::ostringstream out;
@@ -62,25 +42,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::QuietDiagnostics();
     fuzz::InstallCaveLevel("save_game");
 
-    GEM::GameServices services;
-    services.startGameLevel = &StartLevel;
-    services.currentGameLevel = &CurrentLevel;
-    services.resetGameObjects = &ResetObjects;
-    services.clearDeviceStore = &ClearDevices;
-    services.writeLevelStores = &WriteStores;
-    services.readLevelStores = &ReadStores;
-    GEM::SetGameServices(&services);
-    LevelStateStore::SetCurrentLevelSource(&StoreLevel);
+    fuzz::CaveGame::Install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    GameEngine.Destroy();
-    ResetObjects();
-    devices.Clear();
-    creatures.Clear();
-    currentLevel = 0;
+    fuzz::CaveGame::Clear();
     fuzz::WriteFile(fuzz::ScratchPath(SaveGameFileName), data, size);
     if (!LoadGameFromFile(SaveGameFileName)) return 0;
     const std::string first = Write();
