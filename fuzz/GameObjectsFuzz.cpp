@@ -35,10 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; same && i < objects.GameObjectCount(); ++i) {
         const QVGameObject* a = objects.GameObjectAt(i);
         const QVGameObject* b = again.GameObjectAt(i);
-        // A name holding the delimiter could not be written to be read
-        // back, so the reader never keeps one.
-        for (const char* name : {a->Name, a->CellName})
-            if (name != nullptr && std::strchr(name, '"') != nullptr) fuzz::Broken("a name holding the delimiter");
         same = a->type == b->type && a->level == b->level && Same(a->Name, b->Name) && Same(a->CellName, b->CellName);
     }
     if (!same) fuzz::Broken("written objects read back otherwise");

@@ -9,10 +9,8 @@
 // round (each reading reverses the scheduled entries).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
@@ -24,35 +22,6 @@
 #include "game/world/QVGameObjs.h"
 
 namespace {
-
-int currentLevel = 0;
-LevelStateStore devices;
-LevelStateStore creatures;
-
-void StartLevel(int level) { currentLevel = level; }
-int CurrentLevel() { return currentLevel; }
-std::int32_t StoreLevel() { return currentLevel; }
-void ResetObjects()
-{
-    Backpack.Reset();
-    GameObjs.Destroy();
-}
-void ClearDevices() { devices.Clear(); }
-void WriteStores(std::ostream& out)
-{
-    devices.Write(out);
-    creatures.Write(out);
-}
-// Into stores of its own, put in place only when the whole save has read.
-GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
-{
-    auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
-    if (!read->first.Read(in) || !read->second.Read(in)) return {};
-    return [read] {
-        devices.TakeFrom(read->first);
-        creatures.TakeFrom(read->second);
-    };
-}
 
 std::string Write()
 {
@@ -75,30 +44,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::QuietDiagnostics();
     fuzz::InstallCaveLevel("save_game");
 
-    GEM::GameServices services;
-    services.startGameLevel = &StartLevel;
-    services.currentGameLevel = &CurrentLevel;
-    services.resetGameObjects = &ResetObjects;
-    services.clearDeviceStore = &ClearDevices;
-    services.writeLevelStores = &WriteStores;
-    services.readLevelStores = &ReadStores;
-    GEM::SetGameServices(&services);
-    LevelStateStore::SetCurrentLevelSource(&StoreLevel);
+    fuzz::CaveGame::Install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    GameEngine.Destroy();
-    ResetObjects();
-    devices.Clear();
-    creatures.Clear();
-    currentLevel = 0;
+    fuzz::CaveGame::Clear();
     // A game to load over: a save that does not load must leave it as it
     // was.
     Backpack.AddItem("lamp", 3);
     GameEngine.SetVariable(GEM::Global, "Before", 1.0f);
-    devices.Put("before");
+    fuzz::CaveGame::devices.Put("before");
     const std::string before = savetest::GameState();
     fuzz::WriteFile(fuzz::ScratchPath(SaveGameFileName), data, size);
     if (!LoadGameFromFile(SaveGameFileName)) {
@@ -106,11 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string first = Write();
-    // Words written back in quotes may read otherwise (a quote inside a
-    // bare word); only texts that load again are compared.
-    if (!Read(first)) return 0;
+    // Every game written loads again.
+    if (!Read(first)) fuzz::Broken("a game loaded and written again does not load");
     const std::string second = Write();
-    if (!Read(second)) return 0;
+    if (!Read(second)) fuzz::Broken("a game loaded twice and written again does not load");
     if (Write() != first) fuzz::Broken("a game loaded twice is written otherwise");
     return 0;
 }

@@ -1,10 +1,9 @@
 // Words and word lists read from a stream. The first input byte chooses
 // the delimiter ('"' when even, '\'' when odd); the rest is the stream.
 // Words are read one by one to the end, each written out and read back
-// (a word without its delimiter in it must come back the same), and the
+// (every word must come back the same, whatever it holds), and the
 // stream is read again as a list up to the terminator "END".
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -15,13 +14,14 @@ namespace {
 
 void RoundTrip(const Word& word)
 {
-    if (!word.IsNull() && std::strchr(word, word.Delimiter)) return;
     std::ostringstream out;
-    out << word;
+    out << word << " END";
     std::istringstream back(out.str());
     Word again("untouched");
     again.Delimiter = word.Delimiter;
+    Word after;
     if (!(back >> again) || again != word) fuzz::Broken("a written word reads back otherwise");
+    if (!(back >> after) || after != Word("END")) fuzz::Broken("a written word takes what follows it");
 }
 
 }  // namespace

@@ -36,11 +36,15 @@ void GEM::MiniSMPT::SerializeTo(std::ostream& out) const
 bool GemReadQuotedWord(std::istream& in, Word* word)
 {
     in >> std::ws;
-    if (in.peek() != static_cast<unsigned char>(word->Delimiter)) {
+    const bool delimited = in.peek() == static_cast<unsigned char>(word->Delimiter);
+    if (!(in >> *word)) return false;
+    // A word is written bare only when it holds a quote; any other bare
+    // word here is a damaged save.
+    if (!delimited && (word->IsNull() || !Word::WritesBare(*word, word->Delimiter))) {
         in.setstate(std::ios::failbit);
         return false;
     }
-    return static_cast<bool>(in >> *word);
+    return true;
 }
 
 bool GEM::MiniSMPT::SerializeFrom(std::istream& in)

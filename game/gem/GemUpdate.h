@@ -37,7 +37,7 @@ public:
     Grammar::Characters EventCharacters;
 };
 
-// Reads a text of the save game: a word in double quotes ("<NULL>" is no
-// text). False, with the stream failed, when the next word is not quoted or
-// its closing quote is missing.
+// Reads a text of the save game: a word as Word writes it with double
+// quotes ("<NULL>" in quotes is no text). False, with the stream failed,
+// when the next word is bare without holding a quote, or is cut short.
 bool GemReadQuotedWord(std::istream& in, Word* word);

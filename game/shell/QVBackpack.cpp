@@ -189,10 +189,6 @@ bool QVBackpack::SerializeFrom(std::istream& in)
         std::int32_t size = 0;
         std::int32_t count = 0;
         if (!(in >> name >> size >> count)) return false;
-        // Names are written between quotes and so never hold one; a bare
-        // name with a quote in it is damage, and kept it would be written
-        // back as a form that reads otherwise.
-        if (!name.IsNull() && std::strchr(name, name.Delimiter) != nullptr) return damaged();
         if (size < 0 || count < 1) return damaged();
         space += static_cast<std::int64_t>(size) * count;
         if (space > INT32_MAX) return damaged();

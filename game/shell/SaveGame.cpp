@@ -27,19 +27,25 @@ const char LoadErrorMessage[] = "Error Loading Game.\n";
 const char VersionMessage[] = "Invalid Save file version\n";
 
 // The whole file as text (CR LF read as LF); false when it cannot be opened
-// or read.
+// or read. Read as bytes with the line ends turned here: a text-mode read
+// would end at a Ctrl-Z, which a saved word may hold.
 bool ReadWholeFile(const char* fileName, std::string* text)
 {
-    std::FILE* file = crt::fopen(fileName, "r");
+    std::FILE* file = crt::fopen(fileName, "rb");
     if (file == nullptr) return false;
+    std::string raw;
     char buffer[4096];
     for (;;) {
         std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        text->append(buffer, got);
+        raw.append(buffer, got);
         if (got < sizeof buffer) break;
     }
     bool read = std::ferror(file) == 0;
     std::fclose(file);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        text->push_back(raw[i]);
+    }
     return read;
 }
 

@@ -73,12 +73,6 @@ std::ostream& QVGameObjs::SerializeTo(std::ostream& out)
     return out;
 }
 
-namespace {
-
-bool HoldsDelimiter(const Word& word) { return !word.IsNull() && std::strchr(word, word.Delimiter) != nullptr; }
-
-}  // namespace
-
 std::istream& QVGameObjs::SerializeFrom(std::istream& in)
 {
     krJournalCall("QVGameObjs::SerializeFrom");
@@ -114,10 +108,7 @@ bool QVGameObjs::ReadObjects(std::istream& in, ObjectList* objects)
         float x = 0, y = 0, z = 0;
         Word name, cell;
         if (!(in >> type >> level >> x >> y >> z >> name >> cell)) return false;
-        // Names are written between quotes and so never hold one: a bare
-        // name with a quote in it is damage, and kept it would be written
-        // back as a form that reads otherwise.
-        if (type < enOBJ_COORD || type > enOBJ_BOTH || HoldsDelimiter(name) || HoldsDelimiter(cell)) {
+        if (type < enOBJ_COORD || type > enOBJ_BOTH) {
             in.setstate(std::ios::failbit);
             return false;
         }

@@ -425,6 +425,37 @@ TEST_F(GemLevelLoad, ValuesOfEveryKindReadBack)
     EXPECT_EQ(Save(reader), text);
 }
 
+// Texts holding quotes, in a text variable and as a scheduled entry's event
+// (a text line's removal "WILDDESTTEXT" takes any identifier byte, the quote
+// and Ctrl-Z among them), read back as they were, and what follows them too.
+TEST_F(GemLevelLoad, TextsHoldingQuotesReadBack)
+{
+    GEM::SetGameServices(nullptr);
+    const char* texts[] = {"WILDDESTTEXT\"", "WILDDESTTEXT\x1a", "WILDDESTTEXT ", "say \"hi\" there", "\"",
+                           "\"start",        "<NULL>",           "it's"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Engine saved;
+        saved.SetVariable(GEM::Local, "Said", text);
+        saved.SetVariable(GEM::Global, "After", 2.0f);
+        saved.SlipSchedule(text, 1);
+        const std::string written = Save(saved);
+        Engine reader;
+        std::istringstream in(written);
+        ASSERT_TRUE(reader.SerializeFrom(in)) << written;
+        EXPECT_EQ(reader.Text("Said"), text);
+        EXPECT_EQ(reader.Number("After"), 2.0f);
+        EXPECT_EQ(reader.Schedule(), std::string(text) + ":15 ");
+        EXPECT_EQ(Save(reader), written);
+    }
+    // A quote in a bare text is how such a text is written.
+    Engine reader;
+    std::istringstream in("x O Said W a\"b X X O 3 WILDDESTTEXT\" X XX");
+    ASSERT_TRUE(reader.SerializeFrom(in));
+    EXPECT_EQ(reader.Text("Said"), "a\"b");
+    EXPECT_EQ(reader.Schedule(), "WILDDESTTEXT\":3 ");
+}
+
 // Entries come back at the head of the list: each restore reverses them.
 TEST_F(GemLevelLoad, EachRestoreReversesTheScheduledEntries)
 {

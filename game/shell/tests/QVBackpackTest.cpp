@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/Word.h"
+
 namespace {
 
 struct Item {
@@ -28,10 +30,9 @@ std::vector<Item> Contents(const QVBackpack& pack)
     char mark;
     while (in >> mark && mark == 'O') {
         Item item;
-        in.get();
-        in.get();  // the opening quote
-        std::getline(in, item.name, '"');
-        in >> item.size >> item.count;
+        Word name;
+        in >> name >> item.size >> item.count;
+        item.name = name.IsNull() ? "<null>" : static_cast<const char*>(name);
         items.push_back(item);
     }
     return items;
@@ -275,6 +276,28 @@ TEST(QVBackpackSave, TheSaveFormReadsBackInOrder)
     EXPECT_EQ(back.GetFreeSpace(), 50);
 }
 
+// Names holding quotes, alone or with blanks, come back as they went: the
+// word form of each, and the whole list in order.
+TEST(QVBackpackSave, NamesHoldingQuotesReadBack)
+{
+    QVBackpack pack;
+    pack.AddItem("\"odd\" key", 1);
+    pack.AddItem("a\"b", 1);
+    pack.AddItem("\"", 1);
+    std::ostringstream out;
+    pack.SerializeTo(out);
+    EXPECT_EQ(out.str(), "50 47 3 O \"\"1:\" 1 1 O a\"b 1 1 O \"\"9:\"odd\" key 1 1 X");
+    QVBackpack back;
+    std::istringstream in(out.str());
+    EXPECT_TRUE(back.SerializeFrom(in));
+    EXPECT_EQ(Contents(back), Contents(pack));
+    // A bare name with a quote is how such a name is written.
+    QVBackpack bare;
+    std::istringstream written("50 2 1 O $\"0+2X 0 2 X");
+    EXPECT_TRUE(bare.SerializeFrom(written));
+    EXPECT_EQ(Contents(bare), (std::vector<Item>{{"$\"0+2X", 0, 2}}));
+}
+
 // What the backpack held before a form that fails must be what it holds
 // after.
 std::string Written(const QVBackpack& pack)
@@ -303,8 +326,6 @@ TEST(QVBackpackSave, DamagedFormsFailAndChangeNothing)
         "50 50 0 O \"key\" two 1 X",  // size not a number
         "50 50 0 O \"key 1 1 X",      // name never closed
         "50 50 0 O",                  // entry without its fields
-        "50 2 2 O $\"0+2X 0 2 X",     // bare name with a quote in it
-        "50 50 0 O a\"b 1 1 X",       // the same inside the name
         // Numbers no backpack could hold.
         "50 -2000000000 1 O \"key\" 2 1 X",                           // negative free space
         "50 -1 0 X",                                                  // the same, with nothing carried

@@ -23,6 +23,7 @@
 #include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrDisplayHost.h"
@@ -297,6 +298,33 @@ TEST_F(SaveGame, ANullCellLeavesTheCurrentCell)
     QVPortalRenderer::SetCurrentCell("Cell2");
     ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+}
+
+// A cell named with a quote (either kind, at the start, inside, with
+// blanks, or a Ctrl-Z) is saved so that the file loads and names it again.
+TEST_F(SaveGame, CellNamesHoldingQuotesLoadBack)
+{
+    const char* names[] = {"Cell \"1\"", "\"Cell2", "Hall\"", "it's", "'", "it's \"so\"", "\x1a\"", "<NULL>"};
+    for (const char* name : names) {
+        vx_actor* cell = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        cell->identifier = VxResStrDup(cell, name);
+        VxActorAdd(root, cell);
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(CaseName(name));
+        PlaySmallGame();
+        QVPortalRenderer::SetCurrentCell(name);
+        ASSERT_STREQ(QVPortalRenderer::GetCurrentCellName(), name);
+        std::ostringstream written;
+        ASSERT_TRUE(WriteSaveGame(written));
+        ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
+        QVPortalRenderer::SetCurrentCell("Cell2");
+        ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
+        EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), name);
+        std::ostringstream again;
+        ASSERT_TRUE(WriteSaveGame(again));
+        EXPECT_EQ(again.str(), written.str());
+    }
 }
 
 TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)

@@ -20,17 +20,22 @@ inline std::string GameText()
 }
 
 // The save text without the scheduled removals of on-screen texts: each is
-// "O", a count, the quoted "WILDDESTTEXT" with the text's identifier
-// character, and a blank.
+// "O", a count, the word "WILDDESTTEXT" with the text's identifier
+// character, and a blank. The word is quoted, bare when the identifier is
+// the quote itself, or counted (""13:) when it is white space.
 inline std::string WithoutTextRemovals(std::string text)
 {
-    const std::string removal = " \"WILDDESTTEXT";
+    const std::string removal = "WILDDESTTEXT";
+    const std::string counted = "\"\"13:";
     for (std::size_t at = text.find(removal); at != std::string::npos; at = text.find(removal, at)) {
+        std::size_t end = at + removal.size() + 1;  // past the identifier
+        if (at >= counted.size() && text.compare(at - counted.size(), counted.size(), counted) == 0) {
+        } else if (at > 0 && text[at - 1] == '"') {
+            ++end;  // the closing quote
+        }
         const std::size_t entry = text.rfind("O ", at);
-        if (entry == std::string::npos) break;
-        // The identifier, the closing quote and the blank follow.
-        const std::size_t end = std::min(text.size(), at + removal.size() + 3);
-        text.erase(entry, end - entry);
+        if (entry == std::string::npos || end > text.size()) break;
+        text.erase(entry, std::min(text.size(), end + 1) - entry);  // and the blank after it
         at = entry;
     }
     return text;

@@ -129,6 +129,86 @@ TEST(Word, WrittenWordsReadBackTheSame)
     EXPECT_STREQ(d, "it is");
 }
 
+// Each text written with its delimiter, then a word after it: the exact
+// form written, and both read back unchanged.
+struct RoundTripCase {
+    char delimiter;
+    const char* text;
+    const char* written;
+};
+
+class WordRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(WordRoundTrip, WritesTheFormItsTextNeedsAndReadsItBack)
+{
+    const RoundTripCase& c = GetParam();
+    Word word(c.text);
+    word.Delimiter = c.delimiter;
+    std::ostringstream out;
+    out << word << " next";
+    EXPECT_EQ(out.str(), std::string(c.written) + " next");
+
+    std::istringstream in(out.str());
+    Word back("untouched");
+    back.Delimiter = c.delimiter;
+    Word after;
+    ASSERT_TRUE(in >> back >> after) << out.str();
+    ASSERT_FALSE(back.IsNull()) << out.str();
+    EXPECT_EQ(std::string(back), c.text);
+    EXPECT_STREQ(after, "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordRoundTrip,
+    testing::Values(
+        // Without the delimiter: between delimiters, as always.
+        RoundTripCase{'"', "door", "\"door\""}, RoundTripCase{'"', "two words", "\"two words\""},
+        RoundTripCase{'"', "", "\"\""}, RoundTripCase{'\'', "", "''"}, RoundTripCase{'"', "it's open", "\"it's open\""},
+        // The delimiter inside or at the end, no white space: bare.
+        RoundTripCase{'\'', "door's", "door's"}, RoundTripCase{'"', "WILDDESTTEXT\"", "WILDDESTTEXT\""},
+        RoundTripCase{'"', "a\"\"b", "a\"\"b"}, RoundTripCase{'\'', "end'", "end'"},
+        RoundTripCase{'"', "x\x1a\"", "x\x1a\""},
+        // The delimiter at the start, or with white space: counted.
+        RoundTripCase{'\'', "door's open", "''11:door's open"}, RoundTripCase{'"', "say \"hi\"", "\"\"8:say \"hi\""},
+        RoundTripCase{'"', "\"", "\"\"1:\""}, RoundTripCase{'\'', "'", "''1:'"}, RoundTripCase{'\'', "''", "''2:''"},
+        RoundTripCase{'"', "\"start", "\"\"6:\"start"}, RoundTripCase{'"', "\"in side\"", "\"\"9:\"in side\""},
+        RoundTripCase{'\'', "end '", "''5:end '"}, RoundTripCase{'"', "a\"\n", "\"\"3:a\"\n"},
+        RoundTripCase{'"', "a\"\r", "\"\"3:a\"\r"}, RoundTripCase{'"', "\"12:x", "\"\"5:\"12:x"},
+        // The null word's own text.
+        RoundTripCase{'"', "<NULL>", "\"\"6:<NULL>"}, RoundTripCase{'\'', "<NULL>", "''6:<NULL>"}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) {
+        return std::to_string(info.index) + "_" + CaseName(info.param.text);
+    });
+
+TEST(Word, TheNullWordStillReadsBackNull)
+{
+    std::ostringstream out;
+    out << Word() << ' ' << Word("<NULL>");
+    EXPECT_EQ(out.str(), "\"<NULL>\" \"\"6:<NULL>");
+    std::istringstream in(out.str());
+    Word null("untouched"), text;
+    ASSERT_TRUE(in >> null >> text);
+    EXPECT_TRUE(null.IsNull());
+    ASSERT_FALSE(text.IsNull());
+    EXPECT_STREQ(text, "<NULL>");
+}
+
+TEST(Word, ACountedWordCutShortFailsTheStream)
+{
+    const char* cut[] = {"\"\"5:abc", "\"\"5abcde", "\"\"1234567890:x", "\"\"3"};
+    for (const char* input : cut) {
+        std::istringstream in(input);
+        Word word;
+        EXPECT_FALSE(in >> word) << input;
+    }
+    // Two delimiters and white space are still the empty word.
+    std::istringstream in("\"\" 5:abc");
+    Word empty("untouched"), next;
+    ASSERT_TRUE(in >> empty >> next);
+    EXPECT_STREQ(empty, "");
+    EXPECT_STREQ(next, "5:abc");
+}
+
 TEST(Word, ReadWordsIntoListStopsAtTheTerminatorOrTheEnd)
 {
     std::istringstream in("one \"two three\" <NULL> END after");

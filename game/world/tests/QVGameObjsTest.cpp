@@ -79,15 +79,21 @@ TEST_F(QVGameObjsTest, StopsAtTheEndOfATruncatedOrBrokenSave)
         {"O 1 2 1 2 3 \"A\" \"B\" O x y", 1},
         {"O 7 2 1 2 3 \"A\" \"B\" X", 0},
         {"O 1 2 1 2 3 \"Unclosed", 0},
-        // A bare name with a quote in it could not be written back.
-        {"O 1 2 1.5 -2 3 \"Old Key\"*\"Hall\" O 0 3 4 5 6 \"Mark\" \"<NULL>\" X", 0},
-        {"O 1 2 1 2 3 \"A\" \"B\" O 1 2 1 2 3 a\"b \"B\" X", 1},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
         objs_.SerializeFrom(in);
         EXPECT_TRUE(in.fail()) << c.text;
         EXPECT_EQ(objs_.GameObjectCount(), c.objects) << c.text;
+    }
+    // A bare name with a quote in it is the form such a name is written
+    // in: these saves are whole.
+    for (const char* text : {"O 1 2 1.5 -2 3 \"Old Key\"*\"Hall\" O 0 3 4 5 6 \"Mark\" \"<NULL>\" X",
+                             "O 1 2 1 2 3 \"A\" \"B\" O 1 2 1 2 3 a\"b \"B\" X"}) {
+        std::istringstream in(text);
+        objs_.SerializeFrom(in);
+        EXPECT_FALSE(in.fail()) << text;
+        EXPECT_EQ(objs_.GameObjectCount(), 2) << text;
     }
 }
 
