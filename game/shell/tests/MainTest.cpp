@@ -23,6 +23,7 @@
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/shell/QVImageManager.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVScreenSpec.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
@@ -498,6 +499,32 @@ TEST_F(MainEntry, AWindowClassRegisteredByAnotherFailsTheBootAndFreesTheTitle)
     WNDCLASSA kept{};
     ASSERT_TRUE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &kept));
     EXPECT_EQ(kept.lpfnWndProc, DefWindowProcA);
+}
+
+// The game's menu opened, then the process leaves from inside a pass (as an
+// engine failure makes it leave): the statics' destructors must not reach
+// what was destroyed before them. The sanitizers see such a reach.
+long long OpenTheMenuAndLeave()
+{
+    ::Menu.Open();
+    std::exit(::Menu.IsOpen() ? 0 : 3);
+}
+
+TEST_F(MainEntry, LeavingTheProcessWithTheMenuOpenTouchesNothingFreed)
+{
+    WriteOneLevelTree(folder / "data");
+    EXPECT_EXIT(
+        {
+            platform::headless::SetSoundDevicePresent(false);
+            FollowCam::SetMenuOpener(nullptr);
+            GEM::GameServices leave{};
+            leave.calendarSeconds = OpenTheMenuAndLeave;
+            GEM::SetGameServices(&leave);
+            platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 5000);
+            WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW);
+            std::exit(2);  // the game ended without a pass
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
