@@ -465,6 +465,8 @@ int krHostStop()
     W(KrHostState::PaletteName) = 0;
     VxEnd();
     W(KrHostState::Screen) = 0;
+    // The 3D forum's root was an actor of the engine just ended.
+    W(KrHostState::Root) = 0;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/Kr3dForum.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
+#include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/KrScene.h"
@@ -21,6 +22,11 @@ KrTitleServices g_services{};
 
 // The word the overlay image manager reads the back buffer from.
 vx_pixelmap* g_backBuffer = nullptr;
+
+// True while the window class is the open title's own registration: close
+// unregisters it then, so that the next open can register it again. A class
+// registered by someone else (the reason an open failed) stays theirs.
+bool g_classRegistered = false;
 
 constexpr std::uint32_t kWindowStyle = 0x82CD0000;
 constexpr int kPhaseSlots = 6;
@@ -112,6 +118,7 @@ win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args)
         win32::MessageBoxA(nullptr, "Could not register window class", "ERROR", win32::MB_TASKMODAL);
         return win32::FALSE;
     }
+    g_classRegistered = true;
 
     // The stage becomes theStage as it is made; its open brings up the
     // window, the display host and the buffers.
@@ -221,10 +228,21 @@ int krTitleClose()
     if (g_services.closeImages) g_services.closeImages();
     g_backBuffer = nullptr;
 
+    // The forums' actors live in the engine that the stage ends as it goes:
+    // the forums go first, so that none is left holding freed actors for
+    // the next title to find.
+    krRTDeleteForums();
+
     if (theStage) {
         KrStage* stage = theStage;
         delete stage;
         theStage = nullptr;
+    }
+
+    // The window went with the stage; the class goes with the title.
+    if (g_classRegistered && theTitle->platformData) {
+        g_classRegistered = false;
+        win32::UnregisterClassA(theTitle->platformData->className, theTitle->platformData->instance);
     }
 
     // Cleared before the title goes: tasks removed later (by destructors

@@ -39,6 +39,21 @@ TEST_F(DisplayTest, SelectSizeTakesTheRecordElseTheConfiguration)
     }
 }
 
+// The stop (the stage's end runs it) ends the engine, and with it the actor
+// the 3D forum gave the host as its root: the host forgets it.
+TEST_F(DisplayTest, StopForgetsTheForumRootWithTheEngine)
+{
+    ASSERT_EQ(openStage(), 0);
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    ASSERT_NE(root, nullptr);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    KrHostState state{};
+    EXPECT_EQ(krHostGetState(&state)->word[KrHostState::Root], reinterpret_cast<KrHostWord>(root));
+    closeStage();
+    EXPECT_EQ(krHostGetState(&state)->word[KrHostState::Root], 0u);
+    EXPECT_EQ(krHostScreen(), nullptr);
+}
+
 TEST_F(DisplayTest, TheUnsupportedDepthPictureReplacesTheFrame)
 {
     ASSERT_EQ(openStage(), 0);

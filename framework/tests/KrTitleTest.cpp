@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "framework/Kr3dForum.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
+#include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/KrScene.h"
@@ -297,6 +299,34 @@ TEST_F(KrTitleTest, AClassThatCannotBeRegisteredFailsTheOpenWithAMessage)
     // What was made before the registration stays for the caller.
     EXPECT_NE(theTitle->scheduler, nullptr);
     krTitleClose();
+    // The class was not the title's to unregister.
+    win32::WNDCLASSA kept{};
+    ASSERT_TRUE(win32::GetClassInfoA(platform::ProgramInstance(), "KrTitleT", &kept));
+    EXPECT_EQ(kept.lpfnWndProc, win32::DefWindowProcA);
+}
+
+// Each close leaves what the next open needs: the window class free to be
+// registered again, no forum holding actors of the engine the stage ended,
+// and no forum root left in the display host.
+TEST_F(KrTitleTest, ATitleOpensAgainAfterItClosedWithAFreshForum)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(open());
+        EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+        auto* forum = dynamic_cast<Kr3dForum*>(krRTGetForum(krRT3dForumId));
+        ASSERT_NE(forum, nullptr);
+        KrHostState state{};
+        krHostGetState(&state);
+        EXPECT_EQ(state.word[KrHostState::Root], reinterpret_cast<KrHostWord>(forum->root));
+        EXPECT_EQ(krTitleClose(), 1);
+        win32::WNDCLASSA wc{};
+        EXPECT_FALSE(win32::GetClassInfoA(platform::ProgramInstance(), "KrTitleT", &wc));
+        EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
+        EXPECT_EQ(kr3dExistingForum(), nullptr);
+        krHostGetState(&state);
+        EXPECT_EQ(state.word[KrHostState::Root], 0u);
+    }
 }
 
 TEST_F(KrTitleTest, PassesRunThePhasesInOrderAndMessagesComeBeforeFrames)

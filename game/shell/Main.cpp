@@ -276,7 +276,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     start.eventCount = MainMessageCount;
     start.initCallback = nullptr;
     start.version = KrTitleVersion;
-    if (!krTitleOpen(KrTitleVersion, &start)) return 0;
+    if (!krTitleOpen(KrTitleVersion, &start)) {
+        // What the open made before it failed (the frame, when it got as far
+        // as the window class) is closed as a running title's would be;
+        // a title that made nothing is only freed.
+        if (theTitle && theTitle->scheduler) {
+            krTitleClose();
+        } else {
+            krFree(theTitle);
+            theTitle = nullptr;
+        }
+        return 0;
+    }
     const int code = krTitleRun();
     krTitleClose();
     return code;

@@ -1,5 +1,6 @@
 #include "game/shell/QVMenu.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,16 @@ namespace {
 QVMenu::GameLoader gameLoader = nullptr;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+// A process can leave with the game's menu open (an engine failure exits
+// from inside a pass). The menu is a static made before the program starts,
+// so its destructor would close the panel only after the statics made later
+// are gone: the platform's window table, the input state and the others
+// the panel's making brought up on first use. This hook, registered once a
+// panel exists, runs before all of those are destroyed and closes the menu
+// while they still stand.
+void CloseTheMenuAtExit() { Menu.Close(); }
+bool closeAtExitRegistered = false;
 
 struct PageEntry {
     const char* text;
@@ -81,6 +92,10 @@ void QVMenu::Open()
 {
     if (panel != nullptr) return;
     panel = new Rorivire(0.25f, 0.2f, 0.75f, 0.8f, &NotifyMenuOfObjectPicked);
+    if (!closeAtExitRegistered) {
+        closeAtExitRegistered = true;
+        std::atexit(&CloseTheMenuAtExit);
+    }
     if (KrSched* scheduler = Scheduler(); scheduler != nullptr && krTheActorPhase != nullptr)
         scheduler->insertFunc(krTheActorPhase, &QVMenu::Update, this, this, 1, 1, "QVMenu::Update");
     if (theHero != nullptr) theHero->HideStatusImages();

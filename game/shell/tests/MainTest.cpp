@@ -14,6 +14,7 @@
 
 #include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
+#include "framework/KrForum.h"
 #include "framework/KrMemory.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
@@ -23,6 +24,7 @@
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/shell/QVImageManager.h"
+#include "game/shell/QVMenu.h"
 #include "game/shell/QVScreenSpec.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
@@ -447,6 +449,116 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     krClearCallJournal();
+}
+
+// A one-level game tree: the start-up map with all its sections, level 1's
+// map file and script.
+void WriteOneLevelTree(const std::filesystem::path& data)
+{
+    std::ofstream(data / "startup.map") << "ColorStartup\nBilinear 0\n\nFollowCamStartup\nFieldOfView "
+                                           "1.1\n\nSceneManager\nlevel1.map\n\nDisplayMode\n"
+                                           "Resolution 64, 48\nBitDepth 16\nPath "
+                                        << QEL_SOURCE_DIR
+        "/framework/tests/data\nDevice headless\nScreenMode "
+        "WINDOWED\n\nCDMUSIC 0\n";
+    std::ofstream(data / "level1.map") << "FIXELEM\nRenderStyle: 1\n";
+    std::ofstream(data / "level1.GEM") << "WHEN LOADING DEFINE InLevel 1\n";
+}
+
+// Ends the game once level 1 has run a few passes.
+int g_passesInLevelOne = 0;
+long long QuitInLevelOne()
+{
+    if (SceneManager::current != nullptr && SceneManager::current->currGameLevel == 1 && ++g_passesInLevelOne == 3)
+        theTitle->quit = 1;
+    return 1;
+}
+
+// Tests, harnesses and tools boot the game more than once in one process:
+// each boot plays its level and finds nothing of the boot before it - no
+// window class in the way, no title record, no forum or forum root left in
+// the display host.
+TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
+{
+    WriteOneLevelTree(folder / "data");
+    platform::headless::SetSoundDevicePresent(false);
+    const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
+    GEM::GameServices watch{};
+    watch.calendarSeconds = QuitInLevelOne;
+    GEM::SetGameServices(&watch);
+    for (int boot = 1; boot <= 2; ++boot) {
+        SCOPED_TRACE("boot " + std::to_string(boot));
+        platform::SetCurrentDirectory(folder.string());
+        krClearCallJournal();
+        g_passesInLevelOne = 0;
+        // A bound in case the game never quits by itself.
+        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 60000);
+        EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+        const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(g_passesInLevelOne, 3);
+        EXPECT_TRUE(InOrder(krCallJournal(), {"status Initializing Game Engine ", "SceneManager::startGameLevel 1",
+                                              "FollowCam::~FollowCam"}));
+        EXPECT_EQ(theTitle, nullptr);
+        EXPECT_EQ(theStage, nullptr);
+        WNDCLASSA wc{};
+        EXPECT_FALSE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &wc));
+        EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
+        KrHostState state{};
+        krHostGetState(&state);
+        EXPECT_EQ(state.word[KrHostState::Root], 0u);
+    }
+    GEM::SetGameServices(nullptr);
+    FollowCam::SetMenuOpener(gameMenu);
+    platform::headless::SetSoundDevicePresent(true);
+    krClearCallJournal();
+}
+
+// A class of the game's name that another part of the process registered
+// fails the boot with the title's message; what the title had made by then
+// is freed, and the class stays its owner's.
+TEST_F(MainEntry, AWindowClassRegisteredByAnotherFailsTheBootAndFreesTheTitle)
+{
+    WriteOneLevelTree(folder / "data");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Velmorro";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    std::string texts;
+    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
+        texts += box.text + "\n";
+    EXPECT_EQ(texts, "Could not register window class\n");
+    EXPECT_EQ(theTitle, nullptr);
+    WNDCLASSA kept{};
+    ASSERT_TRUE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &kept));
+    EXPECT_EQ(kept.lpfnWndProc, DefWindowProcA);
+}
+
+// The game's menu opened, then the process leaves from inside a pass (as an
+// engine failure makes it leave): the statics' destructors must not reach
+// what was destroyed before them. The sanitizers see such a reach.
+long long OpenTheMenuAndLeave()
+{
+    ::Menu.Open();
+    std::exit(::Menu.IsOpen() ? 0 : 3);
+}
+
+TEST_F(MainEntry, LeavingTheProcessWithTheMenuOpenTouchesNothingFreed)
+{
+    WriteOneLevelTree(folder / "data");
+    EXPECT_EXIT(
+        {
+            platform::headless::SetSoundDevicePresent(false);
+            FollowCam::SetMenuOpener(nullptr);
+            GEM::GameServices leave{};
+            leave.calendarSeconds = OpenTheMenuAndLeave;
+            GEM::SetGameServices(&leave);
+            platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 5000);
+            WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW);
+            std::exit(2);  // the game ended without a pass
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -358,6 +358,28 @@ long long WatchTheSaveCuts()
     return 1;
 }
 
+// Tests and tools boot the game more than once in one process: a second
+// boot of the demo shows the first boot's menu frame, with no message, and
+// each boot leaves no title behind.
+struct MenuBoot {
+    std::uint32_t framesBefore = 0;  // the frame counter when the boot began
+    bool seen = false;
+    platform::FrameImage frame;
+};
+MenuBoot g_menuBoot;
+
+long long QuitOnTheMenu()
+{
+    MenuBoot& b = g_menuBoot;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    if (!b.seen && Menu.IsOpen() && RenderTickTask::FrameCount() >= b.framesBefore + 3 && !frames.empty()) {
+        b.frame = frames.back().image;
+        b.seen = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+    return 1;
+}
+
 TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
 {
     demotest::DemoRootBoot boot("demosave");
@@ -392,6 +414,33 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
     // the demo the cells sit below the level's scene.
     EXPECT_EQ(WithoutCell(savetest::WithoutTextRemovals(c.reloaded)),
               WithoutCell(savetest::WithoutTextRemovals(c.saved)));
+}
+
+TEST(DemoPlay, ASecondBootInTheSameProcessOpensTheSameMenu)
+{
+    demotest::DemoRootBoot boot("demotwice");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    GEM::GameServices watch{};
+    watch.calendarSeconds = QuitOnTheMenu;
+    GEM::SetGameServices(&watch);
+    std::vector<platform::FrameImage> menus;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("boot " + std::to_string(round));
+        ASSERT_TRUE(platform::SetCurrentDirectory(boot.Root().string()));
+        g_menuBoot = MenuBoot{};
+        g_menuBoot.framesBefore = RenderTickTask::FrameCount();
+        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+        EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+        const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(theTitle, nullptr);
+        ASSERT_TRUE(g_menuBoot.seen) << "the menu never opened";
+        menus.push_back(g_menuBoot.frame);
+    }
+    GEM::SetGameServices(nullptr);
+    EXPECT_EQ(menus[1].width, menus[0].width);
+    EXPECT_EQ(menus[1].height, menus[0].height);
+    EXPECT_TRUE(menus[1].pixels == menus[0].pixels);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
 #include "game/shell/QVMenu.h"
+#include "game/shell/QVScreenSpec.h"
 #include "game/shell/QVstartMap.h"
 #include "game/shell/QvLevelMap.h"
 #include "game/world/Fixelem.h"
@@ -91,6 +92,9 @@ protected:
         GEM::SetGameServices(&saved);
         UnloadLevelFixelem();
         delete hero;
+        // The menu's panel measured the screen by the back buffer that goes
+        // with the stage: a later boot in this process must not find it.
+        ScreenSpec.SetPixelMap(nullptr);
         krRTDeleteForums();
         kr3dRenderMode = 0;
         for (KrRTForumEntry& entry : krRTForumTable)
