@@ -277,7 +277,7 @@ TEST_F(SoftRend, NonFinitePlacementsAndVerticesCullWhatTheyTouch)
 {
     const float inf = std::numeric_limits<float>::infinity();
     vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
-    static_cast<vx_light*>(l->type_data)->type = 1;  // direct, along the view
+    static_cast<vx_light*>(l->type_data)->type = 0;  // a point at the eye, lighting by position
     VxActorAdd(world, l);
     VxLightEnable(l);
     vx_material* m = Material("lit", 0xFFFFFF, VX_MATF_LIGHT);
