@@ -543,10 +543,20 @@ void ToClip(const Matrix& m, const vx_vector3& view, float out[4])
                  in[2] * m.view_to_screen.m[2][c] + in[3] * m.view_to_screen.m[3][c];
 }
 
+// The outcode bit of a point that is not finite (a broken vertex or
+// placement): whatever it touches is culled, never clipped or projected.
+constexpr vx_uint32 kNonFinite = 0x80000000u;
+
+bool Finite(const float* p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
+}
+
 // The outside bits of a clip-space point: six of the view volume, then
 // one per enabled clip plane (a point is kept where the plane is >= 0).
 vx_uint32 Outcode(const State& s, const float* p)
 {
+    if (!Finite(p)) return kNonFinite;
     const float x = p[0], y = p[1], z = p[2], w = p[3];
     vx_uint32 out = 0;
     if (x > w) out |= 1;
@@ -787,7 +797,8 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
 // ---- lighting ------------------------------------------------------------------------------
 
 // The lit colour of a view-space point with a unit normal, from the base
-// colour; each channel is clamped, whatever the material's factors.
+// colour; each channel is clamped, whatever the material's factors, and a
+// factor that is not a number gives black.
 void Light3(const State& st, const Surface& s, const vx_vector3& p, const vx_vector3& n, const float base[3],
             float out[3])
 {
@@ -807,7 +818,9 @@ void Light3(const State& st, const Surface& s, const vx_vector3& p, const vx_vec
                 for (float& e : L.v)
                     e /= d;
             const float den = l.ac + l.al * d + l.aq * d * d;
-            att = den > 1e-6f ? 1.0f / den : 1.0f;
+            // An attenuation that is not a number is carried into the
+            // colour, which then comes out black below, not fully lit.
+            att = den > 1e-6f || den != den ? 1.0f / den : 1.0f;
             if (l.type == VX_TOKEN_SPOT) {
                 const float c = L.v[0] * l.direction.v[0] + L.v[1] * l.direction.v[1] + L.v[2] * l.direction.v[2];
                 if (c <= l.outer) continue;
@@ -838,7 +851,7 @@ void Light3(const State& st, const Surface& s, const vx_vector3& p, const vx_vec
         }
     }
     for (int k = 0; k < 3; ++k)
-        out[k] = std::clamp(base[k] * diff[k] + 255.0f * spec[k], 0.0f, 255.0f);
+        out[k] = SrChannel(base[k] * diff[k] + 255.0f * spec[k]);
 }
 
 void Unit(vx_vector3* v)
@@ -1003,7 +1016,7 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.y = clip[1];
         cv.z = clip[2];
         cv.w = clip[3];
-        r->outcodes[static_cast<std::size_t>(i)] = on_screen ? 0 : Outcode(st, clip);
+        r->outcodes[static_cast<std::size_t>(i)] = on_screen ? (Finite(clip) ? 0 : kNonFinite) : Outcode(st, clip);
         float u = pv.map.v[0], v = pv.map.v[1];
         if (environment) {
             // The eye's ray reflected in the surface, turned into the
@@ -1038,7 +1051,11 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         cv.b = col[2];
         cv.fog = 0;
         // Linear fog by the distance in front of the eye.
-        if (c.fog) cv.fog = std::clamp((-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min), 0.0f, 1.0f);
+        if (c.fog) {
+            // Bounded so that a range of infinities gives no fog, not NaN.
+            const float amount = (-view.v[2] - p.fog_min) / (p.fog_max - p.fog_min);
+            cv.fog = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f;
+        }
     }
     SrContext* heap_context = nullptr;
     // Z-sorted scenes send every face to the order table.
@@ -1066,7 +1083,7 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
                 if (ia >= nv || ib >= nv) continue;
                 ClipVertex seg[kMaxPolygon] = {r->verts[ia], r->verts[ib]};
                 const vx_uint32 oa = r->outcodes[ia], ob = r->outcodes[ib];
-                if (oa & ob) continue;
+                if ((oa & ob) || ((oa | ob) & kNonFinite)) continue;
                 if (oa | ob) {
                     // A segment clips like a polygon of two points.
                     bool keep = true;
@@ -1094,7 +1111,7 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
         const vx_uint16 i0 = face.vertices[0], i1 = face.vertices[1], i2 = face.vertices[2];
         if (i0 >= nv || i1 >= nv || i2 >= nv) continue;
         const vx_uint32 o0 = r->outcodes[i0], o1 = r->outcodes[i1], o2 = r->outcodes[i2];
-        if (o0 & o1 & o2) continue;
+        if ((o0 & o1 & o2) || ((o0 | o1 | o2) & kNonFinite)) continue;
         ClipVertex poly[kMaxPolygon] = {r->verts[i0], r->verts[i1], r->verts[i2]};
         int n = 3;
         // Which side the eye sees, from the clip-space corners: positive
@@ -1348,7 +1365,10 @@ vx_error BoundsTest(vx_object* self, vx_token* presult, const vx_bounds* b)
         float clip[4];
         ToClip(r->state.matrix, view, clip);
         const vx_uint32 out = Outcode(r->state, clip);
-        all_out &= out;
+        // A corner that is not finite tells nothing of the box: the model
+        // is drawn clipped, and its vertices that are not finite cull
+        // their faces.
+        all_out &= out == kNonFinite ? 0 : out;
         any_out |= out;
     }
     *presult = all_out ? VX_TOKEN_REJECT : any_out ? VX_TOKEN_PARTIAL : VX_TOKEN_ACCEPT;

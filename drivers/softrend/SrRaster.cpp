@@ -738,7 +738,7 @@ void Plot(SrContext& c, int x, int y, float s, int r, int g, int b)
     ++c.pixels_written;
 }
 
-int Channel(float f) { return static_cast<int>(std::clamp(f, 0.0f, 255.0f)); }
+int Channel(float f) { return static_cast<int>(SrChannel(f)); }
 
 }  // namespace
 

@@ -116,6 +116,11 @@ inline std::uint16_t SrDepthKey(float s)
     return static_cast<std::uint16_t>((static_cast<std::uint32_t>(fixed) ^ 0x80000000u) >> 16);
 }
 
+// A colour channel bounded to 0..255; what is not a number is 0, so that
+// a broken lighting value draws black rather than an index far outside
+// the inverse colour cube.
+inline float SrChannel(float v) { return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f; }
+
 // A colour 0x00RRGGBB as a destination pixel value.
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b);
 

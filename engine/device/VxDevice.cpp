@@ -301,21 +301,30 @@ vx_error FindByFallbacks(vx_object** pout, vx_token type, const FacilityNames& n
     return VX_ERROR_FAILED;
 }
 
+// A pixelmap's property, asked through its pixelmap table (whose query
+// slot takes the pixelmap, not an object).
+vx_error PixelmapQuery(vx_pixelmap* pixelmap, vx_value* pvalue, vx_token token)
+{
+    const vx_device_pixelmap* table = VxPixelmapDispatch(pixelmap);
+    if (!table || !table->query) return VX_ERROR_FAILED;
+    return table->query(pixelmap, pvalue, token);
+}
+
 // The facility a destination names, directly or through its output
 // facility; null when it names none.
-vx_object* DestinationFacility(vx_object* destination, vx_token object_token)
+vx_object* DestinationFacility(vx_pixelmap* destination, vx_token object_token)
 {
     if (!destination) return nullptr;
     vx_value v{};
-    if (Query(destination, &v, object_token) == VX_OK && v.p) return static_cast<vx_object*>(v.p);
+    if (PixelmapQuery(destination, &v, object_token) == VX_OK && v.p) return static_cast<vx_object*>(v.p);
     vx_value output{};
-    if (Query(destination, &output, VX_TOKEN_OUTPUT_FACILITY_O) != VX_OK || !output.p) return nullptr;
+    if (PixelmapQuery(destination, &output, VX_TOKEN_OUTPUT_FACILITY_O) != VX_OK || !output.p) return nullptr;
     v = vx_value{};
     if (Query(static_cast<vx_object*>(output.p), &v, object_token) == VX_OK && v.p) return static_cast<vx_object*>(v.p);
     return nullptr;
 }
 
-vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_object* destination, vx_token scalar,
+vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_pixelmap* destination, vx_token scalar,
                   const FacilityNames& names)
 {
     vx_int32 n = 0;
@@ -359,7 +368,7 @@ vx_error ListFind(vx_object** out, vx_int32* pcount, vx_int32 max, vx_object* de
     return n > 0 ? VX_OK : VX_ERROR_FAILED;
 }
 
-vx_error FacilityFind(vx_object** pout, vx_object* destination, vx_token scalar, const FacilityNames& names)
+vx_error FacilityFind(vx_object** pout, vx_pixelmap* destination, vx_token scalar, const FacilityNames& names)
 {
     if (vx_object* own = DestinationFacility(destination, names.object_token)) {
         *pout = own;
@@ -631,23 +640,23 @@ vx_error VxDevPaletteEntrySet(vx_int32 index, vx_uint32 colour)
     return g_lastBegin ? VxPixelmapPaletteEntrySet(g_lastBegin, index, colour) : VX_OK;
 }
 
-vx_error VxRendererFacilityFind(vx_object** pfacility, vx_object* destination, vx_token scalar_type)
+vx_error VxRendererFacilityFind(vx_object** pfacility, vx_pixelmap* destination, vx_token scalar_type)
 {
     return FacilityFind(pfacility, destination, scalar_type, kRenderer);
 }
 
-vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_object* destination, vx_token scalar_type)
+vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_pixelmap* destination, vx_token scalar_type)
 {
     return FacilityFind(plibrary, destination, scalar_type, kPrimitives);
 }
 
-vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_object* destination,
+vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_pixelmap* destination,
                                     vx_token scalar_type)
 {
     return ListFind(facilities, pcount, max, destination, scalar_type, kRenderer);
 }
 
-vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_object* destination,
+vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_pixelmap* destination,
                                     vx_token scalar_type)
 {
     return ListFind(libraries, pcount, max, destination, scalar_type, kPrimitives);

@@ -161,18 +161,20 @@ vx_error VxDevPaletteEntrySet(vx_int32 index, vx_uint32 colour);
 
 // Facility lookups with their fall-backs (scalar type VX_TOKEN_FIXED or
 // VX_TOKEN_FLOAT adds the typed names; 0 for none). VX_ERROR_FAILED when
-// nothing is found.
-vx_error VxRendererFacilityFind(vx_object** pfacility, vx_object* destination, vx_token scalar_type);
-vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_object* destination, vx_token scalar_type);
+// nothing is found. The destination is the pixelmap to be drawn into (or
+// null): it is asked through its own pixelmap table, so that each query
+// slot is called as the type it was made with.
+vx_error VxRendererFacilityFind(vx_object** pfacility, vx_pixelmap* destination, vx_token scalar_type);
+vx_error VxPrimitiveLibraryFind(vx_object** plibrary, vx_pixelmap* destination, vx_token scalar_type);
 // Several facilities for a destination: the destination's own first, then
 // those that the devices hold as alternatives to the default
 // (ALTERNATIVE_TO_DEFAULT_B true) under the typed names ("*-Renderer-Float")
 // and then the plain names ("*-Renderer"), each once. *pcount receives the
 // number stored; VX_ERROR_BUFFER_TOO_SMALL when there were more than max,
 // VX_ERROR_FAILED when there were none.
-vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_object* destination,
+vx_error VxRendererFacilityListFind(vx_object** facilities, vx_int32* pcount, vx_int32 max, vx_pixelmap* destination,
                                     vx_token scalar_type);
-vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_object* destination,
+vx_error VxPrimitiveLibraryListFind(vx_object** libraries, vx_int32* pcount, vx_int32 max, vx_pixelmap* destination,
                                     vx_token scalar_type);
 vx_error VxFormatFacilityFind(vx_object** pformat, vx_object* renderer, vx_object* facility, vx_token scalar_type,
                               vx_token format_type);

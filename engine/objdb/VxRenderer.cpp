@@ -67,7 +67,7 @@ void Forget(vx_objdb_state* st)
 // geometry objects and uploads every registered item. A start that fails
 // after creating its renderer frees it again, so that no half-started
 // renderer is left for the scene code to talk to.
-vx_error RendererStart(vx_object* destination, vx_object* renderer)
+vx_error RendererStart(vx_pixelmap* destination, vx_object* renderer)
 {
     vx_objdb_state* st = VxObjDbState();
     if (!st->active) return VX_ERROR_NOT_BEGUN;
@@ -141,7 +141,7 @@ vx_error FrontEndBegin()
 {
     vx_objdb_state* st = VxObjDbState();
     if (st->zb_active || st->zs_active || st->renderer) return VX_OK;
-    const vx_error e = RendererStart(reinterpret_cast<vx_object*>(VxDevLastBeginQuery()), nullptr);
+    const vx_error e = RendererStart(VxDevLastBeginQuery(), nullptr);
     if (e != VX_OK) VxFailure("Failed to load renderer\n");
     return e;
 }
@@ -178,7 +178,7 @@ void VxZsEnd()
     if (!st->zb_active && st->renderer) RendererStop();
 }
 
-vx_int32 VxRendererBegin(vx_object* destination, vx_object* facility, vx_object* library, void* heap,
+vx_int32 VxRendererBegin(vx_pixelmap* destination, vx_object* facility, vx_object* library, void* heap,
                          vx_uint32 heap_size)
 {
     vx_objdb_state* st = VxObjDbState();

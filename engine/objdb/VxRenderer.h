@@ -327,7 +327,7 @@ void VxZsEnd();
 // library when one is given, and marks both front ends active; 1 when
 // started. With a front end already active, reports "Renderer already
 // started\n" and returns 0, leaving the running renderer alone.
-vx_int32 VxRendererBegin(vx_object* destination, vx_object* facility, vx_object* library, void* heap,
+vx_int32 VxRendererBegin(vx_pixelmap* destination, vx_object* facility, vx_object* library, void* heap,
                          vx_uint32 heap_size);
 // Clears both flags and ends the renderer; VX_ERROR_FAILED when none ran.
 vx_error VxRendererEnd();

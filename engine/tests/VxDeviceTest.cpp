@@ -12,6 +12,7 @@
 #include "engine/device/VxDevice.h"
 #include "engine/device/VxImage.h"
 #include "engine/device/VxObject.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
 
@@ -33,11 +34,18 @@ protected:
     }
     void TearDown() override { VxFwEnd(); }
 
-    static vx_value Ask(void* object, vx_token token)
+    static vx_value Ask(vx_object* o, vx_token token)
     {
         vx_value v{};
-        auto* o = static_cast<vx_object*>(object);
         EXPECT_EQ(o->dispatch->query(o, &v, token), VX_OK) << token;
+        return v;
+    }
+    // A pixelmap is asked through its own table, whose slots take the
+    // pixelmap.
+    static vx_value Ask(vx_pixelmap* pm, vx_token token)
+    {
+        vx_value v{};
+        EXPECT_EQ(VxPixelmapDispatch(pm)->query(pm, &v, token), VX_OK) << token;
         return v;
     }
     static vx_int32 Count(const char* pattern = nullptr)
@@ -47,6 +55,26 @@ protected:
         return n;
     }
     static const char* Title(vx_object* device) { return Ask(device, VX_TOKEN_TITLE_CSTR).s; }
+};
+
+// A destination pixelmap that names a renderer facility of its own.
+struct Destination {
+    vx_pixelmap pm{};
+    vx_object* facility;
+
+    explicit Destination(vx_object* named) : facility(named) { pm.dispatch = &kTable; }
+
+    static vx_error Query(vx_pixelmap* self, vx_value* pvalue, vx_token token)
+    {
+        if (token != VX_TOKEN_RENDERER_FACILITY_O) return VX_ERROR_TOKEN_NOT_HANDLED;
+        pvalue->p = reinterpret_cast<Destination*>(self)->facility;
+        return VX_OK;
+    }
+    static inline const vx_device_pixelmap kTable = [] {
+        vx_device_pixelmap d{};
+        d.query = Query;
+        return d;
+    }();
 };
 
 TEST_F(VxDevices, BeginOpensTheModeThatMatchesTheSetup)
@@ -330,22 +358,9 @@ TEST_F(VxDevices, RendererFacilityFromLoadedDevicesOrDestination)
     EXPECT_EQ(Count(), 1);
 
     // A destination that names its renderer facility is taken at its word.
-    struct Destination {
-        const vx_object_dispatch* dispatch;
-        vx_object* facility;
-    };
-    static const vx_object_dispatch kDestination = [] {
-        vx_object_dispatch d{};
-        d.query = [](vx_object* self, vx_value* pvalue, vx_token token) -> vx_error {
-            if (token != VX_TOKEN_RENDERER_FACILITY_O) return VX_ERROR_TOKEN_NOT_HANDLED;
-            pvalue->p = reinterpret_cast<Destination*>(self)->facility;
-            return VX_OK;
-        };
-        return d;
-    }();
     vx_object own{};
-    Destination destination{&kDestination, &own};
-    EXPECT_EQ(VxRendererFacilityFind(&facility, reinterpret_cast<vx_object*>(&destination), 0), VX_OK);
+    Destination destination(&own);
+    EXPECT_EQ(VxRendererFacilityFind(&facility, &destination.pm, 0), VX_OK);
     EXPECT_EQ(facility, &own);
 }
 
@@ -368,21 +383,8 @@ TEST_F(VxDevices, RendererFacilityListTakesTheDestinationsOwnThenAlternatives)
     vx_object* spare = facilities[0];
     vx_object* other = nullptr;
     ASSERT_EQ(VxDevContainedFind(&other, VX_TOKEN_RENDERER_FACILITY, "Default-Renderer", nullptr), VX_OK);
-    struct Destination {
-        const vx_object_dispatch* dispatch;
-        vx_object* facility;
-    };
-    static const vx_object_dispatch kDestination = [] {
-        vx_object_dispatch d{};
-        d.query = [](vx_object* self, vx_value* pvalue, vx_token token) -> vx_error {
-            if (token != VX_TOKEN_RENDERER_FACILITY_O) return VX_ERROR_TOKEN_NOT_HANDLED;
-            pvalue->p = reinterpret_cast<Destination*>(self)->facility;
-            return VX_OK;
-        };
-        return d;
-    }();
-    Destination destination{&kDestination, other};
-    auto* dst = reinterpret_cast<vx_object*>(&destination);
+    Destination destination(other);
+    vx_pixelmap* dst = &destination.pm;
     EXPECT_EQ(VxRendererFacilityListFind(facilities, &n, 3, dst, VX_TOKEN_FLOAT), VX_OK);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(facilities[0], other);

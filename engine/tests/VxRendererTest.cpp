@@ -77,9 +77,9 @@ TEST_F(Renderer, StartUploadsTablesMapsMaterialsAndModelsInRegistryOrder)
 
 TEST_F(Renderer, SecondRendererBeginKeepsTheRunningOne)
 {
-    ASSERT_EQ(VxRendererBegin(reinterpret_cast<vx_object*>(screen), nullptr, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(VxRendererBegin(screen, nullptr, nullptr, nullptr, 0), 1);
     vx_object* renderer = VxV1dbRendererQuery();
-    EXPECT_EQ(VxRendererBegin(reinterpret_cast<vx_object*>(screen), nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(VxRendererBegin(screen, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(diag.failures, Texts({"Failure: Renderer already started\n"}));
     EXPECT_EQ(VxV1dbRendererQuery(), renderer);
     EXPECT_EQ(VxRendererEnd(), VX_OK);

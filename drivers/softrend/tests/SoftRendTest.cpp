@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drivers/softrend/tests/SoftRendScene.h"
@@ -212,6 +214,115 @@ TEST_F(SoftRend, LightingClampsPerChannel)
     Render();
     // Only green light: red and blue stay 0, green saturates.
     EXPECT_EQ(Pixel(16, 12), P565(0x00FF00));
+    VxLightDisable(l);
+}
+
+// A lighting value that is not a number lights nothing: the face is drawn
+// black at every colour depth, flat and smooth, and no such value reaches
+// a colour channel or the 8-bit inverse colour cube as an index.
+struct NanLighting {
+    const char* name;
+    vx_uint32 flags;
+    float ka, kd, ks, power, attenuation;
+};
+class SoftRendNanLighting : public SoftRendScene,
+                            public ::testing::WithParamInterface<std::tuple<vx_uint8, NanLighting>> {};
+
+TEST_P(SoftRendNanLighting, DrawsBlack)
+{
+    const auto& [type, c] = GetParam();
+    Open(type);
+    vx_material* m = Material("lit", 0x8C7B64, c.flags);
+    m->ka = c.ka;
+    m->kd = c.kd;
+    m->ks = c.ks;
+    m->power = c.power;
+    VxMaterialUpdate(m, VX_MATERIAL_UPDATE_ALL);
+    Place(Quads("q", {Rect(-2, -2, 2, 2, -10)}, {m}));
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    auto* light = static_cast<vx_light*>(l->type_data);
+    light->type = 0;  // a point at the eye
+    light->attenuation_c = c.attenuation;
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    VxPixelmapFill(colour, 0x1F);
+    Render();
+    // Drawn (its depth is kept) and black: in 8 bits the inverse cube's
+    // cell of black holds the grey ramp's (6, 6, 6), index 217.
+    EXPECT_NE(Depth(16, 12), 0xFFFF);
+    EXPECT_EQ(Pixel(16, 12), type == VX_PMT_INDEX_8 ? 217u : 0u);
+    EXPECT_EQ(Pixel(2, 2), 0x1Fu);
+    VxLightDisable(l);
+}
+
+const float kNan = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Depths, SoftRendNanLighting,
+    ::testing::Combine(::testing::Values(VX_PMT_INDEX_8, VX_PMT_RGB_555, VX_PMT_RGB_565),
+                       ::testing::Values(NanLighting{"ka", VX_MATF_LIGHT, kNan, 1, 0, 1, 1},
+                                         NanLighting{"kaSmooth", VX_MATF_LIGHT | VX_MATF_SMOOTH, kNan, 1, 0, 1, 1},
+                                         NanLighting{"kd", VX_MATF_LIGHT, 0, kNan, 0, 1, 1},
+                                         NanLighting{"power", VX_MATF_LIGHT, 0, 1, 1, kNan, 1},
+                                         NanLighting{"attenuation", VX_MATF_LIGHT | VX_MATF_SMOOTH, 0, 1, 0, 1, kNan})),
+    [](const auto& info) {
+        const vx_uint8 type = std::get<0>(info.param);
+        const int bits = type == VX_PMT_INDEX_8 ? 8 : type == VX_PMT_RGB_555 ? 15 : 16;
+        return std::string(std::get<1>(info.param).name) + "Bits" + std::to_string(bits);
+    });
+
+// A placement or a vertex that is not finite culls what it touches, with
+// a light on: a broken camera or actor draws nothing, a broken corner
+// loses the faces that use it and leaves the rest of the model.
+TEST_F(SoftRend, NonFinitePlacementsAndVerticesCullWhatTheyTouch)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    vx_actor* l = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+    static_cast<vx_light*>(l->type_data)->type = 0;  // a point at the eye, lighting by position
+    VxActorAdd(world, l);
+    VxLightEnable(l);
+    vx_material* m = Material("lit", 0xFFFFFF, VX_MATF_LIGHT);
+    m->ka = 0;
+    m->kd = 1;
+    VxMaterialUpdate(m, VX_MATERIAL_UPDATE_ALL);
+    enum Broken { Camera, Actor, Vertex };
+    struct Case {
+        Broken broken;
+        float value;
+        Rows drawn;  // columns 12..19, rows 10..14
+    };
+    const Rows none = {"........", "........", "........", "........", "........"};
+    const Rows right = {"........", "....###.", "....###.", "....###.", "........"};
+    const Case cases[] = {
+        {Camera, kNan, none},
+        {Camera, inf, none},
+        {Actor, kNan, none},
+        {Actor, -inf, none},
+        // The left quad's first corner, which both its faces use and which
+        // starts the model's bounds: they go, the right quad stays.
+        {Vertex, kNan, right},
+        {Vertex, inf, right},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        vx_model* q = Quads("q", {Rect(-3, -2, 0, 1, -10), Rect(0, -2, 3, 1, -10)}, {m});
+        if (c.broken == Vertex) {
+            q->vertices[0].p.v[1] = c.value;
+            VxModelUpdate(q, VX_MODEL_UPDATE_ALL);
+        }
+        vx_actor* a = Place(q);
+        const vx_transform kept = camera->t;
+        vx_actor* moved = c.broken == Camera ? camera : c.broken == Actor ? a : nullptr;
+        if (moved) {
+            moved->t.type = VX_TRANSFORM_TRANSLATION;
+            VxVector3Set(&moved->t.t.translate.t, 0, c.value, 0);
+        }
+        Render();
+        EXPECT_EQ(Table(12, 10, 19, 14), c.drawn) << c.broken << " " << c.value;
+        camera->t = kept;
+        VxActorFree(a);
+        VxModelRemove(q);
+        VxModelFree(q);
+    }
     VxLightDisable(l);
 }
 

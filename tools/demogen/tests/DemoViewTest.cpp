@@ -11,10 +11,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "engine/core/VxEngine.h"
+#include "engine/datafile/VxMaterialDatafile.h"
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/Kr3dForum.h"
@@ -72,7 +75,7 @@ protected:
         StartMap.Read("startup.map");
         ASSERT_EQ(StartMap.GetStartupSceneMgr()->numMapFiles, 2);
 
-        useRecord(160, 120, 16, "WINDOWED");
+        useRecord(160, 120, Bits(), "WINDOWED");
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
         kr3dInstallForums();
@@ -87,6 +90,9 @@ protected:
         services.currentGameLevel = [] { return playing; };
         GEM::SetGameServices(&services);
     }
+    // The display's colour depth.
+    virtual int Bits() const { return 16; }
+
     void TearDown() override
     {
         GEM::SetGameServices(&saved);
@@ -161,6 +167,52 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
     EXPECT_EQ(GetFixelemActors(), nullptr);
 }
+
+// Level 2's lit materials with an ambient factor that is not a number, at
+// each colour depth of the display: the stone cell is drawn as with no
+// ambient light at all (its lamps are off), black, and the 8-bit frame
+// looks its black up in the inverse colour cube like any other colour
+// instead of far before it.
+class DemoViewDepths : public DemoView, public ::testing::WithParamInterface<int> {
+protected:
+    int Bits() const override { return GetParam(); }
+
+    // Rewrites level 2's materials with the ambient factor ka.
+    void Ambient(float ka)
+    {
+        const std::string file = (dir / "media" / "demo2.mat").string();
+        vx_material* materials[4] = {};
+        ASSERT_EQ(VxMaterialLoadMany(file.c_str(), materials, 4), 3u);
+        for (vx_material* m : {materials[0], materials[1], materials[2]}) {
+            EXPECT_TRUE(m->flags & VX_MATF_LIGHT);
+            m->ka = ka;
+        }
+        EXPECT_EQ(VxMaterialSaveMany(file.c_str(), materials, 3), 3u);
+        for (vx_material* m : {materials[0], materials[1], materials[2]})
+            VxMaterialFree(m);
+    }
+};
+
+TEST_P(DemoViewDepths, LevelTwoWithANanAmbientFactorIsDrawnBlack)
+{
+    Ambient(0.0f);
+    Play(2);
+    ASSERT_FALSE(frames().empty());
+    const std::uint32_t black = framePixel(40, 30);
+    if (GetParam() != 8) {
+        EXPECT_EQ(black, 0u) << std::hex << black;
+    }
+    EXPECT_EQ(framePixel(120, 90), black) << std::hex << framePixel(120, 90);
+
+    Ambient(std::numeric_limits<float>::quiet_NaN());
+    Play(2);
+    ASSERT_NE(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+    EXPECT_EQ(framePixel(40, 30), black) << std::hex << framePixel(40, 30);
+    EXPECT_EQ(framePixel(120, 90), black) << std::hex << framePixel(120, 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, DemoViewDepths, ::testing::Values(8, 15, 16),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
 {
