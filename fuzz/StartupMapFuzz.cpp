@@ -2,17 +2,35 @@
 // folder and read whole. Every record must exist afterwards, its texts
 // terminated inside their fields, the level count within the table, the
 // colour flags 0 or 1 and reconciled, and every level findable by its name.
+// Then the values go where the game sends them: the display size is widened
+// by the window frame, and the field of view is given to a 3D forum's
+// camera.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "engine/objdb/VxObjDb.h"
+#include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/shell/QVstartMap.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Window.h"
 
 namespace {
 
 bool Terminated(const char* field, std::size_t size) { return std::memchr(field, '\0', size) != nullptr; }
+
+// One forum for the whole run, on a begun engine.
+Kr3dForum* Forum()
+{
+    static Kr3dForum* forum = [] {
+        fuzz::QuietDiagnostics();
+        if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+        return new Kr3dForum;
+    }();
+    return forum;
+}
 
 }  // namespace
 
@@ -54,5 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QVsUpFollowCam* cam = map.GetStartupFollowCam();
     if (cam->StartPosition.x != cam->StartPosX || cam->UpVector.y != cam->UpY) fuzz::Broken("camera vectors not built");
+
+    win32::RECT outer{0, 0, display->Width, display->Height};
+    win32::AdjustWindowRect(&outer, win32::WS_OVERLAPPEDWINDOW, win32::FALSE);
+    kr3dSetCameraFieldOfView(Forum(), cam->FieldOfView);
     return 0;
 }
