@@ -21,17 +21,6 @@ namespace {
 
 bool Terminated(const char* field, std::size_t size) { return std::memchr(field, '\0', size) != nullptr; }
 
-// One forum for the whole run, on a begun engine.
-Kr3dForum* Forum()
-{
-    static Kr3dForum* forum = [] {
-        fuzz::QuietDiagnostics();
-        if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
-        return new Kr3dForum;
-    }();
-    return forum;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -75,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     win32::RECT outer{0, 0, display->Width, display->Height};
     win32::AdjustWindowRect(&outer, win32::WS_OVERLAPPEDWINDOW, win32::FALSE);
-    kr3dSetCameraFieldOfView(Forum(), cam->FieldOfView);
+    fuzz::QuietDiagnostics();
+    if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+    {
+        Kr3dForum forum;
+        kr3dSetCameraFieldOfView(&forum, cam->FieldOfView);
+    }
+    VxEnd();
     return 0;
 }
