@@ -711,10 +711,19 @@ float kr3dGetCameraAspect(KrForum* forum)
 }
 int kr3dSetCameraFieldOfView(KrForum* forum, float radians)
 {
-    if (vx_camera* c = cameraOf(forum)) {
-        c->type = VX_CAMERA_PERSPECTIVE;
-        c->field_of_view = static_cast<vx_angle>(static_cast<std::int64_t>(radians * 10430.378350470453));
+    vx_camera* c = cameraOf(forum);
+    if (!c) return 0;
+    // The angle goes to 16 bits of a turn by way of a 64-bit integer. A
+    // value that is no number, or too large for that integer (beyond about
+    // 8.8e14 radians), names no angle: the camera keeps the one it has.
+    const double units = radians * 10430.378350470453;
+    constexpr double Limit = 9223372036854775808.0;  // 2^63
+    if (!(units >= -Limit && units < Limit)) {
+        VxWarning("Field of view %g refused: the camera keeps its own.\n", static_cast<double>(radians));
+        return 0;
     }
+    c->type = VX_CAMERA_PERSPECTIVE;
+    c->field_of_view = static_cast<vx_angle>(static_cast<std::int64_t>(units));
     return 0;
 }
 float kr3dGetCameraFieldOfView(KrForum* forum)

@@ -88,6 +88,10 @@ int kr3dSetCameraYon(KrForum* forum, float yon);
 float kr3dGetCameraYon(KrForum* forum);
 int kr3dSetCameraAspect(KrForum* forum, float aspect);
 float kr3dGetCameraAspect(KrForum* forum);
+// Makes the camera perspective with the angle in 16 bits of a turn
+// (radians x 65536 / 2 pi, truncated); a value that is not a number or
+// beyond about 8.8e14 radians is refused with a warning and changes
+// nothing.
 int kr3dSetCameraFieldOfView(KrForum* forum, float radians);
 float kr3dGetCameraFieldOfView(KrForum* forum);
 int kr3dSetCameraParallelHeight(KrForum* forum, float height);

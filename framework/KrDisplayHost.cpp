@@ -127,8 +127,15 @@ int createWindow()
     if (!pd) return kFailed;
     int width = 0, height = 0;
     owner->getSize(width, height);
+    // The size comes from the start-up map as written: one no window can
+    // have is refused here, before any window arithmetic.
     win32::RECT r{0, 0, width, height};
-    win32::AdjustWindowRect(&r, pd->style, 0);
+    if (width < 1 || height < 1 || width > win32::MaxWindowSize || height > win32::MaxWindowSize ||
+        !win32::AdjustWindowRect(&r, pd->style, 0)) {
+        VxFailure("Cannot open a window of %d x %d pixels: width and height must be 1 to %d.", width, height,
+                  win32::MaxWindowSize);
+        return kFailed;
+    }
     win32::HWND hwnd = win32::CreateWindowExA(0, pd->className, pd->title, win32::WS_OVERLAPPEDWINDOW,
                                               win32::CW_USEDEFAULT, win32::CW_USEDEFAULT, r.right - r.left,
                                               r.bottom - r.top, nullptr, nullptr, pd->instance, owner);

@@ -185,6 +185,17 @@ KrMidiFile* KrMidiFile::openMemory(const std::uint8_t* bytes, std::size_t size)
         delete file;
         return refuse(name, "no MThd chunk");
     }
+    // Only the tracks the file holds are kept: a header may count up to
+    // 65535, and every step of a player walks every track kept.
+    if (nextTrack < file->trackCount) {
+        file->trackCount = static_cast<std::uint16_t>(nextTrack);
+        if (nextTrack == 0) {
+            krFree(file->tracks);
+            file->tracks = nullptr;
+        } else if (void* kept = krRealloc(file->tracks, nextTrack * sizeof(KrMidiTrack))) {
+            file->tracks = static_cast<KrMidiTrack*>(kept);
+        }
+    }
     file->rewind();
     return file;
 }

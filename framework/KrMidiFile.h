@@ -10,7 +10,8 @@
 // second header, a header shorter than its six bytes, division 0, and a
 // header or track chunk cut short by the end of the file. "MTrk" chunks
 // beyond the header's track count are skipped, as are chunks of other
-// kinds.
+// kinds; a header that counts more tracks than the file holds keeps only
+// those it holds.
 //
 // Inside a track, status bytes 0xF1 to 0xFE (other than the system
 // exclusive escape 0xF7, which is skipped by its length) are not messages
@@ -69,6 +70,8 @@ public:
 
     std::int32_t getCurrentTick() const { return currentTick; }
     std::uint16_t getFormat() const { return format; }
+    // The tracks kept: the header's count, or fewer when the file holds
+    // fewer "MTrk" chunks.
     std::uint16_t getTrackCount() const { return trackCount; }
     std::uint16_t getDivision() const { return division; }
     const KrMidiTrack* getTrack(int i) const { return tracks + i; }

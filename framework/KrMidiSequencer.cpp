@@ -15,6 +15,9 @@ namespace {
 constexpr int EventBatch = 64;
 // The longest one-shot wait; a later event is waited for in steps.
 constexpr std::int64_t LongestWait = 1000000;
+// The tempo of a file that sets none (120 quarter notes a minute), in
+// microseconds per quarter note.
+constexpr std::int32_t DefaultTempo = 500000;
 
 void traceError(MMRESULT error)
 {
@@ -38,6 +41,8 @@ KrMidiSequencer::KrMidiSequencer()
       scheduledTime(0),
       tickBase(0),
       nextEventTick(0),
+      passStart(0),
+      passSent(0),
       timerId(0),
       periodBegun(false)
 {}
@@ -127,6 +132,8 @@ bool KrMidiSequencer::startLocked(KrMidiFile* newFile)
     playing = 1;
     timeBase = scheduledTime = timeGetTime();
     tickBase = 0;
+    passStart = timeBase;
+    passSent = 0;
     file->rewind();
     nextEventTick = file->nextEventTime();
     // A file without a single event has nothing to play (nor to loop).
@@ -193,7 +200,9 @@ void KrMidiSequencer::stepLocked()
                     krTrace("tempo = %d\n", tempo);
                     krTrace("tick = %f\n", tickLength);
                 }
-            } else if (sending) {
+            } else {
+                ++passSent;
+                if (!sending) continue;
                 DWORD message = event.status | DWORD(event.data1) << 8 | DWORD(event.data2) << 16;
                 MMRESULT result = midiOutShortMsg(device, message);
                 if (result != MMSYSERR_NOERROR) {
@@ -211,7 +220,17 @@ void KrMidiSequencer::stepLocked()
     } else if (loop) {
         // Starts again from tick 0 with new time bases; the first events go
         // out from the timer, never from inside this step.
-        if (startLocked(file)) scheduleLocked();
+        const bool silent = passSent == 0;
+        const std::uint32_t lastStart = passStart;
+        if (startLocked(file)) {
+            if (silent) {
+                // One quarter note from the silent pass's start.
+                const std::int32_t quarter = tempo > 0 ? tempo : DefaultTempo;
+                const std::uint32_t restart = lastStart + static_cast<std::uint32_t>(std::max(quarter / 1000, 1));
+                if (static_cast<std::int32_t>(restart - timeBase) > 0) timeBase = scheduledTime = passStart = restart;
+            }
+            scheduleLocked();
+        }
     } else {
         playing = 0;
     }

@@ -2,6 +2,11 @@
 // from the file's tempo events and its division, and the sequencer drives
 // itself with one-shot multimedia timers, sending the events due at each.
 //
+// A looping file starts again as soon as its last event is out; a pass
+// that sent nothing (a file of meta events only, every one at tick 0) waits
+// one quarter note from its start before the next, as a pass of that
+// length would, instead of starting again every millisecond.
+//
 // The timer callback runs on the timer thread while the other operations
 // come from the main thread; one mutex guards the sequencer's state and the
 // file's cursors. A stop, pause, new play or close kills the pending timer,
@@ -72,6 +77,10 @@ private:
     std::uint32_t scheduledTime;
     std::int32_t tickBase;
     std::int32_t nextEventTick;
+    // When the current pass through the file began, and the messages it
+    // has handed to the device so far.
+    std::uint32_t passStart;
+    std::int32_t passSent;
 
     win32::UINT timerId;
     bool periodBegun;

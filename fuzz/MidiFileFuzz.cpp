@@ -1,14 +1,16 @@
 // Standard MIDI Files: the first input byte chooses the reader's event
 // buffer size (1 to 16) and, when its top bit is set, that the rest is
 // written as "fuzz.mid" and opened by name; the rest is the file. A file
-// the reader accepts is played through twice as the sequencer walks it
-// (next event tick, then every event due at it); both walks must agree,
-// ticks must only grow, and every handed-out record must carry the
-// current tick.
+// the reader accepts keeps no more tracks than it holds "MTrk" chunks, and
+// is played through twice as the sequencer walks it (next event tick, then
+// every event due at it); both walks must agree, ticks must only grow, and
+// every handed-out record must carry the current tick.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "engine/core/VxSwap.h"
 #include "framework/KrMidiFile.h"
 #include "framework/KrTrace.h"
 #include "fuzz/FuzzSupport.h"
@@ -42,6 +44,20 @@ std::uint64_t walk(KrMidiFile& file, int capacity)
     return sum;
 }
 
+// The "MTrk" chunks in the bytes, read chunk by chunk as the reader does.
+int trackChunks(const std::uint8_t* bytes, std::size_t size)
+{
+    int count = 0;
+    for (std::size_t pos = 0; size - pos >= 8;) {
+        const std::uint32_t length = VxReadBe32(bytes + pos + 4);
+        if (std::memcmp(bytes + pos, "MTrk", 4) == 0) ++count;
+        pos += 8;
+        if (length > size - pos) break;
+        pos += length;
+    }
+    return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -65,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.reset(KrMidiFile::openMemory(input.RestData(), input.RestSize()));
     }
     if (file) {
+        if (file->getTrackCount() > trackChunks(input.RestData(), input.RestSize()))
+            fuzz::Broken("more tracks kept than the file holds");
         std::uint64_t first = walk(*file, capacity);
         if (walk(*file, capacity) != first) fuzz::Broken("a second walk differs from the first");
     }

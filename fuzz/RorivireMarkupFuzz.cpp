@@ -1,11 +1,15 @@
 // The panel mark-up. The first input byte chooses whether a 320 by 240
 // screen exists (odd) or none (even: every size is 0 and fractions of it are
-// not numbers); the rest is mark-up text. Each line is parsed on its own:
-// an item's text must be the tail of its line, sound names stay within 255
+// not numbers); the rest is mark-up text. Each input runs twice: once with
+// the panel's images kept here as plain rectangles, once through the real
+// overlay image manager, every page drawn into a real 320 by 240 pixelmap
+// (the pictures "f.pix" and "frame.pix" are 16 by 8; other names load
+// nothing). Each line is parsed on its own: an
+// item's text must be the tail of its line, sound names stay within 255
 // characters and hot keys are never lower-case letters. Then the whole text
 // is laid out page by page, a click in the box turning each page: every
 // page must take at least one line, and closing the panel must free every
-// image it made.
+// image (and picture) it made.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/shell/QVImageBase.h"
+#include "game/shell/QVImageManager.h"
 #include "game/shell/QVScreenSpec.h"
 #include "game/shell/QvText.h"
 #include "game/shell/Rorivire.h"
@@ -114,19 +122,55 @@ std::size_t ReservoirSize(const Rorivire& panel)
     return n;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The real images: the image manager's, with the harness's two pictures
+// found by their names and every other name a picture that does not load
+// (no file outside the harness's folder is read). Only the sounds stay
+// quiet.
+RorivireLinks RealLinks()
 {
-    fuzz::QuietDiagnostics();
-    fuzz::Input in(data, size);
-    vx_pixelmap screen{};
-    screen.width = 320;
-    screen.height = 240;
-    ScreenSpec.SetPixelMap((in.Byte() & 1) ? &screen : nullptr);
-    const std::string rest = in.Rest();
-    const std::string text(rest.c_str());  // up to the first NUL, as a panel reads it
-    SetRorivireLinks(Links());
+    RorivireLinks links;
+    links.createPixelMap = [](const char* file, std::int32_t x, std::int32_t y) {
+        const bool known = std::strcmp(file, "f.pix") == 0 || std::strcmp(file, "frame.pix") == 0;
+        const std::string path = fuzz::ScratchPath(known ? file : "missing.pix");
+        return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, path.c_str()), x, y);
+    };
+    links.playSound = [](const char*) {};
+    return links;
+}
+
+// Draws the panel's box and every image of its page, as the overlay pass
+// would, straight into the screen spec's pixelmap (there is no display host
+// whose back buffer the manager's own pass would take).
+void DrawPanel(const Rorivire& panel)
+{
+    const auto draw = [](Rorivire::Ticket ticket) {
+        if (QVImageBase* image = ImageManager.GetImage(ticket)) image->DrawTo(&ScreenSpec);
+    };
+    draw(panel.GetWindow());
+    for (auto* cell = panel.GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const Rorivire::Item* item = cell->GetItem();
+        for (Rorivire::Ticket ticket : {item->Ticket, item->AlternateTicket, item->CheckBoxPicOn, item->CheckBoxPicOff,
+                                        item->SliderFrameImage, item->SliderBoxImage})
+            draw(ticket);
+    }
+}
+
+// Puts the host's mouse on the box's centre, so that a click turns the page.
+void PointAtBox(const Rorivire& panel, bool real)
+{
+    if (!real) return;
+    const auto pixel = [&](std::uint32_t selector) {
+        return static_cast<std::int64_t>(ImageManager.GetCoordinate(panel.GetWindow(), selector | QV_COORD_PIXELS));
+    };
+    krHostSetMousePos(static_cast<int>((pixel(QV_COORD_LEFT) + pixel(QV_COORD_RIGHT)) / 2),
+                      static_cast<int>((pixel(QV_COORD_TOP) + pixel(QV_COORD_BOTTOM)) / 2));
+}
+
+void Run(const std::string& text, vx_pixelmap* screen, bool real)
+{
+    ScreenSpec.SetPixelMap(screen);
+    SetRorivireLinks(real ? RealLinks() : Links());
+    if (real) ImageManager.Init(&ScreenSpec);
     Rorivire::ResetShared();
 
     {
@@ -147,8 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         panel.AddText(text.c_str());
         std::size_t left = ReservoirSize(panel);
         for (;;) {
+            PointAtBox(panel, real);
             krHostSetLeftButton(1);
             panel.Update();
+            if (real) DrawPanel(panel);
             const std::size_t now = ReservoirSize(panel);
             if (now == 0) break;
             if (now >= left) fuzz::Broken("a page took no line");
@@ -157,9 +203,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     krHostSetLeftButton(0);
+    krHostSetMousePos(0, 0);
     if (!g_images.empty()) fuzz::Broken("a closed panel left images behind");
+    if (real) {
+        if (ImageManager.ImageCount() != 0) fuzz::Broken("a closed panel left images behind");
+        if (ImageManager.PictureCount() != 0) fuzz::Broken("a closed panel left pictures loaded");
+        ImageManager.Destroy();
+    }
     if (Rorivire::OpenCount() != 0) fuzz::Broken("the open-panel count did not return to 0");
     SetRorivireLinks(RorivireLinks{});
     ScreenSpec.SetPixelMap(nullptr);
+}
+
+// The engine, the two pictures in the harness's folder, and the screen
+// pixelmap; once per process.
+vx_pixelmap* Prepare()
+{
+    fuzz::QuietDiagnostics();
+    if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+    fuzz::ScratchFolder("rorivire_markup");
+    vx_pixelmap* picture = VxPixelmapAllocate(VX_PMT_RGB_565, 16, 8, nullptr, 0);
+    if (picture == nullptr) fuzz::Broken("no picture");
+    VxPixelmapFill(picture, 0xF800);
+    for (const char* name : {"f.pix", "frame.pix"})
+        if (VxPixelmapSave(fuzz::ScratchPath(name).c_str(), picture) != 1u) fuzz::Broken("a picture was not written");
+    VxPixelmapFree(picture);
+    vx_pixelmap* screen = VxPixelmapAllocate(VX_PMT_RGB_565, 320, 240, nullptr, 0);
+    if (screen == nullptr) fuzz::Broken("no screen");
+    return screen;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static vx_pixelmap* const screen = Prepare();
+    fuzz::Input in(data, size);
+    const bool hasScreen = (in.Byte() & 1) != 0;
+    const std::string rest = in.Rest();
+    const std::string text(rest.c_str());  // up to the first NUL, as a panel reads it
+
+    vx_pixelmap fake{};
+    fake.width = 320;
+    fake.height = 240;
+    Run(text, hasScreen ? &fake : nullptr, false);
+    VxPixelmapFill(screen, 0);
+    Run(text, hasScreen ? screen : nullptr, true);
     return 0;
 }

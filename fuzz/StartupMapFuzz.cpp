@@ -2,13 +2,20 @@
 // folder and read whole. Every record must exist afterwards, its texts
 // terminated inside their fields, the level count within the table, the
 // colour flags 0 or 1 and reconciled, and every level findable by its name.
+// Then the values go where the game sends them: the display size is widened
+// by the window frame, and the field of view is given to a 3D forum's
+// camera.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "engine/objdb/VxObjDb.h"
+#include "framework/Kr3dForum.h"
+#include "framework/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/shell/QVstartMap.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -54,5 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QVsUpFollowCam* cam = map.GetStartupFollowCam();
     if (cam->StartPosition.x != cam->StartPosX || cam->UpVector.y != cam->UpY) fuzz::Broken("camera vectors not built");
+
+    win32::RECT outer{0, 0, display->Width, display->Height};
+    win32::AdjustWindowRect(&outer, win32::WS_OVERLAPPEDWINDOW, win32::FALSE);
+    fuzz::QuietDiagnostics();
+    if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+    {
+        Kr3dForum forum;
+        kr3dSetCameraFieldOfView(&forum, cam->FieldOfView);
+    }
+    VxEnd();
     return 0;
 }

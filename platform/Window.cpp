@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -482,6 +484,20 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
+    if (x == CW_USEDEFAULT) x = 0, y = 0;
+    if (width == CW_USEDEFAULT) width = 640, height = 480;
+    // No window opens wider or taller than the back-ends can show (SDL's own
+    // limit), nor reaches past the int range.
+    int l, t, r, b;
+    NonClient(style, menu != nullptr, l, t, r, b);
+    const auto fits = [](std::int64_t v) {
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    };
+    if (std::int64_t{width} - l - r > MaxWindowSize || std::int64_t{height} - t - b > MaxWindowSize ||
+        !fits(std::int64_t{x} + width) || !fits(std::int64_t{y} + height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     auto* w = new Window;
     w->className = it->second.name;
     w->cls = it->second.cls;
@@ -492,11 +508,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->exStyle = exStyle;
     w->parent = parent;
     w->menu = menu;
-    if (x == CW_USEDEFAULT) x = 0, y = 0;
-    if (width == CW_USEDEFAULT) width = 640, height = 480;
     w->rect = RECT{x, y, x + width, y + height};
-    int l, t, r, b;
-    NonClient(style, menu != nullptr, l, t, r, b);
     w->clientWidth = std::max(0, width - l - r);
     w->clientHeight = std::max(0, height - t - b);
     const bool topLevel = !(style & WS_CHILD);
@@ -813,10 +825,15 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD)
     if (!rect) return FALSE;
     int l, t, r, b;
     NonClient(style, hasMenu != FALSE, l, t, r, b);
-    rect->left -= l;
-    rect->top -= t;
-    rect->right += r;
-    rect->bottom += b;
+    // Edges pushed past the int range leave the rectangle as it was.
+    const std::int64_t edges[4] = {std::int64_t{rect->left} - l, std::int64_t{rect->top} - t,
+                                   std::int64_t{rect->right} + r, std::int64_t{rect->bottom} + b};
+    for (std::int64_t edge : edges)
+        if (edge < std::numeric_limits<int>::min() || edge > std::numeric_limits<int>::max()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    *rect = RECT{int(edges[0]), int(edges[1]), int(edges[2]), int(edges[3])};
     return TRUE;
 }
 

@@ -20,6 +20,13 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* out);
 
+// The widest and tallest client area a window of the platform can have
+// (SDL's own limit).
+constexpr int MaxWindowSize = 16384;
+
+// Null (ERROR_INVALID_PARAMETER) for a client area wider or taller than
+// MaxWindowSize or a rectangle whose right or bottom edge leaves the int
+// range.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
@@ -58,6 +65,9 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// Widens a client rectangle by the style's frame, caption and menu; FALSE
+// (ERROR_INVALID_PARAMETER, the rectangle unchanged) when an edge would
+// leave the int range.
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL hasMenu);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD exStyle);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "engine/core/VxResource.h"
@@ -170,6 +171,53 @@ TEST_F(SceneMedia, LevelMediaRecordsArePurgedUnlessGlobal)
     kr3dPurgeLevelMedia();
     EXPECT_EQ(kr3dFindLevelMedia("lvl", out, 1), 0);
     kr3dFreeGlobalMedia();
+}
+
+// The angle is kept in 16 bits of a turn, by way of a 64-bit integer;
+// what that integer cannot hold is refused and the camera keeps its lens.
+TEST_F(SceneMedia, TheFieldOfViewIsRefusedWhenItNamesNoAngle)
+{
+    Kr3dForum forum;
+    auto* lens = static_cast<vx_camera*>(forum.camera->type_data);
+    struct Case {
+        float radians;
+        bool taken;
+        vx_angle angle;
+        const char* warning;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1.1f, true, 11473, nullptr},
+        {0.5f, true, 5215, nullptr},
+        {0.0f, true, 0, nullptr},
+        {-1.0f, true, 55106, nullptr},
+        {8.8e14f, true, 52224, nullptr},
+        {-8.8e14f, true, 13312, nullptr},
+        {std::numeric_limits<float>::quiet_NaN(), false, 0,
+         "Warning: Field of view nan refused: the camera keeps its own.\n"},
+        {inf, false, 0, "Warning: Field of view inf refused: the camera keeps its own.\n"},
+        {-inf, false, 0, "Warning: Field of view -inf refused: the camera keeps its own.\n"},
+        {8.9e14f, false, 0, "Warning: Field of view 8.9e+14 refused: the camera keeps its own.\n"},
+        {-8.9e14f, false, 0, "Warning: Field of view -8.9e+14 refused: the camera keeps its own.\n"},
+        {1e30f, false, 0, "Warning: Field of view 1e+30 refused: the camera keeps its own.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radians);
+        diag.warnings.clear();
+        lens->type = VX_CAMERA_PARALLEL;
+        lens->field_of_view = 4321;
+        EXPECT_EQ(kr3dSetCameraFieldOfView(&forum, c.radians), 0);
+        if (c.taken) {
+            EXPECT_EQ(lens->type, VX_CAMERA_PERSPECTIVE);
+            EXPECT_EQ(lens->field_of_view, c.angle);
+            EXPECT_TRUE(diag.warnings.empty());
+        } else {
+            EXPECT_EQ(lens->type, VX_CAMERA_PARALLEL);
+            EXPECT_EQ(lens->field_of_view, 4321);
+            ASSERT_EQ(diag.warnings.size(), 1u);
+            EXPECT_EQ(diag.warnings[0], c.warning);
+        }
+    }
 }
 
 TEST_F(SceneMedia, EngineMediaReferencesReadOnlyExistingFiles)

@@ -54,6 +54,39 @@ TEST_F(DisplayTest, StopForgetsTheForumRootWithTheEngine)
     EXPECT_EQ(krHostScreen(), nullptr);
 }
 
+// A start-up map may name any size; one no window can have is refused with
+// a message before any window is made, and the host does not start.
+TEST_F(DisplayTest, SizesNoWindowCanHaveAreRefusedWithAMessage)
+{
+    const SizeCase cases[] = {{0, 2147483647, 2147483647},
+                              {0, 0, 0},
+                              {0, -5, -5},
+                              {0, 16385, 100},
+                              {0, 100, 16385},
+                              {0, 640, 0},
+                              {0, -1, 480}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        platform::headless::ClearMessageBoxes();
+        useRecord(c.width, c.height, 16, "WINDOWED");
+        openStage();
+        EXPECT_EQ(stage->window, nullptr);
+        EXPECT_EQ(krHostBackBuffer(), nullptr);
+        std::vector<std::string> texts;
+        for (const auto& box : platform::headless::MessageBoxes())
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"Failure: Cannot open a window of " + std::to_string(c.width) +
+                                                       " x " + std::to_string(c.height) +
+                                                       " pixels: width and height must be 1 to 16384.",
+                                                   "Failure: Could not initialize application"}));
+        closeStage();
+    }
+    platform::headless::ClearMessageBoxes();
+    useRecord(64, 48, 16, "WINDOWED");
+    EXPECT_EQ(openStage(), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+}
+
 TEST_F(DisplayTest, TheUnsupportedDepthPictureReplacesTheFrame)
 {
     ASSERT_EQ(openStage(), 0);

@@ -204,6 +204,35 @@ TEST(KrMidiFile, TracksBeyondTheHeaderCountAndOtherChunksAreSkipped)
     EXPECT_EQ(walk(*fewer).size(), 1u);
 }
 
+// The header's count is only an upper bound: a file keeps the tracks it
+// holds, so a header counting 65535 costs no walk over tracks that are not
+// there.
+TEST(KrMidiFile, OnlyTheTracksTheFileHoldsAreKept)
+{
+    Track notes;
+    notes.raw(0, {0x90, 60, 100}).end();
+    struct Case {
+        int counted, held, kept;
+    };
+    const Case cases[] = {{3, 1, 1}, {65535, 1, 1}, {65535, 2, 2}, {2, 0, 0}, {1, 3, 1}, {2, 2, 2}, {0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.counted << " counted, " << c.held << " held");
+        Bytes bytes = krtest::header(1, c.counted, 96);
+        for (int i = 0; i < c.held; ++i)
+            bytes = krtest::concat({bytes, notes.chunk()});
+        auto file = load(bytes);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->getTrackCount(), c.kept);
+        for (int i = 0; i < c.kept; ++i)
+            EXPECT_EQ(file->getTrack(i)->length, notes.body.size());
+        const auto due = walk(*file);
+        ASSERT_EQ(due.size(), c.kept > 0 ? 1u : 0u);
+        if (c.kept > 0) {
+            EXPECT_EQ(due[0].events.size(), static_cast<std::size_t>(c.kept));
+        }
+    }
+}
+
 TEST(KrMidiFile, SystemStatusBytesOtherThanExclusiveAndItsEscapeEndTheTrack)
 {
     // The escape form 0xF7 is skipped by its length and the track goes on.

@@ -214,6 +214,57 @@ TEST_F(MidiSequencer, LoopRestartsFromTickZeroWithNewTimeBases)
     EXPECT_EQ(platform::headless::LiveTimerCount(), 1);
 }
 
+// A looping pass that sends nothing starts again one quarter note after it
+// began (500 ms without a tempo event), not every millisecond; a silent
+// pass longer than that keeps its own length. The steps are counted from
+// the trace, one "time" line each.
+TEST_F(MidiSequencer, ALoopThatSendsNothingWaitsAQuarterNoteBetweenPasses)
+{
+    Track endOnly;
+    endOnly.end();
+    Track quickTempo;
+    quickTempo.tempo(0, 250000).end();
+    Track longSilence;
+    longSilence.tempo(0, 500000).end(1920);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint32_t advance;
+        int steps;
+    };
+    const Case cases[] = {
+        // Steps at 0, 500, 1000 and 1500.
+        {"65535 tracks counted, one that only ends", krtest::concat({krtest::header(1, 65535, 480), endOnly.chunk()}),
+         1999, 4},
+        // Steps every 250 ms.
+        {"a tempo of 250000", krtest::concat({krtest::header(0, 1, 480), quickTempo.chunk()}), 1999, 8},
+        // Steps at 0, 2000, 2001, 4001 and 4002: the pass's end, then the
+        // new pass 1 ms later.
+        {"a silent pass of 2000 ms", krtest::concat({krtest::header(0, 1, 480), longSilence.chunk()}), 4500, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = load(c.bytes);
+        ASSERT_TRUE(file);
+        KrMidiSequencer sequencer;
+        ASSERT_EQ(sequencer.open(KrMidiSequencer::ChooseDevice), 0);
+        sequencer.setLoop(true);
+        platform::midi::ClearRecording(device);
+        trace.lines.clear();
+        KrMidiFile::parserTrace = true;
+        sequencer.play(file.get());
+        platform::headless::AdvanceClock(c.advance);
+        KrMidiFile::parserTrace = false;
+        int steps = 0;
+        for (const std::string& line : trace.lines)
+            steps += line.rfind("time ", 0) == 0;
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_TRUE(sequencer.isPlaying());
+        EXPECT_EQ(platform::headless::LiveTimerCount(), 1);
+        EXPECT_TRUE(platform::midi::SentMessages(device).empty());
+    }
+}
+
 TEST_F(MidiSequencer, StopPauseAndResume)
 {
     Track notes;

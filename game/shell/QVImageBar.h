@@ -13,7 +13,7 @@ public:
         : QVImageRectBase(left, top, right, bottom), colour(colour)
     {}
 
-    // Width + 1 by Height + 1 pixels from (x, y).
+    // Width + 1 by Height + 1 pixels from (x, y), cut to the screen.
     void DrawTo(QVScreenSpec* screen) override;
 
     std::uint32_t GetColour() const { return colour; }

@@ -23,9 +23,9 @@ float GetCoordinate(const QVImageBase* image, std::uint32_t selector, const QVSc
         value = static_cast<float>(image->GetY());
         horizontal = false;
         break;
-    case QV_COORD_RIGHT: value = static_cast<float>(image->GetX() + image->Width()); break;
+    case QV_COORD_RIGHT: value = static_cast<float>(std::int64_t{image->GetX()} + image->Width()); break;
     case QV_COORD_BOTTOM:
-        value = static_cast<float>(image->GetY() + image->Height());
+        value = static_cast<float>(std::int64_t{image->GetY()} + image->Height());
         horizontal = false;
         break;
     case QV_COORD_WIDTH: value = static_cast<float>(image->Width()); break;

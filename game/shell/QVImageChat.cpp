@@ -8,8 +8,8 @@ void QVImageChat::DrawTo(QVScreenSpec* screen)
     if (!visible || screen == nullptr) return;
     vx_pixelmap* target = screen->GetPixelMap();
     if (target == nullptr) return;
-    const std::int32_t left = x - target->origin_x;
-    const std::int32_t top = y - target->origin_y;
-    VxPixelmapRectangleFill(target, left - 2, top - 2, Width() + 5, Height() + 5, FrameColour);
-    VxPixelmapRectangleFill(target, left, top, Width() + 1, Height() + 1, 0);
+    // The frame: from (x - 2, y - 2), Width + 5 by Height + 5 pixels.
+    FillEdges(target, std::int64_t{x} - 2, std::int64_t{y} - 2, std::int64_t{right} + 2, std::int64_t{bottom} + 2,
+              FrameColour);
+    FillEdges(target, x, y, right, bottom, 0);
 }

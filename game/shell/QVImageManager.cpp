@@ -181,10 +181,11 @@ bool QVImageManager::IsMouseOver(Ticket* ticket) const
     int mouseX = 0;
     int mouseY = 0;
     krHostGetMousePos(mouseX, mouseY);
-    const std::int32_t left = image->GetX();
-    const std::int32_t top = image->GetY();
-    const std::int32_t right = left + image->Width();
-    const std::int32_t bottom = top + image->Height();
+    // In 64 bits: a picture may sit at the very end of the 32-bit range.
+    const std::int64_t left = image->GetX();
+    const std::int64_t top = image->GetY();
+    const std::int64_t right = left + image->Width();
+    const std::int64_t bottom = top + image->Height();
     return left <= mouseX && mouseX <= right && top <= mouseY && mouseY <= bottom;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
+#include "platform/LastError.h"
 #include "platform/Window.h"
 
 using namespace win32;
@@ -82,6 +83,63 @@ TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall)
     AdjustWindowRect(&outer, WS_POPUP | WS_CAPTION, FALSE);
     EXPECT_EQ(outer.right - outer.left, 200);
     EXPECT_EQ(outer.bottom - outer.top, 150);
+}
+
+// The frame is added in 64 bits: edges it would push past the int range
+// leave the rectangle as it was and fail.
+TEST_F(WindowTest, AdjustingARectanglePastTheIntRangeFails)
+{
+    constexpr int Max = 2147483647, Min = -Max - 1;
+    const DWORD style = WS_OVERLAPPEDWINDOW;  // a 4-pixel frame and a caption
+    struct Case {
+        RECT in;
+        BOOL ok;
+        RECT out;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, TRUE, {-4, -23, 644, 484}},       {{0, 0, Max - 4, Max - 4}, TRUE, {-4, -23, Max, Max}},
+        {{0, 0, Max, Max}, FALSE, {0, 0, Max, Max}},         {{0, 0, Max - 3, 10}, FALSE, {0, 0, Max - 3, 10}},
+        {{Min + 3, 0, 10, 10}, FALSE, {Min + 3, 0, 10, 10}}, {{0, Min + 22, 10, 10}, FALSE, {0, Min + 22, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        RECT r = c.in;
+        SetLastError(0);
+        EXPECT_EQ(AdjustWindowRectEx(&r, style, FALSE, 0), c.ok) << c.in.right;
+        EXPECT_EQ(GetLastError(), c.ok ? 0u : DWORD(ERROR_INVALID_PARAMETER)) << c.in.right;
+        EXPECT_EQ(r.left, c.out.left);
+        EXPECT_EQ(r.top, c.out.top);
+        EXPECT_EQ(r.right, c.out.right);
+        EXPECT_EQ(r.bottom, c.out.bottom);
+    }
+}
+
+// A client area larger than the platform shows, or a rectangle past the
+// int range, makes no window.
+TEST_F(WindowTest, WindowsTheBackEndsCannotShowAreRefused)
+{
+    struct Case {
+        int x, y, width, height;
+        bool made;
+    };
+    // WS_POPUP | WS_CAPTION: a 1-pixel border and a caption, 2 by 21 pixels.
+    const Case cases[] = {
+        {0, 0, MaxWindowSize + 2, MaxWindowSize + 21, true},
+        {0, 0, MaxWindowSize + 3, 100, false},
+        {0, 0, 100, MaxWindowSize + 22, false},
+        {2147483000, 0, 1000, 100, false},
+        {0, 2147483000, 100, 1000, false},
+        {0, 0, 2147483647, 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        HWND w = CreateWindowExA(0, "QelTestWindow", "Test", WS_POPUP | WS_CAPTION, c.x, c.y, c.width, c.height,
+                                 nullptr, nullptr, nullptr, nullptr);
+        if (w) created_.push_back(w);
+        EXPECT_EQ(w != nullptr, c.made) << c.width << " x " << c.height;
+        if (!c.made) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        }
+    }
 }
 
 TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroys)

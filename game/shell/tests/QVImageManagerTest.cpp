@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "engine/datafile/VxPixelmapDatafile.h"
@@ -138,6 +139,65 @@ TEST_F(QVImageManagerTest, ABarFillsItsRectangleWithRightAndBottomEdgesIncluded)
         ImageManager.Delete(bar);
     }
     EXPECT_EQ(ImageManager.ImageCount(), 0u);
+}
+
+// Edges anywhere in the 32-bit range: the sizes are held to the range and
+// only the part of the rectangle on the 64 by 48 screen is filled.
+TEST_F(QVImageManagerTest, BarsAndBoxesReachingTheEndsOfTheRangeAreCutToTheScreen)
+{
+    constexpr int Min = std::numeric_limits<std::int32_t>::min(), Max = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        bool box;
+        int left, top, right, bottom;
+        int width, height;
+        Box fill;    // of the bar's colour, or of the box's frame
+        int inside;  // black pixels of a box
+    };
+    const Case cases[] = {
+        {false, 10, 24, 20, Min, 10, Min, {1 << 20, 1 << 20, -1, -1, 0}, 0},
+        {false, Min, 5, 3, 6, Max, 1, {0, 5, 3, 6, 8}, 0},
+        {false, 60, 40, Max, Max, Max - 60, Max - 40, {60, 40, 63, 47, 32}, 0},
+        {false, Max, 0, Min, 3, Min, 3, {1 << 20, 1 << 20, -1, -1, 0}, 0},
+        {false, -5, -5, 2, 1, 7, 6, {0, 0, 2, 1, 6}, 0},
+        {true, Min, Min, Max, Max, Max, Max, {1 << 20, 1 << 20, -1, -1, 0}, 64 * 48},
+        {true, Max - 1, Max - 1, Max, Max, 1, 1, {1 << 20, 1 << 20, -1, -1, 0}, 0},
+        {true, 1, 1, Max, 3, Max - 1, 2, {0, 0, 63, 5, 64 * 6 - 63 * 3}, 63 * 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom);
+        Ticket* t = c.box ? ImageManager.CreateChat(c.left, c.top, c.right, c.bottom)
+                          : ImageManager.CreateBar(c.left, c.top, c.right, c.bottom, 0x1234);
+        EXPECT_EQ(ImageManager.GetImage(t)->Width(), c.width);
+        EXPECT_EQ(ImageManager.GetImage(t)->Height(), c.height);
+        VxPixelmapFill(back, 0x0F0F);
+        ImageManager.DrawAll();
+        const Box got = litBox(c.box ? QVImageChat::FrameColour : 0x1234);
+        EXPECT_EQ(got.left, c.fill.left);
+        EXPECT_EQ(got.top, c.fill.top);
+        EXPECT_EQ(got.right, c.fill.right);
+        EXPECT_EQ(got.bottom, c.fill.bottom);
+        EXPECT_EQ(got.lit, c.fill.lit);
+        if (c.box) {
+            EXPECT_EQ(litBox(0).lit, c.inside);
+        }
+        ImageManager.Delete(t);
+    }
+}
+
+// A 5 by 3 picture placed at the end of the range reaches past it: its
+// right and bottom edges are measured, and the mouse tested, beyond 32 bits.
+TEST_F(QVImageManagerTest, APictureAtTheEndOfTheRangeReachesPastIt)
+{
+    constexpr int Max = std::numeric_limits<std::int32_t>::max();
+    Ticket* far = ImageManager.CreatePixelMap(kPicture, Max - 2, Max - 1);
+    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(far, QV_COORD_RIGHT | QV_COORD_PIXELS), 2147483650.0f);
+    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(far, QV_COORD_BOTTOM | QV_COORD_PIXELS), 2147483649.0f);
+    krHostSetMousePos(Max, Max);
+    EXPECT_TRUE(ImageManager.IsMouseOver(far));
+    krHostSetMousePos(Max - 3, Max);
+    EXPECT_FALSE(ImageManager.IsMouseOver(far));
+    krHostSetMousePos(0, 0);
+    ImageManager.Delete(far);
 }
 
 // The frame is filled from (x - 2, y - 2), Width + 5 by Height + 5 pixels,
@@ -333,9 +393,9 @@ TEST_F(QVImageManagerTest, CoordinatesBySelectorInPixelsOrScreenFractions)
         float want;
     };
     const Case cases[] = {
-        {8, 8.0f},      {9, 6.0f},      {10, 40.0f},     {11, 30.0f},     {12, 32.0f},     {13, 24.0f},
-        {0, 8.0f / w},  {1, 6.0f / h},  {2, 40.0f / w},  {3, 30.0f / h},  {4, 32.0f / w},  {5, 24.0f / h},
-        {6, 0.0f},      {7, 0.0f},      {14, 0.0f},      {15, 0.0f},      {16 + 8, 8.0f},  {0x100 | 12, 32.0f},
+        {8, 8.0f},     {9, 6.0f},     {10, 40.0f},    {11, 30.0f},    {12, 32.0f},    {13, 24.0f},
+        {0, 8.0f / w}, {1, 6.0f / h}, {2, 40.0f / w}, {3, 30.0f / h}, {4, 32.0f / w}, {5, 24.0f / h},
+        {6, 0.0f},     {7, 0.0f},     {14, 0.0f},     {15, 0.0f},     {16 + 8, 8.0f}, {0x100 | 12, 32.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, c.selector), c.want) << c.selector;
@@ -361,9 +421,9 @@ TEST_F(QVImageManagerTest, TheMouseIsOverAnImageOnItsEdgesToo)
         int x, y;
         bool overBar, overPicture;
     };
-    const Case cases[] = {{10, 20, true, false}, {30, 25, true, false}, {20, 22, true, false}, {9, 22, false, false},
-                          {31, 22, false, false}, {20, 19, false, false}, {20, 26, false, false},
-                          {40, 40, false, true}, {45, 43, false, true},  {46, 43, false, false}};
+    const Case cases[] = {{10, 20, true, false},  {30, 25, true, false},  {20, 22, true, false},  {9, 22, false, false},
+                          {31, 22, false, false}, {20, 19, false, false}, {20, 26, false, false}, {40, 40, false, true},
+                          {45, 43, false, true},  {46, 43, false, false}};
     for (const Case& c : cases) {
         krHostSetMousePos(c.x, c.y);
         EXPECT_EQ(ImageManager.IsMouseOver(bar), c.overBar) << c.x << "," << c.y;

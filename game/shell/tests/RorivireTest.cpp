@@ -571,6 +571,52 @@ TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
     std::filesystem::remove_all(folder);
 }
 
+// Slider bars given in huge pixel numbers reach the ends of the 32-bit
+// range. Laid out and drawn through the image manager, their sizes stay
+// within the range and only what lies on the screen is filled; a bar whose
+// bottom lies above its top fills nothing.
+TEST_F(RorivireTest, SliderBarsAtTheEndsOfTheRangeAreMeasuredAndDrawnOnTheScreenOnly)
+{
+    SetRorivireLinks(WithRealImages(FakeLinks()));
+    QVImageManagerOpen(nullptr);
+    vx_pixelmap* back = krHostBackBuffer();
+    // White: the bar's colour in the 565 format.
+    constexpr vx_uint32 BarColour = (15u << 11) | (31u << 5) | 31u;
+    struct Case {
+        const char* line;
+        float width, height;  // pixels
+        int lit;
+    };
+    // The bar's corner is at (35, 24): the box's left plus 0.01, the box's
+    // top; 10 pixels are 45 and 34.
+    const Case cases[] = {
+        {"&slider f.pix 0 0 10 -1e30 s", 10.0f, -2147483648.0f, 0},
+        {"&slider f.pix 0 0 1e30 10 s", 2147483647.0f - 35.0f, 10.0f, (320 - 35) * 11},
+        {"&slider f.pix -1e30 0 10 10 s", 2147483647.0f, 10.0f, 46 * 11},
+        {"&slider f.pix 0 -1e30 10 1e30 s", 10.0f, 2147483647.0f, 11 * 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Rorivire panel(0.1f, 0.1f, 0.9f, 0.9f, Record);
+        panel.AddText(c.line);
+        frame(panel);
+        ASSERT_EQ(items(panel).size(), 1u);
+        Rorivire::Ticket bar = items(panel)[0]->SliderBoxImage;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, QV_COORD_WIDTH | QV_COORD_PIXELS), c.width);
+        EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, QV_COORD_HEIGHT | QV_COORD_PIXELS), c.height);
+        VxPixelmapFill(back, 0x1234);
+        ImageManager.DrawAll();
+        int lit = 0;
+        for (int y = 0; y < back->height; ++y)
+            for (int x = 0; x < back->width; ++x)
+                lit += VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y) == BarColour;
+        EXPECT_EQ(lit, c.lit);
+    }
+    EXPECT_EQ(ImageManager.ImageCount(), 0u);
+    QVImageManagerClose();
+}
+
 struct NotifyCase {
     bool (*callback)(const char*);
     const char* identifier;
