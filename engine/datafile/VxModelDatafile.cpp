@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
@@ -431,12 +432,15 @@ int WriteModel(vx_datafile* df, const vx_model* model)
         VxFailure("flag before adding the model to the registry.");
         return 0;
     }
-    // The distinct materials of the faces; their order only numbers them.
+    // The distinct materials of the faces in the order the faces first use
+    // them, so that the same model is written as the same bytes wherever
+    // its materials lie in memory. Face numbers count from 1; 0 is none.
     std::vector<vx_material*> materials;
-    for (int i = 0; i < model->nfaces; ++i)
-        if (model->faces[i].material) materials.push_back(model->faces[i].material);
-    std::sort(materials.begin(), materials.end(), std::less<>());
-    materials.erase(std::unique(materials.begin(), materials.end()), materials.end());
+    std::unordered_map<const vx_material*, vx_uint16> numberOf;
+    for (int i = 0; i < model->nfaces; ++i) {
+        vx_material* m = model->faces[i].material;
+        if (m && numberOf.emplace(m, static_cast<vx_uint16>(materials.size() + 1)).second) materials.push_back(m);
+    }
     bool uv = false;
     for (int i = 0; i < model->nvertices && !uv; ++i)
         uv = model->vertices[i].map.v[0] != 0.0f || model->vertices[i].map.v[1] != 0.0f;
@@ -468,11 +472,8 @@ int WriteModel(vx_datafile* df, const vx_model* model)
 
             std::vector<vx_uint16> numbers(model->nfaces);
             for (int i = 0; i < model->nfaces; ++i) {
-                vx_material* m = model->faces[i].material;
-                numbers[i] = m ? static_cast<vx_uint16>(
-                                     1 + (std::lower_bound(materials.begin(), materials.end(), m, std::less<>()) -
-                                          materials.begin()))
-                               : 0;
+                const vx_material* m = model->faces[i].material;
+                numbers[i] = m ? numberOf.at(m) : 0;
             }
             const vx_uint32 n = model->nfaces;
             df->prims->chunk_write(df, kChunkFaceMaterial,

@@ -141,6 +141,12 @@ TEST_P(ModelFixtures, FaceMaterialNumbersRoundTrip)
     } else {
         EXPECT_EQ(ReadText("quad.dat").find("VERTEX_UV"), std::string::npos);
     }
+    // The index lists the materials in the order the faces first use them
+    // (blue, then red), not in the order they lie in memory, so a model is
+    // written as the same bytes in every run.
+    const std::string written = Read("quad.dat");
+    ASSERT_NE(written.find("blue"), std::string::npos);
+    EXPECT_LT(written.find("blue"), written.find("red"));
     vx_model* back = VxModelLoad(Path("quad.dat").c_str());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->flags, 0x17);  // only the file's flags survive
