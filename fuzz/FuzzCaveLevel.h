@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "platform/FileSystem.h"
 
 namespace fuzz {

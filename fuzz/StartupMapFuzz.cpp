@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 
 using G = GEM::Grammar;

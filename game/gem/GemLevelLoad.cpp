@@ -12,9 +12,9 @@
 #include "framework/KrTrace.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemUpdate.h"
-#include "game/shell/QVStatus.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/Word.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/Word.h"
 
 using G = GEM::Grammar;
 using Letters = G::Letters;

@@ -12,7 +12,7 @@
 #include "framework/KrVector.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
-#include "game/shell/QVBackpack.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/CRuntime.h"
 

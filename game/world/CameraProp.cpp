@@ -5,7 +5,7 @@
 
 #include "framework/KrCallJournal.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/base/QvLevelMap.h"
 
 namespace {
 

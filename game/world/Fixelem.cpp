@@ -9,8 +9,8 @@
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrCallJournal.h"
 #include "framework/KrTrace.h"
-#include "game/shell/QVMediaLoader.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/media/QVMediaLoader.h"
+#include "game/base/QvLevelMap.h"
 
 namespace {
 

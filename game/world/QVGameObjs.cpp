@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "framework/KrCallJournal.h"
-#include "game/shell/Word.h"
+#include "game/base/Word.h"
 
 QVGameObjs GameObjs;
 

@@ -18,8 +18,8 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVSelector.h"
+#include "game/ui/QVMenu.h"
+#include "game/ui/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 namespace {

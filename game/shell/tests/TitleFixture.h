@@ -18,7 +18,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"

@@ -12,8 +12,8 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrCallJournal.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/tests/MapFileTestSupport.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/tests/MapFileTestSupport.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
 

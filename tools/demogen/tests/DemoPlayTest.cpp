@@ -31,7 +31,7 @@
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
-#include "game/shell/QVMenu.h"
+#include "game/ui/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
 #include "platform/Clock.h"
