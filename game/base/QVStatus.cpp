@@ -8,7 +8,6 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrForum.h"
-#include "game/media/DirectSound.h"
 #include "game/base/QvText.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
@@ -18,8 +17,6 @@ QVStatus Status;
 namespace {
 
 char statusRootName[] = "Status Root";
-
-void PrintToStatus(const char* message) { Status.Print("%s", message); }
 
 // The 3D forum's root actor, which the forum hands the host.
 vx_actor* ForumRoot()
@@ -35,7 +32,6 @@ vx_actor* ForumRoot()
 // database; only the text item is the line's own to delete here.
 QVStatus::~QVStatus()
 {
-    if (text != nullptr) SetSoundStatusHook(nullptr);
     delete text;
     text = nullptr;
     statusActor = nullptr;
@@ -65,13 +61,10 @@ void QVStatus::Init()
         }
         win32::ReleaseDC(window, dc);
     }
-    // Sound messages reach the player here from now on.
-    SetSoundStatusHook(&PrintToStatus);
 }
 
 void QVStatus::Destroy()
 {
-    if (text != nullptr) SetSoundStatusHook(nullptr);
     delete text;
     text = nullptr;
     if (statusActor != nullptr) {

@@ -8,6 +8,7 @@
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxSwap.h"
 #include "framework/KrTrace.h"
+#include "game/base/QVStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
@@ -16,9 +17,15 @@ using namespace win32;
 
 namespace {
 
-void WarningStatus(const char* text) { VxWarning("%s", text); }
+void DefaultStatus(const char* text)
+{
+    if (Status.GetTextItem() != nullptr)
+        Status.Print("%s", text);
+    else
+        VxWarning("%s", text);
+}
 
-SoundStatusHook statusHook = &WarningStatus;
+SoundStatusHook statusHook = &DefaultStatus;
 
 constexpr DWORD kPrimaryFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;  // 0x11
 constexpr DWORD kFileBufferFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
@@ -36,7 +43,7 @@ void ReleaseAndClear(T*& object)
 
 }  // namespace
 
-void SetSoundStatusHook(SoundStatusHook hook) { statusHook = hook != nullptr ? hook : &WarningStatus; }
+void SetSoundStatusHook(SoundStatusHook hook) { statusHook = hook != nullptr ? hook : &DefaultStatus; }
 
 void SoundStatusPrint(const char* format, ...)
 {

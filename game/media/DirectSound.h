@@ -3,9 +3,9 @@
 // makes one per loaded sound, and one at start only to learn whether a
 // sound device exists.
 //
-// Messages meant for the status line go through one hook (SetSoundStatusHook)
-// until the status line is connected; by default they go to the engine's
-// warning channel.
+// Messages meant for the status line go through one hook (SetSoundStatusHook);
+// by default they go to the status line while it is up, else to the
+// engine's warning channel.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,8 @@ enum enQVSoundCmd {
 };
 
 // The status line seam: receives each finished message. Null restores the
-// default, which reports the text as an engine warning.
+// default, which shows the text on the status line while it is up (between
+// its Init and its Destroy) and reports it as an engine warning otherwise.
 using SoundStatusHook = void (*)(const char* text);
 void SetSoundStatusHook(SoundStatusHook hook);
 // Formats (at most 255 characters) and hands the text to the hook.

@@ -7,7 +7,6 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
 #include "framework/tests/KrDisplayTestSupport.h"
-#include "game/media/DirectSound.h"
 #include "game/base/QvText.h"
 
 namespace {
@@ -199,18 +198,6 @@ TEST_F(QVStatusTest, ManyMessagesKeepOneDrawTask)
     for (const KrSchedItem* task = krThePresentationPhase->next; task != nullptr; task = task->next)
         if (task->tag == Status.GetTextItem()) ++tasks;
     EXPECT_EQ(tasks, 1);
-}
-
-TEST_F(QVStatusTest, SoundMessagesReachTheLineOnceItIsInitialised)
-{
-    makeForum();
-    Status.Init();
-    SoundStatusPrint("Error opening file %s.", "boom.wav");
-    EXPECT_STREQ(Status.GetTextItem()->GetText(), "Error opening file boom.wav.");
-    EXPECT_EQ(frames().size(), 1u);
-    Status.Destroy();
-    SoundStatusPrint("after");  // back on the default channel, not the deleted item
-    EXPECT_EQ(Status.GetTextItem(), nullptr);
 }
 
 }  // namespace

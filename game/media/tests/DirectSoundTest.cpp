@@ -7,6 +7,11 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/objdb/VxActor.h"
+#include "framework/KrForum.h"
+#include "framework/tests/KrDisplayTestSupport.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QvText.h"
 #include "game/media/tests/SoundTestSupport.h"
 #include "platform/DSound.h"
 #include "platform/Resources.h"
@@ -245,6 +250,55 @@ TEST_F(DirectSoundTest, AFailed3DBufferEndsTheGame)
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_FALSE(IsWindow(window)) << "the game's window is destroyed";
     UnregisterClassA("QelSoundTestWindow", nullptr);
+}
+
+// The status line as the sound layer's messages meet it: a stage with a 3D
+// forum whose root holds a camera, so that each message is drawn.
+class QVStatusTest : public krtest::DisplayTest {
+protected:
+    static KrForum* MakePlainForum() { return new KrForum; }
+
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(openStage(), 0);
+        platform::headless::ClearFrames();
+        savedCreator = krRTForumTable[krRT3dForumId].creator;
+        krRTForumTable[krRT3dForumId].creator = &MakePlainForum;
+        ASSERT_NE(krRTGetForum(krRT3dForumId), nullptr);
+        root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        root->identifier = rootName;
+        vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+        camera->identifier = cameraName;
+        VxActorAdd(root, camera);
+        krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    }
+
+    void TearDown() override
+    {
+        Status.Destroy();
+        krHostSetRoot(nullptr);
+        if (root != nullptr) VxActorFree(root);
+        krRTDeleteForums();
+        krRTForumTable[krRT3dForumId].creator = savedCreator;
+        DisplayTest::TearDown();
+    }
+
+    static inline char rootName[] = "Root";
+    static inline char cameraName[] = "camera";
+    vx_actor* root = nullptr;
+    KrForumCreator savedCreator = nullptr;
+};
+
+TEST_F(QVStatusTest, SoundMessagesReachTheLineOnceItIsInitialised)
+{
+    Status.Init();
+    SoundStatusPrint("Error opening file %s.", "boom.wav");
+    EXPECT_STREQ(Status.GetTextItem()->GetText(), "Error opening file boom.wav.");
+    EXPECT_EQ(frames().size(), 1u);
+    Status.Destroy();
+    SoundStatusPrint("after");  // back on the default channel, not the deleted item
+    EXPECT_EQ(Status.GetTextItem(), nullptr);
 }
 
 }  // namespace
