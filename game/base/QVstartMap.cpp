@@ -1,5 +1,6 @@
 #include "game/base/QVstartMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -58,6 +59,16 @@ int QVsUpSceneMgr::LevelNumberFromName(const char* name) const
         if (std::strlen(name) == stem && VxStrNICmp(slot, name, stem) == 0) return i + 1;
     }
     return -1;
+}
+
+int QVsUpSceneMgr::PlayableLevels() const { return std::clamp(numMapFiles, 0, MaxPlayableLevels); }
+
+const char* QVsUpSceneMgr::MapFileName(int level) const
+{
+    if (level < 1 || level > PlayableLevels()) return nullptr;
+    const char* row = mapFiles[level - 1];
+    if (std::memchr(row, '\0', NameSize) == nullptr) return nullptr;
+    return row;
 }
 
 QVsUpDisplay::QVsUpDisplay()

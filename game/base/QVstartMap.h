@@ -60,16 +60,27 @@ struct QVsUpFollowCam {
     void BuildVectors();
 };
 
-// The level table: slot n-1 holds the map file name of level n.
+// The level table: slot n-1 holds the map file name of level n. It is the
+// one owner of the number of playable levels and of their map file names.
 struct QVsUpSceneMgr {
     static constexpr int MaxMapFiles = 255;
     static constexpr int NameSize = 256;
+    // The game plays at most this many levels, however many the table names.
+    static constexpr int MaxPlayableLevels = 40;
 
     QVsUpSceneMgr();  // every slot " ", no slot filled
 
     // The 1-based number of the first filled slot whose name, cut at its
     // first '.', equals the given name (letter case aside); -1 when none.
     int LevelNumberFromName(const char* name) const;
+
+    // The smaller of the filled slots and MaxPlayableLevels (0 when the
+    // count is negative).
+    int PlayableLevels() const;
+    // The map file name of a playable level (1 to PlayableLevels()), or
+    // null: outside that range, or when the slot holds no NUL within its
+    // bytes (a slot that is not terminated is not cut short here).
+    const char* MapFileName(int level) const;
 
     char mapFiles[MaxMapFiles][NameSize];
     std::int32_t numMapFiles = 0;

@@ -26,14 +26,6 @@ constexpr const char* NameSeparators = " :\n\r";
 constexpr const char* TextSeparators = " \n\r";
 constexpr const char* LineEnd = "\n\r";
 
-QvLevelMap::PlayableLevelsFunc playableLevels = nullptr;
-
-int PlayableLevels()
-{
-    if (playableLevels) return playableLevels();
-    return StartMap.GetStartupSceneMgr()->numMapFiles;
-}
-
 bool Is(const char* key, const char* name) { return VxStrICmp(key, name) == 0; }
 
 // Reads the lines of a section up to the next section's name or the end
@@ -93,19 +85,16 @@ void ReadName(Tokens& tokens, char (&field)[Size], const char* separators = Name
 
 }  // namespace
 
-void QvLevelMap::SetPlayableLevels(PlayableLevelsFunc func) { playableLevels = func; }
-
 QvLevelMap::QvLevelMap(int lvl) : level(lvl)
 {
-    const QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    if (level < 1 || level > PlayableLevels() || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) {
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) {
         // No slot is opened for a level outside the table: the readers
         // answer their defaults while the quit message takes effect.
         krTrace("Error: Level out of range in LevelMap.\n");
         win32::PostQuitMessage(0);
         return;
     }
-    const char* name = table->mapFiles[level - 1];
     file = crt::fopen(name, "r");
     if (!file) {
         Status.Print("Error opening Map file %s.", name);

@@ -145,13 +145,6 @@ public:
     // section read here: it ends the section being read.
     static bool IsSectionEnd(const char* token);
 
-    // Where the number of playable levels comes from:
-    // GlobalProps::GetNumPlayableGameLevels once the game's GlobalProps
-    // installs it. Until then (and after SetPlayableLevels(nullptr)) the
-    // number of level files the start-up map names.
-    using PlayableLevelsFunc = int (*)();
-    static void SetPlayableLevels(PlayableLevelsFunc func);
-
 private:
     // Finds the section for a reader: false (after the section's trace,
     // when sectionTrace is given) when there is no file or no section.

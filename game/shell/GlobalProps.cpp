@@ -52,7 +52,6 @@
 #include "platform/Window.h"
 
 GlobalProps* GlobalProps::current = nullptr;
-int GlobalProps::numMapFiles = 0;
 int GlobalProps::numPlayableGameLevels = 0;
 vx_actor* GlobalProps::globalsRoot = nullptr;
 vx_actor* GlobalProps::cameraRoot = nullptr;
@@ -65,8 +64,6 @@ CameraPropMap* GlobalProps::cameraPropMap = nullptr;
 int GlobalProps::renderStyle[2] = {1, 16};
 
 namespace {
-
-constexpr int kMaxPlayableLevels = 40;
 
 // A progress text on the status line.
 void Say(const char* text)
@@ -94,12 +91,7 @@ void MouseToPlayer(long dx, long dy)
 // What the sound layer asks of its neighbours.
 int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
 
-const char* SoundLevelMapFile(int level)
-{
-    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    if (level < 1 || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) return nullptr;
-    return table->mapFiles[level - 1];
-}
+const char* SoundLevelMapFile(int level) { return StartMap.GetStartupSceneMgr()->MapFileName(level); }
 
 bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 {
@@ -147,11 +139,9 @@ GlobalProps::GlobalProps()
     win32::GetClipCursor(&desktopBounds);
     ClipCursorToGameWindow();
 
-    // 2. The one instance; a fresh random sequence. The level map checks
-    // its level against the playable levels counted here, and scene graphs
-    // hand their models' headers back to the game.
+    // 2. The one instance; a fresh random sequence. Scene graphs hand
+    // their models' headers back to the game.
     current = this;
-    QvLevelMap::SetPlayableLevels(&GlobalProps::GetNumPlayableGameLevels);
     QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
@@ -172,9 +162,8 @@ GlobalProps::GlobalProps()
     QVSetCursorMoveHook(&MouseToPlayer);
     SetDebugPositionSource(&kPlayerWhere);
 
-    // 6. The start-up map's player and level records.
+    // 6. The start-up map's player record.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
-    numMapFiles = StartMap.GetStartupSceneMgr()->numMapFiles;
 
     // 7. The player.
     Say("Initializing FollowCam");
@@ -269,7 +258,7 @@ void GlobalProps::updateSky(int value)
 
 int GlobalProps::GetNumPlayableGameLevels()
 {
-    numPlayableGameLevels = std::min(numMapFiles, kMaxPlayableLevels);
+    numPlayableGameLevels = StartMap.GetStartupSceneMgr()->PlayableLevels();
     return numPlayableGameLevels;
 }
 

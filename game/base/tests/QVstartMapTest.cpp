@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,6 +235,39 @@ TEST_F(QVstartMapTest, LevelNumberFromName)
     EXPECT_EQ(levels->LevelNumberFromName("Level0"), -1);
     EXPECT_EQ(levels->LevelNumberFromName(" "), -1);  // empty slots do not count
     EXPECT_EQ(levels->LevelNumberFromName(nullptr), -1);
+}
+
+// The table owns the playable levels: the filled slots, at most 40; a map
+// file name is given only for those, and only when its slot ends within
+// its bytes.
+TEST(QVsUpSceneMgrTest, PlayableLevelsAndTheirMapFileNames)
+{
+    const struct {
+        int files, playable;
+    } counts[] = {{-3, 0}, {0, 0}, {1, 1}, {39, 39}, {40, 40}, {41, 40}, {255, 40}};
+    for (const auto& c : counts) {
+        QVsUpSceneMgr table;
+        table.numMapFiles = c.files;
+        EXPECT_EQ(table.PlayableLevels(), c.playable) << c.files;
+    }
+
+    QVsUpSceneMgr table;
+    for (int slot = 0; slot < QVsUpSceneMgr::MaxMapFiles; ++slot)
+        std::snprintf(table.mapFiles[slot], QVsUpSceneMgr::NameSize, "level%d.map", slot + 1);
+    table.numMapFiles = 41;
+    std::memset(table.mapFiles[2], 'x', QVsUpSceneMgr::NameSize);  // level 3: no NUL in its slot
+    const struct {
+        int level;
+        const char* name;
+    } names[] = {{-1, nullptr}, {0, nullptr},        {1, "level1.map"}, {2, "level2.map"},
+                 {3, nullptr},  {40, "level40.map"}, {41, nullptr},     {256, nullptr}};
+    for (const auto& c : names) {
+        const char* name = table.MapFileName(c.level);
+        if (c.name == nullptr)
+            EXPECT_EQ(name, nullptr) << c.level;
+        else
+            EXPECT_STREQ(name, c.name) << c.level;
+    }
 }
 
 }  // namespace

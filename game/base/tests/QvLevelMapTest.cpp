@@ -58,11 +58,9 @@ protected:
         Failures().clear();
         previous_ = VxDiagHandlerSet(&handler_);
         StartMap.Release();
-        QvLevelMap::SetPlayableLevels(nullptr);
     }
     void TearDown() override
     {
-        QvLevelMap::SetPlayableLevels(nullptr);
         StartMap.Release();
         VxDiagHandlerSet(previous_);
     }
@@ -364,9 +362,12 @@ TEST_F(QvLevelMapTest, PowerUpScanStopsAt150Sections)
 TEST_F(QvLevelMapTest, ALevelOutOfRangeOpensNothingAndQuits)
 {
     AddLevel(Fixture("full.map"));
-    AddLevel(Fixture("full.map"));
-    QvLevelMap::SetPlayableLevels([] { return 1; });
-    for (int level : {0, -1, 2, 3, 256}) {
+    // The table names 41 levels (all level 1's file); 40 are playable.
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    for (int slot = 1; slot <= QVsUpSceneMgr::MaxPlayableLevels; ++slot)
+        std::strcpy(table->mapFiles[slot], table->mapFiles[0]);
+    table->numMapFiles = QVsUpSceneMgr::MaxPlayableLevels + 1;
+    for (int level : {0, -1, 41, 42, 256}) {
         SCOPED_TRACE(level);
         krtest::TraceCapture trace;
         QvLevelMap map(level);
@@ -381,6 +382,8 @@ TEST_F(QvLevelMapTest, ALevelOutOfRangeOpensNothingAndQuits)
     }
     QvLevelMap first(1);
     EXPECT_TRUE(first.IsOpen());
+    QvLevelMap last(QVsUpSceneMgr::MaxPlayableLevels);
+    EXPECT_TRUE(last.IsOpen());
 }
 
 TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
