@@ -28,6 +28,7 @@
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/Wiring.h"
 #include "game/base/SettingStorage.h"
 #include "game/world/AnimatedTextureSet.h"
 #include "game/world/CameraProp.h"
@@ -139,9 +140,10 @@ GlobalProps::GlobalProps()
     win32::GetClipCursor(&desktopBounds);
     ClipCursorToGameWindow();
 
-    // 2. The one instance; a fresh random sequence. Scene graphs hand
-    // their models' headers back to the game.
+    // 2. The one instance; the game's services; a fresh random sequence.
+    // Scene graphs hand their models' headers back to the game.
     current = this;
+    WireGameServices();
     QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));

@@ -323,7 +323,7 @@ void SceneManager::startGameLevel()
     krJournalCall("KrScene::load %d", current->gameLevel[level - 1]);
     current->load(current->gameLevel[level - 1]);
     // 5. Into the level; menu checks from the materials; keys.
-    if (theHero) theHero->StartIntoLevel();
+    if (theHero) theHero->StartIntoLevel(level);
     krJournalCall("UpdateMaterialFlagChecks");
     UpdateMaterialFlagChecks();
     RefreshKeyboardPoller();

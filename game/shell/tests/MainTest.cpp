@@ -25,6 +25,7 @@
 #include "game/base/QVScreenSpec.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
+#include "game/shell/Wiring.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
@@ -374,7 +375,9 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
 
-    // The tree has no menu pictures: level 1 opens no menu.
+    // The tree has no menu pictures: level 1 opens no menu (the game's
+    // services first, so that the boot does not put the opener back).
+    WireGameServices();
     const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
 
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);

@@ -82,7 +82,7 @@ struct Game {
         theHero->GoToStart();
         SetFixelemStartCell(n == 1 ? "Cell1" : "Cell2");
         LoadLevelFixelem(nullptr);
-        theHero->StartIntoLevel();
+        theHero->StartIntoLevel(n);
     }
     static int Current() { return level; }
     static std::int32_t CurrentForStores() { return level; }

@@ -26,6 +26,7 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
+#include "game/shell/Wiring.h"
 #include "game/ui/QVMenu.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
@@ -75,6 +76,8 @@ protected:
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
         kr3dInstallForums();
+        // The player reaches the game's menu as in the game.
+        WireGameServices();
         hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
         forum = dynamic_cast<Kr3dForum*>(hero->forum);
@@ -116,7 +119,7 @@ protected:
         hero->GoToStart();
         UnloadLevelFixelem();
         LoadLevelFixelem(&map);
-        hero->StartIntoLevel();
+        hero->StartIntoLevel(level);
         kr3dRenderMode = 1;
         title.scheduler->runPhase(krThePresentationPhase);
         paint();
