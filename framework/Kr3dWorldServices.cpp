@@ -14,13 +14,6 @@ vx_actor* g_camera = nullptr;
 std::vector<vx_actor*> g_flares;
 int g_flareRenders = 0;
 
-vx_actor* hostRoot()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<vx_actor*>(state.word[KrHostState::Root]);
-}
-
 vx_actor* noFixedElement() { return nullptr; }
 void renderFlares() { QVLensFlare::Render(nullptr); }
 void keepMaterial(vx_material*) {}
@@ -52,7 +45,7 @@ void QVPortalRenderer::SetCurrentCell(const char* name)
 {
     krJournalCall("QVPortalRenderer::SetCurrentCell %s", name ? name : "(null)");
     g_cell = nullptr;
-    vx_actor* root = hostRoot();
+    vx_actor* root = krHostRoot();
     if (name && *name && root) g_cell = VxActorSearch(root, name);
 }
 
@@ -62,7 +55,7 @@ int QVLensFlare::Init()
 {
     krJournalCall("QVLensFlare::Init");
     g_flares.clear();
-    vx_actor* root = hostRoot();
+    vx_actor* root = krHostRoot();
     vx_actor* group = root ? VxActorSearch(root, "/LensFlares") : nullptr;
     if (group)
         VxActorEnum(

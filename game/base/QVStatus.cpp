@@ -18,14 +18,6 @@ namespace {
 
 char statusRootName[] = "Status Root";
 
-// The 3D forum's root actor, which the forum hands the host.
-vx_actor* ForumRoot()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<vx_actor*>(state.word[KrHostState::Root]);
-}
-
 }  // namespace
 
 // At exit the engine has ended and freed the status actor with its
@@ -125,7 +117,7 @@ void QVStatus::RenderText(const char* message)
 {
     if (krRTForumTable[krRT3dForumId].instance == nullptr) return;
     if (state == 1) {
-        root = ForumRoot();
+        root = krHostRoot();
         camera = root != nullptr ? VxActorSearch(root, "camera") : nullptr;
         statusActor = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         if (statusActor != nullptr) {

@@ -76,13 +76,6 @@ void Say(const char* text)
 // A call into one of the shell's own components.
 void Step(const char* call) { krJournalCall("%s", call); }
 
-win32::HWND StageWindow()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]);
-}
-
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
 {
@@ -203,7 +196,7 @@ GlobalProps::GlobalProps()
 
 GlobalProps::~GlobalProps()
 {
-    const win32::HWND window = StageWindow();
+    const win32::HWND window = krHostWindow();
     Step("CDMusicStop");
     CDMusicStop(window);
     ReleaseLevelWorld();
@@ -292,7 +285,7 @@ void GlobalProps::updateScene(int level)
     Step("QVSoundManager::CleanupSounds");
     SoundManager.CleanupSounds();
     Step("CDMusicStop");
-    CDMusicStop(StageWindow());
+    CDMusicStop(krHostWindow());
     ReleaseLevelWorld();
     UnloadLevelFixelem();
     ClearSelector();
@@ -364,7 +357,7 @@ void GlobalProps::ReleaseLevelWorld()
 
 void GlobalProps::ClipCursorToGameWindow()
 {
-    const win32::HWND window = StageWindow();
+    const win32::HWND window = krHostWindow();
     if (window == nullptr) return;
     win32::RECT client{};
     if (!win32::GetClientRect(window, &client)) return;

@@ -34,13 +34,6 @@ std::uint8_t crosshairMode = 1;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
-vx_actor* SceneRoot()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<vx_actor*>(state.word[KrHostState::Root]);
-}
-
 void CountPasses(std::int32_t& passes, bool down)
 {
     if (!down)
@@ -185,7 +178,7 @@ void QVSelector::RegisterSelectable(const char* name)
     if (selectables == nullptr) selectables = new LList<QVSelectable*>;
     auto* entry = new QVSelectable;
     entry->name = name;
-    vx_actor* root = SceneRoot();
+    vx_actor* root = krHostRoot();
     entry->actor = actorFinder != nullptr && root != nullptr ? actorFinder(root, name) : nullptr;
     if (entry->actor != nullptr && entry->actor->model != nullptr && entry->actor->model->vertices != nullptr) {
         vx_model* model = entry->actor->model;
@@ -278,7 +271,7 @@ void QVSelector::Update(void* data)
 {
     auto* self = static_cast<QVSelector*>(data);
     if (self == nullptr || self->selectables == nullptr) return;
-    vx_actor* root = SceneRoot();
+    vx_actor* root = krHostRoot();
     vx_actor* camera = root != nullptr ? VxActorSearch(root, "camera") : nullptr;
     if (camera == nullptr) return;
     const QVPickRecord record = PickNearest(root, camera, krHostBackBuffer(), 0, 0);
