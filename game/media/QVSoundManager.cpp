@@ -7,6 +7,7 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 
 QVSoundManager SoundManager;
@@ -75,7 +76,8 @@ void QVSoundManager::LoadSounds(bool showProgress)
 {
     if (!soundDevice) return;
     const int level = links.currentLevel != nullptr ? links.currentLevel() : 1;
-    const char* mapFile = links.levelMapFile != nullptr ? links.levelMapFile(level) : nullptr;
+    const char* mapFile =
+        links.levelMapFile != nullptr ? links.levelMapFile(level) : StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::FILE* list = mapFile != nullptr ? crt::fopen(SoundListName(mapFile).c_str(), "r") : nullptr;
     if (list != nullptr) {
         int lines = 0;

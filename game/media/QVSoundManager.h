@@ -20,9 +20,9 @@
 struct QVSoundLinks {
     // The current level, counted from 1. Null: level 1.
     int (*currentLevel)() = nullptr;
-    // The map file name of a level (the start-up map's level table, slot
-    // level - 1), or null when there is none. Null: no level has a map, so
-    // only the built-ins load.
+    // The map file name of a level, or null when there is none. Null: the
+    // start-up map's level table (QVsUpSceneMgr::MapFileName); tests and
+    // tools that read a sound list without it name their own.
     const char* (*levelMapFile)(int level) = nullptr;
     // The camera's position and viewing direction in the game's frame;
     // false (or a null function) leaves the listener where it is.

@@ -85,8 +85,6 @@ void MouseToPlayer(long dx, long dy)
 // What the sound layer asks of its neighbours.
 int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
 
-const char* SoundLevelMapFile(int level) { return StartMap.GetStartupSceneMgr()->MapFileName(level); }
-
 bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 {
     if (theHero == nullptr) return false;
@@ -174,7 +172,6 @@ GlobalProps::GlobalProps()
     // 8. Sound.
     QVSoundLinks links;
     links.currentLevel = &SoundLevel;
-    links.levelMapFile = &SoundLevelMapFile;
     links.camera = &SoundCamera;
     SoundManager.SetLinks(links);
     Step("QVSoundManager::Init");

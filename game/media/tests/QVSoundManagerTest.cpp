@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/QVstartMap.h"
 #include "game/media/tests/SoundTestSupport.h"
 #include "platform/DSound.h"
 
@@ -58,6 +61,7 @@ protected:
     void TearDown() override
     {
         manager.Destroy();
+        StartMap.Release();
         EXPECT_EQ(platform::LiveDirectSoundObjects(), 0);
         theTitle = nullptr;
         delete title.scheduler;
@@ -170,6 +174,29 @@ TEST_F(QVSoundManagerTest, AMapNameWithoutADotStillFindsItsList)
     manager.Init();
     manager.LoadSounds(true);
     EXPECT_EQ(manager.FindSoundByName("door"), 0);
+}
+
+// Without a map file lookup of its own the manager asks the start-up map's
+// level table: the current level's list loads, a level the table does not
+// name (here, past its one slot) gives the built-ins only.
+TEST_F(QVSoundManagerTest, WithoutALookupTheStartupMapNamesTheLevelsList)
+{
+    WriteText(Path("data/castle.sdf"), "door door.wav\n");
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    std::snprintf(table->mapFiles[0], QVsUpSceneMgr::NameSize, "castle.map");
+    table->numMapFiles = 1;
+    QVSoundLinks links;
+    links.currentLevel = [] { return level; };
+    manager.SetLinks(links);
+    manager.Init();
+    manager.LoadSounds(false);
+    EXPECT_EQ(manager.FindSoundByName("door"), 0);
+    EXPECT_EQ(manager.Count(), 7);
+    level = 2;
+    manager.CleanupSounds();
+    manager.LoadSounds(false);
+    EXPECT_EQ(manager.FindSoundByName("door"), -1);
+    EXPECT_EQ(manager.Count(), 6);
 }
 
 TEST_F(QVSoundManagerTest, AMissingListGivesTheBuiltInsOnly)
