@@ -1,9 +1,12 @@
 #include "game/shell/Wiring.h"
 
+#include "framework/Kr3dWorldServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/shell/GlobalProps.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/QVLensFlare.h"
+#include "game/world/QVPortalRenderer.h"
 
 namespace {
 
@@ -15,6 +18,8 @@ void OpenGameMenu(int page)
 }
 
 void CloseGameMenu() { Menu.Close(); }
+
+void RenderLensFlares() { QVLensFlare::Render(nullptr); }
 
 }  // namespace
 
@@ -30,4 +35,10 @@ void WireGameServices()
     player.enterCrosshairMode = &EnterCrosshairMode;
     player.clipCursorToGameWindow = &GlobalProps::ClipCursorToGameWindow;
     FollowCam::SetServices(&player);
+
+    Kr3dWorldServices world{};
+    world.getCurrentCell = &QVPortalRenderer::GetCurrentCell;
+    world.renderPortal = &QVPortalRenderer::Render;
+    world.renderLensFlares = &RenderLensFlares;
+    kr3dSetWorldServices(&world);
 }

@@ -9,10 +9,10 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrStage.h"
 #include "game/ui/DeviceMenu.h"
+#include "game/world/QVPortalRenderer.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 

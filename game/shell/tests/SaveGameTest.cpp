@@ -22,7 +22,6 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/tests/VxTestSupport.h"
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
@@ -37,6 +36,7 @@
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVPortalRenderer.h"
 #include "platform/FileSystem.h"
 
 namespace {

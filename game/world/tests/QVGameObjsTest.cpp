@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrCallJournal.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QV3DCollDispatch.h"
 #include "game/world/QV3DCollMover.h"
+#include "game/world/QVPortalRenderer.h"
 
 namespace {
 
