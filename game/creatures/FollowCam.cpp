@@ -1,9 +1,9 @@
 #include "game/creatures/FollowCam.h"
 
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/world/QV3DCollMover.h"
 

@@ -1,6 +1,6 @@
 #include "game/creatures/PlayerStats.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/SettingStorage.h"
 
 PlayerStats::PlayerStats()

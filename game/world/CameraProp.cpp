@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 

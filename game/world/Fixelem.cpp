@@ -6,8 +6,8 @@
 
 #include "engine/objdb/VxActor.h"
 #include "framework/Kr3dForum.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrTrace.h"
+#include "game/base/KrCallJournal.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/base/QvLevelMap.h"
 #include "game/world/QVPortalRenderer.h"

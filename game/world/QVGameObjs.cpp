@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/Word.h"
 
 QVGameObjs GameObjs;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
+#include "game/base/KrCallJournal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxSceneRender.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
+#include "game/base/KrCallJournal.h"
 
 namespace {
 

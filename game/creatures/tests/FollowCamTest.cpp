@@ -12,11 +12,11 @@
 #include "engine/objdb/VxObjDb.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/world/QV3DCollMover.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrMemory.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"

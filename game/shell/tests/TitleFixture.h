@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/shell/GlobalProps.h"
 #include "game/base/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"

@@ -12,9 +12,9 @@
 
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
 #include "platform/HeadlessBackend.h"

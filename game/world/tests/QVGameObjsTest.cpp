@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QV3DCollDispatch.h"
 #include "game/world/QV3DCollMover.h"

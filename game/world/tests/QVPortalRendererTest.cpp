@@ -9,8 +9,8 @@
 #include "engine/core/VxEngine.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
+#include "game/base/KrCallJournal.h"
 #include "game/world/QVLensFlare.h"
 
 namespace {

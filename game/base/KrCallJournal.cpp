@@ -1,4 +1,4 @@
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 #include <cstdarg>
 #include <cstdio>
