@@ -6,8 +6,8 @@
 // seconds of virtual time so that a plain start ends by itself.
 #include <cstdlib>
 
-#include "game/shell/CDMusic.h"
-#include "game/shell/DeviceMenu.h"
+#include "game/media/CDMusic.h"
+#include "game/ui/DeviceMenu.h"
 #include "game/shell/Main.h"
 #include "platform/Platform.h"
 

@@ -3,14 +3,10 @@
 // manager's render, the fixed-element actor the game publishes, and the
 // set-up of a newly loaded material from its name.
 //
-// The world installs its own services with kr3dSetWorldServices. Until it
-// does, the stand-ins below serve: a portal renderer whose current cell is
-// an actor found by name under the host's root and whose render draws the
-// whole world from the camera through the engine's z-buffer render; a
-// lens-flare manager that keeps the actors under "/LensFlares" and draws
-// nothing of its own; no fixed-element actor; and a material set-up that
-// leaves the material as loaded. The stand-ins' set-up and teardown calls
-// are written to the call journal (KrCallJournal.h).
+// The game installs the world's with kr3dSetWorldServices (the shell, in
+// game/shell/Wiring.cpp). A null member means the plain default: no
+// current cell (the forum renders its whole tree), no lens flares, no
+// fixed-element actor, materials left as loaded.
 #pragma once
 
 struct vx_actor;
@@ -29,34 +25,6 @@ struct Kr3dWorldServices {
     void (*setupMaterialFromName)(vx_material* material);
 };
 
-// Null puts the stand-ins back.
+// Null puts the plain defaults back.
 void kr3dSetWorldServices(const Kr3dWorldServices* services);
 const Kr3dWorldServices& kr3dWorldServices();
-
-// The stand-in portal renderer.
-class QVPortalRenderer {
-public:
-    // The current cell, or null.
-    static vx_actor* GetCurrentCell();
-    // Renders the world from the camera and remembers the camera.
-    static int Render(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world,
-                      int flags);
-    // The current cell's name, or null.
-    static const char* GetCurrentCellName();
-    // Makes the actor of that name under the host's root current; a name
-    // that finds nothing (or null) leaves no cell current.
-    static void SetCurrentCell(const char* name);
-    static vx_actor* GetCamera();
-};
-
-// The stand-in lens-flare manager.
-class QVLensFlare {
-public:
-    // Collects the actors under "/LensFlares"; their number.
-    static int Init();
-    static void Destroy();
-    // Counts the calls; draws nothing.
-    static void Render(void* manager);
-    static int FlareCount();
-    static int RenderCount();
-};

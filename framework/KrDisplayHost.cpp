@@ -520,6 +520,8 @@ int krHostRefresh() { return 0; }
 vx_pixelmap* krHostBackBuffer() { return P<vx_pixelmap>(KrHostState::BackBuffer); }
 vx_pixelmap* krHostDepthBuffer() { return P<vx_pixelmap>(KrHostState::DepthBuffer); }
 vx_pixelmap* krHostScreen() { return P<vx_pixelmap>(KrHostState::Screen); }
+win32::HWND krHostWindow() { return reinterpret_cast<win32::HWND>(W(KrHostState::Window)); }
+vx_actor* krHostRoot() { return P<vx_actor>(KrHostState::Root); }
 
 KrHostState* krHostGetState(KrHostState* out)
 {

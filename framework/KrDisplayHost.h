@@ -13,7 +13,9 @@
 #include <cstdint>
 
 #include "framework/KrDisplaySurface.h"
+#include "platform/Win32Types.h"
 
+struct vx_actor;
 struct vx_pixelmap;
 struct vx_object;
 
@@ -103,6 +105,10 @@ int krHostRefresh();
 vx_pixelmap* krHostBackBuffer();
 vx_pixelmap* krHostDepthBuffer();
 vx_pixelmap* krHostScreen();
+// The game window (null before the device starts) and the 3D forum's root
+// actor (null until the forum hands it over with krHostSetRoot).
+win32::HWND krHostWindow();
+vx_actor* krHostRoot();
 KrHostState* krHostGetState(KrHostState* out);
 
 // The device-name table: 10 names of up to 19 characters, filled by the

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVBackpack.h"
+#include "game/ui/QVBackpack.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/shell/QVBackpack.h"
-#include "game/shell/QVstartMap.h"
+#include "game/ui/QVBackpack.h"
+#include "game/base/QVstartMap.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "framework/KrCallJournal.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/KrCallJournal.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {

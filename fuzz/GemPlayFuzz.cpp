@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/Gem.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/KeyBindings.h"
-#include "game/shell/SettingStorage.h"
+#include "game/base/KeyBindings.h"
+#include "game/base/SettingStorage.h"
 #include "platform/CRuntime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 
 namespace {
 

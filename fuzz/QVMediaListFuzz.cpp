@@ -11,7 +11,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVMediaLoader.h"
+#include "game/media/QVMediaLoader.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVImageBase.h"
-#include "game/shell/QVImageManager.h"
-#include "game/shell/QVScreenSpec.h"
-#include "game/shell/QvText.h"
-#include "game/shell/Rorivire.h"
-#include "game/shell/RorivireItem.h"
+#include "game/ui/QVImageBase.h"
+#include "game/ui/QVImageManager.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QvText.h"
+#include "game/ui/Rorivire.h"
+#include "game/ui/RorivireItem.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/shell/QVBackpack.h"
+#include "game/ui/QVBackpack.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/world/QVGameObjs.h"

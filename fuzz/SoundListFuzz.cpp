@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVSoundManager.h"
+#include "game/media/QVSoundManager.h"
 #include "platform/DSound.h"
 #include "platform/FileSystem.h"
 #include "platform/SoundMixer.h"

@@ -13,7 +13,7 @@
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
 

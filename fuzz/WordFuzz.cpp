@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/shell/Word.h"
+#include "game/base/Word.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr2dForum.h"
 #include "framework/Kr3dMediaRef.h"
@@ -360,12 +361,16 @@ namespace {
 int g_portalRenders = 0;
 int g_flareRenders = 0;
 vx_actor* g_cell = nullptr;
+vx_actor* g_portalCamera = nullptr;
 
 vx_actor* currentCell() { return g_cell; }
-int renderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world, int)
+// Draws the whole world from the camera, as a portal renderer without
+// portals would.
+int renderPortal(vx_actor*, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world, int)
 {
     ++g_portalRenders;
-    return QVPortalRenderer::Render(cell, colour, depth, camera, world, 0);
+    g_portalCamera = camera;
+    return VxZbSceneRender(world, camera, colour, depth);
 }
 void renderFlares() { ++g_flareRenders; }
 
@@ -384,15 +389,21 @@ TEST_F(Forum3d, ACurrentCellRendersThroughThePortalRenderer)
     pass();
     EXPECT_EQ(g_portalRenders, 1);
     EXPECT_EQ(g_flareRenders, 3);
-    EXPECT_EQ(QVPortalRenderer::GetCamera(), forum->camera);
+    EXPECT_EQ(g_portalCamera, forum->camera);
     EXPECT_GT(redBox().count, 0);
+    // The plain defaults: no cell, so the whole tree renders and nothing
+    // of the world is called.
     kr3dSetWorldServices(nullptr);
-    // The stand-in finds its cell by name under the host's root.
-    QVPortalRenderer::SetCurrentCell("/Globals/Objects");
-    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), forum->objects);
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Objects");
-    QVPortalRenderer::SetCurrentCell(nullptr);
-    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    const Kr3dWorldServices& plain = kr3dWorldServices();
+    EXPECT_EQ(plain.getCurrentCell, nullptr);
+    EXPECT_EQ(plain.renderPortal, nullptr);
+    EXPECT_EQ(plain.renderLensFlares, nullptr);
+    EXPECT_EQ(plain.fixedElementActor, nullptr);
+    EXPECT_EQ(plain.setupMaterialFromName, nullptr);
+    pass();
+    EXPECT_EQ(g_portalRenders, 1);
+    EXPECT_EQ(g_flareRenders, 3);
+    EXPECT_GT(redBox().count, 0);
 }
 
 TEST_F(Forum3d, TheForumTableMakesBothForumsAndTheModelActorHelpersWork)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxFont.h"
@@ -178,6 +179,23 @@ TEST_F(DisplayTest, ToggleFullScreenRestartsTheDevice)
     EXPECT_EQ(back, krHostBackBuffer());
     paint();
     EXPECT_FALSE(frames().empty());
+}
+
+// The window and the forum's root, read by name rather than by slot.
+TEST_F(DisplayTest, WindowAndRootAreReadByName)
+{
+    useRecord(64, 48, 16, "WINDOWED", "3dfx_win");
+    ASSERT_EQ(openStage(), 0);
+    KrHostState state;
+    krHostGetState(&state);
+    ASSERT_NE(krHostWindow(), nullptr);
+    EXPECT_EQ(krHostWindow(), reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]));
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    EXPECT_EQ(krHostRoot(), root);
+    krHostSetRoot(nullptr);
+    EXPECT_EQ(krHostRoot(), nullptr);
+    VxActorFree(root);
 }
 
 // The host's calls into the game's device menu, in order.

@@ -1,47 +1,35 @@
 #include "game/creatures/FollowCam.h"
 
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
-#include "game/shell/GlobalProps.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
 
 namespace {
 
-// The game's in-game menu, opened at the page.
-void OpenGameMenu(int page)
-{
-    Menu.Open();
-    Menu.SelectPage(page);
-}
-
-FollowCam::MenuOpener menuOpener = &OpenGameMenu;
+FollowCamServices services;
 
 // The menu level.
 constexpr int MenuLevel = 1;
 constexpr int MainMenuPage = 0;
 
-// The level being played: the one GlobalProps loaded, else the one the
-// script engine's game services report, else none (0).
-int CurrentLevel()
+}  // namespace
+
+void FollowCam::SetServices(const FollowCamServices* given)
 {
-    if (GlobalProps::current != nullptr) return GlobalProps::current->CurrentLevel;
-    const GEM::GameServices& services = GEM::Services();
-    return services.currentGameLevel != nullptr ? services.currentGameLevel() : 0;
+    services = given != nullptr ? *given : FollowCamServices{};
 }
 
-}  // namespace
+const FollowCamServices& FollowCam::Services() { return services; }
 
 FollowCam::MenuOpener FollowCam::SetMenuOpener(MenuOpener opener)
 {
-    const MenuOpener previous = menuOpener;
-    menuOpener = opener;
+    const MenuOpener previous = services.openMenu;
+    services.openMenu = opener;
     return previous;
 }
 
@@ -92,7 +80,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
 FollowCam::~FollowCam()
 {
     krJournalCall("FollowCam::~FollowCam");
-    Menu.Close();
+    if (services.closeMenu != nullptr) services.closeMenu();
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
     delete collisionObj;
     collisionObj = nullptr;
@@ -135,16 +123,16 @@ void FollowCam::GoToStart()
     PlaceCamera();
 }
 
-void FollowCam::StartIntoLevel()
+void FollowCam::StartIntoLevel(int level)
 {
     krJournalCall("FollowCam::StartIntoLevel");
     GoToStart();
     collisionObj->UpdateFromOwner();
     InitPlayStats();
-    if (CurrentLevel() == MenuLevel) {
-        if (menuOpener != nullptr) menuOpener(MainMenuPage);
-    } else {
-        EnterCrosshairMode();
+    if (level == MenuLevel) {
+        if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
+    } else if (services.enterCrosshairMode != nullptr) {
+        services.enterCrosshairMode();
     }
 }
 
@@ -190,7 +178,7 @@ bool FollowCam::EscRorivireMessage(char choice)
     if (choice == 'A') GameEngine.Load_Level_By_Number(1, GEM::LoadNew);
     if (choice == 'B') {
         if (theTitle != nullptr) theTitle->quit = 1;
-        GlobalProps::ClipCursorToGameWindow();
+        if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
     }
     return true;
 }

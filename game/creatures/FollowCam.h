@@ -10,9 +10,10 @@
 // places the 3D forum's camera at its pose (rotation, position, near and
 // far planes) whenever the pose is set and in its camera-phase task; its
 // game-logic task does nothing. Starting level 1 (the menu level) opens the
-// in-game menu at its main page (through SetMenuOpener's hook), starting
-// any other level enters crosshair mode; deleting the player closes the
-// menu. Every entry point the shell calls writes its call to the
+// in-game menu at its main page, starting any other level enters crosshair
+// mode; deleting the player closes the menu. The menu, the crosshair and
+// the cursor clip sit above the player: it reaches them through
+// FollowCamServices, which the shell installs. Every entry point the shell calls writes its call to the
 // call journal (KrCallJournal.h).
 #pragma once
 
@@ -25,6 +26,20 @@
 
 class KrForum;
 class QV3DCollMover;
+
+// What the player reaches above its own level, installed by the shell
+// (game/shell/Wiring.cpp). A null member does nothing.
+struct FollowCamServices {
+    // Opens the in-game menu at the page (starting the menu level).
+    void (*openMenu)(int page) = nullptr;
+    // Closes the in-game menu (the player is deleted).
+    void (*closeMenu)() = nullptr;
+    // Puts picking and the pointer at the view centre (starting any other
+    // level).
+    void (*enterCrosshairMode)() = nullptr;
+    // Clips the cursor to the game window (the quit prompt's 'B').
+    void (*clipCursorToGameWindow)() = nullptr;
+};
 
 class FollowCam : public KrActor, public PlayerStats {
 public:
@@ -52,9 +67,9 @@ public:
     // Copies the start pose into the current one.
     void GoToStart();
     // Puts the player at the start, re-initialises the statistics and
-    // places the camera; in level 1 opens the menu at page 0, in any other
-    // level enters crosshair mode.
-    void StartIntoLevel();
+    // places the camera; in level 1 (the level being entered) opens the
+    // menu at page 0, in any other level enters crosshair mode.
+    void StartIntoLevel(int level);
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();
     // Life status 0; schedules the player's tasks again.
@@ -86,9 +101,11 @@ public:
     // position standing, at the position fully ducked.
     void PlaceCamera();
 
-    // Opens the in-game menu and selects the page: the game's menu unless
-    // another is installed (null: starting level 1 opens nothing). Gives
-    // back the one it replaces.
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const FollowCamServices* services);
+    static const FollowCamServices& Services();
+    // Replaces only the services' menu opener (null: starting level 1
+    // opens nothing); gives back the one it replaces.
     using MenuOpener = void (*)(int page);
     static MenuOpener SetMenuOpener(MenuOpener opener);
 

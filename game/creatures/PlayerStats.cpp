@@ -1,7 +1,7 @@
 #include "game/creatures/PlayerStats.h"
 
-#include "framework/KrCallJournal.h"
-#include "game/shell/SettingStorage.h"
+#include "game/base/KrCallJournal.h"
+#include "game/base/SettingStorage.h"
 
 PlayerStats::PlayerStats()
 {

@@ -21,8 +21,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "game/shell/LList.h"
-#include "game/shell/PDictionary.h"
+#include "game/base/LList.h"
+#include "game/base/PDictionary.h"
 
 class KrVector3;
 class QvText;

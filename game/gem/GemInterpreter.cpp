@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 
 using G = GEM::Grammar;
@@ -514,7 +514,7 @@ GEM::ExecutionSummary GEM::Undefine(G::Letters* name)
     return Complete;
 }
 
-// The backpack, the game objects and the mouse pick are not part of the game yet: these commands do nothing.
+// Scripts do not reach the backpack, the game objects or the mouse pick yet: these commands do nothing.
 
 GEM::ExecutionSummary GEM::Add_Inventory(Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Allow_Pickup(Grammar::Letters*, Grammar::Number*) { return Complete; }
@@ -533,14 +533,14 @@ GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete
 GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
 
-// The chat panel and overlay pictures are not part of the game yet: these commands do nothing. SAY and the
+// Scripts do not reach the chat panel or the overlay pictures yet: these commands do nothing. SAY and the
 // text settings are with the update's texts (GemUpdate.cpp).
 
 GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
 {
     return Complete;
 }
-// The player is not part of the game yet: closing the panel wakes nobody.
+// Closing the panel does not wake the player yet.
 GEM::ExecutionSummary GEM::Chat_Off()
 {
     Rorivire* panel = RorivireShell;
@@ -553,7 +553,7 @@ GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
 GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
 
-// Sound, CD music and video are not part of the game yet: these commands do nothing.
+// Scripts do not reach sound or CD music yet, and there is no video: these commands do nothing.
 
 GEM::ExecutionSummary GEM::CD_Music(Grammar::Loop_Type*, Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Pause_Sound(Grammar::Letters*) { return Complete; }

@@ -12,9 +12,9 @@
 #include "framework/KrTrace.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemUpdate.h"
-#include "game/shell/QVStatus.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/Word.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/Word.h"
 
 using G = GEM::Grammar;
 using Letters = G::Letters;
@@ -38,17 +38,6 @@ bool SkipLevelStateStore(std::istream& in)
         text.Delimiter = '\'';
         if (!(in >> level >> text)) return false;
     }
-}
-
-// The map file name of a level of the table, or null.
-const char* MapFileName(int level)
-{
-    const QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    if (level < 1 || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) return nullptr;
-    const char* row = table->mapFiles[level - 1];
-    // A row is NUL-terminated within its bytes; one that is not is cut.
-    if (std::memchr(row, '\0', QVsUpSceneMgr::NameSize) == nullptr) return nullptr;
-    return row;
 }
 
 // The save form of a number: printf "%g", which also gives inf and nan.
@@ -106,7 +95,7 @@ std::string GemLevelScriptName(const char* mapFileName)
 
 bool GEM::Load_Level_By_Number(int level, int loadType)
 {
-    const char* mapFile = MapFileName(level);
+    const char* mapFile = StartMap.GetStartupSceneMgr()->MapFileName(level);
     if (mapFile == nullptr) {
         krTrace("GEM: level %d is not in the level table; not loaded.\n", level);
         return false;
@@ -161,7 +150,7 @@ std::ostream& GEM::SerializeTo(std::ostream& out)
 {
     TransferVariablesToGEM();
     int level = Services().currentGameLevel ? Services().currentGameLevel() : CurrentLevel;
-    const char* mapFile = MapFileName(level);
+    const char* mapFile = StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::string name = mapFile != nullptr ? std::string(mapFile) : std::string();
     name = name.substr(0, name.find('.'));
     // A name the reader could not take for the level's own.

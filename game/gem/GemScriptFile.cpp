@@ -9,7 +9,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "game/gem/GemInterpreter.h"
-#include "game/shell/QVStatus.h"
+#include "game/base/QVStatus.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 

@@ -7,28 +7,28 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneGraphProperty.h"
-#include "framework/Kr3dWorldServices.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
-#include "game/shell/CDMusic.h"
-#include "game/shell/MenuCommands.h"
-#include "game/shell/QVBackpack.h"
-#include "game/shell/QVDirectInput.h"
-#include "game/shell/QVModelHeader.h"
-#include "game/shell/QVSelector.h"
-#include "game/shell/QVSoundManager.h"
-#include "game/shell/QVStatus.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/media/CDMusic.h"
+#include "game/ui/MenuCommands.h"
+#include "game/ui/QVBackpack.h"
+#include "game/media/QVDirectInput.h"
+#include "game/media/QVModelHeader.h"
+#include "game/ui/QVSelector.h"
+#include "game/media/QVSoundManager.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 #include "game/shell/RenderTickTask.h"
-#include "game/shell/SettingStorage.h"
+#include "game/shell/Wiring.h"
+#include "game/base/SettingStorage.h"
 #include "game/world/AnimatedTextureSet.h"
 #include "game/world/CameraProp.h"
 #include "game/world/CntrlpanMap.h"
@@ -41,8 +41,10 @@
 #include "game/world/QVFlowField.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVLadder.h"
+#include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
 #include "game/world/QVParticleSystemManager.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/QVPreLight.h"
 #include "game/world/QVScheduler.h"
 #include "game/world/QVWave.h"
@@ -52,7 +54,6 @@
 #include "platform/Window.h"
 
 GlobalProps* GlobalProps::current = nullptr;
-int GlobalProps::numMapFiles = 0;
 int GlobalProps::numPlayableGameLevels = 0;
 vx_actor* GlobalProps::globalsRoot = nullptr;
 vx_actor* GlobalProps::cameraRoot = nullptr;
@@ -66,8 +67,6 @@ int GlobalProps::renderStyle[2] = {1, 16};
 
 namespace {
 
-constexpr int kMaxPlayableLevels = 40;
-
 // A progress text on the status line.
 void Say(const char* text)
 {
@@ -78,13 +77,6 @@ void Say(const char* text)
 // A call into one of the shell's own components.
 void Step(const char* call) { krJournalCall("%s", call); }
 
-win32::HWND StageWindow()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]);
-}
-
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
 {
@@ -93,13 +85,6 @@ void MouseToPlayer(long dx, long dy)
 
 // What the sound layer asks of its neighbours.
 int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
-
-const char* SoundLevelMapFile(int level)
-{
-    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    if (level < 1 || level > table->numMapFiles || level > QVsUpSceneMgr::MaxMapFiles) return nullptr;
-    return table->mapFiles[level - 1];
-}
 
 bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 {
@@ -147,11 +132,10 @@ GlobalProps::GlobalProps()
     win32::GetClipCursor(&desktopBounds);
     ClipCursorToGameWindow();
 
-    // 2. The one instance; a fresh random sequence. The level map checks
-    // its level against the playable levels counted here, and scene graphs
-    // hand their models' headers back to the game.
+    // 2. The one instance; the game's services; a fresh random sequence.
+    // Scene graphs hand their models' headers back to the game.
     current = this;
-    QvLevelMap::SetPlayableLevels(&GlobalProps::GetNumPlayableGameLevels);
+    WireGameServices();
     QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
@@ -172,9 +156,8 @@ GlobalProps::GlobalProps()
     QVSetCursorMoveHook(&MouseToPlayer);
     SetDebugPositionSource(&kPlayerWhere);
 
-    // 6. The start-up map's player and level records.
+    // 6. The start-up map's player record.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
-    numMapFiles = StartMap.GetStartupSceneMgr()->numMapFiles;
 
     // 7. The player.
     Say("Initializing FollowCam");
@@ -190,7 +173,6 @@ GlobalProps::GlobalProps()
     // 8. Sound.
     QVSoundLinks links;
     links.currentLevel = &SoundLevel;
-    links.levelMapFile = &SoundLevelMapFile;
     links.camera = &SoundCamera;
     SoundManager.SetLinks(links);
     Step("QVSoundManager::Init");
@@ -212,7 +194,7 @@ GlobalProps::GlobalProps()
 
 GlobalProps::~GlobalProps()
 {
-    const win32::HWND window = StageWindow();
+    const win32::HWND window = krHostWindow();
     Step("CDMusicStop");
     CDMusicStop(window);
     ReleaseLevelWorld();
@@ -269,7 +251,7 @@ void GlobalProps::updateSky(int value)
 
 int GlobalProps::GetNumPlayableGameLevels()
 {
-    numPlayableGameLevels = std::min(numMapFiles, kMaxPlayableLevels);
+    numPlayableGameLevels = StartMap.GetStartupSceneMgr()->PlayableLevels();
     return numPlayableGameLevels;
 }
 
@@ -301,7 +283,7 @@ void GlobalProps::updateScene(int level)
     Step("QVSoundManager::CleanupSounds");
     SoundManager.CleanupSounds();
     Step("CDMusicStop");
-    CDMusicStop(StageWindow());
+    CDMusicStop(krHostWindow());
     ReleaseLevelWorld();
     UnloadLevelFixelem();
     ClearSelector();
@@ -373,7 +355,7 @@ void GlobalProps::ReleaseLevelWorld()
 
 void GlobalProps::ClipCursorToGameWindow()
 {
-    const win32::HWND window = StageWindow();
+    const win32::HWND window = krHostWindow();
     if (window == nullptr) return;
     win32::RECT client{};
     if (!win32::GetClientRect(window, &client)) return;

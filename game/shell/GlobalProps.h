@@ -38,7 +38,7 @@ public:
     // otherwise.
     static void updateTexture(int value);
     static void updateSky(int value);
-    // The smaller of the level files named by the start-up map and 40.
+    // The start-up map's playable levels (QVsUpSceneMgr::PlayableLevels).
     static int GetNumPlayableGameLevels();
     // Publishes the display device and screen size to the scripts and
     // raises their "LOADING" event.
@@ -64,7 +64,6 @@ public:
 
     // The one instance, null while none exists.
     static GlobalProps* current;
-    static int numMapFiles;
     static int numPlayableGameLevels;
     // The scene-graph roots under the 3D forum's root.
     static vx_actor* globalsRoot;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "game/shell/PDictionary.h"
-#include "game/shell/Word.h"
+#include "game/base/PDictionary.h"
+#include "game/base/Word.h"
 
 class LevelStateStore {
 public:

@@ -12,13 +12,6 @@ namespace {
 
 constexpr char kProductTitle[] = "Velmorrow";
 
-win32::HWND StageWindow()
-{
-    KrHostState state{};
-    krHostGetState(&state);
-    return reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]);
-}
-
 // The deadline of pass `passes` of a run, in milliseconds after its start;
 // whole periods are exact, so no error accumulates over a run.
 win32::DWORD Offset(std::uint32_t passes)
@@ -32,7 +25,7 @@ void RenderTickTask::Tick(void* data)
 {
     auto* task = static_cast<RenderTickTask*>(data);
     ++task->frameCounter;
-    UpdateFrameRateTitle(StageWindow());
+    UpdateFrameRateTitle(krHostWindow());
     if (task->pacing) task->Pace();
 }
 

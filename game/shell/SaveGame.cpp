@@ -8,13 +8,14 @@
 #include <string>
 #include <utility>
 
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrRotation.h"
 #include "framework/KrVector.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/GemLevelLoad.h"
-#include "game/shell/QVBackpack.h"
+#include "game/ui/QVBackpack.h"
+#include "game/gem/Gem.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVPortalRenderer.h"
 #include "platform/CRuntime.h"
 
 const Word SaveGameVersion("version1.3");

@@ -21,7 +21,7 @@
 
 #include <iosfwd>
 
-#include "game/shell/Word.h"
+#include "game/base/Word.h"
 
 // The name the player's save and load keys and the menus use.
 inline constexpr char SaveGameFileName[] = "SaveGame.txt";

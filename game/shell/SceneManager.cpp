@@ -9,7 +9,6 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrKeyboardPoll.h"
 #include "framework/KrLoad.h"
@@ -18,20 +17,21 @@
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/InventoryInterface.h"
-#include "game/shell/KeyBindings.h"
+#include "game/ui/InventoryInterface.h"
+#include "game/base/KeyBindings.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/shell/MenuCommands.h"
-#include "game/shell/QVBackpack.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVSelector.h"
-#include "game/shell/QVSoundManager.h"
-#include "game/shell/Rorivire.h"
+#include "game/ui/MenuCommands.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/QVMenu.h"
+#include "game/ui/QVSelector.h"
+#include "game/media/QVSoundManager.h"
+#include "game/ui/Rorivire.h"
 #include "game/shell/SaveGame.h"
-#include "game/shell/SettingStorage.h"
+#include "game/base/SettingStorage.h"
 #include "game/world/CameraProp.h"
 #include "game/world/ColourTables.h"
 #include "game/world/QVGameObjs.h"
@@ -329,7 +329,7 @@ void SceneManager::startGameLevel()
     krJournalCall("KrScene::load %d", current->gameLevel[level - 1]);
     current->load(current->gameLevel[level - 1]);
     // 5. Into the level; menu checks from the materials; keys.
-    if (theHero) theHero->StartIntoLevel();
+    if (theHero) theHero->StartIntoLevel(level);
     krJournalCall("UpdateMaterialFlagChecks");
     UpdateMaterialFlagChecks();
     RefreshKeyboardPoller();

@@ -1,6 +1,6 @@
 #include "game/world/AnimatedTextureSet.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void AnimatedTextureSet::Load(QvLevelMap* map) { krJournalCall("AnimatedTextureSet::Load%s", map ? "" : " (no map)"); }
 

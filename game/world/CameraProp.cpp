@@ -3,9 +3,9 @@
 #include <map>
 #include <utility>
 
-#include "framework/KrCallJournal.h"
-#include "game/shell/GlobalProps.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/base/KrCallJournal.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::map<int, std::pair<KrVector3, KrRotation>>& Starts()
 CameraPropMap::CameraPropMap()
 {
     krJournalCall("CameraPropMap::CameraPropMap");
-    const int levels = GlobalProps::GetNumPlayableGameLevels();
+    const int levels = StartMap.GetStartupSceneMgr()->PlayableLevels();
     for (int level = 1; level <= levels; ++level) {
         QvLevelMap map(level);
         const QvLvlCameraProp prop = map.ReadCameraProp();

@@ -5,7 +5,7 @@
 //
 // This is the stand-in that serves until the world is built. Creating the
 // map opens each playable level's map file (QvLevelMap, levels 1 to
-// GlobalProps::GetNumPlayableGameLevels) and gives the level the Position
+// the start-up map's PlayableLevels) and gives the level the Position
 // and Orientation of its CAMERAPROP section (the section's defaults, the
 // origin and the identity rotation, when the section or the file is
 // missing); deleting it forgets every start. A level without a start

@@ -1,6 +1,6 @@
 #include "game/world/CntrlpanMap.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void CntrlpanMap::Load(QvLevelMap* map) { krJournalCall("CntrlpanMap::Load%s", map ? "" : " (no map)"); }
 

@@ -1,6 +1,6 @@
 #include "game/world/ColourTables.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void InitColourTables()
 {

@@ -6,11 +6,11 @@
 
 #include "engine/objdb/VxActor.h"
 #include "framework/Kr3dForum.h"
-#include "framework/Kr3dWorldServices.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrTrace.h"
-#include "game/shell/QVMediaLoader.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/base/KrCallJournal.h"
+#include "game/media/QVMediaLoader.h"
+#include "game/base/QvLevelMap.h"
+#include "game/world/QVPortalRenderer.h"
 
 namespace {
 

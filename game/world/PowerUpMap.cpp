@@ -1,6 +1,6 @@
 #include "game/world/PowerUpMap.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 PowerUpMap::PowerUpMap(QvLevelMap* map) { krJournalCall("PowerUpMap::PowerUpMap%s", map ? "" : " (no map)"); }
 

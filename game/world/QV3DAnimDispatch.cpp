@@ -1,6 +1,6 @@
 #include "game/world/QV3DAnimDispatch.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QV3DAnimDispatch::Load(QvLevelMap* map) { krJournalCall("QV3DAnimDispatch::Load%s", map ? "" : " (no map)"); }
 

@@ -1,6 +1,6 @@
 #include "game/world/QV3DAnimPreLoader.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QV3DAnimPreLoader::Preload() { krJournalCall("QV3DAnimPreLoader::Preload"); }
 

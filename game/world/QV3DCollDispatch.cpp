@@ -1,6 +1,6 @@
 #include "game/world/QV3DCollDispatch.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 QV3DCollDispatch* theCollDispatch = nullptr;
 

@@ -1,6 +1,6 @@
 #include "game/world/QVFlowField.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVFlowField::Init() { krJournalCall("QVFlowField::Init"); }
 

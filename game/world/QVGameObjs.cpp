@@ -5,8 +5,8 @@
 #include <ostream>
 #include <utility>
 
-#include "framework/KrCallJournal.h"
-#include "game/shell/Word.h"
+#include "game/base/KrCallJournal.h"
+#include "game/base/Word.h"
 
 QVGameObjs GameObjs;
 

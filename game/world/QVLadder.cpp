@@ -1,6 +1,6 @@
 #include "game/world/QVLadder.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVLadder::Init() { krJournalCall("QVLadder::Init"); }
 

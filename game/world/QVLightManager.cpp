@@ -1,6 +1,6 @@
 #include "game/world/QVLightManager.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVLightManager::Init() { krJournalCall("QVLightManager::Init"); }
 

@@ -1,6 +1,6 @@
 #include "game/world/QVParticleSystemManager.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVParticleSystemManager::Init() { krJournalCall("QVParticleSystemManager::Init"); }
 

@@ -1,6 +1,6 @@
 #include "game/world/QVPreLight.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVPreLight::PrelightLevel(QvLevelMap* map)
 {

@@ -1,6 +1,6 @@
 #include "game/world/QVScheduler.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVScheduler::Init() { krJournalCall("QVScheduler::Init"); }
 

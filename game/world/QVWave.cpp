@@ -1,6 +1,6 @@
 #include "game/world/QVWave.h"
 
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 
 void QVWave::Init() { krJournalCall("QVWave::Init"); }
 

@@ -22,8 +22,8 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "game/shell/MapText.h"
-#include "game/shell/QVMediaLoader.h"
+#include "game/base/MapText.h"
+#include "game/media/QVMediaLoader.h"
 #include "platform/FileSystem.h"
 #include "tools/demogen/DemoFiles.h"
 

@@ -14,7 +14,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
-#include "game/shell/QVMediaLoader.h"
+#include "game/media/QVMediaLoader.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "game/shell/QVPixelMap.h"
+#include "game/ui/QVPixelMap.h"
 #include "tools/demogen/DemoFiles.h"
 
 namespace fs = std::filesystem;

@@ -12,14 +12,12 @@
 #include "engine/objdb/VxObjDb.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVSelector.h"
 #include "game/world/QV3DCollMover.h"
 
 namespace {
@@ -112,7 +110,8 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
 }
 
-// The player's camera in the 3D forum, and the menu hook of level 1.
+// The player's camera in the 3D forum, and the services it calls when it
+// enters a level: here they note what they were asked.
 class FollowCamViewTest : public FollowCamTest {
 protected:
     void SetUp() override
@@ -121,17 +120,17 @@ protected:
         ASSERT_EQ(VxFwBegin(), VX_OK);
         ASSERT_EQ(VxObjDbBegin(), VX_OK);
         kr3dInstallForums();
-        gameMenu_ = FollowCam::SetMenuOpener(&Opened);
+        saved_ = FollowCam::Services();
+        FollowCamServices services;
+        services.openMenu = &Opened;
+        services.enterCrosshairMode = [] { crosshair = true; };
+        FollowCam::SetServices(&services);
         opened().clear();
-        saved_ = GEM::Services();
-        GEM::GameServices services = saved_;
-        services.currentGameLevel = [] { return level; };
-        GEM::SetGameServices(&services);
+        crosshair = false;
     }
     void TearDown() override
     {
-        GEM::SetGameServices(&saved_);
-        FollowCam::SetMenuOpener(gameMenu_);
+        FollowCam::SetServices(&saved_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;
@@ -156,9 +155,8 @@ protected:
         ASSERT_EQ(kr3dGetRotation(forum, how), 0);
         how.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, looking);
     }
-    static inline int level = 0;
-    GEM::GameServices saved_;
-    FollowCam::MenuOpener gameMenu_ = nullptr;
+    static inline bool crosshair = false;
+    FollowCamServices saved_;
 };
 
 TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
@@ -200,7 +198,7 @@ TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
     hero->actualDucking = 0.0f;
 
     // Entering the level puts it back at the start.
-    hero->StartIntoLevel();
+    hero->StartIntoLevel(2);
     Camera(where, looking);
     EXPECT_FLOAT_EQ(where.x, -5.0f);
     EXPECT_NEAR(looking.x, -1.0f, 1e-5);
@@ -220,29 +218,13 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
     } cases[] = {{1, true, {0}}, {2, true, {}}, {0, true, {}}, {1, false, {}}};
     for (const auto& c : cases) {
         opened().clear();
-        LeaveCrosshairMode();
-        level = c.level;
+        crosshair = false;
         FollowCam::SetMenuOpener(c.hooked ? &Opened : nullptr);
-        hero->StartIntoLevel();
+        hero->StartIntoLevel(c.level);
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
-        EXPECT_EQ(IsCrosshairMode(), c.level != 1) << "level " << c.level;
+        EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;
     }
     delete hero;
-}
-
-// Unhooked, the player opens the game's own menu, and closes it when it
-// goes.
-TEST_F(FollowCamViewTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
-{
-    FollowCam::SetMenuOpener(gameMenu_);
-    FollowCam* hero = Make();
-    hero->init();
-    level = 1;
-    hero->StartIntoLevel();
-    EXPECT_TRUE(Menu.IsOpen());
-    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
-    delete hero;
-    EXPECT_FALSE(Menu.IsOpen());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/GemUpdate.h"
 #include "game/gem/tests/ScriptFiles.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 
 namespace {
 

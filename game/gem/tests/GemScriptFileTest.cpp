@@ -15,8 +15,8 @@
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
-#include "game/shell/QVStatus.h"
-#include "game/shell/QvText.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QvText.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/tests/ScriptFiles.h"
-#include "game/shell/QvText.h"
+#include "game/base/QvText.h"
 
 namespace {
 

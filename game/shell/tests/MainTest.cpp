@@ -12,22 +12,23 @@
 #include <utility>
 #include <vector>
 
-#include "framework/KrCallJournal.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrForum.h"
 #include "framework/KrMemory.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
-#include "game/shell/QVImageManager.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVScreenSpec.h"
+#include "game/ui/QVImageManager.h"
+#include "game/ui/QVMenu.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
+#include "game/shell/Wiring.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
@@ -410,7 +411,9 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
 
-    // The tree has no menu pictures: level 1 opens no menu.
+    // The tree has no menu pictures: level 1 opens no menu (the game's
+    // services first, so that the boot does not put the opener back).
+    WireGameServices();
     const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
 
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
@@ -482,6 +485,9 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
 {
     WriteOneLevelTree(folder / "data");
     platform::headless::SetSoundDevicePresent(false);
+    // The tree has no menu pictures: level 1 opens no menu (the game's
+    // services first, so that the boot does not put the opener back).
+    WireGameServices();
     const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
     GEM::GameServices watch{};
     watch.calendarSeconds = QuitInLevelOne;

@@ -25,7 +25,6 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
@@ -34,13 +33,14 @@
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/shell/QVBackpack.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/QvText.h"
+#include "game/ui/QVBackpack.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvText.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVPortalRenderer.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -88,7 +88,7 @@ struct Game {
         theHero->GoToStart();
         SetFixelemStartCell(n == 1 ? "Cell1" : "Cell2");
         LoadLevelFixelem(nullptr);
-        theHero->StartIntoLevel();
+        theHero->StartIntoLevel(n);
     }
     static int Current() { return level; }
     static std::int32_t CurrentForStores() { return level; }

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrCallJournal.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/QVstartMap.h"
+#include "game/base/QVstartMap.h"
 #include "game/shell/RenderTickTask.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"

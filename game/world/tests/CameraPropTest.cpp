@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrCallJournal.h"
-#include "game/shell/GlobalProps.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/tests/MapFileTestSupport.h"
+#include "game/base/KrCallJournal.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/tests/MapFileTestSupport.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
 
@@ -36,13 +35,11 @@ protected:
         previous_ = VxDiagHandlerSet(&handler_);
         StartMap.Release();
         CameraProp::ClearStarts();
-        savedMapFiles_ = GlobalProps::numMapFiles;
         krClearCallJournal();
     }
     void TearDown() override
     {
         CameraProp::ClearStarts();
-        GlobalProps::numMapFiles = savedMapFiles_;
         StartMap.Release();
         VxDiagHandlerSet(previous_);
         QuitPosted();
@@ -57,7 +54,6 @@ protected:
         const std::string path = text ? folder_.write(name, text) : folder_.path() + "/" + name;
         std::strcpy(table->mapFiles[level - 1], path.c_str());
         table->numMapFiles = level;
-        GlobalProps::numMapFiles = level;
     }
     static bool QuitPosted()
     {
@@ -80,7 +76,6 @@ protected:
     maptest::ScratchFolder folder_;
     vx_diaghandler handler_{"test", &NoteFailure, &NoteFailure};
     vx_diaghandler* previous_ = nullptr;
-    int savedMapFiles_ = 0;
 };
 
 const KrVector3 kOrigin{0.0f, 0.0f, 0.0f};
@@ -160,7 +155,7 @@ TEST_F(CameraPropTest, AMissingMapFileGivesThatLevelTheOriginAndPostsTheQuitMess
 // Only playable levels are read: no level files, nothing opened, no failure.
 TEST_F(CameraPropTest, NoLevelsGiveNoStarts)
 {
-    GlobalProps::numMapFiles = 0;
+    StartMap.GetStartupSceneMgr()->numMapFiles = 0;
     CameraPropMap map;
     ExpectStart(1, kOrigin, kIdentity);
     EXPECT_TRUE(Failures().empty());

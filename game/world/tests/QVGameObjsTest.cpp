@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Kr3dWorldServices.h"
-#include "framework/KrCallJournal.h"
+#include "game/base/KrCallJournal.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QV3DCollDispatch.h"
 #include "game/world/QV3DCollMover.h"
+#include "game/world/QVPortalRenderer.h"
 
 namespace {
 

@@ -22,18 +22,19 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
-#include "framework/Kr3dWorldServices.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/tests/KrDisplayTestSupport.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
-#include "game/shell/QVMenu.h"
-#include "game/shell/QVScreenSpec.h"
-#include "game/shell/QVstartMap.h"
-#include "game/shell/QvLevelMap.h"
+#include "game/ui/QVMenu.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
+#include "game/shell/Wiring.h"
 #include "game/world/Fixelem.h"
+#include "game/world/QVPortalRenderer.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeadlessBackend.h"
@@ -79,6 +80,8 @@ protected:
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
         kr3dInstallForums();
+        // The player reaches the game's menu as in the game.
+        WireGameServices();
         hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
         forum = dynamic_cast<Kr3dForum*>(hero->forum);
@@ -126,7 +129,7 @@ protected:
         hero->GoToStart();
         UnloadLevelFixelem();
         LoadLevelFixelem(&map);
-        hero->StartIntoLevel();
+        hero->StartIntoLevel(level);
         kr3dRenderMode = 1;
         title.scheduler->runPhase(krThePresentationPhase);
         paint();

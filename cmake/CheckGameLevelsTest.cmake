@@ -1,0 +1,60 @@
+cmake_minimum_required(VERSION 3.20)
+# Run with cmake -DCHECK=<CheckGameLevels.cmake> -DWORK_DIR=<scratch> -P:
+# the level check passes a small tree whose includes all go downwards (or
+# come from tests), and fails it, naming the file, once one wrong-way
+# include is planted in it.
+
+function(write_tree)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  file(WRITE ${WORK_DIR}/game/base/Word.h "#pragma once\n#include \"game/base/LList.h\"\n")
+  file(WRITE ${WORK_DIR}/game/base/LList.h "#pragma once\n")
+  file(WRITE ${WORK_DIR}/game/media/DirectSound.cpp "#include \"game/base/QVStatus.h\"\n")
+  file(WRITE ${WORK_DIR}/game/gem/GemLevelLoad.cpp "#include \"game/base/QVstartMap.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/CameraProp.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
+  file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/QV3DCollMover.h\"\n")
+  file(WRITE ${WORK_DIR}/game/ui/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n")
+  file(WRITE ${WORK_DIR}/game/shell/Main.cpp "#include \"game/ui/QVMenu.h\"\n#include \"game/base/Word.h\"\n")
+  file(WRITE ${WORK_DIR}/game/base/tests/WordTest.cpp "#include \"game/shell/Main.h\"\n")
+  file(WRITE ${WORK_DIR}/framework/KrTrace.cpp "#include \"framework/KrTrace.h\"\n")
+  file(WRITE ${WORK_DIR}/app/main.cpp "#include \"game/shell/Main.h\"\n")
+endfunction()
+
+function(run_check result output)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${CHECK}
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${result} ${code} PARENT_SCOPE)
+  set(${output} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+write_tree()
+run_check(code out)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "The clean tree failed the check:\n${out}")
+endif()
+
+# file|planted line|what the message must name
+set(plants
+  "game/base/QVStatus.cpp|#include \"game/media/DirectSound.h\"|game/base/QVStatus.cpp (game/base/) includes game/media/DirectSound.h"
+  "game/gem/GemInterpreter.cpp|#include \"game/media/QVSound.h\"|game/gem/GemInterpreter.cpp (game/gem/) includes game/media/QVSound.h"
+  "game/world/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
+  "game/creatures/FollowCam.cpp|  #  include \"game/ui/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/ui/QVMenu.h"
+  "game/ui/Rorivire.h|#include \"game/shell/Main.h\"|game/ui/Rorivire.h (game/ui/) includes game/shell/Main.h"
+  "framework/KrCallJournal.cpp|#include \"game/base/Word.h\"|framework/KrCallJournal.cpp includes game/base/Word.h"
+  "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
+foreach(p ${plants})
+  string(REPLACE "|" ";" parts "${p}")
+  list(GET parts 0 file)
+  list(GET parts 1 line)
+  list(GET parts 2 expected)
+  write_tree()
+  file(APPEND ${WORK_DIR}/${file} "${line}\n")
+  run_check(code out)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "The check passed a planted wrong-way include: ${file}: ${line}")
+  endif()
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The check failed ${file} without saying \"${expected}\":\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})

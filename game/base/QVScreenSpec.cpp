@@ -1,0 +1,42 @@
+#include "game/base/QVScreenSpec.h"
+
+#include "engine/pixelmap/VxPixelmap.h"
+
+QVScreenSpec ScreenSpec;
+
+std::int32_t QVScreenSpec::GetWidth() const { return pixelmap != nullptr ? pixelmap->width : 0; }
+
+std::int32_t QVScreenSpec::GetHeight() const { return pixelmap != nullptr ? pixelmap->height : 0; }
+
+float QVScreenSpec::PixelsToFractionX(float x) const
+{
+    return pixelmap != nullptr && pixelmap->width != 0 ? x / static_cast<float>(pixelmap->width) : 0.0f;
+}
+
+float QVScreenSpec::PixelsToFractionY(float y) const
+{
+    return pixelmap != nullptr && pixelmap->height != 0 ? y / static_cast<float>(pixelmap->height) : 0.0f;
+}
+
+void QVScreenSpec::FractionsToPixels(float& x, float& y) const
+{
+    if (pixelmap == nullptr) return;
+    x *= static_cast<float>(pixelmap->width);
+    y *= static_cast<float>(pixelmap->height);
+}
+
+float QVScreenSpec::GetCoordinate(std::uint32_t selector) const
+{
+    const bool pixels = (selector & QV_COORD_PIXELS) != 0;
+    const float width = pixels ? static_cast<float>(GetWidth()) : 1.0f;
+    const float height = pixels ? static_cast<float>(GetHeight()) : 1.0f;
+    switch (selector & 7u) {
+    case QV_COORD_LEFT:
+    case QV_COORD_TOP: return 0.0f;
+    case QV_COORD_RIGHT:
+    case QV_COORD_WIDTH: return width;
+    case QV_COORD_BOTTOM:
+    case QV_COORD_HEIGHT: return height;
+    default: return 0.0f;
+    }
+}

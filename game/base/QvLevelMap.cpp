@@ -1,0 +1,323 @@
+#include "game/base/QvLevelMap.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxStdLib.h"
+#include "framework/KrTrace.h"
+#include "game/base/MapText.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
+#include "platform/CRuntime.h"
+#include "platform/Window.h"
+
+namespace {
+
+using maptext::Tokens;
+
+// Keys and numbers end at these; CR is among them because a line of a
+// Windows file may still carry one that text mode did not take away.
+constexpr const char* KeySeparators = " :,\n\r";
+// Cell, type and animation names and the scene graph may hold commas.
+constexpr const char* NameSeparators = " :\n\r";
+// Power-up texts may hold colons and commas too.
+constexpr const char* TextSeparators = " \n\r";
+constexpr const char* LineEnd = "\n\r";
+
+bool Is(const char* key, const char* name) { return VxStrICmp(key, name) == 0; }
+
+// Reads the lines of a section up to the next section's name or the end
+// of the file, handing each line's key and the rest of its tokens on.
+template <typename OnKey>
+void ReadKeys(std::FILE* file, OnKey onKey)
+{
+    std::string line;
+    while (maptext::ReadLine(file, line)) {
+        Tokens tokens(line);
+        const char* key = tokens.Next(KeySeparators);
+        if (!key) continue;
+        if (QvLevelMap::IsSectionEnd(key)) break;
+        onKey(key, tokens);
+    }
+}
+
+// The numbers after a key; a line that ends early leaves the fields it
+// does not reach as they were.
+void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
+{
+    for (float* field : fields) {
+        const char* value = tokens.Next(KeySeparators);
+        if (!value) return;
+        *field = maptext::ToFloat(value);
+    }
+}
+
+void ReadInts(Tokens& tokens, std::initializer_list<std::int32_t*> fields)
+{
+    for (std::int32_t* field : fields) {
+        const char* value = tokens.Next(KeySeparators);
+        if (!value) return;
+        *field = maptext::ToInt(value);
+    }
+}
+
+// A flag is set only by the integer 1; anything else clears it.
+template <typename Flag>
+void ReadFlag(Tokens& tokens, Flag* field)
+{
+    if (const char* value = tokens.Next(KeySeparators)) *field = maptext::ToInt(value) == 1 ? 1 : 0;
+}
+
+template <std::size_t Size>
+void CopyText(char (&field)[Size], const char* text)
+{
+    std::strncpy(field, text, Size - 1);
+    field[Size - 1] = '\0';
+}
+
+template <std::size_t Size>
+void ReadName(Tokens& tokens, char (&field)[Size], const char* separators = NameSeparators)
+{
+    if (const char* name = tokens.Next(separators)) CopyText(field, name);
+}
+
+}  // namespace
+
+QvLevelMap::QvLevelMap(int lvl) : level(lvl)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) {
+        // No slot is opened for a level outside the table: the readers
+        // answer their defaults while the quit message takes effect.
+        krTrace("Error: Level out of range in LevelMap.\n");
+        win32::PostQuitMessage(0);
+        return;
+    }
+    file = crt::fopen(name, "r");
+    if (!file) {
+        Status.Print("Error opening Map file %s.", name);
+        VxFailure("Error opening Map file %s.", name);
+        win32::PostQuitMessage(0);
+    }
+}
+
+QvLevelMap::~QvLevelMap()
+{
+    if (file) std::fclose(file);
+}
+
+bool QvLevelMap::IsSectionEnd(const char* token)
+{
+    for (const char* name : {"CameraProp", "Device", "Cntrlpan", "FollowCam", "FixElem", "Color", "Powerup"}) {
+        if (maptext::StartsWithNoCase(token, name)) return true;
+    }
+    return false;
+}
+
+bool QvLevelMap::FindSection(const char* name, const char* sectionTrace)
+{
+    if (!file) return false;
+    if (maptext::FindSection(file, name, std::strlen(name))) return true;
+    if (sectionTrace) krTrace("Error: No %s section found in Level %i Map File.\n", sectionTrace, level);
+    return false;
+}
+
+QvLvlFixElem QvLevelMap::ReadFixElem()
+{
+    QvLvlFixElem record;
+    if (!FindSection("FIXELEM", "Fixelem")) return record;
+    ReadKeys(file, [&](const char* key, Tokens& tokens) {
+        if (Is(key, "RenderStyle"))
+            ReadInts(tokens, {&record.RenderStyle});
+        else if (Is(key, "RenderFacesDoubleSided"))
+            ReadInts(tokens, {&record.RenderFacesDoubleSided});
+        else if (Is(key, "Pickable"))
+            ReadInts(tokens, {&record.Pickable});
+        else if (Is(key, "Scene"))
+            ReadName(tokens, record.Scene);
+    });
+    if (std::strcmp(record.Scene, "No Media") == 0)
+        krTrace("Error: No SceneGraph information was found in Level %i Map File.\n", level);
+    return record;
+}
+
+QvLvlCntrlpan QvLevelMap::ReadCntrlpan()
+{
+    QvLvlCntrlpan record;
+    if (FindSection("CNTRLPAN", "Cntrlpan")) {
+        ReadKeys(file, [&](const char* key, Tokens& tokens) {
+            if (Is(key, "GravityStr"))
+                ReadFloats(tokens, {&record.GravityStr});
+            else if (Is(key, "vMaxGameRegion"))
+                ReadFloats(tokens, {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
+            else if (Is(key, "vMinGameRegion"))
+                ReadFloats(tokens, {&record.MinGameRegionX, &record.MinGameRegionY, &record.MinGameRegionZ});
+        });
+    }
+    record.vMaxGameRegion = KrVector3(record.MaxGameRegionX, record.MaxGameRegionY, record.MaxGameRegionZ);
+    record.vMinGameRegion = KrVector3(record.MinGameRegionX, record.MinGameRegionY, record.MinGameRegionZ);
+    return record;
+}
+
+QvLvlFollowCam QvLevelMap::ReadFollowCam()
+{
+    QvLvlFollowCam record;
+    if (!FindSection("FOLLOWCAM", "FollowCam")) return record;
+    ReadKeys(file, [&](const char* key, Tokens& tokens) {
+        if (Is(key, "NearClippingPlane"))
+            ReadFloats(tokens, {&record.NearClippingPlane});
+        else if (Is(key, "FarClippingPlane"))
+            ReadFloats(tokens, {&record.FarClippingPlane});
+        else if (Is(key, "GravityStr"))
+            ReadFloats(tokens, {&record.GravityStr});
+    });
+    return record;
+}
+
+QvLvlCameraProp QvLevelMap::ReadCameraProp()
+{
+    QvLvlCameraProp record;
+    if (FindSection("CAMERAPROP", "CameraProp")) {
+        ReadKeys(file, [&](const char* key, Tokens& tokens) {
+            if (Is(key, "Position"))
+                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+            else if (Is(key, "Orientation"))
+                ReadFloats(tokens,
+                           {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
+            else if (Is(key, "StartCell"))
+                ReadName(tokens, record.StartCell);
+        });
+    }
+    record.Position = KrVector3(record.PositionX, record.PositionY, record.PositionZ);
+    record.Orientation = KrRotation(record.OrientationX, record.OrientationY, record.OrientationZ, record.OrientationW);
+    return record;
+}
+
+QvLvlColor QvLevelMap::ReadColor()
+{
+    QvLvlColor record;
+    if (!FindSection("COLOR", "Color")) return record;
+    ReadKeys(file, [&](const char* key, Tokens& tokens) {
+        if (Is(key, "Fog")) {
+            ReadFlag(tokens, &record.Fog);
+        } else if (Is(key, "FogMax")) {
+            ReadFloats(tokens, {&record.FogMax});
+        } else if (Is(key, "FogMin")) {
+            ReadFloats(tokens, {&record.FogMin});
+        } else if (Is(key, "FogColor")) {
+            ReadInts(tokens, {&record.FogColorRed, &record.FogColorGreen, &record.FogColorBlue});
+        } else if (Is(key, "Lights")) {
+            ReadFlag(tokens, &record.Lights);
+        } else if (Is(key, "Scene")) {
+            // Each file name goes to the table its extension names.
+            while (const char* name = tokens.Next(KeySeparators)) {
+                char* field = nullptr;
+                if (std::strstr(name, ".fog"))
+                    field = record.FogTable;
+                else if (std::strstr(name, ".bld"))
+                    field = record.BlendTable;
+                else if (std::strstr(name, ".pal"))
+                    field = record.Palette;
+                else if (std::strstr(name, ".tab"))
+                    field = record.ShadeTable;
+                if (!field) continue;
+                if (std::strlen(name) >= std::size_t(QvLvlColor::FileNameSize)) {
+                    krTrace("Warning: Colour table name %s in Level %i Map File is too long; it is ignored.\n", name,
+                            level);
+                    continue;
+                }
+                std::strcpy(field, name);
+            }
+        }
+    });
+    return record;
+}
+
+std::vector<QvLvlPowerUp> QvLevelMap::ReadPowerUp(int* count)
+{
+    std::vector<QvLvlPowerUp> records;
+    if (count) *count = 0;
+    if (!file) return records;
+
+    // First every place where a power-up section starts, then each section
+    // from its place: the sections share their keys, so the usual search
+    // for the first section name would find only the first of them.
+    std::vector<long> starts;
+    std::rewind(file);
+    std::string word;
+    while (maptext::ReadWord(file, word)) {
+        if (!maptext::StartsWithNoCase(word.c_str(), "POWERUP")) continue;
+        if (starts.size() == std::size_t(MaxPowerUps)) {
+            krTrace("Warning: Level %i Map File has more than %i POWERUP sections; the rest are ignored.\n", level,
+                    MaxPowerUps);
+            break;
+        }
+        long position = std::ftell(file);
+        if (position >= 0) starts.push_back(position);
+    }
+
+    records.reserve(starts.size());
+    for (long start : starts) {
+        if (std::fseek(file, start, SEEK_SET) != 0) continue;
+        QvLvlPowerUp& record = records.emplace_back();
+        ReadKeys(file, [&](const char* key, Tokens& tokens) {
+            if (Is(key, "Position")) {
+                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+            } else if (Is(key, "Type")) {
+                ReadName(tokens, record.Type);
+            } else if (Is(key, "minRad")) {
+                ReadFloats(tokens, {&record.minRad});
+            } else if (Is(key, "maxRad")) {
+                ReadFloats(tokens, {&record.maxRad});
+            } else if (Is(key, "String1") || Is(key, "String2")) {
+                // A text power-up's first string is the rest of its line,
+                // blanks, colons and commas included; other strings are
+                // one word.
+                const bool first = Is(key, "String1");
+                const bool wholeLine = first && VxStrICmp(record.Type, "textPowerUp") == 0;
+                tokens.Skip(" :,\r");
+                ReadName(tokens, first ? record.String1 : record.String2, wholeLine ? LineEnd : TextSeparators);
+            }
+        });
+        record.Position = KrVector3(record.PositionX, record.PositionY, record.PositionZ);
+    }
+    if (count) *count = static_cast<int>(records.size());
+    return records;
+}
+
+QvLvlDevice QvLevelMap::ReadDevice()
+{
+    QvLvlDevice record;
+    if (!FindSection("DEVICE", "Device")) return record;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ReadKeys(file, [&](const char* key, Tokens& tokens) {
+        if (Is(key, "RenderStyle"))
+            ReadInts(tokens, {&record.RenderStyle});
+        else if (Is(key, "RenderFacesDoubleSided"))
+            ReadInts(tokens, {&record.RenderFacesDoubleSided});
+        else if (Is(key, "RenderShading"))
+            ReadInts(tokens, {&record.RenderShading});
+        else if (Is(key, "RenderTexturing"))
+            ReadInts(tokens, {&record.RenderTexturing});
+        else if (Is(key, "AmntDamage"))
+            ReadFloats(tokens, {&record.AmntDamage});
+        else if (Is(key, "animationSpeed"))
+            ReadFloats(tokens, {&record.animationSpeed});
+        else if (Is(key, "Animation"))
+            ReadName(tokens, record.Animation);
+        else if (Is(key, "Position"))
+            ReadFloats(tokens, {&position[0], &position[1], &position[2]});
+        else if (Is(key, "Orientation"))
+            ReadFloats(tokens, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
+    });
+    record.Position = KrVector3(position[0], position[1], position[2]);
+    record.Orientation = KrRotation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    if (record.Animation[0] == '\0') {
+        krTrace("Error: No Animation in Level %i Map File.\n", level);
+        krTrace("A crash is very likely to occur.\n");
+    }
+    return record;
+}

@@ -1,0 +1,46 @@
+// The DirectInput reader: creates DirectInput and the system mouse, reads
+// the mouse's buffered records once per pass in phase 1 and hands the
+// pass's movement to the player's cursor. The same code sets up keyboards
+// and game devices. Set-up failures are reported in "Error" boxes and the
+// game goes on without polling; a device lost at run time is acquired
+// again on the next pass.
+#pragma once
+
+#include "game/media/QVFFEffects.h"
+#include "platform/DInput.h"
+
+// Where the mouse movement of a pass goes: the player connects its
+// FollowCam::UpdateCursorPosition here (null: nowhere).
+using QVCursorMoveHook = void (*)(long dx, long dy);
+void QVSetCursorMoveHook(QVCursorMoveHook hook);
+
+class QVDirectInput {
+public:
+    enum DeviceKind { Keyboard = 0, Mouse = 1, GameDevice = 2 };
+
+    QVDirectInput() = default;
+    virtual ~QVDirectInput() = default;
+    QVDirectInput(const QVDirectInput&) = delete;
+    QVDirectInput& operator=(const QVDirectInput&) = delete;
+
+    // Creates DirectInput and the system mouse, acquires it and schedules
+    // the poll.
+    void Init();
+    // Removes the poll, releases the effects, the device and DirectInput.
+    void Shutdown();
+    bool SetupDevice(const win32::GUID& device);
+    // Sets up the game's device, the system mouse.
+    bool CreateDevice();
+    bool Acquire(bool on);
+    // The phase-1 task; `instance` is the reader.
+    static void Poll(void* instance);
+
+    win32::IDirectInputA* lpDI = nullptr;
+    win32::IDirectInputDevice2A* lpDIDevice = nullptr;
+    QVFFEffects* ffEffects = nullptr;
+    bool ffReady = false;
+    int deviceKind = Mouse;
+};
+
+// The one reader of the game.
+extern QVDirectInput theDirectInput;
