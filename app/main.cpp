@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "game/media/CDMusic.h"
-#include "game/ui/DeviceMenu.h"
 #include "game/shell/Main.h"
+#include "game/ui/DeviceMenu.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/base/QVstartMap.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/ui/QVBackpack.h"
-#include "game/base/QVstartMap.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
 

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "game/base/KrCallJournal.h"
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
 

@@ -22,10 +22,10 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/ui/QVImageBase.h"
-#include "game/ui/QVImageManager.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
+#include "game/ui/QVImageBase.h"
+#include "game/ui/QVImageManager.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 

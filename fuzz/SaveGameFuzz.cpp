@@ -16,9 +16,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/ui/QVBackpack.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {

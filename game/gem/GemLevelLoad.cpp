@@ -10,11 +10,11 @@
 #include <string>
 
 #include "framework/KrTrace.h"
-#include "game/gem/GemInterpreter.h"
-#include "game/gem/GemUpdate.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/Word.h"
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemUpdate.h"
 
 using G = GEM::Grammar;
 using Letters = G::Letters;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "game/gem/GemInterpreter.h"
 #include "game/base/QVStatus.h"
+#include "game/gem/GemInterpreter.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "framework/KrVector.h"
-#include "game/gem/GemInterpreter.h"
-#include "game/gem/GemScriptFile.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
+#include "game/gem/GemInterpreter.h"
+#include "game/gem/GemScriptFile.h"
 #include "platform/CRuntime.h"
 
 using G = GEM::Grammar;

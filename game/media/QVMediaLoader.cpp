@@ -23,8 +23,8 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrTrace.h"
-#include "game/media/QVModelHeader.h"
 #include "game/base/QVStatus.h"
+#include "game/media/QVModelHeader.h"
 #include "platform/CRuntime.h"
 
 namespace {

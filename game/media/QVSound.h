@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "framework/KrVector.h"
-#include "game/media/DirectSound.h"
 #include "game/base/Word.h"
+#include "game/media/DirectSound.h"
 
 class QVSoundData {
 public:

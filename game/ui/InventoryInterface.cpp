@@ -7,15 +7,15 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/CrosshairQueue.h"
 #include "framework/KrDisplayHost.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QVStrUtil.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageBase.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVPixelMap.h"
-#include "game/base/QVScreenSpec.h"
 #include "game/ui/QVSelector.h"
-#include "game/base/QVStrUtil.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "game/base/QVDaily.h"
-#include "game/ui/QVImageManager.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
+#include "game/ui/QVImageManager.h"
 
 struct QVGameObject;
 

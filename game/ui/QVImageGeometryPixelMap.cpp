@@ -12,8 +12,8 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/Kr3dForum.h"
 #include "framework/KrDisplayHost.h"
-#include "game/ui/QVPixelMap.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/ui/QVPixelMap.h"
 
 namespace {
 

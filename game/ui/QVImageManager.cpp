@@ -1,12 +1,12 @@
 #include "game/ui/QVImageManager.h"
 
 #include "framework/KrDisplayHost.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageBase.h"
 #include "game/ui/QVImageChat.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImagePixelMap.h"
-#include "game/base/QVScreenSpec.h"
 
 QVImageManager ImageManager;
 

@@ -1,7 +1,7 @@
 #include "game/ui/QVImagePixelMap.h"
 
-#include "game/ui/QVPixelMap.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/ui/QVPixelMap.h"
 
 // The picture's own draw subtracts the screen's origin.
 void QVImagePixelMap::DrawTo(QVScreenSpec* screen)

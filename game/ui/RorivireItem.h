@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "game/ui/Rorivire.h"
 #include "game/base/Word.h"
+#include "game/ui/Rorivire.h"
 
 class Rorivire::Item {
 public:

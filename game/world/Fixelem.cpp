@@ -8,8 +8,8 @@
 #include "framework/Kr3dForum.h"
 #include "framework/KrTrace.h"
 #include "game/base/KrCallJournal.h"
-#include "game/media/QVMediaLoader.h"
 #include "game/base/QvLevelMap.h"
+#include "game/media/QVMediaLoader.h"
 #include "game/world/QVPortalRenderer.h"
 
 namespace {

@@ -11,9 +11,8 @@ TEST(QVStrUtil, CompareAcceptsNullTexts)
         const char* b;
         int sign;
     } cases[] = {
-        {nullptr, "", -1},    {"", nullptr, 1},   {nullptr, nullptr, 0}, {"key", "key", 0},
-        {"key", "keys", -1},  {"b", "a", 1},      {"", "", 0},           {"Key", "key", -1},
-        {"\xE9", "e", 1},  // bytes compare unsigned
+        {nullptr, "", -1}, {"", nullptr, 1}, {nullptr, nullptr, 0}, {"key", "key", 0}, {"key", "keys", -1},
+        {"b", "a", 1},     {"", "", 0},      {"Key", "key", -1},    {"\xE9", "e", 1},  // bytes compare unsigned
     };
     for (const Case& c : cases) {
         const int result = qv_strcmp(c.a, c.b);

@@ -190,8 +190,7 @@ TEST_F(QvLevelMapTest, AMissingSectionTracesItsTextAndGivesTheDefaults)
         std::function<void(QvLevelMap&)> expectDefaults;
     };
     const Case cases[] = {
-        {"FixElem",
-         "Error: No Fixelem section found in Level 1 Map File.\n",
+        {"FixElem", "Error: No Fixelem section found in Level 1 Map File.\n",
          [](QvLevelMap& map) {
              QvLvlFixElem r = map.ReadFixElem();
              EXPECT_EQ(r.RenderStyle, 1);
@@ -199,8 +198,7 @@ TEST_F(QvLevelMapTest, AMissingSectionTracesItsTextAndGivesTheDefaults)
              EXPECT_EQ(r.Pickable, 0);
              EXPECT_STREQ(r.Scene, "No Media");
          }},
-        {"CntrlPan",
-         "Error: No Cntrlpan section found in Level 1 Map File.\n",
+        {"CntrlPan", "Error: No Cntrlpan section found in Level 1 Map File.\n",
          [](QvLevelMap& map) {
              QvLvlCntrlpan r = map.ReadCntrlpan();
              EXPECT_FLOAT_EQ(r.GravityStr, 0.1f);
@@ -209,24 +207,21 @@ TEST_F(QvLevelMapTest, AMissingSectionTracesItsTextAndGivesTheDefaults)
              EXPECT_FLOAT_EQ(r.vMinGameRegion.y, -67.0f);
              EXPECT_FLOAT_EQ(r.vMinGameRegion.z, -2000.0f);
          }},
-        {"FOLLOWCAM",
-         "Error: No FollowCam section found in Level 1 Map File.\n",
+        {"FOLLOWCAM", "Error: No FollowCam section found in Level 1 Map File.\n",
          [](QvLevelMap& map) {
              QvLvlFollowCam r = map.ReadFollowCam();
              EXPECT_FLOAT_EQ(r.NearClippingPlane, 0.2f);
              EXPECT_FLOAT_EQ(r.FarClippingPlane, 1000.0f);
              EXPECT_FLOAT_EQ(r.GravityStr, 0.2f);
          }},
-        {"CameraProp",
-         "Error: No CameraProp section found in Level 1 Map File.\n",
+        {"CameraProp", "Error: No CameraProp section found in Level 1 Map File.\n",
          [](QvLevelMap& map) {
              QvLvlCameraProp r = map.ReadCameraProp();
              EXPECT_FLOAT_EQ(r.Position.x, 0.0f);
              EXPECT_FLOAT_EQ(r.Orientation.w, 1.0f);
              EXPECT_STREQ(r.StartCell, "");
          }},
-        {"Color",
-         "Error: No Color section found in Level 1 Map File.\n",
+        {"Color", "Error: No Color section found in Level 1 Map File.\n",
          [](QvLevelMap& map) {
              QvLvlColor r = map.ReadColor();
              EXPECT_EQ(r.Fog, 0);
@@ -238,8 +233,7 @@ TEST_F(QvLevelMapTest, AMissingSectionTracesItsTextAndGivesTheDefaults)
              EXPECT_STREQ(r.ShadeTable, "..\\media\\dummy.tab");
              EXPECT_STREQ(r.Palette, "..\\media\\dummy.pal");
          }},
-        {"Device",
-         "Error: No Device section found in Level 1 Map File.\n",
+        {"Device", "Error: No Device section found in Level 1 Map File.\n",
          [](QvLevelMap& map) { EXPECT_STREQ(map.ReadDevice().Animation, ""); }},
     };
     for (const Case& c : cases) {
@@ -303,8 +297,9 @@ TEST_F(QvLevelMapTest, SectionsStartAtTheirNameAndEndAtTheNextOne)
 // numbers they do not reach at their defaults.
 TEST_F(QvLevelMapTest, FlagsAreOneOnlyForOneAndShortLinesKeepDefaults)
 {
-    QvLevelMap map(AddLevel("COLOR\nFog 2\nLights 1\nFogColor 5\nFogMax\nCAMERAPROP\nPosition 4\n"
-                            "Orientation\nStartCell\n"));
+    QvLevelMap map(
+        AddLevel("COLOR\nFog 2\nLights 1\nFogColor 5\nFogMax\nCAMERAPROP\nPosition 4\n"
+                 "Orientation\nStartCell\n"));
     QvLvlColor color = map.ReadColor();
     EXPECT_EQ(color.Fog, 0);
     EXPECT_EQ(color.Lights, 1);

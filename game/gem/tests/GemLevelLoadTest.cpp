@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/KrVector.h"
+#include "game/base/QVstartMap.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/GemUpdate.h"
 #include "game/gem/tests/ScriptFiles.h"
-#include "game/base/QVstartMap.h"
 
 namespace {
 

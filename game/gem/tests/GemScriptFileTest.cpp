@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "framework/tests/KrDisplayTestSupport.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
-#include "game/base/QVStatus.h"
-#include "game/base/QvText.h"
 #include "platform/HeadlessBackend.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/KrVector.h"
+#include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/tests/ScriptFiles.h"
-#include "game/base/QvText.h"
 
 namespace {
 
@@ -202,12 +202,11 @@ TEST_F(GemUpdate, RangePollsRaiseEnterAndExitOnCrossings)
         float x;
         float log;
     } steps[] = {
-        {100.0f, 0.0f},  // far
-        {8.0f, 11.0f},   // inside: both entries enter
-        {4.0f, 11.0f},   // still inside
-        {16.0f, 1122.0f},  // exactly 15 by the estimate: outside
-        {16.0f, 1122.0f},
-        {15.0f, 112211.0f},  // 14.06: inside again
+        {100.0f, 0.0f},                        // far
+        {8.0f, 11.0f},                         // inside: both entries enter
+        {4.0f, 11.0f},                         // still inside
+        {16.0f, 1122.0f},                      // exactly 15 by the estimate: outside
+        {16.0f, 1122.0f}, {15.0f, 112211.0f},  // 14.06: inside again
     };
     for (const Step& step : steps) {
         World::player = KrVector3{step.x, 0.0f, 0.0f};

@@ -113,8 +113,7 @@ protected:
             m->faces[0].vertices[2] = 2;
             list.push_back(m);
         }
-        ASSERT_EQ(VxModelSaveMany(file(name).c_str(), list.data(), static_cast<vx_uint16>(list.size())),
-                  list.size());
+        ASSERT_EQ(VxModelSaveMany(file(name).c_str(), list.data(), static_cast<vx_uint16>(list.size())), list.size());
         for (vx_model* m : list)
             VxModelFree(m);
     }
@@ -279,8 +278,7 @@ TEST_F(MediaLoader, TheSameFilesTwiceAreBorrowedAndTraced)
     writeTextures("t.pix", {"brick", "stone"});
     writeMaterials("m.mat", {"wall brick"});
     writeModels("g.mod", {"box"});
-    const std::string list =
-        "textures," + file("t.pix") + ",materials," + file("m.mat") + ",geometry," + file("g.mod");
+    const std::string list = "textures," + file("t.pix") + ",materials," + file("m.mat") + ",geometry," + file("g.mod");
     auto* first = new QVMediaLoader;
     ASSERT_TRUE(first->LoadMediaList(list.c_str(), nullptr));
     EXPECT_TRUE(trace.lines.empty());
@@ -545,7 +543,8 @@ TEST_F(MediaLoader, ReleaseDeletesAModelsHeaderAndDisablesLights)
     Payload::deleted = 0;
     {
         QVMediaLoader loader;
-        ASSERT_TRUE(loader.LoadMediaList(("geometry," + file("g.mod") + ",sceneGraph," + file("a.act")).c_str(), world));
+        ASSERT_TRUE(
+            loader.LoadMediaList(("geometry," + file("g.mod") + ",sceneGraph," + file("a.act")).c_str(), world));
         loader.GetModels()[0]->user = new QVModelHeader(new Payload, QVModelHeader::CollisionFaceData);
         VxLightEnable(loader.GetActors()[1]);
     }

@@ -18,12 +18,12 @@
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/tests/KrDisplayTestSupport.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QvText.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageChat.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImagePixelMap.h"
-#include "game/base/QVScreenSpec.h"
-#include "game/base/QvText.h"
 #include "platform/FileSystem.h"
 
 namespace {

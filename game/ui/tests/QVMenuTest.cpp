@@ -15,12 +15,12 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QVstartMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
-#include "game/base/QVstartMap.h"
 #include "game/ui/tests/RorivireTestSupport.h"
 #include "platform/FileSystem.h"
 

@@ -286,8 +286,12 @@ TEST_F(QVSelectorTest, ImageGeometryPortalsFlaresAndBeamsAreSeenThrough)
         const char* name;
         bool seenThrough;
     } cases[] = {
-        {"hud_qvImageGeometry_3", true}, {"cell2portal", true}, {"sunflare", true},
-        {"lightbeam7", true},            {"wall", false},       {"Portal", false},  // the test is case-sensitive
+        {"hud_qvImageGeometry_3", true},
+        {"cell2portal", true},
+        {"sunflare", true},
+        {"lightbeam7", true},
+        {"wall", false},
+        {"Portal", false},  // the test is case-sensitive
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,9 +348,8 @@ TEST_F(QVSelectorTest, AClickPicksWhenAButtonCounterIsExactlyOne)
     const struct {
         bool left, right, picks;
     } passes[] = {
-        {true, false, true},  {true, false, false}, {true, false, false}, {false, false, false},
-        {true, false, true},  {true, true, true},   {true, true, false},  {false, true, false},
-        {false, false, false}, {false, true, true},
+        {true, false, true}, {true, false, false}, {true, false, false}, {false, false, false}, {true, false, true},
+        {true, true, true},  {true, true, false},  {false, true, false}, {false, false, false}, {false, true, true},
     };
     int pass = 0;
     for (const auto& p : passes) {
@@ -390,11 +393,9 @@ TEST_F(QVSelectorTest, MousePositionsAreScaledToTheBackBufferLessItsOrigin)
     const struct {
         int backW, backH, screenW, screenH, mouseX, mouseY, x, y;
     } cases[] = {
-        {640, 480, 640, 480, 320, 240, 0, 0},
-        {320, 240, 640, 480, 639, 479, 159, 119},
+        {640, 480, 640, 480, 320, 240, 0, 0},    {320, 240, 640, 480, 639, 479, 159, 119},
         {320, 240, 640, 480, 1, 1, -160, -120},  // truncated
-        {320, 240, 640, 480, 3, 5, -159, -118},
-        {640, 480, 320, 240, 100, 50, -120, -140},
+        {320, 240, 640, 480, 3, 5, -159, -118},  {640, 480, 320, 240, 100, 50, -120, -140},
         {512, 384, 800, 600, 799, 0, 255, -192},
     };
     for (const auto& c : cases) {

@@ -87,8 +87,9 @@ const KrRotation kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 TEST_F(CameraPropTest, EachLevelStartsWhereItsMapFileSays)
 {
     AddLevel("FIXELEM\nScene: a.pp\n\nCAMERAPROP\nPosition: 0, 1.5, -6\nStartCell: hall\n\nCOLOR\nFog 0\n");
-    AddLevel("FIXELEM\nScene: b.pp\n\ncameraprop\nposition -5 1.5 0\nORIENTATION 0, 0.7071068, 0, 0.7071068\n"
-             "FollowCam\nNearClippingPlane 0.5\n");
+    AddLevel(
+        "FIXELEM\nScene: b.pp\n\ncameraprop\nposition -5 1.5 0\nORIENTATION 0, 0.7071068, 0, 0.7071068\n"
+        "FollowCam\nNearClippingPlane 0.5\n");
     AddLevel("FIXELEM\r\nScene: c.pp\r\n\r\nCAMERAPROP\r\nOrientation: 0 1 0 0\r\nPosition: 2 3 4\r\n");
     AddLevel("FIXELEM\nScene: d.pp\n");
 

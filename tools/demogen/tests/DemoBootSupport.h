@@ -23,7 +23,8 @@ class DemoRootBoot {
 public:
     explicit DemoRootBoot(const char* tag)
         : root_(std::filesystem::path(QEL_BINARY_DIR) / "demo-root"),
-          windows_(std::filesystem::temp_directory_path() / (std::string(tag) + "-windows-" + std::to_string(::getpid())))
+          windows_(std::filesystem::temp_directory_path() /
+                   (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
         if (!std::filesystem::exists(root_ / "data" / "startup.map")) return;
         std::filesystem::create_directories(windows_);

@@ -17,11 +17,11 @@
 #include <utility>
 
 #include "engine/objdb/VxObjDb.h"
+#include "game/base/QVstartMap.h"
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
-#include "game/ui/QVBackpack.h"
-#include "game/base/QVstartMap.h"
 #include "game/shell/SaveGame.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
