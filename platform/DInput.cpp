@@ -7,8 +7,8 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/Input.h"
-#include "platform/Window.h"
 
 namespace win32 {
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Backend.h"
+#include "platform/EventPump.h"
 #include "platform/Window.h"
 
 namespace platform::input {

@@ -1,25 +1,17 @@
-// Windows and the message queue. One thread owns all windows (the game is
-// single-threaded), so the records are plain globals. A window handle is
-// the address of its record; IsWindow checks the live set, so a stale
-// handle is refused rather than followed.
+// Window classes, windows and the message queue. The window records and
+// the calls the event pump shares are in WindowRecord.h; input and window
+// events reach the windows through the event pump (EventPump.cpp), and
+// other processes find this one's windows through the window table
+// (WindowTable.cpp).
 #include "platform/Window.h"
 
-#include "platform/DInput.h"
-#include "platform/Mci.h"
-
-#include <dirent.h>
 #include <signal.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -29,41 +21,15 @@
 
 #include "platform/Ascii.h"
 #include "platform/Backend.h"
-#include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
+#include "platform/WindowRecord.h"
+#include "platform/WindowTable.h"
 
 namespace win32 {
 
 struct Instance {};
-
-struct Window {
-    std::string className;
-    WNDCLASSA cls;
-    WNDPROC proc = nullptr;
-    HINSTANCE instance = nullptr;
-    std::string title;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    RECT rect;  // window rectangle in screen coordinates
-    int clientWidth = 0;
-    int clientHeight = 0;
-    bool visible = false;
-    bool iconic = false;
-    bool invalid = false;
-    bool destroying = false;
-    bool fullScreen = false;
-    std::map<int, LONG_PTR> words;
-    LONG_PTR userData = 0;
-    HWND parent = nullptr;
-    HMENU menu = nullptr;
-    void* native = nullptr;
-    // A window of another process, found by FindWindowA.
-    bool remote = false;
-    int remotePid = 0;
-    std::string remoteFile;
-    std::string registryFile;  // this process's entry for other processes
-};
 
 struct GdiObject {
     int kind = 0;
@@ -90,16 +56,8 @@ struct Globals {
     int quitCode = 0;
     HWND active = nullptr;
     HWND focus = nullptr;
+    // Windows of other processes FindWindowA has found, by entry path.
     std::map<std::string, std::unique_ptr<Window>> remotes;
-    std::uint64_t lastRaiseCheck = 0;
-    int serial = 0;
-    bool pumping = false;
-    bool polling = false;
-    // Window events (focus, size, close) seen while only input was polled;
-    // they are delivered by the next full pump, never inside a key poll.
-    std::deque<platform::InputEvent> deferred;
-    // CloseWindowAt's time, or 0.
-    DWORD closeAt = 0;
 };
 
 Globals& G()
@@ -108,11 +66,16 @@ Globals& G()
     return g;
 }
 
+}  // namespace
+
+namespace platform::windows {
+
+using namespace win32;
+
 bool Live(HWND hwnd) { return hwnd && G().windows.count(hwnd) != 0; }
 
-// Non-client sizes: a thick frame, a caption and a menu bar. CreateWindowExA
-// takes them off the window size and AdjustWindowRect adds them, so the
-// two agree and the client area is what the caller asked for.
+const std::vector<HWND>& Order() { return G().order; }
+
 void NonClient(DWORD style, bool hasMenu, int& left, int& top, int& right, int& bottom)
 {
     int frame = (style & WS_THICKFRAME) ? 4 : ((style & WS_BORDER) ? 1 : 0);
@@ -128,64 +91,6 @@ void ClientOrigin(const Window* w, int& x, int& y)
     x = w->rect.left + l;
     y = w->rect.top + t;
 }
-
-// ---- The table of windows other processes can find. ----
-
-std::string RegistryFolder()
-{
-    std::string base;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-        base = run;
-    else
-        base = "/tmp";
-    std::string folder = base + "/qel-windows-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
-}
-
-void WriteRegistryEntry(Window* w)
-{
-    if (w->registryFile.empty()) return;
-    std::ofstream out(w->registryFile + ".tmp", std::ios::trunc);
-    out << w->className << '\n' << w->title << '\n' << (w->iconic ? 1 : 0) << '\n';
-    out.close();
-    ::rename((w->registryFile + ".tmp").c_str(), w->registryFile.c_str());
-}
-
-void CheckRaiseRequests()
-{
-    auto& backend = platform::GetBackend();
-    std::uint64_t now = backend.NowMicroseconds();
-    if (now - G().lastRaiseCheck < 250000 && G().lastRaiseCheck != 0) return;
-    G().lastRaiseCheck = now;
-    for (HWND hwnd : std::vector<HWND>(G().order)) {
-        if (!Live(hwnd) || hwnd->registryFile.empty()) continue;
-        std::string request = hwnd->registryFile + ".raise";
-        struct stat st {};
-        if (::stat(request.c_str(), &st) != 0) continue;
-        ::unlink(request.c_str());
-        ShowWindow(hwnd, SW_RESTORE);
-        backend.RaiseNativeWindow(hwnd->native);
-    }
-}
-
-void HandleEvent(const platform::InputEvent& e);
-
-void CheckCloseTime()
-{
-    if (G().closeAt == 0 || timeGetTime() < G().closeAt) return;
-    HWND target = Live(G().focus) ? G().focus : nullptr;
-    for (HWND w : G().order)
-        if (!target && Live(w) && !(w->style & WS_CHILD) && w->visible) target = w;
-    if (!target) return;  // nothing to close yet
-    G().closeAt = 0;
-    platform::InputEvent e;
-    e.type = platform::InputEvent::Type::CloseRequested;
-    e.native = target->native;
-    HandleEvent(e);
-}
-
-// ---- Activation. ----
 
 void Deactivate()
 {
@@ -219,25 +124,13 @@ void Activate(HWND hwnd)
     SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(oldFocus), 0);
 }
 
-HWND WindowOfNative(void* native)
-{
-    if (!native) return G().active;
-    for (HWND hwnd : G().order)
-        if (Live(hwnd) && hwnd->native == native) return hwnd;
-    return nullptr;
-}
+void WriteTableEntry(const Window* w) { windowtable::WriteEntry(w->tableEntry, w->className, w->title, w->iconic); }
 
-WPARAM MouseKeyFlags()
-{
-    using platform::input::IsDownNow;
-    WPARAM flags = 0;
-    if (IsDownNow(VK_LBUTTON)) flags |= MK_LBUTTON;
-    if (IsDownNow(VK_RBUTTON)) flags |= MK_RBUTTON;
-    if (IsDownNow(VK_MBUTTON)) flags |= MK_MBUTTON;
-    if (IsDownNow(VK_SHIFT)) flags |= MK_SHIFT;
-    if (IsDownNow(VK_CONTROL)) flags |= MK_CONTROL;
-    return flags;
-}
+}  // namespace platform::windows
+
+using namespace platform::windows;
+
+namespace {
 
 // Keeps the message-time key state as key and button messages leave the
 // queue.
@@ -256,132 +149,6 @@ void Retrieved(const MSG& m)
     case WM_MBUTTONDOWN: KeyMessageRetrieved(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: KeyMessageRetrieved(VK_MBUTTON, false); break;
     default: break;
-    }
-}
-
-void PostMouse(HWND target, UINT message, int screenX, int screenY)
-{
-    if (HWND capture = GetCapture(); Live(capture)) target = capture;
-    if (!Live(target)) return;
-    POINT p{screenX, screenY};
-    ScreenToClient(target, &p);
-    PostMessageA(target, message, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
-}
-
-// Keys, buttons and the mouse only change state and post messages, so
-// they are safe to handle inside a key poll.
-bool IsInput(const platform::InputEvent& e)
-{
-    using Type = platform::InputEvent::Type;
-    switch (e.type) {
-    case Type::KeyDown:
-    case Type::KeyUp:
-    case Type::MouseMove:
-    case Type::MouseButtonDown:
-    case Type::MouseButtonUp:
-    case Type::MouseWheel: return true;
-    default: return false;
-    }
-}
-
-void HandleEvent(const platform::InputEvent& e)
-{
-    using Type = platform::InputEvent::Type;
-    HWND hwnd = WindowOfNative(e.native);
-    switch (e.type) {
-    case Type::KeyDown:
-    case Type::KeyUp: {
-        bool down = e.type == Type::KeyDown;
-        bool wasDown = platform::input::IsDownNow(e.vk);
-        platform::input::KeyChanged(e.vk, down);
-        HWND target = Live(G().focus) ? G().focus : hwnd;
-        if (!Live(target)) break;
-        bool alt = platform::input::IsDownNow(VK_MENU) || e.vk == VK_F10;
-        // Messages carry the generic key, as on Windows.
-        int vk = e.vk;
-        if (vk == VK_LSHIFT || vk == VK_RSHIFT) vk = VK_SHIFT;
-        if (vk == VK_LCONTROL || vk == VK_RCONTROL) vk = VK_CONTROL;
-        if (vk == VK_LMENU || vk == VK_RMENU) vk = VK_MENU;
-        UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        LPARAM lp = 1;
-        if (wasDown) lp |= LPARAM(1) << 30;
-        if (!down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-        PostMessageA(target, message, WPARAM(vk), lp);
-        break;
-    }
-    case Type::MouseMove: {
-        platform::dinput::MouseMotion(e.dx, e.dy);
-        if (!Live(hwnd)) break;
-        int ox, oy;
-        ClientOrigin(hwnd, ox, oy);
-        platform::input::MouseMovedTo(ox + e.x, oy + e.y);
-        POINT cursor;
-        cursor.x = ox + e.x;
-        cursor.y = oy + e.y;
-        PostMouse(hwnd, WM_MOUSEMOVE, cursor.x, cursor.y);
-        break;
-    }
-    case Type::MouseButtonDown:
-    case Type::MouseButtonUp: {
-        bool down = e.type == Type::MouseButtonDown;
-        platform::input::ButtonChanged(e.button, down);
-        platform::dinput::MouseButton(e.button, down);
-        if (!Live(hwnd)) break;
-        static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-        static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-        int b = std::clamp(e.button, 0, 2);
-        POINT cursor;
-        GetCursorPos(&cursor);
-        PostMouse(hwnd, down ? kDown[b] : kUp[b], cursor.x, cursor.y);
-        break;
-    }
-    case Type::MouseWheel:
-        platform::dinput::MouseWheel(e.y);
-        if (Live(hwnd)) PostMessageA(hwnd, WM_MOUSEWHEEL, (WPARAM(WORD(e.y * 120)) << 16) | MouseKeyFlags(), 0);
-        break;
-    case Type::FocusGained:
-        if (Live(hwnd)) Activate(hwnd);
-        break;
-    case Type::FocusLost: Deactivate(); break;
-    case Type::CloseRequested:
-        if (Live(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
-    case Type::Resized:
-        if (Live(hwnd)) {
-            int l, t, r, b;
-            NonClient(hwnd->style, hwnd->menu != nullptr, l, t, r, b);
-            hwnd->clientWidth = e.x;
-            hwnd->clientHeight = e.y;
-            hwnd->rect.right = hwnd->rect.left + e.x + l + r;
-            hwnd->rect.bottom = hwnd->rect.top + e.y + t + b;
-            hwnd->invalid = true;
-            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(e.x), WORD(e.y)));
-        }
-        break;
-    case Type::Moved:
-        if (Live(hwnd)) {
-            int w = hwnd->rect.right - hwnd->rect.left, h = hwnd->rect.bottom - hwnd->rect.top;
-            hwnd->rect = RECT{e.x, e.y, e.x + w, e.y + h};
-            int ox, oy;
-            ClientOrigin(hwnd, ox, oy);
-            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(ox), WORD(oy)));
-        }
-        break;
-    case Type::Minimized:
-        if (Live(hwnd) && !hwnd->iconic) {
-            hwnd->iconic = true;
-            WriteRegistryEntry(hwnd);
-            SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-        }
-        break;
-    case Type::Restored:
-        if (Live(hwnd) && hwnd->iconic) {
-            hwnd->iconic = false;
-            hwnd->invalid = true;
-            WriteRegistryEntry(hwnd);
-            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(hwnd->clientWidth), WORD(hwnd->clientHeight)));
-        }
-        break;
     }
 }
 
@@ -520,9 +287,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     G().order.push_back(hwnd);
 
     if (topLevel) {
-        w->registryFile =
-            RegistryFolder() + "/" + std::to_string(::getpid()) + "-" + std::to_string(++G().serial) + ".win";
-        WriteRegistryEntry(w);
+        w->tableEntry = platform::windowtable::NewEntryPath();
+        WriteTableEntry(w);
     }
 
     CREATESTRUCTA cs;
@@ -572,10 +338,7 @@ BOOL DestroyWindow(HWND hwnd)
     posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
                  posted.end());
     if (hwnd->native) platform::GetBackend().DestroyNativeWindow(hwnd->native);
-    if (!hwnd->registryFile.empty()) {
-        ::unlink(hwnd->registryFile.c_str());
-        ::unlink((hwnd->registryFile + ".raise").c_str());
-    }
+    if (!hwnd->tableEntry.empty()) platform::windowtable::RemoveEntry(hwnd->tableEntry);
     G().windows.erase(hwnd);
     G().order.erase(std::remove(G().order.begin(), G().order.end(), hwnd), G().order.end());
     delete hwnd;
@@ -789,7 +552,7 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
     if (!Live(hwnd)) return FALSE;
     hwnd->title = text ? text : "";
     if (hwnd->native) platform::GetBackend().SetNativeTitle(hwnd->native, hwnd->title);
-    WriteRegistryEntry(hwnd);
+    WriteTableEntry(hwnd);
     return TRUE;
 }
 
@@ -891,7 +654,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
         // Ask the owning process to restore and raise its window.
-        if (showCommand != SW_HIDE) std::ofstream(remote->remoteFile + ".raise") << showCommand << '\n';
+        if (showCommand != SW_HIDE) platform::windowtable::RequestRaise(remote->remoteFile, showCommand);
         return TRUE;
     }
     if (!Live(hwnd)) return FALSE;
@@ -909,7 +672,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     hwnd->iconic = minimize;
     hwnd->invalid = true;
     if (hwnd->native) platform::GetBackend().ShowNativeWindow(hwnd->native, showCommand);
-    if (wasIconic != hwnd->iconic) WriteRegistryEntry(hwnd);
+    if (wasIconic != hwnd->iconic) WriteTableEntry(hwnd);
     if (!wasVisible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!Live(hwnd)) return wasVisible;
     if (wasIconic && !minimize)
@@ -930,12 +693,7 @@ BOOL IsIconic(HWND hwnd)
 {
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
-        std::ifstream in(remote->remoteFile);
-        std::string cls, title, iconic;
-        std::getline(in, cls);
-        std::getline(in, title);
-        std::getline(in, iconic);
-        return iconic == "1" ? TRUE : FALSE;
+        return platform::windowtable::EntryIconic(remote->remoteFile) ? TRUE : FALSE;
     }
     return Live(hwnd) && hwnd->iconic ? TRUE : FALSE;
 }
@@ -968,7 +726,7 @@ BOOL SetForegroundWindow(HWND hwnd)
 {
     for (auto& [key, remote] : G().remotes) {
         if (remote.get() != hwnd) continue;
-        std::ofstream(remote->remoteFile + ".raise") << SW_SHOW << '\n';
+        platform::windowtable::RequestRaise(remote->remoteFile, SW_SHOW);
         return TRUE;
     }
     if (!Live(hwnd)) return FALSE;
@@ -1009,41 +767,19 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName)
     for (HWND w : G().order)
         if (Live(w) && !(w->style & WS_CHILD) && matches(w->className, w->title)) return w;
 
-    // Other processes' windows, from their entries in the shared folder.
-    std::string folder = RegistryFolder();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return nullptr;
-    HWND found = nullptr;
-    const int self = ::getpid();
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".win") != 0) continue;
-        int pid = std::atoi(name.c_str());
-        if (pid <= 0 || pid == self) continue;
-        std::string path = folder + "/" + name;
-        if (::kill(pid, 0) != 0) {
-            ::unlink(path.c_str());  // left behind by a program that died
-            continue;
-        }
-        std::ifstream in(path);
-        std::string cls, title;
-        std::getline(in, cls);
-        std::getline(in, title);
-        if (!matches(cls, title)) continue;
-        auto& remote = G().remotes[path];
-        if (!remote) {
-            remote = std::make_unique<Window>();
-            remote->remote = true;
-            remote->remotePid = pid;
-            remote->remoteFile = path;
-            remote->className = cls;
-            remote->title = title;
-        }
-        found = remote.get();
-        break;
+    // Other processes' windows, from their entries in the window table.
+    platform::windowtable::OtherWindow other;
+    if (!platform::windowtable::FindOther(matches, &other)) return nullptr;
+    auto& remote = G().remotes[other.path];
+    if (!remote) {
+        remote = std::make_unique<Window>();
+        remote->remote = true;
+        remote->remotePid = other.pid;
+        remote->remoteFile = other.path;
+        remote->className = other.className;
+        remote->title = other.title;
     }
-    ::closedir(dir);
-    return found;
+    return remote.get();
 }
 
 BOOL SetMenu(HWND hwnd, HMENU menu)
@@ -1077,38 +813,6 @@ HGDIOBJ GetStockObject(int object)
 }  // namespace win32
 
 namespace platform {
-
-void PollInput()
-{
-    if (G().polling) return;
-    G().polling = true;
-    std::vector<InputEvent> events;
-    GetBackend().PumpEvents(events);
-    for (const InputEvent& e : events) {
-        if (IsInput(e))
-            HandleEvent(e);
-        else
-            G().deferred.push_back(e);
-    }
-    G().polling = false;
-}
-
-void PumpWindowEvents()
-{
-    if (G().pumping) return;  // a window procedure that peeks again sees only what is queued
-    G().pumping = true;
-    PollInput();
-    std::deque<InputEvent> windowEvents;
-    windowEvents.swap(G().deferred);
-    for (const InputEvent& e : windowEvents)
-        HandleEvent(e);
-    CheckRaiseRequests();
-    cdaudio::Update();
-    CheckCloseTime();
-    G().pumping = false;
-}
-
-void CloseWindowAt(win32::DWORD atMs) { G().closeAt = atMs; }
 
 void* NativeWindowOf(win32::HWND hwnd) { return Live(hwnd) ? hwnd->native : nullptr; }
 

@@ -12,6 +12,9 @@
 // WM_PAINT only when the queue is otherwise empty.
 #pragma once
 
+// The event pump (PumpWindowEvents, PollInput, CloseWindowAt) comes with
+// the window functions, which rely on it.
+#include "platform/EventPump.h"
 #include "platform/Win32Types.h"
 
 namespace win32 {
@@ -105,16 +108,6 @@ HGDIOBJ GetStockObject(int object);
 
 namespace platform {
 
-// Turns pending back-end input into key state and messages, and delivers
-// window events (activation, size, close); the queue functions and waits
-// call it.
-void PumpWindowEvents();
-// Takes pending back-end input into the key and mouse state (posting the
-// matching messages) without sending anything to a window procedure; key
-// and cursor polling call it, so a polling loop sees input change but no
-// window procedure runs inside a key poll.
-void PollInput();
-
 // The back-end's handle of a window (for presenting frames), or null.
 void* NativeWindowOf(win32::HWND hwnd);
 
@@ -125,12 +118,6 @@ void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* 
 // back in its own rectangle; false for a window that is not live.
 bool SetFullScreen(win32::HWND hwnd, bool fullScreen);
 bool IsFullScreen(win32::HWND hwnd);
-
-// Closes the program's window at a given time as a user would: once
-// timeGetTime() reaches `atMs`, the focused top-level window (else the
-// first visible one) gets the back-end's close request. For runs with a
-// time limit; 0 cancels.
-void CloseWindowAt(win32::DWORD atMs);
 
 // The program's own instance handle.
 win32::HINSTANCE ProgramInstance();

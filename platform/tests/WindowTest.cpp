@@ -13,60 +13,13 @@
 #include "platform/Input.h"
 #include "platform/LastError.h"
 #include "platform/Window.h"
+#include "platform/tests/WindowTestSupport.h"
 
 using namespace win32;
 
 namespace {
 
-// Every message a test window receives, in order.
-std::vector<UINT> g_seen;
-LRESULT g_createResult = 0;
-
-LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    g_seen.push_back(message);
-    if (message == WM_CREATE) return g_createResult;
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::headless::Reset();
-        platform::input::Reset();
-        PumpAll();
-        g_seen.clear();
-        g_createResult = 0;
-        WNDCLASSA wc;
-        wc.lpfnWndProc = RecordingProc;
-        wc.cbWndExtra = 4;
-        wc.lpszClassName = "QelTestWindow";
-        UnregisterClassA("QelTestWindow", nullptr);
-        ASSERT_NE(RegisterClassA(&wc), 0);
-    }
-    void TearDown() override
-    {
-        for (HWND w : created_)
-            if (IsWindow(w)) DestroyWindow(w);
-        PumpAll();
-        UnregisterClassA("QelTestWindow", nullptr);
-    }
-    HWND Make(DWORD style = WS_POPUP | WS_CAPTION)
-    {
-        HWND w =
-            CreateWindowExA(0, "qeltestwindow", "Test", style, 10, 20, 200, 150, nullptr, nullptr, nullptr, nullptr);
-        if (w) created_.push_back(w);
-        return w;
-    }
-    static void PumpAll()
-    {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
-    }
-    std::vector<HWND> created_;
-};
+class WindowTest : public RecordingWindowTest {};
 
 TEST_F(WindowTest, CreationSendsCreateAndSizeInsideTheCall)
 {
@@ -221,39 +174,6 @@ TEST_F(WindowTest, CloseRequestTravelsThroughTheDefaultProcedure)
     std::vector<UINT> tail(g_seen.begin(), g_seen.begin() + 2);
     EXPECT_EQ(tail, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE}));
     EXPECT_EQ(g_seen.back(), WM_NCDESTROY);
-}
-
-TEST_F(WindowTest, ATimedCloseClosesTheWindowOnceItsTimeComes)
-{
-    platform::headless::SetClockStep(0);
-    HWND w = Make();
-    ShowWindow(w, SW_SHOW);
-    platform::CloseWindowAt(timeGetTime() + 100);
-    PumpAll();
-    EXPECT_TRUE(IsWindow(w));
-    platform::headless::AdvanceClock(100);
-    PumpAll();
-    EXPECT_FALSE(IsWindow(w));
-    platform::headless::SetClockStep(1000);
-}
-
-TEST_F(WindowTest, KeyPollingRunsNoWindowProcedure)
-{
-    HWND w = Make();
-    ShowWindow(w, SW_SHOW);
-    PumpAll();
-    g_seen.clear();
-    platform::headless::QueueFocus(false);
-    platform::headless::QueueKey('Q', true);
-    EXPECT_NE(GetAsyncKeyState('Q') & 0x8000, 0);  // input is seen at once...
-    EXPECT_TRUE(g_seen.empty());                   // ...but the deactivation waits
-    EXPECT_EQ(GetActiveWindow(), w);
-    PumpAll();
-    EXPECT_EQ(GetActiveWindow(), nullptr);
-    ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_seen.front(), WM_ACTIVATE);
-    platform::headless::QueueKey('Q', false);
-    PumpAll();
 }
 
 TEST_F(WindowTest, WindowWordsArePointerSizedAndBoundedByTheClassBytes)

@@ -1,0 +1,63 @@
+// The fixture of the window and event pump tests: a window class whose
+// procedure records every message, windows of it made for one test and
+// destroyed after it, and a pump that dispatches all that is queued.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/HeadlessBackend.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+// Every message a test window receives, in order.
+inline std::vector<win32::UINT> g_seen;
+// What the test window's procedure answers WM_CREATE with.
+inline win32::LRESULT g_createResult = 0;
+
+inline win32::LRESULT RecordingProc(win32::HWND hwnd, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam)
+{
+    g_seen.push_back(message);
+    if (message == win32::WM_CREATE) return g_createResult;
+    return win32::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class RecordingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::headless::Reset();
+        platform::input::Reset();
+        PumpAll();
+        g_seen.clear();
+        g_createResult = 0;
+        win32::WNDCLASSA wc;
+        wc.lpfnWndProc = RecordingProc;
+        wc.cbWndExtra = 4;
+        wc.lpszClassName = "QelTestWindow";
+        win32::UnregisterClassA("QelTestWindow", nullptr);
+        ASSERT_NE(win32::RegisterClassA(&wc), 0);
+    }
+    void TearDown() override
+    {
+        for (win32::HWND w : created_)
+            if (win32::IsWindow(w)) win32::DestroyWindow(w);
+        PumpAll();
+        win32::UnregisterClassA("QelTestWindow", nullptr);
+    }
+    win32::HWND Make(win32::DWORD style = win32::WS_POPUP | win32::WS_CAPTION)
+    {
+        win32::HWND w = win32::CreateWindowExA(0, "qeltestwindow", "Test", style, 10, 20, 200, 150, nullptr, nullptr,
+                                               nullptr, nullptr);
+        if (w) created_.push_back(w);
+        return w;
+    }
+    static void PumpAll()
+    {
+        win32::MSG m;
+        while (win32::PeekMessageA(&m, nullptr, 0, 0, win32::PM_REMOVE))
+            win32::DispatchMessageA(&m);
+    }
+    std::vector<win32::HWND> created_;
+};
