@@ -370,9 +370,7 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
     return nullptr;
 }
 
-// Reads every section the shell reads from each level's map file through
-// the level-map reader, with the start-up map's level table pointing into
-// data/, and compares the records with what was meant.
+// What one level's map file should read back as.
 struct LevelMapMeant {
     const char* scene;
     float cameraX, cameraY, cameraZ;
