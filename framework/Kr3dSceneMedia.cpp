@@ -334,19 +334,15 @@ void kr3dFreeSceneMediaArrays(Kr3dSceneGraphMediaRef* ref)
     ref->actorCount = 0;
 }
 
-vx_actor** kr3dReadSceneMedia(Kr3dSceneGraphMediaRef* ref, const char* mediaList)
+std::vector<Kr3dMediaPair> kr3dReadMediaList(const char* mediaList, bool keepEmptyFields)
 {
-    if (!ref) return nullptr;
-    struct Pair {
-        std::string kind, file;
-    };
-    std::vector<Pair> pairs;
+    std::vector<Kr3dMediaPair> pairs;
     if (mediaList) {
         std::vector<std::string> tokens;
         std::string current;
         for (const char* p = mediaList;; ++p) {
             if (*p == ',' || *p == 0) {
-                if (!current.empty()) tokens.push_back(current);
+                if (keepEmptyFields || !current.empty()) tokens.push_back(current);
                 current.clear();
                 if (*p == 0) break;
             } else {
@@ -358,32 +354,37 @@ vx_actor** kr3dReadSceneMedia(Kr3dSceneGraphMediaRef* ref, const char* mediaList
         for (std::size_t i = 0; i + 1 < tokens.size() && pairs.size() < kr3dMediaListPairs; i += 2)
             pairs.push_back({tokens[i], tokens[i + 1]});
     }
-    if (pairs.empty()) {
-        VxWarning("No media files found for scene.\n");
-        return nullptr;
-    }
-    for (const Pair& p : pairs)
+    if (pairs.empty()) VxWarning("No media files found for scene.\n");
+    return pairs;
+}
+
+vx_actor** kr3dReadSceneMedia(Kr3dSceneGraphMediaRef* ref, const char* mediaList)
+{
+    if (!ref) return nullptr;
+    const std::vector<Kr3dMediaPair> pairs = kr3dReadMediaList(mediaList, false);
+    if (pairs.empty()) return nullptr;
+    for (const Kr3dMediaPair& p : pairs)
         if (p.kind == "textures") {
             vx_pixelmap** loaded = kr3dLoadTextureRegistry(p.file.c_str());
             if (!loaded) krTrace("3dscenem: problem opening texture!: %s\n", p.file.c_str());
             krFree(ref->textures);
             ref->textures = loaded;
         }
-    for (const Pair& p : pairs)
+    for (const Kr3dMediaPair& p : pairs)
         if (p.kind == "materials") {
             vx_material** loaded = kr3dLoadMaterialRegistry(p.file.c_str());
             if (!loaded) krTrace("3dscenem: problem opening material: %s\n", p.file.c_str());
             krFree(ref->materials);
             ref->materials = loaded;
         }
-    for (const Pair& p : pairs)
+    for (const Kr3dMediaPair& p : pairs)
         if (p.kind == "geometry") {
             vx_model** loaded = kr3dLoadModelRegistry(p.file.c_str());
             if (!loaded) krTrace("3dscenem: problem opening geometry: %s\n", p.file.c_str());
             krFree(ref->models);
             ref->models = loaded;
         }
-    for (const Pair& p : pairs)
+    for (const Kr3dMediaPair& p : pairs)
         if (p.kind == "sceneGraph") {
             vx_actor** loaded = kr3dLoadActorRegistry(p.file.c_str());
             if (ref->actors) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "framework/KrRotation.h"
 #include "framework/KrTransform.h"
@@ -28,6 +30,17 @@ constexpr int kr3dRegistryLimit = 3048;
 constexpr int kr3dMediaListPairs = 255;
 // The entry of an item that was already registered (and was freed).
 inline constexpr std::uintptr_t kr3dRegisteredMarker = 1;
+
+// One "kind,file" pair of a media list.
+struct Kr3dMediaPair {
+    std::string kind, file;
+};
+// Splits a media list at commas into kind and file pairs, at most
+// kr3dMediaListPairs of them; a kind with no file after it ends the list.
+// The game's loader keeps an empty text between two commas as a field
+// (`keepEmptyFields`); the scene reader skips it. A null list or one with
+// no pair warns "No media files found for scene." and gives no pairs.
+std::vector<Kr3dMediaPair> kr3dReadMediaList(const char* mediaList, bool keepEmptyFields);
 
 // Reads the media list into the reference's arrays; the actor array, or
 // null. Pairs past the 255th are ignored.

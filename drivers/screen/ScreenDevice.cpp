@@ -101,53 +101,48 @@ vx_uint32 g_windowClassUsers = 0;
 
 // ---- property templates -------------------------------------------------
 
-constexpr vx_uint16 kQuery = VX_TV_QUERY;
-constexpr vx_uint16 kListed = VX_TV_QUERY | VX_TV_ALL;
-constexpr vx_uint16 kConstant = VX_TV_QUERY | VX_TV_CONSTANT;
-constexpr vx_uint16 kListedConstant = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
-
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 vx_tv_template_entry g_deviceEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_VERSION_U32, nullptr, kVersion, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_CREATOR_CSTR, nullptr, Word(kCreator), kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_TITLE_CSTR, nullptr, Word(kTitle), kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PRODUCT_CSTR, nullptr, Word(kTitle), kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_OUTPUT_FACILITY_O, nullptr, offsetof(Device, facility_object), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_VERSION_U32, nullptr, kVersion, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_CREATOR_CSTR, nullptr, Word(kCreator), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_TITLE_CSTR, nullptr, Word(kTitle), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PRODUCT_CSTR, nullptr, Word(kTitle), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_OUTPUT_FACILITY_O, nullptr, offsetof(Device, facility_object), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
 };
 
 // The facility describes its usual mode and its limits.
 vx_tv_template_entry g_facilityEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_TITLE_CSTR, nullptr, Word(kTitle), kConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_I32, nullptr, 640, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_MIN_I32, nullptr, 1, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_MAX_I32, nullptr, kMaxSize, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_I32, nullptr, 480, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_MIN_I32, nullptr, 1, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_MAX_I32, nullptr, kMaxSize, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, VX_PMT_RGB_565, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PIXEL_BITS_I32, nullptr, 16, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_INDEXED_B, nullptr, 0, kListedConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, 0, kListedConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_TITLE_CSTR, nullptr, Word(kTitle), VX_TV_QUERY_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_I32, nullptr, 640, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MIN_I32, nullptr, 1, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MAX_I32, nullptr, kMaxSize, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, 480, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MIN_I32, nullptr, 1, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MAX_I32, nullptr, kMaxSize, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, VX_PMT_RGB_565, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_BITS_I32, nullptr, 16, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_INDEXED_B, nullptr, 0, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, 0, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
 };
 
-#define SCREEN_ENTRIES                                                                                      \
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), kListed, VX_TV_CONV_COPY, 0, 0}, \
-        {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), kListed, VX_TV_CONV_U16, 0, 0},         \
-        {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), kListed, VX_TV_CONV_U16, 0, 0},       \
-        {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), kListed, VX_TV_CONV_U8, 0, 0},       \
-        {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), kQuery, VX_TV_CONV_COPY, 0, 0},          \
-        {VX_TOKEN_INDEXED_B, nullptr, offsetof(Screen, indexed), kQuery, VX_TV_CONV_COPY, 0, 0},            \
-    {                                                                                                       \
-        VX_TOKEN_WINDOW_HANDLE_H, nullptr, offsetof(Screen, window), kQuery, VX_TV_CONV_COPY, 0, 0          \
+#define SCREEN_ENTRIES                                                                                                 \
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(vx_pixelmap, identifier), VX_TV_QUERY_LISTED, VX_TV_CONV_COPY, 0, 0}, \
+        {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), VX_TV_QUERY_LISTED, VX_TV_CONV_U16, 0, 0},         \
+        {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), VX_TV_QUERY_LISTED, VX_TV_CONV_U16, 0, 0},       \
+        {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), VX_TV_QUERY_LISTED, VX_TV_CONV_U8, 0, 0},       \
+        {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},                \
+        {VX_TOKEN_INDEXED_B, nullptr, offsetof(Screen, indexed), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},                  \
+    {                                                                                                                  \
+        VX_TOKEN_WINDOW_HANDLE_H, nullptr, offsetof(Screen, window), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0                \
     }
 vx_tv_template_entry g_screenEntries[] = {SCREEN_ENTRIES};
 // An 8-bit screen also answers its palette object.
 vx_tv_template_entry g_indexedScreenEntries[] = {
     SCREEN_ENTRIES,
-    {VX_TOKEN_CLUT_O, nullptr, offsetof(Screen, clut_object), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_CLUT_O, nullptr, offsetof(Screen, clut_object), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
 };
 #undef SCREEN_ENTRIES
 

@@ -71,47 +71,43 @@ constexpr vx_uint32 kVersion = 0x00010000;
 
 // ---- property templates -------------------------------------------------
 
-constexpr vx_uint16 kQuery = VX_TV_QUERY;
-constexpr vx_uint16 kListed = VX_TV_QUERY | VX_TV_ALL;
-constexpr vx_uint16 kConstant = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
-
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 vx_tv_template_entry g_deviceEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), kConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_VERSION_U32, nullptr, kVersion, kConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_CREATOR_CSTR, nullptr, Word(kCreator), kConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_TITLE_CSTR, nullptr, offsetof(Device, title), kListed, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PRODUCT_CSTR, nullptr, Word(kProduct), kConstant, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PRODUCT_VERSION_CSTR, nullptr, Word(kProductVersion), kConstant, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, Word(kName), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_VERSION_U32, nullptr, kVersion, VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_CREATOR_CSTR, nullptr, Word(kCreator), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_TITLE_CSTR, nullptr, offsetof(Device, title), VX_TV_QUERY_LISTED, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PRODUCT_CSTR, nullptr, Word(kProduct), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PRODUCT_VERSION_CSTR, nullptr, Word(kProductVersion), VX_TV_QUERY_LISTED_CONSTANT, VX_TV_CONV_COPY, 0, 0},
 };
 
 // Output facilities answer their mode; the size limits are the size.
 vx_tv_template_entry g_outputEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_MIN_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WIDTH_MAX_I32, nullptr, offsetof(Facility, width), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_MIN_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_HEIGHT_MAX_I32, nullptr, offsetof(Facility, height), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Facility, bits), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(Facility, pixel_type), kQuery, VX_TV_CONV_U8, 0, 0},
-    {VX_TOKEN_INDEXED_B, nullptr, offsetof(Facility, indexed), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, offsetof(Facility, fullscreen), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(Facility, width), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MIN_I32, nullptr, offsetof(Facility, width), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_MAX_I32, nullptr, offsetof(Facility, width), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(Facility, height), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MIN_I32, nullptr, offsetof(Facility, height), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_HEIGHT_MAX_I32, nullptr, offsetof(Facility, height), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Facility, bits), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(Facility, pixel_type), VX_TV_QUERY, VX_TV_CONV_U8, 0, 0},
+    {VX_TOKEN_INDEXED_B, nullptr, offsetof(Facility, indexed), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WINDOW_FULLSCREEN_B, nullptr, offsetof(Facility, fullscreen), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
 };
 
 vx_tv_template_entry g_rendererEntries[] = {
-    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B, nullptr, offsetof(Facility, alternative), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_IDENTIFIER_CSTR, nullptr, offsetof(Facility, identifier), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_ALTERNATIVE_TO_DEFAULT_B, nullptr, offsetof(Facility, alternative), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
 };
 
 vx_tv_template_entry g_screenEntries[] = {
-    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), kQuery, VX_TV_CONV_U16, 0, 0},
-    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), kQuery, VX_TV_CONV_U16, 0, 0},
-    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), kQuery, VX_TV_CONV_U8, 0, 0},
-    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), kQuery, VX_TV_CONV_COPY, 0, 0},
-    {VX_TOKEN_OUTPUT_FACILITY_O, nullptr, offsetof(Screen, facility_object), kQuery, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_WIDTH_I32, nullptr, offsetof(vx_pixelmap, width), VX_TV_QUERY, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_HEIGHT_I32, nullptr, offsetof(vx_pixelmap, height), VX_TV_QUERY, VX_TV_CONV_U16, 0, 0},
+    {VX_TOKEN_PIXEL_TYPE_U8, nullptr, offsetof(vx_pixelmap, type), VX_TV_QUERY, VX_TV_CONV_U8, 0, 0},
+    {VX_TOKEN_PIXEL_BITS_I32, nullptr, offsetof(Screen, bits), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
+    {VX_TOKEN_OUTPUT_FACILITY_O, nullptr, offsetof(Screen, facility_object), VX_TV_QUERY, VX_TV_CONV_COPY, 0, 0},
 };
 
 template <std::size_t N>

@@ -38,6 +38,11 @@ constexpr vx_uint16 VX_TV_QUERY = 1;
 constexpr vx_uint16 VX_TV_SET = 2;
 constexpr vx_uint16 VX_TV_ALL = 4;       // listed by query-all
 constexpr vx_uint16 VX_TV_CONSTANT = 8;  // the offset word is the value
+// The sets of them that drivers' property templates use: answered alone,
+// answered and listed by query-all, and either with the value in the entry.
+constexpr vx_uint16 VX_TV_QUERY_LISTED = VX_TV_QUERY | VX_TV_ALL;
+constexpr vx_uint16 VX_TV_QUERY_CONSTANT = VX_TV_QUERY | VX_TV_CONSTANT;
+constexpr vx_uint16 VX_TV_QUERY_LISTED_CONSTANT = VX_TV_QUERY | VX_TV_ALL | VX_TV_CONSTANT;
 
 // Conversion codes.
 enum : vx_int16 {

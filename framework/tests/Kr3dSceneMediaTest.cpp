@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxActorDatafile.h"
@@ -93,6 +95,40 @@ TEST_F(SceneMedia, AListStopsAtTwoHundredAndFiftyFivePairs)
     Kr3dSceneGraphMediaRef empty;
     EXPECT_EQ(kr3dReadSceneMedia(&empty, "textures"), nullptr);
     EXPECT_NE(diag.warnings.back().find("No media files found for scene."), std::string::npos);
+}
+
+TEST_F(SceneMedia, AMediaListSplitsIntoKindAndFilePairs)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* list;
+        bool keepEmptyFields;
+        Pairs pairs;
+    } cases[] = {
+        {"textures,a.pix,materials,b.mat", false, {{"textures", "a.pix"}, {"materials", "b.mat"}}},
+        {"textures,a.pix,materials", false, {{"textures", "a.pix"}}},
+        {"textures,a.pix,", true, {{"textures", "a.pix"}}},
+        // An empty field is passed over by the scene reader, kept by the
+        // game's loader.
+        {"textures,,a.pix,geometry", false, {{"textures", "a.pix"}}},
+        {"textures,,a.pix,geometry", true, {{"textures", ""}, {"a.pix", "geometry"}}},
+        {",,", true, {{"", ""}}},
+        {",,", false, {}},
+        {"", true, {}},
+        {nullptr, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list ? c.list : "(null)");
+        diag.warnings.clear();
+        Pairs got;
+        for (const Kr3dMediaPair& p : kr3dReadMediaList(c.list, c.keepEmptyFields))
+            got.emplace_back(p.kind, p.file);
+        EXPECT_EQ(got, c.pairs);
+        const std::vector<std::string> warned =
+            c.pairs.empty() ? std::vector<std::string>{"Warning: No media files found for scene.\n"}
+                            : std::vector<std::string>{};
+        EXPECT_EQ(diag.warnings, warned);
+    }
 }
 
 TEST_F(SceneMedia, ALightsIdentifierGivesItsSpotCone)

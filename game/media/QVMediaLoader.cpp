@@ -21,6 +21,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/Kr3dSceneMedia.h"
 #include "framework/Kr3dWorldServices.h"
 #include "framework/KrTrace.h"
 #include "game/base/QVStatus.h"
@@ -291,22 +292,11 @@ bool QVMediaLoader::LoadMediaList(const char* list, vx_actor* root)
     if (list == nullptr) return false;
 
     // Kind and file alternate; a kind with no file after it ends the list.
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::vector<std::string> tokens;
-    const std::string text = list;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', at);
-        tokens.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    for (std::size_t i = 0; i + 1 < tokens.size() && pairs.size() < static_cast<std::size_t>(MaxPairs); i += 2)
-        pairs.emplace_back(tokens[i], tokens[i + 1]);
-
+    // An empty text between two commas counts as a field.
+    static_assert(MaxPairs == kr3dMediaListPairs);
+    const std::vector<Kr3dMediaPair> pairs = kr3dReadMediaList(list, true);
     if (pairs.empty()) {
         ShowStatus("No media files found for scene.");
-        VxWarning("No media files found for scene.\n");
         return false;
     }
 
