@@ -472,7 +472,11 @@ void purge(bool global)
 
 }  // namespace
 
-void kr3dPurgeLevelMedia() { purge(false); }
+void kr3dPurgeLevelMedia()
+{
+    krTraceCall("kr3dPurgeLevelMedia");
+    purge(false);
+}
 void kr3dFreeGlobalMedia() { purge(true); }
 
 void kr3dSetModelPrefix(const char* prefix) { g_modelPrefix = prefix; }

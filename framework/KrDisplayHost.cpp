@@ -1,6 +1,7 @@
 #include "framework/KrDisplayHost.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxMem.h"
@@ -17,12 +18,46 @@
 #include "framework/KrColorTable.h"
 #include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "platform/Clock.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
 namespace {
+
+// The words of the host state, by number. The engine device's record has
+// the same layout; of it the host uses the Device words.
+enum StateWord : int {
+    DeviceCall = 5,        // the device's current KrDeviceCall
+    Title = 6,             // window title text, default "My App"
+    Started = 7,           // 1 after a successful start
+    DeviceNumber = 8,      // its low byte indexes the device-name table
+    Screen = 9,            // the device's front buffer
+    BackBuffer = 10,       //
+    DepthBuffer = 11,      //
+    DepthWanted = 12,      //
+    Palette = 13,          // palette pixelmap
+    PaletteName = 14,      // engine-allocated copy of the file name
+    PaletteWanted = 15,    //
+    Window = 16,           // window handle
+    FullScreenWidth = 17,  //
+    FullScreenHeight = 18,
+    BitsAndSizedHeight = 19,  // byte 0 bits per pixel; bytes 2 and 3 sized height
+    SizedWidth = 20,          // bytes 0 and 1 sized width
+    FullScreen = 21,
+    Sized = 22,
+    MouseX = 23,
+    MouseY = 24,
+    Root = 25,  // the 3D forum's root actor
+    Count = 26,
+};
+static_assert(Count == KrHostStateWords);
+enum DeviceWord : int {
+    DevicePalette = 3,  // a palette handle, may be null
+    DeviceContext = 4,
+    DeviceWindow = 16,
+};
 
 constexpr char kUnsupported[] = "ONLY 8, 15, and 16 BIT SCREEN MODES ARE SUPPORTED";
 constexpr std::uint32_t kPrimitiveHeapSize = 100000;
@@ -62,7 +97,7 @@ KrHostWord Word(const void* p) { return reinterpret_cast<KrHostWord>(p); }
 
 const char* titleText()
 {
-    const char* t = P<const char>(KrHostState::Title);
+    const char* t = P<const char>(Title);
     return t ? t : "My App";
 }
 
@@ -76,24 +111,22 @@ void hostFailure(const char* message)
 
 vx_diaghandler g_handler = {"Windows VxEngine Error Handler", hostWarning, hostFailure};
 
-int bitsPerPixel() { return static_cast<int>(W(KrHostState::BitsAndSizedHeight) & 0xFF); }
-int sizedHeight() { return static_cast<int>((W(KrHostState::BitsAndSizedHeight) >> 16) & 0xFFFF); }
-int sizedWidth() { return static_cast<int>(W(KrHostState::SizedWidth) & 0xFFFF); }
+int bitsPerPixel() { return static_cast<int>(W(BitsAndSizedHeight) & 0xFF); }
+int sizedHeight() { return static_cast<int>((W(BitsAndSizedHeight) >> 16) & 0xFFFF); }
+int sizedWidth() { return static_cast<int>(W(SizedWidth) & 0xFFFF); }
 
 void setBitsPerPixel(int bits)
 {
-    W(KrHostState::BitsAndSizedHeight) =
-        (W(KrHostState::BitsAndSizedHeight) & ~KrHostWord(0xFF)) | (static_cast<KrHostWord>(bits) & 0xFF);
+    W(BitsAndSizedHeight) = (W(BitsAndSizedHeight) & ~KrHostWord(0xFF)) | (static_cast<KrHostWord>(bits) & 0xFF);
 }
 
 void setSizedSize(int width, int height)
 {
-    W(KrHostState::BitsAndSizedHeight) =
-        (W(KrHostState::BitsAndSizedHeight) & 0xFFFF) | ((static_cast<KrHostWord>(height) & 0xFFFF) << 16);
-    W(KrHostState::SizedWidth) = static_cast<KrHostWord>(width) & 0xFFFF;
+    W(BitsAndSizedHeight) = (W(BitsAndSizedHeight) & 0xFFFF) | ((static_cast<KrHostWord>(height) & 0xFFFF) << 16);
+    W(SizedWidth) = static_cast<KrHostWord>(width) & 0xFFFF;
 }
 
-KrDeviceCall* currentCall() { return P<KrDeviceCall>(KrHostState::DeviceCall); }
+KrDeviceCall* currentCall() { return P<KrDeviceCall>(DeviceCall); }
 
 KrHostWord* deviceRecord()
 {
@@ -141,20 +174,20 @@ int createWindow()
                                               r.bottom - r.top, nullptr, nullptr, pd->instance, owner);
     if (!hwnd) return kFailed;
     owner->window = hwnd;
-    W(KrHostState::Window) = Word(hwnd);
+    W(Window) = Word(hwnd);
     if (g_menu.build) g_menu.build(&g_state);
     win32::HDC dc = win32::GetDC(hwnd);
     owner->deviceContext = dc;
     if (KrHostWord* rec = deviceRecord()) {
-        rec[KrHostState::DeviceContext] = Word(dc);
-        rec[KrHostState::DeviceWindow] = Word(hwnd);
+        rec[DeviceContext] = Word(dc);
+        rec[DeviceWindow] = Word(hwnd);
     }
     return 0;
 }
 
 const char* deviceName()
 {
-    const int index = static_cast<int>(W(KrHostState::DeviceNumber) & 0xFF);
+    const int index = static_cast<int>(W(DeviceNumber) & 0xFF);
     const char* name = index < KrHostDeviceNames ? g_deviceNames[index] : "";
     // Until the device menu fills the table, the display record names it.
     if (!name[0] && g_haveRecord) return g_record.device;
@@ -229,7 +262,7 @@ int krHostSelectSize(KrDeviceCall* call)
 
 int krHostOpen(KrDeviceCall* call)
 {
-    W(KrHostState::DeviceCall) = Word(call);
+    W(DeviceCall) = Word(call);
     krHostInit();
     return 0;
 }
@@ -242,13 +275,13 @@ int krHostCloseWindow(KrDeviceCall* call)
     if (owner && owner->window) {
         win32::DestroyWindow(owner->window);
         owner->window = nullptr;
-        if (rec) rec[KrHostState::DeviceWindow] = 0;
-        W(KrHostState::Window) = 0;
+        if (rec) rec[DeviceWindow] = 0;
+        W(Window) = 0;
     }
     if (owner) owner->deviceContext = nullptr;
-    if (rec) rec[KrHostState::DeviceContext] = 0;
+    if (rec) rec[DeviceContext] = 0;
     // The call record dies with the surface's operation that made it.
-    if (currentCall() == call) W(KrHostState::DeviceCall) = 0;
+    if (currentCall() == call) W(DeviceCall) = 0;
     return 0;
 }
 
@@ -271,8 +304,8 @@ int krHostPresent(KrDeviceCall* call)
     }
     int x = 0, y = 0;
     if (!g_crosshairMode) {
-        x = static_cast<int>(static_cast<std::int32_t>(W(KrHostState::MouseX))) - back->origin_x;
-        y = static_cast<int>(static_cast<std::int32_t>(W(KrHostState::MouseY))) - back->origin_y;
+        x = static_cast<int>(static_cast<std::int32_t>(W(MouseX))) - back->origin_x;
+        y = static_cast<int>(static_cast<std::int32_t>(W(MouseY))) - back->origin_y;
     }
     CrosshairQueue::Draw(x, y, back);
     if (screen) VxPixelmapDoubleBuffer(screen, back);
@@ -300,19 +333,19 @@ int krHostGetPalette(KrDevicePaletteCall* call)
 
 int krHostReleasePalette(KrDevicePaletteCall* call)
 {
-    if (call && call->deviceData) static_cast<KrHostWord*>(call->deviceData)[KrHostState::DevicePalette] = 0;
+    if (call && call->deviceData) static_cast<KrHostWord*>(call->deviceData)[DevicePalette] = 0;
     return 1;
 }
 
 int krHostReset(void* deviceData)
 {
-    W(KrHostState::Started) = 0;
+    W(Started) = 0;
     setSizedSize(100, 100);
-    W(KrHostState::Sized) = 0;
-    W(KrHostState::FullScreenWidth) = 0;
-    W(KrHostState::FullScreenHeight) = 0;
-    W(KrHostState::FullScreen) = 1;
-    W(KrHostState::DeviceNumber) = 0;
+    W(Sized) = 0;
+    W(FullScreenWidth) = 0;
+    W(FullScreenHeight) = 0;
+    W(FullScreen) = 1;
+    W(DeviceNumber) = 0;
     if (deviceData) std::memset(deviceData, 0, 4 * sizeof(KrHostWord));
     return 0;
 }
@@ -359,43 +392,44 @@ int krHostStart()
 int krHostBeginApp(const char* title, vx_pixelmap** screen, vx_pixelmap** back, vx_pixelmap** depth,
                    vx_pixelmap** palette, const char* paletteName)
 {
-    W(KrHostState::PaletteWanted) = palette != nullptr;
-    W(KrHostState::DepthWanted) = depth != nullptr;
-    W(KrHostState::Title) = Word(title ? title : "My App");
+    W(PaletteWanted) = palette != nullptr;
+    W(DepthWanted) = depth != nullptr;
+    W(Title) = Word(title ? title : "My App");
     // The window is made once; again only when none is left.
-    win32::HWND hwnd = P<win32::Window>(KrHostState::Window);
+    win32::HWND hwnd = P<win32::Window>(Window);
     if (!hwnd || !win32::IsWindow(hwnd)) {
-        W(KrHostState::Window) = 0;
+        W(Window) = 0;
         if (const int e = createWindow()) return e;
     }
-    if (char* old = P<char>(KrHostState::PaletteName)) VxMemFree(old);
-    W(KrHostState::PaletteName) = Word(paletteName ? VxMemStrDup(paletteName) : nullptr);
+    if (char* old = P<char>(PaletteName)) VxMemFree(old);
+    W(PaletteName) = Word(paletteName ? VxMemStrDup(paletteName) : nullptr);
     if (const int e = krHostStartDevice(&g_state)) return e;
-    if (palette) *palette = P<vx_pixelmap>(KrHostState::Palette);
+    if (palette) *palette = P<vx_pixelmap>(Palette);
     if (screen) *screen = krHostScreen();
     if (back) *back = krHostBackBuffer();
     if (depth) *depth = krHostDepthBuffer();
-    W(KrHostState::Started) = 1;
+    W(Started) = 1;
     return 0;
 }
 
 int krHostStartDevice(KrHostState* state)
 {
+    krTraceCall("krHostStartDevice");
     KrHostWord* w = state ? state->word : g_state.word;
     if (g_haveRecord) {
         // The record's mode is taken when the host starts; a restart keeps
         // the flag as the window menu left it.
-        if (!w[KrHostState::Started]) w[KrHostState::FullScreen] = std::strcmp(g_record.screenMode, "FULLSCREEN") == 0;
+        if (!w[Started]) w[FullScreen] = std::strcmp(g_record.screenMode, "FULLSCREEN") == 0;
         setBitsPerPixel(g_record.bitDepth);
     }
     const char* name = deviceName();
-    auto* window = reinterpret_cast<win32::HWND>(w[KrHostState::Window]);
+    auto* window = reinterpret_cast<win32::HWND>(w[Window]);
     const int bits = bitsPerPixel();
     vx_pixelmap* screen = nullptr;
     vx_error e;
-    if (w[KrHostState::FullScreen]) {
-        const int fw = static_cast<int>(w[KrHostState::FullScreenWidth]);
-        const int fh = static_cast<int>(w[KrHostState::FullScreenHeight]);
+    if (w[FullScreen]) {
+        const int fw = static_cast<int>(w[FullScreenWidth]);
+        const int fh = static_cast<int>(w[FullScreenHeight]);
         e = VxDevBeginVar(&screen, name, VX_TOKEN_WINDOW_HANDLE_H, window, VX_TOKEN_WINDOW_FULLSCREEN_B, 1,
                           VX_TOKEN_WIDTH_I32, fw, VX_TOKEN_HEIGHT_I32, fh, VX_TOKEN_PIXEL_BITS_I32, bits, 0);
         if (e != VX_OK) {
@@ -410,9 +444,9 @@ int krHostStartDevice(KrHostState* state)
             return e;
         }
     }
-    w[KrHostState::Screen] = Word(screen);
-    if (w[KrHostState::PaletteWanted]) {
-        const char* file = reinterpret_cast<const char*>(w[KrHostState::PaletteName]);
+    w[Screen] = Word(screen);
+    if (w[PaletteWanted]) {
+        const char* file = reinterpret_cast<const char*>(w[PaletteName]);
         vx_pixelmap* pal = file ? VxPixelmapLoad(file) : nullptr;
         if (!pal) {
             VxFailure("Could not load palette %s", file ? file : "");
@@ -421,42 +455,42 @@ int krHostStartDevice(KrHostState* state)
         VxPixelmapPaletteSet(screen, pal);
         if (g_loadedPalette) VxPixelmapFree(g_loadedPalette);
         g_loadedPalette = pal;
-        w[KrHostState::Palette] = Word(pal);
+        w[Palette] = Word(pal);
     }
-    vx_pixelmap* back = w[KrHostState::Sized]
-                            ? VxPixelmapMatchSized(screen, VX_PMMATCH_OFFSCREEN, sizedWidth(), sizedHeight())
-                            : VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
+    vx_pixelmap* back = w[Sized] ? VxPixelmapMatchSized(screen, VX_PMMATCH_OFFSCREEN, sizedWidth(), sizedHeight())
+                                 : VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
     if (!back) {
         VxFailure("Could not allocate back buffer");
         return kFailed;
     }
-    w[KrHostState::BackBuffer] = Word(back);
-    w[KrHostState::DepthBuffer] = 0;
-    if (w[KrHostState::DepthWanted]) {
+    w[BackBuffer] = Word(back);
+    w[DepthBuffer] = 0;
+    if (w[DepthWanted]) {
         vx_pixelmap* depth = VxPixelmapMatch(back, VX_PMMATCH_DEPTH_16);
         if (!depth) {
             VxFailure("Could not allocate depth buffer");
             return kFailed;
         }
-        w[KrHostState::DepthBuffer] = Word(depth);
+        w[DepthBuffer] = Word(depth);
     }
     return 0;
 }
 
 int krHostFreeRenderBuffers()
 {
-    freePixelmapWord(KrHostState::DepthBuffer);
-    freePixelmapWord(KrHostState::BackBuffer);
+    freePixelmapWord(DepthBuffer);
+    freePixelmapWord(BackBuffer);
     return 0;
 }
 
 int krHostFreeBuffers()
 {
+    krTraceCall("krHostFreeBuffers");
     krHostFreeRenderBuffers();
     // The screen is the device's last-begun pixelmap: end it through the
     // device code so that it is not remembered after it is gone.
     if (VxDevLastBeginQuery() == krHostScreen()) VxDevLastBeginSet(nullptr);
-    freePixelmapWord(KrHostState::Screen);
+    freePixelmapWord(Screen);
     return 0;
 }
 
@@ -465,15 +499,15 @@ int krHostStop()
     krHostFreeBuffers();
     VxZsEnd();
     VxZbEnd();
-    if (P<vx_pixelmap>(KrHostState::Palette) == g_loadedPalette) W(KrHostState::Palette) = 0;
+    if (P<vx_pixelmap>(Palette) == g_loadedPalette) W(Palette) = 0;
     if (g_loadedPalette) VxPixelmapFree(g_loadedPalette);
     g_loadedPalette = nullptr;
-    if (char* name = P<char>(KrHostState::PaletteName)) VxMemFree(name);
-    W(KrHostState::PaletteName) = 0;
+    if (char* name = P<char>(PaletteName)) VxMemFree(name);
+    W(PaletteName) = 0;
     VxEnd();
-    W(KrHostState::Screen) = 0;
+    W(Screen) = 0;
     // The 3D forum's root was an actor of the engine just ended.
-    W(KrHostState::Root) = 0;
+    W(Root) = 0;
     return 0;
 }
 
@@ -491,8 +525,8 @@ int krHostRestart()
 int krHostToggleFullScreen(KrHostState* state)
 {
     KrHostWord* w = state ? state->word : g_state.word;
-    w[KrHostState::FullScreen] = !w[KrHostState::FullScreen];
-    if (state && state != &g_state) g_state.word[KrHostState::FullScreen] = w[KrHostState::FullScreen];
+    w[FullScreen] = !w[FullScreen];
+    if (state && state != &g_state) g_state.word[FullScreen] = w[FullScreen];
     krHostFreeBuffers();
     if (const int e = krHostStartDevice(&g_state)) {
         adoptNewBuffers();
@@ -508,25 +542,72 @@ int krHostToggleFullScreen(KrHostState* state)
 int krHostResizeBuffers(KrHostState* state, int width, int height)
 {
     const KrHostWord* w = state ? state->word : g_state.word;
-    if (auto* back = reinterpret_cast<vx_pixelmap*>(w[KrHostState::BackBuffer])) VxPixelmapResize(back, width, height);
-    if (auto* depth = reinterpret_cast<vx_pixelmap*>(w[KrHostState::DepthBuffer]))
-        VxPixelmapResize(depth, width, height);
+    if (auto* back = reinterpret_cast<vx_pixelmap*>(w[BackBuffer])) VxPixelmapResize(back, width, height);
+    if (auto* depth = reinterpret_cast<vx_pixelmap*>(w[DepthBuffer])) VxPixelmapResize(depth, width, height);
     return 0;
 }
 
-void krHostSetPalette(vx_pixelmap* palette) { W(KrHostState::Palette) = Word(palette); }
-void krHostSetRoot(vx_object* actor) { W(KrHostState::Root) = Word(actor); }
+void krHostSetPalette(vx_pixelmap* palette) { W(Palette) = Word(palette); }
+void krHostSetRoot(vx_object* actor) { W(Root) = Word(actor); }
 int krHostRefresh() { return 0; }
-vx_pixelmap* krHostBackBuffer() { return P<vx_pixelmap>(KrHostState::BackBuffer); }
-vx_pixelmap* krHostDepthBuffer() { return P<vx_pixelmap>(KrHostState::DepthBuffer); }
-vx_pixelmap* krHostScreen() { return P<vx_pixelmap>(KrHostState::Screen); }
-win32::HWND krHostWindow() { return reinterpret_cast<win32::HWND>(W(KrHostState::Window)); }
-vx_actor* krHostRoot() { return P<vx_actor>(KrHostState::Root); }
+vx_pixelmap* krHostBackBuffer() { return P<vx_pixelmap>(BackBuffer); }
+vx_pixelmap* krHostDepthBuffer() { return P<vx_pixelmap>(DepthBuffer); }
+vx_pixelmap* krHostScreen() { return P<vx_pixelmap>(Screen); }
+win32::HWND krHostWindow() { return reinterpret_cast<win32::HWND>(W(Window)); }
+vx_actor* krHostRoot() { return P<vx_actor>(Root); }
+
+vx_pixelmap* krHostPalette() { return P<vx_pixelmap>(Palette); }
 
 KrHostState* krHostGetState(KrHostState* out)
 {
     if (out) *out = g_state;
     return out;
+}
+
+int krHostWordNumber(const char* name)
+{
+    static const struct {
+        const char* name;
+        int number;
+    } kWords[] = {
+        {"DeviceCall", DeviceCall},
+        {"Title", Title},
+        {"Started", Started},
+        {"DeviceNumber", DeviceNumber},
+        {"Screen", Screen},
+        {"BackBuffer", BackBuffer},
+        {"DepthBuffer", DepthBuffer},
+        {"DepthWanted", DepthWanted},
+        {"Palette", Palette},
+        {"PaletteName", PaletteName},
+        {"PaletteWanted", PaletteWanted},
+        {"Window", Window},
+        {"FullScreenWidth", FullScreenWidth},
+        {"FullScreenHeight", FullScreenHeight},
+        {"BitsAndSizedHeight", BitsAndSizedHeight},
+        {"SizedWidth", SizedWidth},
+        {"FullScreen", FullScreen},
+        {"Sized", Sized},
+        {"MouseX", MouseX},
+        {"MouseY", MouseY},
+        {"Root", Root},
+        {"DevicePalette", DevicePalette},
+        {"DeviceContext", DeviceContext},
+        {"DeviceWindow", DeviceWindow},
+    };
+    for (const auto& word : kWords)
+        if (name != nullptr && std::strcmp(word.name, name) == 0) return word.number;
+    return -1;
+}
+
+KrHostWord* krHostNewDeviceRecord(win32::HWND window, win32::DeviceContext* context)
+{
+    auto* record = new (std::nothrow) KrHostWord[Count]();
+    if (record) {
+        record[DeviceWindow] = Word(window);
+        record[DeviceContext] = Word(context);
+    }
+    return record;
 }
 
 void krHostSetDeviceName(int index, const char* name)
@@ -540,33 +621,50 @@ const char* krHostDeviceName(int index) { return index >= 0 && index < KrHostDev
 
 void krHostSetFullScreen(int flag, int width, int height)
 {
-    W(KrHostState::FullScreen) = flag != 0;
-    W(KrHostState::FullScreenWidth) = static_cast<KrHostWord>(width);
-    W(KrHostState::FullScreenHeight) = static_cast<KrHostWord>(height);
+    W(FullScreen) = flag != 0;
+    W(FullScreenWidth) = static_cast<KrHostWord>(width);
+    W(FullScreenHeight) = static_cast<KrHostWord>(height);
 }
 
 void krHostSetSizedBackBuffer(int flag, int width, int height)
 {
-    W(KrHostState::Sized) = flag != 0;
+    W(Sized) = flag != 0;
     setSizedSize(width, height);
 }
 
-void krHostSetDeviceNumber(int number) { W(KrHostState::DeviceNumber) = static_cast<KrHostWord>(number); }
+void krHostSetDeviceNumber(int number) { W(DeviceNumber) = static_cast<KrHostWord>(number); }
 void krHostSetBitsPerPixel(int bits) { setBitsPerPixel(bits); }
+int krHostFullScreen() { return W(FullScreen) != 0 ? 1 : 0; }
+
+void krHostGetFullScreenSize(int& width, int& height)
+{
+    width = static_cast<int>(W(FullScreenWidth));
+    height = static_cast<int>(W(FullScreenHeight));
+}
+
+int krHostGetSizedBackBuffer(int& width, int& height)
+{
+    width = sizedWidth();
+    height = sizedHeight();
+    return W(Sized) != 0 ? 1 : 0;
+}
+
+int krHostDeviceIndex() { return static_cast<int>(W(DeviceNumber) & 0xFF); }
+int krHostBitsPerPixel() { return bitsPerPixel(); }
 void krHostSetMenuHooks(const KrHostMenuHooks* hooks) { g_menu = hooks ? *hooks : KrHostMenuHooks{}; }
 
 // ---- mouse and timing -------------------------------------------------------
 
 void krHostSetMousePos(int x, int y)
 {
-    W(KrHostState::MouseX) = static_cast<KrHostWord>(static_cast<std::uint32_t>(x));
-    W(KrHostState::MouseY) = static_cast<KrHostWord>(static_cast<std::uint32_t>(y));
+    W(MouseX) = static_cast<KrHostWord>(static_cast<std::uint32_t>(x));
+    W(MouseY) = static_cast<KrHostWord>(static_cast<std::uint32_t>(y));
 }
 
 void krHostGetMousePos(int& x, int& y)
 {
-    x = static_cast<std::int32_t>(W(KrHostState::MouseX));
-    y = static_cast<std::int32_t>(W(KrHostState::MouseY));
+    x = static_cast<std::int32_t>(W(MouseX));
+    y = static_cast<std::int32_t>(W(MouseY));
 }
 
 namespace {

@@ -18,47 +18,27 @@
 struct vx_actor;
 struct vx_pixelmap;
 struct vx_object;
+namespace win32 {
+struct DeviceContext;
+}
 
 // One word of the host state. Words that hold pointers or handles are
 // pointer-sized, so every word is.
 using KrHostWord = std::uintptr_t;
 static_assert(sizeof(KrHostWord) == sizeof(void*));
 
-// The host state: 26 words, read by number.
+// The host state: 26 words, laid out as the engine device's record. Which
+// word holds what is the host's own business: everyone else reads the
+// state through the accessors below.
+constexpr int KrHostStateWords = 26;
 struct KrHostState {
-    enum Word : int {
-        DeviceCall = 5,        // the device's current KrDeviceCall
-        Title = 6,             // window title text, default "My App"
-        Started = 7,           // 1 after a successful start
-        DeviceNumber = 8,      // its low byte indexes the device-name table
-        Screen = 9,            // the device's front buffer
-        BackBuffer = 10,       //
-        DepthBuffer = 11,      //
-        DepthWanted = 12,      //
-        Palette = 13,          // palette pixelmap
-        PaletteName = 14,      // engine-allocated copy of the file name
-        PaletteWanted = 15,    //
-        Window = 16,           // window handle
-        FullScreenWidth = 17,  //
-        FullScreenHeight = 18,
-        BitsAndSizedHeight = 19,  // byte 0 bits per pixel; bytes 2 and 3 sized height
-        SizedWidth = 20,          // bytes 0 and 1 sized width
-        FullScreen = 21,
-        Sized = 22,
-        MouseX = 23,
-        MouseY = 24,
-        Root = 25,  // the 3D forum's root actor
-        Count = 26,
-    };
-    // The engine device's record has the same layout; of it the host uses
-    // these words.
-    enum DeviceWord : int {
-        DevicePalette = 3,  // a palette handle, may be null
-        DeviceContext = 4,
-        DeviceWindow = 16,
-    };
-    KrHostWord word[Count];
+    KrHostWord word[KrHostStateWords];
 };
+
+// A new engine device record for the display surface (freed with
+// delete[]): the host state's size, holding the owner's window and device
+// context. Null when memory ran out.
+KrHostWord* krHostNewDeviceRecord(win32::HWND window, win32::DeviceContext* context);
 
 // The start-up map's display record as the host reads it. The shell hands
 // it over once it has read "startup.map"; without one the host runs full
@@ -109,7 +89,14 @@ vx_pixelmap* krHostScreen();
 // actor (null until the forum hands it over with krHostSetRoot).
 win32::HWND krHostWindow();
 vx_actor* krHostRoot();
+// The palette pixelmap: the one the device start loaded, or the one set
+// with krHostSetPalette; null before either.
+vx_pixelmap* krHostPalette();
 KrHostState* krHostGetState(KrHostState* out);
+// For the tests of the state's layout only: the number of the word the
+// name names ("Window", "FullScreen", ..., and of the device record
+// "DevicePalette", "DeviceContext", "DeviceWindow"); -1 for any other name.
+int krHostWordNumber(const char* name);
 
 // The device-name table: 10 names of up to 19 characters, filled by the
 // display-device menu. An empty entry starts the display record's device.
@@ -125,6 +112,14 @@ void krHostSetDeviceNumber(int number);
 // The bits per pixel the device starts with (a display record's depth
 // still wins when the device starts).
 void krHostSetBitsPerPixel(int bits);
+// What those set: the full-screen flag and the full-screen size; the
+// sized back buffer's flag and size; the device number's low byte, the
+// index of the device in the device-name table; the bits per pixel.
+int krHostFullScreen();
+void krHostGetFullScreenSize(int& width, int& height);
+int krHostGetSizedBackBuffer(int& width, int& height);
+int krHostDeviceIndex();
+int krHostBitsPerPixel();
 
 // The display-device menu belongs to the game; the host calls it through
 // these hooks: build when it has made the window (its result is the

@@ -104,12 +104,8 @@ int KrDisplaySurface::setDeviceType(const int* type)
         deviceFuncs[Present] = callFunc<krHostPresent>;
         deviceFuncs[GetPalette] = paletteFunc<krHostGetPalette>;
         deviceFuncs[ReleasePalette] = paletteFunc<krHostReleasePalette>;
-        auto* data = new (std::nothrow) KrHostWord[KrHostState::Count]();
-        deviceData = data;
-        if (data && owner) {
-            data[KrHostState::DeviceWindow] = reinterpret_cast<KrHostWord>(owner->window);
-            data[KrHostState::DeviceContext] = reinterpret_cast<KrHostWord>(owner->deviceContext);
-        }
+        deviceData = owner ? krHostNewDeviceRecord(owner->window, owner->deviceContext)
+                           : krHostNewDeviceRecord(nullptr, nullptr);
         krHostReset(deviceData);
     } else {
         deviceData = krBackendLoad(*type, deviceFuncs);

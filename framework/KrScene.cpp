@@ -30,7 +30,11 @@ KrScene* KrScene::makeGlobal(KrScene* scene)
     return scene;
 }
 
-KrScene* KrScene::load(int id) { return krLoadScene(id); }
+KrScene* KrScene::load(int id)
+{
+    krTraceCall("KrScene::load %d", id);
+    return krLoadScene(id);
+}
 
 KrScene* KrScene::getGlobalScene() { return g_globalScene; }
 KrScene* KrScene::getCurrentScene() { return g_currentScene; }

@@ -11,6 +11,7 @@ namespace {
 void defaultStop() { std::abort(); }
 
 kr::StopHook g_stopHook = &defaultStop;
+kr::CallListener g_callListener = nullptr;
 
 // One shared line buffer, as the debugger output takes a finished text.
 char g_traceBuffer[kr::TraceMaxLength + 1];
@@ -28,6 +29,13 @@ StopHook setStopHook(StopHook hook)
     return previous;
 }
 
+CallListener setCallListener(CallListener listener)
+{
+    CallListener previous = g_callListener;
+    g_callListener = listener;
+    return previous;
+}
+
 }  // namespace kr
 
 int krTrace(const char* format, ...)
@@ -39,6 +47,17 @@ int krTrace(const char* format, ...)
     va_end(args);
     win32::OutputDebugStringA(g_traceBuffer);
     return 0;
+}
+
+void krTraceCall(const char* format, ...)
+{
+    if (g_callListener == nullptr) return;
+    char line[kr::TraceMaxLength + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    g_callListener(line);
 }
 
 void krAssertFailed(const char* file, int line, const char* expression)

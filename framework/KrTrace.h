@@ -21,10 +21,22 @@ constexpr int TraceMaxLength = 255;
 using StopHook = void (*)();
 StopHook setStopHook(StopHook hook);
 
+// The framework's call trace: the entry points whose order the game's
+// tests follow (a level's scene load, the level media purge, the display
+// buffers freed and the device started) each hand one line to the call
+// listener, their name and the arguments that matter. The framework keeps
+// no such lines itself: without a listener (null) they go nowhere. Returns
+// the previous listener.
+using CallListener = void (*)(const char* line);
+CallListener setCallListener(CallListener listener);
+
 }  // namespace kr
 
 // printf-style trace to the debugger output; always returns 0.
 int krTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One printf-style line of the call trace (cut at TraceMaxLength).
+void krTraceCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Traces the assertion line and stops (through the stop hook).
 void krAssertFailed(const char* file, int line, const char* expression);

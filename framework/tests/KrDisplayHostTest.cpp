@@ -49,9 +49,9 @@ TEST_F(DisplayTest, StopForgetsTheForumRootWithTheEngine)
     ASSERT_NE(root, nullptr);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
     KrHostState state{};
-    EXPECT_EQ(krHostGetState(&state)->word[KrHostState::Root], reinterpret_cast<KrHostWord>(root));
+    EXPECT_EQ(krHostGetState(&state)->word[krHostWordNumber("Root")], reinterpret_cast<KrHostWord>(root));
     closeStage();
-    EXPECT_EQ(krHostGetState(&state)->word[KrHostState::Root], 0u);
+    EXPECT_EQ(krHostGetState(&state)->word[krHostWordNumber("Root")], 0u);
     EXPECT_EQ(krHostScreen(), nullptr);
 }
 
@@ -189,7 +189,7 @@ TEST_F(DisplayTest, WindowAndRootAreReadByName)
     KrHostState state;
     krHostGetState(&state);
     ASSERT_NE(krHostWindow(), nullptr);
-    EXPECT_EQ(krHostWindow(), reinterpret_cast<win32::HWND>(state.word[KrHostState::Window]));
+    EXPECT_EQ(krHostWindow(), reinterpret_cast<win32::HWND>(state.word[krHostWordNumber("Window")]));
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
     EXPECT_EQ(krHostRoot(), root);
@@ -206,13 +206,13 @@ TEST_F(DisplayTest, TheHostCallsTheDeviceMenuAtItsSteps)
     static const KrHostMenuHooks hooks{
         [](KrHostState* s) {
             // The window exists when the menu is built.
-            g_menuCalls.push_back(s && s->word[KrHostState::Window] ? "build" : "build without window");
+            g_menuCalls.push_back(s && s->word[krHostWordNumber("Window")] ? "build" : "build without window");
             return 0;
         },
         [] { g_menuCalls.push_back("destroy"); },
         [] { g_menuCalls.push_back("clear user options"); },
         [](KrHostState* s) {
-            g_menuCalls.push_back(s->word[KrHostState::FullScreen] ? "checks full" : "checks window");
+            g_menuCalls.push_back(s->word[krHostWordNumber("FullScreen")] ? "checks full" : "checks window");
         },
     };
     g_menuCalls.clear();
@@ -234,33 +234,89 @@ TEST(KrDisplayHost, StateCopiesWordsWholeAndResetSetsTheStartValues)
     krHostSetMousePos(-3, 70000);
     KrHostState state;
     krHostGetState(&state);
-    EXPECT_EQ(state.word[KrHostState::DeviceNumber], 0x1203u);
-    EXPECT_EQ(state.word[KrHostState::FullScreenWidth], 800u);
-    EXPECT_EQ(state.word[KrHostState::SizedWidth], 0x1234u);
-    EXPECT_EQ(state.word[KrHostState::BitsAndSizedHeight] >> 16, 0xABCDu);
-    EXPECT_EQ(state.word[KrHostState::Sized], 1u);
+    EXPECT_EQ(state.word[krHostWordNumber("DeviceNumber")], 0x1203u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreenWidth")], 800u);
+    EXPECT_EQ(state.word[krHostWordNumber("SizedWidth")], 0x1234u);
+    EXPECT_EQ(state.word[krHostWordNumber("BitsAndSizedHeight")] >> 16, 0xABCDu);
+    EXPECT_EQ(state.word[krHostWordNumber("Sized")], 1u);
     int x = 0, y = 0;
     krHostGetMousePos(x, y);
     EXPECT_EQ(x, -3);
     EXPECT_EQ(y, 70000);
 
-    KrHostWord device[KrHostState::Count];
+    KrHostWord device[KrHostStateWords];
     for (KrHostWord& w : device)
         w = 7;
     EXPECT_EQ(krHostReset(device), 0);
     krHostGetState(&state);
-    EXPECT_EQ(state.word[KrHostState::DeviceNumber], 0u);
-    EXPECT_EQ(state.word[KrHostState::FullScreen], 1u);
-    EXPECT_EQ(state.word[KrHostState::FullScreenWidth], 0u);
-    EXPECT_EQ(state.word[KrHostState::FullScreenHeight], 0u);
-    EXPECT_EQ(state.word[KrHostState::Sized], 0u);
-    EXPECT_EQ(state.word[KrHostState::SizedWidth], 100u);
-    EXPECT_EQ(state.word[KrHostState::BitsAndSizedHeight] >> 16, 100u);
-    EXPECT_EQ(state.word[KrHostState::Started], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("DeviceNumber")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreen")], 1u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreenWidth")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreenHeight")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("Sized")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("SizedWidth")], 100u);
+    EXPECT_EQ(state.word[krHostWordNumber("BitsAndSizedHeight")] >> 16, 100u);
+    EXPECT_EQ(state.word[krHostWordNumber("Started")], 0u);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(device[i], 0u) << i;
     EXPECT_EQ(device[4], 7u);
     krHostSetMousePos(0, 0);
+}
+
+// Outside the host the state is read by name: each accessor gives back
+// what its setter put in the state.
+TEST(KrDisplayHost, TheAccessorsReadWhatTheSettersSet)
+{
+    const int bits = krHostBitsPerPixel();
+    krHostSetFullScreen(1, 800, 600);
+    krHostSetSizedBackBuffer(1, 320, 200);
+    krHostSetDeviceNumber(0x1203);
+    krHostSetBitsPerPixel(15);
+    vx_pixelmap* palette = VxPixelmapAllocate(VX_PMT_INDEX_8, 1, 1, nullptr, 0);
+    krHostSetPalette(palette);
+    int width = 0, height = 0;
+    krHostGetFullScreenSize(width, height);
+    EXPECT_EQ(krHostFullScreen(), 1);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(krHostGetSizedBackBuffer(width, height), 1);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    EXPECT_EQ(krHostDeviceIndex(), 3);  // the low byte: the name table's index
+    EXPECT_EQ(krHostBitsPerPixel(), 15);
+    EXPECT_EQ(krHostPalette(), palette);
+
+    krHostSetFullScreen(0, 0, 0);
+    krHostSetSizedBackBuffer(0, 100, 100);
+    krHostSetPalette(nullptr);
+    VxPixelmapFree(palette);
+    EXPECT_EQ(krHostFullScreen(), 0);
+    EXPECT_EQ(krHostGetSizedBackBuffer(width, height), 0);
+    EXPECT_EQ(krHostPalette(), nullptr);
+    krHostSetBitsPerPixel(bits);
+    EXPECT_EQ(krHostReset(nullptr), 0);
+}
+
+// The device record the surface takes holds the owner's window and device
+// context where the host reads them; the layout's names are the host's.
+TEST(KrDisplayHost, ANewDeviceRecordHoldsTheWindowAndTheDeviceContext)
+{
+    auto* window = reinterpret_cast<win32::HWND>(0x1000);
+    auto* context = reinterpret_cast<win32::DeviceContext*>(0x2000);
+    KrHostWord* record = krHostNewDeviceRecord(window, context);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[krHostWordNumber("DeviceWindow")], 0x1000u);
+    EXPECT_EQ(record[krHostWordNumber("DeviceContext")], 0x2000u);
+    for (int i = 0; i < KrHostStateWords; ++i) {
+        if (i != krHostWordNumber("DeviceWindow") && i != krHostWordNumber("DeviceContext")) {
+            EXPECT_EQ(record[i], 0u) << i;
+        }
+    }
+    delete[] record;
+    EXPECT_EQ(krHostWordNumber("Window"), 16);
+    EXPECT_EQ(krHostWordNumber("Root"), 25);
+    EXPECT_EQ(krHostWordNumber("window"), -1);
+    EXPECT_EQ(krHostWordNumber(nullptr), -1);
 }
 
 TEST(KrDisplayHost, TheFirstMouseDeltaIsNoMovement)

@@ -47,10 +47,10 @@ TEST(KrDisplaySurface, DeviceTypeIsSetOnce)
     // The engine device's load step reset the host.
     KrHostState state;
     krHostGetState(&state);
-    EXPECT_EQ(state.word[KrHostState::Started], 0u);
-    EXPECT_EQ(state.word[KrHostState::FullScreen], 1u);
-    EXPECT_EQ(state.word[KrHostState::SizedWidth], 100u);
-    EXPECT_EQ(state.word[KrHostState::BitsAndSizedHeight] >> 16, 100u);
+    EXPECT_EQ(state.word[krHostWordNumber("Started")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreen")], 1u);
+    EXPECT_EQ(state.word[krHostWordNumber("SizedWidth")], 100u);
+    EXPECT_EQ(state.word[krHostWordNumber("BitsAndSizedHeight")] >> 16, 100u);
     // A type without a back-end has no device data.
     const int unknown = 9;
     ASSERT_EQ(s.setDeviceType(&unknown), 0);

@@ -82,25 +82,25 @@ TEST_F(DisplayTest, OpenSizesTheViewportFromTheRecordAndBuildsCentredBuffers)
     // The host state, word by word.
     KrHostState state;
     ASSERT_EQ(krHostGetState(&state), &state);
-    EXPECT_EQ(state.word[KrHostState::Started], 1u);
-    EXPECT_EQ(state.word[KrHostState::BackBuffer], reinterpret_cast<KrHostWord>(back));
-    EXPECT_EQ(state.word[KrHostState::DepthBuffer], reinterpret_cast<KrHostWord>(depth));
-    EXPECT_EQ(state.word[KrHostState::Screen], reinterpret_cast<KrHostWord>(krHostScreen()));
-    EXPECT_EQ(state.word[KrHostState::Window], reinterpret_cast<KrHostWord>(stage->window));
-    EXPECT_EQ(state.word[KrHostState::FullScreen], 0u);
-    EXPECT_EQ(state.word[KrHostState::BitsAndSizedHeight] & 0xFF, 16u);
-    EXPECT_EQ(state.word[KrHostState::BitsAndSizedHeight] >> 16, 100u);
-    EXPECT_EQ(state.word[KrHostState::SizedWidth], 100u);
-    EXPECT_NE(state.word[KrHostState::Palette], 0u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(state.word[KrHostState::PaletteName]), "winstd.pal");
-    EXPECT_STREQ(reinterpret_cast<const char*>(state.word[KrHostState::Title]), "Message");
-    auto* call = reinterpret_cast<KrDeviceCall*>(state.word[KrHostState::DeviceCall]);
+    EXPECT_EQ(state.word[krHostWordNumber("Started")], 1u);
+    EXPECT_EQ(state.word[krHostWordNumber("BackBuffer")], reinterpret_cast<KrHostWord>(back));
+    EXPECT_EQ(state.word[krHostWordNumber("DepthBuffer")], reinterpret_cast<KrHostWord>(depth));
+    EXPECT_EQ(state.word[krHostWordNumber("Screen")], reinterpret_cast<KrHostWord>(krHostScreen()));
+    EXPECT_EQ(state.word[krHostWordNumber("Window")], reinterpret_cast<KrHostWord>(stage->window));
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreen")], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("BitsAndSizedHeight")] & 0xFF, 16u);
+    EXPECT_EQ(state.word[krHostWordNumber("BitsAndSizedHeight")] >> 16, 100u);
+    EXPECT_EQ(state.word[krHostWordNumber("SizedWidth")], 100u);
+    EXPECT_NE(state.word[krHostWordNumber("Palette")], 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(state.word[krHostWordNumber("PaletteName")]), "winstd.pal");
+    EXPECT_STREQ(reinterpret_cast<const char*>(state.word[krHostWordNumber("Title")]), "Message");
+    auto* call = reinterpret_cast<KrDeviceCall*>(state.word[krHostWordNumber("DeviceCall")]);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->owner, stage);
     auto* device = static_cast<KrHostWord*>(stage->surface.getDeviceData());
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device[KrHostState::DeviceWindow], reinterpret_cast<KrHostWord>(stage->window));
-    EXPECT_EQ(device[KrHostState::DeviceContext], reinterpret_cast<KrHostWord>(stage->deviceContext));
+    EXPECT_EQ(device[krHostWordNumber("DeviceWindow")], reinterpret_cast<KrHostWord>(stage->window));
+    EXPECT_EQ(device[krHostWordNumber("DeviceContext")], reinterpret_cast<KrHostWord>(stage->deviceContext));
 }
 
 TEST_F(DisplayTest, ConfigurationSizesTheStageWithoutARecordAndTheDeviceRunsFullScreen)
@@ -123,8 +123,8 @@ TEST_F(DisplayTest, ConfigurationSizesTheStageWithoutARecordAndTheDeviceRunsFull
     // Full screen with width and height 0: the device takes the desktop.
     KrHostState state;
     krHostGetState(&state);
-    EXPECT_EQ(state.word[KrHostState::FullScreen], 1u);
-    EXPECT_EQ(state.word[KrHostState::FullScreenWidth], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreen")], 1u);
+    EXPECT_EQ(state.word[krHostWordNumber("FullScreenWidth")], 0u);
     ASSERT_NE(krHostScreen(), nullptr);
     EXPECT_EQ(krHostScreen()->width, win32::GetSystemMetrics(win32::SM_CXSCREEN));
     // The screen rectangle follows the configuration.
@@ -221,7 +221,7 @@ TEST_F(DisplayTest, AMissingPaletteFailsTheStart)
     EXPECT_TRUE(reported);
     KrHostState state;
     krHostGetState(&state);
-    EXPECT_EQ(state.word[KrHostState::Started], 0u);
+    EXPECT_EQ(state.word[krHostWordNumber("Started")], 0u);
     vx_pixelmap* back = nullptr;
     stage->surface.getBackBuffer(&back);
     EXPECT_EQ(back, nullptr);

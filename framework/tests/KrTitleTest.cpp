@@ -318,14 +318,14 @@ TEST_F(KrTitleTest, ATitleOpensAgainAfterItClosedWithAFreshForum)
         ASSERT_NE(forum, nullptr);
         KrHostState state{};
         krHostGetState(&state);
-        EXPECT_EQ(state.word[KrHostState::Root], reinterpret_cast<KrHostWord>(forum->root));
+        EXPECT_EQ(state.word[krHostWordNumber("Root")], reinterpret_cast<KrHostWord>(forum->root));
         EXPECT_EQ(krTitleClose(), 1);
         win32::WNDCLASSA wc{};
         EXPECT_FALSE(win32::GetClassInfoA(platform::ProgramInstance(), "KrTitleT", &wc));
         EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
         EXPECT_EQ(kr3dExistingForum(), nullptr);
         krHostGetState(&state);
-        EXPECT_EQ(state.word[KrHostState::Root], 0u);
+        EXPECT_EQ(state.word[krHostWordNumber("Root")], 0u);
     }
 }
 

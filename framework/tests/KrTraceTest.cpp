@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/tests/KrTestSupport.h"
 
@@ -23,6 +24,25 @@ TEST(KrTrace, CutsLongTextTo255Characters)
     krTrace("%s", longText.c_str());
     ASSERT_EQ(1u, capture.lines.size());
     EXPECT_EQ(std::string(255, 'a'), capture.lines[0]);
+}
+
+// The call trace goes to the listener alone, formatted and cut like a
+// trace line; without a listener it goes nowhere.
+std::vector<std::string> g_calls;
+void ListenToCalls(const char* line) { g_calls.emplace_back(line); }
+
+TEST(KrTrace, CallLinesReachTheListenerOnly)
+{
+    krtest::TraceCapture capture;
+    g_calls.clear();
+    const kr::CallListener previous = kr::setCallListener(&ListenToCalls);
+    krTraceCall("KrScene::load %d", 8);
+    krTraceCall("%s", std::string(400, 'a').c_str());
+    EXPECT_EQ(kr::setCallListener(nullptr), &ListenToCalls);
+    krTraceCall("krHostFreeBuffers");
+    kr::setCallListener(previous);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"KrScene::load 8", std::string(255, 'a')}));
+    EXPECT_TRUE(capture.lines.empty());
 }
 
 TEST(KrTrace, AssertionLineAndStop)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/KrKeyboardPoll.h"
+#include "game/base/KrCallJournal.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ int GetActionKeyState(int action)
 
 void UpdateKeyboardPoller()
 {
+    krJournalCall("UpdateKeyboardPoller");
     if (!g_poller) {
         g_poller = std::make_unique<KrKeyboardPoll>();
         krKeyboardPollStart(g_poller.get());

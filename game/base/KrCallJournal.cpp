@@ -4,17 +4,26 @@
 #include <cstdio>
 #include <deque>
 
+#include "framework/KrTrace.h"
+
 namespace {
 
-// Bounded so that a long run with stand-ins called every level cannot grow
+// Bounded so that a long run that loads level after level cannot grow
 // without end.
 constexpr std::size_t kJournalLimit = 4096;
 
+// Never destroyed: components that journal may still be called while the
+// program's statics are being torn down.
 std::deque<std::string>& Lines()
 {
-    static std::deque<std::string> lines;
-    return lines;
+    static auto* lines = new std::deque<std::string>;
+    return *lines;
 }
+
+void FromFramework(const char* line) { krJournalCall("%s", line); }
+
+// The framework's entry points reach the journal from start-up on.
+[[maybe_unused]] const bool g_listening = (kr::setCallListener(&FromFramework), true);
 
 }  // namespace
 

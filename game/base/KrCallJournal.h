@@ -1,8 +1,11 @@
-// The call journal of the stand-ins that serve for the world and the
-// creatures until those subsystems are built: each stand-in entry point
-// writes one line, its qualified name and the arguments that matter, so
-// that tests of the game's start-up, level load and shutdown read back the
-// order in which the shell called them. The game's own code never reads it.
+// The game's call journal: a trace of the calls whose order the game's
+// start-up, level load and shutdown depend on. Each component writes its
+// own line in its own function, its qualified name and the arguments that
+// matter, so that the journal follows the code that ran and a renamed or
+// reordered call cannot leave code and journal disagreeing. The framework's
+// entry points report through the framework's call trace (krTraceCall),
+// which the journal listens to from start-up on. Tests read the order back;
+// the game's own code never reads it.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrForum.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
@@ -31,6 +32,7 @@ QVStatus::~QVStatus()
 
 void QVStatus::Init()
 {
+    krJournalCall("QVStatus::Init");
     window = win32::GetActiveWindow();
     instance = window != nullptr
                    ? reinterpret_cast<win32::HINSTANCE>(win32::GetWindowLongPtrA(window, win32::GWL_HINSTANCE))
@@ -57,6 +59,7 @@ void QVStatus::Init()
 
 void QVStatus::Destroy()
 {
+    krJournalCall("QVStatus::Destroy");
     delete text;
     text = nullptr;
     if (statusActor != nullptr) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTrace.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
 #include "platform/CRuntime.h"
 #include "platform/Resources.h"
@@ -81,12 +82,12 @@ QVsUpDisplay::QVsUpDisplay()
 QVstartMap::~QVstartMap()
 {
     if (file) std::fclose(file);
-    Release();
+    FreeRecords();
 }
 
 void QVstartMap::CreateDefaultRecords()
 {
-    Release();
+    FreeRecords();
     followCam = std::make_unique<QVsUpFollowCam>();
     sceneMgr = std::make_unique<QVsUpSceneMgr>();
     color = std::make_unique<QVsUpColor>();
@@ -289,6 +290,12 @@ QVsUpColor* QVstartMap::GetStartupColor()
 }
 
 void QVstartMap::Release()
+{
+    krJournalCall("QVstartMap::Release");
+    FreeRecords();
+}
+
+void QVstartMap::FreeRecords()
 {
     display.reset();
     color.reset();

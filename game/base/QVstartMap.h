@@ -124,6 +124,9 @@ public:
     void Release();
 
 private:
+    // Release's work, for the map's own use: only calls from outside are
+    // journaled.
+    void FreeRecords();
     void CreateDefaultRecords();
     bool FindSection(const char* name, int length);
     void ReadColor();

@@ -7,6 +7,7 @@
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTrace.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
@@ -87,6 +88,7 @@ void ReadName(Tokens& tokens, char (&field)[Size], const char* separators = Name
 
 QvLevelMap::QvLevelMap(int lvl) : level(lvl)
 {
+    krJournalCall("QvLevelMap::QvLevelMap %d", level);
     const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
     if (name == nullptr) {
         // No slot is opened for a level outside the table: the readers
@@ -105,6 +107,7 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
 
 QvLevelMap::~QvLevelMap()
 {
+    krJournalCall("QvLevelMap::~QvLevelMap");
     if (file) std::fclose(file);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/base/KrCallJournal.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/GemUpdate.h"
@@ -171,7 +172,11 @@ GEM::ExecutionSummary GEM::Exit_Range(const char* name, float range)
 
 void GEM::Five_Second() { Raise(new Message(Message::Five_Second_Message, nullptr)); }
 
-void GEM::Loading() { Raise(new Message(Message::Loading_Message, nullptr)); }
+void GEM::Loading()
+{
+    krJournalCall("GEM::Loading");
+    Raise(new Message(Message::Loading_Message, nullptr));
+}
 
 void GEM::Mouse_Apply(const char* inventoryObject, const char* environmentObject)
 {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/base/KrCallJournal.h"
+
 using namespace win32;
 
 namespace {
@@ -62,6 +64,7 @@ MCIERROR CDMusicPlay(HWND window, std::uint8_t track, std::uint8_t flag)
 
 MCIERROR CDMusicStop(HWND window)
 {
+    krJournalCall("CDMusicStop");
     paused = 0;
     MCI_GENERIC_PARMS stop;
     stop.dwCallback = DWORD_PTR(window);

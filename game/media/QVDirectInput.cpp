@@ -2,6 +2,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
@@ -42,6 +43,7 @@ void QVSetCursorMoveHook(QVCursorMoveHook hook) { cursorMoveHook = hook; }
 
 void QVDirectInput::Init()
 {
+    krJournalCall("QVDirectInput::Init");
     if (FAILED(DirectInputCreateA(platform::ProgramInstance(), 0x0500, &lpDI, nullptr))) {
         lpDI = nullptr;
         ErrorBox("Failed to initialize DirectInput.");
@@ -60,6 +62,7 @@ void QVDirectInput::Init()
 
 void QVDirectInput::Shutdown()
 {
+    krJournalCall("QVDirectInput::Shutdown");
     if (theTitle && theTitle->scheduler) theTitle->scheduler->remove(this);
     if (lpDIDevice && deviceKind == Mouse) platform::input::SetRelativeMouse(false);
     ReleaseDevice(*this);

@@ -7,6 +7,7 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 
@@ -45,12 +46,13 @@ KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullpt
 
 }  // namespace
 
-QVSoundManager::~QVSoundManager() { CleanupSounds(); }
+QVSoundManager::~QVSoundManager() { FreeSounds(); }
 
 void QVSoundManager::SetLinks(const QVSoundLinks& newLinks) { links = newLinks; }
 
 void QVSoundManager::Init()
 {
+    krJournalCall("QVSoundManager::Init");
     SoundStatusPrint("Initializing Sound Engine");
     DirectSound* probe = new DirectSound();
     soundDevice = probe->lpDs != nullptr ? 1 : 0;
@@ -74,6 +76,8 @@ void QVSoundManager::Add(const char* name, const char* fileName)
 
 void QVSoundManager::LoadSounds(bool showProgress)
 {
+    // The quiet reload, after the display came back, is marked 0.
+    krJournalCall("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
     if (!soundDevice) return;
     const int level = links.currentLevel != nullptr ? links.currentLevel() : 1;
     const char* mapFile =
@@ -177,6 +181,12 @@ bool QVSoundManager::IsDonePlaying(const char* name)
 
 void QVSoundManager::CleanupSounds()
 {
+    krJournalCall("QVSoundManager::CleanupSounds");
+    FreeSounds();
+}
+
+void QVSoundManager::FreeSounds()
+{
     if (taskInserted) {
         if (KrSched* scheduler = Scheduler(); scheduler != nullptr) scheduler->remove(this);
         taskInserted = false;
@@ -190,7 +200,11 @@ void QVSoundManager::CleanupSounds()
     sounds.clear();
 }
 
-void QVSoundManager::Destroy() { CleanupSounds(); }
+void QVSoundManager::Destroy()
+{
+    krJournalCall("QVSoundManager::Destroy");
+    FreeSounds();
+}
 
 void QVSoundManager::Update(void* data)
 {

@@ -78,6 +78,8 @@ public:
 
 private:
     void Add(const char* name, const char* fileName);
+    // The work of CleanupSounds and Destroy, which journal which of them ran.
+    void FreeSounds();
 
     std::vector<std::unique_ptr<QVSound>> sounds;
     std::uint8_t soundDevice = 0;

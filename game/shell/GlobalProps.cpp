@@ -74,9 +74,6 @@ void Say(const char* text)
     Status.Print("%s", text);
 }
 
-// A call into one of the shell's own components.
-void Step(const char* call) { krJournalCall("%s", call); }
-
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
 {
@@ -111,18 +108,6 @@ const DebugPositionSource kPlayerWhere{&PlayerWhere};
 
 void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
-void InitSelector()
-{
-    Step("QVSelector::Init");
-    Selector.Init();
-}
-
-void ClearSelector()
-{
-    Step("QVSelector::Clear");
-    Selector.Clear();
-}
-
 }  // namespace
 
 GlobalProps::GlobalProps()
@@ -141,7 +126,6 @@ GlobalProps::GlobalProps()
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
 
     // 3. Status line.
-    Step("QVStatus::Init");
     Status.Init();
     Say("Initializing Game Engine ");
     Say("Initializing Collision Engine");
@@ -151,7 +135,6 @@ GlobalProps::GlobalProps()
 
     // 5. DirectInput; the mouse turns the player.
     Say("Initializing DirectInput");
-    Step("QVDirectInput::Init");
     theDirectInput.Init();
     QVSetCursorMoveHook(&MouseToPlayer);
     SetDebugPositionSource(&kPlayerWhere);
@@ -175,7 +158,6 @@ GlobalProps::GlobalProps()
     links.currentLevel = &SoundLevel;
     links.camera = &SoundCamera;
     SoundManager.SetLinks(links);
-    Step("QVSoundManager::Init");
     SoundManager.Init();
 
     // 9. and 10. Camera props and colour tables.
@@ -195,29 +177,24 @@ GlobalProps::GlobalProps()
 GlobalProps::~GlobalProps()
 {
     const win32::HWND window = krHostWindow();
-    Step("CDMusicStop");
     CDMusicStop(window);
     ReleaseLevelWorld();
     if (theCollDispatch != nullptr) theCollDispatch->Reset();
     UnloadLevelFixelem();
-    ClearSelector();
+    Selector.Clear();
     GameObjs.Destroy();
-    Step("QVStatus::Destroy");
     Status.Destroy();
     delete theCollDispatch;
     theCollDispatch = nullptr;
     delete cameraPropMap;
     cameraPropMap = nullptr;
-    Step("QVSoundManager::Destroy");
     SoundManager.Destroy();
     SoundManager.SetLinks(QVSoundLinks{});
     // The mouse has no player to reach once it is gone.
     QVSetCursorMoveHook(nullptr);
     SetDebugPositionSource(nullptr);
     delete theHero;
-    Step("QVDirectInput::Shutdown");
     theDirectInput.Shutdown();
-    Step("QVstartMap::Release");
     StartMap.Release();
     win32::ClipCursor(&desktopBounds);
     currentCell = nullptr;
@@ -257,9 +234,7 @@ int GlobalProps::GetNumPlayableGameLevels()
 
 void GlobalProps::initGEMVars()
 {
-    KrHostState state{};
-    krHostGetState(&state);
-    const int device = static_cast<int>(state.word[KrHostState::DeviceNumber] & 0xFF);
+    const int device = krHostDeviceIndex();
     const char* name = device < KrHostDeviceNames ? krHostDeviceName(device) : nullptr;
     GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("SCREENTYPE"),
                            GEM::Grammar::Characters(name ? name : ""));
@@ -268,7 +243,6 @@ void GlobalProps::initGEMVars()
                            screen != nullptr ? static_cast<float>(screen->height) : 0.0f);
     GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("SCREENWIDTH"),
                            screen != nullptr ? static_cast<float>(screen->width) : 0.0f);
-    Step("GEM::Loading");
     GameEngine.Loading();
 }
 
@@ -276,17 +250,14 @@ void GlobalProps::updateScene(int level)
 {
     // 1. The level's map file.
     CurrentLevel = level;
-    krJournalCall("QvLevelMap::QvLevelMap %d", level);
     auto* map = new (std::nothrow) QvLevelMap(level);
 
     // 2. Teardown of the previous level.
-    Step("QVSoundManager::CleanupSounds");
     SoundManager.CleanupSounds();
-    Step("CDMusicStop");
     CDMusicStop(krHostWindow());
     ReleaseLevelWorld();
     UnloadLevelFixelem();
-    ClearSelector();
+    Selector.Clear();
 
     // 3. The master objects come in with the second level load only; the
     // player's body goes back to the emptied collision engine.
@@ -299,11 +270,10 @@ void GlobalProps::updateScene(int level)
 
     // 4. Load.
     Say("Initializing Game Level");
-    InitSelector();
+    Selector.Init();
     Say("Initializing Fixelem");
     LoadLevelFixelem(map);
     currentCell = QVPortalRenderer::GetCurrentCell();
-    Step("QVSoundManager::LoadSounds");
     SoundManager.LoadSounds(true);
     CntrlpanMap::Load(map);
     Say("Initializing Animation PreLoader");
@@ -330,7 +300,6 @@ void GlobalProps::updateScene(int level)
     QVScheduler::Init();
 
     // 5. Done with the map file.
-    Step("QvLevelMap::~QvLevelMap");
     delete map;
 }
 

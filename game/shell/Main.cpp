@@ -96,10 +96,8 @@ int OnSysCommand(std::uint32_t, KrEventRecord* r, void*)
 int OnPaletteChanged(std::uint32_t, KrEventRecord* r, void*)
 {
     if (reinterpret_cast<HWND>(r->wParam) == r->hwnd) return 0;
-    KrHostState state;
-    krHostGetState(&state);
-    auto* screen = reinterpret_cast<vx_pixelmap*>(state.word[KrHostState::Screen]);
-    auto* palette = reinterpret_cast<vx_pixelmap*>(state.word[KrHostState::Palette]);
+    vx_pixelmap* screen = krHostScreen();
+    vx_pixelmap* palette = krHostPalette();
     if (screen && palette) VxPixelmapPaletteSet(screen, palette);
     return 0;
 }

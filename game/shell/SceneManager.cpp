@@ -90,7 +90,6 @@ void ReinsertCameraPhases()
 
 void RefreshKeyboardPoller()
 {
-    krJournalCall("UpdateKeyboardPoller");
     if (theTitle && theTitle->platformData) UpdateKeyboardPoller();
 }
 
@@ -122,7 +121,6 @@ std::int32_t CurrentLevelForStore() { return SceneManager::current ? SceneManage
 void ResetGameObjects()
 {
     GameObjs.ClearGameObjects();
-    krJournalCall("QVBackpack::Reset");
     Backpack.Reset();
 }
 
@@ -321,16 +319,13 @@ void SceneManager::startGameLevel()
     }
     // 2. Colour tables; the previous level's media records go.
     LoadLevelColourTables();
-    krJournalCall("kr3dPurgeLevelMedia");
     kr3dPurgeLevelMedia();
     // 3. The world.
     if (GlobalProps::current) GlobalProps::current->updateScene(level);
     // 4. The level's scene.
-    krJournalCall("KrScene::load %d", current->gameLevel[level - 1]);
     current->load(current->gameLevel[level - 1]);
     // 5. Into the level; menu checks from the materials; keys.
     if (theHero) theHero->StartIntoLevel(level);
-    krJournalCall("UpdateMaterialFlagChecks");
     UpdateMaterialFlagChecks();
     RefreshKeyboardPoller();
     // The 3D forum draws from here on, the level's first frame whole;
@@ -447,7 +442,6 @@ void SceneManager::dominateTheSubversiveParadigm()
         return;
     }
     // 1. Sounds and the game stop.
-    krJournalCall("QVSoundManager::CleanupSounds");
     SoundManager.CleanupSounds();
     suspendGame();
     // 2. Every pixelmap of the registry.
@@ -469,7 +463,6 @@ void SceneManager::dominateTheSubversiveParadigm()
         stage->surface.freeBuffers();
     }
     g_displayReleased = krHostScreen() != nullptr || krHostBackBuffer() != nullptr;
-    krJournalCall("krHostFreeBuffers");
     krHostFreeBuffers();
 }
 
@@ -479,7 +472,6 @@ void SceneManager::restoreTheEvilHegemony()
     // was running at the release).
     if (g_displayReleased) {
         g_displayReleased = false;
-        krJournalCall("krHostStartDevice");
         if (krHostStartDevice(nullptr) != 0) {
             krTrace("SceneManager: the display device did not start again.\n");
         } else if (auto* stage = dynamic_cast<KrWindowStage*>(theStage)) {
@@ -497,6 +489,5 @@ void SceneManager::restoreTheEvilHegemony()
     count = 0;
     // 4. Play again, with the level's sounds.
     resumeGame();
-    krJournalCall("QVSoundManager::LoadSounds 0");
     SoundManager.LoadSounds(false);
 }

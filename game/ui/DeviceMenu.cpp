@@ -134,9 +134,7 @@ void TakeStartupMode(int id)
         width = record->width;
         height = record->height;
     }
-    KrHostState now;
-    krHostGetState(&now);
-    krHostSetFullScreen(static_cast<int>(now.word[KrHostState::FullScreen]), width, height);
+    krHostSetFullScreen(krHostFullScreen(), width, height);
     if (bits) krHostSetBitsPerPixel(bits);
 }
 
@@ -150,7 +148,7 @@ void CheckOnly(int id)
 }
 
 int BuildMenuHook(KrHostState* state) { return BuildDeviceMenu(state); }
-void UpdateChecksHook(KrHostState* state) { UpdateWindowedMenuChecks(state); }
+void UpdateChecksHook(KrHostState*) { UpdateWindowedMenuChecks(); }
 
 }  // namespace
 
@@ -211,12 +209,12 @@ int BuildDeviceMenu(KrHostState* state)
         return DeviceMenuFailed;
     }
     g.bar = bar;
-    g.window = state ? reinterpret_cast<HWND>(state->word[KrHostState::Window]) : nullptr;
+    g.window = state ? krHostWindow() : nullptr;
     if (g.window) SetMenu(g.window, bar);
 
     g.devices = CreatePopupMenu();
     InsertMenuA(bar, 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<std::uintptr_t>(g.devices), "&Device");
-    g.startupDevice = state ? static_cast<int>(state->word[KrHostState::DeviceNumber] & 0xFF) : 0;
+    g.startupDevice = state ? krHostDeviceIndex() : 0;
     if (g_enum.devices) g_enum.devices(OnDevice, nullptr);
     if (g.deviceCount == 0) {
         VxFailure("Could not load any VxEngine devices. Cannot continue.");
@@ -247,7 +245,7 @@ void DestroyDeviceMenus()
     g = MenuState{};
 }
 
-int DeviceModeSwitch(KrHostState* state, int id)
+int DeviceModeSwitch(int id)
 {
     if (!g.bar || id < DeviceModeFirstId || id > DeviceModeLastId) return 0;
     char text[64] = {};
@@ -268,17 +266,16 @@ int DeviceModeSwitch(KrHostState* state, int id)
     krHostFreeBuffers();
 
     // Resize the application: the host takes the device and the mode.
-    KrHostState now;
-    krHostGetState(&now);
-    auto* window = reinterpret_cast<HWND>(state ? state->word[KrHostState::Window] : now.word[KrHostState::Window]);
+    HWND window = krHostWindow();
+    int fullScreenWidth = 0, fullScreenHeight = 0;
+    krHostGetFullScreenSize(fullScreenWidth, fullScreenHeight);
     if (!window || !IsWindow(window) || device >= g.deviceCount) {
         VxFailure("Error occurred in app resize!");
         return DeviceMenuFailed;
     }
     krHostSetDeviceNumber(device);
     if (windowed)
-        krHostSetFullScreen(0, static_cast<int>(now.word[KrHostState::FullScreenWidth]),
-                            static_cast<int>(now.word[KrHostState::FullScreenHeight]));
+        krHostSetFullScreen(0, fullScreenWidth, fullScreenHeight);
     else
         krHostSetFullScreen(1, width, height);
     krHostSetBitsPerPixel(bits);
@@ -293,20 +290,17 @@ int DeviceModeSwitch(KrHostState* state, int id)
 
     if (!windowed) g.device[device].fullScreenId = id;
     CheckOnly(id);
-    krHostGetState(&now);
-    UpdateWindowedMenuChecks(&now);
+    UpdateWindowedMenuChecks();
     return 0;
 }
 
-void UpdateWindowedMenuChecks(KrHostState* state)
+void UpdateWindowedMenuChecks()
 {
     if (!g.bar) return;
-    KrHostState now;
-    if (!state) state = krHostGetState(&now);
-    const int device = static_cast<int>(state->word[KrHostState::DeviceNumber] & 0xFF);
+    const int device = krHostDeviceIndex();
     if (device >= g.deviceCount) return;
     const DeviceEntry& d = g.device[device];
-    const int id = state->word[KrHostState::FullScreen] ? d.fullScreenId : d.windowedId;
+    const int id = krHostFullScreen() ? d.fullScreenId : d.windowedId;
     if (id) CheckOnly(id);
 }
 

@@ -76,10 +76,10 @@ void DestroyDeviceMenus();
 // display, sets the new mode in the host, clears the user options,
 // starts the device and moves the check mark. 0, or 4098 after reporting
 // the failure.
-int DeviceModeSwitch(KrHostState* state, int id);
+int DeviceModeSwitch(int id);
 // Checks the current device's windowed item when the host runs windowed,
 // else its full-screen item, and clears every other mode's check.
-void UpdateWindowedMenuChecks(KrHostState* state);
+void UpdateWindowedMenuChecks();
 
 // Appends a user option to "&Special" (made on the first one) with id
 // 400 + count. 0, or 4098 after reporting "Too many user options".

@@ -282,9 +282,7 @@ void InventoryInterface::Daily()
 
     // Applying: the next left click picks what the item is applied to.
     if (krHostLeftButton() != 0) {
-        KrHostState host{};
-        krHostGetState(&host);
-        auto* root = reinterpret_cast<vx_actor*>(host.word[KrHostState::Root]);
+        vx_actor* root = krHostRoot();
         vx_actor* camera = root != nullptr ? VxActorSearch(root, "/camera") : nullptr;
         float distance = 0.0f;
         vx_actor* hit = root != nullptr && camera != nullptr ? Selector.PickObject(root, camera, &distance) : nullptr;

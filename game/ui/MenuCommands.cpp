@@ -11,6 +11,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrDisplayHost.h"
 #include "framework/KrStage.h"
+#include "game/base/KrCallJournal.h"
 #include "game/ui/DeviceMenu.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Resources.h"
@@ -61,12 +62,7 @@ bool Checked(int id)
     return state != UINT(-1) && (state & MF_CHECKED) != 0;
 }
 
-HWND HostWindow(const KrHostState* state)
-{
-    KrHostState now;
-    if (!state) state = krHostGetState(&now);
-    return reinterpret_cast<HWND>(state->word[KrHostState::Window]);
-}
+HWND HostWindow() { return krHostWindow(); }
 
 // The window sizes: the host's back buffer becomes that size (the
 // device's screen stays as it is and shows it stretched) and the stage
@@ -138,9 +134,9 @@ vx_uint32 SetStyle(vx_actor* actor, void* arg)
     return 0;
 }
 
-void SetRenderStyle(const KrHostState* state, int id, vx_uint8 style)
+void SetRenderStyle(int id, vx_uint8 style)
 {
-    auto* root = reinterpret_cast<vx_actor*>(state->word[KrHostState::Root]);
+    vx_actor* root = krHostRoot();
     if (!root) return;
     VxActorEnum(root, SetStyle, &style);
     for (const StyleItem& s : kStyleItems)
@@ -168,7 +164,7 @@ void HandleMenuCommand(KrHostState* state, int id)
         return;
     }
     if (id >= DeviceModeFirstId && id <= DeviceModeLastId) {
-        DeviceModeSwitch(state, id);
+        DeviceModeSwitch(id);
         return;
     }
     for (const FlagItem& f : kFlagItems) {
@@ -178,26 +174,26 @@ void HandleMenuCommand(KrHostState* state, int id)
     }
     for (const StyleItem& s : kStyleItems) {
         if (s.id != id) continue;
-        SetRenderStyle(state, s.id, s.style);
+        SetRenderStyle(s.id, s.style);
         return;
     }
     switch (id) {
     case MenuExit: PostQuitMessage(0); break;
     case MenuNormal:
-        if (auto* screen = reinterpret_cast<vx_pixelmap*>(state->word[KrHostState::Screen]))
-            SizeWindow(state, screen->width, screen->height);
+        if (vx_pixelmap* screen = krHostScreen()) SizeWindow(state, screen->width, screen->height);
         break;
     case MenuStretch100: SizeWindow(state, 100, 100); break;
     case MenuStretch200: SizeWindow(state, 200, 200); break;
     case MenuStretch300: SizeWindow(state, 300, 300); break;
     case MenuTextureMapping: ToggleTexturing(); break;
-    case MenuAbout: MessageBoxA(HostWindow(state), MenuHelpText, MenuHelpTitle, MB_OK); break;
+    case MenuAbout: MessageBoxA(HostWindow(), MenuHelpText, MenuHelpTitle, MB_OK); break;
     default: break;
     }
 }
 
 void UpdateMaterialFlagChecks()
 {
+    krJournalCall("UpdateMaterialFlagChecks");
     FlagsSeen seen{0};
     VxMaterialEnum(nullptr, CollectFlags, &seen);
     for (const FlagItem& f : kFlagItems)
@@ -223,7 +219,7 @@ void DebugPositionBox()
                   static_cast<double>(position[0]), static_cast<double>(position[1]), static_cast<double>(position[2]),
                   static_cast<double>(orientation[0]), static_cast<double>(orientation[1]),
                   static_cast<double>(orientation[2]), static_cast<double>(orientation[3]), cell ? cell : "");
-    MessageBoxA(HostWindow(nullptr), text, "Position", MB_OK);
+    MessageBoxA(HostWindow(), text, "Position", MB_OK);
 }
 
 void SetDebugPositionSource(const DebugPositionSource* source)

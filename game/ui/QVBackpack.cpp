@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/base/KrCallJournal.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
 
@@ -112,6 +113,7 @@ std::int32_t QVBackpack::GetNames(const char** names, std::int32_t n) const
 
 void QVBackpack::Reset()
 {
+    krJournalCall("QVBackpack::Reset");
     FreeEntries();
     freeSpace = Capacity;
     itemCount = 0;

@@ -14,6 +14,7 @@
 #include "framework/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
@@ -142,8 +143,8 @@ const QVPickRecord& QVSelector::LastClickPick() { return lastClick; }
 
 void QVSelector::Init()
 {
+    krJournalCall("QVSelector::Init");
     if (selectables == nullptr) {
-        Clear();
         selectables = new LList<QVSelectable*>;
         count = 0;
     }
@@ -163,6 +164,7 @@ void QVSelector::Init()
 
 void QVSelector::Clear()
 {
+    krJournalCall("QVSelector::Clear");
     if (selectables == nullptr) return;
     if (KrSched* scheduler = Scheduler(); scheduler != nullptr) scheduler->remove(this);
     for (auto* cell = selectables->GetHead(); cell != nullptr; cell = cell->GetCellTailwise())

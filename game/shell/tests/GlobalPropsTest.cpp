@@ -61,6 +61,15 @@ const Lines kStartOrder = {
     "FollowCam::GoToStart",
     "QVSoundManager::Init",
     "CameraPropMap::CameraPropMap",
+    // The camera props read each level's map file.
+    "QvLevelMap::QvLevelMap 1",
+    "QvLevelMap::~QvLevelMap",
+    "QvLevelMap::QvLevelMap 2",
+    "QvLevelMap::~QvLevelMap",
+    "QvLevelMap::QvLevelMap 3",
+    "QvLevelMap::~QvLevelMap",
+    "QvLevelMap::QvLevelMap 4",
+    "QvLevelMap::~QvLevelMap",
     "InitColourTables",
     "LoadLevelColourTables",
 };

@@ -510,9 +510,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
         WNDCLASSA wc{};
         EXPECT_FALSE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &wc));
         EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
-        KrHostState state{};
-        krHostGetState(&state);
-        EXPECT_EQ(state.word[KrHostState::Root], 0u);
+        EXPECT_EQ(krHostRoot(), nullptr);
     }
     GEM::SetGameServices(nullptr);
     FollowCam::SetMenuOpener(gameMenu);

@@ -114,13 +114,13 @@ protected:
     }
     int build() { return BuildDeviceMenu(krHostGetState(&state)); }
     // The depth and full-screen size the menu handed to the host.
-    static void expectHostMode(KrHostWord bits, KrHostWord width, KrHostWord height)
+    static void expectHostMode(int bits, int width, int height)
     {
-        KrHostState now;
-        krHostGetState(&now);
-        EXPECT_EQ(now.word[KrHostState::BitsAndSizedHeight] & 0xFF, bits);
-        EXPECT_EQ(now.word[KrHostState::FullScreenWidth], width);
-        EXPECT_EQ(now.word[KrHostState::FullScreenHeight], height);
+        int fullScreenWidth = 0, fullScreenHeight = 0;
+        krHostGetFullScreenSize(fullScreenWidth, fullScreenHeight);
+        EXPECT_EQ(krHostBitsPerPixel(), bits);
+        EXPECT_EQ(fullScreenWidth, width);
+        EXPECT_EQ(fullScreenHeight, height);
     }
 };
 
@@ -387,9 +387,7 @@ TEST_F(DeviceMenuDisplay, ModeSwitchesRestartTheDisplayAndMoveTheCheck)
     EXPECT_TRUE(IsChecked(702));
     EXPECT_FALSE(IsChecked(700));
     EXPECT_EQ(UserOptionCount(), 0);  // cleared by the switch
-    KrHostState s;
-    krHostGetState(&s);
-    EXPECT_EQ(s.word[KrHostState::FullScreen], 1u);
+    EXPECT_EQ(krHostFullScreen(), 1);
     ASSERT_NE(krHostBackBuffer(), nullptr);
     EXPECT_EQ(krHostBackBuffer()->width, 128);
     EXPECT_EQ(krHostBackBuffer()->height, 96);
@@ -405,8 +403,7 @@ TEST_F(DeviceMenuDisplay, ModeSwitchesRestartTheDisplayAndMoveTheCheck)
     EXPECT_TRUE(IsChecked(702));
 
     choose(700);
-    krHostGetState(&s);
-    EXPECT_EQ(s.word[KrHostState::FullScreen], 0u);
+    EXPECT_EQ(krHostFullScreen(), 0);
     EXPECT_TRUE(IsChecked(700));
     EXPECT_TRUE(stage->ready);
     paint();
@@ -425,10 +422,9 @@ TEST_F(DeviceMenuDisplay, WindowSizesResizeTheBackBufferAndTheStage)
         EXPECT_EQ(krHostBackBuffer()->width, c.width) << c.id;
         EXPECT_EQ(krHostBackBuffer()->height, c.height) << c.id;
         EXPECT_EQ(krHostDepthBuffer()->width, c.width) << c.id;
-        KrHostState s;
-        krHostGetState(&s);
-        EXPECT_EQ(s.word[KrHostState::Sized], 1u) << c.id;
-        EXPECT_EQ(s.word[KrHostState::SizedWidth], static_cast<KrHostWord>(c.width)) << c.id;
+        int sizedWidth = 0, sizedHeight = 0;
+        EXPECT_EQ(krHostGetSizedBackBuffer(sizedWidth, sizedHeight), 1) << c.id;
+        EXPECT_EQ(sizedWidth, c.width) << c.id;
         EXPECT_EQ(stage->viewWidth, c.width) << c.id;
         EXPECT_EQ(stage->viewHeight, c.height) << c.id;
         EXPECT_TRUE(stage->ready) << c.id;

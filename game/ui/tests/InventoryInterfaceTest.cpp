@@ -418,9 +418,7 @@ protected:
     void SetUp() override
     {
         InventoryTest::SetUp();
-        KrHostState state{};
-        krHostGetState(&state);
-        previousRoot = reinterpret_cast<vx_object*>(state.word[KrHostState::Root]);
+        previousRoot = reinterpret_cast<vx_object*>(krHostRoot());
         root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         names.emplace_back("Root");
         root->identifier = names.back().data();
