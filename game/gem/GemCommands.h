@@ -7,143 +7,93 @@
 
 #include "game/gem/GemGrammar.h"
 
+#include <tuple>
+
+// Every command once: its class, its enumerator (numbered in the order of
+// the command table) and its keyword. The list is in the order Command::Parse
+// tries them, alphabetical by class name, which puts Chat_Off (8) before
+// Chat_On (7) and Make_Fog_Pulse (27) before Make_Texture_Pulse (26). PLAIN
+// commands are the keyword followed by their Fields() in order; the OWN ones
+// (DEFINE, SAY, TEMPDEFINE) read their own text and are spelt out below.
+#define GEM_COMMANDS(PLAIN, OWN)                             \
+    PLAIN(Add_Inventory, 1, "ADDINVENTORY")                  \
+    PLAIN(Allow_Pickup, 2, "ALLOWPICKUP")                    \
+    PLAIN(Beast, 3, "BEAST")                                 \
+    PLAIN(CD_Music, 4, "CDMUSIC")                            \
+    PLAIN(Change_Flow_Field, 5, "CHANGEFLOWFIELD")           \
+    PLAIN(Change_Texture, 6, "CHANGETEXTURE")                \
+    PLAIN(Chat_Off, 8, "CHATOFF")                            \
+    PLAIN(Chat_On, 7, "CHATON")                              \
+    PLAIN(Check_Inventory, 9, "CHECKINVENTORY")              \
+    PLAIN(Clear_Chat, 10, "CLEARCHAT")                       \
+    PLAIN(Create_Coordinate, 11, "CREATECOORD")              \
+    PLAIN(Create_Flow_Field, 12, "CREATEFLOWFIELD")          \
+    PLAIN(Create_Object, 13, "CREATEOBJ")                    \
+    PLAIN(Create_Particle_System, 14, "CREATEPARTICLESYS")   \
+    OWN(Define, 15, "DEFINE")                                \
+    PLAIN(Destroy_Flow_Field, 16, "DESTROYFLOWFIELD")        \
+    PLAIN(Destroy_Object, 17, "DESTROYOBJ")                  \
+    PLAIN(Destroy_Particle_System, 18, "DESTROYPARTICLESYS") \
+    PLAIN(Get_Key_Stroke, 19, "GETKEYSTROKE")                \
+    PLAIN(Get_Proximity_To, 20, "GETPROXIMITYTO")            \
+    PLAIN(Gravity_Level, 21, "GRAVITYLEVEL")                 \
+    PLAIN(Is_Anim_Playing, 22, "ISANIMPLAYING")              \
+    PLAIN(Jump_To_Coordinate, 23, "JUMPTOCOORD")             \
+    PLAIN(Jump_To_Frame, 24, "JUMPTOFRAME")                  \
+    PLAIN(Load_Level, 25, "LOADLEVEL")                       \
+    PLAIN(Make_Fog_Pulse, 27, "MAKEFOGPULSE")                \
+    PLAIN(Make_Texture_Pulse, 26, "MAKETEXTUREPULSE")        \
+    PLAIN(Open_Web, 28, "OPENWEB")                           \
+    PLAIN(Other, 29, "OTHER")                                \
+    PLAIN(Pause_Beast, 30, "PAUSEBEAST")                     \
+    PLAIN(Pause_Game, 31, "PAUSEGAME")                       \
+    PLAIN(Pause_On_Frame, 32, "PAUSEONFRAME")                \
+    PLAIN(Pause_Sound, 33, "PAUSESOUND")                     \
+    PLAIN(Pick_Object, 34, "PICKOBJECT")                     \
+    PLAIN(Play_2D_Sound, 35, "PLAY2DSOUND")                  \
+    PLAIN(Play_3D_Sound, 36, "PLAY3DSOUND")                  \
+    PLAIN(Play_Animation, 37, "PLAYANIMATION")               \
+    PLAIN(Play_Sound, 38, "PLAYSOUND")                       \
+    PLAIN(Play_Video, 39, "PLAYVIDEO")                       \
+    PLAIN(Play_Vta, 40, "PLAYVTA")                           \
+    PLAIN(Quit_Game, 41, "QUITGAME")                         \
+    PLAIN(Remove_Inventory, 42, "REMOVEINVENTORY")           \
+    PLAIN(Remove_Picture, 43, "REMOVEPICT")                  \
+    PLAIN(Resume_Beast, 44, "RESUMEBEAST")                   \
+    PLAIN(Resume_Game, 45, "RESUMEGAME")                     \
+    PLAIN(Resume_Sound, 46, "RESUMESOUND")                   \
+    OWN(Say, 47, "SAY")                                      \
+    PLAIN(Schedule, 48, "SCHEDULE")                          \
+    PLAIN(Set_Beast_Data, 49, "SETBEASTDATA")                \
+    PLAIN(Set_Orientation, 50, "SETORIENTATION")             \
+    PLAIN(Set_Path, 51, "SETPATH")                           \
+    PLAIN(Show_Animation, 52, "SHOWANIMATION")               \
+    PLAIN(Show_Picture, 53, "SHOWPICT")                      \
+    PLAIN(Show_Vta, 54, "SHOWVTA")                           \
+    PLAIN(Sound_Off, 55, "SOUNDOFF")                         \
+    PLAIN(Stop_Animation, 56, "STOPANIMATION")               \
+    OWN(Temporary_Define, 57, "TEMPDEFINE")                  \
+    PLAIN(Text_Color, 58, "TEXTCOLOR")                       \
+    PLAIN(Text_Position, 59, "TEXTPOS")                      \
+    PLAIN(Text_Time, 60, "TEXTTIME")                         \
+    PLAIN(Turn_Flare_On_Off, 61, "TURNFLAREONOFF")           \
+    PLAIN(Undefine, 62, "UNDEFINE")                          \
+    PLAIN(Vta_Jump_To_Frame, 63, "VTAJUMPTOFRAME")           \
+    PLAIN(Wait, 64, "WAIT")
+
 class GEM::Grammar::Command {
 public:
-    enum Command_Type {
-        Add_Inventory_Command = 1,
-        Allow_Pickup_Command = 2,
-        Beast_Command = 3,
-        CD_Music_Command = 4,
-        Change_Flow_Field_Command = 5,
-        Change_Texture_Command = 6,
-        Chat_On_Command = 7,
-        Chat_Off_Command = 8,
-        Check_Inventory_Command = 9,
-        Clear_Chat_Command = 10,
-        Create_Coordinate_Command = 11,
-        Create_Flow_Field_Command = 12,
-        Create_Object_Command = 13,
-        Create_Particle_System_Command = 14,
-        Define_Command = 15,
-        Destroy_Flow_Field_Command = 16,
-        Destroy_Object_Command = 17,
-        Destroy_Particle_System_Command = 18,
-        Get_Key_Stroke_Command = 19,
-        Get_Proximity_To_Command = 20,
-        Gravity_Level_Command = 21,
-        Is_Anim_Playing_Command = 22,
-        Jump_To_Coordinate_Command = 23,
-        Jump_To_Frame_Command = 24,
-        Load_Level_Command = 25,
-        Make_Texture_Pulse_Command = 26,
-        Make_Fog_Pulse_Command = 27,
-        Open_Web_Command = 28,
-        Other_Command = 29,
-        Pause_Beast_Command = 30,
-        Pause_Game_Command = 31,
-        Pause_On_Frame_Command = 32,
-        Pause_Sound_Command = 33,
-        Pick_Object_Command = 34,
-        Play_2D_Sound_Command = 35,
-        Play_3D_Sound_Command = 36,
-        Play_Animation_Command = 37,
-        Play_Sound_Command = 38,
-        Play_Video_Command = 39,
-        Play_Vta_Command = 40,
-        Quit_Game_Command = 41,
-        Remove_Inventory_Command = 42,
-        Remove_Picture_Command = 43,
-        Resume_Beast_Command = 44,
-        Resume_Game_Command = 45,
-        Resume_Sound_Command = 46,
-        Say_Command = 47,
-        Schedule_Command = 48,
-        Set_Beast_Data_Command = 49,
-        Set_Orientation_Command = 50,
-        Set_Path_Command = 51,
-        Show_Animation_Command = 52,
-        Show_Picture_Command = 53,
-        Show_Vta_Command = 54,
-        Sound_Off_Command = 55,
-        Stop_Animation_Command = 56,
-        Temporary_Define_Command = 57,
-        Text_Color_Command = 58,
-        Text_Position_Command = 59,
-        Text_Time_Command = 60,
-        Turn_Flare_On_Off_Command = 61,
-        Undefine_Command = 62,
-        Vta_Jump_To_Frame_Command = 63,
-        Wait_Command = 64,
-    };
+#define GEM_COMMAND_ENUMERATOR(Name, Number, Keyword) Name##_Command = Number,
+    enum Command_Type { GEM_COMMANDS(GEM_COMMAND_ENUMERATOR, GEM_COMMAND_ENUMERATOR) };
+#undef GEM_COMMAND_ENUMERATOR
 
     // Loop_Type is declared with the grammar's rules so that the engine's
     // command operations can name it.
     using Loop_Type = Grammar::Loop_Type;
     class Load_Type;
-    class Add_Inventory;
-    class Allow_Pickup;
-    class Beast;
-    class CD_Music;
-    class Change_Flow_Field;
-    class Change_Texture;
-    class Chat_On;
-    class Chat_Off;
-    class Check_Inventory;
-    class Clear_Chat;
-    class Create_Coordinate;
-    class Create_Flow_Field;
-    class Create_Object;
-    class Create_Particle_System;
-    class Define;
-    class Destroy_Flow_Field;
-    class Destroy_Object;
-    class Destroy_Particle_System;
-    class Get_Key_Stroke;
-    class Get_Proximity_To;
-    class Gravity_Level;
-    class Is_Anim_Playing;
-    class Jump_To_Coordinate;
-    class Jump_To_Frame;
-    class Load_Level;
-    class Make_Texture_Pulse;
-    class Make_Fog_Pulse;
-    class Open_Web;
-    class Other;
-    class Pause_Beast;
-    class Pause_Game;
-    class Pause_On_Frame;
-    class Pause_Sound;
-    class Pick_Object;
-    class Play_2D_Sound;
-    class Play_3D_Sound;
-    class Play_Animation;
-    class Play_Sound;
-    class Play_Video;
-    class Play_Vta;
-    class Quit_Game;
-    class Remove_Inventory;
-    class Remove_Picture;
-    class Resume_Beast;
-    class Resume_Game;
-    class Resume_Sound;
-    class Say;
-    class Schedule;
-    class Set_Beast_Data;
-    class Set_Orientation;
-    class Set_Path;
-    class Show_Animation;
-    class Show_Picture;
-    class Show_Vta;
-    class Sound_Off;
-    class Stop_Animation;
-    class Temporary_Define;
-    class Text_Color;
-    class Text_Position;
-    class Text_Time;
-    class Turn_Flare_On_Off;
-    class Undefine;
-    class Vta_Jump_To_Frame;
-    class Wait;
+#define GEM_COMMAND_CLASS(Name, Number, Keyword) class Name;
+    GEM_COMMANDS(GEM_COMMAND_CLASS, GEM_COMMAND_CLASS)
+#undef GEM_COMMAND_CLASS
 
     // Type starts as OTHER with no node.
     Command() = default;
@@ -160,6 +110,14 @@ public:
     void* Untyped = nullptr;
 
 private:
+    // A command node owns its argument nodes, so it is never copied.
+    class Node {
+    public:
+        Node() = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+    };
+
     void Clear();
 };
 
@@ -197,13 +155,10 @@ public:
 
 // DEFINE name value. The value is a copy of another variable when it is a
 // bare name with no operator after it, else a number, else a string.
-class GEM::Grammar::Command::Define {
+class GEM::Grammar::Command::Define : Node {
 public:
     enum Define_Type { Letters_Define = 1, Number_Define = 2, String_Define = 3 };
 
-    Define() = default;
-    Define(const Define&) = delete;
-    Define& operator=(const Define&) = delete;
     ~Define();
 
     bool Parse(const char** cursor);
@@ -232,11 +187,8 @@ public:
 // SAY BEGIN, lines of text, END. The text is not parsed by the grammar: it
 // runs from the line after BEGIN up to the line that holds the first E, N,
 // D in a row, and that line must start (after blanks) with END.
-class GEM::Grammar::Command::Say {
+class GEM::Grammar::Command::Say : Node {
 public:
-    Say() = default;
-    Say(const Say&) = delete;
-    Say& operator=(const Say&) = delete;
     ~Say();
 
     bool Parse(const char** cursor);
@@ -244,42 +196,40 @@ public:
     char* Lines = nullptr;  // each line with its LF
 };
 
+// The plain commands. Fields() ties each one's argument fields in the order
+// the text gives them; parsing, release and the engine's call all walk that
+// one list, so a field is added or moved in one place.
+
 // ADDINVENTORY ObjectName
-class GEM::Grammar::Command::Add_Inventory {
+class GEM::Grammar::Command::Add_Inventory : Node {
 public:
-    Add_Inventory() = default;
-    Add_Inventory(const Add_Inventory&) = delete;
-    Add_Inventory& operator=(const Add_Inventory&) = delete;
     ~Add_Inventory();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName); }
 
     Letters* ObjectName = nullptr;
 };
 
 // ALLOWPICKUP ObjectName BoolNum
-class GEM::Grammar::Command::Allow_Pickup {
+class GEM::Grammar::Command::Allow_Pickup : Node {
 public:
-    Allow_Pickup() = default;
-    Allow_Pickup(const Allow_Pickup&) = delete;
-    Allow_Pickup& operator=(const Allow_Pickup&) = delete;
     ~Allow_Pickup();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName, BoolNum); }
 
     Letters* ObjectName = nullptr;
     Number* BoolNum = nullptr;
 };
 
 // BEAST BeastKind BeastName XPos YPos ZPos AnimFile ModelFile PathName Style
-class GEM::Grammar::Command::Beast {
+class GEM::Grammar::Command::Beast : Node {
 public:
-    Beast() = default;
-    Beast(const Beast&) = delete;
-    Beast& operator=(const Beast&) = delete;
     ~Beast();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(BeastKind, BeastName, XPos, YPos, ZPos, AnimFile, ModelFile, PathName, Style); }
 
     Letters* BeastKind = nullptr;
     Letters* BeastName = nullptr;
@@ -293,28 +243,24 @@ public:
 };
 
 // CDMUSIC LoopType TrackNum
-class GEM::Grammar::Command::CD_Music {
+class GEM::Grammar::Command::CD_Music : Node {
 public:
-    CD_Music() = default;
-    CD_Music(const CD_Music&) = delete;
-    CD_Music& operator=(const CD_Music&) = delete;
     ~CD_Music();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(LoopType, TrackNum); }
 
     Loop_Type* LoopType = nullptr;
     Number* TrackNum = nullptr;
 };
 
 // CHANGEFLOWFIELD FlowFieldName Variable Amount
-class GEM::Grammar::Command::Change_Flow_Field {
+class GEM::Grammar::Command::Change_Flow_Field : Node {
 public:
-    Change_Flow_Field() = default;
-    Change_Flow_Field(const Change_Flow_Field&) = delete;
-    Change_Flow_Field& operator=(const Change_Flow_Field&) = delete;
     ~Change_Flow_Field();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FlowFieldName, Variable, Amount); }
 
     Letters* FlowFieldName = nullptr;
     Letters* Variable = nullptr;
@@ -322,28 +268,24 @@ public:
 };
 
 // CHANGETEXTURE MaterialName TextureName
-class GEM::Grammar::Command::Change_Texture {
+class GEM::Grammar::Command::Change_Texture : Node {
 public:
-    Change_Texture() = default;
-    Change_Texture(const Change_Texture&) = delete;
-    Change_Texture& operator=(const Change_Texture&) = delete;
     ~Change_Texture();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(MaterialName, TextureName); }
 
     String* MaterialName = nullptr;
     String* TextureName = nullptr;
 };
 
 // CHATON X1 Y1 X2 Y2
-class GEM::Grammar::Command::Chat_On {
+class GEM::Grammar::Command::Chat_On : Node {
 public:
-    Chat_On() = default;
-    Chat_On(const Chat_On&) = delete;
-    Chat_On& operator=(const Chat_On&) = delete;
     ~Chat_On();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(X1, Y1, X2, Y2); }
 
     Number* X1 = nullptr;
     Number* Y1 = nullptr;
@@ -352,47 +294,41 @@ public:
 };
 
 // CHATOFF
-class GEM::Grammar::Command::Chat_Off {
+class GEM::Grammar::Command::Chat_Off : Node {
 public:
-    Chat_Off() = default;
-    Chat_Off(const Chat_Off&) = delete;
-    Chat_Off& operator=(const Chat_Off&) = delete;
+    ~Chat_Off();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // CHECKINVENTORY ObjectName
-class GEM::Grammar::Command::Check_Inventory {
+class GEM::Grammar::Command::Check_Inventory : Node {
 public:
-    Check_Inventory() = default;
-    Check_Inventory(const Check_Inventory&) = delete;
-    Check_Inventory& operator=(const Check_Inventory&) = delete;
     ~Check_Inventory();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName); }
 
     Letters* ObjectName = nullptr;
 };
 
 // CLEARCHAT
-class GEM::Grammar::Command::Clear_Chat {
+class GEM::Grammar::Command::Clear_Chat : Node {
 public:
-    Clear_Chat() = default;
-    Clear_Chat(const Clear_Chat&) = delete;
-    Clear_Chat& operator=(const Clear_Chat&) = delete;
+    ~Clear_Chat();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // CREATECOORD CoordName LocationX LocationY LocationZ CellName
-class GEM::Grammar::Command::Create_Coordinate {
+class GEM::Grammar::Command::Create_Coordinate : Node {
 public:
-    Create_Coordinate() = default;
-    Create_Coordinate(const Create_Coordinate&) = delete;
-    Create_Coordinate& operator=(const Create_Coordinate&) = delete;
     ~Create_Coordinate();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(CoordName, LocationX, LocationY, LocationZ, CellName); }
 
     Letters* CoordName = nullptr;
     Number* LocationX = nullptr;
@@ -402,14 +338,12 @@ public:
 };
 
 // CREATEFLOWFIELD FlowFieldName Position Direction Strength Size Length
-class GEM::Grammar::Command::Create_Flow_Field {
+class GEM::Grammar::Command::Create_Flow_Field : Node {
 public:
-    Create_Flow_Field() = default;
-    Create_Flow_Field(const Create_Flow_Field&) = delete;
-    Create_Flow_Field& operator=(const Create_Flow_Field&) = delete;
     ~Create_Flow_Field();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FlowFieldName, Position, Direction, Strength, Size, Length); }
 
     Letters* FlowFieldName = nullptr;
     Letters* Position = nullptr;
@@ -420,14 +354,12 @@ public:
 };
 
 // CREATEOBJ ObjectName LocationX LocationY LocationZ
-class GEM::Grammar::Command::Create_Object {
+class GEM::Grammar::Command::Create_Object : Node {
 public:
-    Create_Object() = default;
-    Create_Object(const Create_Object&) = delete;
-    Create_Object& operator=(const Create_Object&) = delete;
     ~Create_Object();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName, LocationX, LocationY, LocationZ); }
 
     Letters* ObjectName = nullptr;
     Number* LocationX = nullptr;
@@ -436,14 +368,12 @@ public:
 };
 
 // CREATEPARTICLESYS FileName Coord ID GeometryName
-class GEM::Grammar::Command::Create_Particle_System {
+class GEM::Grammar::Command::Create_Particle_System : Node {
 public:
-    Create_Particle_System() = default;
-    Create_Particle_System(const Create_Particle_System&) = delete;
-    Create_Particle_System& operator=(const Create_Particle_System&) = delete;
     ~Create_Particle_System();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName, Coord, ID, GeometryName); }
 
     Letters* FileName = nullptr;
     Letters* Coord = nullptr;
@@ -452,116 +382,99 @@ public:
 };
 
 // DESTROYFLOWFIELD FlowFieldName
-class GEM::Grammar::Command::Destroy_Flow_Field {
+class GEM::Grammar::Command::Destroy_Flow_Field : Node {
 public:
-    Destroy_Flow_Field() = default;
-    Destroy_Flow_Field(const Destroy_Flow_Field&) = delete;
-    Destroy_Flow_Field& operator=(const Destroy_Flow_Field&) = delete;
     ~Destroy_Flow_Field();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FlowFieldName); }
 
     Letters* FlowFieldName = nullptr;
 };
 
 // DESTROYOBJ ObjectName
-class GEM::Grammar::Command::Destroy_Object {
+class GEM::Grammar::Command::Destroy_Object : Node {
 public:
-    Destroy_Object() = default;
-    Destroy_Object(const Destroy_Object&) = delete;
-    Destroy_Object& operator=(const Destroy_Object&) = delete;
     ~Destroy_Object();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName); }
 
     Letters* ObjectName = nullptr;
 };
 
 // DESTROYPARTICLESYS ID
-class GEM::Grammar::Command::Destroy_Particle_System {
+class GEM::Grammar::Command::Destroy_Particle_System : Node {
 public:
-    Destroy_Particle_System() = default;
-    Destroy_Particle_System(const Destroy_Particle_System&) = delete;
-    Destroy_Particle_System& operator=(const Destroy_Particle_System&) = delete;
     ~Destroy_Particle_System();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ID); }
 
     Number* ID = nullptr;
 };
 
 // GETKEYSTROKE
-class GEM::Grammar::Command::Get_Key_Stroke {
+class GEM::Grammar::Command::Get_Key_Stroke : Node {
 public:
-    Get_Key_Stroke() = default;
-    Get_Key_Stroke(const Get_Key_Stroke&) = delete;
-    Get_Key_Stroke& operator=(const Get_Key_Stroke&) = delete;
+    ~Get_Key_Stroke();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // GETPROXIMITYTO ObjectName
-class GEM::Grammar::Command::Get_Proximity_To {
+class GEM::Grammar::Command::Get_Proximity_To : Node {
 public:
-    Get_Proximity_To() = default;
-    Get_Proximity_To(const Get_Proximity_To&) = delete;
-    Get_Proximity_To& operator=(const Get_Proximity_To&) = delete;
     ~Get_Proximity_To();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName); }
 
     Letters* ObjectName = nullptr;
 };
 
 // GRAVITYLEVEL Strength
-class GEM::Grammar::Command::Gravity_Level {
+class GEM::Grammar::Command::Gravity_Level : Node {
 public:
-    Gravity_Level() = default;
-    Gravity_Level(const Gravity_Level&) = delete;
-    Gravity_Level& operator=(const Gravity_Level&) = delete;
     ~Gravity_Level();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Strength); }
 
     Number* Strength = nullptr;
 };
 
 // ISANIMPLAYING DeviceName ActionName
-class GEM::Grammar::Command::Is_Anim_Playing {
+class GEM::Grammar::Command::Is_Anim_Playing : Node {
 public:
-    Is_Anim_Playing() = default;
-    Is_Anim_Playing(const Is_Anim_Playing&) = delete;
-    Is_Anim_Playing& operator=(const Is_Anim_Playing&) = delete;
     ~Is_Anim_Playing();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(DeviceName, ActionName); }
 
     Letters* DeviceName = nullptr;
     Letters* ActionName = nullptr;
 };
 
 // JUMPTOCOORD CoordName
-class GEM::Grammar::Command::Jump_To_Coordinate {
+class GEM::Grammar::Command::Jump_To_Coordinate : Node {
 public:
-    Jump_To_Coordinate() = default;
-    Jump_To_Coordinate(const Jump_To_Coordinate&) = delete;
-    Jump_To_Coordinate& operator=(const Jump_To_Coordinate&) = delete;
     ~Jump_To_Coordinate();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(CoordName); }
 
     Letters* CoordName = nullptr;
 };
 
 // JUMPTOFRAME Device Action Frame_Num
-class GEM::Grammar::Command::Jump_To_Frame {
+class GEM::Grammar::Command::Jump_To_Frame : Node {
 public:
-    Jump_To_Frame() = default;
-    Jump_To_Frame(const Jump_To_Frame&) = delete;
-    Jump_To_Frame& operator=(const Jump_To_Frame&) = delete;
     ~Jump_To_Frame();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Device, Action, Frame_Num); }
 
     Letters* Device = nullptr;
     Letters* Action = nullptr;
@@ -569,27 +482,23 @@ public:
 };
 
 // LOADLEVEL LevelFileName
-class GEM::Grammar::Command::Load_Level {
+class GEM::Grammar::Command::Load_Level : Node {
 public:
-    Load_Level() = default;
-    Load_Level(const Load_Level&) = delete;
-    Load_Level& operator=(const Load_Level&) = delete;
     ~Load_Level();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(LevelFileName); }
 
     Letters* LevelFileName = nullptr;
 };
 
 // MAKETEXTUREPULSE materialName startFrame endFrame howOften
-class GEM::Grammar::Command::Make_Texture_Pulse {
+class GEM::Grammar::Command::Make_Texture_Pulse : Node {
 public:
-    Make_Texture_Pulse() = default;
-    Make_Texture_Pulse(const Make_Texture_Pulse&) = delete;
-    Make_Texture_Pulse& operator=(const Make_Texture_Pulse&) = delete;
     ~Make_Texture_Pulse();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(materialName, startFrame, endFrame, howOften); }
 
     String* materialName = nullptr;
     Number* startFrame = nullptr;
@@ -598,14 +507,12 @@ public:
 };
 
 // MAKEFOGPULSE R1 G1 B1 R2 G2 B2 Min1 Max1 Min2 Max2 Peak End How_Often
-class GEM::Grammar::Command::Make_Fog_Pulse {
+class GEM::Grammar::Command::Make_Fog_Pulse : Node {
 public:
-    Make_Fog_Pulse() = default;
-    Make_Fog_Pulse(const Make_Fog_Pulse&) = delete;
-    Make_Fog_Pulse& operator=(const Make_Fog_Pulse&) = delete;
     ~Make_Fog_Pulse();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(R1, G1, B1, R2, G2, B2, Min1, Max1, Min2, Max2, Peak, End, How_Often); }
 
     Number* R1 = nullptr;
     Number* G1 = nullptr;
@@ -623,65 +530,56 @@ public:
 };
 
 // OPENWEB WebAddress
-class GEM::Grammar::Command::Open_Web {
+class GEM::Grammar::Command::Open_Web : Node {
 public:
-    Open_Web() = default;
-    Open_Web(const Open_Web&) = delete;
-    Open_Web& operator=(const Open_Web&) = delete;
     ~Open_Web();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(WebAddress); }
 
     String* WebAddress = nullptr;
 };
 
 // OTHER WordParameter NumberParameter
-class GEM::Grammar::Command::Other {
+class GEM::Grammar::Command::Other : Node {
 public:
-    Other() = default;
-    Other(const Other&) = delete;
-    Other& operator=(const Other&) = delete;
     ~Other();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(WordParameter, NumberParameter); }
 
     Letters* WordParameter = nullptr;
     Number* NumberParameter = nullptr;
 };
 
 // PAUSEBEAST BeastKind BeastName
-class GEM::Grammar::Command::Pause_Beast {
+class GEM::Grammar::Command::Pause_Beast : Node {
 public:
-    Pause_Beast() = default;
-    Pause_Beast(const Pause_Beast&) = delete;
-    Pause_Beast& operator=(const Pause_Beast&) = delete;
     ~Pause_Beast();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(BeastKind, BeastName); }
 
     Letters* BeastKind = nullptr;
     Letters* BeastName = nullptr;
 };
 
 // PAUSEGAME
-class GEM::Grammar::Command::Pause_Game {
+class GEM::Grammar::Command::Pause_Game : Node {
 public:
-    Pause_Game() = default;
-    Pause_Game(const Pause_Game&) = delete;
-    Pause_Game& operator=(const Pause_Game&) = delete;
+    ~Pause_Game();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // PAUSEONFRAME DeviceName ActionName Frame
-class GEM::Grammar::Command::Pause_On_Frame {
+class GEM::Grammar::Command::Pause_On_Frame : Node {
 public:
-    Pause_On_Frame() = default;
-    Pause_On_Frame(const Pause_On_Frame&) = delete;
-    Pause_On_Frame& operator=(const Pause_On_Frame&) = delete;
     ~Pause_On_Frame();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(DeviceName, ActionName, Frame); }
 
     Letters* DeviceName = nullptr;
     Letters* ActionName = nullptr;
@@ -689,50 +587,43 @@ public:
 };
 
 // PAUSESOUND Snd_Name
-class GEM::Grammar::Command::Pause_Sound {
+class GEM::Grammar::Command::Pause_Sound : Node {
 public:
-    Pause_Sound() = default;
-    Pause_Sound(const Pause_Sound&) = delete;
-    Pause_Sound& operator=(const Pause_Sound&) = delete;
     ~Pause_Sound();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Snd_Name); }
 
     Letters* Snd_Name = nullptr;
 };
 
 // PICKOBJECT
-class GEM::Grammar::Command::Pick_Object {
+class GEM::Grammar::Command::Pick_Object : Node {
 public:
-    Pick_Object() = default;
-    Pick_Object(const Pick_Object&) = delete;
-    Pick_Object& operator=(const Pick_Object&) = delete;
+    ~Pick_Object();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // PLAY2DSOUND FileName
-class GEM::Grammar::Command::Play_2D_Sound {
+class GEM::Grammar::Command::Play_2D_Sound : Node {
 public:
-    Play_2D_Sound() = default;
-    Play_2D_Sound(const Play_2D_Sound&) = delete;
-    Play_2D_Sound& operator=(const Play_2D_Sound&) = delete;
     ~Play_2D_Sound();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName); }
 
     Letters* FileName = nullptr;
 };
 
 // PLAY3DSOUND FileName X Y Z
-class GEM::Grammar::Command::Play_3D_Sound {
+class GEM::Grammar::Command::Play_3D_Sound : Node {
 public:
-    Play_3D_Sound() = default;
-    Play_3D_Sound(const Play_3D_Sound&) = delete;
-    Play_3D_Sound& operator=(const Play_3D_Sound&) = delete;
     ~Play_3D_Sound();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName, X, Y, Z); }
 
     Letters* FileName = nullptr;
     Number* X = nullptr;
@@ -741,14 +632,12 @@ public:
 };
 
 // PLAYANIMATION LoopType DeviceName ActionName
-class GEM::Grammar::Command::Play_Animation {
+class GEM::Grammar::Command::Play_Animation : Node {
 public:
-    Play_Animation() = default;
-    Play_Animation(const Play_Animation&) = delete;
-    Play_Animation& operator=(const Play_Animation&) = delete;
     ~Play_Animation();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(LoopType, DeviceName, ActionName); }
 
     Loop_Type* LoopType = nullptr;
     Letters* DeviceName = nullptr;
@@ -756,77 +645,66 @@ public:
 };
 
 // PLAYSOUND FileName
-class GEM::Grammar::Command::Play_Sound {
+class GEM::Grammar::Command::Play_Sound : Node {
 public:
-    Play_Sound() = default;
-    Play_Sound(const Play_Sound&) = delete;
-    Play_Sound& operator=(const Play_Sound&) = delete;
     ~Play_Sound();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName); }
 
     Letters* FileName = nullptr;
 };
 
 // PLAYVIDEO FileName
-class GEM::Grammar::Command::Play_Video {
+class GEM::Grammar::Command::Play_Video : Node {
 public:
-    Play_Video() = default;
-    Play_Video(const Play_Video&) = delete;
-    Play_Video& operator=(const Play_Video&) = delete;
     ~Play_Video();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName); }
 
     Letters* FileName = nullptr;
 };
 
 // PLAYVTA LoopType VtaName
-class GEM::Grammar::Command::Play_Vta {
+class GEM::Grammar::Command::Play_Vta : Node {
 public:
-    Play_Vta() = default;
-    Play_Vta(const Play_Vta&) = delete;
-    Play_Vta& operator=(const Play_Vta&) = delete;
     ~Play_Vta();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(LoopType, VtaName); }
 
     Loop_Type* LoopType = nullptr;
     Letters* VtaName = nullptr;
 };
 
 // QUITGAME
-class GEM::Grammar::Command::Quit_Game {
+class GEM::Grammar::Command::Quit_Game : Node {
 public:
-    Quit_Game() = default;
-    Quit_Game(const Quit_Game&) = delete;
-    Quit_Game& operator=(const Quit_Game&) = delete;
+    ~Quit_Game();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // REMOVEINVENTORY ObjectName
-class GEM::Grammar::Command::Remove_Inventory {
+class GEM::Grammar::Command::Remove_Inventory : Node {
 public:
-    Remove_Inventory() = default;
-    Remove_Inventory(const Remove_Inventory&) = delete;
-    Remove_Inventory& operator=(const Remove_Inventory&) = delete;
     ~Remove_Inventory();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ObjectName); }
 
     Letters* ObjectName = nullptr;
 };
 
 // REMOVEPICT FileName LocationX LocationY
-class GEM::Grammar::Command::Remove_Picture {
+class GEM::Grammar::Command::Remove_Picture : Node {
 public:
-    Remove_Picture() = default;
-    Remove_Picture(const Remove_Picture&) = delete;
-    Remove_Picture& operator=(const Remove_Picture&) = delete;
     ~Remove_Picture();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName, LocationX, LocationY); }
 
     String* FileName = nullptr;
     Number* LocationX = nullptr;
@@ -834,65 +712,56 @@ public:
 };
 
 // RESUMEBEAST BeastKind BeastName
-class GEM::Grammar::Command::Resume_Beast {
+class GEM::Grammar::Command::Resume_Beast : Node {
 public:
-    Resume_Beast() = default;
-    Resume_Beast(const Resume_Beast&) = delete;
-    Resume_Beast& operator=(const Resume_Beast&) = delete;
     ~Resume_Beast();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(BeastKind, BeastName); }
 
     Letters* BeastKind = nullptr;
     Letters* BeastName = nullptr;
 };
 
 // RESUMEGAME
-class GEM::Grammar::Command::Resume_Game {
+class GEM::Grammar::Command::Resume_Game : Node {
 public:
-    Resume_Game() = default;
-    Resume_Game(const Resume_Game&) = delete;
-    Resume_Game& operator=(const Resume_Game&) = delete;
+    ~Resume_Game();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(); }
 };
 
 // RESUMESOUND Snd_Name
-class GEM::Grammar::Command::Resume_Sound {
+class GEM::Grammar::Command::Resume_Sound : Node {
 public:
-    Resume_Sound() = default;
-    Resume_Sound(const Resume_Sound&) = delete;
-    Resume_Sound& operator=(const Resume_Sound&) = delete;
     ~Resume_Sound();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Snd_Name); }
 
     Letters* Snd_Name = nullptr;
 };
 
 // SCHEDULE ParameterString NumberOfSeconds
-class GEM::Grammar::Command::Schedule {
+class GEM::Grammar::Command::Schedule : Node {
 public:
-    Schedule() = default;
-    Schedule(const Schedule&) = delete;
-    Schedule& operator=(const Schedule&) = delete;
     ~Schedule();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(ParameterString, NumberOfSeconds); }
 
     String* ParameterString = nullptr;
     Number* NumberOfSeconds = nullptr;
 };
 
 // SETBEASTDATA BeastKind BeastName DataItem Value
-class GEM::Grammar::Command::Set_Beast_Data {
+class GEM::Grammar::Command::Set_Beast_Data : Node {
 public:
-    Set_Beast_Data() = default;
-    Set_Beast_Data(const Set_Beast_Data&) = delete;
-    Set_Beast_Data& operator=(const Set_Beast_Data&) = delete;
     ~Set_Beast_Data();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(BeastKind, BeastName, DataItem, Value); }
 
     Letters* BeastKind = nullptr;
     String* BeastName = nullptr;
@@ -901,14 +770,12 @@ public:
 };
 
 // SETORIENTATION X Y Z W
-class GEM::Grammar::Command::Set_Orientation {
+class GEM::Grammar::Command::Set_Orientation : Node {
 public:
-    Set_Orientation() = default;
-    Set_Orientation(const Set_Orientation&) = delete;
-    Set_Orientation& operator=(const Set_Orientation&) = delete;
     ~Set_Orientation();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(X, Y, Z, W); }
 
     Number* X = nullptr;
     Number* Y = nullptr;
@@ -917,14 +784,12 @@ public:
 };
 
 // SETPATH Type IDName PathName
-class GEM::Grammar::Command::Set_Path {
+class GEM::Grammar::Command::Set_Path : Node {
 public:
-    Set_Path() = default;
-    Set_Path(const Set_Path&) = delete;
-    Set_Path& operator=(const Set_Path&) = delete;
     ~Set_Path();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Type, IDName, PathName); }
 
     Letters* Type = nullptr;
     Letters* IDName = nullptr;
@@ -932,14 +797,12 @@ public:
 };
 
 // SHOWANIMATION DeviceName ActionName BoolNum
-class GEM::Grammar::Command::Show_Animation {
+class GEM::Grammar::Command::Show_Animation : Node {
 public:
-    Show_Animation() = default;
-    Show_Animation(const Show_Animation&) = delete;
-    Show_Animation& operator=(const Show_Animation&) = delete;
     ~Show_Animation();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(DeviceName, ActionName, BoolNum); }
 
     Letters* DeviceName = nullptr;
     Letters* ActionName = nullptr;
@@ -947,14 +810,12 @@ public:
 };
 
 // SHOWPICT FileName LocationX LocationY
-class GEM::Grammar::Command::Show_Picture {
+class GEM::Grammar::Command::Show_Picture : Node {
 public:
-    Show_Picture() = default;
-    Show_Picture(const Show_Picture&) = delete;
-    Show_Picture& operator=(const Show_Picture&) = delete;
     ~Show_Picture();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName, LocationX, LocationY); }
 
     String* FileName = nullptr;
     Number* LocationX = nullptr;
@@ -962,55 +823,47 @@ public:
 };
 
 // SHOWVTA VtaName BoolNum
-class GEM::Grammar::Command::Show_Vta {
+class GEM::Grammar::Command::Show_Vta : Node {
 public:
-    Show_Vta() = default;
-    Show_Vta(const Show_Vta&) = delete;
-    Show_Vta& operator=(const Show_Vta&) = delete;
     ~Show_Vta();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(VtaName, BoolNum); }
 
     Letters* VtaName = nullptr;
     Number* BoolNum = nullptr;
 };
 
 // SOUNDOFF FileName
-class GEM::Grammar::Command::Sound_Off {
+class GEM::Grammar::Command::Sound_Off : Node {
 public:
-    Sound_Off() = default;
-    Sound_Off(const Sound_Off&) = delete;
-    Sound_Off& operator=(const Sound_Off&) = delete;
     ~Sound_Off();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(FileName); }
 
     Letters* FileName = nullptr;
 };
 
 // STOPANIMATION DeviceName ActionName
-class GEM::Grammar::Command::Stop_Animation {
+class GEM::Grammar::Command::Stop_Animation : Node {
 public:
-    Stop_Animation() = default;
-    Stop_Animation(const Stop_Animation&) = delete;
-    Stop_Animation& operator=(const Stop_Animation&) = delete;
     ~Stop_Animation();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(DeviceName, ActionName); }
 
     Letters* DeviceName = nullptr;
     Letters* ActionName = nullptr;
 };
 
 // TEXTCOLOR Red Green Blue
-class GEM::Grammar::Command::Text_Color {
+class GEM::Grammar::Command::Text_Color : Node {
 public:
-    Text_Color() = default;
-    Text_Color(const Text_Color&) = delete;
-    Text_Color& operator=(const Text_Color&) = delete;
     ~Text_Color();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Red, Green, Blue); }
 
     Number* Red = nullptr;
     Number* Green = nullptr;
@@ -1018,82 +871,70 @@ public:
 };
 
 // TEXTPOS X Y
-class GEM::Grammar::Command::Text_Position {
+class GEM::Grammar::Command::Text_Position : Node {
 public:
-    Text_Position() = default;
-    Text_Position(const Text_Position&) = delete;
-    Text_Position& operator=(const Text_Position&) = delete;
     ~Text_Position();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(X, Y); }
 
     Number* X = nullptr;
     Number* Y = nullptr;
 };
 
 // TEXTTIME Time
-class GEM::Grammar::Command::Text_Time {
+class GEM::Grammar::Command::Text_Time : Node {
 public:
-    Text_Time() = default;
-    Text_Time(const Text_Time&) = delete;
-    Text_Time& operator=(const Text_Time&) = delete;
     ~Text_Time();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(Time); }
 
     Number* Time = nullptr;
 };
 
 // TURNFLAREONOFF GeometryName Switch
-class GEM::Grammar::Command::Turn_Flare_On_Off {
+class GEM::Grammar::Command::Turn_Flare_On_Off : Node {
 public:
-    Turn_Flare_On_Off() = default;
-    Turn_Flare_On_Off(const Turn_Flare_On_Off&) = delete;
-    Turn_Flare_On_Off& operator=(const Turn_Flare_On_Off&) = delete;
     ~Turn_Flare_On_Off();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(GeometryName, Switch); }
 
     String* GeometryName = nullptr;
     Number* Switch = nullptr;
 };
 
 // UNDEFINE VariableName
-class GEM::Grammar::Command::Undefine {
+class GEM::Grammar::Command::Undefine : Node {
 public:
-    Undefine() = default;
-    Undefine(const Undefine&) = delete;
-    Undefine& operator=(const Undefine&) = delete;
     ~Undefine();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(VariableName); }
 
     Letters* VariableName = nullptr;
 };
 
 // VTAJUMPTOFRAME VtaName Frame_Num
-class GEM::Grammar::Command::Vta_Jump_To_Frame {
+class GEM::Grammar::Command::Vta_Jump_To_Frame : Node {
 public:
-    Vta_Jump_To_Frame() = default;
-    Vta_Jump_To_Frame(const Vta_Jump_To_Frame&) = delete;
-    Vta_Jump_To_Frame& operator=(const Vta_Jump_To_Frame&) = delete;
     ~Vta_Jump_To_Frame();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(VtaName, Frame_Num); }
 
     Letters* VtaName = nullptr;
     Number* Frame_Num = nullptr;
 };
 
 // WAIT NumberOfSeconds
-class GEM::Grammar::Command::Wait {
+class GEM::Grammar::Command::Wait : Node {
 public:
-    Wait() = default;
-    Wait(const Wait&) = delete;
-    Wait& operator=(const Wait&) = delete;
     ~Wait();
 
     bool Parse(const char** cursor);
+    auto Fields() { return std::tie(NumberOfSeconds); }
 
     Number* NumberOfSeconds = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
@@ -16,6 +17,21 @@ namespace {
 const char* TextOf(const G::Characters* text) { return text->CharP != nullptr ? text->CharP : ""; }
 
 bool SameText(const G::Characters* a, const G::Characters* b) { return std::strcmp(TextOf(a), TextOf(b)) == 0; }
+
+// A plain command calls the engine's member of its name with its fields in
+// order.
+template <class Node, class Member>
+auto Run(Node* node, Member member)
+{
+    return std::apply(member, node->Fields());
+}
+
+// GETKEYSTROKE in a script waits for a key and stores it.
+template <class Member>
+auto Run(Command::Get_Key_Stroke*, Member member)
+{
+    return member(false);
+}
 
 }  // namespace
 
@@ -217,236 +233,17 @@ GEM::ExecutionSummary GEM::ExecuteCommand(const Command* command)
         }
         return Error;
     }
-    case Command::Add_Inventory_Command: {
-        auto* node = static_cast<Command::Add_Inventory*>(command->Untyped);
-        return Add_Inventory(node->ObjectName);
-    }
-    case Command::Allow_Pickup_Command: {
-        auto* node = static_cast<Command::Allow_Pickup*>(command->Untyped);
-        return Allow_Pickup(node->ObjectName, node->BoolNum);
-    }
-    case Command::Beast_Command: {
-        auto* node = static_cast<Command::Beast*>(command->Untyped);
-        return Beast(node->BeastKind, node->BeastName, node->XPos, node->YPos, node->ZPos, node->AnimFile,
-                     node->ModelFile, node->PathName, node->Style);
-    }
-    case Command::CD_Music_Command: {
-        auto* node = static_cast<Command::CD_Music*>(command->Untyped);
-        return CD_Music(node->LoopType, node->TrackNum);
-    }
-    case Command::Change_Flow_Field_Command: {
-        auto* node = static_cast<Command::Change_Flow_Field*>(command->Untyped);
-        return Change_Flow_Field(node->FlowFieldName, node->Variable, node->Amount);
-    }
-    case Command::Change_Texture_Command: {
-        auto* node = static_cast<Command::Change_Texture*>(command->Untyped);
-        return Change_Texture(node->MaterialName, node->TextureName);
-    }
-    case Command::Chat_On_Command: {
-        auto* node = static_cast<Command::Chat_On*>(command->Untyped);
-        return Chat_On(node->X1, node->Y1, node->X2, node->Y2);
-    }
-    case Command::Chat_Off_Command: return Chat_Off();
-    case Command::Check_Inventory_Command: {
-        auto* node = static_cast<Command::Check_Inventory*>(command->Untyped);
-        return Check_Inventory(node->ObjectName);
-    }
-    case Command::Clear_Chat_Command: return Clear_Chat();
-    case Command::Create_Coordinate_Command: {
-        auto* node = static_cast<Command::Create_Coordinate*>(command->Untyped);
-        return Create_Coordinate(node->CoordName, node->LocationX, node->LocationY, node->LocationZ, node->CellName);
-    }
-    case Command::Create_Flow_Field_Command: {
-        auto* node = static_cast<Command::Create_Flow_Field*>(command->Untyped);
-        return Create_Flow_Field(node->FlowFieldName, node->Position, node->Direction, node->Strength, node->Size,
-                                 node->Length);
-    }
-    case Command::Create_Object_Command: {
-        auto* node = static_cast<Command::Create_Object*>(command->Untyped);
-        return Create_Object(node->ObjectName, node->LocationX, node->LocationY, node->LocationZ);
-    }
-    case Command::Create_Particle_System_Command: {
-        auto* node = static_cast<Command::Create_Particle_System*>(command->Untyped);
-        return Create_Particle_System(node->FileName, node->Coord, node->ID, node->GeometryName);
-    }
-    case Command::Destroy_Flow_Field_Command: {
-        auto* node = static_cast<Command::Destroy_Flow_Field*>(command->Untyped);
-        return Destroy_Flow_Field(node->FlowFieldName);
-    }
-    case Command::Destroy_Object_Command: {
-        auto* node = static_cast<Command::Destroy_Object*>(command->Untyped);
-        return Destroy_Object(node->ObjectName);
-    }
-    case Command::Destroy_Particle_System_Command: {
-        auto* node = static_cast<Command::Destroy_Particle_System*>(command->Untyped);
-        return Destroy_Particle_System(node->ID);
-    }
-    case Command::Get_Key_Stroke_Command: return Get_Key_Stroke(false);
-    case Command::Get_Proximity_To_Command: {
-        auto* node = static_cast<Command::Get_Proximity_To*>(command->Untyped);
-        return Get_Proximity_To(node->ObjectName);
-    }
-    case Command::Gravity_Level_Command: {
-        auto* node = static_cast<Command::Gravity_Level*>(command->Untyped);
-        return Gravity_Level(node->Strength);
-    }
-    case Command::Is_Anim_Playing_Command: {
-        auto* node = static_cast<Command::Is_Anim_Playing*>(command->Untyped);
-        return Is_Anim_Playing(node->DeviceName, node->ActionName);
-    }
-    case Command::Jump_To_Coordinate_Command: {
-        auto* node = static_cast<Command::Jump_To_Coordinate*>(command->Untyped);
-        return Jump_To_Coordinate(node->CoordName);
-    }
-    case Command::Jump_To_Frame_Command: {
-        auto* node = static_cast<Command::Jump_To_Frame*>(command->Untyped);
-        return Jump_To_Frame(node->Device, node->Action, node->Frame_Num);
-    }
-    case Command::Load_Level_Command: {
-        auto* node = static_cast<Command::Load_Level*>(command->Untyped);
-        return Load_Level(node->LevelFileName);
-    }
-    case Command::Make_Texture_Pulse_Command: {
-        auto* node = static_cast<Command::Make_Texture_Pulse*>(command->Untyped);
-        return Make_Texture_Pulse(node->materialName, node->startFrame, node->endFrame, node->howOften);
-    }
-    case Command::Make_Fog_Pulse_Command: {
-        auto* node = static_cast<Command::Make_Fog_Pulse*>(command->Untyped);
-        return Make_Fog_Pulse(node->R1, node->G1, node->B1, node->R2, node->G2, node->B2, node->Min1, node->Max1,
-                              node->Min2, node->Max2, node->Peak, node->End, node->How_Often);
-    }
-    case Command::Open_Web_Command: {
-        auto* node = static_cast<Command::Open_Web*>(command->Untyped);
-        return Open_Web(node->WebAddress);
-    }
-    case Command::Other_Command: {
-        auto* node = static_cast<Command::Other*>(command->Untyped);
-        return Other(node->WordParameter, node->NumberParameter);
-    }
-    case Command::Pause_Beast_Command: {
-        auto* node = static_cast<Command::Pause_Beast*>(command->Untyped);
-        return Pause_Beast(node->BeastKind, node->BeastName);
-    }
-    case Command::Pause_Game_Command: return Pause_Game();
-    case Command::Pause_On_Frame_Command: {
-        auto* node = static_cast<Command::Pause_On_Frame*>(command->Untyped);
-        return Pause_On_Frame(node->DeviceName, node->ActionName, node->Frame);
-    }
-    case Command::Pause_Sound_Command: {
-        auto* node = static_cast<Command::Pause_Sound*>(command->Untyped);
-        return Pause_Sound(node->Snd_Name);
-    }
-    case Command::Pick_Object_Command: return Pick_Object();
-    case Command::Play_2D_Sound_Command: {
-        auto* node = static_cast<Command::Play_2D_Sound*>(command->Untyped);
-        return Play_2D_Sound(node->FileName);
-    }
-    case Command::Play_3D_Sound_Command: {
-        auto* node = static_cast<Command::Play_3D_Sound*>(command->Untyped);
-        return Play_3D_Sound(node->FileName, node->X, node->Y, node->Z);
-    }
-    case Command::Play_Animation_Command: {
-        auto* node = static_cast<Command::Play_Animation*>(command->Untyped);
-        return Play_Animation(node->LoopType, node->DeviceName, node->ActionName);
-    }
-    case Command::Play_Sound_Command: {
-        auto* node = static_cast<Command::Play_Sound*>(command->Untyped);
-        return Play_Sound(node->FileName);
-    }
-    case Command::Play_Video_Command: {
-        auto* node = static_cast<Command::Play_Video*>(command->Untyped);
-        return Play_Video(node->FileName);
-    }
-    case Command::Play_Vta_Command: {
-        auto* node = static_cast<Command::Play_Vta*>(command->Untyped);
-        return Play_Vta(node->LoopType, node->VtaName);
-    }
-    case Command::Quit_Game_Command: return Quit_Game();
-    case Command::Remove_Inventory_Command: {
-        auto* node = static_cast<Command::Remove_Inventory*>(command->Untyped);
-        return Remove_Inventory(node->ObjectName);
-    }
-    case Command::Remove_Picture_Command: {
-        auto* node = static_cast<Command::Remove_Picture*>(command->Untyped);
-        return Remove_Picture(node->FileName, node->LocationX, node->LocationY);
-    }
-    case Command::Resume_Beast_Command: {
-        auto* node = static_cast<Command::Resume_Beast*>(command->Untyped);
-        return Resume_Beast(node->BeastKind, node->BeastName);
-    }
-    case Command::Resume_Game_Command: return Resume_Game();
-    case Command::Resume_Sound_Command: {
-        auto* node = static_cast<Command::Resume_Sound*>(command->Untyped);
-        return Resume_Sound(node->Snd_Name);
-    }
     case Command::Say_Command: {
         auto* node = static_cast<Command::Say*>(command->Untyped);
         return Say(node->Lines);
     }
-    case Command::Schedule_Command: {
-        auto* node = static_cast<Command::Schedule*>(command->Untyped);
-        return Schedule(node->ParameterString, node->NumberOfSeconds);
-    }
-    case Command::Set_Beast_Data_Command: {
-        auto* node = static_cast<Command::Set_Beast_Data*>(command->Untyped);
-        return Set_Beast_Data(node->BeastKind, node->BeastName, node->DataItem, node->Value);
-    }
-    case Command::Set_Orientation_Command: {
-        auto* node = static_cast<Command::Set_Orientation*>(command->Untyped);
-        return Set_Orientation(node->X, node->Y, node->Z, node->W);
-    }
-    case Command::Set_Path_Command: {
-        auto* node = static_cast<Command::Set_Path*>(command->Untyped);
-        return Set_Path(node->Type, node->IDName, node->PathName);
-    }
-    case Command::Show_Animation_Command: {
-        auto* node = static_cast<Command::Show_Animation*>(command->Untyped);
-        return Show_Animation(node->DeviceName, node->ActionName, node->BoolNum);
-    }
-    case Command::Show_Picture_Command: {
-        auto* node = static_cast<Command::Show_Picture*>(command->Untyped);
-        return Show_Picture(node->FileName, node->LocationX, node->LocationY);
-    }
-    case Command::Show_Vta_Command: {
-        auto* node = static_cast<Command::Show_Vta*>(command->Untyped);
-        return Show_Vta(node->VtaName, node->BoolNum);
-    }
-    case Command::Sound_Off_Command: {
-        auto* node = static_cast<Command::Sound_Off*>(command->Untyped);
-        return Sound_Off(node->FileName);
-    }
-    case Command::Stop_Animation_Command: {
-        auto* node = static_cast<Command::Stop_Animation*>(command->Untyped);
-        return Stop_Animation(node->DeviceName, node->ActionName);
-    }
-    case Command::Text_Color_Command: {
-        auto* node = static_cast<Command::Text_Color*>(command->Untyped);
-        return Text_Color(node->Red, node->Green, node->Blue);
-    }
-    case Command::Text_Position_Command: {
-        auto* node = static_cast<Command::Text_Position*>(command->Untyped);
-        return Text_Position(node->X, node->Y);
-    }
-    case Command::Text_Time_Command: {
-        auto* node = static_cast<Command::Text_Time*>(command->Untyped);
-        return Text_Time(node->Time);
-    }
-    case Command::Turn_Flare_On_Off_Command: {
-        auto* node = static_cast<Command::Turn_Flare_On_Off*>(command->Untyped);
-        return Turn_Flare_On_Off(node->GeometryName, node->Switch);
-    }
-    case Command::Undefine_Command: {
-        auto* node = static_cast<Command::Undefine*>(command->Untyped);
-        return Undefine(node->VariableName);
-    }
-    case Command::Vta_Jump_To_Frame_Command: {
-        auto* node = static_cast<Command::Vta_Jump_To_Frame*>(command->Untyped);
-        return Vta_Jump_To_Frame(node->VtaName, node->Frame_Num);
-    }
-    case Command::Wait_Command: {
-        auto* node = static_cast<Command::Wait*>(command->Untyped);
-        return Wait(node->NumberOfSeconds);
-    }
+#define GEM_COMMAND_RUN(Name, Number, Keyword) \
+    case Command::Name##_Command:              \
+        return Run(static_cast<Command::Name*>(command->Untyped), [this](auto... fields) { return Name(fields...); });
+#define GEM_COMMAND_OWN(Name, Number, Keyword)
+        GEM_COMMANDS(GEM_COMMAND_RUN, GEM_COMMAND_OWN)
+#undef GEM_COMMAND_RUN
+#undef GEM_COMMAND_OWN
     }
     return Error;
 }
