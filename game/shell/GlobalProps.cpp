@@ -26,8 +26,6 @@
 #include "game/media/QVSoundManager.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/Wiring.h"
-#include "game/ui/MenuCommands.h"
-#include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/AnimatedTextureSet.h"
 #include "game/world/CameraProp.h"
@@ -77,38 +75,6 @@ void Say(const char* text)
 // A call into one of the shell's own components.
 void Step(const char* call) { krJournalCall("%s", call); }
 
-// The DirectInput reader's movement of a pass goes to the player.
-void MouseToPlayer(long dx, long dy)
-{
-    if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
-}
-
-// What the sound layer asks of its neighbours.
-int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
-
-bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
-{
-    if (theHero == nullptr) return false;
-    theHero->GetCamera(position, viewDirection);
-    return true;
-}
-
-// The debug menu's position box shows where the player is.
-bool PlayerWhere(float position[3], float orientation[4])
-{
-    if (theHero == nullptr) return false;
-    position[0] = theHero->position.x;
-    position[1] = theHero->position.y;
-    position[2] = theHero->position.z;
-    orientation[0] = theHero->orientation.x;
-    orientation[1] = theHero->orientation.y;
-    orientation[2] = theHero->orientation.z;
-    orientation[3] = theHero->orientation.w;
-    return true;
-}
-
-const DebugPositionSource kPlayerWhere{&PlayerWhere};
-
 void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
 void InitSelector()
@@ -136,7 +102,6 @@ GlobalProps::GlobalProps()
     // Scene graphs hand their models' headers back to the game.
     current = this;
     WireGameServices();
-    QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
 
@@ -153,8 +118,6 @@ GlobalProps::GlobalProps()
     Say("Initializing DirectInput");
     Step("QVDirectInput::Init");
     theDirectInput.Init();
-    QVSetCursorMoveHook(&MouseToPlayer);
-    SetDebugPositionSource(&kPlayerWhere);
 
     // 6. The start-up map's player record.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
@@ -171,10 +134,6 @@ GlobalProps::GlobalProps()
     player->init();
 
     // 8. Sound.
-    QVSoundLinks links;
-    links.currentLevel = &SoundLevel;
-    links.camera = &SoundCamera;
-    SoundManager.SetLinks(links);
     Step("QVSoundManager::Init");
     SoundManager.Init();
 
@@ -210,10 +169,6 @@ GlobalProps::~GlobalProps()
     cameraPropMap = nullptr;
     Step("QVSoundManager::Destroy");
     SoundManager.Destroy();
-    SoundManager.SetLinks(QVSoundLinks{});
-    // The mouse has no player to reach once it is gone.
-    QVSetCursorMoveHook(nullptr);
-    SetDebugPositionSource(nullptr);
     delete theHero;
     Step("QVDirectInput::Shutdown");
     theDirectInput.Shutdown();
@@ -223,6 +178,8 @@ GlobalProps::~GlobalProps()
     currentCell = nullptr;
     globalsRoot = cameraRoot = lensFlaresRoot = objectsRoot = nullptr;
     if (current == this) current = nullptr;
+    // Last, once the player (whose deletion closes the menu) is gone.
+    WithdrawGameServices();
 }
 
 void GlobalProps::init()
