@@ -207,6 +207,8 @@ void SetMainServices(const MainServices* services)
     if (!g_hooks.status) g_hooks.status = statusToDebugger;
 }
 
+const MainServices& GetMainServices() { return g_hooks; }
+
 void RegisterMainResources()
 {
     platform::RegisterString(1, "Velmorro");

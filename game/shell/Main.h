@@ -48,3 +48,4 @@ struct MainServices {
 };
 // The services (a copy of the given table; null: the defaults).
 void SetMainServices(const MainServices* services);
+const MainServices& GetMainServices();
