@@ -20,8 +20,8 @@ int main(int argc, char** argv)
     InstallDeviceMenu();
     // A successful CD notification asks the music to go on with the next
     // track. The status line is connected by the part that brings it up.
-    static const MainHooks hooks{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
-    SetMainHooks(&hooks);
+    static const MainServices services{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
+    SetMainServices(&services);
 
     long runMs = platform::IsHeadless() ? 2000 : 0;
     if (const char* v = std::getenv("QEL_RUN_MS")) runMs = std::strtol(v, nullptr, 10);

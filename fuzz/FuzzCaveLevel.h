@@ -81,7 +81,8 @@ struct CaveGame {
         services.readLevelStores = &ReadStores;
         services.calendarSeconds = calendarSeconds;
         GEM::SetGameServices(&services);
-        LevelStateStore::SetCurrentLevelSource(&CurrentForStores);
+        static const LevelStateStoreServices current{&CurrentForStores};
+        LevelStateStore::SetServices(&current);
     }
 
     // Nothing left of the game before: no script state, no game objects or

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!prepared) {
         fuzz::PrivateSettings("qv_media_list");
         fuzz::QuietDiagnostics();
-        QVMediaLoader::SetStatusHook(&NoStatus);
+        static const QVMediaLoaderTestServices quiet{&NoStatus};
+        QVMediaLoader::SetTestServices(&quiet);
         prepared = true;
     }
     fuzz::Input in(data, size);

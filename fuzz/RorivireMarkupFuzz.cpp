@@ -39,18 +39,18 @@ struct Image {
 
 std::vector<std::unique_ptr<Image>> g_images;
 
-RorivireLinks::Ticket Add(bool box, std::int32_t x, std::int32_t y, std::int32_t right, std::int32_t bottom)
+RorivireTestServices::Ticket Add(bool box, std::int32_t x, std::int32_t y, std::int32_t right, std::int32_t bottom)
 {
     g_images.push_back(std::make_unique<Image>(Image{box, x, y, right, bottom, true}));
-    return reinterpret_cast<RorivireLinks::Ticket>(g_images.back().get());
+    return reinterpret_cast<RorivireTestServices::Ticket>(g_images.back().get());
 }
 
 // Tickets are the fake images themselves.
-Image* Of(RorivireLinks::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
+Image* Of(RorivireTestServices::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
 
-RorivireLinks Links()
+RorivireTestServices Links()
 {
-    RorivireLinks links;
+    RorivireTestServices links;
     links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
         return Add(true, l, t, r, b);
     };
@@ -65,19 +65,19 @@ RorivireLinks Links()
         };
         return Add(false, x, y, edge(x, 16), edge(y, 8));
     };
-    links.deleteImage = [](RorivireLinks::Ticket ticket) {
+    links.deleteImage = [](RorivireTestServices::Ticket ticket) {
         std::erase_if(g_images, [&](const std::unique_ptr<Image>& i) {
-            return reinterpret_cast<RorivireLinks::Ticket>(i.get()) == ticket;
+            return reinterpret_cast<RorivireTestServices::Ticket>(i.get()) == ticket;
         });
     };
-    links.showImage = [](RorivireLinks::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
-    links.imageVisible = [](RorivireLinks::Ticket ticket) { return Of(ticket)->visible; };
-    links.moveImage = [](RorivireLinks::Ticket ticket, std::int32_t x, std::int32_t y) {
+    links.showImage = [](RorivireTestServices::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
+    links.imageVisible = [](RorivireTestServices::Ticket ticket) { return Of(ticket)->visible; };
+    links.moveImage = [](RorivireTestServices::Ticket ticket, std::int32_t x, std::int32_t y) {
         Of(ticket)->x = x;
         Of(ticket)->y = y;
     };
-    links.setImageRight = [](RorivireLinks::Ticket ticket, std::int32_t right) { Of(ticket)->right = right; };
-    links.imageCoordinate = [](RorivireLinks::Ticket ticket, std::uint32_t selector) {
+    links.setImageRight = [](RorivireTestServices::Ticket ticket, std::int32_t right) { Of(ticket)->right = right; };
+    links.imageCoordinate = [](RorivireTestServices::Ticket ticket, std::uint32_t selector) {
         const Image* image = Of(ticket);
         const float values[] = {float(image->x),
                                 float(image->y),
@@ -96,7 +96,7 @@ RorivireLinks Links()
     };
     // Only the box is ever under the mouse, so that every click turns the
     // page.
-    links.mouseOverImage = [](RorivireLinks::Ticket ticket) { return Of(ticket)->box; };
+    links.mouseOverImage = [](RorivireTestServices::Ticket ticket) { return Of(ticket)->box; };
     links.playSound = [](const char*) {};
     return links;
 }
@@ -126,9 +126,9 @@ std::size_t ReservoirSize(const Rorivire& panel)
 // found by their names and every other name a picture that does not load
 // (no file outside the harness's folder is read). Only the sounds stay
 // quiet.
-RorivireLinks RealLinks()
+RorivireTestServices RealLinks()
 {
-    RorivireLinks links;
+    RorivireTestServices links;
     links.createPixelMap = [](const char* file, std::int32_t x, std::int32_t y) {
         const bool known = std::strcmp(file, "f.pix") == 0 || std::strcmp(file, "frame.pix") == 0;
         const std::string path = fuzz::ScratchPath(known ? file : "missing.pix");
@@ -169,7 +169,10 @@ void PointAtBox(const Rorivire& panel, bool real)
 void Run(const std::string& text, vx_pixelmap* screen, bool real)
 {
     ScreenSpec.SetPixelMap(screen);
-    SetRorivireLinks(real ? RealLinks() : Links());
+    {
+        const RorivireTestServices services = real ? RealLinks() : Links();
+        Rorivire::SetTestServices(&services);
+    }
     if (real) ImageManager.Init(&ScreenSpec);
     Rorivire::ResetShared();
 
@@ -211,7 +214,7 @@ void Run(const std::string& text, vx_pixelmap* screen, bool real)
         ImageManager.Destroy();
     }
     if (Rorivire::OpenCount() != 0) fuzz::Broken("the open-panel count did not return to 0");
-    SetRorivireLinks(RorivireLinks{});
+    Rorivire::SetTestServices(nullptr);
     ScreenSpec.SetPixelMap(nullptr);
 }
 

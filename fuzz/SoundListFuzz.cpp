@@ -34,12 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool ready = [] {
         fuzz::PrivateSettings("sound_list");
         fuzz::QuietDiagnostics();
-        SetSoundStatusHook([](const char*) {});
+        static const DirectSoundTestServices quiet{[](const char*) {}};
+        DirectSound::SetTestServices(&quiet);
         platform::SetSoundOutput(platform::SoundOutput::Simulated);
         platform::SetCurrentDirectory(fuzz::ScratchFolder("sound_list"));
-        QVSoundLinks links;
+        QVSoundManagerServices links;
         links.levelMapFile = [](int) { return "level.map"; };
-        SoundManager.SetLinks(links);
+        SoundManager.SetServices(&links);
         SoundManager.Init();
         return true;
     }();

@@ -26,13 +26,6 @@ void FollowCam::SetServices(const FollowCamServices* given)
 
 const FollowCamServices& FollowCam::Services() { return services; }
 
-FollowCam::MenuOpener FollowCam::SetMenuOpener(MenuOpener opener)
-{
-    const MenuOpener previous = services.openMenu;
-    services.openMenu = opener;
-    return previous;
-}
-
 FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMaxForce, float vehicleMaxTurning,
                      float vehicleMaxFalling, float vehicleMaxPitching, float vehicleMaxRising, float vehicleFriction,
                      float vehicleMaxFlowFieldEffect, float vehicleCameraJerkDampning,

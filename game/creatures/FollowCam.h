@@ -104,10 +104,6 @@ public:
     // The services (a copy of the given table; null: every member null).
     static void SetServices(const FollowCamServices* services);
     static const FollowCamServices& Services();
-    // Replaces only the services' menu opener (null: starting level 1
-    // opens nothing); gives back the one it replaces.
-    using MenuOpener = void (*)(int page);
-    static MenuOpener SetMenuOpener(MenuOpener opener);
 
     KrVector3 position;
     KrRotation orientation;

@@ -25,7 +25,7 @@ void DefaultStatus(const char* text)
         VxWarning("%s", text);
 }
 
-SoundStatusHook statusHook = &DefaultStatus;
+DirectSoundTestServices testServices;
 
 constexpr DWORD kPrimaryFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;  // 0x11
 constexpr DWORD kFileBufferFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
@@ -43,7 +43,12 @@ void ReleaseAndClear(T*& object)
 
 }  // namespace
 
-void SetSoundStatusHook(SoundStatusHook hook) { statusHook = hook != nullptr ? hook : &DefaultStatus; }
+void DirectSound::SetTestServices(const DirectSoundTestServices* services)
+{
+    testServices = services != nullptr ? *services : DirectSoundTestServices{};
+}
+
+const DirectSoundTestServices& DirectSound::TestServices() { return testServices; }
 
 void SoundStatusPrint(const char* format, ...)
 {
@@ -52,7 +57,10 @@ void SoundStatusPrint(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    statusHook(text);
+    if (testServices.statusPrint != nullptr)
+        testServices.statusPrint(text);
+    else
+        DefaultStatus(text);
 }
 
 DirectSound::DirectSound()

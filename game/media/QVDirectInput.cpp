@@ -14,7 +14,7 @@ QVDirectInput theDirectInput;
 
 namespace {
 
-QVCursorMoveHook cursorMoveHook = nullptr;
+QVDirectInputServices services;
 
 void ErrorBox(const char* text) { MessageBoxA(GetActiveWindow(), text, "Error", MB_OK | MB_ICONERROR); }
 
@@ -39,7 +39,12 @@ void Recover(IDirectInputDevice2A* device, HRESULT hr)
 
 }  // namespace
 
-void QVSetCursorMoveHook(QVCursorMoveHook hook) { cursorMoveHook = hook; }
+void QVDirectInput::SetServices(const QVDirectInputServices* given)
+{
+    services = given != nullptr ? *given : QVDirectInputServices{};
+}
+
+const QVDirectInputServices& QVDirectInput::Services() { return services; }
 
 void QVDirectInput::Init()
 {
@@ -158,7 +163,7 @@ void QVDirectInput::Poll(void* instance)
                 if (data[i].dwOfs == DIMOFS_X) x = value;
                 if (data[i].dwOfs == DIMOFS_Y) y = value;
             }
-            if (cursorMoveHook) cursorMoveHook(x, y);
+            if (services.cursorMoved) services.cursorMoved(x, y);
         }
     } else if (self->deviceKind == Keyboard) {
         BYTE keys[256];

@@ -9,10 +9,13 @@
 #include "game/media/QVFFEffects.h"
 #include "platform/DInput.h"
 
-// Where the mouse movement of a pass goes: the player connects its
-// FollowCam::UpdateCursorPosition here (null: nowhere).
-using QVCursorMoveHook = void (*)(long dx, long dy);
-void QVSetCursorMoveHook(QVCursorMoveHook hook);
+// What the reader reaches above its level, installed by the shell
+// (game/shell/Wiring.cpp). A null member does nothing.
+struct QVDirectInputServices {
+    // Where the mouse movement of a pass goes: the player's
+    // FollowCam::UpdateCursorPosition.
+    void (*cursorMoved)(long dx, long dy) = nullptr;
+};
 
 class QVDirectInput {
 public:
@@ -22,6 +25,10 @@ public:
     virtual ~QVDirectInput() = default;
     QVDirectInput(const QVDirectInput&) = delete;
     QVDirectInput& operator=(const QVDirectInput&) = delete;
+
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const QVDirectInputServices* services);
+    static const QVDirectInputServices& Services();
 
     // Creates DirectInput and the system mouse, acquires it and schedules
     // the poll.

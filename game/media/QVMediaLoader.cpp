@@ -40,7 +40,7 @@ constexpr float DefaultLinearAttenuation = 0.9f;
 
 void PrintToStatusLine(const char* text) { Status.Print("%s", text); }
 
-QVMediaLoader::StatusHook statusHook = &PrintToStatusLine;
+QVMediaLoaderTestServices testServices;
 
 void ShowStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ShowStatus(const char* format, ...)
@@ -50,7 +50,10 @@ void ShowStatus(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    statusHook(text);
+    if (testServices.status != nullptr)
+        testServices.status(text);
+    else
+        PrintToStatusLine(text);
 }
 
 // A problem goes to the status line with "ERROR: " in front and to the
@@ -278,7 +281,12 @@ void MakeMatrixTransform(vx_actor* actor)
 
 }  // namespace
 
-void QVMediaLoader::SetStatusHook(StatusHook hook) { statusHook = hook != nullptr ? hook : &PrintToStatusLine; }
+void QVMediaLoader::SetTestServices(const QVMediaLoaderTestServices* services)
+{
+    testServices = services != nullptr ? *services : QVMediaLoaderTestServices{};
+}
+
+const QVMediaLoaderTestServices& QVMediaLoader::TestServices() { return testServices; }
 
 QVMediaLoader::~QVMediaLoader()
 {

@@ -16,6 +16,13 @@ struct vx_model;
 struct vx_material;
 struct vx_pixelmap;
 
+// Test-only seam: tests and fuzz harnesses watch or quiet the loader's
+// status-line texts here; the game installs nothing. A null member (or a
+// null table) is the default, the game's status line.
+struct QVMediaLoaderTestServices {
+    void (*status)(const char* text) = nullptr;
+};
+
 class QVMediaLoader {
 public:
     // Slots given to the engine's load of one registry file, and the most
@@ -60,9 +67,9 @@ public:
     char** GetActorNames() const { return actorNames; }
     char** GetMaterialNames() const { return materialNames; }
 
-    // Where status-line texts go; null puts the game's status line back.
-    using StatusHook = void (*)(const char* text);
-    static void SetStatusHook(StatusHook hook);
+    // The test services (a copy of the given table; null: the defaults).
+    static void SetTestServices(const QVMediaLoaderTestServices* services);
+    static const QVMediaLoaderTestServices& TestServices();
 
 private:
     void LoadTextures(const char* file);

@@ -48,7 +48,10 @@ KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullpt
 
 QVSoundManager::~QVSoundManager() { FreeSounds(); }
 
-void QVSoundManager::SetLinks(const QVSoundLinks& newLinks) { links = newLinks; }
+void QVSoundManager::SetServices(const QVSoundManagerServices* given)
+{
+    services = given != nullptr ? *given : QVSoundManagerServices{};
+}
 
 void QVSoundManager::Init()
 {
@@ -79,9 +82,9 @@ void QVSoundManager::LoadSounds(bool showProgress)
     // The quiet reload, after the display came back, is marked 0.
     krJournalCall("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
     if (!soundDevice) return;
-    const int level = links.currentLevel != nullptr ? links.currentLevel() : 1;
-    const char* mapFile =
-        links.levelMapFile != nullptr ? links.levelMapFile(level) : StartMap.GetStartupSceneMgr()->MapFileName(level);
+    const int level = services.currentLevel != nullptr ? services.currentLevel() : 1;
+    const char* mapFile = services.levelMapFile != nullptr ? services.levelMapFile(level)
+                                                           : StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::FILE* list = mapFile != nullptr ? crt::fopen(SoundListName(mapFile).c_str(), "r") : nullptr;
     if (list != nullptr) {
         int lines = 0;
@@ -211,7 +214,7 @@ void QVSoundManager::Update(void* data)
     auto* manager = static_cast<QVSoundManager*>(data);
     KrVector3 position(0, 0, 0);
     KrVector3 direction(0, 0, -1);
-    if (manager->links.camera == nullptr || !manager->links.camera(position, direction)) return;
+    if (manager->services.camera == nullptr || !manager->services.camera(position, direction)) return;
     for (auto& sound : manager->sounds) {
         if (sound->loaded) sound->Update(position, direction);
     }

@@ -3,10 +3,11 @@
 // resumed and stopped by name, with a per-frame task that keeps the 3D
 // listener on the camera.
 //
-// Its neighbours reach it through QVSoundLinks until they exist: the
-// current level (the scene manager's), the level table of the start-up map
-// and the camera. Status-line messages go through SetSoundStatusHook
-// (DirectSound.h).
+// Its neighbours reach it through QVSoundManagerServices, which the shell
+// installs (game/shell/Wiring.cpp): the current level (the scene
+// manager's), the level table of the start-up map and the camera.
+// Status-line messages go through
+// SoundStatusPrint (DirectSound.h).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include "framework/KrVector.h"
 #include "game/media/QVSound.h"
 
-struct QVSoundLinks {
+struct QVSoundManagerServices {
     // The current level, counted from 1. Null: level 1.
     int (*currentLevel)() = nullptr;
     // The map file name of a level, or null when there is none. Null: the
@@ -36,8 +37,10 @@ public:
     QVSoundManager(const QVSoundManager&) = delete;
     QVSoundManager& operator=(const QVSoundManager&) = delete;
 
-    // Connects the neighbours (see QVSoundLinks).
-    void SetLinks(const QVSoundLinks& links);
+    // The services (a copy of the given table; null: every member null,
+    // the defaults).
+    void SetServices(const QVSoundManagerServices* services);
+    const QVSoundManagerServices& Services() const { return services; }
 
     // Prints "Initializing Sound Engine" and learns whether a sound device
     // exists.
@@ -84,7 +87,7 @@ private:
     std::vector<std::unique_ptr<QVSound>> sounds;
     std::uint8_t soundDevice = 0;
     bool taskInserted = false;
-    QVSoundLinks links;
+    QVSoundManagerServices services;
 };
 
 extern QVSoundManager SoundManager;

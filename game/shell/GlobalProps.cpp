@@ -26,8 +26,6 @@
 #include "game/media/QVSoundManager.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/Wiring.h"
-#include "game/ui/MenuCommands.h"
-#include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/AnimatedTextureSet.h"
 #include "game/world/CameraProp.h"
@@ -74,38 +72,6 @@ void Say(const char* text)
     Status.Print("%s", text);
 }
 
-// The DirectInput reader's movement of a pass goes to the player.
-void MouseToPlayer(long dx, long dy)
-{
-    if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
-}
-
-// What the sound layer asks of its neighbours.
-int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
-
-bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
-{
-    if (theHero == nullptr) return false;
-    theHero->GetCamera(position, viewDirection);
-    return true;
-}
-
-// The debug menu's position box shows where the player is.
-bool PlayerWhere(float position[3], float orientation[4])
-{
-    if (theHero == nullptr) return false;
-    position[0] = theHero->position.x;
-    position[1] = theHero->position.y;
-    position[2] = theHero->position.z;
-    orientation[0] = theHero->orientation.x;
-    orientation[1] = theHero->orientation.y;
-    orientation[2] = theHero->orientation.z;
-    orientation[3] = theHero->orientation.w;
-    return true;
-}
-
-const DebugPositionSource kPlayerWhere{&PlayerWhere};
-
 void DeleteModelHeader(void* header) { delete static_cast<QVModelHeader*>(header); }
 
 }  // namespace
@@ -121,7 +87,6 @@ GlobalProps::GlobalProps()
     // Scene graphs hand their models' headers back to the game.
     current = this;
     WireGameServices();
-    QVBackpack::SetInventoryFileLookup(&InventoryFileNameFromGameObjectName);
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));
 
@@ -136,8 +101,6 @@ GlobalProps::GlobalProps()
     // 5. DirectInput; the mouse turns the player.
     Say("Initializing DirectInput");
     theDirectInput.Init();
-    QVSetCursorMoveHook(&MouseToPlayer);
-    SetDebugPositionSource(&kPlayerWhere);
 
     // 6. The start-up map's player record.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
@@ -154,10 +117,6 @@ GlobalProps::GlobalProps()
     player->init();
 
     // 8. Sound.
-    QVSoundLinks links;
-    links.currentLevel = &SoundLevel;
-    links.camera = &SoundCamera;
-    SoundManager.SetLinks(links);
     SoundManager.Init();
 
     // 9. and 10. Camera props and colour tables.
@@ -189,10 +148,6 @@ GlobalProps::~GlobalProps()
     delete cameraPropMap;
     cameraPropMap = nullptr;
     SoundManager.Destroy();
-    SoundManager.SetLinks(QVSoundLinks{});
-    // The mouse has no player to reach once it is gone.
-    QVSetCursorMoveHook(nullptr);
-    SetDebugPositionSource(nullptr);
     delete theHero;
     theDirectInput.Shutdown();
     StartMap.Release();
@@ -200,6 +155,8 @@ GlobalProps::~GlobalProps()
     currentCell = nullptr;
     globalsRoot = cameraRoot = lensFlaresRoot = objectsRoot = nullptr;
     if (current == this) current = nullptr;
+    // Last, once the player (whose deletion closes the menu) is gone.
+    WithdrawGameServices();
 }
 
 void GlobalProps::init()

@@ -5,18 +5,18 @@
 
 namespace {
 
-std::int32_t FirstLevel() { return 1; }
-
-LevelStateStore::CurrentLevelSource currentLevelSource = &FirstLevel;
+LevelStateStoreServices services;
 
 }  // namespace
 
-void LevelStateStore::SetCurrentLevelSource(CurrentLevelSource source)
+void LevelStateStore::SetServices(const LevelStateStoreServices* given)
 {
-    currentLevelSource = source != nullptr ? source : &FirstLevel;
+    services = given != nullptr ? *given : LevelStateStoreServices{};
 }
 
-std::int32_t LevelStateStore::CurrentLevel() { return currentLevelSource(); }
+const LevelStateStoreServices& LevelStateStore::Services() { return services; }
+
+std::int32_t LevelStateStore::CurrentLevel() { return services.currentLevel != nullptr ? services.currentLevel() : 1; }
 
 void LevelStateStore::PutFor(std::int32_t level, const Word& text)
 {

@@ -13,6 +13,13 @@
 #include "game/base/PDictionary.h"
 #include "game/base/Word.h"
 
+// The level the texts are put and got for is the scene manager's current
+// level, installed by the shell (game/shell/Wiring.cpp). Null: level 1, the
+// level the scene manager starts with.
+struct LevelStateStoreServices {
+    std::int32_t (*currentLevel)() = nullptr;
+};
+
 class LevelStateStore {
 public:
     // The texts are written as words between apostrophes.
@@ -44,12 +51,10 @@ public:
     // first and taken over once all of it has read.
     void TakeFrom(LevelStateStore& other);
 
-    // The level the texts are put and got for is the scene manager's
-    // current level. The scene manager installs its answer here; without
-    // one the level is 1, the level the scene manager starts with. Null
-    // puts that back.
-    using CurrentLevelSource = std::int32_t (*)();
-    static void SetCurrentLevelSource(CurrentLevelSource source);
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const LevelStateStoreServices* services);
+    static const LevelStateStoreServices& Services();
+    // The level the texts are put and got for (LevelStateStoreServices).
     static std::int32_t CurrentLevel();
 
 private:

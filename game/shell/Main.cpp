@@ -32,7 +32,7 @@ void statusToDebugger(const char* text)
     OutputDebugStringA("\n");
 }
 
-MainHooks g_hooks{statusToDebugger, nullptr, nullptr};
+MainServices g_hooks{statusToDebugger, nullptr, nullptr};
 
 // The display record the host starts the display from, copied from the
 // start-up map once it is read.
@@ -199,11 +199,13 @@ const KrEventEntry MainMessageTable[MainMessageTableLength] = {
 };
 const std::int32_t MainMessageCount = MainMessageTableLength;
 
-void SetMainHooks(const MainHooks* hooks)
+void SetMainServices(const MainServices* services)
 {
-    g_hooks = hooks ? *hooks : MainHooks{};
+    g_hooks = services ? *services : MainServices{};
     if (!g_hooks.status) g_hooks.status = statusToDebugger;
 }
+
+const MainServices& GetMainServices() { return g_hooks; }
 
 void RegisterMainResources()
 {

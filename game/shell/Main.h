@@ -37,13 +37,15 @@ void GetLevelPresetValues(int index, float& first, float& second, float& third, 
 // the title's data file (3). The program registers them before the entry.
 void RegisterMainResources();
 
-// Seams to parts of the shell that are built elsewhere. Each null member
-// (or a null argument) puts back the default: the status line's message
-// goes to the debugger output; menu commands go to HandleMenuCommand; CD
-// notifications do nothing.
-struct MainHooks {
-    void (*status)(const char* text);
-    void (*menuCommand)(int commandId, KrHostState* state);
-    void (*cdMusicResume)(win32::HWND notifyWindow);
+// What the entry reaches of parts built elsewhere, installed by the program
+// (app/main.cpp) before the entry. Each null member (or a null table) puts
+// back the default: the status line's message goes to the debugger output;
+// menu commands go to HandleMenuCommand; CD notifications do nothing.
+struct MainServices {
+    void (*status)(const char* text) = nullptr;
+    void (*menuCommand)(int commandId, KrHostState* state) = nullptr;
+    void (*cdMusicResume)(win32::HWND notifyWindow) = nullptr;
 };
-void SetMainHooks(const MainHooks* hooks);
+// The services (a copy of the given table; null: the defaults).
+void SetMainServices(const MainServices* services);
+const MainServices& GetMainServices();

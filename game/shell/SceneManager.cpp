@@ -24,12 +24,9 @@
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
-#include "game/ui/InventoryInterface.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
@@ -115,9 +112,6 @@ void StartLevelForScripts(int level)
 
 int CurrentLevelForScripts() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
 
-// The level the per-level state store files its texts under.
-std::int32_t CurrentLevelForStore() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
-
 void ResetGameObjects()
 {
     GameObjs.ClearGameObjects();
@@ -173,11 +167,6 @@ void OfferServices()
     services.panelAddText = AddPanelText;
     services.registerSelectable = RegisterSelectable;
     GEM::SetGameServices(&services);
-    LevelStateStore::SetCurrentLevelSource(CurrentLevelForStore);
-    // The menu loads the saved game; the inventory carousel pauses the
-    // game while it is open.
-    QVMenu::SetGameLoader(&LoadGameFromFile);
-    InventoryInterface::SetGamePause({&SceneManager::suspendGame, &SceneManager::resumeGame});
 }
 
 void WithdrawServices()
@@ -196,9 +185,6 @@ void WithdrawServices()
     services.panelAddText = nullptr;
     services.registerSelectable = nullptr;
     GEM::SetGameServices(&services);
-    LevelStateStore::SetCurrentLevelSource(nullptr);
-    QVMenu::SetGameLoader(nullptr);
-    InventoryInterface::SetGamePause({});
 }
 
 }  // namespace

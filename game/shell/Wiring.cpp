@@ -2,9 +2,18 @@
 
 #include "framework/Kr3dWorldServices.h"
 #include "game/creatures/FollowCam.h"
+#include "game/media/QVDirectInput.h"
+#include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/LevelStateStore.h"
+#include "game/shell/SaveGame.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/InventoryInterface.h"
+#include "game/ui/MenuCommands.h"
+#include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/QVGameObjs.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVPortalRenderer.h"
 
@@ -21,24 +30,126 @@ void CloseGameMenu() { Menu.Close(); }
 
 void RenderLensFlares() { QVLensFlare::Render(nullptr); }
 
+// The DirectInput reader's movement of a pass goes to the player.
+void MouseToPlayer(long dx, long dy)
+{
+    if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
+}
+
+// What the sound layer asks of its neighbours.
+int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
+
+bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
+{
+    if (theHero == nullptr) return false;
+    theHero->GetCamera(position, viewDirection);
+    return true;
+}
+
+// The debug menu's position box shows where the player is.
+bool PlayerWhere(float position[3], float orientation[4])
+{
+    if (theHero == nullptr) return false;
+    position[0] = theHero->position.x;
+    position[1] = theHero->position.y;
+    position[2] = theHero->position.z;
+    orientation[0] = theHero->orientation.x;
+    orientation[1] = theHero->orientation.y;
+    orientation[2] = theHero->orientation.z;
+    orientation[3] = theHero->orientation.w;
+    return true;
+}
+
+// The level states are kept for the scene manager's current level; before
+// the scene manager starts (and after it goes) that is level 1.
+std::int32_t CurrentLevelForStore() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
+
+// Without a scene manager the menu cannot load and the inventory carousel
+// leaves the game running.
+bool LoadSavedGame(const char* fileName) { return SceneManager::current != nullptr && LoadGameFromFile(fileName); }
+
+void SuspendGame()
+{
+    if (SceneManager::current != nullptr) SceneManager::suspendGame();
+}
+
+void ResumeGame()
+{
+    if (SceneManager::current != nullptr) SceneManager::resumeGame();
+}
+
+// Wiring fills only the members a table does not have yet: a test that
+// installs its own member before the game's entry keeps it. Withdrawing
+// clears only the members that still hold the shell's function.
+template <typename Function>
+void Fill(Function& member, Function shells)
+{
+    if (member == nullptr) member = shells;
+}
+
+template <typename Function>
+void Clear(Function& member, Function shells)
+{
+    if (member == shells) member = nullptr;
+}
+
+// Copy, change the members, set: the one way each table is written here.
+// Op is Fill or Clear; the tables are visited in the same order both ways.
+template <typename Op>
+void VisitGameServices(Op op)
+{
+    FollowCamServices player = FollowCam::Services();
+    op(player.openMenu, &OpenGameMenu);
+    op(player.closeMenu, &CloseGameMenu);
+    op(player.enterCrosshairMode, &EnterCrosshairMode);
+    op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
+    FollowCam::SetServices(&player);
+
+    Kr3dWorldServices world = kr3dWorldServices();
+    op(world.getCurrentCell, &QVPortalRenderer::GetCurrentCell);
+    op(world.renderPortal, &QVPortalRenderer::Render);
+    op(world.renderLensFlares, &RenderLensFlares);
+    kr3dSetWorldServices(&world);
+
+    QVSoundManagerServices sound = SoundManager.Services();
+    op(sound.currentLevel, &SoundLevel);
+    op(sound.camera, &SoundCamera);
+    SoundManager.SetServices(&sound);
+
+    QVDirectInputServices input = QVDirectInput::Services();
+    op(input.cursorMoved, &MouseToPlayer);
+    QVDirectInput::SetServices(&input);
+
+    QVBackpackServices backpack = QVBackpack::Services();
+    op(backpack.inventoryFileName, &InventoryFileNameFromGameObjectName);
+    QVBackpack::SetServices(&backpack);
+
+    MenuCommandsServices commands = GetMenuCommandsServices();
+    op(commands.playerWhere, &PlayerWhere);
+    SetMenuCommandsServices(&commands);
+
+    QVMenuServices menu = QVMenu::Services();
+    op(menu.loadGame, &LoadSavedGame);
+    QVMenu::SetServices(&menu);
+
+    InventoryInterfaceServices inventory = InventoryInterface::Services();
+    op(inventory.suspendGame, &SuspendGame);
+    op(inventory.resumeGame, &ResumeGame);
+    InventoryInterface::SetServices(&inventory);
+
+    LevelStateStoreServices store = LevelStateStore::Services();
+    op(store.currentLevel, &CurrentLevelForStore);
+    LevelStateStore::SetServices(&store);
+}
+
 }  // namespace
 
 void WireGameServices()
 {
-    static bool wired = false;
-    if (wired) return;
-    wired = true;
+    VisitGameServices([](auto& member, auto shells) { Fill(member, shells); });
+}
 
-    FollowCamServices player;
-    player.openMenu = &OpenGameMenu;
-    player.closeMenu = &CloseGameMenu;
-    player.enterCrosshairMode = &EnterCrosshairMode;
-    player.clipCursorToGameWindow = &GlobalProps::ClipCursorToGameWindow;
-    FollowCam::SetServices(&player);
-
-    Kr3dWorldServices world{};
-    world.getCurrentCell = &QVPortalRenderer::GetCurrentCell;
-    world.renderPortal = &QVPortalRenderer::Render;
-    world.renderLensFlares = &RenderLensFlares;
-    kr3dSetWorldServices(&world);
+void WithdrawGameServices()
+{
+    VisitGameServices([](auto& member, auto shells) { Clear(member, shells); });
 }

@@ -1,10 +1,20 @@
 // The one place where the game's production services are installed: the
 // tables through which lower levels reach higher ones get the shell's
-// functions here. The player reaches the menu, the crosshair and the
-// cursor clip; the framework's 3D forum reaches the world's portal renderer
-// and lens flares. GlobalProps' constructor calls it; it installs once per
-// process, so a test that wants to replace a service calls it first and
-// then replaces the service.
+// functions here. The player reaches the menu, the crosshair and the cursor
+// clip; the framework's 3D forum the world's portal renderer and lens
+// flares; the sound layer the current level and the camera; the input
+// reader and the debug position box the player; the backpack the game
+// objects' inventory pictures; the menu the save game's loader; the
+// inventory carousel the scene manager's pause; the level state store the
+// scene manager's current level.
+//
+// GlobalProps' constructor wires, its destructor withdraws. Wiring fills
+// only the members a table does not have yet, so a test that installs its
+// own member before the game's entry keeps it; withdrawing clears only the
+// members that still hold the shell's functions. The script engine's
+// services (GEM::GameServices) are the scene manager's, the entry's
+// (MainServices) the program's.
 #pragma once
 
 void WireGameServices();
+void WithdrawGameServices();

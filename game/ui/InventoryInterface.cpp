@@ -20,7 +20,7 @@
 
 namespace {
 
-InventoryInterface::GamePause gamePause;
+InventoryInterfaceServices services;
 
 constexpr float SlotTop = 0.75f;
 constexpr float FirstSlotX = 0.15f;
@@ -65,7 +65,12 @@ QVImageManager::Ticket* FloatingPicture(const char* file, float left, float top,
 
 }  // namespace
 
-void InventoryInterface::SetGamePause(const GamePause& pause) { gamePause = pause; }
+void InventoryInterface::SetServices(const InventoryInterfaceServices* given)
+{
+    services = given != nullptr ? *given : InventoryInterfaceServices{};
+}
+
+const InventoryInterfaceServices& InventoryInterface::Services() { return services; }
 
 // ---- slots ----
 
@@ -124,7 +129,7 @@ InventoryInterface::~InventoryInterface()
 
 void InventoryInterface::Construct()
 {
-    if (gamePause.suspendGame != nullptr) gamePause.suspendGame();
+    if (services.suspendGame != nullptr) services.suspendGame();
     LeaveCrosshairMode();
     SetupInvSlots();
     const float s = SlotHeight();
@@ -158,7 +163,7 @@ void InventoryInterface::PreDelete()
 {
     if (finished) return;
     finished = true;
-    if (gamePause.resumeGame != nullptr) gamePause.resumeGame();
+    if (services.resumeGame != nullptr) services.resumeGame();
     EnterCrosshairMode();
 }
 

@@ -17,6 +17,14 @@
 
 struct QVGameObject;
 
+// How the carousel pauses and resumes the game (the scene manager's
+// suspendGame and resumeGame), installed by the shell
+// (game/shell/Wiring.cpp). A null member: the game is not paused.
+struct InventoryInterfaceServices {
+    void (*suspendGame)() = nullptr;
+    void (*resumeGame)() = nullptr;
+};
+
 class InventoryInterface : public QVDaily {
 public:
     using Ticket = QVImageManager::Ticket;
@@ -93,14 +101,9 @@ public:
     Ticket* GetLeftArrow() const { return LeftArrow; }
     Ticket* GetRightArrow() const { return RightArrow; }
 
-    // How the carousel pauses and resumes the game (the scene manager's
-    // suspendGame and resumeGame). Until installed (null) the game is not
-    // paused.
-    struct GamePause {
-        void (*suspendGame)() = nullptr;
-        void (*resumeGame)() = nullptr;
-    };
-    static void SetGamePause(const GamePause& pause);
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const InventoryInterfaceServices* services);
+    static const InventoryInterfaceServices& Services();
 
 private:
     void Construct();

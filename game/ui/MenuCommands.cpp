@@ -46,7 +46,7 @@ int g_texturing = 1;
 // map.
 std::map<vx_material*, vx_pixelmap*> g_movedMaps;
 
-DebugPositionSource g_position{};
+MenuCommandsServices g_services;
 
 void Check(int id, bool on)
 {
@@ -212,7 +212,7 @@ void DebugPositionBox()
 {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (g_position.where) g_position.where(position, orientation);
+    if (g_services.playerWhere) g_services.playerWhere(position, orientation);
     const char* cell = QVPortalRenderer::GetCurrentCellName();
     char text[512];
     std::snprintf(text, sizeof text, "Position: %f %f %f\nOrientation: %f %f %f %f\nPortal Cell Name: %s",
@@ -222,7 +222,9 @@ void DebugPositionBox()
     MessageBoxA(HostWindow(), text, "Position", MB_OK);
 }
 
-void SetDebugPositionSource(const DebugPositionSource* source)
+void SetMenuCommandsServices(const MenuCommandsServices* services)
 {
-    g_position = source ? *source : DebugPositionSource{};
+    g_services = services ? *services : MenuCommandsServices{};
 }
+
+const MenuCommandsServices& GetMenuCommandsServices() { return g_services; }

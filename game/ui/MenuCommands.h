@@ -29,10 +29,14 @@ void ResetMenuTexturing();
 // orientation and the current portal cell's name.
 void DebugPositionBox();
 
-// Where the debug box finds the player: fills the position (x, y, z) and
-// the orientation (the rotation's four components) and returns true, or
-// returns false when there is no player. Null: no player.
-struct DebugPositionSource {
-    bool (*where)(float position[3], float orientation[4]);
+// What the menu commands reach above their level, installed by the shell
+// (game/shell/Wiring.cpp). A null member is the default.
+struct MenuCommandsServices {
+    // Where the debug box finds the player: fills the position (x, y, z)
+    // and the orientation (the rotation's four components) and returns
+    // true, or returns false when there is no player. Null: no player.
+    bool (*playerWhere)(float position[3], float orientation[4]) = nullptr;
 };
-void SetDebugPositionSource(const DebugPositionSource* source);
+// The services (a copy of the given table; null: every member null).
+void SetMenuCommandsServices(const MenuCommandsServices* services);
+const MenuCommandsServices& GetMenuCommandsServices();

@@ -14,9 +14,7 @@ QVBackpack Backpack;
 
 namespace {
 
-const char* NoPicture(const char*) { return nullptr; }
-
-QVBackpack::InventoryFileLookup inventoryFileLookup = &NoPicture;
+QVBackpackServices services;
 
 char* CopyText(const char* text)
 {
@@ -31,10 +29,12 @@ char* CopyText(const std::string& text) { return CopyText(text.c_str()); }
 
 }  // namespace
 
-void QVBackpack::SetInventoryFileLookup(InventoryFileLookup lookup)
+void QVBackpack::SetServices(const QVBackpackServices* given)
 {
-    inventoryFileLookup = lookup != nullptr ? lookup : &NoPicture;
+    services = given != nullptr ? *given : QVBackpackServices{};
 }
+
+const QVBackpackServices& QVBackpack::Services() { return services; }
 
 QVBackpack::~QVBackpack() { FreeEntries(); }
 
@@ -126,7 +126,7 @@ char* QVBackpack::BuildInventoryMenu() const
     for (LCell<Entry*>* cell = items.GetHead(); cell != nullptr && letter < 'a' + MenuItems;
          cell = cell->GetCellTailwise(), ++letter) {
         const Entry* entry = cell->GetItem();
-        const char* picture = inventoryFileLookup(entry->name);
+        const char* picture = services.inventoryFileName != nullptr ? services.inventoryFileName(entry->name) : nullptr;
         if (picture != nullptr && std::strcmp(picture, "NULL") == 0) picture = nullptr;
         menu += "&option";
         menu += letter;

@@ -13,6 +13,16 @@
 
 #include "game/base/LList.h"
 
+// What the backpack reaches above its level, installed by the shell
+// (game/shell/Wiring.cpp). A null member is the default.
+struct QVBackpackServices {
+    // How the menu finds an item's inventory picture (the game objects'
+    // InventoryFileNameFromGameObjectName): a file name under
+    // "..\Media\Objects\Inventory\", or null (or "NULL") for none. Null:
+    // no item has a picture.
+    const char* (*inventoryFileName)(const char* name) = nullptr;
+};
+
 class QVBackpack {
 public:
     static constexpr std::int32_t Capacity = 50;
@@ -92,13 +102,9 @@ public:
     // Takes over all that other holds, which is left empty.
     void TakeFrom(QVBackpack& other);
 
-    // How the menu finds an item's inventory picture (the game objects'
-    // InventoryFileNameFromGameObjectName): a file name under
-    // "..\Media\Objects\Inventory\", or null (or "NULL") for none. Until
-    // the game objects are installed no item has a picture; null puts
-    // that back.
-    using InventoryFileLookup = const char* (*)(const char* name);
-    static void SetInventoryFileLookup(InventoryFileLookup lookup);
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const QVBackpackServices* services);
+    static const QVBackpackServices& Services();
 
 private:
     struct Entry {

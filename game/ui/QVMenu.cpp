@@ -16,7 +16,7 @@ QVMenu Menu;
 
 namespace {
 
-QVMenu::GameLoader gameLoader = nullptr;
+QVMenuServices services;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
@@ -79,7 +79,9 @@ const PageEntry Pages[] = {
 
 QVMenu::~QVMenu() { Close(); }
 
-void QVMenu::SetGameLoader(GameLoader loader) { gameLoader = loader; }
+void QVMenu::SetServices(const QVMenuServices* given) { services = given != nullptr ? *given : QVMenuServices{}; }
+
+const QVMenuServices& QVMenu::Services() { return services; }
 
 const char* QVMenu::PageText(std::int32_t id)
 {
@@ -149,7 +151,7 @@ bool QVMenu::Choice(char option)
             GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
             return true;
         case 'b':
-            if (gameLoader != nullptr && gameLoader(SaveGameFile)) return true;
+            if (services.loadGame != nullptr && services.loadGame(SaveGameFile)) return true;
             krTrace("QVMenu: the saved game could not be loaded\n");
             return false;
         case 'c': SelectPage(OptionsPage); return false;

@@ -10,6 +10,15 @@
 
 class Rorivire;
 
+// What the menu reaches above its level, installed by the shell
+// (game/shell/Wiring.cpp). A null member is the default.
+struct QVMenuServices {
+    // How the "load" choice reads the save game: true when loaded (the save
+    // game's LoadGameFromFile). Null: a load fails and the menu stays on
+    // its main page.
+    bool (*loadGame)(const char* fileName) = nullptr;
+};
+
 class QVMenu {
 public:
     enum PageId : std::int32_t {
@@ -53,11 +62,9 @@ public:
     // The text of a page, or null for page 2 and unknown ids.
     static const char* PageText(std::int32_t id);
 
-    // How the "load" choice reads the save game: true when loaded. The
-    // save game installs LoadGameFromFile here; until then (null) a load
-    // fails and the menu stays on its main page.
-    using GameLoader = bool (*)(const char* fileName);
-    static void SetGameLoader(GameLoader loader);
+    // The services (a copy of the given table; null: every member null).
+    static void SetServices(const QVMenuServices* services);
+    static const QVMenuServices& Services();
 
     bool IsOpen() const { return panel != nullptr; }
     std::int32_t GetPage() const { return page; }

@@ -21,7 +21,7 @@
 
 namespace {
 
-RorivireLinks g_links;
+RorivireTestServices g_links;
 
 // Shared by all panels.
 int g_openCount = 0;
@@ -55,27 +55,31 @@ char FirstCharacter(const char* identifier) { return identifier != nullptr ? ide
 
 }  // namespace
 
-// ---- links ----
+// ---- test services ----
 
-void SetRorivireLinks(const RorivireLinks& links) { g_links = links; }
+void Rorivire::SetTestServices(const RorivireTestServices* services)
+{
+    g_links = services != nullptr ? *services : RorivireTestServices{};
+}
 
-const RorivireLinks& GetRorivireLinks() { return g_links; }
+const RorivireTestServices& Rorivire::TestServices() { return g_links; }
 
-RorivireLinks::Ticket RorivireLinks::CreateBox(std::int32_t left, std::int32_t top, std::int32_t right,
-                                               std::int32_t bottom) const
+RorivireTestServices::Ticket RorivireTestServices::CreateBox(std::int32_t left, std::int32_t top, std::int32_t right,
+                                                             std::int32_t bottom) const
 {
     return createBox != nullptr ? createBox(left, top, right, bottom)
                                 : ImageManager.CreateChat(left, top, right, bottom);
 }
 
-RorivireLinks::Ticket RorivireLinks::CreateBar(std::int32_t left, std::int32_t top, std::int32_t right,
-                                               std::int32_t bottom, std::uint32_t colour) const
+RorivireTestServices::Ticket RorivireTestServices::CreateBar(std::int32_t left, std::int32_t top, std::int32_t right,
+                                                             std::int32_t bottom, std::uint32_t colour) const
 {
     return createBar != nullptr ? createBar(left, top, right, bottom, colour)
                                 : ImageManager.CreateBar(left, top, right, bottom, colour);
 }
 
-RorivireLinks::Ticket RorivireLinks::CreatePixelMap(const char* file, std::int32_t x, std::int32_t y) const
+RorivireTestServices::Ticket RorivireTestServices::CreatePixelMap(const char* file, std::int32_t x,
+                                                                  std::int32_t y) const
 {
     if (createPixelMap != nullptr) return createPixelMap(file, x, y);
     // Panel pictures are the engine's own pixelmap files, whatever their
@@ -83,7 +87,7 @@ RorivireLinks::Ticket RorivireLinks::CreatePixelMap(const char* file, std::int32
     return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
 }
 
-void RorivireLinks::Delete(Ticket& ticket) const
+void RorivireTestServices::Delete(Ticket& ticket) const
 {
     if (ticket != nullptr) {
         if (deleteImage != nullptr)
@@ -94,7 +98,7 @@ void RorivireLinks::Delete(Ticket& ticket) const
     ticket = nullptr;
 }
 
-void RorivireLinks::Show(Ticket ticket, bool flag) const
+void RorivireTestServices::Show(Ticket ticket, bool flag) const
 {
     if (ticket == nullptr) return;
     if (showImage != nullptr)
@@ -103,7 +107,7 @@ void RorivireLinks::Show(Ticket ticket, bool flag) const
         image->Show(flag);
 }
 
-bool RorivireLinks::Visible(Ticket ticket) const
+bool RorivireTestServices::Visible(Ticket ticket) const
 {
     if (ticket == nullptr) return false;
     if (imageVisible != nullptr) return imageVisible(ticket);
@@ -111,7 +115,7 @@ bool RorivireLinks::Visible(Ticket ticket) const
     return image != nullptr && image->IsVisible();
 }
 
-void RorivireLinks::Move(Ticket ticket, std::int32_t x, std::int32_t y) const
+void RorivireTestServices::Move(Ticket ticket, std::int32_t x, std::int32_t y) const
 {
     if (ticket == nullptr) return;
     if (moveImage != nullptr)
@@ -120,7 +124,7 @@ void RorivireLinks::Move(Ticket ticket, std::int32_t x, std::int32_t y) const
         ImageManager.MoveTo(ticket, x, y);
 }
 
-void RorivireLinks::SetRight(Ticket ticket, std::int32_t right) const
+void RorivireTestServices::SetRight(Ticket ticket, std::int32_t right) const
 {
     if (ticket == nullptr) return;
     if (setImageRight != nullptr)
@@ -129,14 +133,14 @@ void RorivireLinks::SetRight(Ticket ticket, std::int32_t right) const
         bar->SetRight(right);
 }
 
-float RorivireLinks::Coordinate(Ticket ticket, std::uint32_t selector) const
+float RorivireTestServices::Coordinate(Ticket ticket, std::uint32_t selector) const
 {
     if (ticket == nullptr) return 0.0f;
     return imageCoordinate != nullptr ? imageCoordinate(ticket, selector)
                                       : ImageManager.GetCoordinate(ticket, selector);
 }
 
-bool RorivireLinks::MouseOver(Ticket ticket) const
+bool RorivireTestServices::MouseOver(Ticket ticket) const
 {
     if (ticket == nullptr) return false;
     return mouseOverImage != nullptr ? mouseOverImage(ticket) : ImageManager.IsMouseOver(ticket);

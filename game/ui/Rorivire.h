@@ -27,9 +27,10 @@ class QvText;
 // that the notify callbacks report to. Each hook left null takes the real
 // neighbour: the global ImageManager, SoundManager, GameEngine and the
 // player (theHero), the game's menu (Menu.Choice), and the selector's
-// crosshair mode and cursor clip (QVSelector.h). Tests set hooks to watch
-// the panel.
-struct RorivireLinks {
+// crosshair mode and cursor clip (QVSelector.h). Test-only seam: the game
+// installs nothing here (the real neighbours sit at or below the panels'
+// level); tests and fuzz harnesses set members to watch the panel.
+struct RorivireTestServices {
     using Ticket = QVImageManager::Ticket*;
 
     // Images; positions in pixels of the screen pixelmap.
@@ -81,15 +82,16 @@ struct RorivireLinks {
     bool MouseOver(Ticket ticket) const;
 };
 
-// Points the panels at their neighbours (see RorivireLinks).
-void SetRorivireLinks(const RorivireLinks& links);
-const RorivireLinks& GetRorivireLinks();
-
 class Rorivire {
 public:
-    using Ticket = RorivireLinks::Ticket;
+    using Ticket = RorivireTestServices::Ticket;
     // Receives the chosen option's identifier; true when the panel is done.
     using NotifyFunctionType = bool (*)(const char* optionIdentifier);
+
+    // Points the panels at stand-in neighbours (a copy of the given table;
+    // null: every member null, the real neighbours).
+    static void SetTestServices(const RorivireTestServices* services);
+    static const RorivireTestServices& TestServices();
 
     // The mark-up keyword kinds (the output operator writes these names).
     enum class InstructionPrefix : int {

@@ -141,11 +141,11 @@ void ToPixels(float x, float y, std::int32_t& px, std::int32_t& py)
     py = RorivirePixel(y);
 }
 
-const RorivireLinks& Links() { return GetRorivireLinks(); }
+const RorivireTestServices& Links() { return Rorivire::TestServices(); }
 
 // The picture file made an overlay image with its top-left corner at a
 // point in screen fractions.
-RorivireLinks::Ticket PictureAt(const char* file, float x, float y)
+RorivireTestServices::Ticket PictureAt(const char* file, float x, float y)
 {
     std::int32_t px = 0, py = 0;
     ToPixels(x, y, px, py);
@@ -192,7 +192,7 @@ Rorivire::Item::~Item()
 {
     delete[] OptionIdentifier;
     delete Text;
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     links.Delete(Ticket);
     links.Delete(AlternateTicket);
     links.Delete(CheckBoxPicOn);
@@ -215,14 +215,14 @@ void Rorivire::Item::CreateText(const char* text, float x, float y, std::uint32_
 
 void Rorivire::Item::CreatePicture(const char* file, float x, float y)
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     links.Delete(Ticket);
     Ticket = PictureAt(file, x, y);
 }
 
 void Rorivire::Item::SetAlternatePicture(const char* file)
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     links.Delete(AlternateTicket);
     const std::int32_t px = RorivirePixel(links.Coordinate(Ticket, QV_COORD_LEFT | QV_COORD_PIXELS));
     const std::int32_t py = RorivirePixel(links.Coordinate(Ticket, QV_COORD_TOP | QV_COORD_PIXELS));
@@ -236,7 +236,7 @@ void Rorivire::Item::SetLighting(bool on)
         const std::uint32_t level = on ? 255 : 200;
         Text->SetColor(level, level, level);
     } else if (Ticket != nullptr && AlternateTicket != nullptr) {
-        const RorivireLinks& links = Links();
+        const RorivireTestServices& links = Links();
         links.Show(AlternateTicket, on);
         links.Show(Ticket, !on);
     }
@@ -244,7 +244,7 @@ void Rorivire::Item::SetLighting(bool on)
 
 bool Rorivire::Item::MouseOver() const
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     if (HasCheckBox()) return links.MouseOver(CheckBoxPicOff) || links.MouseOver(CheckBoxPicOn);
     if (HasSlider()) return links.MouseOver(SliderFrameImage);
     if (Text != nullptr) return Text->IsMouseOver();
@@ -254,7 +254,7 @@ bool Rorivire::Item::MouseOver() const
 
 float Rorivire::Item::GetBottomY() const
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     float bottom = -1.0f;
     bool any = false;
     auto consider = [&](float value) {
@@ -291,7 +291,7 @@ bool Rorivire::Item::Checked() const { return Links().Visible(CheckBoxPicOn); }
 
 void Rorivire::Item::SetCheckBoxState(bool checked)
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     links.Show(CheckBoxPicOn, checked);
     links.Show(CheckBoxPicOff, !checked);
 }
@@ -324,7 +324,7 @@ float Rorivire::Item::PercentFilled() const
 
 void Rorivire::Item::SetPercentFilled(float fraction)
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     const std::int32_t left = RorivirePixel(links.Coordinate(SliderBoxImage, QV_COORD_LEFT | QV_COORD_PIXELS));
     const std::int32_t fill = RorivirePixel(static_cast<float>(SliderBarMaxWidth) * fraction);
     links.SetRight(SliderBoxImage, ClampToInt32(std::int64_t{left} + fill));
@@ -358,7 +358,7 @@ void Rorivire::Item::DestroySliderBarPic()
 
 Rorivire::Item* Rorivire::ParseFromLine(const char* line)
 {
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     auto* item = new Item;
     float x = links.Coordinate(Window, QV_COORD_LEFT);
     std::string picture, alternate, rollover, click;
@@ -483,7 +483,7 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
 void Rorivire::CenterItem(Item* item)
 {
     if (item == nullptr) return;
-    const RorivireLinks& links = Links();
+    const RorivireTestServices& links = Links();
     const float boxLeft = links.Coordinate(Window, QV_COORD_LEFT | QV_COORD_PIXELS);
     const float boxWidth = links.Coordinate(Window, QV_COORD_WIDTH | QV_COORD_PIXELS);
     const float itemWidth = item->Text != nullptr ? item->Text->GetCoordinate(QV_COORD_WIDTH | QV_COORD_PIXELS)

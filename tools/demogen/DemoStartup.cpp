@@ -197,16 +197,17 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
     for (const ListedSound& s : Demo2Sounds)
         if (!CheckSound(data.parent_path() / "media" / "sounds" / s.file, s.tone, error)) return false;
     platform::SetSoundOutput(platform::SoundOutput::Simulated);
-    SetSoundStatusHook([](const char*) {});
+    static const DirectSoundTestServices quiet{[](const char*) {}};
+    DirectSound::SetTestServices(&quiet);
     const std::string previous = platform::GetCurrentDirectory();
     platform::SetCurrentDirectory(data.string());
     const char* fault = nullptr;
     {
         QVSoundManager manager;
-        QVSoundLinks links;
+        QVSoundManagerServices links;
         links.currentLevel = [] { return 2; };
         links.levelMapFile = [](int level) { return level >= 1 && level <= 2 ? DemoLevelFiles[level - 1] : nullptr; };
-        manager.SetLinks(links);
+        manager.SetServices(&links);
         manager.Init();
         manager.LoadSounds(false);
         const int listed = static_cast<int>(std::size(Demo2Sounds));
@@ -225,7 +226,7 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
         manager.CleanupSounds();
     }
     platform::SetCurrentDirectory(previous);
-    SetSoundStatusHook(nullptr);
+    DirectSound::SetTestServices(nullptr);
     if (fault) error = std::string("level 2's sound list does not read back: ") + fault;
     return !fault;
 }

@@ -219,7 +219,9 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
     for (const auto& c : cases) {
         opened().clear();
         crosshair = false;
-        FollowCam::SetMenuOpener(c.hooked ? &Opened : nullptr);
+        FollowCamServices services = FollowCam::Services();
+        services.openMenu = c.hooked ? &Opened : nullptr;
+        FollowCam::SetServices(&services);
         hero->StartIntoLevel(c.level);
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
         EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;

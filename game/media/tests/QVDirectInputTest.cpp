@@ -35,12 +35,13 @@ protected:
         sched_.createStandardPhases();
         title_.scheduler = &sched_;
         theTitle = &title_;
-        QVSetCursorMoveHook(&RecordMove);
+        static const QVDirectInputServices record{&RecordMove};
+        QVDirectInput::SetServices(&record);
     }
     void TearDown() override
     {
         reader_.Shutdown();
-        QVSetCursorMoveHook(nullptr);
+        QVDirectInput::SetServices(nullptr);
         theTitle = nullptr;
         platform::dinput::SetAvailable(true);
         EXPECT_EQ(platform::dinput::LiveDevices(), 0);

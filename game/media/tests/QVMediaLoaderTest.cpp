@@ -65,11 +65,12 @@ protected:
         dir = (std::filesystem::temp_directory_path() / ("medialoader-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
         statusLines.clear();
-        QVMediaLoader::SetStatusHook(&RecordStatus);
+        static const QVMediaLoaderTestServices record{&RecordStatus};
+        QVMediaLoader::SetTestServices(&record);
     }
     void TearDown() override
     {
-        QVMediaLoader::SetStatusHook(nullptr);
+        QVMediaLoader::SetTestServices(nullptr);
         kr3dSetWorldServices(nullptr);
         VxEnd();
         std::filesystem::remove_all(dir);

@@ -44,7 +44,7 @@ protected:
         level = 1;
         cameraPosition = KrVector3(0, 0, 0);
         cameraDirection = KrVector3(0, 0, -1);
-        QVSoundLinks links;
+        QVSoundManagerServices links;
         links.currentLevel = [] { return level; };
         links.levelMapFile = [](int n) { return n == 1 ? mapFile : static_cast<const char*>(nullptr); };
         links.camera = [](KrVector3& p, KrVector3& d) {
@@ -52,7 +52,7 @@ protected:
             d = cameraDirection;
             return true;
         };
-        manager.SetLinks(links);
+        manager.SetServices(&links);
 
         title.scheduler = new KrSched(6, 200);
         title.scheduler->createStandardPhases();
@@ -185,9 +185,9 @@ TEST_F(QVSoundManagerTest, WithoutALookupTheStartupMapNamesTheLevelsList)
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
     std::snprintf(table->mapFiles[0], QVsUpSceneMgr::NameSize, "castle.map");
     table->numMapFiles = 1;
-    QVSoundLinks links;
+    QVSoundManagerServices links;
     links.currentLevel = [] { return level; };
-    manager.SetLinks(links);
+    manager.SetServices(&links);
     manager.Init();
     manager.LoadSounds(false);
     EXPECT_EQ(manager.FindSoundByName("door"), 0);

@@ -105,11 +105,12 @@ public:
         handler_.warning = [](const char* m) { Captured().warnings.emplace_back(m); };
         handler_.failure = [](const char* m) { Captured().failures.emplace_back(m); };
         previous_ = VxDiagHandlerSet(&handler_);
-        SetSoundStatusHook([](const char* text) { Captured().status.emplace_back(text); });
+        static const DirectSoundTestServices capture{[](const char* text) { Captured().status.emplace_back(text); }};
+        DirectSound::SetTestServices(&capture);
     }
     ~Capture()
     {
-        SetSoundStatusHook(nullptr);
+        DirectSound::SetTestServices(nullptr);
         VxDiagHandlerSet(previous_);
     }
     Capture(const Capture&) = delete;

@@ -208,7 +208,7 @@ TEST_F(GlobalPropsTest, TheBackpackFindsInventoryPicturesThroughTheGameObjects)
     char* menu = pack.BuildInventoryMenu();
     EXPECT_NE(std::string(menu).find("..\\Media\\Objects\\Inventory\\lantern.pix"), std::string::npos) << menu;
     delete[] menu;
-    QVBackpack::SetInventoryFileLookup(nullptr);
+    QVBackpack::SetServices(nullptr);
     GameObjs.Destroy();
 }
 

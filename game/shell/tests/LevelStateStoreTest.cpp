@@ -18,9 +18,10 @@ protected:
     void SetUp() override
     {
         level = 1;
-        LevelStateStore::SetCurrentLevelSource(&Level);
+        static const LevelStateStoreServices current{&Level};
+        LevelStateStore::SetServices(&current);
     }
-    void TearDown() override { LevelStateStore::SetCurrentLevelSource(nullptr); }
+    void TearDown() override { LevelStateStore::SetServices(nullptr); }
 
     static std::string Written(const LevelStateStore& store)
     {
@@ -71,7 +72,7 @@ TEST_F(LevelStates, GetHandsOutACopy)
 
 TEST_F(LevelStates, WithoutASourceTheLevelIsTheFirst)
 {
-    LevelStateStore::SetCurrentLevelSource(nullptr);
+    LevelStateStore::SetServices(nullptr);
     EXPECT_EQ(LevelStateStore::CurrentLevel(), 1);
     store.Put("a");
     EXPECT_EQ(Written(store), "O 1 'a' X");

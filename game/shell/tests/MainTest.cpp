@@ -26,7 +26,6 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/shell/Wiring.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVMenu.h"
 #include "platform/Clock.h"
@@ -77,10 +76,10 @@ protected:
         window = CreateWindowExA(0, "MainTest", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         g_events.clear();
-        MainHooks hooks{};
+        MainServices hooks{};
         hooks.cdMusicResume = [](HWND w) { g_events.push_back(w ? "resume" : "resume-null"); };
         hooks.menuCommand = [](int id, KrHostState*) { g_events.push_back("menu" + std::to_string(id)); };
-        SetMainHooks(&hooks);
+        SetMainServices(&hooks);
     }
     void TearDown() override
     {
@@ -92,7 +91,7 @@ protected:
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
         UnregisterClassA("MainTest", nullptr);
-        SetMainHooks(nullptr);
+        SetMainServices(nullptr);
     }
 };
 
@@ -243,13 +242,13 @@ protected:
         platform::headless::Reset();
         RegisterMainResources();
         g_status.clear();
-        MainHooks hooks{};
+        MainServices hooks{};
         hooks.status = [](const char* text) { g_status.push_back(text); };
-        SetMainHooks(&hooks);
+        SetMainServices(&hooks);
     }
     void TearDown() override
     {
-        SetMainHooks(nullptr);
+        SetMainServices(nullptr);
         krTitleSetServices(nullptr);
         krHostSetDisplayRecord(nullptr);
         platform::SetCurrentDirectory(previousDirectory);
@@ -375,6 +374,19 @@ long long WatchTheBoot()
 }
 
 // True when `want` appears in `lines` in this order (other lines between).
+// The trees here have no menu pictures: level 1 opens no menu. The game's
+// wiring keeps an opener installed before the entry.
+void OpenNoMenu(int) {}
+
+FollowCamServices OpenNoMenuOnBoot()
+{
+    const FollowCamServices saved = FollowCam::Services();
+    FollowCamServices quiet = saved;
+    quiet.openMenu = &OpenNoMenu;
+    FollowCam::SetServices(&quiet);
+    return saved;
+}
+
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want)
 {
     auto at = lines.begin();
@@ -411,13 +423,10 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
 
-    // The tree has no menu pictures: level 1 opens no menu (the game's
-    // services first, so that the boot does not put the opener back).
-    WireGameServices();
-    const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
+    const FollowCamServices saved = OpenNoMenuOnBoot();
 
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
-    FollowCam::SetMenuOpener(gameMenu);
+    FollowCam::SetServices(&saved);
     GEM::SetGameServices(nullptr);
     platform::headless::SetSoundDevicePresent(true);
 
@@ -485,10 +494,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
 {
     WriteOneLevelTree(folder / "data");
     platform::headless::SetSoundDevicePresent(false);
-    // The tree has no menu pictures: level 1 opens no menu (the game's
-    // services first, so that the boot does not put the opener back).
-    WireGameServices();
-    const FollowCam::MenuOpener gameMenu = FollowCam::SetMenuOpener(nullptr);
+    const FollowCamServices saved = OpenNoMenuOnBoot();
     GEM::GameServices watch{};
     watch.calendarSeconds = QuitInLevelOne;
     GEM::SetGameServices(&watch);
@@ -513,7 +519,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
         EXPECT_EQ(krHostRoot(), nullptr);
     }
     GEM::SetGameServices(nullptr);
-    FollowCam::SetMenuOpener(gameMenu);
+    FollowCam::SetServices(&saved);
     platform::headless::SetSoundDevicePresent(true);
     krClearCallJournal();
 }
@@ -554,7 +560,7 @@ TEST_F(MainEntry, LeavingTheProcessWithTheMenuOpenTouchesNothingFreed)
     EXPECT_EXIT(
         {
             platform::headless::SetSoundDevicePresent(false);
-            FollowCam::SetMenuOpener(nullptr);
+            OpenNoMenuOnBoot();
             GEM::GameServices leave{};
             leave.calendarSeconds = OpenTheMenuAndLeave;
             GEM::SetGameServices(&leave);

@@ -147,7 +147,8 @@ protected:
         services.writeLevelStores = &Game::WriteStores;
         services.readLevelStores = &Game::ReadStores;
         GEM::SetGameServices(&services);
-        LevelStateStore::SetCurrentLevelSource(&Game::CurrentForStores);
+        static const LevelStateStoreServices current{&Game::CurrentForStores};
+        LevelStateStore::SetServices(&current);
 
         sched.createStandardPhases();
         title.scheduler = &sched;
@@ -179,7 +180,7 @@ protected:
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
-        LevelStateStore::SetCurrentLevelSource(nullptr);
+        LevelStateStore::SetServices(nullptr);
         GEM::SetGameServices(nullptr);
         StartMap.Release();
         platform::SetCurrentDirectory(previousFolder);

@@ -296,7 +296,10 @@ TEST_F(SceneManagerTest, TheScriptsSelectionPanelNamesTheBackpacksItems)
 // a finished one is deleted, and SAY adds its lines to the open chat panel.
 TEST_F(SceneManagerTest, TheScriptsPanelsAreTextPanels)
 {
-    SetRorivireLinks(rorivire_test::FakeLinks());
+    {
+        const RorivireTestServices services = rorivire_test::FakeLinks();
+        Rorivire::SetTestServices(&services);
+    }
     Rorivire::ResetShared();
     {
         PanelEngine engine;
@@ -335,7 +338,7 @@ TEST_F(SceneManagerTest, TheScriptsPanelsAreTextPanels)
         EXPECT_EQ(engine.RorivireShell, nullptr);
     }
     EXPECT_TRUE(rorivire_test::images.empty()) << "the panels' boxes are freed";
-    SetRorivireLinks(RorivireLinks{});
+    Rorivire::SetTestServices(nullptr);
     Rorivire::ResetShared();
 }
 

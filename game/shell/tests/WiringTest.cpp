@@ -7,12 +7,19 @@
 #include "engine/objdb/VxObjDb.h"
 #include "framework/Kr3dForum.h"
 #include "framework/Kr3dSceneMedia.h"
+#include "framework/Kr3dWorldServices.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
+#include "game/media/QVDirectInput.h"
+#include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/LevelStateStore.h"
+#include "game/ui/InventoryInterface.h"
+#include "game/ui/MenuCommands.h"
+#include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 
@@ -33,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        WithdrawGameServices();
         FollowCam::SetServices(&saved_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
@@ -83,6 +91,67 @@ TEST_F(WiringTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
     EXPECT_FALSE(Menu.IsOpen());
     EXPECT_TRUE(IsCrosshairMode());
     delete hero;
+}
+
+// Every production service the wiring installs, and the count of those
+// that are set.
+int InstalledServices()
+{
+    const FollowCamServices& player = FollowCam::Services();
+    const Kr3dWorldServices& world = kr3dWorldServices();
+    const QVSoundManagerServices& sound = SoundManager.Services();
+    const InventoryInterfaceServices& inventory = InventoryInterface::Services();
+    const bool set[] = {
+        player.openMenu != nullptr,
+        player.closeMenu != nullptr,
+        player.enterCrosshairMode != nullptr,
+        player.clipCursorToGameWindow != nullptr,
+        world.getCurrentCell != nullptr,
+        world.renderPortal != nullptr,
+        world.renderLensFlares != nullptr,
+        sound.currentLevel != nullptr,
+        sound.camera != nullptr,
+        QVDirectInput::Services().cursorMoved != nullptr,
+        QVBackpack::Services().inventoryFileName != nullptr,
+        GetMenuCommandsServices().playerWhere != nullptr,
+        QVMenu::Services().loadGame != nullptr,
+        inventory.suspendGame != nullptr,
+        inventory.resumeGame != nullptr,
+        LevelStateStore::Services().currentLevel != nullptr,
+    };
+    int count = 0;
+    for (bool s : set)
+        count += s ? 1 : 0;
+    return count;
+}
+
+// Withdrawing puts every table back to its defaults; wiring again
+// installs all of it again.
+TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
+{
+    EXPECT_EQ(InstalledServices(), 16);
+    WithdrawGameServices();
+    EXPECT_EQ(InstalledServices(), 0);
+    WireGameServices();
+    EXPECT_EQ(InstalledServices(), 16);
+}
+
+// A member a test installed before the game's entry stays through the
+// game's wiring and its withdrawal; the shell's own members go.
+TEST_F(WiringTest, AMemberInstalledBeforeTheEntryOutlivesWiringAndWithdrawal)
+{
+    WithdrawGameServices();
+    static int pages = 0;
+    FollowCamServices own;
+    own.openMenu = [](int) { ++pages; };
+    FollowCam::SetServices(&own);
+    WireGameServices();
+    EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
+    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, &EnterCrosshairMode);
+    WithdrawGameServices();
+    EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
+    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, nullptr);
+    EXPECT_EQ(InstalledServices(), 1);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ protected:
     {
         krtest::DisplayTest::SetUp();
         InstallDeviceMenu();
-        SetMainHooks(nullptr);
+        SetMainServices(nullptr);
         useRecord(64, 48, 16, "WINDOWED", "headless;testdev");
         // The main window's command handler, as the game's table has it.
         for (const KrEventEntry& e : MainMessageTable)

@@ -97,10 +97,10 @@ protected:
         GameObjs.AddMasterObj("feather", nullptr, enOBJ_PROCEDURE_NONE);
         Backpack.Reset();
         pauses.clear();
-        InventoryInterface::GamePause pause;
+        InventoryInterfaceServices pause;
         pause.suspendGame = [] { pauses.push_back("suspend"); };
         pause.resumeGame = [] { pauses.push_back("resume"); };
-        InventoryInterface::SetGamePause(pause);
+        InventoryInterface::SetServices(&pause);
         EnterCrosshairMode();
         CrosshairQueue::Clear();
         krHostSetLeftButton(0);
@@ -110,7 +110,7 @@ protected:
 
     void TearDown() override
     {
-        InventoryInterface::SetGamePause({});
+        InventoryInterface::SetServices(nullptr);
         Backpack.Reset();
         GameObjs.Destroy();
         GameEngine.Destroy();

@@ -212,7 +212,7 @@ TEST_F(MenuCommands, UnknownIdsAndUnusedOptionIdsDoNothing)
 
 TEST_F(MenuCommands, DebugPositionBoxShowsThePlayerAndTheCell)
 {
-    static const DebugPositionSource source{[](float p[3], float r[4]) {
+    static const MenuCommandsServices source{[](float p[3], float r[4]) {
         p[0] = 1.5f;
         p[1] = -2.0f;
         p[2] = 3.0f;
@@ -222,9 +222,9 @@ TEST_F(MenuCommands, DebugPositionBoxShowsThePlayerAndTheCell)
         r[3] = 0.75f;
         return true;
     }};
-    SetDebugPositionSource(&source);
+    SetMenuCommandsServices(&source);
     DebugPositionBox();
-    SetDebugPositionSource(nullptr);
+    SetMenuCommandsServices(nullptr);
     const auto boxes = platform::headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Position");

@@ -160,12 +160,13 @@ const char* Pictures(const char* name)
 
 class BackpackMenu : public ::testing::Test {
 protected:
-    void TearDown() override { QVBackpack::SetInventoryFileLookup(nullptr); }
+    void TearDown() override { QVBackpack::SetServices(nullptr); }
 };
 
 TEST_F(BackpackMenu, TheMarkUpLinesAreExact)
 {
-    QVBackpack::SetInventoryFileLookup(&Pictures);
+    static const QVBackpackServices pictures{&Pictures};
+    QVBackpack::SetServices(&pictures);
     QVBackpack pack;
     pack.AddItem("key", 1);
     pack.AddItem("gem", 1);

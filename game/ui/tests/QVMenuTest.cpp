@@ -58,6 +58,7 @@ bool Loader(const char* file)
     loadedFile = file;
     return loadResult;
 }
+const QVMenuServices kLoader{&Loader};
 
 class QVMenuTest : public PanelTest {
 protected:
@@ -70,13 +71,13 @@ protected:
     {
         PanelTest::SetUp();
         // The menu's own choice handler answers the panel.
-        RorivireLinks links = FakeLinks();
+        RorivireTestServices links = FakeLinks();
         links.menuChoice = nullptr;
-        SetRorivireLinks(links);
+        Rorivire::SetTestServices(&links);
         hero.reset(new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
                                  {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0));
         krClearCallJournal();
-        QVMenu::SetGameLoader(&Loader);
+        QVMenu::SetServices(&kLoader);
         loads = 0;
         loadResult = false;
         loadedFile.clear();
@@ -106,7 +107,7 @@ protected:
         GEM::SetGameServices(nullptr);
         GameEngine.Destroy();
         StartMap.Release();
-        QVMenu::SetGameLoader(nullptr);
+        QVMenu::SetServices(nullptr);
         hero.reset();
         platform::SetCurrentDirectory(previousDir);
         std::filesystem::remove_all(base);
@@ -330,7 +331,7 @@ TEST_F(QVMenuTest, AFailedLoadKeepsTheMenuOnTheMainPage)
 {
     for (bool installed : {true, false}) {
         SCOPED_TRACE(installed ? "the loader fails" : "no loader");
-        QVMenu::SetGameLoader(installed ? &Loader : nullptr);
+        QVMenu::SetServices(installed ? &kLoader : nullptr);
         loads = 0;
         Menu.Open();
         Menu.SelectPage(QVMenu::MainPage);
@@ -344,7 +345,7 @@ TEST_F(QVMenuTest, AFailedLoadKeepsTheMenuOnTheMainPage)
         }
         Menu.Close();
     }
-    QVMenu::SetGameLoader(&Loader);
+    QVMenu::SetServices(&kLoader);
     loadResult = true;
     Menu.Open();
     Menu.SelectPage(QVMenu::MainPage);
@@ -376,9 +377,9 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
 // folder; they load through the platform's path resolver and are drawn.
 TEST_F(QVMenuTest, PicturesNamedByWindowsPathsAreLoadedAndDrawn)
 {
-    RorivireLinks links = WithRealImages(FakeLinks());
+    RorivireTestServices links = WithRealImages(FakeLinks());
     links.menuChoice = nullptr;
-    SetRorivireLinks(links);
+    Rorivire::SetTestServices(&links);
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);
     std::filesystem::create_directories(base / "Media" / "Menus");

@@ -136,11 +136,11 @@ TEST_F(RorivireTest, NestedPanelsGiveTheClipBackLastInFirstOut)
 // clips the cursor to the client area.
 TEST_F(RorivireTest, WithoutHooksTheLastPanelToCloseEntersCrosshairMode)
 {
-    RorivireLinks links = FakeLinks();
+    RorivireTestServices links = FakeLinks();
     links.enterCrosshairMode = nullptr;
     links.leaveCrosshairMode = nullptr;
     links.clipCursorToClient = nullptr;
-    SetRorivireLinks(links);
+    Rorivire::SetTestServices(&links);
     EnterCrosshairMode();
     auto outer = std::make_unique<Rorivire>(0.1f, 0.1f, 0.9f, 0.9f, nullptr);
     EXPECT_FALSE(IsCrosshairMode());
@@ -520,7 +520,10 @@ TEST_F(RorivireTest, ACallbackMayDeleteItsOwnPanel)
 // drawn in the overlay pass, lit under the mouse, freed with the panel.
 TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
 {
-    SetRorivireLinks(WithRealImages(FakeLinks()));
+    {
+        const RorivireTestServices services = WithRealImages(FakeLinks());
+        Rorivire::SetTestServices(&services);
+    }
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);
     QVImageManagerOpen(nullptr);
@@ -577,7 +580,10 @@ TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
 // bottom lies above its top fills nothing.
 TEST_F(RorivireTest, SliderBarsAtTheEndsOfTheRangeAreMeasuredAndDrawnOnTheScreenOnly)
 {
-    SetRorivireLinks(WithRealImages(FakeLinks()));
+    {
+        const RorivireTestServices services = WithRealImages(FakeLinks());
+        Rorivire::SetTestServices(&services);
+    }
     QVImageManagerOpen(nullptr);
     vx_pixelmap* back = krHostBackBuffer();
     // White: the bar's colour in the 565 format.

@@ -38,17 +38,17 @@ inline std::map<std::string, std::pair<int, int>> pictureSizes;
 inline std::vector<std::string> journal;
 
 // Tickets are the fake images themselves.
-inline Image* Of(RorivireLinks::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
+inline Image* Of(RorivireTestServices::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
 
-inline RorivireLinks::Ticket Add(Image image)
+inline RorivireTestServices::Ticket Add(Image image)
 {
     images.push_back(std::make_unique<Image>(std::move(image)));
-    return reinterpret_cast<RorivireLinks::Ticket>(images.back().get());
+    return reinterpret_cast<RorivireTestServices::Ticket>(images.back().get());
 }
 
-inline RorivireLinks FakeLinks()
+inline RorivireTestServices FakeLinks()
 {
-    RorivireLinks links;
+    RorivireTestServices links;
     links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
         return Add(Image{"box", "", l, t, r, b});
     };
@@ -60,14 +60,14 @@ inline RorivireLinks FakeLinks()
         if (auto found = pictureSizes.find(file); found != pictureSizes.end()) size = found->second;
         return Add(Image{"picture", file, x, y, x + size.first, y + size.second});
     };
-    links.deleteImage = [](RorivireLinks::Ticket ticket) {
+    links.deleteImage = [](RorivireTestServices::Ticket ticket) {
         std::erase_if(images, [&](const std::unique_ptr<Image>& i) {
-            return reinterpret_cast<RorivireLinks::Ticket>(i.get()) == ticket;
+            return reinterpret_cast<RorivireTestServices::Ticket>(i.get()) == ticket;
         });
     };
-    links.showImage = [](RorivireLinks::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
-    links.imageVisible = [](RorivireLinks::Ticket ticket) { return Of(ticket)->visible; };
-    links.moveImage = [](RorivireLinks::Ticket ticket, std::int32_t x, std::int32_t y) {
+    links.showImage = [](RorivireTestServices::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
+    links.imageVisible = [](RorivireTestServices::Ticket ticket) { return Of(ticket)->visible; };
+    links.moveImage = [](RorivireTestServices::Ticket ticket, std::int32_t x, std::int32_t y) {
         Image* image = Of(ticket);
         if (image->kind == "picture") {
             image->right += x - image->x;
@@ -76,8 +76,8 @@ inline RorivireLinks FakeLinks()
         image->x = x;
         image->y = y;
     };
-    links.setImageRight = [](RorivireLinks::Ticket ticket, std::int32_t right) { Of(ticket)->right = right; };
-    links.imageCoordinate = [](RorivireLinks::Ticket ticket, std::uint32_t selector) {
+    links.setImageRight = [](RorivireTestServices::Ticket ticket, std::int32_t right) { Of(ticket)->right = right; };
+    links.imageCoordinate = [](RorivireTestServices::Ticket ticket, std::uint32_t selector) {
         const Image* image = Of(ticket);
         float value = 0.0f;
         bool horizontal = true;
@@ -95,7 +95,7 @@ inline RorivireLinks FakeLinks()
         const int size = horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight();
         return size != 0 ? value / float(size) : 0.0f;
     };
-    links.mouseOverImage = [](RorivireLinks::Ticket ticket) {
+    links.mouseOverImage = [](RorivireTestServices::Ticket ticket) {
         const Image* image = Of(ticket);
         int mx = 0, my = 0;
         krHostGetMousePos(mx, my);
@@ -125,7 +125,7 @@ inline RorivireLinks FakeLinks()
 }
 
 // The links with every image hook back to the real image manager.
-inline RorivireLinks WithRealImages(RorivireLinks links)
+inline RorivireTestServices WithRealImages(RorivireTestServices links)
 {
     links.createBox = nullptr;
     links.createBar = nullptr;
@@ -157,7 +157,10 @@ protected:
         images.clear();
         pictureSizes.clear();
         journal.clear();
-        SetRorivireLinks(FakeLinks());
+        {
+            const RorivireTestServices services = FakeLinks();
+            Rorivire::SetTestServices(&services);
+        }
         Rorivire::ResetShared();
         RestoreDefaultKeyBindings();
         BindActionKey(ACTION_SELECT_NEXT, KeyDown);
@@ -171,7 +174,7 @@ protected:
 
     void TearDown() override
     {
-        SetRorivireLinks(RorivireLinks{});
+        Rorivire::SetTestServices(nullptr);
         ScreenSpec.SetPixelMap(nullptr);
         RestoreDefaultKeyBindings();
         ClearCheatKeys();

@@ -82,7 +82,8 @@ protected:
         services.writeLevelStores = &Game::WriteStores;
         services.readLevelStores = &Game::ReadStores;
         GEM::SetGameServices(&services);
-        LevelStateStore::SetCurrentLevelSource(&Game::CurrentForStores);
+        static const LevelStateStoreServices current{&Game::CurrentForStores};
+        LevelStateStore::SetServices(&current);
         folder = fs::temp_directory_path() / ("qel-demosave-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         file = (folder / SaveGameFileName).string();
@@ -96,7 +97,7 @@ protected:
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
-        LevelStateStore::SetCurrentLevelSource(nullptr);
+        LevelStateStore::SetServices(nullptr);
         GEM::SetGameServices(nullptr);
         StartMap.Release();
         std::error_code ignored;

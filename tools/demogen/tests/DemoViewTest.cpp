@@ -101,6 +101,7 @@ protected:
         GEM::SetGameServices(&saved);
         UnloadLevelFixelem();
         delete hero;
+        WithdrawGameServices();
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.
         ScreenSpec.SetPixelMap(nullptr);
