@@ -4,7 +4,7 @@
 #include <new>
 
 #include "framework/KrMemory.h"
-#include "framework/KrPPInput.h"
+#include "framework/pp/KrPPInput.h"
 #include "framework/KrTrace.h"
 
 KrMediaRef::KrMediaRef()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "framework/Kr3dAnimationRegistry.h"
+#include "framework/forum3d/Kr3dAnimationRegistry.h"
 #include "framework/KrMemory.h"
 #include "fuzz/FuzzSupport.h"
 

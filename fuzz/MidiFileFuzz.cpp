@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/VxSwap.h"
-#include "framework/KrMidiFile.h"
+#include "framework/sound/KrMidiFile.h"
 #include "framework/KrTrace.h"
 #include "fuzz/FuzzSupport.h"
 

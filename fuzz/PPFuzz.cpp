@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/KrMediaRef.h"
-#include "framework/KrPPInput.h"
+#include "framework/pp/KrPPInput.h"
 #include "framework/KrTrace.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/device/VxDevice.h"
 #include "engine/math/VxVector.h"
 #include "engine/objdb/VxActor.h"
@@ -27,7 +27,7 @@
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxSysConfig.h"
-#include "framework/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrMemory.h"
 #include "fuzz/FuzzSupport.h"
 

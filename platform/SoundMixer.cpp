@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/Backend.h"
-#include "platform/HeadlessMixer.h"
-#include "platform/OpenAlMixer.h"
+#include "platform/backend/HeadlessMixer.h"
+#include "platform/backend/OpenAlMixer.h"
 
 namespace platform {
 namespace {

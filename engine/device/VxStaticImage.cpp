@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/core/VxDiag.h"
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/core/VxFile.h"
 #include "engine/core/VxList.h"
 #include "engine/core/VxMem.h"

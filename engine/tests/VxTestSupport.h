@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/core/VxResource.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxQuat.h"

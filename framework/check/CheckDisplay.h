@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrSched.h"
-#include "framework/KrStage.h"
+#include "framework/display/KrStage.h"
 #include "framework/KrTitle.h"
 #include "platform/Platform.h"
 

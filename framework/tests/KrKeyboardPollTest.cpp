@@ -6,7 +6,7 @@
 
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 
 using namespace win32;

@@ -6,7 +6,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrForum.h"
 #include "game/base/QvText.h"
 #include "platform/Gdi.h"

@@ -4,7 +4,7 @@
 
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVScreenSpec.h"

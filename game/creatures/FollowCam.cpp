@@ -1,6 +1,6 @@
 #include "game/creatures/FollowCam.h"
 
-#include "framework/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"

@@ -21,7 +21,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/Kr3dWorldServices.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/KrTrace.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"

@@ -5,9 +5,9 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/Kr3dForum.h"
-#include "framework/Kr3dSceneGraphProperty.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneGraphProperty.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"

@@ -11,7 +11,7 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxPick.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QvText.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
-#include "framework/Kr3dForum.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "framework/KrTrace.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvLevelMap.h"

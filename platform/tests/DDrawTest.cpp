@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/Gdi.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Window.h"
 
 using namespace win32;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/DInput.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 

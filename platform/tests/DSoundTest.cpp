@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 #include "platform/SoundMixer.h"
 #include "platform/tests/PlatformTestSupport.h"
 

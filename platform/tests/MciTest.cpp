@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 #include "platform/Mci.h"
 #include "platform/SoundMixer.h"
 #include "platform/Window.h"

@@ -13,7 +13,7 @@
 
 #include "platform/DSound.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 

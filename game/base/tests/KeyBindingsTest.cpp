@@ -4,7 +4,7 @@
 
 #include "framework/KrKeyboardPoll.h"
 #include "framework/KrTitle.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/KrSched.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Mci.h"
 #include "platform/Window.h"
 

@@ -9,7 +9,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "platform/Debug.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 

@@ -13,8 +13,8 @@
 #include "engine/core/VxDiag.h"
 #include "game/media/DirectSound.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 #include "platform/SoundMixer.h"
 
 namespace soundtest {

@@ -25,7 +25,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVstartMap.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/Kr3dForum.h"
-#include "framework/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"

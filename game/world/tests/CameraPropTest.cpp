@@ -13,7 +13,7 @@
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Window.h"
 
 namespace {
