@@ -27,8 +27,8 @@
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxSysConfig.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrMemory.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVstartMap.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrTitle.h"
 #include "framework/display/KrColorTable.h"
 #include "framework/display/KrStage.h"
-#include "framework/KrTitle.h"
 #include "platform/Input.h"
 #include "platform/Module.h"
 #include "platform/Window.h"

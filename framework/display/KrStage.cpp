@@ -2,11 +2,11 @@
 
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxRenderer.h"
-#include "framework/display/KrColorTable.h"
-#include "framework/display/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "framework/display/KrColorTable.h"
+#include "framework/display/KrDisplayHost.h"
 #include "platform/Window.h"
 
 KrStage* theStage = nullptr;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "framework/display/KrDisplaySurface.h"
 #include "framework/KrEventTable.h"
+#include "framework/display/KrDisplaySurface.h"
 #include "platform/Gdi.h"
 #include "platform/Win32Types.h"
 

@@ -5,9 +5,9 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrSched.h"
-#include "framework/display/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "framework/display/KrStage.h"
 #include "platform/Win32Types.h"
 
 namespace {

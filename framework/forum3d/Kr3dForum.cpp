@@ -10,16 +10,16 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrActor.h"
+#include "framework/KrLoad.h"
+#include "framework/KrTrace.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
 #include "framework/forum3d/Kr2dForum.h"
 #include "framework/forum3d/Kr3dMediaRef.h"
 #include "framework/forum3d/Kr3dModelActor.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
-#include "framework/KrActor.h"
-#include "framework/display/KrDisplayHost.h"
-#include "framework/KrLoad.h"
-#include "framework/display/KrStage.h"
-#include "framework/KrTrace.h"
 
 std::int32_t kr3dRenderMode = 0;
 

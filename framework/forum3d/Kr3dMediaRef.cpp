@@ -6,10 +6,10 @@
 #include "engine/datafile/VxModelDatafile.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "framework/forum3d/Kr3dAnimationRegistry.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrMemory.h"
 #include "framework/KrTrace.h"
+#include "framework/forum3d/Kr3dAnimationRegistry.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 

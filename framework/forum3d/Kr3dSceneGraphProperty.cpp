@@ -6,9 +6,9 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/KrMemory.h"
 #include "framework/KrTrace.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/sound/KrMidiFile.h"
 #include "framework/KrTrace.h"
+#include "framework/sound/KrMidiFile.h"
 #include "platform/Clock.h"
 #include "platform/MmTimer.h"
 

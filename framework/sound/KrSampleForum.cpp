@@ -5,8 +5,8 @@
 #include <cmath>
 #include <new>
 
-#include "framework/sound/KrSoundOwner.h"
 #include "framework/KrTrace.h"
+#include "framework/sound/KrSoundOwner.h"
 #include "platform/Clock.h"
 #include "platform/MmTimer.h"
 #include "platform/Window.h"

@@ -5,8 +5,8 @@
 // scheduled mass integrates once per pass of the actor phase.
 #pragma once
 
-#include "framework/math/KrRotation.h"
 #include "framework/KrSched.h"
+#include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 
 // Inserts a task into the actor phase of the running title's scheduler

@@ -2,8 +2,8 @@
 // of one it has run into. An obstacle counts at half its radius.
 #pragma once
 
-#include "framework/steer/KrObstacle.h"
 #include "framework/math/KrVector.h"
+#include "framework/steer/KrObstacle.h"
 
 class Vehicle;
 

@@ -2,8 +2,8 @@
 // looking ahead to where the vehicle will be.
 #pragma once
 
-#include "framework/steer/KrPath.h"
 #include "framework/math/KrVector.h"
+#include "framework/steer/KrPath.h"
 
 class Vehicle;
 class PursueEvade;

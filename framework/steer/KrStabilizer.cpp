@@ -1,7 +1,7 @@
 #include "framework/steer/KrStabilizer.h"
 
-#include "framework/steer/KrMass.h"
 #include "framework/math/KrRotation.h"
+#include "framework/steer/KrMass.h"
 #include "framework/steer/KrVehicle.h"
 
 Stabilizer::Stabilizer(Vehicle* vehicle, int schedule) : vehicle(vehicle)

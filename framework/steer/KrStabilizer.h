@@ -4,8 +4,8 @@
 // them into the vehicle's orientation.
 #pragma once
 
-#include "framework/steer/KrStabilizerSurface.h"
 #include "framework/math/KrVector.h"
+#include "framework/steer/KrStabilizerSurface.h"
 
 class Vehicle;
 

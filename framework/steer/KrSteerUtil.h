@@ -2,8 +2,8 @@
 // vectors use the motion model's axes: side +x, up +y, forward -z.
 #pragma once
 
-#include "framework/steer/KrMass.h"
 #include "framework/math/KrVector.h"
+#include "framework/steer/KrMass.h"
 
 // The rate the per-pass constants were tuned for.
 inline constexpr KrScalar krNominalFrameRate = 30.0f;

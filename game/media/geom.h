@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "framework/forum3d/Kr3dSceneGraphProperty.h"
 #include "framework/KrActor.h"
+#include "framework/forum3d/Kr3dSceneGraphProperty.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 

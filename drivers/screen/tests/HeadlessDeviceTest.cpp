@@ -12,8 +12,8 @@
 #include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/display/CrosshairQueue.h"
-#include "framework/forum3d/Kr3dForum.h"
-#include "framework/display/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
-#include "framework/display/KrStage.h"
 #include "framework/KrTitle.h"
-#include "platform/backend/HeadlessBackend.h"
+#include "framework/display/CrosshairQueue.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace krtest {
 

@@ -29,15 +29,15 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/forum3d/Kr2dForum.h"
-#include "framework/forum3d/Kr3dMediaRef.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
-#include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/KrActor.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "framework/forum3d/Kr2dForum.h"
+#include "framework/forum3d/Kr3dMediaRef.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
-#include "framework/forum3d/Kr3dForum.h"
-#include "framework/forum3d/Kr3dMediaRef.h"
 #include "framework/KrActor.h"
 #include "framework/KrMemory.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dMediaRef.h"
 #include "framework/tests/KrTestSupport.h"
 
 namespace {

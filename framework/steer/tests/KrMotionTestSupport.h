@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/steer/KrGVehicle.h"
-#include "framework/math/KrRotation.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "framework/steer/KrGVehicle.h"
 
 namespace krtest {
 

@@ -15,9 +15,9 @@
 #include "engine/tests/VxTestSupport.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/ui/DeviceMenu.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

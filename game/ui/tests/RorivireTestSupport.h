@@ -20,8 +20,8 @@
 #include "game/base/QvText.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace rorivire_test {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;

@@ -32,8 +32,8 @@
 #include "engine/VxEngine.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/math/KrRotation.h"
 #include "framework/KrTitle.h"
+#include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
@@ -48,10 +48,10 @@
 #include "game/ui/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "platform/backend/HeadlessBackend.h"
-#include "platform/backend/HeadlessMixer.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace fs = std::filesystem;
