@@ -1,5 +1,6 @@
 #include "platform/backend/HeadlessBackend.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -8,7 +9,6 @@
 
 #include "platform/CRuntime.h"
 #include "platform/Debug.h"
-#include "platform/MmTimer.h"
 #include "platform/Win32Types.h"
 
 namespace platform {
@@ -47,6 +47,14 @@ State& S()
     return state;
 }
 
+// Set once by the timer layer at load, read from any thread.
+std::atomic<headless::ClockListener> g_clockListener{nullptr};
+
+void TellClockListener(std::uint64_t microseconds)
+{
+    if (headless::ClockListener listener = g_clockListener.load()) listener(microseconds);
+}
+
 std::uint64_t When(std::int64_t atMs) { return atMs < 0 ? S().clock : std::uint64_t(atMs) * 1000; }
 
 class HeadlessBackend final : public Backend {
@@ -58,7 +66,7 @@ public:
 
     void SleepUntil(std::uint64_t microseconds) override
     {
-        headless::RunTimersUntil(microseconds);
+        TellClockListener(microseconds);
         std::lock_guard<std::mutex> lock(S().mutex);
         if (S().clock < microseconds) S().clock = microseconds;
     }
@@ -221,10 +229,12 @@ void AdvanceClock(std::uint32_t milliseconds)
         target = S().clock + std::uint64_t(milliseconds) * 1000;
     }
     // Multimedia timers due on the way fire at their own times.
-    RunTimersUntil(target);
+    TellClockListener(target);
     std::lock_guard<std::mutex> lock(S().mutex);
     if (S().clock < target) S().clock = target;
 }
+
+void SetClockListener(ClockListener listener) { g_clockListener.store(listener); }
 
 void SetClockStep(std::uint32_t microseconds)
 {

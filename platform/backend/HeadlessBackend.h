@@ -23,6 +23,13 @@ namespace headless {
 std::uint64_t ClockMicroseconds();
 void AdvanceClock(std::uint32_t milliseconds);
 void SetClockStep(std::uint32_t microseconds);
+// What runs on the virtual clock: the listener is called with the time the
+// clock is about to reach whenever it is advanced or slept through, before
+// it moves, so that what falls due on the way runs at its own time. The
+// multimedia timer layer above installs it; the back-end knows nothing of
+// timers. Null: none.
+using ClockListener = void (*)(std::uint64_t microseconds);
+void SetClockListener(ClockListener listener);
 
 // Scripted input. `atMs` is the virtual time (timeGetTime units) at which
 // the event becomes visible; the default is "now".
