@@ -1,5 +1,6 @@
 #include "platform/SoundMixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,14 @@ float DirectSoundVolumeGain(std::int32_t volume)
     if (volume <= -10000) return 0.0f;
     if (volume >= 0) return 1.0f;
     return static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
+
+float DirectSound3DGain(float distance, float minDistance, float maxDistance, float rolloff, bool muteAtMax)
+{
+    if (muteAtMax && distance > maxDistance) return 0.0f;
+    float d = std::min(distance, maxDistance);
+    if (d <= minDistance) return 1.0f;
+    return minDistance / (minDistance + rolloff * (d - minDistance));
 }
 
 void SetSoundOutput(SoundOutput output) { chosen = output; }

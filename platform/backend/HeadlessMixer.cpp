@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/DSound.h"
 #include "platform/backend/HeadlessBackend.h"
 
 namespace platform::headless {
