@@ -1,15 +1,22 @@
 # One library per module. A module's sources are the .cpp files of its
-# folder and of the sub-folders named with SUBDIRS; its tests are the .cpp files of its tests/ folder, run by one
-# GoogleTest executable; its benchmarks are the .cpp files of its bench/
-# folder, gathered into the single qel_bench executable.
+# folder and of the sub-folders named with SUBDIRS; its tests are the .cpp
+# files of the tests/ folders beside them, run by one GoogleTest
+# executable; its benchmarks are the .cpp files of its bench/ folder,
+# gathered into the single qel_bench executable.
 
 set_property(GLOBAL PROPERTY QEL_BENCH_SOURCES "")
 set_property(GLOBAL PROPERTY QEL_BENCH_LIBS "")
 
-# The tests of dir's tests/ folder as one GoogleTest executable,
+# The tests of dir's tests/ folder and of the tests/ folders of the
+# sub-folders named after SUBDIRS as one GoogleTest executable,
 # <target>_tests, linked with the libraries that follow dir.
 function(qel_tests target dir)
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  cmake_parse_arguments(T "" "" "SUBDIRS" ${ARGN})
+  set(patterns ${dir}/tests/*.cpp)
+  foreach(sub ${T_SUBDIRS})
+    list(APPEND patterns ${dir}/${sub}/tests/*.cpp)
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${patterns})
   if(NOT tests)
     return()
   endif()
@@ -18,7 +25,7 @@ function(qel_tests target dir)
   # optimiser several times as long as the code under test does, and the
   # tests themselves gain nothing from it.
   target_compile_options(${target}_tests PRIVATE -O0)
-  target_link_libraries(${target}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target}_tests PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target}_tests PRIVATE
     QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Tests always run on the headless back-end with a private settings
@@ -54,9 +61,9 @@ function(qel_module target dir)
 
   if(QEL_BUILD_TESTS)
     if(M_TEST_DEPS)
-      qel_tests(${target} ${dir} ${M_TEST_DEPS})
+      qel_tests(${target} ${dir} ${M_TEST_DEPS} SUBDIRS ${M_SUBDIRS})
     else()
-      qel_tests(${target} ${dir} ${target})
+      qel_tests(${target} ${dir} ${target} SUBDIRS ${M_SUBDIRS})
     endif()
   endif()
 

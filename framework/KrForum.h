@@ -11,7 +11,7 @@
 // viewport, which the table sets to 320 x 240 at the origin on creation.
 #pragma once
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 
 class KrDelegate;
 struct vx_actor;

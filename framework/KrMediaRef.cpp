@@ -4,8 +4,8 @@
 #include <new>
 
 #include "framework/KrMemory.h"
-#include "framework/KrPPInput.h"
 #include "framework/KrTrace.h"
+#include "framework/pp/KrPPInput.h"
 
 KrMediaRef::KrMediaRef()
     : firstReference(nullptr), lastReference(nullptr), numReferences(0), value(new (std::nothrow) KrMediaValue)

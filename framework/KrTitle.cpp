@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "framework/Kr3dForum.h"
-#include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/KrScene.h"
-#include "framework/KrStage.h"
 #include "framework/KrTrace.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "framework/Kr3dAnimationRegistry.h"
 #include "framework/KrMemory.h"
+#include "framework/forum3d/Kr3dAnimationRegistry.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

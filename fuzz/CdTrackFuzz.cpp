@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Mci.h"
 #include "platform/SoundMixer.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/VxTypes.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/Kr3dMediaRef.h"
-#include "framework/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dMediaRef.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/core/VxSwap.h"
-#include "framework/KrMidiFile.h"
 #include "framework/KrTrace.h"
+#include "framework/sound/KrMidiFile.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

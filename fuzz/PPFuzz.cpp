@@ -12,8 +12,8 @@
 #include <string>
 
 #include "framework/KrMediaRef.h"
-#include "framework/KrPPInput.h"
 #include "framework/KrTrace.h"
+#include "framework/pp/KrPPInput.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

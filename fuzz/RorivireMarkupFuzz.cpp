@@ -20,7 +20,7 @@
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"

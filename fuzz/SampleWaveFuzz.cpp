@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/KrSampleForum.h"
-#include "framework/KrSoundOwner.h"
+#include "framework/sound/KrSampleForum.h"
+#include "framework/sound/KrSoundOwner.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Debug.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/SoundMixer.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/device/VxDevice.h"
 #include "engine/math/VxVector.h"
 #include "engine/objdb/VxActor.h"
@@ -27,8 +27,8 @@
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/token/VxSysConfig.h"
-#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrMemory.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "engine/objdb/VxObjDb.h"
-#include "framework/Kr3dForum.h"
-#include "framework/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVstartMap.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "platform/Debug.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/SdlBackend.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/SdlBackend.h"
 
 namespace platform {
 namespace {

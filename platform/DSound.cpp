@@ -22,14 +22,6 @@ const IID IID_IDirectSound3DListener{4};
 
 namespace platform {
 
-float DirectSound3DGain(float distance, float minDistance, float maxDistance, float rolloff, bool muteAtMax)
-{
-    if (muteAtMax && distance > maxDistance) return 0.0f;
-    float d = std::min(distance, maxDistance);
-    if (d <= minDistance) return 1.0f;
-    return minDistance / (minDistance + rolloff * (d - minDistance));
-}
-
 namespace {
 
 using namespace win32;

@@ -221,9 +221,6 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** out, IUnknown* oute
 
 namespace platform {
 
-// DirectSound's distance gain (1 at or inside the minimum distance).
-float DirectSound3DGain(float distance, float minDistance, float maxDistance, float rolloff, bool muteAtMax);
-
 // The device objects and buffers alive now (for leak checks in tests).
 int LiveDirectSoundObjects();
 

@@ -8,6 +8,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -195,6 +196,10 @@ void RunTimersUntil(std::uint64_t microseconds)
     std::lock_guard<std::mutex> lock(t.mutex);
     t.firingHeadless = false;
 }
+
+// The headless clock runs the timers due on its way; installed when the
+// library loads, before any clock moves.
+[[maybe_unused]] const bool g_runsOnHeadlessClock = (SetClockListener(&RunTimersUntil), true);
 
 void UseTimerThread(bool use)
 {

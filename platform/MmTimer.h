@@ -51,9 +51,9 @@ MMRESULT timeKillEvent(UINT timerId);
 namespace platform::headless {
 
 // Fires, in time order, every headless timer due up to `microseconds` on
-// the virtual clock, raising the clock to each one's due time first. The
-// headless back-end calls it whenever the clock is advanced or slept
-// through; does nothing inside a timer callback.
+// the virtual clock, raising the clock to each one's due time first. It
+// listens to the headless clock, which calls it whenever the clock is
+// advanced or slept through; does nothing inside a timer callback.
 void RunTimersUntil(std::uint64_t microseconds);
 // The number of live timers (headless or threaded).
 int LiveTimerCount();

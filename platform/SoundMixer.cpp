@@ -1,12 +1,13 @@
 #include "platform/SoundMixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/Backend.h"
-#include "platform/HeadlessMixer.h"
-#include "platform/OpenAlMixer.h"
+#include "platform/backend/HeadlessMixer.h"
+#include "platform/backend/OpenAlMixer.h"
 
 namespace platform {
 namespace {
@@ -38,6 +39,14 @@ float DirectSoundVolumeGain(std::int32_t volume)
     if (volume <= -10000) return 0.0f;
     if (volume >= 0) return 1.0f;
     return static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
+
+float DirectSound3DGain(float distance, float minDistance, float maxDistance, float rolloff, bool muteAtMax)
+{
+    if (muteAtMax && distance > maxDistance) return 0.0f;
+    float d = std::min(distance, maxDistance);
+    if (d <= minDistance) return 1.0f;
+    return minDistance / (minDistance + rolloff * (d - minDistance));
 }
 
 void SetSoundOutput(SoundOutput output) { chosen = output; }

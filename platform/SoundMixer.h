@@ -71,6 +71,8 @@ public:
 
 // The gain of a DirectSound volume: 10 ^ (volume / 2000), 0 at -10000.
 float DirectSoundVolumeGain(std::int32_t volume);
+// DirectSound's distance gain (1 at or inside the minimum distance).
+float DirectSound3DGain(float distance, float minDistance, float maxDistance, float rolloff, bool muteAtMax);
 
 class SoundMixer {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/VxEngine.h"
 #include "engine/core/VxDiag.h"
-#include "engine/core/VxEngine.h"
 #include "engine/core/VxFile.h"
 #include "engine/core/VxList.h"
 #include "engine/core/VxMem.h"

@@ -1,6 +1,6 @@
 #include "engine/objdb/VxObjDb.h"
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"

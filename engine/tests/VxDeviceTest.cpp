@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/core/VxResource.h"
 #include "engine/device/VxDevice.h"
 #include "engine/device/VxImage.h"

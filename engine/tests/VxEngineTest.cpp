@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/core/VxFile.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"

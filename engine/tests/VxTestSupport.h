@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxEngine.h"
 #include "engine/core/VxDiag.h"
-#include "engine/core/VxEngine.h"
 #include "engine/core/VxResource.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxQuat.h"

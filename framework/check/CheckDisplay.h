@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrSched.h"
-#include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
 #include "platform/Platform.h"
 
 namespace check {

@@ -6,8 +6,8 @@
 
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/KrPPInput.h"
-#include "framework/tests/KrPPFixtures.h"
+#include "framework/pp/KrPPInput.h"
+#include "framework/pp/tests/KrPPFixtures.h"
 #include "framework/tests/KrTestSupport.h"
 
 namespace {

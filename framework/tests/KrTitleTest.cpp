@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/Kr3dForum.h"
-#include "framework/KrDisplayHost.h"
 #include "framework/KrEventTable.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/KrScene.h"
 #include "framework/KrSched.h"
-#include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "framework/tests/KrTestSupport.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 // Whole pointers where the record holds pointers, on every build.
 static_assert(sizeof(KrTitleEnv::scheduler) == sizeof(void*));

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 
 struct QVsUpColor {
     std::uint8_t Bilinear = 0;

@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 
 // FIXELEM: how the level's fixed elements are drawn and their scene graph.
 struct QvLvlFixElem {

@@ -4,9 +4,9 @@
 
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "platform/CRuntime.h"
 

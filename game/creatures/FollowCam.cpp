@@ -1,8 +1,8 @@
 #include "game/creatures/FollowCam.h"
 
-#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/world/QV3DCollMover.h"

@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "framework/KrActor.h"
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 #include "game/creatures/PlayerStats.h"
 
 class KrForum;

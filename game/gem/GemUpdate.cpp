@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
 #include "game/gem/GemInterpreter.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 #include "game/base/Word.h"
 #include "game/media/DirectSound.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 #include "game/media/QVSound.h"
 
 struct QVSoundManagerServices {

@@ -1,7 +1,7 @@
 #include "game/media/geom.h"
 
-#include "framework/Kr3dSceneMedia.h"
-#include "framework/KrTransform.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/math/KrTransform.h"
 
 void geom::init()
 {

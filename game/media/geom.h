@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "framework/Kr3dSceneGraphProperty.h"
 #include "framework/KrActor.h"
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/forum3d/Kr3dSceneGraphProperty.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 
 class geom : public KrActor {
 public:

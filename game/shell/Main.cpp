@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
 #include "framework/KrMemory.h"
-#include "framework/KrStage.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/gem/Gem.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemLevelLoad.h"

@@ -1,6 +1,6 @@
 #include "game/shell/Wiring.h"
 
-#include "framework/Kr3dWorldServices.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"

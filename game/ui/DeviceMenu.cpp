@@ -7,9 +7,9 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
-#include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 

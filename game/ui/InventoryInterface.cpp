@@ -5,8 +5,8 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/CrosshairQueue.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/CrosshairQueue.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVStrUtil.h"
 #include "game/creatures/FollowCam.h"

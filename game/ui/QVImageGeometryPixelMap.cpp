@@ -10,8 +10,8 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/Kr3dForum.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/ui/QVPixelMap.h"
 

@@ -1,6 +1,6 @@
 #include "game/ui/QVImageManager.h"
 
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageBase.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"

@@ -15,8 +15,8 @@
 // (KrCallJournal.h).
 #pragma once
 
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 
 class CameraPropMap {
 public:

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
-#include "framework/Kr3dForum.h"
 #include "framework/KrTrace.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"

@@ -6,8 +6,8 @@
 // copied position and orientation and the radius and collides with nothing.
 #pragma once
 
-#include "framework/KrRotation.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 
 class QV3DCollMover {
 public:

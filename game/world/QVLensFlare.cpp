@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxSceneRender.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
 
 namespace {

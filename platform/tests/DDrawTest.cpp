@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/Gdi.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 namespace dd = platform::ddraw;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/DInput.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 namespace hl = platform::headless;

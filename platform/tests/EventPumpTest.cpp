@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/tests/WindowTestSupport.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 

@@ -13,9 +13,9 @@
 
 #include "platform/DSound.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
+#include "platform/backend/HeadlessBackend.h"
 
 // The format of plain PCM sound of that many channels, bits a sample and
 // samples a second.

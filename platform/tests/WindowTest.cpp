@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/LastError.h"
 #include "platform/Window.h"
 #include "platform/tests/WindowTestSupport.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 

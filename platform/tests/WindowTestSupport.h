@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 

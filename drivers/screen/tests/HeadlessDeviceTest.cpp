@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/device/VxDevice.h"
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestCaseName.h"
 #include "engine/tests/VxTestSupport.h"
 #include "engine/token/VxSysConfig.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "framework/KrKeyboardPoll.h"
 #include "framework/KrTitle.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QvText.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/tests/MapFileTestSupport.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

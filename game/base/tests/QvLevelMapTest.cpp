@@ -11,8 +11,8 @@
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

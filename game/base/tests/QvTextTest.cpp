@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/pixelmap/VxFont.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVScreenSpec.h"
 #include "platform/CRuntime.h"
 

@@ -8,14 +8,14 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/Kr3dForum.h"
-#include "framework/Kr3dSceneMedia.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/world/QV3DCollMover.h"

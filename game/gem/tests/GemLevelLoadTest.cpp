@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 #include "game/base/QVstartMap.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"

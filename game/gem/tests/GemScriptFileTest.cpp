@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
-#include "platform/HeadlessBackend.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

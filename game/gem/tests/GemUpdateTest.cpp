@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/KrVector.h"
+#include "framework/math/KrVector.h"
 #include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"

@@ -9,7 +9,7 @@
 
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/media/tests/SoundTestSupport.h"

@@ -9,9 +9,9 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "platform/Debug.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 using namespace win32;
 namespace hl = platform::headless;

@@ -24,7 +24,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
-#include "framework/Kr3dWorldServices.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/media/QVModelHeader.h"
 #include "platform/FileSystem.h"

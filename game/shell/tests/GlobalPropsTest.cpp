@@ -36,10 +36,10 @@
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 using namespace win32;
 namespace hl = platform::headless;

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/KrDisplayHost.h"
 #include "framework/KrForum.h"
 #include "framework/KrMemory.h"
-#include "framework/KrStage.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/KrStage.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVScreenSpec.h"
@@ -30,11 +30,11 @@
 #include "game/ui/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 static_assert(sizeof(KrEventEntry::handler) == sizeof(void*));
 static_assert(sizeof(KrEventEntry::object) == sizeof(void*));

@@ -18,10 +18,10 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/Kr3dForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
@@ -43,10 +43,10 @@
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 using namespace win32;
 namespace hl = platform::headless;

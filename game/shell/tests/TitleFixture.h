@@ -23,9 +23,9 @@
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/Input.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 namespace shelltest {
 

@@ -3,15 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/Kr3dForum.h"
-#include "framework/Kr3dSceneMedia.h"
-#include "framework/Kr3dWorldServices.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/tests/VxTestSupport.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/shell/Main.h"
 #include "game/ui/MenuCommands.h"
 

@@ -11,7 +11,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QvText.h"
 #include "platform/Input.h"
 

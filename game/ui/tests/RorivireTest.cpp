@@ -11,7 +11,7 @@
 
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/shell/Main.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"

@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "framework/KrDisplayHost.h"
-#include "framework/tests/KrDisplayTestSupport.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Input.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace rorivire_test {
 

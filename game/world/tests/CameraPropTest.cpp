@@ -13,8 +13,8 @@
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 

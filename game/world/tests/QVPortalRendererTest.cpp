@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/KrDisplayHost.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
 #include "game/world/QVLensFlare.h"
 

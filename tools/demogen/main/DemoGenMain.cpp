@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
 #include "tools/demogen/DemoGen.h"
 

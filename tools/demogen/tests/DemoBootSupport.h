@@ -14,8 +14,8 @@
 
 #include "game/shell/Main.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 
 namespace demotest {
 

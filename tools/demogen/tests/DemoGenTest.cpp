@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
 
 namespace fs = std::filesystem;

@@ -29,12 +29,12 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/core/VxEngine.h"
+#include "engine/VxEngine.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/KrRotation.h"
 #include "framework/KrTitle.h"
-#include "framework/KrVector.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
@@ -48,10 +48,10 @@
 #include "game/ui/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "platform/HeadlessBackend.h"
-#include "platform/HeadlessMixer.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace fs = std::filesystem;

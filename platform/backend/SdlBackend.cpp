@@ -1,0 +1,387 @@
+// SDL2 back-end. Windows are plain SDL windows whose client area is the
+// Windows client area; frames are streamed into a texture the size of the
+// frame and stretched to the window. Key codes become Windows virtual keys.
+#include "platform/backend/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/Win32Types.h"
+
+namespace platform {
+
+int VirtualKeyFromSdlKey(int key)
+{
+    using namespace win32;
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD1 + (key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_APPLICATION: return VK_APPS;
+    default: return 0;
+    }
+}
+
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+};
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() : start_(std::chrono::steady_clock::now()) {}
+
+    ~SdlBackend() override
+    {
+        for (auto& [id, pad] : controllers_)
+            SDL_GameControllerClose(pad);
+        for (auto& [id, w] : windows_)
+            Release(w);
+        SDL_Quit();
+    }
+
+    const char* Name() const override { return "sdl"; }
+    bool IsHeadless() const override { return false; }
+
+    std::uint64_t NowMicroseconds() override
+    {
+        auto elapsed = std::chrono::steady_clock::now() - start_;
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    }
+
+    void SleepUntil(std::uint64_t microseconds) override
+    {
+        std::uint64_t now = NowMicroseconds();
+        if (microseconds > now) std::this_thread::sleep_for(std::chrono::microseconds(microseconds - now));
+    }
+
+    void PumpEvents(std::vector<InputEvent>& out) override
+    {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            InputEvent e;
+            switch (ev.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+                e.native = NativeOf(ev.key.windowID);
+                e.vk = VirtualKeyFromSdlKey(ev.key.keysym.sym);
+                e.repeat = ev.key.repeat != 0;
+                if (e.vk) out.push_back(e);
+                break;
+            case SDL_MOUSEMOTION:
+                e.type = InputEvent::Type::MouseMove;
+                e.native = NativeOf(ev.motion.windowID);
+                e.x = ev.motion.x;
+                e.y = ev.motion.y;
+                e.dx = ev.motion.xrel;
+                e.dy = ev.motion.yrel;
+                out.push_back(e);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                e.type = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::MouseButtonDown
+                                                        : InputEvent::Type::MouseButtonUp;
+                e.native = NativeOf(ev.button.windowID);
+                e.button = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                e.x = ev.button.x;
+                e.y = ev.button.y;
+                out.push_back(e);
+                break;
+            case SDL_MOUSEWHEEL:
+                e.type = InputEvent::Type::MouseWheel;
+                e.native = NativeOf(ev.wheel.windowID);
+                e.y = ev.wheel.y;
+                out.push_back(e);
+                break;
+            case SDL_CONTROLLERDEVICEADDED: OpenController(ev.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: CloseController(ev.cdevice.which); break;
+            case SDL_WINDOWEVENT:
+                e.native = NativeOf(ev.window.windowID);
+                switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = InputEvent::Type::FocusGained; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: e.type = InputEvent::Type::FocusLost; break;
+                case SDL_WINDOWEVENT_CLOSE: e.type = InputEvent::Type::CloseRequested; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    e.type = InputEvent::Type::Resized;
+                    e.x = ev.window.data1;
+                    e.y = ev.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    e.type = InputEvent::Type::Moved;
+                    e.x = ev.window.data1;
+                    e.y = ev.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: e.type = InputEvent::Type::Minimized; break;
+                case SDL_WINDOWEVENT_RESTORED: e.type = InputEvent::Type::Restored; break;
+                default: continue;
+                }
+                out.push_back(e);
+                break;
+            default: break;
+            }
+        }
+    }
+
+    void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override
+    {
+        SdlWindow w;
+        int px = x == win32::CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED) : x;
+        int py = y == win32::CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED) : y;
+        w.window = SDL_CreateWindow(title.c_str(), px, py, width > 0 ? width : 320, height > 0 ? height : 240,
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!w.window) return nullptr;
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        void* handle = reinterpret_cast<void*>(std::uintptr_t(SDL_GetWindowID(w.window)));
+        windows_[handle] = w;
+        return handle;
+    }
+
+    void DestroyNativeWindow(void* native) override
+    {
+        auto it = windows_.find(native);
+        if (it == windows_.end()) return;
+        Release(it->second);
+        windows_.erase(it);
+    }
+
+    void SetNativeTitle(void* native, const std::string& title) override
+    {
+        if (SDL_Window* w = Find(native)) SDL_SetWindowTitle(w, title.c_str());
+    }
+
+    void ShowNativeWindow(void* native, int showCommand) override
+    {
+        SDL_Window* w = Find(native);
+        if (!w) return;
+        switch (showCommand) {
+        case win32::SW_HIDE: SDL_HideWindow(w); break;
+        case win32::SW_MINIMIZE:
+        case win32::SW_SHOWMINIMIZED: SDL_MinimizeWindow(w); break;
+        case win32::SW_SHOWMAXIMIZED:
+            SDL_ShowWindow(w);
+            SDL_MaximizeWindow(w);
+            break;
+        case win32::SW_RESTORE:
+            SDL_ShowWindow(w);
+            SDL_RestoreWindow(w);
+            break;
+        default: SDL_ShowWindow(w); break;
+        }
+    }
+
+    void SetNativeRect(void* native, int x, int y, int width, int height) override
+    {
+        SDL_Window* w = Find(native);
+        if (!w) return;
+        SDL_SetWindowPosition(w, x, y);
+        if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
+    }
+
+    void RaiseNativeWindow(void* native) override
+    {
+        if (SDL_Window* w = Find(native)) {
+            SDL_RestoreWindow(w);
+            SDL_RaiseWindow(w);
+        }
+    }
+
+    void SetNativeFullScreen(void* native, bool fullScreen) override
+    {
+        if (SDL_Window* w = Find(native)) SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    void Present(void* native, const FrameImage& frame) override
+    {
+        auto it = windows_.find(native);
+        if (it == windows_.end() || !it->second.renderer || frame.width <= 0 || frame.height <= 0) return;
+        SdlWindow& w = it->second;
+        if (!w.texture || w.textureWidth != frame.width || w.textureHeight != frame.height) {
+            if (w.texture) SDL_DestroyTexture(w.texture);
+            w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                          frame.height);
+            w.textureWidth = frame.width;
+            w.textureHeight = frame.height;
+        }
+        if (!w.texture) return;
+        SDL_UpdateTexture(w.texture, nullptr, frame.pixels.data(), frame.width * 4);
+        SDL_RenderClear(w.renderer);
+        SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+        SDL_RenderPresent(w.renderer);
+    }
+
+    int ShowMessageBox(void* native, const std::string& text, const std::string& caption, unsigned type) override
+    {
+        const unsigned buttons = type & 0xF;
+        SDL_MessageBoxButtonData data[2];
+        int count = 0;
+        if (buttons == win32::MB_YESNO) {
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, win32::IDYES, "Yes"};
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, win32::IDNO, "No"};
+        } else if (buttons == win32::MB_OKCANCEL) {
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, win32::IDOK, "OK"};
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, win32::IDCANCEL, "Cancel"};
+        } else {
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                             win32::IDOK, "OK"};
+        }
+        Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+        if ((type & 0xF0) == win32::MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+        if ((type & 0xF0) == win32::MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+        SDL_MessageBoxData box{flags, Find(native), caption.c_str(), text.c_str(), count, data, nullptr};
+        int pressed = win32::IDOK;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) return win32::IDOK;
+        return pressed < 0 ? data[count - 1].buttonid : pressed;
+    }
+
+    void ConfineMouse(void* native, bool confine) override
+    {
+        if (SDL_Window* w = Find(native)) SDL_SetWindowGrab(w, confine ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void WarpMouse(void* native, int x, int y) override
+    {
+        if (SDL_Window* w = Find(native)) SDL_WarpMouseInWindow(w, x, y);
+    }
+
+    void ShowMouseCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+
+    std::vector<ControllerState> Controllers() override
+    {
+        std::vector<ControllerState> out;
+        for (auto& [id, pad] : controllers_) {
+            ControllerState state;
+            if (const char* name = SDL_GameControllerName(pad)) state.name = name;
+            for (int a = 0; a < 6; ++a)
+                state.axes[a] = SDL_GameControllerGetAxis(pad, SDL_GameControllerAxis(a));
+            for (int b = 0; b < 15; ++b)
+                if (SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b))) state.buttons |= 1u << b;
+            out.push_back(state);
+        }
+        return out;
+    }
+
+    void ScreenSize(int& width, int& height) override
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        } else {
+            width = 1024;
+            height = 768;
+        }
+    }
+
+private:
+    void OpenController(int deviceIndex)
+    {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) return;
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (controllers_.count(id)) {
+            SDL_GameControllerClose(pad);
+            return;
+        }
+        controllers_[id] = pad;
+    }
+
+    void CloseController(SDL_JoystickID id)
+    {
+        auto it = controllers_.find(id);
+        if (it == controllers_.end()) return;
+        SDL_GameControllerClose(it->second);
+        controllers_.erase(it);
+    }
+
+    static void Release(SdlWindow& w)
+    {
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        if (w.window) SDL_DestroyWindow(w.window);
+        w = SdlWindow{};
+    }
+
+    SDL_Window* Find(void* native)
+    {
+        auto it = windows_.find(native);
+        return it == windows_.end() ? nullptr : it->second.window;
+    }
+
+    static void* NativeOf(Uint32 windowId) { return reinterpret_cast<void*>(std::uintptr_t(windowId)); }
+
+    std::chrono::steady_clock::time_point start_;
+    std::map<void*, SdlWindow> windows_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;  // by instance id, in attach order of ids
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    // Controllers are optional: a machine without them still gets a window.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace platform
