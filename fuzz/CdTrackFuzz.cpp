@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Mci.h"
-#include "platform/SoundMixer.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/mm/Mci.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace {
 

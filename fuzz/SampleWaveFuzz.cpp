@@ -12,9 +12,9 @@
 #include "framework/sound/KrSoundOwner.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Debug.h"
-#include "platform/SoundMixer.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

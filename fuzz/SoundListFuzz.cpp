@@ -8,9 +8,9 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/media/QVSoundManager.h"
-#include "platform/DSound.h"
 #include "platform/FileSystem.h"
-#include "platform/SoundMixer.h"
+#include "platform/mm/DSound.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 
 #include <cstdint>
 
-#include "platform/DSound.h"  // IUnknown, IID
 #include "platform/Gdi.h"
 #include "platform/Win32Types.h"
+#include "platform/mm/DSound.h"  // IUnknown, IID
 
 namespace win32 {
 

@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "platform/DSound.h"
 #include "platform/Win32Types.h"
+#include "platform/mm/DSound.h"
 
 namespace win32 {
 

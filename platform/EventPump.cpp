@@ -14,10 +14,10 @@
 #include "platform/Clock.h"
 #include "platform/DInput.h"
 #include "platform/Input.h"
-#include "platform/Mci.h"
 #include "platform/Window.h"
 #include "platform/WindowRecord.h"
 #include "platform/WindowTable.h"
+#include "platform/mm/Mci.h"
 
 namespace {
 

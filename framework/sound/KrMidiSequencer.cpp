@@ -5,7 +5,7 @@
 #include "framework/KrTrace.h"
 #include "framework/sound/KrMidiFile.h"
 #include "platform/Clock.h"
-#include "platform/MmTimer.h"
+#include "platform/mm/MmTimer.h"
 
 using namespace win32;
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/MidiOut.h"
+#include "platform/mm/MidiOut.h"
 
 class KrMidiFile;
 

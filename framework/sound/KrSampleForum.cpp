@@ -8,8 +8,8 @@
 #include "framework/KrTrace.h"
 #include "framework/sound/KrSoundOwner.h"
 #include "platform/Clock.h"
-#include "platform/MmTimer.h"
 #include "platform/Window.h"
+#include "platform/mm/MmTimer.h"
 
 using namespace win32;
 

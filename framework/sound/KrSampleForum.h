@@ -16,8 +16,8 @@
 #include <mutex>
 
 #include "framework/KrForum.h"
-#include "platform/DSound.h"
-#include "platform/Mmio.h"
+#include "platform/mm/DSound.h"
+#include "platform/mm/Mmio.h"
 
 struct KrSoundOwner;
 

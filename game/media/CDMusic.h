@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/Mci.h"
 #include "platform/Win32Types.h"
+#include "platform/mm/Mci.h"
 
 // Each returns 0 or the MCI error code.
 win32::MCIERROR CDMusicPlay(win32::HWND window, std::uint8_t track, std::uint8_t flag);

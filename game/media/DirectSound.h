@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DSound.h"
+#include "platform/mm/DSound.h"
 
 enum enQVSndErrors {
     QV_SND_ERROR_NO_PROBLEM = 0,

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SoundMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace platform::headless {
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "platform/SoundMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace platform {
 

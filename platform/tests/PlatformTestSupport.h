@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/DSound.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/mm/DSound.h"
 
 // The format of plain PCM sound of that many channels, bits a sample and
 // samples a second.

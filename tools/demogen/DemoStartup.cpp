@@ -9,7 +9,7 @@
 #include "game/media/DirectSound.h"
 #include "game/media/QVSoundManager.h"
 #include "platform/FileSystem.h"
-#include "platform/SoundMixer.h"
+#include "platform/mm/SoundMixer.h"
 #include "tools/demogen/DemoFiles.h"
 #include "tools/demogen/DemoGen.h"
 #include "tools/demogen/DemoObjects.h"

@@ -10,9 +10,9 @@
 #include "framework/sound/tests/KrMidiTestSupport.h"
 #include "framework/tests/KrTestSupport.h"
 #include "platform/Clock.h"
-#include "platform/MidiOut.h"
-#include "platform/MmTimer.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/mm/MidiOut.h"
+#include "platform/mm/MmTimer.h"
 
 using krtest::Bytes;
 using krtest::Track;

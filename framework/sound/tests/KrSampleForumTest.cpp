@@ -9,10 +9,10 @@
 
 #include "framework/sound/KrSoundOwner.h"
 #include "framework/tests/KrTestSupport.h"
-#include "platform/MmTimer.h"
-#include "platform/SoundMixer.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/MmTimer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace hl = platform::headless;
 

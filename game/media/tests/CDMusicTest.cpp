@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/KrSched.h"
-#include "platform/Mci.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/mm/Mci.h"
 
 using namespace win32;
 namespace hl = platform::headless;

@@ -13,9 +13,9 @@
 #include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/media/tests/SoundTestSupport.h"
-#include "platform/DSound.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/mm/DSound.h"
 
 using namespace soundtest;
 namespace hl = platform::headless;

@@ -10,7 +10,7 @@
 #include "framework/KrTitle.h"
 #include "game/base/QVstartMap.h"
 #include "game/media/tests/SoundTestSupport.h"
-#include "platform/DSound.h"
+#include "platform/mm/DSound.h"
 
 using namespace soundtest;
 namespace hl = platform::headless;

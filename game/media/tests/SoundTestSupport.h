@@ -13,9 +13,9 @@
 #include "engine/core/VxDiag.h"
 #include "game/media/DirectSound.h"
 #include "platform/FileSystem.h"
-#include "platform/SoundMixer.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace soundtest {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/DSound.h"
-#include "platform/SoundMixer.h"
+#include "platform/mm/DSound.h"
+#include "platform/mm/SoundMixer.h"
 #include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;

@@ -1,4 +1,4 @@
-#include "platform/SoundMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 #include <algorithm>
 #include <cmath>

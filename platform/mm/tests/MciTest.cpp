@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Mci.h"
-#include "platform/SoundMixer.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/Mci.h"
+#include "platform/mm/SoundMixer.h"
 #include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;

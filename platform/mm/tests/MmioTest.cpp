@@ -1,6 +1,6 @@
 // RIFF reading through mmio: descending into forms and chunks, skipping
 // others (with their pad bytes), the parent's end, ascending.
-#include "platform/Mmio.h"
+#include "platform/mm/Mmio.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,10 +23,7 @@ protected:
     }
     void TearDown() override { std::remove(path.c_str()); }
 
-    void write(const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
     static std::string chunk(const char* id, const std::string& body)
     {
         std::string out(id, 4);
@@ -43,7 +40,8 @@ protected:
 
 TEST_F(Mmio, DescendsFindsSkipsAndAscends)
 {
-    const std::string inner = "WAVE" + chunk("junk", "abc") + chunk("fmt ", std::string(18, 'f')) + chunk("data", "12345");
+    const std::string inner =
+        "WAVE" + chunk("junk", "abc") + chunk("fmt ", std::string(18, 'f')) + chunk("data", "12345");
     write(chunk("RIFF", inner) + chunk("tail", "zz"));
     HMMIO f = mmioOpen(path.data(), nullptr, MMIO_READ | MMIO_ALLOCBUF);
     ASSERT_NE(f, nullptr);

@@ -1,4 +1,4 @@
-#include "platform/MidiOut.h"
+#include "platform/mm/MidiOut.h"
 
 #include <gtest/gtest.h>
 

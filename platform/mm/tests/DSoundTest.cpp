@@ -1,6 +1,6 @@
 // DirectSound over the headless simulation: device objects, buffers,
 // playback on the virtual clock, 3D placement and its journal.
-#include "platform/DSound.h"
+#include "platform/mm/DSound.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/SoundMixer.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/SoundMixer.h"
 #include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;

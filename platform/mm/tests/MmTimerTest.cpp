@@ -1,4 +1,4 @@
-#include "platform/MmTimer.h"
+#include "platform/mm/MmTimer.h"
 
 #include <gtest/gtest.h>
 

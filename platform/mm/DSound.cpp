@@ -1,4 +1,4 @@
-#include "platform/DSound.h"
+#include "platform/mm/DSound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ComCounted.h"
-#include "platform/SoundMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/Mci.h"
+#include "platform/mm/Mci.h"
 
 #include <sndfile.h>
 
@@ -14,8 +14,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Profile.h"
-#include "platform/SoundMixer.h"
 #include "platform/Window.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace platform::cdaudio {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Mmio.h"
+#include "platform/mm/Mmio.h"
 
 #include <algorithm>
 #include <cstdio>

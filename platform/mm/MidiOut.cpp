@@ -1,4 +1,4 @@
-#include "platform/MidiOut.h"
+#include "platform/mm/MidiOut.h"
 
 #include <algorithm>
 #include <cstdio>

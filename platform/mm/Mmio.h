@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "platform/MmTimer.h"
 #include "platform/Win32Types.h"
+#include "platform/mm/MmTimer.h"
 
 namespace win32 {
 

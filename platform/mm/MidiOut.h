@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MmTimer.h"
 #include "platform/Win32Types.h"
+#include "platform/mm/MmTimer.h"
 
 namespace win32 {
 
