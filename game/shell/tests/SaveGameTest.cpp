@@ -68,13 +68,12 @@ std::string LastShown()
 }
 
 // What the script engine asks of the game, as the scene manager, the world
-// and the creatures would answer: the current level, a new game's reset and
-// the two per-level stores in the engine's piece of the save.
-struct Game {
-    static inline int level = 0;
+// and the creatures would answer: the shared stand-in (its level and the two
+// per-level stores in the engine's piece of the save), with levels started
+// as the scene manager starts them when asked, and a reset that also drops
+// the masters.
+struct Game : savetest::StandInGame {
     static inline std::vector<int> started;
-    static inline LevelStateStore devices;
-    static inline LevelStateStore creatures;
     // Starts levels as the scene manager does: the player at the level's
     // camera prop, the fixed elements' start cell current.
     static inline bool asSceneManager = false;
@@ -90,29 +89,10 @@ struct Game {
         LoadLevelFixelem(nullptr);
         theHero->StartIntoLevel(n);
     }
-    static int Current() { return level; }
-    static std::int32_t CurrentForStores() { return level; }
     static void Reset()
     {
         Backpack.Reset();
         GameObjs.Destroy();
-    }
-    static void ClearDevices() { devices.Clear(); }
-    static void WriteStores(std::ostream& out)
-    {
-        devices.Write(out);
-        creatures.Write(out);
-    }
-    // As an owner of the stores reads a save: into stores of its own, put
-    // in place only when the whole save has read.
-    static GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
-    {
-        auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
-        if (!read->first.Read(in) || !read->second.Read(in)) return {};
-        return [read] {
-            devices.TakeFrom(read->first);
-            creatures.TakeFrom(read->second);
-        };
     }
 };
 

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "game/gem/Gem.h"
+#include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
+#include "game/ui/QVBackpack.h"
+#include "game/world/QVGameObjs.h"
 
 namespace savetest {
 
@@ -43,5 +52,70 @@ inline std::string WithoutTextRemovals(std::string text)
 
 // The game as a failed load must leave it.
 inline std::string GameState() { return WithoutTextRemovals(GameText()); }
+
+// What the script engine asks of the game, answered as the scene manager
+// and the world would, with the two per-level stores of the engine's piece
+// of the save (the world itself is not started).
+struct StandInGame {
+    static inline int level = 0;
+    static inline LevelStateStore devices;
+    static inline LevelStateStore creatures;
+
+    static void Start(int n) { level = n; }
+    static int Current() { return level; }
+    static std::int32_t CurrentForStores() { return level; }
+    // A new game: the game objects and the backpack emptied.
+    static void Reset()
+    {
+        GameObjs.ClearGameObjects();
+        Backpack.Reset();
+    }
+    static void ClearDevices() { devices.Clear(); }
+    static void WriteStores(std::ostream& out)
+    {
+        devices.Write(out);
+        creatures.Write(out);
+    }
+    // Into stores of its own, put in place only when the whole save has
+    // read.
+    static GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
+    {
+        auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
+        if (!read->first.Read(in) || !read->second.Read(in)) return {};
+        return [read] {
+            devices.TakeFrom(read->first);
+            creatures.TakeFrom(read->second);
+        };
+    }
+
+    // Offers the above to the script engine and the stores, with the
+    // calendar given (null: the platform's).
+    static void Install(long long (*calendarSeconds)() = nullptr)
+    {
+        GEM::GameServices services;
+        services.startGameLevel = &Start;
+        services.currentGameLevel = &Current;
+        services.resetGameObjects = &Reset;
+        services.clearDeviceStore = &ClearDevices;
+        services.writeLevelStores = &WriteStores;
+        services.readLevelStores = &ReadStores;
+        services.calendarSeconds = calendarSeconds;
+        GEM::SetGameServices(&services);
+        static const LevelStateStoreServices current{&CurrentForStores};
+        LevelStateStore::SetServices(&current);
+    }
+
+    // Nothing left of the game before: no script state, no game objects or
+    // masters, an empty backpack and empty stores, no level.
+    static void Clear()
+    {
+        GameEngine.Destroy();
+        GameObjs.Destroy();
+        Backpack.Reset();
+        devices.Clear();
+        creatures.Clear();
+        level = 0;
+    }
+};
 
 }  // namespace savetest

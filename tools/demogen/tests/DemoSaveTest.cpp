@@ -21,6 +21,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
+#include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/FileSystem.h"
@@ -30,38 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the script engine asks of the game, answered as the scene manager
-// and the world would (the world itself is not started).
-struct Game {
-    static inline int level = 0;
-    static inline LevelStateStore devices;
-    static inline LevelStateStore creatures;
-
-    static void Start(int n) { level = n; }
-    static int Current() { return level; }
-    static std::int32_t CurrentForStores() { return level; }
-    static void Reset()
-    {
-        GameObjs.ClearGameObjects();
-        Backpack.Reset();
-    }
-    static void ClearDevices() { devices.Clear(); }
-    static void WriteStores(std::ostream& out)
-    {
-        devices.Write(out);
-        creatures.Write(out);
-    }
-    // Into stores of their own, put in place when the whole save has read.
-    static GEM::GameServices::PutLevelStores ReadStores(std::istream& in)
-    {
-        auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
-        if (!read->first.Read(in) || !read->second.Read(in)) return {};
-        return [read] {
-            devices.TakeFrom(read->first);
-            creatures.TakeFrom(read->second);
-        };
-    }
-};
+using Game = savetest::StandInGame;
 
 class DemoSave : public ::testing::Test {
 protected:
@@ -74,16 +44,7 @@ protected:
         begun = true;
         StartMap.Read();
         ASSERT_EQ(StartMap.GetStartupSceneMgr()->numMapFiles, 2);
-        GEM::GameServices services;
-        services.startGameLevel = &Game::Start;
-        services.currentGameLevel = &Game::Current;
-        services.resetGameObjects = &Game::Reset;
-        services.clearDeviceStore = &Game::ClearDevices;
-        services.writeLevelStores = &Game::WriteStores;
-        services.readLevelStores = &Game::ReadStores;
-        GEM::SetGameServices(&services);
-        static const LevelStateStoreServices current{&Game::CurrentForStores};
-        LevelStateStore::SetServices(&current);
+        Game::Install();
         folder = fs::temp_directory_path() / ("qel-demosave-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         file = (folder / SaveGameFileName).string();
