@@ -5,7 +5,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
-#include "game/world/QV3DCollMover.h"
+#include "game/world/collision/QV3DCollMover.h"
 
 FollowCam* theHero = nullptr;
 

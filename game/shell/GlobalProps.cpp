@@ -35,7 +35,7 @@
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QV3DAnimPreLoader.h"
-#include "game/world/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVLadder.h"

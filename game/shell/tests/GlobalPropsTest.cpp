@@ -30,7 +30,7 @@
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"

@@ -11,8 +11,8 @@
 
 #include "game/base/KrCallJournal.h"
 #include "game/world/Fixelem.h"
-#include "game/world/QV3DCollDispatch.h"
-#include "game/world/QV3DCollMover.h"
+#include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollMover.h"
 #include "game/world/QVPortalRenderer.h"
 
 namespace {

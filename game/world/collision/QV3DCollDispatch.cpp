@@ -1,4 +1,4 @@
-#include "game/world/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 
 #include "game/base/KrCallJournal.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/QV3DCollMover.h"
+#include "game/world/collision/QV3DCollMover.h"
 
 QV3DCollMover::QV3DCollMover(const KrVector3* position, const KrVector3* velocity, const KrRotation* orientation,
                              void* owner)
