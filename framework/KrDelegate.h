@@ -4,6 +4,7 @@
 #pragma once
 
 class KrActor;
+struct vx_actor;
 
 class KrDelegate {
 public:
@@ -14,6 +15,9 @@ public:
     KrDelegate& operator=(const KrDelegate&) = delete;
 
     KrActor* getActor() const { return actor; }
+    // The engine actor that stands for the actor in the 3D engine's tree;
+    // none for a delegate of another forum.
+    virtual vx_actor* getVxActor() const { return nullptr; }
 
 protected:
     KrActor* actor;

@@ -4,7 +4,7 @@
 
 #include "framework/KrTrace.h"
 
-KrForum* KrForum::currentForum = nullptr;
+KrForum::Current KrForum::currentForum;
 
 KrRTForumEntry krRTForumTable[krRTForumLength] = {};
 KrForumViewportSetter krRT3dForumViewport = nullptr;

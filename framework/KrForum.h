@@ -30,8 +30,28 @@ public:
     // engine actor. The base does nothing.
     virtual vx_actor* addDelegate(KrDelegate* /*parent*/, KrDelegate* /*child*/) { return nullptr; }
 
-    // The most recently created forum; the group loader clears it.
-    static KrForum* currentForum;
+    // The most recently created forum, read and set as a forum pointer;
+    // the group loader clears it. Called, currentForum() answers the root
+    // actor of the 3D forum's world instead: the game's way into the scene
+    // graph. The call never makes the 3D forum; without one it raises a
+    // framework assertion and answers null.
+    class Current {
+    public:
+        constexpr Current() = default;
+        Current& operator=(KrForum* forum)
+        {
+            latest = forum;
+            return *this;
+        }
+        operator KrForum*() const { return latest; }
+        KrForum* operator->() const { return latest; }
+        // Defined with the 3D forum, whose world it reaches.
+        vx_actor* operator()() const;
+
+    private:
+        KrForum* latest = nullptr;
+    };
+    static Current currentForum;
 };
 
 KrForum* krCreateForum();

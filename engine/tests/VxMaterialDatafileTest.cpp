@@ -154,6 +154,14 @@ TEST_F(MaterialFiles, OlderRecordKeepsSixteenFlagBitsAndUnknownNamesGiveNull)
     EXPECT_TRUE(DiagRecorder::failures.empty());
     VxMaterialFree(ms[0]);
     VxMaterialFree(ms[1]);
+    // A single load reads the first material and leaves the other unread;
+    // a file without a material, or none at all, gives null.
+    vx_material* first = VxMaterialLoad(Path("old.mat").c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->identifier, "older");
+    VxMaterialFree(first);
+    Write("empty.mat", kBinaryInfo);
+    EXPECT_EQ(VxMaterialLoad(Path("empty.mat").c_str()), nullptr);
     EXPECT_EQ(VxMaterialLoad(Path("none.mat").c_str()), nullptr);
 }
 

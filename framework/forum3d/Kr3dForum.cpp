@@ -397,6 +397,18 @@ KrForum* kr3dCreateForum() { return new Kr3dForum; }
 
 Kr3dForum* kr3dExistingForum() { return g_forum; }
 
+vx_actor* KrForum::Current::operator()() const
+{
+    // The game's geometry code has always reported this one under its own
+    // source name.
+    Kr3dForum* forum = Kr3dForum::fromForum(kr3dExistingForum());
+    if (!forum) {
+        krAssertFailed("grf", __LINE__, "KrForum::currentForum");
+        return nullptr;
+    }
+    return forum->root;
+}
+
 namespace {
 
 void setViewport(KrForum* forum, const KrVector2& origin, const KrVector2& size)

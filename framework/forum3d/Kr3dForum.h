@@ -40,6 +40,7 @@ public:
     virtual void addChild(Kr3dDelegate* child);
 
     vx_actor* getNode() const { return node; }
+    vx_actor* getVxActor() const override { return node; }
 
 protected:
     vx_actor* node;
@@ -53,6 +54,9 @@ public:
 
     Kr3dForum();
     ~Kr3dForum() override;
+
+    // The forum as the 3D forum it is; null for any other forum.
+    static Kr3dForum* fromForum(KrForum* forum) { return dynamic_cast<Kr3dForum*>(forum); }
 
     vx_actor* addDelegate(KrDelegate* parent, KrDelegate* child) override;
     virtual int setCameraTransform(const KrTransform& transform);

@@ -38,6 +38,7 @@
 #include "framework/forum3d/Kr3dMediaRef.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "framework/tests/KrTestSupport.h"
 
 namespace {
 
@@ -352,6 +353,55 @@ TEST_F(Forum3d, DelegatesLinkUnderTheirParentOrTheRoot)
     EXPECT_EQ(forum->addDelegate(parent, child), child->getNode());
     EXPECT_EQ(child->getNode()->parent, parent->getNode());
     // The delegates' destructors free the nodes (the child's first).
+}
+
+// What the game reaches the scene graph by: a delegate's engine actor, the
+// 3D forum behind a forum pointer, and the current world's root.
+TEST_F(Forum3d, DelegatesAndForumsLeadToTheEngineTree)
+{
+    ASSERT_EQ(openStage(), 0);
+    forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
+    ASSERT_NE(forum, nullptr);
+    KrActor plainActor, actor3d;
+    KrDelegate* plain = krCreateDelegate(&plainActor);
+    KrDelegate* delegate3d = kr3dCreateDelegate(&actor3d);
+    EXPECT_EQ(plain->getVxActor(), nullptr);
+    ASSERT_NE(delegate3d->getVxActor(), nullptr);
+    EXPECT_EQ(delegate3d->getVxActor(), static_cast<Kr3dDelegate*>(delegate3d)->getNode());
+
+    const struct {
+        KrForum* forum;
+        Kr3dForum* expected;
+    } conversions[] = {
+        {forum, forum},
+        {krRTGetForum(1), nullptr},  // the 2D forum
+        {nullptr, nullptr},
+    };
+    for (const auto& c : conversions)
+        EXPECT_EQ(Kr3dForum::fromForum(c.forum), c.expected);
+
+    // The world root, even after the group loader has cleared the most
+    // recently created forum.
+    KrForum::currentForum = nullptr;
+    krtest::TraceCapture trace;
+    EXPECT_EQ(KrForum::currentForum(), forum->root);
+    EXPECT_EQ(krtest::stopCount(), 0);
+}
+
+TEST_F(Forum3d, TheCurrentWorldWithoutA3dForumIsAnAssertionAndDoesNotMakeOne)
+{
+    kr3dInstallForums();
+    krtest::TraceCapture trace;
+    EXPECT_EQ(KrForum::currentForum(), nullptr);
+    EXPECT_EQ(krtest::stopCount(), 1);
+    ASSERT_EQ(trace.lines.size(), 1u);
+    const std::string& line = trace.lines[0];
+    EXPECT_EQ(line.rfind("Assert Failure: grf: ", 0), 0u) << line;
+    const std::string tail = ": KrForum::currentForum failed!\n";
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+    EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
+    EXPECT_EQ(kr3dExistingForum(), nullptr);
 }
 
 }  // namespace

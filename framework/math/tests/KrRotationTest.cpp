@@ -133,6 +133,55 @@ TEST(KrRotation, ProductAppliesTheLeftOperandFirst)
     }
 }
 
+// A rotation with exactly these components, not normalised.
+KrRotation raw(float x, float y, float z, float w)
+{
+    KrRotation q;
+    q.x = x;
+    q.y = y;
+    q.z = z;
+    q.w = w;
+    return q;
+}
+
+// On the unit quaternions i, j and k the products are exact: a * b is the
+// Hamilton product b a (so i * j is j i = -k), multLeft(b) gives the same,
+// and both normalise what they make.
+TEST(KrRotation, ProductIsTheHamiltonProductWithTheRightOperandFirst)
+{
+    const KrRotation i = raw(1, 0, 0, 0), j = raw(0, 1, 0, 0), k = raw(0, 0, 1, 0);
+    const struct {
+        KrRotation a, b, product;
+    } cases[] = {
+        {i, j, raw(0, 0, -1, 0)}, {j, i, raw(0, 0, 1, 0)},  {j, k, raw(-1, 0, 0, 0)},
+        {k, i, raw(0, -1, 0, 0)}, {i, i, raw(0, 0, 0, -1)}, {raw(0, 0, 0, 2), j, j},  // a scalar 2 times j, normalised
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.product, c.a * c.b) << c.a << " * " << c.b;
+        KrRotation m = c.a;
+        m.multLeft(c.b);
+        EXPECT_EQ(c.product, m) << c.a << " multLeft " << c.b;
+    }
+}
+
+// The inverse is the conjugate over the squared norm, so a rotation that
+// is not of unit length inverts to the reciprocal's length.
+TEST(KrRotation, InvertIsTheConjugateOverTheSquaredNorm)
+{
+    const struct {
+        KrRotation q, inverse;
+    } cases[] = {
+        {raw(0, 0, 2, 0), raw(0, 0, -0.5f, 0)},
+        {raw(1, 1, 1, 1), raw(-0.25f, -0.25f, -0.25f, 0.25f)},
+        {raw(0, 0.6f, 0, 0.8f), raw(0, -0.6f, 0, 0.8f)},
+    };
+    for (const auto& c : cases) {
+        KrRotation q = c.q;
+        q.invert();
+        EXPECT_TRUE(q.equals(c.inverse, 1e-12f)) << c.q << " inverts to " << q;
+    }
+}
+
 TEST(KrRotation, MatrixRoundTrip)
 {
     for (const KrRotation& q : kRotations) {

@@ -30,6 +30,27 @@ TEST(TraverseRuler, ChangesAreClamped)
     EXPECT_EQ(ruler.GetValue(), 100);
 }
 
+// The maximum is applied first and the minimum last, so a ruler whose
+// minimum lies above its maximum always ends on the minimum.
+TEST(TraverseRuler, TheMinimumIsAppliedLast)
+{
+    const struct {
+        int value, minimum, maximum, change, locked;
+    } cases[] = {
+        {5, 10, 0, 0, 10},    {-5, 10, 0, 0, 10}, {50, 10, 0, 0, 10}, {5, 10, 0, 100, 10},
+        {5, 10, 0, -100, 10}, {5, 0, 10, 0, 5},   {50, 0, 10, 0, 10}, {-5, 0, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TraverseRuler ruler(c.value, c.minimum, c.maximum);
+        if (c.change == 0)
+            ruler.LockBetweenMinAndMax();
+        else
+            ruler += c.change;
+        EXPECT_EQ(ruler.GetValue(), c.locked)
+            << c.value << " in " << c.minimum << ".." << c.maximum << " after " << c.change;
+    }
+}
+
 TEST(TraverseRuler, StepsTowardTheTargetAndLandOnIt)
 {
     struct Case {
