@@ -15,6 +15,9 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxSceneRender.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/media/QVModelHeader.h"
 #include "platform/Debug.h"
 
@@ -578,5 +581,82 @@ TEST_F(GrfTest, ClosestPointsOfTwoSegments)
 
 // Without a scene render in progress there is no view to be seen in.
 TEST_F(GrfTest, NoPointIsVisibleOutsideARender) { EXPECT_FALSE(GrPointVisible(V3(0, 0, 0))); }
+
+// ---- visibility ------------------------------------------------------------------------
+
+// The headless display's buffers, a camera 5 in front of the origin
+// looking down -z, and a scene render in progress.
+class GrfVisibilityTest : public krtest::DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        ASSERT_EQ(openStage(), 0);
+        depth = krHostDepthBuffer();
+        ASSERT_NE(depth, nullptr);
+        world = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+        VxMatrix34Translate(&camera->t.t.mat, 0, 0, 5);
+        VxActorAdd(world, camera);
+        ASSERT_EQ(VxZbSceneRenderBegin(world, camera, krHostBackBuffer(), depth), VX_OK);
+        rendering = true;
+    }
+    void TearDown() override
+    {
+        if (rendering) VxZbSceneRenderEnd();
+        if (world != nullptr) VxActorFree(world);
+        DisplayTest::TearDown();
+    }
+    // The depth buffer pixel under the point and the point's depth key.
+    void Project(const vx_vector3& point, vx_int32& x, vx_int32& y, vx_uint32& key)
+    {
+        vx_vector3 screen;
+        vx_vector3 p = point;
+        ASSERT_EQ(VxModelPointToScreen(&screen, &p) & 0xFFF, 0u);
+        x = static_cast<vx_int32>(screen.v[0]) - depth->origin_x;
+        y = static_cast<vx_int32>(screen.v[1]) - depth->origin_y;
+        key = VxFloatToFixedKey(screen.v[2]) >> 16;
+    }
+    vx_pixelmap* depth = nullptr;
+    vx_actor* world = nullptr;
+    vx_actor* camera = nullptr;
+    bool rendering = false;
+};
+
+TEST_F(GrfVisibilityTest, APointIsSeenWhenNothingNearerIsDrawnUnderIt)
+{
+    const vx_vector3 point = V3(0.5f, 0.25f, 0);
+    vx_int32 x = 0, y = 0;
+    vx_uint32 key = 0;
+    Project(point, x, y, key);
+    ASSERT_GT(key, 0u);
+    ASSERT_LT(key, 65534u);
+
+    const struct {
+        const char* name;
+        vx_uint32 fill, pixel;
+        bool visible;
+    } kCases[] = {
+        {"nothing drawn", 0xFFFFFFFFu, 0xFFFFFFFFu, true},
+        {"drawn just behind", 0, key + 1, true},
+        {"drawn at the same depth", 0xFFFFFFFFu, key, false},
+        {"drawn in front", 0xFFFFFFFFu, key - 1, false},
+        {"drawn everywhere near", 0, 0, false},
+    };
+    for (const auto& c : kCases) {
+        VxPixelmapFill(depth, c.fill);
+        VxPixelmapPixelSet(depth, x, y, c.pixel);
+        EXPECT_EQ(GrPointVisible(point), c.visible) << c.name;
+    }
+}
+
+TEST_F(GrfVisibilityTest, APointOffScreenOrBehindTheEyeIsNotSeen)
+{
+    VxPixelmapFill(depth, 0xFFFFFFFFu);
+    EXPECT_TRUE(GrPointVisible(V3(0, 0, 0)));
+    EXPECT_FALSE(GrPointVisible(V3(0, 0, 10))) << "behind the camera";
+    EXPECT_FALSE(GrPointVisible(V3(100, 0, 0))) << "far to the right";
+    EXPECT_FALSE(GrPointVisible(V3(0, -100, 0))) << "far below";
+}
 
 }  // namespace
