@@ -30,8 +30,8 @@
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
@@ -56,6 +56,8 @@ const Lines kStartOrder = {
     "QVDirectInput::Init",
     "status Initializing FollowCam",
     "FollowCam::FollowCam",
+    // The player's collision body registers itself with the engine.
+    "QV3DCollDispatch::AddMover",
     "FollowCam::init",
     "FollowCam::setStartPos -22.7 1.5 -24.7",
     "FollowCam::GoToStart",
