@@ -198,6 +198,14 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     ASSERT_NE(theHero, nullptr);
     ASSERT_NE(theCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::currentCell, nullptr);
+    // The collision pass is a task of the collision phase; the player's
+    // body registered itself.
+    int passes = 0;
+    for (KrSchedItem* item = krTheCollisionPhase->next; item; item = item->next)
+        if (item->tag == theCollDispatch) ++passes;
+    EXPECT_EQ(passes, 1);
+    ASSERT_EQ(theCollDispatch->MoverCount(), 1);
+    EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
 }
 
 // From start-up on, the backpack's menu shows the master objects' pictures.
