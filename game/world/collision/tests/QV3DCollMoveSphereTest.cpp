@@ -356,6 +356,20 @@ TEST_F(PartResponseTest, AdvancesToTheContactAndSlidesTheRest)
     EXPECT_EQ(Script().calls, 2);
 }
 
+// A part met behind the start backs the body off along its motion.
+TEST_F(PartResponseTest, AHitBehindTheStartBacksTheBodyOff)
+{
+    Script().hits = {Hit(-0.5f, {0.0f, 0.0f, 1.0f})};
+    Being& b = Make(CreatureId, {1.0f, 2.0f, 3.0f});
+    b.Want({0.0f, 0.0f, -2.0f});
+    engine_->RunPass();
+    const float t = 0.99f * -0.5f;
+    ExpectAt(b.position, 1.0f, 2.0f, 3.0f + -2.0f * t);
+    ExpectAt(b.velocity, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(b.body.collided);
+    EXPECT_EQ(Script().accepted.size(), 1u);
+}
+
 // A part met at once (t 0) gets a response only in the first two steps;
 // from depth 3 on it is a contact that leaves the body where it is.
 TEST_F(PartResponseTest, AnImmediateHitDeepInTheNestingStopsTheBody)
