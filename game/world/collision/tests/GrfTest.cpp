@@ -133,6 +133,11 @@ TEST_F(GrfTest, SweepsAgainstOneFace)
         {"head-on", V3(0, 3, 0), V3(0, -1, 0), true, 0.495f, kUp},
         {"oblique into the interior", V3(1, 3, 2), V3(3, -1, 2), true, 0.495f, kUp},
         {"resting and pushed in", V3(0, 1, 0), V3(0, 0, 0), true, -0.05f, kUp},
+        // A contact on an edge's line counts as inside within the face ...
+        {"onto the edge x = -10", V3(-10, 3, 0), V3(-10, -1, 0), true, 0.495f, kUp},
+        // ... but not on the line of V1-V2 beyond V2, where the other two
+        // sides disagree; the corner V2 is out of reach.
+        {"onto the line of V1-V2 beyond the face", V3(25, 3, -15), V3(25, -1, -15), false, 2.0f, none},
         {"ends before the plane", V3(0, 5, 0), V3(0, 2, 0), false, 2.0f, none},
         {"moving away", V3(0, 3, 0), V3(0, 5, 0), false, 2.0f, none},
         {"starting behind", V3(0, -0.5f, 0), V3(0, -3, 0), false, 2.0f, none},
@@ -431,6 +436,13 @@ TEST_F(GrfModelTest, TheModelSweepTakesTheNearestFaceAndSkipsSlivers)
     ExpectVector(normal, V3(0, 1, 0), "normal");
 
     EXPECT_FALSE(GrSweepSphereModel(E, 1.0f, actor, normal, Sub(E, S), S, t, 0)) << "disabled";
+    EXPECT_EQ(t, 1.0f);
+
+    // Without its face data a model is no terrain.
+    delete static_cast<QVModelHeader*>(model->user);
+    model->user = nullptr;
+    t = -7;
+    EXPECT_FALSE(GrSweepSphereModel(E, 1.0f, actor, normal, Sub(E, S), S, t, 1)) << "not prepared";
     EXPECT_EQ(t, 1.0f);
 }
 
