@@ -22,7 +22,12 @@ public:
 
     std::int32_t GetValue() const { return value; }
     std::int32_t GetTarget() const { return target; }
+    std::int32_t GetMinimum() const { return minimum; }
+    std::int32_t GetMaximum() const { return maximum; }
     void SetTarget(std::int32_t newTarget) { target = newTarget; }
+    // Stored as given; LockBetweenMinAndMax clamps.
+    void SetValue(std::int32_t newValue) { value = newValue; }
+    void SetMaximum(std::int32_t newMaximum) { maximum = newMaximum; }
 
 private:
     std::int32_t value;

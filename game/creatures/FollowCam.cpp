@@ -62,7 +62,8 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
       oneIfItsAJumperZeroIfItsAThruster(oneIfItsAJumperZeroIfItsAThruster)
 {
     krJournalCall("FollowCam::FollowCam");
-    collisionObj = new QV3DCollMover(&this->position, &velocity, &this->orientation, static_cast<PlayerStats*>(this));
+    collisionObj =
+        new QV3DCollMover(&this->position, &velocity, &this->orientation, 1.6f, static_cast<PlayerStats*>(this));
     // The player draws into the 3D forum, made here when it does not exist.
     forum = krRTGetForum(krRT3dForumId);
     theHero = this;
@@ -94,7 +95,7 @@ void FollowCam::init()
     krJournalCall("FollowCam::init");
     Schedule();
     collisionObj->SetRadius(2.0f);
-    collisionObj->UpdateFromOwner();
+    collisionObj->SyncFromOwner();
     setStartPos(position, orientation);
     GoToStart();
     lives = 4;
@@ -105,7 +106,7 @@ void FollowCam::setStartPos(KrVector3 where, KrRotation how)
     krJournalCall("FollowCam::setStartPos %g %g %g", where.x, where.y, where.z);
     startingPosition = where;
     startingOrientation = how;
-    collisionObj->UpdateFromOwner();
+    collisionObj->SyncFromOwner();
 }
 
 void FollowCam::GoToStart()
@@ -120,7 +121,7 @@ void FollowCam::StartIntoLevel(int level)
 {
     krJournalCall("FollowCam::StartIntoLevel");
     GoToStart();
-    collisionObj->UpdateFromOwner();
+    collisionObj->SyncFromOwner();
     InitPlayStats();
     if (level == MenuLevel) {
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
@@ -148,9 +149,13 @@ void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
     krJournalCall("FollowCam::SetWhere %g %g %g", where.x, where.y, where.z);
     position = where;
     orientation = how;
-    collisionObj->UpdateFromOwner();
+    collisionObj->SyncFromOwner();
     PlaceCamera();
 }
+
+int FollowCam::GetDuckingState() const { return ducking; }
+
+void FollowCam::SetOKToStandUp(bool ok) { okToStandUp = ok; }
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {

@@ -87,6 +87,11 @@ public:
     // Drops the named carried object at the player's position.
     void DropObject(const char* name);
 
+    // 1 while the avatar is ducked or cannot stand up; the collision engine
+    // reads it and tells whether there is head room to stand up.
+    int GetDuckingState() const;
+    void SetOKToStandUp(bool ok);
+
     // The camera's position and viewing direction (the sound listener).
     void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;
 
@@ -110,6 +115,8 @@ public:
     float nearClipping = 0.2f;
     float farClipping = 1000.0f;
     float actualDucking = 0.0f;  // 0 standing, EyeHeight fully ducked
+    std::int32_t ducking = 0;
+    bool okToStandUp = false;
     KrVector3 startingPosition;
     KrRotation startingOrientation;
     KrVector3 upDirection;

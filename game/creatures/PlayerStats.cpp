@@ -3,7 +3,7 @@
 #include "game/base/KrCallJournal.h"
 #include "game/base/SettingStorage.h"
 
-PlayerStats::PlayerStats()
+PlayerStats::PlayerStats() : HobbinsBeing(static_cast<GameObjID>(0))
 {
     // The save information starts from the new player's counts.
     SetSaveInfo(ammunition[0], ammunition[1], ammunition[2], lives + 1);

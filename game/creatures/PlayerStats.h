@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "game/world/beings/HobbinsBeing.h"
+
 enum enHERO_LIFE_STATUS {
     enHERO_ALIVE = 0,
     enHERO_DYING = 1,
@@ -18,12 +20,10 @@ enum enHERO_LIFE_STATUS {
     enHERO_SUSPENDED = 4,
 };
 
-class PlayerStats {
+// The player is the being with GameObjID 0.
+class PlayerStats : public HobbinsBeing {
 public:
     PlayerStats();
-    virtual ~PlayerStats() = default;
-    PlayerStats(const PlayerStats&) = delete;
-    PlayerStats& operator=(const PlayerStats&) = delete;
 
     enHERO_LIFE_STATUS GetLifeStatus() const { return lifeStatus; }
     void SetLifeStatus(enHERO_LIFE_STATUS status) { lifeStatus = status; }
@@ -35,6 +35,11 @@ public:
     void ShowStatusImages();
 
     enHERO_LIFE_STATUS lifeStatus = enHERO_ALIVE;
+    // 1 when the current death began with a fall out of the world, 0 when
+    // it began otherwise (health gone, crushed).
+    std::int32_t fellToDeath = 0;
+    // The frame at which a dying player becomes dead.
+    std::int32_t deadlineFrame = 0;
     std::int32_t lives = 3;
     std::int32_t ammunition[3] = {50, 0, 0};
     std::int32_t currentWeapon = 0;

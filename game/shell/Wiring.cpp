@@ -1,11 +1,14 @@
 #include "game/shell/Wiring.h"
 
+#include <cstdint>
+
 #include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/LevelStateStore.h"
+#include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/InventoryInterface.h"
@@ -16,6 +19,7 @@
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 
 namespace {
 
@@ -34,6 +38,23 @@ void RenderLensFlares() { QVLensFlare::Render(nullptr); }
 void MouseToPlayer(long dx, long dy)
 {
     if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
+}
+
+// What the collision engine asks of the player.
+int PlayerDucking() { return theHero != nullptr ? theHero->GetDuckingState() : 0; }
+
+void PlayerOKToStandUp(bool ok)
+{
+    if (theHero != nullptr) theHero->SetOKToStandUp(ok);
+}
+
+// Crushed by a moving part: the death is triggered now, and not by a fall.
+void CrushPlayer()
+{
+    if (theHero == nullptr) return;
+    theHero->lifeStatus = enHERO_DEATH_TRIGGERED;
+    theHero->deadlineFrame = static_cast<std::int32_t>(RenderTickTask::FrameCount());
+    theHero->fellToDeath = 0;
 }
 
 // What the sound layer asks of its neighbours.
@@ -104,6 +125,12 @@ void VisitGameServices(Op op)
     op(player.enterCrosshairMode, &EnterCrosshairMode);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     FollowCam::SetServices(&player);
+
+    QV3DCollServices collision = QV3DCollDispatch::Services();
+    op(collision.playerDucking, &PlayerDucking);
+    op(collision.setPlayerOKToStandUp, &PlayerOKToStandUp);
+    op(collision.crushPlayer, &CrushPlayer);
+    QV3DCollDispatch::SetServices(&collision);
 
     Kr3dWorldServices world = kr3dWorldServices();
     op(world.getCurrentCell, &QVPortalRenderer::GetCurrentCell);

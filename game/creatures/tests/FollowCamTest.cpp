@@ -18,6 +18,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 
 namespace {
@@ -71,6 +72,38 @@ TEST_F(FollowCamTest, KeepsTheStartAndRefreshesTheCollisionBody)
     delete hero;
     EXPECT_EQ(theHero, nullptr);
     EXPECT_EQ(Tasks(krTheActorPhase, hero), 0);
+}
+
+// The player is the being with GameObjID 0; its body has no radius until
+// init gives it 2, and goes to the game's collision engine when there is
+// one. It starts standing, with no head room known.
+TEST_F(FollowCamTest, ThePlayersBodyAndDuckingState)
+{
+    QV3DCollDispatch engine;
+    theCollDispatch = &engine;
+    FollowCam* hero = Make();
+    EXPECT_EQ(hero->GetGameObjID(), 0);
+    EXPECT_EQ(hero->Health(), 100);
+    EXPECT_EQ(hero->fellToDeath, 0);
+    EXPECT_EQ(hero->deadlineFrame, 0);
+    ASSERT_EQ(engine.MoverCount(), 1);
+    EXPECT_EQ(engine.MoverAt(0), hero->collisionObj);
+    EXPECT_TRUE(hero->collisionObj->IsPlayers());
+    EXPECT_EQ(hero->collisionObj->GetOwner(), static_cast<HobbinsObj*>(hero));
+    EXPECT_EQ(hero->collisionObj->extra, 1.6f);
+    EXPECT_EQ(hero->collisionObj->GetRadius(), 0.0f);
+    hero->init();
+    EXPECT_EQ(hero->collisionObj->GetRadius(), 2.0f);
+
+    EXPECT_EQ(hero->GetDuckingState(), 0);
+    EXPECT_FALSE(hero->okToStandUp);
+    hero->ducking = 1;
+    EXPECT_EQ(hero->GetDuckingState(), 1);
+    hero->SetOKToStandUp(true);
+    EXPECT_TRUE(hero->okToStandUp);
+    delete hero;
+    EXPECT_EQ(engine.MoverCount(), 0);
+    theCollDispatch = nullptr;
 }
 
 TEST_F(FollowCamTest, HibernationSuspendsAndRemovesTheTasks)

@@ -30,8 +30,8 @@
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
@@ -56,6 +56,8 @@ const Lines kStartOrder = {
     "QVDirectInput::Init",
     "status Initializing FollowCam",
     "FollowCam::FollowCam",
+    // The player's collision body registers itself with the engine.
+    "QV3DCollDispatch::AddMover",
     "FollowCam::init",
     "FollowCam::setStartPos -22.7 1.5 -24.7",
     "FollowCam::GoToStart",
@@ -196,6 +198,14 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     ASSERT_NE(theHero, nullptr);
     ASSERT_NE(theCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::currentCell, nullptr);
+    // The collision pass is a task of the collision phase; the player's
+    // body registered itself.
+    int passes = 0;
+    for (KrSchedItem* item = krTheCollisionPhase->next; item; item = item->next)
+        if (item->tag == theCollDispatch) ++passes;
+    EXPECT_EQ(passes, 1);
+    ASSERT_EQ(theCollDispatch->MoverCount(), 1);
+    EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
 }
 
 // From start-up on, the backpack's menu shows the master objects' pictures.

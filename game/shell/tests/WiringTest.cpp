@@ -3,27 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
-#include "framework/forum3d/Kr3dForum.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
-#include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/LevelStateStore.h"
+#include "game/shell/RenderTickTask.h"
 #include "game/ui/InventoryInterface.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollMoveSphere.h"
+#include "game/world/collision/QV3DCollMover.h"
 
 namespace {
 
@@ -62,6 +66,38 @@ protected:
     KrTitleEnv title_{};
     FollowCamServices saved_;
 };
+
+// The collision engine reads the player's ducking, tells it whether there
+// is head room, and a crush triggers its death now, not as a fall.
+TEST_F(WiringTest, TheCollisionEngineReachesThePlayer)
+{
+    FollowCam* hero = Make();
+    const QV3DCollServices& services = QV3DCollDispatch::Services();
+    ASSERT_NE(services.playerDucking, nullptr);
+    ASSERT_NE(services.setPlayerOKToStandUp, nullptr);
+    EXPECT_EQ(services.playerDucking(), 0);
+    hero->ducking = 1;
+    EXPECT_EQ(services.playerDucking(), 1);
+    services.setPlayerOKToStandUp(true);
+    EXPECT_TRUE(hero->okToStandUp);
+    services.setPlayerOKToStandUp(false);
+    EXPECT_FALSE(hero->okToStandUp);
+
+    hero->fellToDeath = 1;
+    hero->deadlineFrame = -1;
+    Crush(*hero->collisionObj);
+    EXPECT_EQ(hero->lifeStatus, enHERO_DEATH_TRIGGERED);
+    EXPECT_EQ(hero->deadlineFrame, static_cast<std::int32_t>(RenderTickTask::FrameCount()));
+    EXPECT_EQ(hero->fellToDeath, 0);
+    delete hero;
+    // Without a player the services do nothing.
+    EXPECT_EQ(services.playerDucking(), 0);
+    services.setPlayerOKToStandUp(true);
+    services.crushPlayer();
+    WithdrawGameServices();
+    EXPECT_EQ(QV3DCollDispatch::Services().crushPlayer, nullptr);
+    WireGameServices();
+}
 
 TEST_F(WiringTest, ThePlayerReachesTheShellsMenuCrosshairAndCursorClip)
 {

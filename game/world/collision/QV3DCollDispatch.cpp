@@ -1,21 +1,143 @@
 #include "game/world/collision/QV3DCollDispatch.h"
 
+#include <algorithm>
+
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/collision/QV3DCollMoveSphere.h"
+#include "game/world/collision/QV3DCollMover.h"
+#include "game/world/collision/QV3DCollTerrain.h"
 
 QV3DCollDispatch* theCollDispatch = nullptr;
 
-QV3DCollDispatch::QV3DCollDispatch() { krJournalCall("QV3DCollDispatch::QV3DCollDispatch"); }
+const KrVector3 QV3DCollDispatch::Up{0.0f, 1.0f, 0.0f};
+const KrVector3 QV3DCollDispatch::Zero{0.0f, 0.0f, 0.0f};
 
-QV3DCollDispatch::~QV3DCollDispatch() { krJournalCall("QV3DCollDispatch::~QV3DCollDispatch"); }
+namespace {
+
+QV3DCollServices services;
+QV3DCollHooks hooks;
+
+// Every engine that exists, so that a body being destroyed can leave them
+// all (tests make engines of their own beside the game's).
+std::vector<QV3DCollDispatch*>& Engines()
+{
+    static std::vector<QV3DCollDispatch*> engines;
+    return engines;
+}
+
+KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+}  // namespace
+
+void QV3DCollDispatch::SetServices(const QV3DCollServices* given)
+{
+    services = given != nullptr ? *given : QV3DCollServices{};
+}
+
+const QV3DCollServices& QV3DCollDispatch::Services() { return services; }
+
+void QV3DCollDispatch::SetHooks(const QV3DCollHooks* given) { hooks = given != nullptr ? *given : QV3DCollHooks{}; }
+
+const QV3DCollHooks& QV3DCollDispatch::Hooks() { return hooks; }
+
+QV3DCollDispatch::QV3DCollDispatch()
+{
+    krJournalCall("QV3DCollDispatch::QV3DCollDispatch");
+    Engines().push_back(this);
+    if (KrSched* sched = Scheduler(); sched != nullptr && krTheCollisionPhase != nullptr)
+        sched->insertFunc(krTheCollisionPhase, &CollisionPass, this, this, 1, 1, nullptr);
+}
+
+QV3DCollDispatch::~QV3DCollDispatch()
+{
+    krJournalCall("QV3DCollDispatch::~QV3DCollDispatch");
+    if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
+    auto& engines = Engines();
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+    // The shutdown resets first; terrains made since are still ours.
+    for (QV3DCollTerrain* terrain : terrains)
+        delete terrain;
+}
 
 void QV3DCollDispatch::Reset()
 {
     krJournalCall("QV3DCollDispatch::Reset");
+    devices.clear();
+    for (QV3DCollTerrain* terrain : terrains)
+        delete terrain;
+    terrains.clear();
+    // The bodies stay with their beings.
     movers.clear();
+}
+
+void QV3DCollDispatch::AddDevice(QV3DAnimDevice* device)
+{
+    if (device != nullptr) devices.push_back(device);
+}
+
+void QV3DCollDispatch::AddTerrain(QV3DCollTerrain* terrain)
+{
+    if (terrain != nullptr) terrains.push_back(terrain);
 }
 
 void QV3DCollDispatch::AddMover(QV3DCollMover* mover)
 {
     krJournalCall("QV3DCollDispatch::AddMover%s", mover ? "" : " (null)");
-    if (mover) movers.push_back(mover);
+    if (mover != nullptr) movers.push_back(mover);
+}
+
+void QV3DCollDispatch::RemoveMover(QV3DCollMover* mover)
+{
+    movers.erase(std::remove(movers.begin(), movers.end(), mover), movers.end());
+}
+
+void QV3DCollDispatch::ForgetMover(QV3DCollMover* mover)
+{
+    for (QV3DCollDispatch* engine : Engines())
+        engine->RemoveMover(mover);
+}
+
+void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatch*>(engine)->RunPass(); }
+
+void QV3DCollDispatch::RunPass()
+{
+    if (hooks.tickAnimations != nullptr) hooks.tickAnimations();
+    if (hooks.carry != nullptr)
+        for (std::size_t i = 0; i < movers.size(); ++i)
+            if (movers[i]->standingPoly != nullptr) hooks.carry(*movers[i]);
+    if (hooks.deviceTick != nullptr)
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            hooks.deviceTick(devices[i]);
+    for (std::size_t i = 0; i < movers.size(); ++i)
+        Resolve(*movers[i]);
+}
+
+void QV3DCollDispatch::Resolve(QV3DCollMover& mover)
+{
+    const KrVector3 wanted = mover.ownerPosition != nullptr ? *mover.ownerPosition : mover.position;
+    const KrRotation turned = mover.ownerOrientation != nullptr ? *mover.ownerOrientation : mover.orientation;
+
+    // The rotation that, applied after the body's orientation, gives the
+    // owner's.
+    KrRotation inverse = mover.orientation;
+    inverse.invert();
+    const KrRotation delta = inverse * turned;
+
+    mover.standingPoly = nullptr;
+    mover.standingTerrain = nullptr;
+    mover.collided = false;
+    Move(*this, mover, wanted - mover.position, delta);
+
+    // A body that met nothing ends exactly where its owner put it: the
+    // position and orientation rebuilt from the move and the rotation
+    // delta would differ from the owner's in the last bits, and a being
+    // standing still would drift.
+    if (!mover.collided) {
+        mover.SetPosition(wanted);
+        mover.orientation = turned;
+    }
+    if (mover.ownerPosition != nullptr) *mover.ownerPosition = mover.position;
+    if (mover.ownerOrientation != nullptr) *mover.ownerOrientation = mover.orientation;
 }

@@ -1,35 +1,141 @@
-// The collision dispatcher: the level's collidable devices and the moving
-// bodies (the player's) that the collision pass keeps out of the world.
-// The game keeps the one dispatcher in theCollDispatch, made at start and
-// deleted at shutdown.
+// The collision engine: the level's terrains, its animated devices and the
+// collision bodies of every being, and the pass that keeps the bodies out
+// of the geometry. Beings write where they want to be in the game-logic
+// phase; once per pass, in the collision phase, the engine moves each body
+// from where it was toward there (QV3DCollMoveSphere.h) and writes where it
+// could go back to the being. The camera phase and the render read the
+// corrected values.
 //
-// This is the stand-in that serves until the world is built: it keeps the
-// movers handed to it, runs no collision pass and writes its calls to the
-// call journal (KrCallJournal.h).
+// The engine owns its terrains (Reset deletes them) but neither the devices
+// nor the bodies. The game keeps its one engine in theCollDispatch, made
+// at start, reset for each level and deleted at shutdown. Its entry points
+// that the shell calls write their call to the call journal
+// (KrCallJournal.h).
 #pragma once
 
 #include <vector>
 
+#include "framework/math/KrVector.h"
+#include "game/world/collision/QV3DCollMaterial.h"
+
+class QV3DAnimDevice;
+class QV3DAnimPoly;
 class QV3DCollMover;
+class QV3DCollTerrain;
+struct vx_actor;
+
+// What the engine reaches of the player above the world, installed by the
+// shell (game/shell/Wiring.cpp). A null member does nothing (and the
+// ducking state reads as standing). Only the player's own body (owner
+// GameObjID 0) calls them.
+struct QV3DCollServices {
+    // The player is ducked or cannot stand up (non-zero).
+    int (*playerDucking)() = nullptr;
+    // Whether there is head room for the player to stand up.
+    void (*setPlayerOKToStandUp)(bool ok) = nullptr;
+    // The player was crushed by a moving part: death triggered now, not by
+    // a fall.
+    void (*crushPlayer)() = nullptr;
+};
+
+// One hit of a body on a part of an animated device: the time along the
+// body's motion, the contact normal, the part, the part's actor (its
+// identifier gives the material) and its model's identifier (a "D" in it
+// hurts the player). upper: the upper sphere made the hit.
+struct QV3DCollPartHit {
+    float t = 2.0f;
+    KrVector3 normal{0.0f, 0.0f, 0.0f};
+    QV3DAnimPoly* part = nullptr;
+    const vx_actor* actor = nullptr;
+    const char* modelName = nullptr;
+    bool upper = false;
+};
+
+// The animated world under the engine that is not built yet: the animation
+// dispatcher, the devices and their parts. Each member is a hook that the
+// animation code installs; null means there is none, and the engine then
+// skips that step (no device part ever blocks a body, nothing is carried,
+// the portal cell never changes).
+struct QV3DCollHooks {
+    // Step 1 of the pass: advance every device and animated mesh a frame.
+    void (*tickAnimations)() = nullptr;
+    // Step 2: the part the body stands on (its standingPoly) carries it.
+    void (*carry)(QV3DCollMover& mover) = nullptr;
+    // Step 3: one device's collision tick, which pushes bodies out of its
+    // moving parts (and may Crush one it cannot push free).
+    void (*deviceTick)(QV3DAnimDevice* device) = nullptr;
+    // The number of parts of the device's current action.
+    int (*partCount)(QV3DAnimDevice* device) = nullptr;
+    // Sweeps the body's lower sphere (position to target) and upper sphere
+    // against one part at its current frame, after the box tests; false
+    // for a part that is not collidable or not hit. A hit sets every field
+    // of hit; t is below 2.0.
+    bool (*sweepPart)(const QV3DCollMover& mover, QV3DAnimDevice* device, int part, QV3DCollPartHit& hit) = nullptr;
+    // The part decides, from the body's material, whether the body now
+    // stands on it (sets the body's standingPoly).
+    void (*acceptContact)(QV3DAnimPoly* part, QV3DCollMover& mover, enMATERIAL_ID material) = nullptr;
+    // The player's head point may have crossed a portal of the current
+    // cell (called only for the player's body, only while a portal cell is
+    // current): the crossed portal's neighbour becomes the current cell.
+    void (*crossPortals)(const QV3DCollMover& mover) = nullptr;
+};
 
 class QV3DCollDispatch {
 public:
+    // Empty registries; inserts the collision pass into the collision
+    // phase of the title's scheduler (when there is one).
     QV3DCollDispatch();
-    virtual ~QV3DCollDispatch();
+    // Removes the pass, deletes the terrains still held.
+    ~QV3DCollDispatch();
     QV3DCollDispatch(const QV3DCollDispatch&) = delete;
     QV3DCollDispatch& operator=(const QV3DCollDispatch&) = delete;
 
-    // Level reset: frees the collidable devices and forgets the movers.
+    // Per level: forgets the devices and the bodies, deletes the terrains.
+    // The level load then adds the player's body again.
     void Reset();
-    // Appends a collision body (not owned); null is ignored.
+    // Append to the registries; null is ignored. The terrain is owned from
+    // now on.
+    void AddDevice(QV3DAnimDevice* device);
+    void AddTerrain(QV3DCollTerrain* terrain);
     void AddMover(QV3DCollMover* mover);
+    // Takes the body out of this engine's bodies.
+    void RemoveMover(QV3DCollMover* mover);
+    // Takes the body out of every engine that exists (its destructor).
+    static void ForgetMover(QV3DCollMover* mover);
 
+    // The per-pass task (data: the engine) and the pass itself:
+    //  1. the animation tick; 2. each body standing on a part is carried;
+    //  3. each device's collision tick; 4. each body in registration order
+    //  is resolved: its requested move (owner's position - position) and
+    //  rotation (owner's orientation after the body's) are swept from
+    //  where the body is, and the result is written back to the owner.
+    static void CollisionPass(void* engine);
+    void RunPass();
+    // Step 4 for one body.
+    void Resolve(QV3DCollMover& mover);
+
+    int DeviceCount() const { return static_cast<int>(devices.size()); }
+    QV3DAnimDevice* DeviceAt(int index) const { return devices.at(static_cast<std::size_t>(index)); }
+    int TerrainCount() const { return static_cast<int>(terrains.size()); }
+    QV3DCollTerrain* TerrainAt(int index) const { return terrains.at(static_cast<std::size_t>(index)); }
     int MoverCount() const { return static_cast<int>(movers.size()); }
     QV3DCollMover* MoverAt(int index) const { return movers.at(static_cast<std::size_t>(index)); }
 
+    // The tables (a copy of the given one; null: every member null).
+    static void SetServices(const QV3DCollServices* services);
+    static const QV3DCollServices& Services();
+    static void SetHooks(const QV3DCollHooks* hooks);
+    static const QV3DCollHooks& Hooks();
+
+    // Up (0, 1, 0) and the zero vector.
+    static const KrVector3 Up;
+    static const KrVector3 Zero;
+
 private:
+    std::vector<QV3DAnimDevice*> devices;
+    std::vector<QV3DCollTerrain*> terrains;
     std::vector<QV3DCollMover*> movers;
 };
 
-// The game's one dispatcher, null outside the game's run.
+// The game's one engine, null outside the game's run.
 extern QV3DCollDispatch* theCollDispatch;

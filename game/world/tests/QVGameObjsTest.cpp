@@ -11,8 +11,6 @@
 
 #include "game/base/KrCallJournal.h"
 #include "game/world/Fixelem.h"
-#include "game/world/collision/QV3DCollDispatch.h"
-#include "game/world/collision/QV3DCollMover.h"
 #include "game/world/QVPortalRenderer.h"
 
 namespace {
@@ -139,26 +137,6 @@ TEST_F(QVGameObjsTest, FindsMastersByExactNameAndTheirInventoryPictures)
     EXPECT_EQ(InventoryFileNameFromGameObjectName("Anvil"), nullptr);
     EXPECT_EQ(enOBJ_PROCEDURE_NONE, 3);
     GameObjs.Destroy();
-}
-
-TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
-{
-    krClearCallJournal();
-    KrVector3 position{1, 2, 3};
-    KrRotation orientation{0, 0, 0, 1};
-    QV3DCollMover body(&position, nullptr, &orientation, nullptr);
-    {
-        QV3DCollDispatch dispatch;
-        dispatch.AddMover(&body);
-        dispatch.AddMover(nullptr);
-        EXPECT_EQ(dispatch.MoverCount(), 1);
-        dispatch.Reset();
-        EXPECT_EQ(dispatch.MoverCount(), 0);
-    }
-    EXPECT_EQ(krCallJournal(),
-              (std::vector<std::string>{"QV3DCollDispatch::QV3DCollDispatch", "QV3DCollDispatch::AddMover",
-                                        "QV3DCollDispatch::AddMover (null)", "QV3DCollDispatch::Reset",
-                                        "QV3DCollDispatch::~QV3DCollDispatch"}));
 }
 
 TEST(FixelemTest, UnloadingLeavesNoPortalCell)

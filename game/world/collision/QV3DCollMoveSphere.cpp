@@ -1,0 +1,299 @@
+#include "game/world/collision/QV3DCollMoveSphere.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "game/world/QVPortalRenderer.h"
+#include "game/world/beings/HobbinsBeing.h"
+#include "game/world/collision/Grf.h"
+#include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/collision/QV3DCollMover.h"
+#include "game/world/collision/QV3DCollTerrain.h"
+
+namespace {
+
+constexpr int MaxDepth = 10;
+// What a surface whose identifier holds a "D" costs the player per hit.
+constexpr int SurfaceDamage = 30;
+// Flatter than about 72.5 degrees from the vertical is ground.
+constexpr float GroundSlope = 0.3f;
+// A face sweep that would put the body far behind its start reports this
+// time; the terrain response then stops without moving.
+constexpr float FreakoutTime = -0.1f;
+
+bool Contains(const char* identifier, const char* word)
+{
+    return identifier != nullptr && std::strstr(identifier, word) != nullptr;
+}
+
+vx_vector3 ToVx(const KrVector3& v)
+{
+    vx_vector3 out;
+    krVector3ToVx(out, v);
+    return out;
+}
+
+void DamagePlayer(const QV3DCollMover& mover, int amount)
+{
+    if (!mover.IsPlayers() || amount == 0) return;
+    if (auto* being = dynamic_cast<HobbinsBeing*>(mover.owner)) being->TakeDamage(amount);
+}
+
+void FallingDamage(const QV3DCollMover& mover)
+{
+    if (mover.ownerVelocity != nullptr) DamagePlayer(mover, QV3DCollFallingDamage(mover.ownerVelocity->y));
+}
+
+bool PlayerDucking(const QV3DCollMover& mover)
+{
+    const auto& services = QV3DCollDispatch::Services();
+    return mover.IsPlayers() && services.playerDucking != nullptr && services.playerDucking() != 0;
+}
+
+void TellHeadRoom(const QV3DCollMover& mover, bool ok)
+{
+    const auto& services = QV3DCollDispatch::Services();
+    if (mover.IsPlayers() && services.setPlayerOKToStandUp != nullptr) services.setPlayerOKToStandUp(ok);
+}
+
+void LeaveDepth()
+{
+    if (GrCollisionDepth() > 0) GrSetCollisionDepth(GrCollisionDepth() - 1);
+}
+
+// One device: the nearest hit of its collidable parts at their current
+// frames. Sets the player's head-room flag first; a part's upper-sphere
+// hit while the player ducks clears it again.
+bool DeviceSweep(QV3DCollMover& mover, QV3DAnimDevice* device, float& t, KrVector3& normal, QV3DAnimPoly*& part)
+{
+    t = 2.0f;
+    TellHeadRoom(mover, true);
+    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
+    if (hooks.sweepPart == nullptr || hooks.partCount == nullptr) return false;
+    const enMATERIAL_ID before = mover.material;
+    const int parts = hooks.partCount(device);
+    for (int i = 0; i < parts; ++i) {
+        QV3DCollPartHit hit;
+        if (!hooks.sweepPart(mover, device, i, hit)) continue;
+        // The part the body stands on carries it and is never hit.
+        if (hit.part != nullptr && hit.part == mover.standingPoly) continue;
+        if (hit.upper && PlayerDucking(mover)) TellHeadRoom(mover, false);
+        if (!(hit.t < t)) continue;
+        t = hit.t;
+        normal = hit.normal;
+        part = hit.part;
+        mover.material = GetMaterialIdFromName(hit.actor);
+        if (Contains(hit.modelName, "D")) DamagePlayer(mover, SurfaceDamage);
+        FallingDamage(mover);
+        mover.contactPoly = hit.part;
+        mover.contactPolyName = hit.modelName;
+        if (mover.material != before) mover.previousMaterial = before;
+    }
+    return t < 2.0f;
+}
+
+// The actor and its subtree: the nearest counted hit below best.
+bool TerrainNodeSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, vx_actor* actor, float& bestT,
+                      KrVector3& bestNormal)
+{
+    bool hit = false;
+    if (actor->model != nullptr) {
+        const vx_bounds& box = actor->model->bounds;
+        const float r = mover.radius;
+        const vx_vector3 move = ToVx(mover.target - mover.position);
+        float lowerT = 2.0f;
+        float upperT = 2.0f;
+        vx_vector3 lowerN{};
+        vx_vector3 upperN{};
+        bool lower = false;
+        bool upper = false;
+        if (GrBoundsOverlap(mover.lowerSweptBox, box))
+            lower = GrSweepSphereModel(ToVx(mover.target), r, actor, lowerN, move, ToVx(mover.position), lowerT,
+                                       terrain.enabled);
+        if (GrBoundsOverlap(mover.upperSweptBox, box) &&
+            GrSweepSphereModel(ToVx(mover.raisedTarget), r, actor, upperN, move, ToVx(mover.raisedPosition), upperT,
+                               terrain.enabled)) {
+            // No head room; a ducking player's head passes under it.
+            TellHeadRoom(mover, false);
+            upper = !PlayerDucking(mover);
+        }
+        float t = 2.0f;
+        vx_vector3 n{};
+        if (upper && (!lower || upperT <= lowerT)) {
+            t = upperT;
+            n = upperN;
+        } else if (lower) {
+            t = lowerT;
+            n = lowerN;
+        }
+        if ((lower || upper) && t < bestT) {
+            const enMATERIAL_ID before = mover.material;
+            // A ghost still gives its material.
+            mover.material = GetMaterialIdFromName(actor);
+            if (!Contains(actor->identifier, "G")) {
+                bestT = t;
+                bestNormal = krVxToVector3(n);
+                mover.contactTerrainActor = actor;
+                mover.contactTerrainName = actor->identifier;
+                hit = true;
+                if (Contains(actor->identifier, "D")) DamagePlayer(mover, SurfaceDamage);
+                FallingDamage(mover);
+            }
+            if (mover.material != before) mover.previousMaterial = before;
+        }
+    }
+    // A child's hit is always nearer than the best it started from.
+    for (vx_simple_node* child = actor->children.head; child != nullptr; child = child->next)
+        if (TerrainNodeSweep(mover, terrain, reinterpret_cast<vx_actor*>(child), bestT, bestNormal)) hit = true;
+    return hit;
+}
+
+bool TerrainSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, float& t, KrVector3& normal)
+{
+    t = 2.0f;
+    return terrain.node != nullptr && TerrainNodeSweep(mover, terrain, terrain.node, t, normal);
+}
+
+// Takes the part of the velocity and of the rest of the motion that goes
+// into the surface.
+void Slide(QV3DCollMover& mover, const KrVector3& normal)
+{
+    if (mover.remainingMove.isZero()) return;
+    if (mover.ownerVelocity != nullptr) RemoveComponentAlong(*mover.ownerVelocity, normal);
+    RemoveComponentAlong(mover.remainingMove, normal);
+}
+
+bool TerrainResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DCollTerrain* terrain, float t,
+                     const KrVector3& normal)
+{
+    mover.contactNormal = normal;
+    const bool standing = normal.dot(QV3DCollDispatch::Up) > GroundSlope || mover.material == enMATERIAL_LADDER;
+    if (standing) {
+        mover.standingTerrain = terrain;
+        mover.standingPoly = nullptr;
+        terrain->material = mover.material;
+        // Landing: no more falling.
+        if (!mover.remainingMove.isZero()) {
+            if (mover.ownerVelocity != nullptr && mover.ownerVelocity->y < 0.0f) mover.ownerVelocity->y = 0.0f;
+            if (mover.remainingMove.y < 0.0f) mover.remainingMove.y = 0.0f;
+        }
+    }
+    Slide(mover, normal);
+    // The body is not advanced to the contact: the slid motion is swept
+    // again from the same place.
+    if (!mover.remainingMove.isZero() && t != FreakoutTime)
+        return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+    mover.orientation.multLeft(mover.remainingRotation);
+    return false;
+}
+
+}  // namespace
+
+int QV3DCollFallingDamage(float velocityY)
+{
+    if (!(velocityY < -5.0f)) return 0;
+    const float speed = velocityY / -2.5f;
+    const float damage = speed * speed * speed;
+    // A fall from out of the world is fatal, not an overflow.
+    constexpr float Most = 2147483520.0f;
+    return damage >= Most ? static_cast<int>(Most) : static_cast<int>(damage);
+}
+
+bool Move(QV3DCollDispatch& engine, QV3DCollMover& mover, KrVector3 move, KrRotation rotation)
+{
+    mover.SetTarget(mover.position + move);
+    mover.remainingMove = move;
+    mover.remainingRotation = rotation;
+    GrSetCollisionDepth(GrCollisionDepth() + 1);
+
+    if (GrCollisionDepth() >= MaxDepth) {
+        // Still hitting after nine slides: stay, but turn.
+        mover.SetPosition(mover.position);
+        mover.SetTarget(mover.position);
+        mover.orientation.multLeft(rotation);
+        GrSetCollisionDepth(GrCollisionDepth() - 1);
+        return false;
+    }
+    if (QV3DCollMoveSphere(engine, mover)) {
+        LeaveDepth();
+        return true;
+    }
+    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
+    if (hooks.crossPortals != nullptr && mover.IsPlayers() && QVPortalRenderer::GetCurrentCell() != nullptr)
+        hooks.crossPortals(mover);
+    mover.SetPosition(mover.target);
+    mover.orientation.multLeft(mover.remainingRotation);
+    LeaveDepth();
+    return false;
+}
+
+bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover)
+{
+    float bestT = 4.0f;
+    KrVector3 bestNormal{0.0f, 0.0f, 0.0f};
+    QV3DAnimPoly* partHit = nullptr;
+    bool part = false;
+    QV3DCollTerrain* terrainHit = nullptr;
+
+    for (int i = 0; i < engine.DeviceCount(); ++i) {
+        float t;
+        KrVector3 n;
+        QV3DAnimPoly* p = nullptr;
+        if (DeviceSweep(mover, engine.DeviceAt(i), t, n, p) && t < bestT) {
+            bestT = t;
+            bestNormal = n;
+            partHit = p;
+            part = true;
+        }
+    }
+    for (int i = 0; i < engine.TerrainCount(); ++i) {
+        float t;
+        KrVector3 n;
+        if (TerrainSweep(mover, *engine.TerrainAt(i), t, n) && t <= bestT) {
+            bestT = t;
+            bestNormal = n;
+            terrainHit = engine.TerrainAt(i);
+        }
+    }
+    // Bodies never block one another.
+
+    if (terrainHit != nullptr) {
+        TerrainResponse(engine, mover, terrainHit, bestT, bestNormal);
+    } else if (part) {
+        // A part met at once deep in the nesting is a contact without a
+        // response: the body stays.
+        if (bestT > 0.0f || GrCollisionDepth() < 3)
+            QV3DCollPartResponse(engine, mover, partHit, 0.99f * bestT, bestNormal);
+    } else {
+        return false;
+    }
+    mover.collided = true;
+    return true;
+}
+
+bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAnimPoly* part, float t,
+                          const KrVector3& normal)
+{
+    mover.contactNormal = normal;
+    mover.SetPosition(mover.position + mover.remainingMove * t);
+    if (t >= 0.0f) {
+        KrRotation along = mover.remainingRotation;
+        along.scaleAngle(t);
+        mover.orientation.multLeft(along);
+        mover.remainingRotation.scaleAngle(1.0f - std::fabs(t));
+        mover.remainingMove *= 1.0f - std::fabs(t);
+    }
+    mover.SetTarget(mover.position + mover.remainingMove);
+    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
+    if (hooks.acceptContact != nullptr) hooks.acceptContact(part, mover, mover.material);
+    Slide(mover, normal);
+    return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+}
+
+void Crush(QV3DCollMover& mover)
+{
+    const auto& services = QV3DCollDispatch::Services();
+    if (mover.IsPlayers() && services.crushPlayer != nullptr) services.crushPlayer();
+}

@@ -1,0 +1,49 @@
+// The resolution of one body's motion: find the nearest obstacle along the
+// motion (device parts, then terrains), slide the rest of the motion along
+// its surface and try again, nested until the body moves freely or the
+// nesting reaches depth 10. It also decides when a body stands on the
+// ground, charges the player surface and falling damage, tells the player
+// when there is no head room and lets the player's head cross portals.
+//
+// The nesting depth is one counter for every body (GrCollisionDepth, also
+// read by the edge sweep), so resolutions run one after the other. The
+// first Move of a pass runs at depth 1, so at most nine nested contact
+// steps resolve one motion.
+//
+// What reaches the player (damage, head room, a crush) acts only for the
+// player's own body (owner GameObjID 0): a creature's body neither hurts
+// the player nor ducks with it.
+#pragma once
+
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
+
+class QV3DAnimPoly;
+class QV3DCollDispatch;
+class QV3DCollMover;
+
+// Moves the body by the vector and the rotation through what the engine
+// holds. True when an obstacle was met (its response finished the
+// motion); false when the body moved freely or the depth limit stopped it
+// where it was (its rotation still applied).
+bool Move(QV3DCollDispatch& engine, QV3DCollMover& mover, KrVector3 move, KrRotation rotation);
+
+// One contact step: the nearest device part (strictly nearer replaces) or
+// terrain (nearer or as near replaces: terrain wins ties), and its
+// response. True on a contact.
+bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover);
+
+// The response to a hit on a part at t (already scaled to 0.99 of the
+// swept time): the body advances to the contact, the part decides whether
+// it is stood on, the rest of the motion slides along the normal and is
+// moved on.
+bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAnimPoly* part, float t,
+                          const KrVector3& normal);
+
+// A body that a moving part cannot push free: the player's death is
+// triggered at once (not as a fall). Other bodies are left alone.
+void Crush(QV3DCollMover& mover);
+
+// The player's damage for a hit while falling at the owner's vertical
+// velocity: (vy / -2.5) cubed, truncated toward zero, below -5.0; else 0.
+int QV3DCollFallingDamage(float velocityY);

@@ -1,0 +1,207 @@
+// The collision engine: its registries, the order of its pass, the level
+// reset and the bodies' registration.
+#include "game/world/collision/QV3DCollDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
+#include "game/world/collision/tests/CollisionTestSupport.h"
+
+namespace {
+
+using colltest::Being;
+using colltest::CollisionWorld;
+
+QV3DAnimPoly* FakePart(int n) { return reinterpret_cast<QV3DAnimPoly*>(static_cast<std::uintptr_t>(0x1000 + n)); }
+QV3DAnimDevice* FakeDevice(int n) { return reinterpret_cast<QV3DAnimDevice*>(static_cast<std::uintptr_t>(0x2000 + n)); }
+int DeviceNumber(QV3DAnimDevice* d) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(d) - 0x2000); }
+
+TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
+{
+    krClearCallJournal();
+    KrVector3 position{1, 2, 3};
+    KrRotation orientation{0, 0, 0, 1};
+    QV3DCollMover body(&position, nullptr, &orientation, 1.6f, nullptr);
+    {
+        QV3DCollDispatch dispatch;
+        dispatch.AddMover(&body);
+        dispatch.AddMover(nullptr);
+        EXPECT_EQ(dispatch.MoverCount(), 1);
+        dispatch.Reset();
+        EXPECT_EQ(dispatch.MoverCount(), 0);
+    }
+    EXPECT_EQ(krCallJournal(),
+              (std::vector<std::string>{"QV3DCollDispatch::QV3DCollDispatch", "QV3DCollDispatch::AddMover",
+                                        "QV3DCollDispatch::AddMover (null)", "QV3DCollDispatch::Reset",
+                                        "QV3DCollDispatch::~QV3DCollDispatch"}));
+}
+
+// The pass is one task of the collision phase, tagged with the engine.
+TEST(QV3DCollDispatchTest, RunsItsPassInTheCollisionPhase)
+{
+    KrSched sched(6, 16);
+    sched.createStandardPhases();
+    KrTitleEnv title{};
+    title.scheduler = &sched;
+    theTitle = &title;
+    auto tasks = [](KrSchedPhase* phase, const void* tag) {
+        int n = 0;
+        for (KrSchedItem* i = phase->next; i; i = i->next)
+            if (i->tag == tag && i->callback == &QV3DCollDispatch::CollisionPass && i->data == tag) ++n;
+        return n;
+    };
+    auto* engine = new QV3DCollDispatch;
+    EXPECT_EQ(tasks(krTheCollisionPhase, engine), 1);
+    EXPECT_EQ(tasks(krTheActorPhase, engine), 0);
+    delete engine;
+    EXPECT_EQ(tasks(krTheCollisionPhase, engine), 0);
+    theTitle = nullptr;
+}
+
+class DispatchWorld : public CollisionWorld {};
+
+// A body registers itself with the game's engine, starts where its owner
+// is with its target one velocity ahead, and has no radius until its
+// owner gives it one.
+TEST_F(DispatchWorld, ABodyRegistersItselfWithNoRadiusYet)
+{
+    KrVector3 position{1.0f, 2.0f, 3.0f};
+    KrVector3 velocity{0.5f, 0.0f, -1.0f};
+    KrRotation orientation{0.0f, 1.0f, 0.0f, 0.0f};
+    HobbinsBeing owner(static_cast<GameObjID>(10));
+    QV3DCollMover body(&position, &velocity, &orientation, 1.6f, &owner);
+    ASSERT_EQ(engine_->MoverCount(), 1);
+    EXPECT_EQ(engine_->MoverAt(0), &body);
+    EXPECT_EQ(body.GetRadius(), 0.0f);
+    EXPECT_EQ(body.extra, 1.6f);
+    EXPECT_EQ(body.GetOwner(), &owner);
+    EXPECT_FALSE(body.IsPlayers());
+    EXPECT_EQ(body.GetPosition(), position);
+    EXPECT_EQ(body.raisedPosition, (KrVector3{1.0f, 6.0f, 3.0f}));
+    EXPECT_EQ(body.target, (KrVector3{1.5f, 2.0f, 2.0f}));
+    EXPECT_EQ(body.raisedTarget, (KrVector3{1.5f, 6.0f, 2.0f}));
+    EXPECT_EQ(body.material, enMATERIAL_UNKNOWN);
+    EXPECT_EQ(body.standingTerrain, nullptr);
+}
+
+// A being destroyed between two resets takes its body out of the engine;
+// the next pass does not touch it.
+TEST_F(DispatchWorld, ADestroyedBeingLeavesTheEngine)
+{
+    Being& stays = Make(0, {0.0f, 0.0f, 0.0f});
+    auto* goes = new Being(10, {5.0f, 0.0f, 0.0f});
+    ASSERT_EQ(engine_->MoverCount(), 2);
+    delete goes;
+    ASSERT_EQ(engine_->MoverCount(), 1);
+    EXPECT_EQ(engine_->MoverAt(0), &stays.body);
+    stays.Want({1.0f, 0.0f, 0.0f});
+    engine_->RunPass();
+    EXPECT_EQ(stays.position.x, 1.0f);
+}
+
+// The pass: the animation tick, the carry of the bodies standing on a
+// part, each device's tick, then each body's resolution in registration
+// order, with its standing and collided state cleared first.
+TEST_F(DispatchWorld, ThePassRunsItsStepsInOrder)
+{
+    static std::vector<std::string> events;
+    events.clear();
+    QV3DCollHooks hooks;
+    hooks.tickAnimations = [] { events.push_back("tick"); };
+    hooks.carry = [](QV3DCollMover& m) { events.push_back("carry " + std::to_string(m.GetOwner()->GetGameObjID())); };
+    hooks.deviceTick = [](QV3DAnimDevice* d) { events.push_back("device " + std::to_string(DeviceNumber(d))); };
+    hooks.partCount = [](QV3DAnimDevice*) { return 1; };
+    hooks.sweepPart = [](const QV3DCollMover& m, QV3DAnimDevice* d, int, QV3DCollPartHit&) {
+        events.push_back("sweep " + std::to_string(m.GetOwner()->GetGameObjID()) + " on " +
+                         std::to_string(DeviceNumber(d)) + (m.standingPoly || m.collided ? " stale" : ""));
+        return false;
+    };
+    QV3DCollDispatch::SetHooks(&hooks);
+    engine_->AddDevice(FakeDevice(1));
+    engine_->AddDevice(FakeDevice(2));
+    engine_->AddDevice(nullptr);
+    Being& a = Make(11, {0.0f, 0.0f, 0.0f});
+    Being& b = Make(12, {9.0f, 0.0f, 0.0f});
+    Make(13, {-9.0f, 0.0f, 0.0f});
+    a.body.standingPoly = FakePart(1);
+    a.body.collided = true;
+    b.Want({0.0f, 0.0f, 1.0f});
+    engine_->RunPass();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"tick", "carry 11", "device 1", "device 2", "sweep 11 on 1", "sweep 11 on 2",
+                                        "sweep 12 on 1", "sweep 12 on 2", "sweep 13 on 1", "sweep 13 on 2"}));
+    EXPECT_EQ(a.body.standingPoly, nullptr);
+    EXPECT_FALSE(a.body.collided);
+}
+
+// A body that does not move still runs through the resolution, so what
+// it stood on last pass is recomputed.
+TEST_F(DispatchWorld, AStillBodyRecomputesItsContacts)
+{
+    Floor("floor", 0.0f);
+    QV3DCollTerrain* terrain = Terrain();
+    Being& b = Make(10, {0.0f, 2.5f, 0.0f});
+    b.Want({0.0f, -1.0f, 0.0f});
+    engine_->RunPass();
+    ASSERT_EQ(b.body.standingTerrain, terrain);
+    ASSERT_TRUE(b.body.collided);
+    // Standing still 0.5 above the floor touches nothing.
+    b.velocity = {0.0f, 0.0f, 0.0f};
+    engine_->RunPass();
+    EXPECT_EQ(b.body.standingTerrain, nullptr);
+    EXPECT_FALSE(b.body.collided);
+    EXPECT_EQ(b.position, (KrVector3{0.0f, 2.5f, 0.0f}));
+}
+
+// A pass over a body that met nothing leaves its owner's pose exactly as
+// the owner wrote it, however the orientation was rounded.
+TEST_F(DispatchWorld, AFreeBodyEndsExactlyWhereItsOwnerPutIt)
+{
+    Being& b = Make(0, {-22.7f, 1.5f, -24.7f});
+    const KrRotation turned{0.1f, 0.7f, 0.1f, 0.7f};  // not quite unit length
+    b.orientation = turned;
+    b.position = {0.1f, 0.3f, -0.7f};
+    engine_->RunPass();
+    EXPECT_EQ(b.position, (KrVector3{0.1f, 0.3f, -0.7f}));
+    EXPECT_EQ(b.orientation, turned);
+    engine_->RunPass();
+    EXPECT_EQ(b.position, (KrVector3{0.1f, 0.3f, -0.7f}));
+    EXPECT_EQ(b.orientation, turned);
+}
+
+// The level reset forgets the devices and bodies and deletes the
+// terrains; the player's body, added again, collides in the new level.
+TEST_F(DispatchWorld, ResetThenReAddKeepsThePlayerColliding)
+{
+    Floor("floor", 0.0f);
+    Terrain();
+    engine_->AddDevice(FakeDevice(1));
+    Being& player = Make(0, {0.0f, 2.5f, 0.0f});
+    Make(10, {9.0f, 2.5f, 0.0f});
+    krClearCallJournal();
+    engine_->Reset();
+    EXPECT_EQ(engine_->MoverCount(), 0);
+    EXPECT_EQ(engine_->TerrainCount(), 0);
+    EXPECT_EQ(engine_->DeviceCount(), 0);
+    engine_->AddMover(&player.body);
+    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QV3DCollDispatch::Reset", "QV3DCollDispatch::AddMover"}));
+
+    vx_actor* level = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    VxActorAdd(root_, level);
+    Surface("floor2", {colltest::V3(-50, -4, -50), colltest::V3(-50, -4, 50), colltest::V3(50, -4, -50)}, {{0, 1, 2}},
+            level);
+    QV3DCollTerrain* terrain = Terrain(level);
+    ASSERT_EQ(engine_->TerrainCount(), 1);
+    player.Want({0.0f, -7.0f, 0.0f});
+    engine_->RunPass();
+    EXPECT_EQ(player.body.standingTerrain, terrain);
+    EXPECT_EQ(player.position.y, 2.5f);
+}
+
+}  // namespace
