@@ -2,8 +2,9 @@
 // the game root's data folder as working folder, a table of windows of its
 // own (so that a game running beside the test, another test's, is not
 // taken for a running copy), the headless platform reset, no sound
-// device, and the entry's resources. The destructor puts it all back;
-// message boxes and frames stay readable until then.
+// device, the entry's resources, and the test's eye on every pass (the
+// title's test hook). The destructor puts it all back; message boxes and
+// frames stay readable until then.
 #pragma once
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/KrTitle.h"
 #include "game/shell/Main.h"
 #include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -38,6 +40,7 @@ public:
     }
     ~DemoRootBoot()
     {
+        krTitleSetTestServices(nullptr);
         if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
         platform::headless::SetSoundDevicePresent(true);
         platform::headless::Reset();
@@ -51,6 +54,15 @@ public:
     // entered): the test skips.
     bool Ready() const { return ready_; }
     const std::filesystem::path& Root() const { return root_; }
+
+    // Calls watch at the start of every scheduler pass of the game booted
+    // after this, before the pass's game logic (KrTitleTestServices).
+    void EachPass(void (*watch)())
+    {
+        KrTitleTestServices hook;
+        hook.beforePass = watch;
+        krTitleSetTestServices(&hook);
+    }
 
 private:
     std::filesystem::path root_;
