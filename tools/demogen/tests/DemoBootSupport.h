@@ -1,10 +1,12 @@
-// What the in-process boots of the game on the build's demo root share:
-// the game root's data folder as working folder, a table of windows of its
-// own (so that a game running beside the test, another test's, is not
-// taken for a running copy), the headless platform reset, no sound
-// device, the entry's resources, and the test's eye on every pass (the
-// title's test hook). The destructor puts it all back; message boxes and
-// frames stay readable until then.
+// What the in-process boots of the game on a game root of the build share,
+// for either root the generator writes: the demo's (build/demo-root) or
+// the test level kit's (build/kit-root). The game root as working folder
+// (the entry moves into its data/), a table of windows of its own (so that
+// a game running beside the test, another test's, is not taken for a
+// running copy), the headless platform reset, no sound device, the entry's
+// resources, and the test's eye on every pass (the title's test hook). The
+// destructor puts it all back; message boxes and frames stay readable
+// until then.
 #pragma once
 
 #include <unistd.h>
@@ -21,10 +23,14 @@
 
 namespace demotest {
 
+// The game roots the build writes, by their folders under the build tree.
+enum class GameRoot { Demo, Kit };
+inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit ? "kit-root" : "demo-root"; }
+
 class DemoRootBoot {
 public:
-    explicit DemoRootBoot(const char* tag)
-        : root_(std::filesystem::path(QEL_BINARY_DIR) / "demo-root"),
+    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
+        : root_(std::filesystem::path(QEL_BINARY_DIR) / GameRootFolder(root)),
           windows_(std::filesystem::temp_directory_path() /
                    (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
@@ -50,7 +56,7 @@ public:
     DemoRootBoot(const DemoRootBoot&) = delete;
     DemoRootBoot& operator=(const DemoRootBoot&) = delete;
 
-    // False when the build has no demo root (or its folder could not be
+    // False when the build has no such root (or its folder could not be
     // entered): the test skips.
     bool Ready() const { return ready_; }
     const std::filesystem::path& Root() const { return root_; }
