@@ -11,13 +11,16 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "framework/KrTitle.h"
 #include "game/shell/Main.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
 
@@ -60,6 +63,15 @@ public:
     // entered): the test skips.
     bool Ready() const { return ready_; }
     const std::filesystem::path& Root() const { return root_; }
+
+    // Runs the game's entry as qel does, with the window's close queued
+    // boundMs of virtual time from now in case the play does not end the
+    // game sooner; WinMain's result.
+    int Run(std::int64_t boundMs)
+    {
+        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + boundMs);
+        return WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
+    }
 
     // Calls watch at the start of every scheduler pass of the game booted
     // after this, before the pass's game logic (KrTitleTestServices).

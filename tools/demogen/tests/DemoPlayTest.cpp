@@ -204,10 +204,9 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     g_play = Play{};
     boot.EachPass(WatchThePlay);
     krClearCallJournal();
-    // A bound in case the play never reaches level 2.
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    // A bound in case the play never reaches level 2.
+    EXPECT_EQ(boot.Run(10000), 0);
     const std::vector<std::string> journal = krCallJournal();
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
@@ -235,9 +234,8 @@ TEST(DemoPlay, AQuickClickOnNewGameStartsLevelTwo)
     g_play = Play{};
     g_play.holdMs = 0;
     boot.EachPass(WatchThePlay);
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    EXPECT_EQ(boot.Run(10000), 0);
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -377,9 +375,8 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_cuts = SaveCuts{};
     boot.EachPass(WatchTheSaveCuts);
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    EXPECT_EQ(boot.Run(10000), 0);
     Backpack.Reset();
 
     ASSERT_TRUE(g_cuts.done) << "level 2 never started";
@@ -415,8 +412,7 @@ TEST(DemoPlay, ASecondBootInTheSameProcessOpensTheSameMenu)
         ASSERT_TRUE(platform::SetCurrentDirectory(boot.Root().string()));
         g_menuBoot = MenuBoot{};
         g_menuBoot.framesBefore = RenderTickTask::FrameCount();
-        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
-        EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+        EXPECT_EQ(boot.Run(10000), 0);
         const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
         EXPECT_EQ(theTitle, nullptr);
