@@ -19,6 +19,7 @@ KrTitleEnv* theTitle = nullptr;
 namespace {
 
 KrTitleServices g_services{};
+KrTitleTestServices g_testServices{};
 
 // The word the overlay image manager reads the back buffer from.
 vx_pixelmap* g_backBuffer = nullptr;
@@ -53,6 +54,13 @@ void prefixInstallPath(KrPlatformData* pd)
 }  // namespace
 
 void krTitleSetServices(const KrTitleServices* services) { g_services = services ? *services : KrTitleServices{}; }
+
+void krTitleSetTestServices(const KrTitleTestServices* services)
+{
+    g_testServices = services ? *services : KrTitleTestServices{};
+}
+
+const KrTitleTestServices& krTitleTestServices() { return g_testServices; }
 
 KrPlatformData* krTitleCreatePlatformData(win32::HINSTANCE instance)
 {
@@ -147,6 +155,7 @@ void krTitleRunFrame()
 {
     if (!theTitle || !theTitle->scheduler) return;
     KrSched* scheduler = theTitle->scheduler;
+    if (g_testServices.beforePass) g_testServices.beforePass();
     // Index and count are read live: a phase a task inserts or removes
     // shifts what the rest of the pass runs.
     for (std::uint32_t i = 0; i < scheduler->phaseCount(); ++i)

@@ -81,6 +81,21 @@ struct KrTitleServices {
 // Copies the services (null clears them all).
 void krTitleSetServices(const KrTitleServices* services);
 
+// Test-only: a test's eye and hand inside the running game. Set only by
+// tests and tools that run the title in-process; the game never sets it.
+struct KrTitleTestServices {
+    // Called once at the start of every scheduler pass, before the first
+    // phase (game logic) runs: what it changes (the player's place, the
+    // level, queued input) is what the whole pass works on, and the
+    // collision phase corrects a position written here as it corrects the
+    // player's own moves. It may set theTitle->quit to end the game; no
+    // pass runs while the title is paused. Null: nothing.
+    void (*beforePass)() = nullptr;
+};
+// Copies the services (null clears them).
+void krTitleSetTestServices(const KrTitleTestServices* services);
+const KrTitleTestServices& krTitleTestServices();
+
 // 0 for a version other than 5 (nothing done) or when the window class
 // cannot be registered (after a message box); else non-zero.
 win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args);
@@ -88,8 +103,9 @@ win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args);
 int krTitleRun();
 // Closes what open made and frees theTitle, leaving it null; always 1.
 int krTitleClose();
-// One scheduler pass over the phases in array order. Does nothing while
-// no title (or no scheduler) exists.
+// One scheduler pass over the phases in array order, after the test
+// services' beforePass. Does nothing while no title (or no scheduler)
+// exists.
 void krTitleRunFrame();
 
 KrPlatformData* krTitleCreatePlatformData(win32::HINSTANCE instance);

@@ -203,7 +203,12 @@ void srand(unsigned int seed) { g_randState = seed; }
 
 long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
 
-long long time() { return static_cast<long long>(std::time(nullptr)); }
+long long time()
+{
+    platform::Backend& backend = platform::GetBackend();
+    if (!backend.IsHeadless()) return static_cast<long long>(std::time(nullptr));
+    return HeadlessTimeStart + static_cast<long long>(backend.NowMicroseconds() / 1000000);
+}
 
 std::FILE* fopen(const char* path, const char* mode)
 {

@@ -24,8 +24,16 @@ void srand(unsigned int seed);
 // Milliseconds since the process started, from the layer's clock (the
 // virtual clock on the headless back-end).
 long clock();
-// The calendar time in whole seconds since 1970, as time(NULL) gives it.
+// The time in whole seconds since 1970, as time(NULL) gives it. The SDL
+// back-end reads the calendar; the headless back-end counts from a fixed
+// start, HeadlessTimeStart, by the whole seconds of its virtual clock (the
+// clock timeGetTime reads), so that every run of a test sees the same
+// times and everything timed in seconds (FIVESECOND, pauses counted in
+// seconds) falls on the same passes.
 long long time();
+// 2000-01-01 00:00:00 UTC: a whole number of minutes, so the first
+// FIVESECOND falls at once.
+constexpr long long HeadlessTimeStart = 946684800;
 
 // fopen with the Windows runtime's modes: "r", "w", "a" with "+" and with
 // "b" (binary) or "t"/nothing (text). Text mode turns CR LF into LF on

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -170,6 +171,7 @@ protected:
     {
         if (theTitle) krTitleClose();
         krTitleSetServices(nullptr);
+        krTitleSetTestServices(nullptr);
         krResetClassCreators();
         krHostSetDisplayRecord(nullptr);
         VxDiagHandlerSet(nullptr);
@@ -357,6 +359,41 @@ TEST_F(KrTitleTest, PassesRunThePhasesInOrderAndMessagesComeBeforeFrames)
     want.insert(want.end(), pass.begin(), pass.end());
     EXPECT_EQ(log(), want);
     EXPECT_EQ(g_passes, 3);
+}
+
+// The test hook runs once at the start of every pass, before the game
+// logic's first task; the quit it sets ends the run after that pass. While
+// the title is paused no pass runs, and neither does the hook.
+TEST_F(KrTitleTest, TheTestHookStartsEveryPassBeforeItsFirstPhase)
+{
+    ASSERT_TRUE(open());
+    insertRecorders();
+    KrTitleTestServices hook;
+    hook.beforePass = [] {
+        log().push_back("hook");
+        if (g_passes == 2) theTitle->quit = 1;
+    };
+    krTitleSetTestServices(&hook);
+    EXPECT_EQ(krTitleTestServices().beforePass, hook.beforePass);
+    log().clear();
+    EXPECT_EQ(krTitleRun(), 0);
+    const std::vector<std::string> pass = {"hook", "script", "actor", "camera", "images", "end-frame"};
+    std::vector<std::string> want;
+    for (int i = 0; i < 3; ++i)
+        want.insert(want.end(), pass.begin(), pass.end());
+    EXPECT_EQ(log(), want);
+    EXPECT_EQ(g_passes, 3);
+
+    theTitle->quit = 0;
+    theTitle->pause = 1;
+    platform::headless::QueueCloseRequest();
+    log().clear();
+    EXPECT_EQ(krTitleRun(), 0);
+    EXPECT_EQ(g_passes, 3);
+    EXPECT_EQ(std::count(log().begin(), log().end(), "hook"), 0);
+
+    krTitleSetTestServices(nullptr);
+    EXPECT_EQ(krTitleTestServices().beforePass, nullptr);
 }
 
 TEST_F(KrTitleTest, TheQuitFlagIsALatchThatPostsQuitUntilItArrives)

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/CRuntime.h"
 #include "platform/tests/PlatformTestSupport.h"
 
@@ -311,6 +313,38 @@ TEST(CRuntime, RandFollowsTheWindowsGenerator)
         ASSERT_GE(r, 0);
         ASSERT_LE(r, crt::RandMax);
     }
+}
+
+// Headless, time() counts whole seconds of the virtual clock from the
+// fixed start: 2500 ms from a whole second on are 2 seconds, 500 more a
+// third, and reads in between that do not move the clock agree.
+TEST(CRuntime, TimeFollowsTheVirtualClockHeadless)
+{
+    ASSERT_TRUE(platform::IsHeadless());
+    platform::headless::SetClockStep(0);
+    const std::uint64_t ms = platform::headless::ClockMicroseconds() / 1000;
+    platform::headless::AdvanceClock(static_cast<std::uint32_t>(1000 - ms % 1000));
+    const long long start = crt::time();
+    EXPECT_EQ(start, crt::HeadlessTimeStart + static_cast<long long>((ms / 1000) + 1));
+    EXPECT_EQ(crt::time(), start);
+    platform::headless::AdvanceClock(999);
+    EXPECT_EQ(crt::time(), start);
+    platform::headless::AdvanceClock(1501);
+    EXPECT_EQ(crt::time(), start + 2);
+    platform::headless::AdvanceClock(500);
+    EXPECT_EQ(crt::time(), start + 3);
+    platform::headless::SetClockStep(1000);
+}
+
+// Every headless run starts at the same time: a fresh copy of this program
+// (the death test's own process, started anew) reads the fixed start, twice
+// over.
+TEST(CRuntime, EveryHeadlessRunStartsAtTheFixedStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EXIT(std::exit(static_cast<int>(crt::time() - crt::HeadlessTimeStart)), ::testing::ExitedWithCode(0), "")
+            << "run " << run;
 }
 
 }  // namespace

@@ -12,35 +12,68 @@
 #include "tools/demogen/DemoPictures.h"
 #include "tools/demogen/DemoScripts.h"
 #include "tools/demogen/DemoStartup.h"
+#include "tools/demogen/KitLevels.h"
 
 namespace fs = std::filesystem;
+
+static_assert(Demo2DoorwayWidth > DemoBodyWidth && Demo2DoorwayHeight > DemoBodyHeight,
+              "level 2's doorway takes the player's whole body");
+
+namespace {
+
+// Empties and makes root/data, root/media and root/media/sounds.
+bool MakeRootFolders(const fs::path& base, std::string& error)
+{
+    std::error_code ec;
+    fs::remove_all(base / "data", ec);
+    fs::remove_all(base / "media", ec);
+    fs::create_directories(base / "data", ec);
+    fs::create_directories(base / "media" / "sounds", ec);
+    if (ec) {
+        error = "cannot make the folders under " + base.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool DemoGenerate(const std::string& root, std::string& error)
 {
     const fs::path base(root);
     const fs::path data = base / "data";
     const fs::path media = base / "media";
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    fs::remove_all(media, ec);
-    fs::create_directories(data, ec);
-    fs::create_directories(media / "sounds", ec);
-    if (ec) {
-        error = "cannot make the folders under " + root + ": " + ec.message();
-        return false;
-    }
+    if (!MakeRootFolders(base, error)) return false;
 
-    if (!DemoWriteStartupMap(data, error)) return false;
+    if (!DemoWriteStartupMap(data, DemoLevelFiles, true, error)) return false;
     if (!DemoWritePictures(data, media, error)) return false;
     if (!DemoWriteSounds(data, media, error)) return false;
     return DemoWriteMenuLevel(data, media, error) && DemoWriteLevel2(data, media, error) &&
            DemoWriteScripts(data, error) && DemoWriteObjects(media, error) && DemoWriteCreatures(media, error);
 }
 
+bool KitGenerate(const std::string& root, std::string& error)
+{
+    const fs::path base(root);
+    const fs::path data = base / "data";
+    const fs::path media = base / "media";
+    return MakeRootFolders(base, error) && DemoWriteStartupMap(data, KitLevelFiles, false, error) &&
+           DemoWritePictures(data, media, error) && DemoWriteBuiltInSounds(media, error) &&
+           KitWriteLevels(data, media, error);
+}
+
+bool KitSelfCheck(const std::string& root, std::string& error)
+{
+    const fs::path base(root);
+    return DemoCheckStartupMap(base / "data" / "startup.map", KitLevelFiles, error) &&
+           DemoCheckPictures(base / "data", error) && DemoCheckBuiltInSounds(base / "media", error) &&
+           KitCheckLevels(base / "data", error);
+}
+
 bool DemoSelfCheck(const std::string& root, std::string& error)
 {
     const fs::path base(root);
-    if (!DemoCheckStartupMap(base / "data" / "startup.map", error)) return false;
+    if (!DemoCheckStartupMap(base / "data" / "startup.map", DemoLevelFiles, error)) return false;
     if (!DemoCheckPictures(base / "data", error)) return false;
     if (!DemoCheckBuiltInSounds(base / "media", error)) return false;
     return DemoCheckMenuLevel(base / "data", error) && DemoCheckLevel2(base / "data", error) &&

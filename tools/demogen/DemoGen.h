@@ -26,6 +26,11 @@ bool DemoGenerate(const std::string& root, std::string& error);
 // message naming the first thing found wrong.
 bool DemoSelfCheck(const std::string& root, std::string& error);
 
+// The test level kit's game root (KitLevels.h): the same writers and
+// checks, its own start-up map, levels and scripts.
+bool KitGenerate(const std::string& root, std::string& error);
+bool KitSelfCheck(const std::string& root, std::string& error);
+
 // One line per file under root/data and root/media, sorted by path:
 // "<hash> <size> <path relative to root>\n", the hash being 64-bit FNV-1a
 // in 16 hexadecimal digits.

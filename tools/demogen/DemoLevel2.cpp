@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "game/base/QvLevelMap.h"
 #include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoGeometry.h"
 #include "tools/demogen/DemoMenuLevel.h"
 #include "tools/demogen/DemoStartup.h"
 
@@ -37,7 +39,8 @@ namespace {
 constexpr const char* Demo2Root = "demo2_scene";
 constexpr const char* Demo2SceneList =
     "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,sceneGraph,..\\media\\demo2.act";
-constexpr float CellHalfDepth = 10.0f, CellHeight = 10.0f, DoorHalfWidth = 3.0f, DoorHeight = 9.0f;
+constexpr float CellHalfDepth = 10.0f, CellHeight = 10.0f, DoorHalfWidth = Demo2DoorwayWidth / 2,
+                DoorHeight = Demo2DoorwayHeight;
 
 struct Demo2Cell {
     const char* cell;
@@ -64,8 +67,6 @@ constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
 constexpr int DoorFrames = 16;
 constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2 * DoorHalfWidth;
 constexpr float LampBelowCeiling = 1.0f;
-static_assert(DoorHalfWidth > DemoBodyRadius && DoorHeight > DemoBodyTop + DemoBodyRadius,
-              "the doorway takes the player");
 
 // The start in the middle of the stone cell, turned a quarter to the
 // right to face the doorway (+x), and the text power-up in the doorway.
@@ -83,17 +84,12 @@ constexpr const char* Demo2LitFile = "..\\media\\demo2.lit";
 
 std::string Demo2MapText()
 {
-    std::string t;
-    t += "FIXELEM\nRenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
-    t += std::string("Scene: ") + Demo2SceneList + "\n\n";
-    t += DemoControlPanelText;
-    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    std::string t = DemoMapHead(Demo2SceneList, DemoControlPanelText);
     char turn[96];
     std::snprintf(turn, sizeof turn, "0, %.7g, 0, %.7g", Demo2TurnY, Demo2TurnW);
     t += "CAMERAPROP\nPosition: " + DemoCoordinates(Demo2StartX, DemoCameraY, 0) + "\nOrientation: " + turn +
          "\nStartCell: cell_a\n\n";
-    t += "COLOR\nFog: 0\nFogColor: 40, 40, 48\nFogMax: 60\nFogMin: 20\nLights: 1\n";
-    t += std::string("Scene: ") + DemoColourTableList + "\n\n";
+    t += DemoColourSection("40, 40, 48", true);
     t += "POWERUP\nType: textPowerUp\nPosition: " + DemoCoordinates(PowerUpX, DemoCameraY, 0) +
          "\nminRad: 0\nmaxRad: 3\nString1: " + Demo2PowerUpText + "\n\n";
     t += std::string("DEVICE door\naction slide WAIT ") + DoorAnimation + "\nMOVINGSOUND SND_door\n\n";
@@ -102,95 +98,41 @@ std::string Demo2MapText()
     return t;
 }
 
-using Quad = std::array<vx_vector3, 4>;
-
-vx_vector3 P(float x, float y, float z)
-{
-    vx_vector3 v;
-    VxVector3Set(&v, x, y, z);
-    return v;
-}
-
-// A model of the quads, two triangles each, every triangle wound so that
-// its plane faces the point inside.
-vx_model* ModelOfQuads(const char* name, const std::vector<Quad>& quads, const vx_vector3& inside,
-                       vx_material* material)
-{
-    vx_model* m = VxModelAllocate(name, static_cast<int>(quads.size() * 4), static_cast<int>(quads.size() * 2));
-    if (!m) return nullptr;
-    for (std::size_t q = 0; q < quads.size(); ++q) {
-        Quad c = quads[q];
-        vx_vector4 plane;
-        VxPlaneEquation(&plane, &c[0], &c[1], &c[2]);
-        if (plane.v[0] * inside.v[0] + plane.v[1] * inside.v[1] + plane.v[2] * inside.v[2] - plane.v[3] < 0)
-            std::swap(c[1], c[3]);
-        const auto base = static_cast<vx_uint16>(q * 4);
-        for (int i = 0; i < 4; ++i) {
-            m->vertices[base + i].p = c[i];
-            m->vertices[base + i].map.v[0] = i == 1 || i == 2 ? 1.0f : 0.0f;
-            m->vertices[base + i].map.v[1] = i >= 2 ? 1.0f : 0.0f;
-        }
-        const vx_uint16 tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (int k = 0; k < 2; ++k) {
-            vx_face& f = m->faces[q * 2 + k];
-            for (int j = 0; j < 3; ++j)
-                f.vertices[j] = static_cast<vx_uint16>(base + tris[k][j]);
-            f.material = material;
-        }
-    }
-    return m;
-}
-
 // The start point of a cell: its middle, at the camera's height.
-vx_vector3 CellInside(const Demo2Cell& c) { return P(c.CentreX(), DemoCameraY, 0.0f); }
+vx_vector3 CellInside(const Demo2Cell& c) { return DemoPoint(c.CentreX(), DemoCameraY, 0.0f); }
 
 vx_model* CellRoom(const Demo2Cell& c, vx_material* material)
 {
     const float d = CellHalfDepth, h = CellHeight, w = DoorHalfWidth, dh = DoorHeight;
     const float outer = c.xmin < 0 ? c.xmin : c.xmax;
-    std::vector<Quad> q = {
-        {P(c.xmin, 0, -d), P(c.xmax, 0, -d), P(c.xmax, 0, d), P(c.xmin, 0, d)},  // floor
-        {P(c.xmin, h, -d), P(c.xmax, h, -d), P(c.xmax, h, d), P(c.xmin, h, d)},  // ceiling
-        {P(c.xmin, 0, -d), P(c.xmax, 0, -d), P(c.xmax, h, -d), P(c.xmin, h, -d)},
-        {P(c.xmin, 0, d), P(c.xmax, 0, d), P(c.xmax, h, d), P(c.xmin, h, d)},
-        {P(outer, 0, -d), P(outer, 0, d), P(outer, h, d), P(outer, h, -d)},
+    // The floor, the ceiling, the three outer walls.
+    std::vector<DemoQuad> q = {
+        {DemoPoint(c.xmin, 0, -d), DemoPoint(c.xmax, 0, -d), DemoPoint(c.xmax, 0, d), DemoPoint(c.xmin, 0, d)},
+        {DemoPoint(c.xmin, h, -d), DemoPoint(c.xmax, h, -d), DemoPoint(c.xmax, h, d), DemoPoint(c.xmin, h, d)},
+        {DemoPoint(c.xmin, 0, -d), DemoPoint(c.xmax, 0, -d), DemoPoint(c.xmax, h, -d), DemoPoint(c.xmin, h, -d)},
+        {DemoPoint(c.xmin, 0, d), DemoPoint(c.xmax, 0, d), DemoPoint(c.xmax, h, d), DemoPoint(c.xmin, h, d)},
+        {DemoPoint(outer, 0, -d), DemoPoint(outer, 0, d), DemoPoint(outer, h, d), DemoPoint(outer, h, -d)},
         // The wall between the cells, round the doorway.
-        {P(0, 0, -d), P(0, 0, -w), P(0, h, -w), P(0, h, -d)},
-        {P(0, 0, w), P(0, 0, d), P(0, h, d), P(0, h, w)},
-        {P(0, dh, -w), P(0, dh, w), P(0, h, w), P(0, h, -w)},
+        {DemoPoint(0, 0, -d), DemoPoint(0, 0, -w), DemoPoint(0, h, -w), DemoPoint(0, h, -d)},
+        {DemoPoint(0, 0, w), DemoPoint(0, 0, d), DemoPoint(0, h, d), DemoPoint(0, h, w)},
+        {DemoPoint(0, dh, -w), DemoPoint(0, dh, w), DemoPoint(0, h, w), DemoPoint(0, h, -w)},
     };
-    return ModelOfQuads(c.room, q, CellInside(c), material);
+    return DemoModelOfQuads(c.room, q, CellInside(c), material);
 }
 
 vx_model* CellPortal(const Demo2Cell& c)
 {
     const float w = DoorHalfWidth, dh = DoorHeight;
-    return ModelOfQuads(c.portal, {{P(0, 0, -w), P(0, 0, w), P(0, dh, w), P(0, dh, -w)}}, CellInside(c), nullptr);
+    return DemoModelOfQuads(c.portal,
+                            {{DemoPoint(0, 0, -w), DemoPoint(0, 0, w), DemoPoint(0, dh, w), DemoPoint(0, dh, -w)}},
+                            CellInside(c), nullptr);
 }
 
-// The door panel: a thin box in the doorway, every face turned away from
-// its middle.
+// The door panel: a thin solid box in the doorway.
 vx_model* DoorPanel(vx_material* material)
 {
     const float t = DoorHalfThickness, w = DoorHalfWidth, h = DoorHeight;
-    std::vector<Quad> q;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float side : {-1.0f, 1.0f}) {
-            // The four corners of the side, walked round it.
-            Quad c;
-            for (int k = 0; k < 4; ++k) {
-                const float u = k == 1 || k == 2 ? 1.0f : -1.0f, v = k >= 2 ? 1.0f : -1.0f;
-                const float f[3] = {axis == 0 ? side : u, axis == 1 ? side : (axis == 0 ? u : v), axis == 2 ? side : v};
-                c[k] = P(f[0] * t, h / 2 + f[1] * h / 2, f[2] * w);
-            }
-            q.push_back(c);
-        }
-    vx_model* m = ModelOfQuads(DoorName, q, P(0, h / 2, 0), material);
-    if (!m) return nullptr;
-    // Wound towards the middle: turn every face the other way round.
-    for (int i = 0; i < m->nfaces; ++i)
-        std::swap(m->faces[i].vertices[1], m->faces[i].vertices[2]);
-    return m;
+    return DemoBoxModel(DoorName, DemoPoint(0, h / 2, 0), DemoPoint(t, h / 2, w), material, true);
 }
 
 // The 3DA text file of the door's slide: frame f moves the panel by
@@ -370,18 +312,7 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
     return nullptr;
 }
 
-// What one level's map file should read back as.
-struct LevelMapMeant {
-    const char* scene;
-    float cameraX, cameraY, cameraZ;
-    float turnY, turnW;  // the start's turn about the up axis
-    const char* startCell;
-    std::uint8_t lights;
-    const char* powerUpType;
-    const char* powerUpText;
-};
-
-const char* CheckLevelMap(int level, const LevelMapMeant& meant)
+const char* CheckLevelMap(int level, const DemoLevelMapMeant& meant)
 {
     QvLevelMap map(level);
     if (!map.IsOpen()) return "it does not open";
@@ -395,8 +326,10 @@ const char* CheckLevelMap(int level, const LevelMapMeant& meant)
     if (std::strcmp(fix.Scene, meant.scene) != 0 || fix.RenderStyle != 1 || fix.RenderFacesDoubleSided != 0 ||
         fix.Pickable != 0)
         return "FIXELEM";
-    if (panel.GravityStr != 0.1f || panel.MaxGameRegionX != 24.0f || panel.MaxGameRegionY != 14.0f ||
-        panel.MinGameRegionY != -1.0f || panel.MinGameRegionZ != -24.0f)
+    if (panel.GravityStr != 0.1f || panel.MinGameRegionX != meant.regionMin[0] ||
+        panel.MinGameRegionY != meant.regionMin[1] || panel.MinGameRegionZ != meant.regionMin[2] ||
+        panel.MaxGameRegionX != meant.regionMax[0] || panel.MaxGameRegionY != meant.regionMax[1] ||
+        panel.MaxGameRegionZ != meant.regionMax[2])
         return "CNTRLPAN";
     if (cam.NearClippingPlane != 0.2f || cam.FarClippingPlane != 100.0f || cam.GravityStr != 0.2f) return "FOLLOWCAM";
     if (prop.PositionX != meant.cameraX || prop.PositionY != meant.cameraY || prop.PositionZ != meant.cameraZ ||
@@ -409,6 +342,7 @@ const char* CheckLevelMap(int level, const LevelMapMeant& meant)
         std::strcmp(colour.ShadeTable, "..\\media\\dummy.tab") != 0 ||
         std::strcmp(colour.Palette, "..\\media\\dummy.pal") != 0)
         return "COLOR";
+    if (!meant.powerUpType) return powerUps == 0 ? nullptr : "POWERUP";
     if (powerUps != 1 || std::strcmp(ups[0].Type, meant.powerUpType) != 0 ||
         std::strcmp(ups[0].String1, meant.powerUpText) != 0)
         return "POWERUP";
@@ -548,28 +482,20 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
     if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);
-    for (vx_actor* a : roots)
-        if (a) VxActorFree(a);
-    for (vx_model* m : models)
-        if (m) VxModelFree(m);
-    for (vx_material* m : materials)
-        if (m) VxMaterialFree(m);
+    DemoFreeScene(roots, models, materials);
     if (fault) error = std::string("level 2's scene does not read back: ") + fault;
     return !fault;
 }
 
-bool DemoCheckLevelMaps(const fs::path& data, std::string& error)
+bool DemoCheckLevelMapSet(const fs::path& data, std::span<const char* const> files,
+                          std::span<const DemoLevelMapMeant> meant, std::string& error)
 {
-    const LevelMapMeant meant[] = {
-        {DemoMenuSceneList, DemoCameraX, DemoCameraY, DemoCameraZ, 1.0f, 0.0f, "", 0, "genericPowerUp", ""},
-        {Demo2SceneList, Demo2StartX, DemoCameraY, 0.0f, Demo2TurnY, Demo2TurnW, "cell_a", 1, "textPowerUp",
-         Demo2PowerUpText},
-    };
     StartMap.Read((data / "startup.map").string().c_str());
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    const char* fault = table->numMapFiles == 2 ? nullptr : "the level table";
-    for (int i = 0; i < 2 && !fault; ++i) {
-        const std::string path = (data / DemoLevelFiles[i]).string();
+    const int count = static_cast<int>(files.size());
+    const char* fault = table->numMapFiles == count && meant.size() == files.size() ? nullptr : "the level table";
+    for (int i = 0; i < count && !fault; ++i) {
+        const std::string path = (data / files[static_cast<std::size_t>(i)]).string();
         if (path.size() >= sizeof table->mapFiles[i]) {
             fault = "the game root's path is too long for the level table";
             break;
@@ -577,11 +503,22 @@ bool DemoCheckLevelMaps(const fs::path& data, std::string& error)
         std::strcpy(table->mapFiles[i], path.c_str());
     }
     int level = 0;
-    while (!fault && ++level <= 2)
-        fault = CheckLevelMap(level, meant[level - 1]);
+    while (!fault && ++level <= count)
+        fault = CheckLevelMap(level, meant[static_cast<std::size_t>(level - 1)]);
     StartMap.Release();
     if (fault) error = "level " + std::to_string(level) + "'s map file does not read back: " + fault;
     return !fault;
+}
+
+bool DemoCheckLevelMaps(const fs::path& data, std::string& error)
+{
+    const DemoLevelMapMeant meant[] = {
+        {DemoMenuSceneList, DemoCameraX, DemoCameraY, DemoCameraZ, 1.0f, 0.0f, "", 0, DemoGameRegionMin,
+         DemoGameRegionMax, "genericPowerUp", ""},
+        {Demo2SceneList, Demo2StartX, DemoCameraY, 0.0f, Demo2TurnY, Demo2TurnW, "cell_a", 1, DemoGameRegionMin,
+         DemoGameRegionMax, "textPowerUp", Demo2PowerUpText},
+    };
+    return DemoCheckLevelMapSet(data, DemoLevelFiles, meant, error);
 }
 
 bool DemoCheckLevel2Creatures(const fs::path& data, std::string& error)

@@ -4,8 +4,15 @@
 // check of both levels' map files.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+
+// The doorway between level 2's cells: its width and its height from the
+// floor.
+inline constexpr float Demo2DoorwayWidth = 6.0f, Demo2DoorwayHeight = 9.0f;
 
 // Writes data/demo2.map, the particle file, the door's animation, the Lit
 // file and the scene's files under media/.
@@ -13,9 +20,25 @@ bool DemoWriteLevel2(const std::filesystem::path& data, const std::filesystem::p
 // Loads level 2's media list and checks its models, prelighting, door
 // animation, particle file and actor tree.
 bool DemoCheckLevel2(const std::filesystem::path& data, std::string& error);
+// What one level's map file should read back as. The sections not named
+// here are the ones DemoMapHead and DemoColourSection write.
+struct DemoLevelMapMeant {
+    const char* scene;
+    float cameraX, cameraY, cameraZ;
+    float turnY, turnW;  // the start's turn about the up axis
+    const char* startCell;
+    std::uint8_t lights;
+    std::array<float, 3> regionMin, regionMax;  // the control panel's game region
+    const char* powerUpType;                    // the one power-up, or null for none
+    const char* powerUpText;
+};
 // Reads every section the shell reads from each level's map file through
-// the level-map reader, with the start-up map's level table pointing into
-// data/, and compares the records with what was meant.
+// the level-map reader, with the game root's start-up map and its level
+// table (the files, pointing into data/), and compares the records with
+// what was meant.
+bool DemoCheckLevelMapSet(const std::filesystem::path& data, std::span<const char* const> files,
+                          std::span<const DemoLevelMapMeant> meant, std::string& error);
+// The demo's two levels.
 bool DemoCheckLevelMaps(const std::filesystem::path& data, std::string& error);
 // Checks level 2's creature records and the dog's media in the metal cell.
 bool DemoCheckLevel2Creatures(const std::filesystem::path& data, std::string& error);

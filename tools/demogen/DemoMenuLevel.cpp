@@ -14,6 +14,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoGeometry.h"
 #include "tools/demogen/DemoStartup.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,10 @@ constexpr float RoomHalf = 10.0f;    // half the room's width and depth
 constexpr float RoomHeight = 10.0f;  // floor at 0
 std::string MenuMapText()
 {
-    std::string t;
-    t += "FIXELEM\n";
-    t += "RenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
-    t += std::string("Scene: ") + DemoMenuSceneList + "\n\n";
-    t += DemoControlPanelText;
-    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    std::string t = DemoMapHead(DemoMenuSceneList, DemoControlPanelText);
     t += "CAMERAPROP\nPosition: " + DemoCoordinates(DemoCameraX, DemoCameraY, DemoCameraZ) +
          "\nOrientation: 0, 1, 0, 0\n\n";
-    t += "COLOR\nFog: 0\nFogColor: 0, 0, 0\nFogMax: 60\nFogMin: 20\nLights: 0\n";
-    t += std::string("Scene: ") + DemoColourTableList + "\n\n";
+    t += DemoColourSection("0, 0, 0", false);
     t += "POWERUP\nType: genericPowerUp\nPosition: 0, 0, 6\nminRad: 0\nmaxRad: 1\n";
     return t;
 }
@@ -93,10 +88,29 @@ std::string DemoCoordinates(float x, float y, float z)
     return text;
 }
 
-// Every face of the model faces the point, and a player standing there
-// fits: 2 units or more from every wall, the floor 2 below and no ceiling
-// below the top of the body.
-bool DemoFacesInwards(const vx_model* m, float x, float y, float z)
+std::string DemoMapHead(const char* sceneList, const char* controlPanel)
+{
+    std::string t = "FIXELEM\nRenderStyle: 1\nRenderFacesDoubleSided: 0\nPickable: 0\n";
+    t += std::string("Scene: ") + sceneList + "\n\n";
+    t += controlPanel;
+    t += "FOLLOWCAM\nNearClippingPlane: 0.2\nFarClippingPlane: 100\nGravityStr: 0.2\n\n";
+    return t;
+}
+
+std::string DemoColourSection(const char* fogColour, bool lights)
+{
+    std::string t = std::string("COLOR\nFog: 0\nFogColor: ") + fogColour + "\nFogMax: 60\nFogMin: 20\nLights: ";
+    t += lights ? "1\n" : "0\n";
+    t += std::string("Scene: ") + DemoColourTableList + "\n\n";
+    return t;
+}
+
+namespace {
+
+// True when keep holds for every face's plane and the point's distance
+// before it (negative behind it); false for a face without a plane.
+template <class Keep>
+bool EveryFace(const vx_model* m, float x, float y, float z, Keep keep)
 {
     for (int i = 0; i < m->nfaces; ++i) {
         const vx_face& f = m->faces[i];
@@ -104,11 +118,27 @@ bool DemoFacesInwards(const vx_model* m, float x, float y, float z)
         if (VxPlaneEquation(&plane, &m->vertices[f.vertices[0]].p, &m->vertices[f.vertices[1]].p,
                             &m->vertices[f.vertices[2]].p) != 0)
             return false;
-        const float distance = plane.v[0] * x + plane.v[1] * y + plane.v[2] * z - plane.v[3];
-        const float room = plane.v[1] <= -0.5f ? DemoBodyTop : DemoBodyRadius;
-        if (distance <= 0.0f || distance < room - 1e-4f) return false;
+        if (!keep(plane, plane.v[0] * x + plane.v[1] * y + plane.v[2] * z - plane.v[3])) return false;
     }
     return true;
+}
+
+}  // namespace
+
+// Every face of the model faces the point, and a player standing there
+// fits: 2 units or more from every wall, the floor 2 below and no ceiling
+// below the top of the body.
+bool DemoFacesInwards(const vx_model* m, float x, float y, float z)
+{
+    return EveryFace(m, x, y, z, [](const vx_vector4& plane, float distance) {
+        const float room = plane.v[1] <= -0.5f ? DemoBodyTop : DemoBodyRadius;
+        return distance > 0.0f && distance >= room - 1e-4f;
+    });
+}
+
+bool DemoFacesOutwards(const vx_model* m, float x, float y, float z)
+{
+    return EveryFace(m, x, y, z, [](const vx_vector4&, float distance) { return distance < 0.0f; });
 }
 
 bool DemoWriteMenuLevel(const fs::path& data, const fs::path& media, std::string& error)
@@ -208,12 +238,7 @@ bool DemoCheckMenuLevel(const fs::path& data, std::string& error)
         fault = "its room actor";
     else if (!camera || camera->type != VX_ACTOR_CAMERA || camera->t.type != VX_TRANSFORM_TRANSLATION)
         fault = "its camera prop";
-    for (vx_actor* a : roots)
-        if (a) VxActorFree(a);
-    for (vx_model* m : models)
-        if (m) VxModelFree(m);
-    for (vx_material* m : materials)
-        if (m) VxMaterialFree(m);
+    DemoFreeScene(roots, models, materials);
     if (fault) error = std::string("level 1's scene does not read back: ") + fault;
     return !fault;
 }

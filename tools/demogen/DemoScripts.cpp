@@ -135,22 +135,7 @@ END
 END
 )";
 
-// A trap a script must hold, by its message.
-struct Trap {
-    Message::Message_Type type;
-    const char* name;  // the object, or the SCHEDULED text
-    float distance;    // ENTERRANGE and EXITRANGE
-};
-
-struct Script {
-    const char* file;
-    const char* text;
-    Trap traps[10];
-    std::size_t count;
-    std::size_t rangePolls;
-};
-
-const Script Scripts[] = {
+const DemoScript Scripts[] = {
     {"StartUp.GEM",
      StartUpScript,
      {{Message::Loading_Message, nullptr, 0}, {Message::Use_Message, "key", 0}, {Message::Use_Message, "gem", 0}},
@@ -173,7 +158,7 @@ const Script Scripts[] = {
 };
 
 // The message the game raises for the trap.
-std::unique_ptr<Message> MessageOf(const Trap& trap)
+std::unique_ptr<Message> MessageOf(const DemoTrap& trap)
 {
     void* node = nullptr;
     switch (trap.type) {
@@ -188,7 +173,7 @@ std::unique_ptr<Message> MessageOf(const Trap& trap)
     return std::make_unique<Message>(trap.type, node);
 }
 
-const char* CheckScript(const fs::path& data, const Script& script)
+const char* CheckScript(const fs::path& data, const DemoScript& script)
 {
     GEM engine;
     GEM::TrapDictionary traps;
@@ -207,16 +192,16 @@ const char* CheckScript(const fs::path& data, const Script& script)
 
 }  // namespace
 
-bool DemoWriteScripts(const fs::path& data, std::string& error)
+bool DemoWriteScriptSet(const fs::path& data, std::span<const DemoScript> scripts, std::string& error)
 {
-    for (const Script& script : Scripts)
+    for (const DemoScript& script : scripts)
         if (!DemoWriteText(data / script.file, script.text, error)) return false;
     return true;
 }
 
-bool DemoCheckScripts(const fs::path& data, std::string& error)
+bool DemoCheckScriptSet(const fs::path& data, std::span<const DemoScript> scripts, std::string& error)
 {
-    for (const Script& script : Scripts) {
+    for (const DemoScript& script : scripts) {
         if (const char* fault = CheckScript(data, script)) {
             error = std::string(script.file) + " does not read back: " + fault;
             return false;
@@ -224,3 +209,7 @@ bool DemoCheckScripts(const fs::path& data, std::string& error)
     }
     return true;
 }
+
+bool DemoWriteScripts(const fs::path& data, std::string& error) { return DemoWriteScriptSet(data, Scripts, error); }
+
+bool DemoCheckScripts(const fs::path& data, std::string& error) { return DemoCheckScriptSet(data, Scripts, error); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "game/base/QVstartMap.h"
@@ -52,10 +53,11 @@ std::string Demo2SoundListText()
     return t;
 }
 
-// The start-up map with every section written out. The level table is
-// followed at once by the display section, whose name ends it: every other
-// line of two or more characters there would count as a level.
-std::string StartupMapText()
+// The start-up map with every section written out, the master objects'
+// records when asked for. The level table is followed at once by the
+// display section, whose name ends it: every other line of two or more
+// characters there would count as a level.
+std::string StartupMapText(std::span<const char* const> levels, bool objects)
 {
     const QVsUpFollowCam cam;
     char number[64];
@@ -90,7 +92,7 @@ std::string StartupMapText()
     line(t, "ForceFieldStrength", cam.ForceFieldStrength);
     line(t, "FieldOfView", cam.FieldOfView);
     t += "\nSCENEMANAGER\n";
-    for (const char* level : DemoLevelFiles)
+    for (const char* level : levels)
         t += std::string(level) + "\n";
     t += "DISPLAYMODE\n";
     t += "Resolution: 640, 480\n";
@@ -99,6 +101,7 @@ std::string StartupMapText()
     t += "Device: 3dfx_win\n";
     t += "ScreenMode: WINDOWED\n\n";
     t += "CDMUSIC 0\n";
+    if (!objects) return t;
     for (const DemoObject& o : DemoObjects) {
         std::snprintf(number, sizeof number, "%d", o.size);
         t += std::string("\nOBJECT ") + o.name + "\n";
@@ -129,13 +132,13 @@ bool CheckSound(const fs::path& path, const DemoTone& tone, std::string& error)
 
 }  // namespace
 
-bool DemoWriteStartupMap(const fs::path& data, std::string& error)
+bool DemoWriteStartupMap(const fs::path& data, std::span<const char* const> levels, bool objects, std::string& error)
 {
-    const std::string startup = StartupMapText();
+    const std::string startup = StartupMapText(levels, objects);
     return DemoWriteText(data / "startup.map", startup, error);
 }
 
-bool DemoCheckStartupMap(const fs::path& path, std::string& error)
+bool DemoCheckStartupMap(const fs::path& path, std::span<const char* const> levels, std::string& error)
 {
     QVstartMap map;
     map.Read(path.string().c_str());
@@ -146,12 +149,12 @@ bool DemoCheckStartupMap(const fs::path& path, std::string& error)
         error = "startup.map: the display section does not read back";
         return false;
     }
-    if (s->numMapFiles != static_cast<int>(std::size(DemoLevelFiles))) {
+    if (s->numMapFiles != static_cast<int>(levels.size())) {
         error = "startup.map: the level table holds " + std::to_string(s->numMapFiles) + " levels";
         return false;
     }
     for (int i = 0; i < s->numMapFiles; ++i) {
-        if (std::strcmp(s->mapFiles[i], DemoLevelFiles[i]) != 0) {
+        if (std::strcmp(s->mapFiles[i], levels[static_cast<std::size_t>(i)]) != 0) {
             error = std::string("startup.map: level ") + std::to_string(i + 1) + " reads back as " + s->mapFiles[i];
             return false;
         }
@@ -170,12 +173,18 @@ bool DemoCheckStartupMap(const fs::path& path, std::string& error)
     return true;
 }
 
-bool DemoWriteSounds(const fs::path& data, const fs::path& media, std::string& error)
+bool DemoWriteBuiltInSounds(const fs::path& media, std::string& error)
 {
     for (const BuiltInSound& sound : BuiltInSounds) {
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;
     }
+    return true;
+}
+
+bool DemoWriteSounds(const fs::path& data, const fs::path& media, std::string& error)
+{
+    if (!DemoWriteBuiltInSounds(media, error)) return false;
     for (const ListedSound& sound : Demo2Sounds) {
         const std::vector<std::uint8_t> image = DemoWaveImage(sound.tone);
         if (!DemoWriteFile(media / "sounds" / sound.file, image.data(), image.size(), error)) return false;

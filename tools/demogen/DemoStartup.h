@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 // The two levels of the start-up map's level table.
@@ -18,10 +19,16 @@ inline constexpr const char* DemoColourTableList =
 // What level 2's text power-up at the doorway says.
 inline constexpr const char* Demo2PowerUpText = "Through the doorway: the metal room.";
 
-// Writes data/startup.map; reads it back through the start-up map reader.
-bool DemoWriteStartupMap(const std::filesystem::path& data, std::string& error);
-bool DemoCheckStartupMap(const std::filesystem::path& path, std::string& error);
+// Writes data/startup.map with the level table (DemoLevelFiles for the
+// demo) and, when objects is set, the master objects' records; reads it
+// back through the start-up map reader and checks the level table.
+bool DemoWriteStartupMap(const std::filesystem::path& data, std::span<const char* const> levels, bool objects,
+                         std::string& error);
+bool DemoCheckStartupMap(const std::filesystem::path& path, std::span<const char* const> levels, std::string& error);
 
+// Writes the six sounds the sound manager always loads under
+// media/sounds/.
+bool DemoWriteBuiltInSounds(const std::filesystem::path& media, std::string& error);
 // Writes the built-in sounds and level 2's under media/sounds/, then level
 // 2's sound list under data/.
 bool DemoWriteSounds(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);

@@ -250,6 +250,7 @@ protected:
     {
         SetMainServices(nullptr);
         krTitleSetServices(nullptr);
+        krTitleSetTestServices(nullptr);
         krHostSetDisplayRecord(nullptr);
         platform::SetCurrentDirectory(previousDirectory);
         UnregisterClassA("Velmorro", platform::ProgramInstance());
@@ -477,13 +478,13 @@ void WriteOneLevelTree(const std::filesystem::path& data)
     std::ofstream(data / "level1.GEM") << "WHEN LOADING DEFINE InLevel 1\n";
 }
 
-// Ends the game once level 1 has run a few passes.
+// Ends the game once level 1 has run a few passes (the title's test hook,
+// at the start of every pass).
 int g_passesInLevelOne = 0;
-long long QuitInLevelOne()
+void QuitInLevelOne()
 {
     if (SceneManager::current != nullptr && SceneManager::current->currGameLevel == 1 && ++g_passesInLevelOne == 3)
         theTitle->quit = 1;
-    return 1;
 }
 
 // Tests, harnesses and tools boot the game more than once in one process:
@@ -495,9 +496,9 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
     WriteOneLevelTree(folder / "data");
     platform::headless::SetSoundDevicePresent(false);
     const FollowCamServices saved = OpenNoMenuOnBoot();
-    GEM::GameServices watch{};
-    watch.calendarSeconds = QuitInLevelOne;
-    GEM::SetGameServices(&watch);
+    KrTitleTestServices watch;
+    watch.beforePass = QuitInLevelOne;
+    krTitleSetTestServices(&watch);
     for (int boot = 1; boot <= 2; ++boot) {
         SCOPED_TRACE("boot " + std::to_string(boot));
         platform::SetCurrentDirectory(folder.string());
@@ -518,7 +519,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
         EXPECT_EQ(krRTForumTable[krRT3dForumId].instance, nullptr);
         EXPECT_EQ(krHostRoot(), nullptr);
     }
-    GEM::SetGameServices(nullptr);
+    krTitleSetTestServices(nullptr);
     FollowCam::SetServices(&saved);
     platform::headless::SetSoundDevicePresent(true);
     krClearCallJournal();
@@ -548,7 +549,7 @@ TEST_F(MainEntry, AWindowClassRegisteredByAnotherFailsTheBootAndFreesTheTitle)
 // The game's menu opened, then the process leaves from inside a pass (as an
 // engine failure makes it leave): the statics' destructors must not reach
 // what was destroyed before them. The sanitizers see such a reach.
-long long OpenTheMenuAndLeave()
+void OpenTheMenuAndLeave()
 {
     ::Menu.Open();
     std::exit(::Menu.IsOpen() ? 0 : 3);
@@ -561,9 +562,9 @@ TEST_F(MainEntry, LeavingTheProcessWithTheMenuOpenTouchesNothingFreed)
         {
             platform::headless::SetSoundDevicePresent(false);
             OpenNoMenuOnBoot();
-            GEM::GameServices leave{};
-            leave.calendarSeconds = OpenTheMenuAndLeave;
-            GEM::SetGameServices(&leave);
+            KrTitleTestServices leave;
+            leave.beforePass = OpenTheMenuAndLeave;
+            krTitleSetTestServices(&leave);
             platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 5000);
             WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW);
             std::exit(2);  // the game ended without a pass

@@ -1,7 +1,9 @@
-// demogen ROOT: writes the demo game's tree under ROOT, reloads it to check
-// it and writes the manifest of its files to ROOT/demo.manifest. Exits
-// with 1 and a message on the first failure.
+// demogen [--kit] ROOT: writes the demo game's tree under ROOT (with
+// --kit, the test level kit's instead), reloads it to check it and writes
+// the manifest of its files to ROOT/demo.manifest (ROOT/kit.manifest).
+// Exits with 1 and a message on the first failure.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -11,25 +13,28 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demogen ROOT\n");
+    const bool kit = argc == 3 && std::strcmp(argv[1], "--kit") == 0;
+    if (argc != 2 && !kit) {
+        std::fprintf(stderr, "usage: demogen [--kit] ROOT\n");
         return 2;
     }
     if (VxFwBegin() != VX_OK || VxObjDbBegin() != VX_OK) {
         std::fprintf(stderr, "demogen: the engine does not begin\n");
         return 1;
     }
-    const std::string root = argv[1];
+    const std::string root = argv[argc - 1];
+    const std::string manifestFile = root + (kit ? "/kit.manifest" : "/demo.manifest");
     std::string error;
-    bool good = DemoGenerate(root, error) && DemoSelfCheck(root, error);
+    bool good = kit ? KitGenerate(root, error) && KitSelfCheck(root, error)
+                    : DemoGenerate(root, error) && DemoSelfCheck(root, error);
     VxObjDbEnd();
     VxFwEnd();
     if (good) {
-        std::ofstream out(root + "/demo.manifest", std::ios::binary | std::ios::trunc);
+        std::ofstream out(manifestFile, std::ios::binary | std::ios::trunc);
         out << DemoManifest(root);
         out.close();
         if (!out) {
-            error = "cannot write " + root + "/demo.manifest";
+            error = "cannot write " + manifestFile;
             good = false;
         }
     }

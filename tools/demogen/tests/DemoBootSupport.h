@@ -1,28 +1,39 @@
-// What the in-process boots of the game on the build's demo root share:
-// the game root's data folder as working folder, a table of windows of its
-// own (so that a game running beside the test, another test's, is not
-// taken for a running copy), the headless platform reset, no sound
-// device, and the entry's resources. The destructor puts it all back;
-// message boxes and frames stay readable until then.
+// What the in-process boots of the game on a game root of the build share,
+// for either root the generator writes: the demo's (build/demo-root) or
+// the test level kit's (build/kit-root). The game root as working folder
+// (the entry moves into its data/), a table of windows of its own (so that
+// a game running beside the test, another test's, is not taken for a
+// running copy), the headless platform reset, no sound device, the entry's
+// resources, and the test's eye on every pass (the title's test hook). The
+// destructor puts it all back; message boxes and frames stay readable
+// until then.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "framework/KrTitle.h"
 #include "game/shell/Main.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
 
 namespace demotest {
 
+// The game roots the build writes, by their folders under the build tree.
+enum class GameRoot { Demo, Kit };
+inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit ? "kit-root" : "demo-root"; }
+
 class DemoRootBoot {
 public:
-    explicit DemoRootBoot(const char* tag)
-        : root_(std::filesystem::path(QEL_BINARY_DIR) / "demo-root"),
+    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
+        : root_(std::filesystem::path(QEL_BINARY_DIR) / GameRootFolder(root)),
           windows_(std::filesystem::temp_directory_path() /
                    (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
@@ -38,6 +49,7 @@ public:
     }
     ~DemoRootBoot()
     {
+        krTitleSetTestServices(nullptr);
         if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
         platform::headless::SetSoundDevicePresent(true);
         platform::headless::Reset();
@@ -47,10 +59,28 @@ public:
     DemoRootBoot(const DemoRootBoot&) = delete;
     DemoRootBoot& operator=(const DemoRootBoot&) = delete;
 
-    // False when the build has no demo root (or its folder could not be
+    // False when the build has no such root (or its folder could not be
     // entered): the test skips.
     bool Ready() const { return ready_; }
     const std::filesystem::path& Root() const { return root_; }
+
+    // Runs the game's entry as qel does, with the window's close queued
+    // boundMs of virtual time from now in case the play does not end the
+    // game sooner; WinMain's result.
+    int Run(std::int64_t boundMs)
+    {
+        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + boundMs);
+        return WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
+    }
+
+    // Calls watch at the start of every scheduler pass of the game booted
+    // after this, before the pass's game logic (KrTitleTestServices).
+    void EachPass(void (*watch)())
+    {
+        KrTitleTestServices hook;
+        hook.beforePass = watch;
+        krTitleSetTestServices(&hook);
+    }
 
 private:
     std::filesystem::path root_;

@@ -12,6 +12,7 @@
 
 #include "engine/VxEngine.h"
 #include "engine/objdb/VxObjDb.h"
+#include "tools/demogen/KitLevels.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +43,13 @@ protected:
         VxFwEnd();
         fs::remove_all(dir);
     }
-    std::string Generate(const char* name)
+    // The demo's root, or the test level kit's.
+    std::string Generate(const char* name, bool kit = false)
     {
         std::string error;
         const std::string root = (dir / name).string();
-        EXPECT_TRUE(DemoGenerate(root, error)) << error;
-        EXPECT_TRUE(DemoSelfCheck(root, error)) << error;
+        EXPECT_TRUE(kit ? KitGenerate(root, error) : DemoGenerate(root, error)) << error;
+        EXPECT_TRUE(kit ? KitSelfCheck(root, error) : DemoSelfCheck(root, error)) << error;
         return root;
     }
 };
@@ -155,6 +157,76 @@ TEST_F(DemoGen, SelfCheckReadsTheCreatureRecords)
         std::string error;
         EXPECT_FALSE(DemoSelfCheck(root, error)) << e.from;
         EXPECT_NE(error.find("creature"), std::string::npos) << e.from << ": " << error;
+    }
+}
+
+// The test level kit's root: written the same way twice, its own level
+// table and levels and none of the demo's.
+TEST_F(DemoGen, KitTwoRunsWriteTheSameBytes)
+{
+    const std::string first = Generate("first", true);
+    const std::string second = Generate("second", true);
+    const std::string manifest = DemoManifest(first);
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_EQ(manifest, DemoManifest(second));
+    // The kit's own level table and levels; none of the demo's.
+    EXPECT_NE(manifest.find(" data/kit2.map\n"), std::string::npos);
+    EXPECT_NE(manifest.find(" media/kit2.act\n"), std::string::npos);
+    EXPECT_EQ(manifest.find("demo2"), std::string::npos);
+    EXPECT_EQ(manifest.find("menu.map"), std::string::npos);
+}
+
+// The kit's committed manifest likewise (kit.manifest, rewritten by the same
+// variable).
+TEST_F(DemoGen, KitTreeMatchesTheCommittedManifest)
+{
+    const std::string manifest = DemoManifest(Generate("tree", true));
+    const fs::path committed = fs::path(QEL_SOURCE_DIR) / "tools" / "demogen" / "kit.manifest";
+    if (std::getenv("DEMOGEN_MANIFEST_UPDATE")) std::ofstream(committed, std::ios::binary) << manifest;
+    EXPECT_EQ(ReadAll(committed), manifest) << "run the test with DEMOGEN_MANIFEST_UPDATE=1 after a reviewed change";
+}
+
+// The kit's self-check finds what does not read back: a damaged file, or
+// an edit of the first place the text stands in a file (in the actor
+// files, the actor's own name, before its model's), among them a level
+// without its ghost wall or its damaging floor and a stray ghost.
+TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
+{
+    struct Damage {
+        const char* file;
+        const char* from;  // null: the file's bytes become `to`
+        const char* to;
+        const char* error;  // a part of the message
+    };
+    const Damage cases[] = {
+        {"data/startup.map", "kit2.map\n", "", "level table"},
+        {"media/kit1.mod", nullptr, "not a datafile", "level 1 scene"},
+        {"media/kit2.mat", nullptr, "not a datafile", "level 2 scene"},
+        {"media/kit2.act", nullptr, "not a datafile", "level 2 scene"},
+        {"data/kit1.map", "Position: 0, 2, 0", "Position: 0, 1, 0", "CAMERAPROP"},
+        {"data/kit2.map", "-20, -50, -20", "-20, -5, -20", "CNTRLPAN"},
+        {"data/kit2.map", "kit2.act", "kit1.act", "FIXELEM"},
+        {"data/kit2.GEM", "PASSDOWN\nEND", "PASSDOWN\n", "kit2.GEM"},
+        {"media/kit2.act", "Ghost_wall", "ghost_wall", "name rules"},
+        {"media/kit2.act", "Damage_floor", "damage_floor", "name rules"},
+        {"media/kit2.act", "low_ceiling", "low_ceilinG", "name rules"},
+        {"media/kit1.act", "plain_room", "plain_rooD", "name rules"},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));
+        const std::string root = Generate("damaged", true);
+        const fs::path file = fs::path(root) / d.file;
+        std::string bytes = d.to;
+        if (d.from) {
+            bytes = ReadAll(file);
+            const std::size_t at = bytes.find(d.from);
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, std::strlen(d.from), d.to);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        std::string error;
+        EXPECT_FALSE(KitSelfCheck(root, error));
+        EXPECT_NE(error.find(d.error), std::string::npos) << error;
     }
 }
 

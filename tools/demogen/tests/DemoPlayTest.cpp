@@ -63,8 +63,8 @@ namespace {
 constexpr int NewGameX = 320;
 constexpr int NewGameY = 176;
 
-// What the play saw, filled by the eye that the script engine asks once
-// per game-logic pass (its calendar service).
+// What the play saw, filled by the eye that the title calls at the start
+// of every pass (its test hook).
 struct Play {
     // How long the click on "New Game" holds the button down; 0 releases
     // it at the moment it is pressed, so both come between two passes.
@@ -91,7 +91,7 @@ bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt, int ho
     return true;
 }
 
-long long WatchThePlay()
+void WatchThePlay()
 {
     Play& p = g_play;
     const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
@@ -106,8 +106,8 @@ long long WatchThePlay()
             p.rollOver = frames.back().image;
         }
     }
-    // The level starts inside the menu's task, after this eye in the same
-    // pass; the frames the status line presents while it loads come
+    // The level starts inside the menu's task, later in the pass this eye
+    // starts; the frames the status line presents while it loads come
     // first, and the frame that pass ends with is the level's first: the
     // newest frame when this eye first sees level 2.
     if (level == 2 && !p.done && !frames.empty()) {
@@ -115,7 +115,6 @@ long long WatchThePlay()
         p.done = true;
         if (theTitle != nullptr) theTitle->quit = 1;
     }
-    return 1;
 }
 
 // The frame in its golden form (see the top of the file): the .pix bytes.
@@ -203,15 +202,11 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     demotest::DemoRootBoot boot("demoplay");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_play = Play{};
-    GEM::GameServices watch{};
-    watch.calendarSeconds = WatchThePlay;
-    GEM::SetGameServices(&watch);
+    boot.EachPass(WatchThePlay);
     krClearCallJournal();
-    // A bound in case the play never reaches level 2.
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
-    GEM::SetGameServices(nullptr);
+    // A bound in case the play never reaches level 2.
+    EXPECT_EQ(boot.Run(10000), 0);
     const std::vector<std::string> journal = krCallJournal();
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
@@ -238,13 +233,9 @@ TEST(DemoPlay, AQuickClickOnNewGameStartsLevelTwo)
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_play = Play{};
     g_play.holdMs = 0;
-    GEM::GameServices watch{};
-    watch.calendarSeconds = WatchThePlay;
-    GEM::SetGameServices(&watch);
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+    boot.EachPass(WatchThePlay);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
-    GEM::SetGameServices(nullptr);
+    EXPECT_EQ(boot.Run(10000), 0);
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -343,7 +334,7 @@ std::string WithoutCell(std::string text)
     return text;
 }
 
-long long WatchTheSaveCuts()
+void WatchTheSaveCuts()
 {
     SaveCuts& c = g_cuts;
     const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
@@ -355,7 +346,6 @@ long long WatchTheSaveCuts()
         CutTheSave(c);
         if (theTitle != nullptr) theTitle->quit = 1;
     }
-    return 1;
 }
 
 // Tests and tools boot the game more than once in one process: a second
@@ -368,7 +358,7 @@ struct MenuBoot {
 };
 MenuBoot g_menuBoot;
 
-long long QuitOnTheMenu()
+void QuitOnTheMenu()
 {
     MenuBoot& b = g_menuBoot;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
@@ -377,7 +367,6 @@ long long QuitOnTheMenu()
         b.seen = true;
         if (theTitle != nullptr) theTitle->quit = 1;
     }
-    return 1;
 }
 
 TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
@@ -385,13 +374,9 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
     demotest::DemoRootBoot boot("demosave");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_cuts = SaveCuts{};
-    GEM::GameServices watch{};
-    watch.calendarSeconds = WatchTheSaveCuts;
-    GEM::SetGameServices(&watch);
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
+    boot.EachPass(WatchTheSaveCuts);
 
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
-    GEM::SetGameServices(nullptr);
+    EXPECT_EQ(boot.Run(10000), 0);
     Backpack.Reset();
 
     ASSERT_TRUE(g_cuts.done) << "level 2 never started";
@@ -420,24 +405,20 @@ TEST(DemoPlay, ASecondBootInTheSameProcessOpensTheSameMenu)
 {
     demotest::DemoRootBoot boot("demotwice");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    GEM::GameServices watch{};
-    watch.calendarSeconds = QuitOnTheMenu;
-    GEM::SetGameServices(&watch);
+    boot.EachPass(QuitOnTheMenu);
     std::vector<platform::FrameImage> menus;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("boot " + std::to_string(round));
         ASSERT_TRUE(platform::SetCurrentDirectory(boot.Root().string()));
         g_menuBoot = MenuBoot{};
         g_menuBoot.framesBefore = RenderTickTask::FrameCount();
-        platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 10000);
-        EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+        EXPECT_EQ(boot.Run(10000), 0);
         const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
         EXPECT_EQ(theTitle, nullptr);
         ASSERT_TRUE(g_menuBoot.seen) << "the menu never opened";
         menus.push_back(g_menuBoot.frame);
     }
-    GEM::SetGameServices(nullptr);
     EXPECT_EQ(menus[1].width, menus[0].width);
     EXPECT_EQ(menus[1].height, menus[0].height);
     EXPECT_TRUE(menus[1].pixels == menus[0].pixels);

@@ -252,8 +252,7 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
 {
     demotest::DemoRootBoot boot("demoboot");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + 2000);
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW), 0);
+    EXPECT_EQ(boot.Run(2000), 0);
     const auto frames = platform::headless::Frames();
     ASSERT_FALSE(frames.empty());
     const platform::FrameImage& image = frames.back().image;

@@ -1,0 +1,416 @@
+#include "tools/demogen/KitLevels.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/VxResource.h"
+#include "engine/datafile/VxActorDatafile.h"
+#include "engine/datafile/VxMaterialDatafile.h"
+#include "engine/datafile/VxModelDatafile.h"
+#include "engine/math/VxVector.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoGeometry.h"
+#include "tools/demogen/DemoLevel2.h"
+#include "tools/demogen/DemoScripts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Message = GEM::Grammar::Message;
+
+// The layout the level-2 room's floor is cut to: the shaft's mouth in the
+// room's -x, +z corner, the damaging patch wholly inside the floor, east
+// of the mouth, and neither under the low ceiling.
+static_assert(KitShaft.minX == KitRoom.minX && KitShaft.maxZ == KitRoom.maxZ && KitShaft.maxY == KitRoom.minY);
+static_assert(KitShaft.maxX < KitDamageFloor.minX && KitDamageFloor.maxX < KitRoom.maxX &&
+              KitRoom.minZ < KitDamageFloor.minZ && KitDamageFloor.maxZ < KitLowCeiling.minZ);
+static_assert(KitDamageFloor.minY == KitRoom.minY && KitLowCeiling.maxY == KitRoom.maxY);
+static_assert(KitShaft.maxY - KitShaft.minY >= 40.0f, "a long fall");
+
+// ---------------------------------------------------------------- scripts
+
+constexpr const char* KitStartUpScript = R"(// Velmorrow test level kit: the global traps.
+
+WHEN LOADING
+BEGIN
+  TEXTCOLOR 255 240 200
+  TEXTTIME 4
+END
+)";
+
+constexpr const char* Kit1Script = R"(// Kit level 1: the plain room.
+
+WHEN LOADING
+BEGIN
+  DEFINE InLevel 1
+  PASSDOWN
+END
+)";
+
+constexpr const char* Kit2Script = R"(// Kit level 2: the collision room.
+
+WHEN LOADING
+BEGIN
+  DEFINE InLevel 2
+  PASSDOWN
+END
+)";
+
+const DemoScript KitScripts[] = {
+    {"StartUp.GEM", KitStartUpScript, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+    {"kit1.GEM", Kit1Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+    {"kit2.GEM", Kit2Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+};
+
+// ----------------------------------------------------------------- scenes
+
+constexpr std::array<float, 3> BoxMiddle(const KitBox& b)
+{
+    return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, (b.minZ + b.maxZ) / 2};
+}
+
+vx_vector3 Centre(const KitBox& b)
+{
+    const std::array<float, 3> c = BoxMiddle(b);
+    return DemoPoint(c[0], c[1], c[2]);
+}
+vx_vector3 Half(const KitBox& b)
+{
+    return DemoPoint((b.maxX - b.minX) / 2, (b.maxY - b.minY) / 2, (b.maxZ - b.minZ) / 2);
+}
+
+// A level quad at height y over x0..x1 and z0..z1.
+DemoQuad Level(float x0, float x1, float z0, float z1, float y)
+{
+    return {DemoPoint(x0, y, z0), DemoPoint(x1, y, z0), DemoPoint(x1, y, z1), DemoPoint(x0, y, z1)};
+}
+
+// The four walls round the box, from its bottom to its top.
+void Walls(const KitBox& b, std::vector<DemoQuad>& q)
+{
+    q.push_back({DemoPoint(b.minX, b.minY, b.minZ), DemoPoint(b.maxX, b.minY, b.minZ),
+                 DemoPoint(b.maxX, b.maxY, b.minZ), DemoPoint(b.minX, b.maxY, b.minZ)});
+    q.push_back({DemoPoint(b.minX, b.minY, b.maxZ), DemoPoint(b.maxX, b.minY, b.maxZ),
+                 DemoPoint(b.maxX, b.maxY, b.maxZ), DemoPoint(b.minX, b.maxY, b.maxZ)});
+    q.push_back({DemoPoint(b.minX, b.minY, b.minZ), DemoPoint(b.minX, b.minY, b.maxZ),
+                 DemoPoint(b.minX, b.maxY, b.maxZ), DemoPoint(b.minX, b.maxY, b.minZ)});
+    q.push_back({DemoPoint(b.maxX, b.minY, b.minZ), DemoPoint(b.maxX, b.minY, b.maxZ),
+                 DemoPoint(b.maxX, b.maxY, b.maxZ), DemoPoint(b.maxX, b.maxY, b.minZ)});
+}
+
+// Gives the faces of quads from..to-1 the material.
+void Paint(vx_model* m, int from, int to, vx_material* material)
+{
+    for (int i = from * 2; m && i < to * 2; ++i)
+        m->faces[i].material = material;
+}
+
+// The materials of a level: unlit, so that the rooms show their colours
+// without lamps ("c" clear of fog, "u" unlit).
+struct KitMaterial {
+    const char* name;
+    std::uint32_t colour;
+};
+enum { Floor, Wall, Ceiling, Ghost, Harm, ShaftWall };
+
+// One model of a level and its actor, both of the piece's name, and where
+// its faces look: into the space round the point (a room, checked with the
+// body's clearance there) or, for a solid, out of the box round it.
+struct KitPiece {
+    const char* name;
+    std::array<float, 3> look;
+    bool solid;
+    char letter;  // the world's letter the name carries on purpose, or 0
+    vx_model* (*make)(vx_material* const* materials);
+};
+
+vx_model* PlainRoom(vx_material* const* materials)
+{
+    vx_model* m = DemoBoxModel(KitPlainRoomName, Centre(KitPlainRoom), Half(KitPlainRoom), materials[Wall], false);
+    Paint(m, 2, 3, materials[Floor]);
+    Paint(m, 3, 4, materials[Ceiling]);
+    return m;
+}
+
+// The floor round the shaft's mouth and the damaging patch, in five
+// strips, then the ceiling and the walls.
+vx_model* Room(vx_material* const* materials)
+{
+    const KitBox& r = KitRoom;
+    const KitBox& s = KitShaft;
+    const KitBox& d = KitDamageFloor;
+    std::vector<DemoQuad> q = {
+        Level(r.minX, s.maxX, r.minZ, s.minZ, r.minY), Level(s.maxX, d.minX, r.minZ, r.maxZ, r.minY),
+        Level(d.minX, d.maxX, r.minZ, d.minZ, r.minY), Level(d.minX, d.maxX, d.maxZ, r.maxZ, r.minY),
+        Level(d.maxX, r.maxX, r.minZ, r.maxZ, r.minY), Level(r.minX, r.maxX, r.minZ, r.maxZ, r.maxY),
+    };
+    Walls(r, q);
+    vx_model* m = DemoModelOfQuads(KitRoomName, q, DemoPoint(KitStartX, KitStartY, KitStartZ), materials[Wall]);
+    Paint(m, 0, 5, materials[Floor]);
+    Paint(m, 5, 6, materials[Ceiling]);
+    return m;
+}
+
+constexpr std::array<float, 3> ShaftLook{(KitShaft.minX + KitShaft.maxX) / 2, KitShaft.minY + DemoBodyRadius,
+                                         (KitShaft.minZ + KitShaft.maxZ) / 2};
+
+vx_model* Shaft(vx_material* const* materials)
+{
+    const KitBox& s = KitShaft;
+    std::vector<DemoQuad> q = {Level(s.minX, s.maxX, s.minZ, s.maxZ, s.minY)};
+    Walls(s, q);
+    vx_model* m =
+        DemoModelOfQuads(KitShaftName, q, DemoPoint(ShaftLook[0], ShaftLook[1], ShaftLook[2]), materials[ShaftWall]);
+    Paint(m, 0, 1, materials[Floor]);
+    return m;
+}
+
+constexpr std::array<float, 3> DamageLook{(KitDamageFloor.minX + KitDamageFloor.maxX) / 2,
+                                          KitDamageFloor.minY + DemoBodyRadius,
+                                          (KitDamageFloor.minZ + KitDamageFloor.maxZ) / 2};
+
+vx_model* DamageFloor(vx_material* const* materials)
+{
+    const KitBox& d = KitDamageFloor;
+    return DemoModelOfQuads(KitDamageFloorName, {Level(d.minX, d.maxX, d.minZ, d.maxZ, d.minY)},
+                            DemoPoint(DamageLook[0], DamageLook[1], DamageLook[2]), materials[Harm]);
+}
+
+vx_model* GhostWall(vx_material* const* materials)
+{
+    return DemoBoxModel(KitGhostWallName, Centre(KitGhostWall), Half(KitGhostWall), materials[Ghost], true);
+}
+
+vx_model* LowCeiling(vx_material* const* materials)
+{
+    return DemoBoxModel(KitLowCeilingName, Centre(KitLowCeiling), Half(KitLowCeiling), materials[Ceiling], true);
+}
+
+// What a level is made of, and the map file's start and control panel.
+struct KitLevel {
+    const char* stem;  // the map file's and the scene files' name
+    const char* root;  // the actor tree's root
+    std::vector<KitMaterial> materials;
+    std::vector<KitPiece> pieces;
+    float startX, startY, startZ, turnY, turnW;
+    const char* controlPanel;
+    std::array<float, 3> regionMin, regionMax;
+
+    // A scene file under media/, and as the media list names it.
+    std::string Under(const fs::path& media, const char* extension) const
+    {
+        return (media / (std::string(stem) + "." + extension)).string();
+    }
+    std::string MediaFile(const char* extension) const { return std::string("..\\media\\") + stem + "." + extension; }
+    std::string SceneList() const
+    {
+        return "materials," + MediaFile("mat") + ",geometry," + MediaFile("mod") + ",sceneGraph," + MediaFile("act");
+    }
+};
+
+// The collision room's game region takes the shaft in.
+constexpr const char* Kit2ControlPanelText =
+    "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 16, 20\nvMinGameRegion: -20, -50, -20\n\n";
+
+const std::vector<KitLevel>& KitLevels()
+{
+    static const std::vector<KitLevel> levels = {
+        {"kit1",
+         "kit1_scene",
+         {{"cu plain floor", 0x5A4A3A}, {"cu plain wall", 0x8C7B64}, {"cu plain ceiling", 0xB8AC98}},
+         {{KitPlainRoomName, {KitPlainStartX, KitPlainStartY, KitPlainStartZ}, false, 0, PlainRoom}},
+         KitPlainStartX,
+         KitPlainStartY,
+         KitPlainStartZ,
+         0.0f,
+         1.0f,
+         DemoControlPanelText,
+         DemoGameRegionMin,
+         DemoGameRegionMax},
+        {"kit2",
+         "kit2_scene",
+         {{"cu kit floor", 0x5A4A3A},
+          {"cu kit wall", 0x8C7B64},
+          {"cu kit ceiling", 0xB8AC98},
+          {"cu kit ghost", 0x7090C0},
+          {"cu kit harm", 0xB03A2E},
+          {"cu kit shaft", 0x4A4A58}},
+         {{KitRoomName, {KitStartX, KitStartY, KitStartZ}, false, 0, Room},
+          {KitShaftName, ShaftLook, false, 0, Shaft},
+          {KitDamageFloorName, DamageLook, false, 'D', DamageFloor},
+          {KitGhostWallName, BoxMiddle(KitGhostWall), true, 'G', GhostWall},
+          {KitLowCeilingName, BoxMiddle(KitLowCeiling), true, 0, LowCeiling}},
+         KitStartX,
+         KitStartY,
+         KitStartZ,
+         KitStartTurnY,
+         KitStartTurnW,
+         Kit2ControlPanelText,
+         {-20.0f, -50.0f, -20.0f},
+         {20.0f, 16.0f, 20.0f}},
+    };
+    return levels;
+}
+
+std::string MapText(const KitLevel& level)
+{
+    std::string t = DemoMapHead(level.SceneList().c_str(), level.controlPanel);
+    char turn[96];
+    std::snprintf(turn, sizeof turn, "0, %.7g, 0, %.7g", level.turnY, level.turnW);
+    t += "CAMERAPROP\nPosition: " + DemoCoordinates(level.startX, level.startY, level.startZ) +
+         "\nOrientation: " + turn + "\n\n";
+    t += DemoColourSection("0, 0, 0", false);
+    return t;
+}
+
+bool WriteScene(const fs::path& media, const KitLevel& level, std::string& error)
+{
+    std::vector<vx_material*> materials;
+    std::vector<vx_model*> models;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    bool good = root != nullptr;
+    for (const KitMaterial& k : level.materials) {
+        vx_material* m = VxMaterialAllocate(k.name);
+        good = good && m;
+        if (!m) continue;
+        m->flags &= ~VX_MATF_LIGHT;
+        m->colour = k.colour;
+        m->ka = 1.0f;
+        materials.push_back(m);
+    }
+    if (good) root->identifier = VxResStrDup(root, level.root);
+    for (std::size_t i = 0; good && i < level.pieces.size(); ++i) {
+        vx_model* model = level.pieces[i].make(materials.data());
+        vx_actor* actor = model ? VxActorAllocate(VX_ACTOR_MODEL, nullptr) : nullptr;
+        if (model) models.push_back(model);
+        good = actor != nullptr;
+        if (!good) break;
+        actor->identifier = VxResStrDup(actor, level.pieces[i].name);
+        actor->model = model;
+        actor->material = materials[Wall];
+        actor->render_style = VX_RSTYLE_FACES;
+        VxActorAdd(root, actor);
+    }
+    const auto count = static_cast<vx_uint32>(materials.size());
+    const auto pieces = static_cast<vx_uint32>(models.size());
+    if (good)
+        good = VxMaterialSaveMany(level.Under(media, "mat").c_str(), materials.data(), count) == count &&
+               VxModelSaveMany(level.Under(media, "mod").c_str(), models.data(), pieces) == pieces &&
+               VxActorSave(level.Under(media, "act").c_str(), root) == 1;
+    if (!good) error = std::string("cannot make or write the kit's scene ") + level.stem;
+    if (root) VxActorFree(root);
+    for (vx_model* m : models)
+        VxModelFree(m);
+    for (vx_material* m : materials)
+        VxMaterialFree(m);
+    return good;
+}
+
+// A name keeps the world's name rules: no capital F, G or D but the one
+// it carries on purpose, which it must carry.
+bool KeepsTheNameRules(const char* name, char letter)
+{
+    if (!letter) return !DemoTripsAWorldRule(name);
+    for (const char* c = name; *c; ++c)
+        if (std::strchr("FGD", *c) && *c != letter) return false;
+    return std::strchr(name, letter) != nullptr;
+}
+
+// 1 when the actor's name breaks the name rules for the piece of that
+// name in the level, or for none.
+vx_uint32 BreaksTheNameRules(vx_actor* actor, void* level)
+{
+    char letter = 0;
+    for (const KitPiece& p : static_cast<const KitLevel*>(level)->pieces)
+        if (actor->identifier && std::strcmp(actor->identifier, p.name) == 0) letter = p.letter;
+    return KeepsTheNameRules(actor->identifier, letter) ? 0 : 1;
+}
+
+const char* CheckScene(const fs::path& data, const KitLevel& level)
+{
+    constexpr std::size_t room = 8;
+    vx_material* materials[room] = {};
+    vx_model* models[room] = {};
+    vx_actor* roots[2] = {};
+    const std::size_t nmat = level.materials.size(), npieces = level.pieces.size();
+    const char* fault = nullptr;
+    if (VxMaterialLoadMany(DemoGamePath(data, level.MediaFile("mat")).c_str(), materials, room) != nmat)
+        fault = "its materials";
+    for (std::size_t i = 0; i < nmat && !fault; ++i)
+        if (std::strcmp(materials[i]->identifier, level.materials[i].name) != 0 ||
+            materials[i]->colour != level.materials[i].colour || (materials[i]->flags & VX_MATF_LIGHT) ||
+            DemoTripsAWorldRule(materials[i]->identifier) || !VxMaterialAdd(materials[i]))
+            fault = "its materials";
+    const vx_uint32 nmod =
+        fault ? 0 : VxModelLoadMany(DemoGamePath(data, level.MediaFile("mod")).c_str(), models, room);
+    if (!fault && nmod != npieces) fault = "its model count";
+    // The models are checked before they are registered: registering
+    // prepares them, which leaves their own arrays to the prepared form.
+    for (std::size_t i = 0; i < npieces && !fault; ++i) {
+        const KitPiece& p = level.pieces[i];
+        const std::array<float, 3>& at = p.look;
+        if (std::strcmp(models[i]->identifier, p.name) != 0)
+            fault = "its model names";
+        else if (p.solid ? !DemoFacesOutwards(models[i], at[0], at[1], at[2])
+                         : !DemoFacesInwards(models[i], at[0], at[1], at[2]))
+            fault = "its faces' sides, or the body's clearance";
+    }
+    for (std::size_t i = 0; i < npieces && !fault; ++i)
+        if (!VxModelAdd(models[i])) fault = "its models' registration";
+    const vx_uint32 nact = fault ? 0 : VxActorLoadMany(DemoGamePath(data, level.MediaFile("act")).c_str(), roots, 2);
+    if (!fault && (nact != 1 || std::strcmp(roots[0]->identifier, level.root) != 0 ||
+                   !KeepsTheNameRules(roots[0]->identifier, 0)))
+        fault = "its actor tree";
+    // Every actor of the level keeps the world's name rules: only the
+    // pieces meant to carry a letter carry it.
+    if (!fault && VxActorEnum(roots[0], &BreaksTheNameRules, const_cast<KitLevel*>(&level)) != 0)
+        fault = "an actor's name (the world's name rules)";
+    for (std::size_t i = 0; i < npieces && !fault; ++i) {
+        const KitPiece& p = level.pieces[i];
+        const vx_actor* a = VxActorSearch(roots[0], p.name);
+        if (!a || a->type != VX_ACTOR_MODEL || a->model != models[i])
+            fault = "an actor (each model has its actor)";
+        else if (!KeepsTheNameRules(a->identifier, p.letter))
+            fault = "an actor's name (the world's name rules)";
+    }
+    DemoFreeScene(roots, models, materials);
+    return fault;
+}
+
+}  // namespace
+
+bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& error)
+{
+    for (std::size_t i = 0; i < KitLevels().size(); ++i) {
+        const KitLevel& level = KitLevels()[i];
+        if (!DemoWriteText(data / KitLevelFiles[i], MapText(level), error) || !WriteScene(media, level, error))
+            return false;
+    }
+    return DemoWriteScriptSet(data, KitScripts, error);
+}
+
+bool KitCheckLevels(const fs::path& data, std::string& error)
+{
+    std::vector<std::string> lists;
+    std::vector<DemoLevelMapMeant> meant;
+    for (const KitLevel& level : KitLevels())
+        lists.push_back(level.SceneList());
+    for (std::size_t i = 0; i < KitLevels().size(); ++i) {
+        const KitLevel& l = KitLevels()[i];
+        if (const char* fault = CheckScene(data, l)) {
+            error = std::string("the kit's level ") + std::to_string(i + 1) + " scene does not read back: " + fault;
+            return false;
+        }
+        meant.push_back({lists[i].c_str(), l.startX, l.startY, l.startZ, l.turnY, l.turnW, "", 0, l.regionMin,
+                         l.regionMax, nullptr, nullptr});
+    }
+    return DemoCheckLevelMapSet(data, KitLevelFiles, meant, error) && DemoCheckScriptSet(data, KitScripts, error);
+}

@@ -1,0 +1,90 @@
+// The test level kit: a second game root that the generator writes beside
+// the demo's (build/kit-root), outside the demo's level table, for what the
+// tests need and the demo should not hold. Its start-up map has a level
+// table of its own, two levels, so that a test can change from one to the
+// other:
+//   level 1, a plain closed room (the game opens its menu over level 1, as
+//            over the demo's menu room);
+//   level 2, the collision room: a closed room with a ghost wall across it,
+//            a damaging patch of floor, a low ceiling over one corner and a
+//            shaft for a long fall in another.
+// The pictures, colour tables and built-in sounds are the demo's; the
+// start-up map (without master objects), "StartUp.GEM" and the levels'
+// scripts are the kit's own. Each level's script defines InLevel as the
+// level's number when it loads.
+//
+// Coordinates are world coordinates, y up, both floors at y = 0; each
+// model stands in world space with an identity placement. The player's
+// body is the demo's (DemoMenuLevel.h): two spheres of radius 2, 4 apart,
+// the position at the lower one's middle; standing on a floor, the
+// position is 2 above it and the top of the body 8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tools/demogen/DemoMenuLevel.h"
+
+// An axis-aligned box: x, y and z from min to max.
+struct KitBox {
+    float minX, maxX, minY, maxY, minZ, maxZ;
+};
+
+// The level table of the kit's "startup.map".
+inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map"};
+inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2;
+
+// ---------------------------------------------------------------- level 1
+// The plain room: floor, four walls and a ceiling, the start in its middle
+// looking along -z.
+inline constexpr const char* KitPlainRoomName = "plain_room";
+inline constexpr KitBox KitPlainRoom{-10.0f, 10.0f, 0.0f, 10.0f, -10.0f, 10.0f};
+inline constexpr float KitPlainStartX = 0.0f, KitPlainStartY = DemoBodyRadius, KitPlainStartZ = 0.0f;
+
+// ---------------------------------------------------------------- level 2
+// The room "kit_room": floor at y = 0 (but for the shaft's mouth and the
+// damaging patch, which have models of their own), four walls and a
+// ceiling at y = 12. Its walls stand at x and z = -16 and 16.
+inline constexpr const char* KitRoomName = "kit_room";
+inline constexpr KitBox KitRoom{-16.0f, 16.0f, 0.0f, 12.0f, -16.0f, 16.0f};
+
+// The start: standing on the floor in the room's -x, -z quarter, turned a
+// quarter to the right to look along +x, at the ghost wall.
+inline constexpr float KitStartX = -8.0f, KitStartY = DemoBodyRadius, KitStartZ = -8.0f;
+inline constexpr float KitStartTurnY = -0.7071068f, KitStartTurnW = 0.7071068f;
+
+// The ghost wall "Ghost_wall" (its capital G makes it a ghost to the
+// world: a body passes through it): a solid slab 1 thick across the whole
+// room at x = 0, from the floor to 2 below the ceiling. Its faces look out.
+inline constexpr const char* KitGhostWallName = "Ghost_wall";
+inline constexpr KitBox KitGhostWall{-0.5f, 0.5f, 0.0f, 10.0f, -16.0f, 16.0f};
+
+// The damaging floor "Damage_floor" (capital D): one patch of the floor,
+// level with the rest, facing up, in the room's +x, -z quarter.
+inline constexpr const char* KitDamageFloorName = "Damage_floor";
+inline constexpr KitBox KitDamageFloor{4.0f, 12.0f, 0.0f, 0.0f, -12.0f, -4.0f};
+
+// The low ceiling "low_ceiling": a solid slab hanging from the ceiling
+// over the room's +x, +z corner, its underside at the height of a standing
+// body's top (y = 8), so that the upper sphere of a body standing under it
+// touches it. Its faces look out.
+inline constexpr const char* KitLowCeilingName = "low_ceiling";
+inline constexpr KitBox KitLowCeiling{4.0f, 16.0f, DemoBodyHeight, 12.0f, 4.0f, 16.0f};
+static_assert(KitLowCeiling.minY == KitStartY + DemoBodyTop,
+              "a body standing under the low ceiling touches it with its upper sphere");
+
+// The shaft "kit_shaft": the floor's hole in the room's -x, +z corner goes
+// down 44 units to the shaft's bottom; its walls continue the room's walls
+// and close it round. A body dropped at the mouth falls 44 units before
+// its lower sphere rests on the bottom (the position at y = -42).
+inline constexpr const char* KitShaftName = "kit_shaft";
+inline constexpr KitBox KitShaft{-16.0f, -8.0f, -44.0f, 0.0f, 8.0f, 16.0f};
+
+// Writes data/kit1.map, data/kit2.map, the scripts ("StartUp.GEM",
+// "kit1.GEM", "kit2.GEM") and the levels' scenes under media/.
+bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);
+// Reads both scenes back (materials, models with their faces' sides, the
+// actor trees with the world's name rules, the ghost wall and the damaging
+// floor present), both map files through the level-map reader and the
+// scripts through the script reader.
+bool KitCheckLevels(const std::filesystem::path& data, std::string& error);
