@@ -453,6 +453,54 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2Doorway,
                              return std::string(info.param.name);
                          });
 
+// A body standing exactly on the floor, where a level's start puts it,
+// cannot walk over an edge between two of the floor's triangles: its
+// lower sphere grazes the edge (the edge sweep reports a hit at the
+// grazing time, here 0, with the normal straight up), the landing and the
+// slide along that normal leave the horizontal move as it was, the same
+// move is swept again from the same place until the nesting limit, and the
+// body stays. Both levels' starts stand over such an edge: level 2's
+// stone floor's diagonal runs from (-16, -10) to (0, 10) through the
+// start, x = -8, z = 0; the kit's room floor is cut into strips along
+// x = -8, the shaft's side, under its start at x = -8, z = -8.
+// Expected: the body walks on at its pace as it does from the resting
+// height (the walks above); got: it stays at x = -8 on every pass.
+struct StartWalkCase {
+    const char* name;
+    GameRoot root;
+    std::vector<std::string> terrain;
+    KrVector3 from;
+};
+
+class WalkOffTheStart : public ::testing::TestWithParam<StartWalkCase> {};
+
+TEST_P(WalkOffTheStart, DISABLED_AtStandingHeight)
+{
+    const StartWalkCase& c = GetParam();
+    Walk w;
+    w.level = 2;
+    w.terrain = c.terrain;
+    w.from = c.from;
+    w.step = {0.5f, 0.0f, 0.0f};
+    w.gravity = Gravity;
+    w.passes = 8;
+    if (!Play(c.root, w)) return;
+    const std::vector<Seen>& seen = Stage().player;
+    ASSERT_EQ(seen.size(), 9u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_EQ(seen[i].at.x, c.from.x + 0.5f * static_cast<float>(i));
+        EXPECT_EQ(seen[i].at.y, Stand);
+        EXPECT_EQ(seen[i].at.z, c.from.z);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CollisionPlay, WalkOffTheStart,
+    ::testing::Values(StartWalkCase{"Demo2", GameRoot::Demo, DemoRooms(), {Demo2StartX, Stand, 0.0f}},
+                      StartWalkCase{"Kit2", GameRoot::Kit, KitPieces(), {KitStartX, KitStartY, KitStartZ}}),
+    [](const ::testing::TestParamInfo<StartWalkCase>& info) { return std::string(info.param.name); });
+
 // -------------------------------------------------------------- kit level 2
 
 Walk KitWalk(KrVector3 from, KrVector3 step, float gravity, int passes)
