@@ -116,8 +116,9 @@ struct Played {
     std::vector<Walk> stages;
     std::vector<StageSeen> seen;
     std::size_t stage = 0;
-    int levelPasses = 0;  // passes seen in the stage's level
-    int played = -1;      // passes of the stage played, -1 before its start
+    int levelPasses = 0;    // passes seen in the stage's level
+    int played = -1;        // passes of the stage played, -1 before its start
+    bool entering = false;  // the stage's level was asked for
     std::vector<std::string> faults;
     bool done = false;
 };
@@ -187,9 +188,12 @@ void PlayTheStages()
     Walk& w = p.stages[p.stage];
     if (CurrentLevel() != w.level) {
         p.levelPasses = 0;
-        if (CurrentLevel() >= 1) EnterLevel(w.level);
+        // Asked once; the load happens at the end of the pass.
+        if (CurrentLevel() >= 1 && !p.entering) EnterLevel(w.level);
+        p.entering = true;
         return;
     }
+    p.entering = false;
     // The level's first passes draw its first frames and start the player
     // at its camera prop; the stage begins after them.
     if (++p.levelPasses < 3) return;
@@ -556,7 +560,7 @@ TEST(CollisionPlay, KitDamageFloorCostsThePlayerPerHit)
         const int hits = std::max(0, static_cast<int>(i) - 5);
         EXPECT_EQ(seen[i].playerHealth, 100 - SurfaceDamage * hits);
         EXPECT_EQ(seen[i].standingOn, hits > 0 ? KitDamageFloorName : "");
-        EXPECT_EQ(seen[i].at.y >= Stand, true);
+        EXPECT_GE(seen[i].at.y, Stand);
     }
     EXPECT_EQ(seen.back().material, enMATERIAL_GROUND);
 }
@@ -700,25 +704,42 @@ TEST(CollisionPlay, KitLowCeilingLetsADuckingPlayerUnder)
 
 // ------------------------------------------------------------ level change
 
-// Kit level 2 (with a creature's body beside the player's), level 1, then
-// level 2 again: each level change leaves the engine holding exactly the
-// player's body, and with the new level's rooms made terrain the player
-// dropped in it lands on its floor.
-TEST(CollisionPlay, KitLevelChangeKeepsOnlyThePlayersBody)
+// A level, another, then the first again; in the first a creature's body
+// is registered beside the player's. Each level change leaves the engine
+// holding exactly the player's body, and with the new level's rooms made
+// terrain the player dropped in it lands on its floor.
+struct ChangeCase {
+    const char* name;
+    GameRoot root;
+    int first, second;
+    std::vector<std::string> firstTerrain, secondTerrain;
+    KrVector3 firstAt, secondAt;  // over each level's floor, 6 up
+    std::string firstFloor, secondFloor;
+};
+
+class LevelChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(LevelChange, KeepsOnlyThePlayersBody)
 {
-    Walk two = KitWalk({KitStartX, 6.0f, KitStartZ}, {}, Gravity, 10);
-    two.hasStandIn = true;
-    two.standInFrom = {DamageX, Rest, 8.0f};
-    Walk one = two;
-    one.level = KitPlainLevel;
-    one.terrain = {std::string("Globals/") + KitPlainRoomName};
-    one.from = {KitPlainStartX, 6.0f, KitPlainStartZ};
-    one.hasStandIn = false;
-    Walk again = two;
+    const ChangeCase& c = GetParam();
+    Walk first;
+    first.level = c.first;
+    first.terrain = c.firstTerrain;
+    first.from = c.firstAt;
+    first.gravity = Gravity;
+    first.passes = 10;
+    first.hasStandIn = true;
+    first.standInFrom = c.firstAt + KrVector3{4.0f, 0.0f, 0.0f};
+    Walk second = first;
+    second.level = c.second;
+    second.terrain = c.secondTerrain;
+    second.from = c.secondAt;
+    second.hasStandIn = false;
+    Walk again = first;
     again.hasStandIn = false;
-    if (!Play(GameRoot::Kit, {two, one, again})) return;
+    if (!Play(c.root, {first, second, again})) return;
     ASSERT_EQ(g_played.seen.size(), 3u);
-    const char* floors[] = {KitRoomName, KitPlainRoomName, KitRoomName};
+    const std::string floors[] = {c.firstFloor, c.secondFloor, c.firstFloor};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE("stage " + std::to_string(i));
         const StageSeen& s = Stage(i);
@@ -731,5 +752,28 @@ TEST(CollisionPlay, KitLevelChangeKeepsOnlyThePlayersBody)
         EXPECT_EQ(s.player.back().vy, 0.0f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CollisionPlay, LevelChange,
+                         ::testing::Values(ChangeCase{"Kit2To1To2",
+                                                      GameRoot::Kit,
+                                                      KitCollisionLevel,
+                                                      KitPlainLevel,
+                                                      KitPieces(),
+                                                      {std::string("Globals/") + KitPlainRoomName},
+                                                      {KitStartX, 6.0f, KitStartZ},
+                                                      {KitPlainStartX, 6.0f, KitPlainStartZ},
+                                                      KitRoomName,
+                                                      KitPlainRoomName},
+                                           ChangeCase{"Demo2To1To2",
+                                                      GameRoot::Demo,
+                                                      2,
+                                                      1,
+                                                      DemoRooms(),
+                                                      {"Globals/menu_stone_room"},
+                                                      {Demo2StartX, 6.0f, 0.0f},
+                                                      {DemoCameraX, 6.0f, DemoCameraZ},
+                                                      "stone_room_a",
+                                                      "menu_stone_room"}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
