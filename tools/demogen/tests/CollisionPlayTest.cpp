@@ -15,7 +15,9 @@
 // swept again from where the body was. A falling body therefore stops at
 // the last place its whole step was free, and with a gravity of g per pass
 // it comes to rest g above the standing height: each pass the step of g
-// ends touching the floor, which counts as a hit.
+// ends touching the floor, which counts as a hit. The walks start at that
+// resting height: from the exact standing height a body cannot yet walk
+// over the floor's inner edges (WalkOffTheStart below, disabled).
 #include <gtest/gtest.h>
 
 #include <algorithm>
