@@ -31,6 +31,16 @@ constexpr float kSliverDot = 0.99999f;
 constexpr float kNearZero = 0.00001f;
 constexpr float kCoincide = 0.07f;
 constexpr float kLineEpsilon = 1e-9f;
+// A sphere whose path comes less than this much inside its radius of an
+// edge or a point only grazes it. A body resting on a floor is at exactly
+// its radius from every edge and corner of the floor beneath it: counted
+// as hits (the normal straight up, up to the rounding of the distance),
+// they would stop it walking over them at all.
+constexpr float kGrazeDepth = 1e-4f;
+
+// r^2 less the nearest squared distance along the path, qb^2 - 4 qa qc
+// over 4 qa, is about 2 r times how far the sphere gets inside its radius.
+bool OnlyGrazes(float disc, float qa, float r) { return disc < 8.0f * qa * r * kGrazeDepth; }
 
 // The collision engine's recursion depth.
 int g_collisionDepth = 0;
@@ -267,7 +277,7 @@ bool GrSweepSphereEdge(const vx_vector3& S, const vx_vector3& E, float r, const 
         const float qb = 2.0f * VxVector3Dot(&across0, &D);
         const float qc = VxVector3Dot(&across0, &across0) - r * r;
         const float disc = qb * qb - 4.0f * qa * qc;
-        if (disc < 0.0f) return false;
+        if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
         const float root = std::sqrt(disc);
         const float first = (-qb - root) / (2.0f * qa);
         const float second = (-qb + root) / (2.0f * qa);
@@ -309,7 +319,7 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
     const float qb = 2.0f * VxVector3Dot(&w, &M);
     const float qc = VxVector3Dot(&w, &w) - r * r;
     const float disc = qb * qb - 4.0f * qa * qc;
-    if (disc < 0.0f) return false;
+    if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
     t = (-qb - std::sqrt(disc)) / (2.0f * qa);
     return t < 1.0f;
 }

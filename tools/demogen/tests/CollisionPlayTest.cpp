@@ -460,17 +460,12 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2Doorway,
                          });
 
 // A body standing exactly on the floor, where a level's start puts it,
-// cannot walk over an edge between two of the floor's triangles: its
-// lower sphere grazes the edge (the edge sweep reports a hit at the
-// grazing time, here 0, with the normal straight up), the landing and the
-// slide along that normal leave the horizontal move as it was, the same
-// move is swept again from the same place until the nesting limit, and the
-// body stays. Both levels' starts stand over such an edge: level 2's
-// stone floor's diagonal runs from (-16, -10) to (0, 10) through the
-// start, x = -8, z = 0; the kit's room floor is cut into strips along
-// x = -8, the shaft's side, under its start at x = -8, z = -8.
-// Expected: the body walks on at its pace as it does from the resting
-// height (the walks above); got: it stays at x = -8 on every pass.
+// walks over the edges between the floor's triangles: its lower sphere is
+// at exactly its radius from them and only grazes them. Both levels'
+// starts stand over such an edge: level 2's stone floor's diagonal runs
+// from (-16, -10) to (0, 10) through the start, x = -8, z = 0; the kit's
+// room floor is cut into strips along x = -8, the shaft's side, under its
+// start at x = -8, z = -8.
 struct StartWalkCase {
     const char* name;
     GameRoot root;
@@ -480,7 +475,7 @@ struct StartWalkCase {
 
 class WalkOffTheStart : public ::testing::TestWithParam<StartWalkCase> {};
 
-TEST_P(WalkOffTheStart, DISABLED_AtStandingHeight)
+TEST_P(WalkOffTheStart, AtStandingHeight)
 {
     const StartWalkCase& c = GetParam();
     Walk w;

@@ -282,6 +282,31 @@ TEST_F(GrfTest, AZeroLengthEdgeIsSweptAsItsPoint)
     }
 }
 
+// A sphere resting on a floor, at exactly its radius above an edge or a
+// corner of the floor beneath it, walks over them: a path that comes less
+// than a ten-thousandth inside the radius only grazes. One that comes a
+// hundredth inside is a hit.
+TEST_F(GrfTest, APathThatOnlyGrazesAnEdgeOrAPointIsNoHit)
+{
+    const struct {
+        const char* name;
+        float height;  // of the centre over the edge and the point
+        bool hit;
+    } kCases[] = {
+        {"resting on it", 2.0f, false},
+        {"a hair inside", 1.99995f, false},
+        {"a hundredth inside", 1.99f, true},
+    };
+    const vx_vector3 P = V3(-5, 0, 0), Q = V3(5, 0, 0), X = V3(0, 0, 0);
+    for (const auto& c : kCases) {
+        const vx_vector3 S = V3(0, c.height, -0.5f), E = V3(0, c.height, 0.5f);
+        float t = -7;
+        vx_vector3 closest;
+        EXPECT_EQ(GrSweepSphereEdge(S, E, 2.0f, P, Q, t, closest), c.hit) << c.name;
+        EXPECT_EQ(GrSweepSpherePoint(S, E, 2.0f, X, t), c.hit) << c.name;
+    }
+}
+
 // ---- one point -----------------------------------------------------------------------
 
 TEST_F(GrfTest, SweepsAgainstOnePoint)
