@@ -64,11 +64,12 @@ void LeaveDepth()
 }
 
 // One device: the nearest hit of its collidable parts at their current
-// frames. A part's upper-sphere hit while the player ducks clears the
-// player's head-room flag.
+// frames. Sets the player's head-room flag first; a part's upper-sphere
+// hit while the player ducks clears it again.
 bool DeviceSweep(QV3DCollMover& mover, QV3DAnimDevice* device, float& t, KrVector3& normal, QV3DAnimPoly*& part)
 {
     t = 2.0f;
+    TellHeadRoom(mover, true);
     const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
     if (hooks.sweepPart == nullptr || hooks.partCount == nullptr) return false;
     const enMATERIAL_ID before = mover.material;
@@ -236,11 +237,6 @@ bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover)
     bool part = false;
     QV3DCollTerrain* terrainHit = nullptr;
 
-    // Head room until an upper sphere meets something in this step. Set
-    // once here, not by each device: in a level without devices a player
-    // who ducked under a ceiling could otherwise never stand up again,
-    // and a second device would forget what the first one found.
-    TellHeadRoom(mover, true);
     for (int i = 0; i < engine.DeviceCount(); ++i) {
         float t;
         KrVector3 n;

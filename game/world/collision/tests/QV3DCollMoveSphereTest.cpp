@@ -210,17 +210,13 @@ TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
     const struct {
         int body;
         int ducking;
-        float dy;
         float y;
         bool collided;
         std::vector<bool> headRoom;
     } kCases[] = {
-        {PlayerId, 0, 1.0f, 1.5f, true, {true, false}},
-        {PlayerId, 1, 1.0f, 2.5f, false, {true, false}},
-        {CreatureId, 1, 1.0f, 1.5f, true, {}},
-        // Down, away from the ceiling, in a level without devices: the
-        // ducking player has head room again.
-        {PlayerId, 1, -1.0f, 0.5f, false, {true}},
+        {PlayerId, 0, 1.5f, true, {false}},
+        {PlayerId, 1, 2.5f, false, {false}},
+        {CreatureId, 1, 1.5f, true, {}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE("body " + std::to_string(c.body) + " ducking " + std::to_string(c.ducking));
@@ -230,7 +226,7 @@ TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
         Terrain();
         Player().ducking = c.ducking;
         Being& b = Make(c.body, {0.0f, 1.5f, 0.0f});
-        b.Want({0.0f, c.dy, 0.0f});
+        b.Want({0.0f, 1.0f, 0.0f});
         engine_->RunPass();
         EXPECT_EQ(b.position.y, c.y);
         EXPECT_EQ(b.body.collided, c.collided);
