@@ -324,6 +324,53 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
     return t < 1.0f;
 }
 
+namespace {
+
+// The point of the triangle A B C nearest to P: a corner, a point of an
+// edge or of the inside, by the regions around the triangle.
+vx_vector3 NearestOnTriangle(const vx_vector3& P, const vx_vector3& A, const vx_vector3& B, const vx_vector3& C)
+{
+    const vx_vector3 ab = Minus(B, A), ac = Minus(C, A), ap = Minus(P, A);
+    const float d1 = VxVector3Dot(&ab, &ap), d2 = VxVector3Dot(&ac, &ap);
+    if (d1 <= 0.0f && d2 <= 0.0f) return A;
+    const vx_vector3 bp = Minus(P, B);
+    const float d3 = VxVector3Dot(&ab, &bp), d4 = VxVector3Dot(&ac, &bp);
+    if (d3 >= 0.0f && d4 <= d3) return B;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return AlongMotion(A, ab, d1 / (d1 - d3));
+    const vx_vector3 cp = Minus(P, C);
+    const float d5 = VxVector3Dot(&ab, &cp), d6 = VxVector3Dot(&ac, &cp);
+    if (d6 >= 0.0f && d5 <= d6) return C;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return AlongMotion(A, ac, d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f)
+        return AlongMotion(B, Minus(C, B), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float sum = va + vb + vc;
+    return AlongMotion(AlongMotion(A, ab, vb / sum), ac, vc / sum);
+}
+
+}  // namespace
+
+bool GrSphereOverlapsModel(const vx_vector3& C, float r, const vx_actor* actor)
+{
+    if (actor == nullptr || actor->model == nullptr) return false;
+    const vx_model* model = actor->model;
+    const GrModelFaceData* data = GrGetFaceData(model);
+    if (data == nullptr) return false;
+    const float reach = r - kGrazeDepth;
+    const std::size_t faces = std::min(static_cast<std::size_t>(model->nfaces), data->slivers.size());
+    for (std::size_t i = 0; i < faces; ++i) {
+        if (data->slivers[i] != 0) continue;
+        const vx_face& face = model->faces[i];
+        const vx_vector3 gap =
+            Minus(C, NearestOnTriangle(C, model->vertices[face.vertices[0]].p, model->vertices[face.vertices[1]].p,
+                                       model->vertices[face.vertices[2]].p));
+        if (VxVector3Dot(&gap, &gap) < reach * reach) return true;
+    }
+    return false;
+}
+
 bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_vector3& normal, const vx_vector3& M,
                         const vx_vector3& S, float& t, int enabled)
 {

@@ -77,6 +77,11 @@ bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, cons
 bool GrSweepSphereMeshDelta(float r, const vx_actor* actor, const vx_vector3* vertices, const vx_vector3* normals,
                             vx_vector3& normal, const vx_vector3& M, const vx_vector3& S, float& t, int enabled);
 
+// Whether a sphere at C overlaps the actor's model: some face of it (not a
+// sliver) comes nearer to C than r, by more than the graze depth. No
+// overlap for a model without face data.
+bool GrSphereOverlapsModel(const vx_vector3& C, float r, const vx_actor* actor);
+
 // (P - X) . N: the signed distance of P from the plane through X with unit
 // normal N.
 float GrPlaneDistance(const vx_vector3& X, const vx_vector3& N, const vx_vector3& P);

@@ -140,4 +140,13 @@ void QV3DCollDispatch::Resolve(QV3DCollMover& mover)
     }
     if (mover.ownerPosition != nullptr) *mover.ownerPosition = mover.position;
     if (mover.ownerOrientation != nullptr) *mover.ownerOrientation = mover.orientation;
+
+    // The sweeps clear the player's head-room flag when the upper sphere
+    // meets something and only a device's sweep sets it again: a level
+    // without devices would keep a ducked player down for good, and a
+    // sweep finds nothing the sphere already sits in. So the flag ends
+    // each pass saying whether the upper sphere, where the body now is,
+    // is clear of the terrain.
+    if (mover.IsPlayers() && services.setPlayerOKToStandUp != nullptr)
+        services.setPlayerOKToStandUp(QV3DCollHeadRoom(*this, mover));
 }

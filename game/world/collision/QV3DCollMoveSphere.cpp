@@ -150,6 +150,18 @@ bool TerrainNodeSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, vx_a
     return hit;
 }
 
+// Whether a model of the actor's subtree, not a ghost, overlaps the
+// sphere.
+bool OverlapsSubtree(const vx_actor* actor, const vx_vector3& centre, float r, const vx_bounds& box)
+{
+    if (actor->model != nullptr && !Contains(actor->identifier, "G") && GrBoundsOverlap(box, actor->model->bounds) &&
+        GrSphereOverlapsModel(centre, r, actor))
+        return true;
+    for (vx_simple_node* child = actor->children.head; child != nullptr; child = child->next)
+        if (OverlapsSubtree(reinterpret_cast<const vx_actor*>(child), centre, r, box)) return true;
+    return false;
+}
+
 bool TerrainSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, float& t, KrVector3& normal)
 {
     t = 2.0f;
@@ -290,6 +302,18 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
     if (hooks.acceptContact != nullptr) hooks.acceptContact(part, mover, mover.material);
     Slide(mover, normal);
     return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+}
+
+bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover)
+{
+    const vx_vector3 centre = ToVx(mover.raisedPosition);
+    for (int i = 0; i < engine.TerrainCount(); ++i) {
+        const QV3DCollTerrain& terrain = *engine.TerrainAt(i);
+        if (terrain.node != nullptr && terrain.enabled != 0 &&
+            OverlapsSubtree(terrain.node, centre, mover.radius, mover.upperBox))
+            return false;
+    }
+    return true;
 }
 
 void Crush(QV3DCollMover& mover)

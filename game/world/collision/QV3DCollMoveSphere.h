@@ -40,6 +40,11 @@ bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover);
 bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAnimPoly* part, float t,
                           const KrVector3& normal);
 
+// Whether the body's upper sphere, where it is, is clear of every terrain
+// the engine holds (ghosts and disabled terrains aside): the room a ducked
+// player needs to stand up.
+bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover);
+
 // A body that a moving part cannot push free: the player's death is
 // triggered at once (not as a fall). Other bodies are left alone.
 void Crush(QV3DCollMover& mover);

@@ -671,7 +671,8 @@ TEST(CollisionPlay, KitLowCeilingStopsAStandingPlayer)
             EXPECT_LT(s.at.z, 3.5f);
             EXPECT_EQ(s.at.z, seen[11].at.z);
             EXPECT_EQ(s.at.y, seen[11].at.y);
-            EXPECT_FALSE(s.okToStandUp);
+            // Kept off the slab, the head has room.
+            EXPECT_TRUE(s.okToStandUp);
         }
         // Never inside: the lower sphere above the floor, the upper one a
         // radius from the slab's edge and not under the slab.

@@ -471,6 +471,33 @@ TEST_F(GrfModelTest, TheModelSweepTakesTheNearestFaceAndSkipsSlivers)
     EXPECT_EQ(t, 1.0f);
 }
 
+// A sphere overlaps a model when a face (not a sliver) comes nearer than
+// its radius: over the inside, beside an edge and beyond a corner of one
+// triangle; touching is no overlap.
+TEST_F(GrfModelTest, ASphereOverlapsAModelWhenAFaceComesInsideItsRadius)
+{
+    Build({V3(0, 0, 0), V3(0, 0, 4), V3(4, 0, 0), V3(-5, 0, 0), V3(-3, 0, 0), V3(-1, 0, 0)}, {{0, 1, 2}, {3, 4, 5}});
+    GrPrepHobbinsModel(actor);
+    const struct {
+        const char* name;
+        vx_vector3 C;
+        bool overlaps;
+    } kCases[] = {
+        {"over the inside, touching", V3(1, 2, 1), false},
+        {"over the inside, a hundredth in", V3(1, 1.99f, 1), true},
+        {"beside the long edge", V3(2 + 1.2f, 0, 2 + 1.2f), true},
+        {"beside the long edge, clear", V3(2 + 1.5f, 0, 2 + 1.5f), false},
+        {"beyond a corner", V3(5.5f, 0, -1), true},
+        {"below, inside", V3(1, -1, 1), true},
+        {"over the sliver only", V3(-3, 1, 0), false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(GrSphereOverlapsModel(c.C, 2.0f, actor), c.overlaps) << c.name;
+    delete static_cast<QVModelHeader*>(model->user);
+    model->user = nullptr;
+    EXPECT_FALSE(GrSphereOverlapsModel(V3(1, 1, 1), 2.0f, actor)) << "not prepared";
+}
+
 TEST_F(GrfModelTest, TheTerrainSweepSkipsSliversAndTheMeshSweepDoesNot)
 {
     Build({V3(-5, 0, 0), V3(0, 0, 0), V3(5, 0, 0)}, {{0, 1, 2}});

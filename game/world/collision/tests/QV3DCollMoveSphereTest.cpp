@@ -203,20 +203,26 @@ TEST(FallingDamageTest, IsTheCubeOfAFifthOfTheSpeedBelowMinusFive)
 
 // The upper sphere meets a ceiling: a standing body is stopped; while the
 // player ducks its head passes under, but the player learns there is no
-// head room. A creature's body ignores the player's ducking and tells the
+// head room. The pass ends by telling the player whether its upper
+// sphere, where the body now is, is clear: so a stopped standing body has
+// room, a ducked one under the ceiling has none, and one that leaves it
+// (in a level without devices, whose sweeps would set the flag) has room
+// again. A creature's body ignores the player's ducking and tells the
 // player nothing.
 TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
 {
     const struct {
         int body;
         int ducking;
+        float dy;
         float y;
         bool collided;
         std::vector<bool> headRoom;
     } kCases[] = {
-        {PlayerId, 0, 1.5f, true, {false}},
-        {PlayerId, 1, 2.5f, false, {false}},
-        {CreatureId, 1, 1.5f, true, {}},
+        {PlayerId, 0, 1.0f, 1.5f, true, {false, true}},
+        {PlayerId, 1, 1.0f, 2.5f, false, {false, false}},
+        {CreatureId, 1, 1.0f, 1.5f, true, {}},
+        {PlayerId, 1, -1.0f, 0.5f, false, {true}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE("body " + std::to_string(c.body) + " ducking " + std::to_string(c.ducking));
@@ -226,7 +232,7 @@ TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
         Terrain();
         Player().ducking = c.ducking;
         Being& b = Make(c.body, {0.0f, 1.5f, 0.0f});
-        b.Want({0.0f, 1.0f, 0.0f});
+        b.Want({0.0f, c.dy, 0.0f});
         engine_->RunPass();
         EXPECT_EQ(b.position.y, c.y);
         EXPECT_EQ(b.body.collided, c.collided);
