@@ -104,6 +104,14 @@ void HoldWithinSegment(vx_vector3& P, const vx_vector3& A, const vx_vector3& B, 
     P = A;
 }
 
+// Whether each of the face's corners is one of the model's vertices: a
+// damaged model file can refer past them.
+bool FaceInModel(const vx_model& model, const vx_face& face)
+{
+    return face.vertices[0] < model.nvertices && face.vertices[1] < model.nvertices &&
+           face.vertices[2] < model.nvertices;
+}
+
 }  // namespace
 
 // ---- model preparation ---------------------------------------------------------
@@ -135,6 +143,10 @@ void GrPrepHobbinsModel(vx_actor* actor)
     data->slivers.resize(static_cast<std::size_t>(faces));
     for (int i = 0; i < faces; ++i) {
         const vx_face& face = model->faces[i];
+        if (!FaceInModel(*model, face)) {
+            VxVector3Set(&data->normals[static_cast<std::size_t>(i)], 1.0f, 0.0f, 0.0f);
+            continue;
+        }
         GrFaceNormal(data->normals[static_cast<std::size_t>(i)], model->vertices[face.vertices[0]].p,
                      model->vertices[face.vertices[1]].p, model->vertices[face.vertices[2]].p);
     }
@@ -144,11 +156,14 @@ void GrPrepHobbinsModel(vx_actor* actor)
     delete static_cast<QVModelHeader*>(model->user);
     model->user = new QVModelHeader(data, QVModelHeader::CollisionFaceData);
 
+    // A face that refers past the vertices is never swept: it counts as a
+    // sliver.
     for (int i = 0; i < faces; ++i) {
         const vx_face& face = model->faces[i];
         data->slivers[static_cast<std::size_t>(i)] =
-            GrIsSliverFace(model->vertices[face.vertices[0]].p, model->vertices[face.vertices[1]].p,
-                           model->vertices[face.vertices[2]].p)
+            !FaceInModel(*model, face) ||
+                    GrIsSliverFace(model->vertices[face.vertices[0]].p, model->vertices[face.vertices[1]].p,
+                                   model->vertices[face.vertices[2]].p)
                 ? 1
                 : 0;
     }
@@ -385,6 +400,7 @@ bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_
     for (std::size_t i = 0; i < faces; ++i) {
         if (data->slivers[i] != 0) continue;
         const vx_face& face = model->faces[i];
+        if (!FaceInModel(*model, face)) continue;
         float faceT = kNoHit;
         vx_vector3 faceNormal;
         if (!GrSweepSphereFace(model->vertices[face.vertices[0]].p, model->vertices[face.vertices[1]].p,

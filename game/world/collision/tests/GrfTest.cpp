@@ -471,6 +471,26 @@ TEST_F(GrfModelTest, TheModelSweepTakesTheNearestFaceAndSkipsSlivers)
     EXPECT_EQ(t, 1.0f);
 }
 
+// A damaged model whose face refers past its vertices: the face gets the
+// fallback normal and counts as a sliver, and no sweep reads past the
+// vertices (the sanitizer build would see it); the good face still works.
+TEST_F(GrfModelTest, AFaceReferringPastTheVerticesIsNeverSwept)
+{
+    Build({V3(-10, 0, -10), V3(-10, 0, 20), V3(20, 0, -10)}, {{0, 1, 900}, {0, 1, 2}});
+    GrPrepHobbinsModel(actor);
+    const GrModelFaceData* data = GrGetFaceData(model);
+    ASSERT_NE(data, nullptr);
+    ExpectVector(data->normals[0], V3(1, 0, 0), "damaged face");
+    EXPECT_EQ(data->slivers, (std::vector<std::int32_t>{1, 0}));
+    vx_vector3 normal;
+    float t = -7;
+    const vx_vector3 S = V3(0, 3, 0), E = V3(0, -4, 0);
+    EXPECT_TRUE(GrSweepSphereModel(E, 1.0f, actor, normal, Sub(E, S), S, t, 1));
+    const vx_vector3 frame[3] = {model->vertices[0].p, model->vertices[1].p, model->vertices[2].p};
+    EXPECT_TRUE(GrSweepSphereMesh(E, 1.0f, actor, frame, data->normals.data(), normal, Sub(E, S), S, t, 1));
+    EXPECT_FALSE(GrSphereOverlapsModel(V3(100, 0, 100), 1.0f, actor));
+}
+
 // A sphere overlaps a model when a face (not a sliver) comes nearer than
 // its radius: over the inside, beside an edge and beyond a corner of one
 // triangle; touching is no overlap.
