@@ -5,7 +5,14 @@
 // point only writes its call to the call journal (KrCallJournal.h).
 #pragma once
 
+#include "framework/math/KrVector.h"
+
 class QvLevelMap;
+
+// The game's up vector (0, 1, 0) and its gravity, which each control panel
+// sets to -0.2 times up: shared by the creatures' and the player's motion.
+extern const KrVector3 theUpVector;
+extern KrVector3 theGravity;
 
 class CntrlpanMap {
 public:
