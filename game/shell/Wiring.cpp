@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
@@ -167,6 +168,10 @@ void VisitGameServices(Op op)
     LevelStateStoreServices store = LevelStateStore::Services();
     op(store.currentLevel, &CurrentLevelForStore);
     LevelStateStore::SetServices(&store);
+
+    CreatureClockServices clock = CreatureClock::Services();
+    op(clock.frameCount, &RenderTickTask::FrameCount);
+    CreatureClock::SetServices(&clock);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
@@ -156,6 +157,7 @@ int InstalledServices()
         inventory.suspendGame != nullptr,
         inventory.resumeGame != nullptr,
         LevelStateStore::Services().currentLevel != nullptr,
+        CreatureClock::Services().frameCount != nullptr,
     };
     int count = 0;
     for (bool s : set)
@@ -163,15 +165,24 @@ int InstalledServices()
     return count;
 }
 
+// The creatures' delays run on the render tick's frame counter.
+TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
+{
+    theRenderTick.Reset();
+    theRenderTick.frameCounter = 42;
+    EXPECT_EQ(CreatureClock::FrameCount(), 42u);
+    theRenderTick.Reset();
+}
+
 // Withdrawing puts every table back to its defaults; wiring again
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 16);
+    EXPECT_EQ(InstalledServices(), 17);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 16);
+    EXPECT_EQ(InstalledServices(), 17);
 }
 
 // A member a test installed before the game's entry stays through the
