@@ -11,8 +11,9 @@
 // without a Scene line (the reader's "No Media") loads nothing. The start cell
 // is the one named by SetFixelemStartCell, else the start cell of the
 // level's camera prop (CameraProp.h), read from the level's CAMERAPROP
-// record when the game started; when the loaded actors hold it, it becomes the current portal
-// cell (by its path from the forum's root, "Globals/<cell>"). Unloading
+// record when the game started; when the loaded actors hold it, it
+// becomes the current portal cell (by its path from the forum's root,
+// "Globals/<cell>"). Unloading
 // leaves no cell current and takes the media out of the engine again.
 // Both write their calls to the call journal (KrCallJournal.h).
 #pragma once
