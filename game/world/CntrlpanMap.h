@@ -1,10 +1,19 @@
-// The level's control panel: gravity and the game region from the level
-// map's CNTRLPAN section.
+// The level's control panel: its gravity strength and its game region,
+// from the CNTRLPAN section of the level map. Each level load makes the
+// level's panel (Cntrlpan) and the level's teardown and the shutdown
+// delete it; creatures and the player ask the current panel whether a
+// position is inside the game region.
 //
-// This is the stand-in that serves until the world is built: each entry
-// point only writes its call to the call journal (KrCallJournal.h).
+// A CNTRLPAN record without vMinGameRegion or vMaxGameRegion, or a level
+// without the section, keeps the reader's defaults (QvLevelMap.h).
+//
+// CntrlpanMap's Load and Clear write their calls to the call journal
+// (KrCallJournal.h).
 #pragma once
 
+#include <cstdint>
+
+#include "framework/KrActor.h"
 #include "framework/math/KrVector.h"
 
 class QvLevelMap;
@@ -14,10 +23,51 @@ class QvLevelMap;
 extern const KrVector3 theUpVector;
 extern KrVector3 theGravity;
 
+class Cntrlpan : public KrActor {
+public:
+    // The region minimum's x that means "no region": init leaves the region
+    // test off for a panel that holds it.
+    static constexpr float NoRegion = 77.42734f;
+
+    // A panel without a region (NoRegion in the minimum's x).
+    Cntrlpan();
+    Cntrlpan(float gravityStrength, const KrVector3& regionMax, const KrVector3& regionMin);
+    // Clears theCntrlpan when it points here.
+    ~Cntrlpan() override;
+
+    // Turns the region test on unless the minimum's x is NoRegion; when on,
+    // orders each axis so that the minimum is not above the maximum.
+    void init() override;
+
+    // True when the region test is off. Otherwise only the floor and a far
+    // ceiling and side are kept: y at least the region's minimum y and at
+    // most 100000, x within plus or minus 1000000. The region's other
+    // bounds are not tested.
+    bool IsInGameRegion(const KrVector3& p) const;
+
+    float GravityStrength() const { return gravityStrength; }
+    const KrVector3& RegionMin() const { return regionMin; }
+    const KrVector3& RegionMax() const { return regionMax; }
+    bool RegionTestEnabled() const { return regionTestEnabled != 0; }
+
+private:
+    float gravityStrength;
+    KrVector3 regionMin;
+    KrVector3 regionMax;
+    std::int32_t regionTestEnabled;
+};
+
+// The most recently constructed control panel (null once it is deleted).
+extern Cntrlpan* theCntrlpan;
+
 class CntrlpanMap {
 public:
-    // Builds the level's control panel.
+    // Reads the level's CNTRLPAN record and makes, keeps and inits the
+    // level's panel in place of any held one; a null map gives the reader's
+    // defaults.
     static void Load(QvLevelMap* map);
-    // Deletes it.
+    // Deletes the held panel.
     static void Clear();
+    // The held panel, or null.
+    static Cntrlpan* Current();
 };

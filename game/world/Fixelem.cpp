@@ -10,6 +10,7 @@
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"
+#include "game/world/CameraProp.h"
 #include "game/world/QVPortalRenderer.h"
 
 namespace {
@@ -71,7 +72,10 @@ void LoadLevelFixelem(QvLevelMap* map)
     Kr3dForum* forum = kr3dExistingForum();
     if (map != nullptr && map->IsOpen()) {
         const QvLvlFixElem fixelem = map->ReadFixElem();
-        if (!named) cell = map->ReadCameraProp().StartCell;
+        if (!named) {
+            const char* propCell = CameraProp::GetStartCell(map->GetLevel());
+            cell = propCell != nullptr ? propCell : "";
+        }
         if (std::strcmp(fixelem.Scene, NoScene) == 0) {
             krTrace("LoadLevelFixelem: the level names no scene.\n");
         } else if (forum == nullptr || forum->globals == nullptr) {

@@ -30,6 +30,8 @@
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/CameraProp.h"
+#include "game/world/CntrlpanMap.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/Clock.h"
@@ -206,6 +208,14 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     EXPECT_EQ(passes, 1);
     ASSERT_EQ(theCollDispatch->MoverCount(), 1);
     EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
+    // Every playable level has its camera prop, with the start cell of its
+    // map file; no control panel before the first level.
+    for (int level = 1; level <= 4; ++level) {
+        ASSERT_NE(CameraProp::Find(level), nullptr) << level;
+        EXPECT_STREQ(CameraProp::GetStartCell(level), "start") << level;
+    }
+    EXPECT_EQ(CameraProp::GetStartCell(5), nullptr);
+    EXPECT_EQ(CntrlpanMap::Current(), nullptr);
 }
 
 // From start-up on, the backpack's menu shows the master objects' pictures.
@@ -238,6 +248,12 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     props_->updateScene(3);
     EXPECT_EQ(props_->CurrentLevel, 3);
     EXPECT_EQ(Take(), FirstLoad(3));
+    // The level's control panel, from a map file without CNTRLPAN: the
+    // reader's region, its test on.
+    ASSERT_NE(CntrlpanMap::Current(), nullptr);
+    EXPECT_EQ(theCntrlpan, CntrlpanMap::Current());
+    EXPECT_TRUE(CntrlpanMap::Current()->RegionTestEnabled());
+    EXPECT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
@@ -325,6 +341,11 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     EXPECT_EQ(theHero, nullptr);
     EXPECT_EQ(theCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::current, nullptr);
+    // The control panel and the camera props are gone with it.
+    EXPECT_EQ(CntrlpanMap::Current(), nullptr);
+    EXPECT_EQ(theCntrlpan, nullptr);
+    for (int level = 1; level <= 4; ++level)
+        EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
 }
 
 TEST_F(GlobalPropsTest, ShutdownRestoresTheSavedCursorClipping)

@@ -1,5 +1,6 @@
-// The camera props: each playable level's start read from the CAMERAPROP
-// section of its map file when the map is made, forgotten when it goes.
+// The camera props: each playable level's start and start cell read from
+// the CAMERAPROP section of its map file once, when the map is made, into
+// one prop per level; forgotten when the map goes.
 #include "game/world/CameraProp.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,125 @@ TEST_F(CameraPropTest, NoLevelsGiveNoStarts)
     StartMap.GetStartupSceneMgr()->numMapFiles = 0;
     CameraPropMap map;
     ExpectStart(1, kOrigin, kIdentity);
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_FALSE(QuitPosted());
+}
+
+// The start cell by level number: the record's name, an empty name when
+// the record names none (no StartCell key, a StartCell key without a name,
+// no section) and null where there is no prop: outside the table (0, 41,
+// negative) and past the playable levels.
+TEST_F(CameraPropTest, TheStartCellIsTheRecordsNameAndNullWithoutAProp)
+{
+    AddLevel("CAMERAPROP\nPosition 1 2 3\nStartCell: cell_hall\n");
+    AddLevel("CAMERAPROP\nPosition 1 2 3\n");
+    AddLevel("CAMERAPROP\nStartCell\nPosition 1 2 3\n");
+    AddLevel("FIXELEM\nScene: d.pp\n");
+    CameraPropMap map;
+    EXPECT_EQ(map.Count(), 4);
+    struct Case {
+        int level;
+        const char* cell;  // null: no prop
+    };
+    const Case cases[] = {{1, "cell_hall"}, {2, ""},       {3, ""},       {4, ""},       {0, nullptr},
+                          {5, nullptr},     {40, nullptr}, {41, nullptr}, {-1, nullptr}, {1000000, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const char* cell = CameraProp::GetStartCell(c.level);
+        if (c.cell == nullptr) {
+            EXPECT_EQ(cell, nullptr);
+        } else {
+            ASSERT_NE(cell, nullptr);
+            EXPECT_STREQ(cell, c.cell);
+        }
+    }
+    EXPECT_TRUE(Failures().empty());
+}
+
+// A record without Position keeps the origin and one without Orientation
+// the identity rotation (the reader's defaults); a level number outside
+// the table reads no prop and answers the origin and the identity.
+TEST_F(CameraPropTest, AMissingPositionOrOrientationKeepsTheReadersDefault)
+{
+    AddLevel("CAMERAPROP\nOrientation 0 1 0 0\n");
+    AddLevel("CAMERAPROP\nPosition 4 5 6\n");
+    AddLevel("CAMERAPROP\nStartCell: c\n");
+    CameraPropMap map;
+    ExpectStart(1, kOrigin, {0.0f, 1.0f, 0.0f, 0.0f});
+    ExpectStart(2, {4.0f, 5.0f, 6.0f}, kIdentity);
+    ExpectStart(3, kOrigin, kIdentity);
+    // A given start on every level of the table: outside it none is read.
+    for (int level = 1; level <= CameraProp::MaxLevels; ++level)
+        CameraProp::SetStart(level, {9.0f, 9.0f, 9.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, "given");
+    for (int level : {0, -1, 41, 1000000}) {
+        ExpectStart(level, kOrigin, kIdentity);
+        EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
+    }
+    ExpectStart(40, {9.0f, 9.0f, 9.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
+    EXPECT_STREQ(CameraProp::GetStartCell(40), "given");
+}
+
+// Each prop is an actor of its own level, entered in the table by its init;
+// a prop not yet inited is not in the table, and a prop deleted leaves it.
+TEST_F(CameraPropTest, APropEntersTheTableAtInitAndLeavesItWhenDeleted)
+{
+    auto* prop = new CameraProp(7, {1.0f, 2.0f, 3.0f}, kIdentity, "cell_seven");
+    KrActor* actor = prop;
+    EXPECT_EQ(CameraProp::GetStartCell(7), nullptr);
+    actor->init();
+    EXPECT_EQ(CameraProp::Find(7), prop);
+    EXPECT_EQ(prop->Level(), 7);
+    EXPECT_STREQ(CameraProp::GetStartCell(7), "cell_seven");
+    ExpectStart(7, {1.0f, 2.0f, 3.0f}, kIdentity);
+    delete actor;
+    EXPECT_EQ(CameraProp::Find(7), nullptr);
+    EXPECT_EQ(CameraProp::GetStartCell(7), nullptr);
+
+    // Outside the table: not entered, nothing else disturbed.
+    CameraProp outside(41, {1.0f, 1.0f, 1.0f}, kIdentity, "far");
+    outside.init();
+    EXPECT_EQ(CameraProp::GetStartCell(41), nullptr);
+    for (int level = 0; level <= CameraProp::MaxLevels + 1; ++level)
+        EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
+}
+
+// The start cell is the prop's own copy: the record it came from may go.
+TEST_F(CameraPropTest, ThePropKeepsItsOwnCopyOfTheStartCell)
+{
+    char name[] = "cell_a";
+    CameraProp prop(2, kOrigin, kIdentity, name);
+    prop.init();
+    name[5] = 'b';
+    EXPECT_STREQ(CameraProp::GetStartCell(2), "cell_a");
+    CameraProp unnamed(3, kOrigin, kIdentity, nullptr);
+    unnamed.init();
+    EXPECT_STREQ(CameraProp::GetStartCell(3), "");
+}
+
+// With more level files than the game plays, only the first 40 are read,
+// each once, and the table holds one prop per level, each of its level.
+TEST_F(CameraPropTest, TheTableHoldsOnePropPerPlayableLevelAtMostForty)
+{
+    for (int level = 1; level <= CameraProp::MaxLevels; ++level) {
+        const std::string text =
+            "CAMERAPROP\nPosition " + std::to_string(level) + " 0 0\nStartCell: cell_" + std::to_string(level) + "\n";
+        AddLevel(text.c_str());
+    }
+    AddLevel(nullptr);  // a 41st file that is not there: never opened
+    CameraPropMap map;
+    EXPECT_EQ(map.Count(), CameraProp::MaxLevels);
+    const std::vector<std::string> journal = krCallJournal();
+    for (int level = 1; level <= CameraProp::MaxLevels; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "QvLevelMap::QvLevelMap " + std::to_string(level)), 1);
+        const CameraProp* prop = CameraProp::Find(level);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->Level(), level);
+        EXPECT_FLOAT_EQ(prop->Position().x, static_cast<float>(level));
+        EXPECT_EQ(std::string(CameraProp::GetStartCell(level)), "cell_" + std::to_string(level));
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "QvLevelMap::QvLevelMap 41"), 0);
+    EXPECT_EQ(CameraProp::GetStartCell(41), nullptr);
     EXPECT_TRUE(Failures().empty());
     EXPECT_FALSE(QuitPosted());
 }

@@ -33,6 +33,7 @@
 #include "game/shell/Main.h"
 #include "game/shell/Wiring.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Clock.h"
@@ -54,6 +55,7 @@ protected:
     std::string previous;
     Kr3dForum* forum = nullptr;
     FollowCam* hero = nullptr;
+    CameraPropMap* props = nullptr;
     GEM::GameServices saved;
     static inline int playing = 0;
 
@@ -75,6 +77,8 @@ protected:
         ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
         StartMap.Read("startup.map");
         ASSERT_EQ(StartMap.GetStartupSceneMgr()->numMapFiles, 2);
+        // Each level's start, read once as the game does at start-up.
+        props = new CameraPropMap;
 
         useRecord(160, 120, Bits(), "WINDOWED");
         ASSERT_EQ(openStage(), 0);
@@ -100,6 +104,7 @@ protected:
     {
         GEM::SetGameServices(&saved);
         UnloadLevelFixelem();
+        delete props;
         delete hero;
         WithdrawGameServices();
         // The menu's panel measured the screen by the back buffer that goes
@@ -125,8 +130,7 @@ protected:
         playing = level;
         QvLevelMap map(level);
         ASSERT_TRUE(map.IsOpen());
-        const QvLvlCameraProp prop = map.ReadCameraProp();
-        hero->setStartPos(prop.Position, prop.Orientation);
+        hero->setStartPos(CameraProp::GetPosition(level), CameraProp::GetOrientation(level));
         hero->GoToStart();
         UnloadLevelFixelem();
         LoadLevelFixelem(&map);
@@ -150,8 +154,9 @@ protected:
 TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
 {
     Play(2);
-    // Both cells and what they hold hang under "Globals"; the start cell is
-    // current and the camera stands at the camera prop.
+    // Both cells and what they hold hang under "Globals"; the start cell of
+    // the level's camera prop is current and the camera stands at the prop.
+    EXPECT_STREQ(CameraProp::GetStartCell(2), "cell_a");
     vx_actor* cell = VxActorSearch(forum->root, "Globals/cell_a");
     ASSERT_NE(cell, nullptr);
     EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_b"), nullptr);
