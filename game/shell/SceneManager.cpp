@@ -30,7 +30,7 @@
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
-#include "game/world/ColourTables.h"
+#include "game/world/effects/ColourTables.h"
 #include "game/world/QVGameObjs.h"
 
 std::int32_t GamePaused = 0;

@@ -1,4 +1,4 @@
-#include "game/world/QVWave.h"
+#include "game/world/effects/QVWave.h"
 
 #include "game/base/KrCallJournal.h"
 

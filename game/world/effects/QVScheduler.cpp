@@ -1,4 +1,4 @@
-#include "game/world/QVScheduler.h"
+#include "game/world/effects/QVScheduler.h"
 
 #include "game/base/KrCallJournal.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/ColourTables.h"
+#include "game/world/effects/ColourTables.h"
 
 #include "game/base/KrCallJournal.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/AnimatedTextureSet.h"
+#include "game/world/effects/AnimatedTextureSet.h"
 
 #include "game/base/KrCallJournal.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/QVPreLight.h"
+#include "game/world/effects/QVPreLight.h"
 
 #include "game/base/KrCallJournal.h"
 
