@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
@@ -178,7 +179,8 @@ void PlayerStats::InitPlayStats()
     lifeStatus = enHERO_ALIVE;
     TurnOffPowerUps();
     UpdateHealthStatus();
-    UpdateGoalMeter(0);
+    UpdateGoalMeter(
+        static_cast<int>(std::count_if(std::begin(goals), std::end(goals), [](void* g) { return g != nullptr; })));
     UpdateLifeMeter();
     UpdateDirArrow();
     UpdateWeaponMeter();

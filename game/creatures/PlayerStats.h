@@ -166,7 +166,7 @@ public:
     static void HideHelpScreen();
 
     // Hooks of meters and screens the game does not have.
-    void UpdateGoalMeter(int) {}
+    void UpdateGoalMeter(int /*goalsLeft*/) {}
     void UpdateDirArrow() {}
     void UpdateLifeMeter() {}
     void UpdateWeaponMeter() {}
