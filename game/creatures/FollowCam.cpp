@@ -68,6 +68,8 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
     forum = krRTGetForum(krRT3dForumId);
     theHero = this;
     if (forum != nullptr) kr3dSetCameraFieldOfView(forum, fov);
+    // The heads-up displays, in front of the forum's camera.
+    InitStatusImages();
 }
 
 // The forum belongs to the forum table, which deletes it at title close.

@@ -6,15 +6,17 @@
 //
 // This is the stand-in that serves until the creatures are built: it keeps
 // the movement constants, the pose, the start pose, the life status and
-// the mouse movement of the last pass and moves nothing by itself. It
-// places the 3D forum's camera at its pose (rotation, position, near and
-// far planes) whenever the pose is set and in its camera-phase task; its
-// game-logic task does nothing. Starting level 1 (the menu level) opens the
-// in-game menu at its main page, starting any other level enters crosshair
-// mode; deleting the player closes the menu. The menu, the crosshair and
-// the cursor clip sit above the player: it reaches them through
-// FollowCamServices, which the shell installs. Every entry point the shell calls writes its call to the
-// call journal (KrCallJournal.h).
+// the mouse movement of the last pass and moves nothing by itself; its
+// statistics (PlayerStats) are whole, and it builds their heads-up
+// displays when it is made. It places the 3D forum's camera at its pose
+// (rotation, position, near and far planes) whenever the pose is set and
+// in its camera-phase task; its game-logic task does nothing. Starting
+// level 1 (the menu level) opens the in-game menu at its main page,
+// starting any other level enters crosshair mode; deleting the player
+// closes the menu. The menu, the crosshair and the cursor clip sit above
+// the player: it reaches them through FollowCamServices, which the shell
+// installs. Every entry point the shell calls writes its call to the call
+// journal (KrCallJournal.h).
 #pragma once
 
 #include <cstdint>

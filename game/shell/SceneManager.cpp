@@ -266,7 +266,7 @@ void SceneManager::playNextComicSeq() { saveGame(); }
 void SceneManager::prepNewGame()
 {
     setGameLevel(1);
-    if (theHero) theHero->ResetWeapons();
+    if (theHero) theHero->FlushWeapons();
 }
 
 void SceneManager::resumeGameNewLevel()

@@ -1,7 +1,9 @@
 // The one place where the game's production services are installed: the
 // tables through which lower levels reach higher ones get the shell's
 // functions here. The player reaches the menu, the crosshair and the cursor
-// clip; the framework's 3D forum the world's portal renderer and lens
+// clip, and its statistics the image manager (their heads-up displays),
+// the render tick's frame clock and the scene manager's pause (the help
+// screen); the framework's 3D forum the world's portal renderer and lens
 // flares; the sound layer the current level and the camera; the input
 // reader and the debug position box the player; the backpack the game
 // objects' inventory pictures; the menu the save game's loader; the

@@ -86,6 +86,8 @@ TEST_F(FollowCamTest, ThePlayersBodyAndDuckingState)
     EXPECT_EQ(hero->Health(), 100);
     EXPECT_EQ(hero->fellToDeath, 0);
     EXPECT_EQ(hero->deadlineFrame, 0);
+    // Until it first enters a level the player is suspended.
+    EXPECT_EQ(hero->lifeStatus, enHERO_SUSPENDED);
     ASSERT_EQ(engine.MoverCount(), 1);
     EXPECT_EQ(engine.MoverAt(0), hero->collisionObj);
     EXPECT_TRUE(hero->collisionObj->IsPlayers());
@@ -136,7 +138,7 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     EXPECT_TRUE(hero->EscRorivireMessage('B'));
     EXPECT_EQ(title_.quit, 1);
     hero->ammunition[0] = 3;
-    hero->ResetWeapons();
+    hero->FlushWeapons();
     EXPECT_EQ(hero->ammunition[0], 50);
     delete hero;
     const auto journal = krCallJournal();
@@ -230,8 +232,10 @@ TEST_F(FollowCamViewTest, TheCameraStandsAtTheStartAndFollowsThePose)
     EXPECT_FLOAT_EQ(where.y, 8.0f);
     hero->actualDucking = 0.0f;
 
-    // Entering the level puts it back at the start.
+    // Entering the level puts it back at the start, alive.
+    EXPECT_EQ(hero->lifeStatus, enHERO_SUSPENDED);
     hero->StartIntoLevel(2);
+    EXPECT_EQ(hero->lifeStatus, enHERO_ALIVE);
     Camera(where, looking);
     EXPECT_FLOAT_EQ(where.x, -5.0f);
     EXPECT_NEAR(looking.x, -1.0f, 1e-5);

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/VxEngine.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/KrMemory.h"
 #include "framework/KrTitle.h"
@@ -374,6 +377,26 @@ long long WatchTheBoot()
     return 1;
 }
 
+// The pictures of the player's heads-up displays, which the player loads
+// when it is made: Media/ beside data/, plain grey.
+void WritePlayerPictures(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "Media");
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    const struct {
+        const char* name;
+        int width, height;
+    } pictures[] = {{"ministat.pix", 90, 21}, {"purse.pix", 58, 32}};
+    for (const auto& p : pictures) {
+        vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_565, p.width, p.height, nullptr, 0);
+        ASSERT_NE(pm, nullptr);
+        VxPixelmapFill(pm, 0x8410);
+        EXPECT_EQ(VxPixelmapSave((folder / "Media" / p.name).string().c_str(), pm), 1u);
+        VxPixelmapFree(pm);
+    }
+    VxFwEnd();
+}
+
 // True when `want` appears in `lines` in this order (other lines between).
 // The trees here have no menu pictures: level 1 opens no menu. The game's
 // wiring keeps an opener installed before the entry.
@@ -414,6 +437,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
                                           "WHEN SCHEDULED \"go\" LOADLEVEL level2\n";
     std::ofstream(data / "level2.GEM") << "WHEN LOADING BEGIN DEFINE InLevel 2 SCHEDULE \"back\" 1 END\n"
                                           "WHEN SCHEDULED \"back\" LOADLEVEL level1\n";
+    WritePlayerPictures(folder);
     // No sound device: the game's sounds are the sound layer's business.
     platform::headless::SetSoundDevicePresent(false);
     g_boot = BootWatch{};
@@ -494,6 +518,7 @@ void QuitInLevelOne()
 TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
 {
     WriteOneLevelTree(folder / "data");
+    WritePlayerPictures(folder);
     platform::headless::SetSoundDevicePresent(false);
     const FollowCamServices saved = OpenNoMenuOnBoot();
     KrTitleTestServices watch;

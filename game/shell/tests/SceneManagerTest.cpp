@@ -524,7 +524,7 @@ TEST_F(SceneManagerTest, MenusAndMoviesPutThePlayerToSleep)
         {[] { SceneManager::displayNewMenu(enLOAD_MENU); }, {"FollowCam::Hibernate"}},
         {[] { SceneManager::playMovie(1); }, {"FollowCam::Hibernate"}},
         {[] { SceneManager::displayNewMenu(static_cast<enMENU_CHOICE>(enNUM_MENU_TYPES)); }, {}},
-        {[] { SceneManager::prepNewGame(); }, {"PlayerStats::ResetWeapons"}},
+        {[] { SceneManager::prepNewGame(); }, {"PlayerStats::FlushWeapons"}},
     };
     for (const auto& c : cases) {
         Take();

@@ -14,6 +14,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
@@ -21,9 +22,12 @@
 #include "game/shell/GlobalProps.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/SceneManager.h"
 #include "game/ui/InventoryInterface.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
+#include "game/ui/QVImageBar.h"
+#include "game/ui/QVImageManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -132,6 +136,42 @@ TEST_F(WiringTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
     delete hero;
 }
 
+// The player's statistics draw their displays as the image manager's
+// images, count time by the render tick and pause through the scene
+// manager.
+TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
+{
+    const PlayerStatsServices& services = PlayerStats::Services();
+    EXPECT_EQ(services.clickToResume, &SceneManager::clickToResume);
+    EXPECT_EQ(services.clearScreen, &SceneManager::clearScreen);
+    ASSERT_NE(services.suspendGame, nullptr);
+    services.suspendGame();  // without a scene manager: nothing
+
+    QVImageManagerOpen(nullptr);
+    ASSERT_NE(services.createBar, nullptr);
+    PlayerStats::Ticket fill = services.createBar(8, 467, 82, 472, 50);
+    auto* ticket = static_cast<QVImageManager::Ticket*>(fill);
+    auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(ticket));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetColour(), 50u);
+    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
+    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_TOP | QV_COORD_PIXELS), 467.0f);
+    services.setImageRight(fill, 45);
+    EXPECT_EQ(bar->GetRight(), 45);
+    services.hideImage(fill, true);
+    EXPECT_FALSE(bar->IsVisible());
+    services.showImage(fill, true);
+    EXPECT_TRUE(bar->IsVisible());
+    services.setOpacity(fill, 180);  // a bar has none: nothing
+    // Null tickets are ignored.
+    services.setImageRight(nullptr, 1);
+    services.showImage(nullptr, true);
+    services.hideImage(nullptr, true);
+    services.setOpacity(nullptr, 1);
+    EXPECT_EQ(ImageManager.ImageCount(), 1u);
+    QVImageManagerClose();
+}
+
 // Every production service the wiring installs, and the count of those
 // that are set.
 int InstalledServices()
@@ -140,6 +180,7 @@ int InstalledServices()
     const Kr3dWorldServices& world = kr3dWorldServices();
     const QVSoundManagerServices& sound = SoundManager.Services();
     const InventoryInterfaceServices& inventory = InventoryInterface::Services();
+    const PlayerStatsServices& stats = PlayerStats::Services();
     const bool set[] = {
         player.openMenu != nullptr,
         player.closeMenu != nullptr,
@@ -158,6 +199,16 @@ int InstalledServices()
         inventory.resumeGame != nullptr,
         LevelStateStore::Services().currentLevel != nullptr,
         CreatureClock::Services().frameCount != nullptr,
+        stats.createPicture != nullptr,
+        stats.createBar != nullptr,
+        stats.setOpacity != nullptr,
+        stats.imageCoordinate != nullptr,
+        stats.showImage != nullptr,
+        stats.hideImage != nullptr,
+        stats.setImageRight != nullptr,
+        stats.suspendGame != nullptr,
+        stats.clickToResume != nullptr,
+        stats.clearScreen != nullptr,
     };
     int count = 0;
     for (bool s : set)
@@ -178,11 +229,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 17);
+    EXPECT_EQ(InstalledServices(), 27);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 17);
+    EXPECT_EQ(InstalledServices(), 27);
 }
 
 // A member a test installed before the game's entry stays through the

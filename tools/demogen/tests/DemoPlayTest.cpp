@@ -13,7 +13,8 @@
 // environment the goldens are written instead.
 //
 // The same play also makes a save in level 2 and loads it cut at every
-// length: each cut loads whole or leaves the game as it was.
+// length: each cut loads whole or leaves the game as it was. Another sets
+// the player's health in level 2 and reads the health bar off the frames.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -242,6 +243,85 @@ TEST(DemoPlay, AQuickClickOnNewGameStartsLevelTwo)
     ASSERT_TRUE(g_play.clickQueued) << "the menu never opened";
     EXPECT_EQ(g_play.levels, (std::vector<int>{1, 2}));
     EXPECT_TRUE(g_play.done) << "level 2 never drew a frame";
+}
+
+// Level 2's health bar follows the player's health. The play sets the
+// health at the start of a pass and takes the frame that pass ended with.
+struct HealthBar {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int step = -1;  // the last health set, by index
+    platform::FrameImage frames[3];
+    bool done = false;
+};
+HealthBar g_bar;
+constexpr int BarHealths[] = {100, 50, 0};
+
+void WatchTheHealthBar()
+{
+    HealthBar& b = g_bar;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !b.clickQueued && !frames.empty()) b.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &b.clickAt);
+    if (level != 2 || b.done || theHero == nullptr || frames.empty()) return;
+    if (b.step >= 0) b.frames[b.step] = frames.back().image;
+    if (++b.step == static_cast<int>(std::size(BarHealths))) {
+        b.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    }
+    theHero->GotoHealth(BarHealths[b.step]);
+}
+
+// Over level 2's room the health bar's frame stands at the bottom left of
+// the 640x480 screen (top edge 459), the social bar's at the bottom right
+// and the purse between them. Each fill is 6 rows high from row 467 and
+// starts 8 pixels into its frame; the health fill ends at trunc(health /
+// 100 x 74) + 8, the social fill stays full. The fills' colour values (50
+// and 0x4000) are 16-bit pixels of the display: a deep blue and a dark red.
+TEST(DemoPlay, TheHealthBarFollowsThePlayersHealthInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demobar");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_bar = HealthBar{};
+    boot.EachPass(WatchTheHealthBar);
+
+    EXPECT_EQ(boot.Run(10000), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    ASSERT_TRUE(g_bar.done) << "level 2 never drew three frames";
+
+    constexpr std::uint32_t HealthBlue = 0x000494;
+    constexpr std::uint32_t SocialRed = 0x420000;
+    const int ends[] = {82, 45, 8};
+    for (std::size_t i = 0; i < std::size(BarHealths); ++i) {
+        SCOPED_TRACE("health " + std::to_string(BarHealths[i]));
+        const platform::FrameImage& image = g_bar.frames[i];
+        ASSERT_EQ(image.width, 640);
+        ASSERT_EQ(image.height, 480);
+        auto pixel = [&](int x, int y) {
+            return image.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)];
+        };
+        for (int y = 467; y <= 472; ++y) {
+            EXPECT_NE(pixel(7, y), HealthBlue) << y;
+            EXPECT_EQ(pixel(8, y), HealthBlue) << y;
+            EXPECT_EQ(pixel(ends[i], y), HealthBlue) << y;
+            EXPECT_NE(pixel(ends[i] + 1, y), HealthBlue) << y;
+            EXPECT_NE(pixel(557, y), SocialRed) << y;
+            EXPECT_EQ(pixel(558, y), SocialRed) << y;
+            EXPECT_EQ(pixel(632, y), SocialRed) << y;
+            EXPECT_NE(pixel(633, y), SocialRed) << y;
+        }
+        EXPECT_NE(pixel(8, 466), HealthBlue);
+        EXPECT_NE(pixel(8, 473), HealthBlue);
+        // The purse's amount, "$0.00", in the middle of the bottom edge,
+        // white as text items give it to a 16-bit display (red at 4 bits).
+        int text = 0;
+        for (int y = 448; y < 480; ++y)
+            for (int x = 291; x < 349; ++x)
+                if (pixel(x, y) == 0x7B7DFFu) ++text;
+        EXPECT_GT(text, 20);
+    }
 }
 
 // A save the demo makes in level 2, loaded cut at every length while the
