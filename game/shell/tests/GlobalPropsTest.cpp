@@ -1,8 +1,8 @@
 // GlobalProps: the start, level teardown and load, and shutdown orders
 // with their status texts (read from the call journal), the master
 // objects' one initialisation, the playable-level limit, the settings
-// switches, the render tick's registration and the mouse reaching the
-// player.
+// switches, the render tick's registration, the level schedulables' task
+// and the mouse reaching the player.
 #include "game/shell/GlobalProps.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@
 #include "game/world/CntrlpanMap.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/effects/QVScheduler.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
@@ -183,6 +184,13 @@ protected:
             if (item->tag == tag) ++n;
         return n;
     }
+    static int SchedulableTasks()
+    {
+        int n = 0;
+        for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
+            if (item->callback == &QVScheduler::Update) ++n;
+        return n;
+    }
 
     GlobalProps* props_ = nullptr;
     int savedSettings_ = 0;
@@ -254,8 +262,12 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     EXPECT_EQ(theCntrlpan, CntrlpanMap::Current());
     EXPECT_TRUE(CntrlpanMap::Current()->RegionTestEnabled());
     EXPECT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
+    // A level change drops what the old level still listed.
+    QVScheduler::Add(new QVSchedulable);
+    EXPECT_EQ(QVScheduler::Count(), 1u);
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
+    EXPECT_EQ(QVScheduler::Count(), 0u);
     EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
                               kSoundAndMusic,
                               kWorld,
@@ -268,12 +280,18 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // The player's body is the dispatcher's only mover.
     ASSERT_EQ(theCollDispatch->MoverCount(), 1);
     EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
-    // The selector runs once per pass however many levels were loaded, and
-    // stops with the shutdown.
+    // The selector and the level's schedulables run once per pass however
+    // many levels were loaded, and stop with the shutdown, which frees what
+    // is still listed.
     EXPECT_EQ(TasksOf(&Selector), 1);
+    EXPECT_EQ(SchedulableTasks(), 1);
+    QVScheduler::Add(new QVSchedulable);
+    EXPECT_EQ(QVScheduler::Count(), 1u);
     delete props_;
     props_ = nullptr;
     EXPECT_EQ(TasksOf(&Selector), 0);
+    EXPECT_EQ(SchedulableTasks(), 0);
+    EXPECT_EQ(QVScheduler::Count(), 0u);
 }
 
 TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)

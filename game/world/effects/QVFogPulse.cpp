@@ -1,0 +1,106 @@
+#include "game/world/effects/QVFogPulse.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace {
+
+QVFogPulseServices services;
+
+// Towards zero, saturating: script numbers can put a value past the int
+// range, and a float that does not fit has no int to truncate to.
+int TruncateSaturating(float value)
+{
+    if (std::isnan(value)) return 0;
+    // 2^31 is exact as a float; every float below it and at or above -2^31
+    // truncates into the int range.
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+int InterpolateClamped(int start, int peak, float t, int clamp)
+{
+    // The difference is an integer; it is widened so that far-apart script
+    // numbers cannot overflow it.
+    const float difference = static_cast<float>(static_cast<std::int64_t>(peak) - start);
+    const float value = static_cast<float>(start) + difference * t;
+    if (clamp != 0 && value > static_cast<float>(clamp)) return clamp;
+    return TruncateSaturating(value);
+}
+
+QVFogPulse::QVFogPulse(int startRed, int startGreen, int startBlue, int peakRed, int peakGreen, int peakBlue,
+                       int startFogMin, int peakFogMin, int startFogMax, int peakFogMax, int peakFrame, int endFrame,
+                       int period)
+    : startRed(startRed),
+      startGreen(startGreen),
+      startBlue(startBlue),
+      peakRed(peakRed),
+      peakGreen(peakGreen),
+      peakBlue(peakBlue),
+      startFogMin(startFogMin),
+      peakFogMin(peakFogMin),
+      startFogMax(startFogMax),
+      peakFogMax(peakFogMax),
+      peakFrame(peakFrame),
+      // The frame counts up from 0 and the pulse ends when it meets the end
+      // frame, so an end below 0 would never be met: it counts as 0. With
+      // the end at 0 or above, the frame can pass the peak only on the way
+      // to an end beyond it, so the fall below always has a span of at
+      // least one frame.
+      endFrame(endFrame < 0 ? 0 : endFrame)
+{
+    this->period = period;
+}
+
+bool QVFogPulse::Execute()
+{
+    // The end test comes before the blend: the step after the end frame's
+    // applies nothing, whatever its t would be.
+    if (frame == endFrame) return false;
+    ++frame;
+
+    float t;
+    if (frame <= peakFrame) {
+        t = static_cast<float>(frame) / static_cast<float>(peakFrame);
+    } else {
+        const std::int64_t fall = static_cast<std::int64_t>(endFrame) - peakFrame;
+        const std::int64_t pastPeak = static_cast<std::int64_t>(frame) - peakFrame;
+        t = static_cast<float>(fall - pastPeak) / static_cast<float>(fall);
+    }
+    // The step that reaches the end frame is back at the start: the start
+    // values are not applied again.
+    if (t == 0.0f) return false;
+
+    const int fogMin = InterpolateClamped(startFogMin, peakFogMin, t, 0);
+    const int fogMax = InterpolateClamped(startFogMax, peakFogMax, t, 0);
+    const int red = InterpolateClamped(startRed, peakRed, t, 255);
+    const int green = InterpolateClamped(startGreen, peakGreen, t, 255);
+    const int blue = InterpolateClamped(startBlue, peakBlue, t, 255);
+    const std::uint32_t colour = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 |
+                                 static_cast<std::uint32_t>(blue);
+    if (services.setFogMin != nullptr) services.setFogMin(fogMin);
+    if (services.setFogMax != nullptr) services.setFogMax(fogMax);
+    if (services.setFogColour != nullptr) services.setFogColour(colour);
+    return true;
+}
+
+void QVFogPulse::Make(int startRed, int startGreen, int startBlue, int peakRed, int peakGreen, int peakBlue,
+                      int startFogMin, int peakFogMin, int startFogMax, int peakFogMax, int peakFrame, int endFrame,
+                      int period)
+{
+    auto* pulse =
+        new (std::nothrow) QVFogPulse(startRed, startGreen, startBlue, peakRed, peakGreen, peakBlue, startFogMin,
+                                      peakFogMin, startFogMax, peakFogMax, peakFrame, endFrame, period);
+    if (pulse != nullptr) QVScheduler::Add(pulse);
+}
+
+const QVFogPulseServices& QVFogPulse::Services() { return services; }
+
+void QVFogPulse::SetServices(const QVFogPulseServices* given)
+{
+    services = given != nullptr ? *given : QVFogPulseServices{};
+}
