@@ -34,6 +34,7 @@
 #include "game/world/CntrlpanMap.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/effects/AnimatedTextureSet.h"
 #include "game/world/effects/QVScheduler.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
@@ -262,6 +263,9 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     EXPECT_EQ(theCntrlpan, CntrlpanMap::Current());
     EXPECT_TRUE(CntrlpanMap::Current()->RegionTestEnabled());
     EXPECT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
+    // No ANIMATEDTEXTURES section: no texture update.
+    EXPECT_FALSE(AnimatedTextureSet::IsScheduled());
+    EXPECT_EQ(TasksOf(AnimatedTextureSet::Tag()), 0);
     // A level change drops what the old level still listed.
     QVScheduler::Add(new QVSchedulable);
     EXPECT_EQ(QVScheduler::Count(), 1u);
@@ -292,6 +296,29 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     EXPECT_EQ(TasksOf(&Selector), 0);
     EXPECT_EQ(SchedulableTasks(), 0);
     EXPECT_EQ(QVScheduler::Count(), 0u);
+}
+
+// A level whose map file lists animated textures runs their update in
+// the game-logic phase; the next level's teardown and the shutdown take it
+// away.
+TEST_F(GlobalPropsTest, ALevelsAnimatedTexturesRunUntilItsTeardown)
+{
+    std::FILE* file = std::fopen("level2.map", "a");
+    ASSERT_NE(file, nullptr);
+    std::fputs("ANIMATEDTEXTURES\nSpin: 1\nfan, 2\n", file);
+    std::fclose(file);
+    Make();
+    for (int level : {2, 3, 2}) {
+        props_->updateScene(level);
+        EXPECT_EQ(AnimatedTextureSet::IsScheduled(), level == 2) << level;
+        EXPECT_EQ(TasksOf(AnimatedTextureSet::Tag()), level == 2 ? 1 : 0) << level;
+        EXPECT_EQ(AnimatedTextureSet::Spin().size(), level == 2 ? 1u : 0u) << level;
+    }
+    delete props_;
+    props_ = nullptr;
+    EXPECT_FALSE(AnimatedTextureSet::IsScheduled());
+    EXPECT_TRUE(AnimatedTextureSet::Spin().empty());
+    EXPECT_EQ(TasksOf(AnimatedTextureSet::Tag()), 0);
 }
 
 TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
