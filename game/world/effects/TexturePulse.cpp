@@ -2,20 +2,31 @@
 
 #include <new>
 
+#include "game/world/effects/AnimatedTextureSet.h"
+
 namespace {
 
-TexturePulseServices services;
+TexturePulseTestServices services;
 
 }  // namespace
 
 TexturePulse::TexturePulse(const char* materialName, int startFrame, int endFrame, int period) : endFrame(endFrame)
 {
     this->period = period;
-    if (services.find != nullptr) texture = services.find(materialName);
+    texture = services.find != nullptr ? services.find(materialName) : AnimatedTextureSet::FindMulti(materialName);
     if (texture == nullptr) return;
-    if (services.setLoopStart != nullptr) services.setLoopStart(texture, startFrame);
-    if (services.setEndIndex != nullptr) services.setEndIndex(texture, endFrame);
-    if (services.hold != nullptr) services.hold(texture);
+    if (services.setLoopStart != nullptr)
+        services.setLoopStart(texture, startFrame);
+    else
+        texture->SetLoopStart(startFrame);
+    if (services.setEndIndex != nullptr)
+        services.setEndIndex(texture, endFrame);
+    else
+        texture->SetEndIndex(endFrame);
+    if (services.hold != nullptr)
+        services.hold(texture);
+    else
+        texture->SetHeld(true);
 }
 
 bool TexturePulse::Execute()
@@ -23,9 +34,13 @@ bool TexturePulse::Execute()
     if (texture == nullptr) return false;
     // Read before the advance: the advance from the last frame wraps. A
     // texture whose frames cannot be read is advanced once.
-    const bool onLastFrame = services.currentIndex == nullptr || services.endIndex == nullptr ||
-                             services.currentIndex(texture) == services.endIndex(texture) - 1;
-    if (services.step != nullptr) services.step(texture);
+    const int current = services.currentIndex != nullptr ? services.currentIndex(texture) : texture->CurrentIndex();
+    const int end = services.endIndex != nullptr ? services.endIndex(texture) : texture->EndIndex();
+    const bool onLastFrame = current == end - 1;
+    if (services.step != nullptr)
+        services.step(texture);
+    else
+        texture->Step();
     return !onLastFrame;
 }
 
@@ -35,9 +50,9 @@ void TexturePulse::Make(const char* materialName, int startFrame, int endFrame, 
     if (pulse != nullptr) QVScheduler::Add(pulse);
 }
 
-const TexturePulseServices& TexturePulse::Services() { return services; }
+const TexturePulseTestServices& TexturePulse::TestServices() { return services; }
 
-void TexturePulse::SetServices(const TexturePulseServices* given)
+void TexturePulse::SetTestServices(const TexturePulseTestServices* given)
 {
-    services = given != nullptr ? *given : TexturePulseServices{};
+    services = given != nullptr ? *given : TexturePulseTestServices{};
 }

@@ -18,9 +18,11 @@
 
 class AnimMultiTexture;
 
-// What a pulse asks of the animated texture set. A null find finds
-// nothing; the other slots are called only on a texture that find gave.
-struct TexturePulseServices {
+// Test-only: what a pulse asks of the animated texture set, for tests
+// that stand in for the set's flip-books. A null member asks the set
+// itself (AnimatedTextureSet.h); the other slots are called only on a
+// texture that find gave.
+struct TexturePulseTestServices {
     // The flip-book whose material has that name, or null.
     AnimMultiTexture* (*find)(const char* materialName) = nullptr;
     // Its loop start (below 0 counts as 0); the current frame moves there.
@@ -48,9 +50,9 @@ public:
     // Makes a pulse and lists it.
     static void Make(const char* materialName, int startFrame, int endFrame, int period);
 
-    static const TexturePulseServices& Services();
+    static const TexturePulseTestServices& TestServices();
     // Installs the set's functions (null puts the empty table back).
-    static void SetServices(const TexturePulseServices* services);
+    static void SetTestServices(const TexturePulseTestServices* services);
 
     // Not owned; null when no animated texture has the name.
     AnimMultiTexture* texture = nullptr;

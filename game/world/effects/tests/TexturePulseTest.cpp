@@ -34,7 +34,7 @@ std::vector<std::string> calls;
 FakeTexture* Of(AnimMultiTexture* texture) { return reinterpret_cast<FakeTexture*>(texture); }
 const FakeTexture* Of(const AnimMultiTexture* texture) { return reinterpret_cast<const FakeTexture*>(texture); }
 
-const TexturePulseServices kSet{
+const TexturePulseTestServices kSet{
     [](const char* name) -> AnimMultiTexture* {
         calls.push_back(std::string("find ") + name);
         if (theTexture == nullptr || std::strcmp(name, theTexture->material) != 0) return nullptr;
@@ -68,11 +68,11 @@ protected:
     {
         SchedulerFixture::SetUp();
         calls.clear();
-        TexturePulse::SetServices(&kSet);
+        TexturePulse::SetTestServices(&kSet);
     }
     void TearDown() override
     {
-        TexturePulse::SetServices(nullptr);
+        TexturePulse::SetTestServices(nullptr);
         theTexture = nullptr;
         SchedulerFixture::TearDown();
     }
@@ -125,7 +125,7 @@ TEST_F(TexturePulseTest, ANameWithoutATextureIsFinishedAtOnce)
     EXPECT_EQ(calls, (std::vector<std::string>{"find lava"}));
     EXPECT_TRUE(water.shown.empty());
 
-    TexturePulse::SetServices(nullptr);
+    TexturePulse::SetTestServices(nullptr);
     TexturePulse alone("water", 0, 4, 1);
     EXPECT_EQ(alone.texture, nullptr);
     EXPECT_FALSE(alone.Execute());
