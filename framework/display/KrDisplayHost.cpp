@@ -619,6 +619,8 @@ void krHostSetDeviceName(int index, const char* name)
 
 const char* krHostDeviceName(int index) { return index >= 0 && index < KrHostDeviceNames ? g_deviceNames[index] : ""; }
 
+const char* krHostCurrentDeviceName() { return deviceName(); }
+
 void krHostSetFullScreen(int flag, int width, int height)
 {
     W(FullScreen) = flag != 0;

@@ -104,6 +104,10 @@ constexpr int KrHostDeviceNames = 10;
 constexpr int KrHostDeviceNameSize = 20;
 void krHostSetDeviceName(int index, const char* name);
 const char* krHostDeviceName(int index);
+// The name of the device the host starts: the table's entry at the device
+// index, or the display record's device while that entry is empty; "" for
+// neither.
+const char* krHostCurrentDeviceName();
 // The full-screen flag, the sizes the full-screen device and a sized back
 // buffer take, and the device number, as the device menu sets them.
 void krHostSetFullScreen(int flag, int width, int height);

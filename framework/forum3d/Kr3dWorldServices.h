@@ -3,8 +3,8 @@
 // manager's render, the fixed-element actor the game publishes, and the
 // set-up of a newly loaded material from its name.
 //
-// The game installs the world's with kr3dSetWorldServices (the shell, in
-// game/shell/Wiring.cpp). A null member means the plain default: no
+// The game installs the world's with kr3dSetWorldServices, whole, in one
+// place (game/world/WorldServices.cpp). A null member means the plain default: no
 // current cell (the forum renders its whole tree), no lens flares, no
 // fixed-element actor, materials left as loaded.
 #pragma once

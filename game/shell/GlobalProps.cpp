@@ -147,6 +147,7 @@ GlobalProps::~GlobalProps()
     theCollDispatch = nullptr;
     delete cameraPropMap;
     cameraPropMap = nullptr;
+    ReleaseColourTables();
     SoundManager.Destroy();
     delete theHero;
     theDirectInput.Shutdown();

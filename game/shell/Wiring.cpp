@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
@@ -20,9 +19,9 @@
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/QVGameObjs.h"
-#include "game/world/QVLensFlare.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/effects/ColourTables.h"
 
 namespace {
 
@@ -34,8 +33,6 @@ void OpenGameMenu(int page)
 }
 
 void CloseGameMenu() { Menu.Close(); }
-
-void RenderLensFlares() { QVLensFlare::Render(nullptr); }
 
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
@@ -126,9 +123,10 @@ bool PlayerWhere(float position[3], float orientation[4])
     return true;
 }
 
-// The level states are kept for the scene manager's current level; before
-// the scene manager starts (and after it goes) that is level 1.
-std::int32_t CurrentLevelForStore() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
+// The level states are kept, and the colour tables loaded, for the scene
+// manager's current level; before the scene manager starts (and after it
+// goes) that is level 1.
+std::int32_t CurrentLevel() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
 
 // Without a scene manager the menu cannot load and the inventory carousel
 // leaves the game running.
@@ -190,12 +188,6 @@ void VisitGameServices(Op op)
     op(collision.crushPlayer, &CrushPlayer);
     QV3DCollDispatch::SetServices(&collision);
 
-    Kr3dWorldServices world = kr3dWorldServices();
-    op(world.getCurrentCell, &QVPortalRenderer::GetCurrentCell);
-    op(world.renderPortal, &QVPortalRenderer::Render);
-    op(world.renderLensFlares, &RenderLensFlares);
-    kr3dSetWorldServices(&world);
-
     QVSoundManagerServices sound = SoundManager.Services();
     op(sound.currentLevel, &SoundLevel);
     op(sound.camera, &SoundCamera);
@@ -223,8 +215,12 @@ void VisitGameServices(Op op)
     InventoryInterface::SetServices(&inventory);
 
     LevelStateStoreServices store = LevelStateStore::Services();
-    op(store.currentLevel, &CurrentLevelForStore);
+    op(store.currentLevel, &CurrentLevel);
     LevelStateStore::SetServices(&store);
+
+    ColourTablesServices colours = GetColourTablesServices();
+    op(colours.currentLevel, &CurrentLevel);
+    SetColourTablesServices(&colours);
 
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);
@@ -236,9 +232,11 @@ void VisitGameServices(Op op)
 void WireGameServices()
 {
     VisitGameServices([](auto& member, auto shells) { Fill(member, shells); });
+    InstallWorldServices();
 }
 
 void WithdrawGameServices()
 {
     VisitGameServices([](auto& member, auto shells) { Clear(member, shells); });
+    WithdrawWorldServices();
 }

@@ -1,21 +1,24 @@
 // The one place where the game's production services are installed: the
 // tables through which lower levels reach higher ones get the shell's
 // functions here. The player reaches the menu, the crosshair and the cursor
-// clip, and its statistics the image manager (their heads-up displays),
-// the render tick's frame clock and the scene manager's pause (the help
-// screen); the framework's 3D forum the world's portal renderer and lens
-// flares; the sound layer the current level and the camera; the input
+// clip, and its statistics the image manager (their heads-up displays)
+// and the scene manager's pause (the help screen); the creatures the
+// render tick's frame clock; the sound layer the current level and the
+// camera; the input
 // reader and the debug position box the player; the backpack the game
 // objects' inventory pictures; the menu the save game's loader; the
-// inventory carousel the scene manager's pause; the level state store the
-// scene manager's current level.
+// inventory carousel the scene manager's pause; the level state store and
+// the colour tables the scene manager's current level. The framework's 3D
+// forum and scene loaders reach the world through the world's own
+// installer (game/world/WorldServices.h), which wiring calls.
 //
 // GlobalProps' constructor wires, its destructor withdraws. Wiring fills
 // only the members a table does not have yet, so a test that installs its
 // own member before the game's entry keeps it; withdrawing clears only the
-// members that still hold the shell's functions. The script engine's
-// services (GEM::GameServices) are the scene manager's, the entry's
-// (MainServices) the program's.
+// members that still hold the shell's functions. The world's table is the
+// exception: it is installed whole and withdrawn to the framework's
+// defaults. The script engine's services (GEM::GameServices) are the scene
+// manager's, the entry's (MainServices) the program's.
 #pragma once
 
 void WireGameServices();

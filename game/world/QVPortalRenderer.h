@@ -4,9 +4,10 @@
 // This is the stand-in that serves until the world is built: its current
 // cell is an actor found by name under the display host's root, and its
 // render draws the whole world from the camera through the engine's
-// z-buffer render. The shell installs it in the framework's world services
-// (Kr3dWorldServices), through which the 3D forum reaches it. Setting the
-// cell is written to the call journal (KrCallJournal.h).
+// z-buffer render. The world's services installer (WorldServices.h) puts
+// it in the framework's world services (Kr3dWorldServices), through which
+// the 3D forum reaches it. Setting the cell is written to the call journal
+// (KrCallJournal.h).
 #pragma once
 
 struct vx_actor;

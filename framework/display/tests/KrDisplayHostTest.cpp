@@ -418,4 +418,25 @@ TEST(KrDisplayHost, CounterAndDeviceNames)
     EXPECT_STREQ(krHostDeviceName(10), "");
 }
 
+// The device the host starts: the table's entry at the device index, the
+// display record's device while that entry is empty.
+TEST(KrDisplayHost, TheCurrentDeviceNameIsTheTablesOrElseTheRecords)
+{
+    krHostSetDeviceNumber(0x0102);
+    krHostSetDisplayRecord(nullptr);
+    EXPECT_STREQ(krHostCurrentDeviceName(), "");
+    KrDisplayRecord record{};
+    std::strcpy(record.device, "3dfx_win");
+    krHostSetDisplayRecord(&record);
+    EXPECT_STREQ(krHostCurrentDeviceName(), "3dfx_win");
+    krHostSetDeviceName(2, "DDRAW");
+    EXPECT_STREQ(krHostCurrentDeviceName(), "DDRAW");
+    krHostSetDeviceName(1, "headless");
+    EXPECT_STREQ(krHostCurrentDeviceName(), "DDRAW");
+    krHostSetDeviceName(2, "");
+    krHostSetDeviceName(1, "");
+    krHostSetDeviceNumber(0);
+    krHostSetDisplayRecord(nullptr);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
@@ -35,6 +36,7 @@
 #include "game/world/QVGameObjs.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/AnimatedTextureSet.h"
+#include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVScheduler.h"
 #include "platform/Clock.h"
 #include "platform/DInput.h"
@@ -209,6 +211,10 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     ASSERT_NE(theHero, nullptr);
     ASSERT_NE(theCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::currentCell, nullptr);
+    // The world sets up each material the scene loaders create; without a
+    // display mode the colour tables read nothing yet.
+    EXPECT_NE(kr3dWorldServices().setupMaterialFromName, nullptr);
+    EXPECT_EQ(GetLevelPalette(), nullptr);
     // The collision pass is a task of the collision phase; the player's
     // body registered itself.
     int passes = 0;
@@ -391,6 +397,8 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     EXPECT_EQ(theCntrlpan, nullptr);
     for (int level = 1; level <= 4; ++level)
         EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
+    // Materials are left as loaded again.
+    EXPECT_EQ(kr3dWorldServices().setupMaterialFromName, nullptr);
 }
 
 TEST_F(GlobalPropsTest, ShutdownRestoresTheSavedCursorClipping)

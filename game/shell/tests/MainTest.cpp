@@ -482,6 +482,13 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
         lines, {"SceneManager::startGameLevel 1", "SceneManager::startGameLevel 2", "QvLevelMap::QvLevelMap 2",
                 "KrScene::load 9", "SceneManager::startGameLevel 1", "QvLevelMap::QvLevelMap 1", "KrScene::load 8"}));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "QVGameObjs::ClearGameObjects"), 1);
+    // The colour tables read the COLOR section of the level being started
+    // (and of level 1 at start-up): the map file each load opens.
+    std::vector<std::string> colourMaps;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "LoadLevelColourTables") colourMaps.push_back(lines[i + 1]);
+    EXPECT_EQ(colourMaps, (std::vector<std::string>{"QvLevelMap::QvLevelMap 1", "QvLevelMap::QvLevelMap 1",
+                                                    "QvLevelMap::QvLevelMap 2", "QvLevelMap::QvLevelMap 1"}));
     // The shutdown ran through GlobalProps.
     EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());

@@ -40,6 +40,7 @@
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/tests/RorivireTestSupport.h"
+#include "game/world/effects/ColourTables.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -458,6 +459,10 @@ TEST_F(SceneManagerTest, StartsALevelInOrder)
     const Lines tail(lines.end() - 2, lines.end());
     EXPECT_EQ(tail, (Lines{"UpdateMaterialFlagChecks", "UpdateKeyboardPoller"}));
     EXPECT_EQ(props_->CurrentLevel, 3);
+    // The colour tables are the level's: they read the scene manager's
+    // current level.
+    ASSERT_NE(GetColourTablesServices().currentLevel, nullptr);
+    EXPECT_EQ(GetColourTablesServices().currentLevel(), 3);
     EXPECT_NE(KrScene::getGlobalScene(), nullptr);
     EXPECT_EQ(KrScene::getCurrentScene(), manager_);
 }

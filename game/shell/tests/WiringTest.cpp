@@ -33,6 +33,7 @@
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/effects/ColourTables.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ int InstalledServices()
         world.getCurrentCell != nullptr,
         world.renderPortal != nullptr,
         world.renderLensFlares != nullptr,
+        world.setupMaterialFromName != nullptr,
         sound.currentLevel != nullptr,
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
@@ -209,6 +211,7 @@ int InstalledServices()
         stats.suspendGame != nullptr,
         stats.clickToResume != nullptr,
         stats.clearScreen != nullptr,
+        GetColourTablesServices().currentLevel != nullptr,
     };
     int count = 0;
     for (bool s : set)
@@ -229,11 +232,38 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 27);
+    EXPECT_EQ(InstalledServices(), 29);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 27);
+    EXPECT_EQ(InstalledServices(), 29);
+}
+
+// The colour tables load the scene manager's current level, level 1
+// before it starts.
+TEST_F(WiringTest, TheColourTablesLoadTheCurrentLevel)
+{
+    ASSERT_EQ(SceneManager::current, nullptr);
+    ASSERT_NE(GetColourTablesServices().currentLevel, nullptr);
+    EXPECT_EQ(GetColourTablesServices().currentLevel(), 1);
+}
+
+// The world's table is the world's installer's, whole: a member a test
+// set before the entry goes, and withdrawing puts the framework's
+// defaults back.
+TEST_F(WiringTest, TheWorldsTableIsInstalledWholeAndWithdrawnToTheDefaults)
+{
+    WithdrawGameServices();
+    Kr3dWorldServices own{};
+    own.fixedElementActor = [] { return static_cast<vx_actor*>(nullptr); };
+    kr3dSetWorldServices(&own);
+    WireGameServices();
+    EXPECT_EQ(kr3dWorldServices().fixedElementActor, nullptr);
+    EXPECT_NE(kr3dWorldServices().setupMaterialFromName, nullptr);
+    WithdrawGameServices();
+    EXPECT_EQ(kr3dWorldServices().setupMaterialFromName, nullptr);
+    EXPECT_EQ(kr3dWorldServices().getCurrentCell, nullptr);
+    WireGameServices();
 }
 
 // A member a test installed before the game's entry stays through the
