@@ -1,12 +1,14 @@
 #include "game/world/effects/QVFogPulse.h"
 
+#include "game/world/effects/ColourTables.h"
+
 #include <climits>
 #include <cmath>
 #include <new>
 
 namespace {
 
-QVFogPulseServices services;
+QVFogPulseTestServices services;
 
 // Towards zero, saturating: script numbers can put a value past the int
 // range, and a float that does not fit has no int to truncate to.
@@ -82,9 +84,9 @@ bool QVFogPulse::Execute()
     const int blue = InterpolateClamped(startBlue, peakBlue, t, 255);
     const std::uint32_t colour = static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 |
                                  static_cast<std::uint32_t>(blue);
-    if (services.setFogMin != nullptr) services.setFogMin(fogMin);
-    if (services.setFogMax != nullptr) services.setFogMax(fogMax);
-    if (services.setFogColour != nullptr) services.setFogColour(colour);
+    (services.setFogMin != nullptr ? services.setFogMin : &SetAllMaterialsFogMin)(fogMin);
+    (services.setFogMax != nullptr ? services.setFogMax : &SetAllMaterialsFogMax)(fogMax);
+    (services.setFogColour != nullptr ? services.setFogColour : &SetAllMaterialsFogColour)(colour);
     return true;
 }
 
@@ -98,9 +100,9 @@ void QVFogPulse::Make(int startRed, int startGreen, int startBlue, int peakRed, 
     if (pulse != nullptr) QVScheduler::Add(pulse);
 }
 
-const QVFogPulseServices& QVFogPulse::Services() { return services; }
+const QVFogPulseTestServices& QVFogPulse::TestServices() { return services; }
 
-void QVFogPulse::SetServices(const QVFogPulseServices* given)
+void QVFogPulse::SetTestServices(const QVFogPulseTestServices* given)
 {
-    services = given != nullptr ? *given : QVFogPulseServices{};
+    services = given != nullptr ? *given : QVFogPulseTestServices{};
 }

@@ -15,11 +15,11 @@
 
 #include "game/world/effects/QVScheduler.h"
 
-// Where a pulse's values go: the fog setters that change every registered
-// material at once. A null slot leaves that value alone. The game's are
-// the colour tables' SetAllMaterialsFogMin, SetAllMaterialsFogMax and
-// SetAllMaterialsFogColour.
-struct QVFogPulseServices {
+// Test-only: where a pulse's values go instead of the colour tables' fog
+// setters (SetAllMaterialsFogMin, SetAllMaterialsFogMax and
+// SetAllMaterialsFogColour, which change every registered material at
+// once). A null slot uses the colour tables' setter.
+struct QVFogPulseTestServices {
     void (*setFogMin)(int fogMin) = nullptr;
     void (*setFogMax)(int fogMax) = nullptr;
     // The colour as red << 16 | green << 8 | blue.
@@ -48,9 +48,9 @@ public:
                      int startFogMin, int peakFogMin, int startFogMax, int peakFogMax, int peakFrame, int endFrame,
                      int period);
 
-    static const QVFogPulseServices& Services();
+    static const QVFogPulseTestServices& TestServices();
     // Installs the setters (null puts the empty table back).
-    static void SetServices(const QVFogPulseServices* services);
+    static void SetTestServices(const QVFogPulseTestServices* services);
 
     std::int32_t startRed, startGreen, startBlue;
     std::int32_t peakRed, peakGreen, peakBlue;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxEngine.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
 #include "game/world/effects/tests/SchedulablesTestSupport.h"
 
 namespace {
@@ -35,12 +39,12 @@ protected:
     {
         SchedulerFixture::SetUp();
         applied.clear();
-        const QVFogPulseServices recorder{&RecordMin, &RecordMax, &RecordColour};
-        QVFogPulse::SetServices(&recorder);
+        const QVFogPulseTestServices recorder{&RecordMin, &RecordMax, &RecordColour};
+        QVFogPulse::SetTestServices(&recorder);
     }
     void TearDown() override
     {
-        QVFogPulse::SetServices(nullptr);
+        QVFogPulse::SetTestServices(nullptr);
         SchedulerFixture::TearDown();
     }
 };
@@ -186,7 +190,7 @@ TEST_F(QVFogPulseTest, MakeWithoutALevelDropsThePulse)
 // Without setters (none installed) a pulse still runs its course.
 TEST_F(QVFogPulseTest, RunsWithoutSetters)
 {
-    QVFogPulse::SetServices(nullptr);
+    QVFogPulse::SetTestServices(nullptr);
     QVFogPulse pulse(0, 0, 0, 255, 255, 255, 0, 100, 0, 100, 1, 2, 1);
     EXPECT_TRUE(pulse.Execute());
     EXPECT_FALSE(pulse.Execute());
@@ -222,3 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpolateCase{INT_MAX, INT_MAX, 0.5f, 0, INT_MAX}));
 
 }  // namespace
+
+// Left to itself a pulse sets the fog of every registered material
+// through the colour tables.
+TEST(QVFogPulseGame, ChangesTheFogOfEveryRegisteredMaterial)
+{
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ASSERT_EQ(VxObjDbBegin(), VX_OK);
+    vx_material* material = VxMaterialAllocate("fogged");
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(VxMaterialAdd(material), nullptr);
+    QVFogPulse pulse(10, 20, 30, 250, 100, 255, 900, 300, 5000, 20000, 4, 8, 1);
+    ASSERT_TRUE(pulse.Execute());  // t = 0.25
+    EXPECT_EQ(material->fog_min, 750.0f);
+    EXPECT_EQ(material->fog_max, 8750.0f);
+    EXPECT_EQ(material->fog_colour, 0x462856u);
+    VxMaterialRemove(material);
+    VxMaterialFree(material);
+    VxObjDbEnd();
+    VxFwEnd();
+}
