@@ -20,6 +20,7 @@
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
@@ -71,6 +72,9 @@ protected:
             entry.creator = nullptr;
         krRT3dForumViewport = nullptr;
         krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        // The forum leaves its root to the host, which must not keep it past
+        // the engine's end.
+        krHostSetRoot(nullptr);
         for (vx_model* model : models_) {
             delete static_cast<QVModelHeader*>(model->user);
             model->user = nullptr;
