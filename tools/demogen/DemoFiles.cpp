@@ -40,4 +40,4 @@ fs::path DemoGamePath(const fs::path& data, const std::string& file)
     return fs::path(platform::ResolvePath(data.string() + "\\" + file)).lexically_normal();
 }
 
-bool DemoTripsAWorldRule(const char* name) { return name && std::strpbrk(name, "FGD") != nullptr; }
+bool DemoTripsAWorldRule(const char* name) { return name && std::strpbrk(name, DemoWorldRoleLetters) != nullptr; }

@@ -19,6 +19,10 @@ bool DemoReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& 
 // way the game finds it.
 std::filesystem::path DemoGamePath(const std::filesystem::path& data, const std::string& file);
 
-// A name the world would read as something it is not: a capital F (flare),
-// G (ghost) or D (damaging) where none is meant.
+// The capitals that give an actor a role in the world: F (flare), G
+// (ghost), D (damaging), W and V (wave models).
+inline constexpr const char* DemoWorldRoleLetters = "FGDWV";
+
+// A name the world would read as something it is not: one of those
+// capitals where no role is meant.
 bool DemoTripsAWorldRule(const char* name);

@@ -314,13 +314,13 @@ bool WriteScene(const fs::path& media, const KitLevel& level, std::string& error
     return good;
 }
 
-// A name keeps the world's name rules: no capital F, G or D but the one
-// it carries on purpose, which it must carry.
+// A name keeps the world's name rules: no capital F, G, D, W or V but the
+// one it carries on purpose, which it must carry.
 bool KeepsTheNameRules(const char* name, char letter)
 {
     if (!letter) return !DemoTripsAWorldRule(name);
     for (const char* c = name; *c; ++c)
-        if (std::strchr("FGD", *c) && *c != letter) return false;
+        if (std::strchr(DemoWorldRoleLetters, *c) && *c != letter) return false;
     return std::strchr(name, letter) != nullptr;
 }
 

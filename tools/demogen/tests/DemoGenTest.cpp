@@ -189,7 +189,7 @@ TEST_F(DemoGen, KitTreeMatchesTheCommittedManifest)
 // The kit's self-check finds what does not read back: a damaged file, or
 // an edit of the first place the text stands in a file (in the actor
 // files, the actor's own name, before its model's), among them a level
-// without its ghost wall or its damaging floor and a stray ghost.
+// without its ghost wall or its damaging floor and a stray ghost or wave.
 TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
 {
     struct Damage {
@@ -211,6 +211,10 @@ TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
         {"media/kit2.act", "Damage_floor", "damage_floor", "name rules"},
         {"media/kit2.act", "low_ceiling", "low_ceilinG", "name rules"},
         {"media/kit1.act", "plain_room", "plain_rooD", "name rules"},
+        // Capital W and V make wave models.
+        {"media/kit1.act", "plain_room", "plain_rooW", "name rules"},
+        {"media/kit2.act", "low_ceiling", "low_ceilinV", "name rules"},
+        {"media/kit2.act", "Ghost_wall", "Ghost_Wall", "name rules"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
 #include "game/creatures/FollowCam.h"
@@ -19,6 +22,7 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/effects/QVWave.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
@@ -106,6 +110,87 @@ TEST(KitBoot, EntersEachLevelAndChangesBetweenThem)
     const auto frames = platform::headless::Frames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().image.width, 640);
+}
+
+// A wave model hung in the forum beside level 1's scene waves in the level
+// loaded after it: the level load collects it and schedules the waves'
+// task, the task moves it on the game's clock, and the shutdown lets it go.
+struct KitWaves {
+    vx_model* pool = nullptr;
+    int level2Passes = 0;
+    int waveModels = -1, waveTasks = -1;
+    std::vector<float> heights;  // vertex 0's height, each pass in level 2
+    bool done = false;
+};
+KitWaves g_waves;
+
+int WaveTasks()
+{
+    int n = 0;
+    for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
+        if (item->tag == &Waves) ++n;
+    return n;
+}
+
+void WaveInTheKit()
+{
+    KitWaves& w = g_waves;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    auto* forum = theHero != nullptr ? dynamic_cast<Kr3dForum*>(theHero->forum) : nullptr;
+    if (w.done || forum == nullptr) return;
+    if (level == KitPlainLevel && w.pool == nullptr) {
+        w.pool = VxModelAllocate("pool", 4, 2);
+        w.pool->flags = VX_MODF_UPDATEABLE;
+        const float corners[4][3] = {{-2, 1, -2}, {-2, 1, 2}, {2, 1, -2}, {2, 1, 2}};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                w.pool->vertices[i].p.v[k] = corners[i][k];
+        const vx_uint16 faces[2][3] = {{0, 1, 2}, {2, 1, 3}};
+        for (int f = 0; f < 2; ++f)
+            for (int k = 0; k < 3; ++k)
+                w.pool->faces[f].vertices[k] = faces[f][k];
+        vx_actor* actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        actor->identifier = VxResStrDup(actor, "poolW");
+        actor->model = w.pool;
+        VxActorAdd(forum->globals, actor);
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
+    } else if (level == KitCollisionLevel && w.pool != nullptr) {
+        if (w.level2Passes++ == 0) {
+            w.waveModels = Waves.WCount();
+            w.waveTasks = WaveTasks();
+        }
+        w.heights.push_back(w.pool->vertices[0].p.v[1]);
+        if (w.level2Passes == 8) {
+            w.done = true;
+            if (theTitle != nullptr) theTitle->quit = 1;
+        }
+    }
+}
+
+TEST(KitBoot, AWaveModelWavesInTheNextLevel)
+{
+    demotest::DemoRootBoot boot("kitwaves", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_waves = KitWaves{};
+    boot.EachPass(WaveInTheKit);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_waves.done);
+    EXPECT_EQ(g_waves.waveModels, 1);
+    EXPECT_EQ(g_waves.waveTasks, 1);
+    // 15 passes a second: the waves move every second or third pass, from
+    // the rest height 1 (vertex 0 rises by 0.5 sin(pi^2) = -0.2151506 at
+    // first).
+    ASSERT_EQ(g_waves.heights.size(), 8u);
+    std::vector<float> distinct = g_waves.heights;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GE(distinct.size(), 3u);
+    EXPECT_LE(distinct.size(), 6u);
+    EXPECT_NE(std::find_if(distinct.begin(), distinct.end(),
+                           [](float y) { return std::abs(y - (1.0f - 0.2151506f)) < 2e-5f; }),
+              distinct.end());
+    // The shutdown let the level's waves go.
+    EXPECT_EQ(Waves.WCount(), 0);
 }
 
 }  // namespace
