@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/objdb/VxMaterial.h"
@@ -30,6 +31,7 @@ inline void Initialize(const char* name)
     fuzz::PrivateSettings(name);
     fuzz::QuietDiagnostics();
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+    std::atexit([] { VxEnd(); });
     static const QVPreLightTestServices services{&IgnoreStatus};
     QVPreLight::SetTestServices(&services);
     vx_material* material = VxMaterialAllocate("stone");
