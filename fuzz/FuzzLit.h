@@ -15,6 +15,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/world/effects/QVPreLight.h"
+#include "platform/Debug.h"
 
 namespace fuzzlit {
 
@@ -25,6 +26,24 @@ struct Shape {
 constexpr Shape Shapes[] = {{"hall", 4, 2}, {"room", 3, 1}, {"bare", 2, 0}};
 
 inline void IgnoreStatus(const char*) {}
+
+inline void Run(const char* magic, const std::uint8_t* data, std::size_t size)
+{
+    std::string bytes = std::string(magic) + "\n";
+    bytes.append(reinterpret_cast<const char*>(data), size);
+    const std::string path = fuzz::ScratchPath("level.lit");
+    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    QVPreLight prelight;
+    prelight.ApplyLitFile(path.c_str());
+    // A missing model's trace goes with the run, so that the kept trace
+    // log does not count as a run's leak.
+    platform::ClearTraceLog();
+    for (const Shape& s : Shapes) {
+        vx_model* model = VxModelFind(s.name);
+        if (model == nullptr || model->nvertices != s.vertices || model->nfaces != s.faces)
+            fuzz::Broken("a model changed its shape");
+    }
+}
 
 inline void Initialize(const char* name)
 {
@@ -45,21 +64,6 @@ inline void Initialize(const char* name)
                 model->faces[f].vertices[c] = static_cast<vx_uint16>((f + c) % s.vertices);
         }
         VxModelAdd(model);
-    }
-}
-
-inline void Run(const char* magic, const std::uint8_t* data, std::size_t size)
-{
-    std::string bytes = std::string(magic) + "\n";
-    bytes.append(reinterpret_cast<const char*>(data), size);
-    const std::string path = fuzz::ScratchPath("level.lit");
-    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    QVPreLight prelight;
-    prelight.ApplyLitFile(path.c_str());
-    for (const Shape& s : Shapes) {
-        vx_model* model = VxModelFind(s.name);
-        if (model == nullptr || model->nvertices != s.vertices || model->nfaces != s.faces)
-            fuzz::Broken("a model changed its shape");
     }
 }
 
