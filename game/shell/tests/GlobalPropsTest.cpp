@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
@@ -325,6 +328,37 @@ TEST_F(GlobalPropsTest, ALevelsAnimatedTexturesRunUntilItsTeardown)
     EXPECT_FALSE(AnimatedTextureSet::IsScheduled());
     EXPECT_TRUE(AnimatedTextureSet::Spin().empty());
     EXPECT_EQ(TasksOf(AnimatedTextureSet::Tag()), 0);
+}
+
+// A level whose map file names a Lit file is prelit as it loads: the
+// listed model takes the file's colours.
+TEST_F(GlobalPropsTest, ALevelsLitFilePrelightsItsModels)
+{
+    std::FILE* file = std::fopen("level2.map", "a");
+    ASSERT_NE(file, nullptr);
+    std::fputs("PreLighting: level2.lit\n", file);
+    std::fclose(file);
+    file = std::fopen("level2.lit", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("QVLITV100\nnodecount: 1\nprelit probe\n1\nVertex #0\nred: 255\ngreen: 255\nblue: 255\n", file);
+    std::fclose(file);
+    Make();
+    // The engine's registry holds the level's models.
+    ASSERT_EQ(VxBegin(), VX_OK);
+    vx_model* model = VxModelAllocate("prelit probe", 3, 1);
+    model->flags |= VX_MODF_UPDATEABLE;
+    model->faces[0].vertices[1] = 1;
+    model->faces[0].vertices[2] = 2;
+    model->vertices[1].p.v[0] = 1.0f;
+    model->vertices[2].p.v[1] = 1.0f;
+    VxModelAdd(model);
+    props_->updateScene(2);
+    EXPECT_EQ(model->vertices[0].red, 255);
+    EXPECT_EQ(model->vertices[0].index, 136);
+    EXPECT_EQ(model->vertices[1].red, 0);
+    delete props_;
+    props_ = nullptr;
+    VxEnd();
 }
 
 TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
