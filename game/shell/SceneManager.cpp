@@ -30,8 +30,8 @@
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
-#include "game/world/effects/ColourTables.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/effects/ColourTables.h"
 
 std::int32_t GamePaused = 0;
 
