@@ -11,9 +11,9 @@
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/base/QVTruncate.h"
 #include "game/base/QvText.h"
 #include "game/base/SettingStorage.h"
-#include "game/gem/Gem.h"
 
 namespace {
 
@@ -305,7 +305,7 @@ void PlayerStats::SetBarPercent(Ticket frame, Ticket fill, float percent)
                            ? services.imageCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS)
                            : 0.0f;
     // A fill of 0 / 0 (no maximum health) is not a number: empty.
-    std::int64_t right = std::int64_t{GEM::TruncateToInt(percent * BarLength)} + GEM::TruncateToInt(left) + BarInset;
+    std::int64_t right = std::int64_t{QVTruncateToInt(percent * BarLength)} + QVTruncateToInt(left) + BarInset;
     right = std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX);
     if (fill != nullptr && services.setImageRight != nullptr)
         services.setImageRight(fill, static_cast<std::int32_t>(right));

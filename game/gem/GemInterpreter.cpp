@@ -1,10 +1,9 @@
 #include "game/gem/GemInterpreter.h"
 
-#include <climits>
-#include <cmath>
 #include <cstring>
 #include <tuple>
 
+#include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 
@@ -35,15 +34,7 @@ auto Run(Command::Get_Key_Stroke*, Member member)
 
 }  // namespace
 
-int GEM::TruncateToInt(float value)
-{
-    if (std::isnan(value)) return 0;
-    // 2^31 is exact as a float; every float below it and at or above -2^31
-    // truncates into the int range.
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
+int GEM::TruncateToInt(float value) { return QVTruncateToInt(value); }
 
 // Statements
 

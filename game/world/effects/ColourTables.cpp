@@ -1,8 +1,6 @@
 #include "game/world/effects/ColourTables.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 
 namespace {
@@ -74,17 +73,6 @@ vx_pixelmap* LoadTable(const char* file)
 }
 
 int CurrentLevel() { return g_services.currentLevel != nullptr ? g_services.currentLevel() : 1; }
-
-// float to int cut toward zero, saturated at the int range; NaN gives 0.
-int Truncate(float value)
-{
-    if (std::isnan(value)) return 0;
-    // 2^31 is exact as a float; every float below it and at or above
-    // -2^31 truncates into the int range.
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // The display device's name, as the host starts it.
 bool DeviceIsDDraw() { return VxStrICmp(krHostCurrentDeviceName(), "ddraw") == 0; }
@@ -243,9 +231,9 @@ void SetAllMaterialsFogMin(int fogMin) { VxMaterialEnum(nullptr, &UpdateFogMin, 
 
 void SetAllMaterialsFogMax(int fogMax) { VxMaterialEnum(nullptr, &UpdateFogMax, &fogMax); }
 
-int GetLevelFogMin() { return Truncate(g_level.FogMin); }
+int GetLevelFogMin() { return QVTruncateToInt(g_level.FogMin); }
 
-int GetLevelFogMax() { return Truncate(g_level.FogMax); }
+int GetLevelFogMax() { return QVTruncateToInt(g_level.FogMax); }
 
 std::uint32_t GetLevelFogColour()
 {

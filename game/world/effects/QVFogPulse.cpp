@@ -1,26 +1,14 @@
 #include "game/world/effects/QVFogPulse.h"
 
-#include "game/world/effects/ColourTables.h"
-
-#include <climits>
-#include <cmath>
+#include <cstdint>
 #include <new>
+
+#include "game/base/QVTruncate.h"
+#include "game/world/effects/ColourTables.h"
 
 namespace {
 
 QVFogPulseTestServices services;
-
-// Towards zero, saturating: script numbers can put a value past the int
-// range, and a float that does not fit has no int to truncate to.
-int TruncateSaturating(float value)
-{
-    if (std::isnan(value)) return 0;
-    // 2^31 is exact as a float; every float below it and at or above -2^31
-    // truncates into the int range.
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -31,7 +19,7 @@ int InterpolateClamped(int start, int peak, float t, int clamp)
     const float difference = static_cast<float>(static_cast<std::int64_t>(peak) - start);
     const float value = static_cast<float>(start) + difference * t;
     if (clamp != 0 && value > static_cast<float>(clamp)) return clamp;
-    return TruncateSaturating(value);
+    return QVTruncateToInt(value);
 }
 
 QVFogPulse::QVFogPulse(int startRed, int startGreen, int startBlue, int peakRed, int peakGreen, int peakBlue,
