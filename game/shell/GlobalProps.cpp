@@ -139,7 +139,7 @@ GlobalProps::~GlobalProps()
     CDMusicStop(window);
     ReleaseLevelWorld();
     if (theCollDispatch != nullptr) theCollDispatch->Reset();
-    UnloadLevelFixelem();
+    UnloadLevelFixelem(theLevelHolder);
     Selector.Clear();
     GameObjs.Destroy();
     Status.Destroy();
@@ -214,7 +214,7 @@ void GlobalProps::updateScene(int level)
     SoundManager.CleanupSounds();
     CDMusicStop(krHostWindow());
     ReleaseLevelWorld();
-    UnloadLevelFixelem();
+    UnloadLevelFixelem(theLevelHolder);
     Selector.Clear();
 
     // 3. The master objects come in with the second level load only; the
@@ -230,7 +230,8 @@ void GlobalProps::updateScene(int level)
     Say("Initializing Game Level");
     Selector.Init();
     Say("Initializing Fixelem");
-    LoadLevelFixelem(map);
+    if (map != nullptr) LoadLevelFixelem(theLevelHolder, *map);
+    theFixelemActor = theLevelHolder.fixelem != nullptr ? theLevelHolder.fixelem->GetActor() : nullptr;
     currentCell = QVPortalRenderer::GetCurrentCell();
     SoundManager.LoadSounds(true);
     CntrlpanMap::Load(map);

@@ -19,6 +19,7 @@
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/ColourTables.h"
@@ -137,6 +138,18 @@ void SuspendGame()
     if (SceneManager::current != nullptr) SceneManager::suspendGame();
 }
 
+// The level the game set up last (the one being loaded during a load);
+// 0 before the first.
+int LoadedLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 0; }
+
+// Where the player stands, for the portals' facing test.
+bool PlayerPosition(KrVector3& position)
+{
+    if (theHero == nullptr) return false;
+    position = theHero->position;
+    return true;
+}
+
 void ResumeGame()
 {
     if (SceneManager::current != nullptr) SceneManager::resumeGame();
@@ -221,6 +234,11 @@ void VisitGameServices(Op op)
     ColourTablesServices colours = GetColourTablesServices();
     op(colours.currentLevel, &CurrentLevel);
     SetColourTablesServices(&colours);
+
+    QVPortalRendererServices portals = QVPortalRenderer::Services();
+    op(portals.currentLevel, &LoadedLevel);
+    op(portals.playerPosition, &PlayerPosition);
+    QVPortalRenderer::SetServices(&portals);
 
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);

@@ -1,36 +1,59 @@
-// The fixed elements: the level's static scene graph (the FIXELEM record
-// of its map file) with its media. Loading makes the level's start cell
-// the current portal cell; unloading deletes the elements and cleans up
-// the portal renderer.
+// The fixed element: the actor under which a level's static scene (its
+// geometry, materials, textures and actor tree) is loaded from the media
+// list that the FIXELEM section of the level's map file names. Loading it
+// starts the cell-and-portal renderer on the new tree (QVPortalRenderer.h),
+// which makes the level's start cell current.
 //
-// This is the stand-in that serves until the world is built. Loading reads
-// the FIXELEM record's "Scene" media list and brings its textures,
-// materials, models and actors in through the game's media loader,
-// hanging the actors under the 3D forum's "Globals" group, so that the
-// forum draws them whether a portal cell is current or not; a record
-// without a Scene line (the reader's "No Media") loads nothing. The start cell
-// is the one named by SetFixelemStartCell, else the start cell of the
-// level's camera prop (CameraProp.h), read from the level's CAMERAPROP
-// record when the game started; when the loaded actors hold it, it
-// becomes the current portal cell (by its path from the forum's root,
-// "Globals/<cell>"). Unloading
-// leaves no cell current and takes the media out of the engine again.
-// Both write their calls to the call journal (KrCallJournal.h).
+// The level holder keeps the current level's one Fixelem; the shell loads
+// it first among a level's components and unloads it late in the
+// teardown and at shutdown. Both entry points write their call to the
+// call journal (KrCallJournal.h).
 #pragma once
 
+#include "framework/KrActor.h"
+#include "game/world/beings/HobbinsObj.h"
+
 struct vx_actor;
+class Kr3dDelegate;
+class QVMediaLoader;
 class QvLevelMap;
 
-void LoadLevelFixelem(QvLevelMap* map);
-void UnloadLevelFixelem();
+class Fixelem : public KrActor, public HobbinsObj {
+public:
+    // A 3D delegate in the 3D forum (when there is one), whose engine actor
+    // the media will hang under.
+    Fixelem();
+    // Takes the media out of the engine again, then the delegate's actor.
+    ~Fixelem() override;
 
-// The start cell that the next LoadLevelFixelem makes current. A name that
-// the loaded media does not hold is still handed to the portal renderer
-// (a cell found elsewhere under the forum's root); null clears it, so the
-// level's camera prop serves again.
-void SetFixelemStartCell(const char* name);
+    // Loads the media list under the engine actor (progress on the status
+    // line), then sets the portal renderer up on the forum's root.
+    void LoadMedia(const char* listName);
+    vx_actor* GetActor() const { return actor; }
 
-// The loaded media's actors that hang under the forum's root (depth first,
-// the file's own root left out), null-terminated; null when nothing is
-// loaded.
-vx_actor** GetFixelemActors();
+    // The default creator; no class table registers it.
+    static KrActor* Create();
+
+private:
+    vx_actor* actor = nullptr;
+    QVMediaLoader* mediaLoader = nullptr;
+    Kr3dDelegate* delegate3d = nullptr;
+};
+
+// The current level's fixed element.
+struct QVLevelHolder {
+    Fixelem* fixelem = nullptr;
+};
+extern QVLevelHolder theLevelHolder;
+
+// The current fixed element's engine actor, set by the shell after a load
+// and cleared by the unload; the 3D forum draws it in levels without
+// portal cells.
+extern vx_actor* theFixelemActor;
+
+// Reads the map's FIXELEM record, replaces the holder's Fixelem with a new
+// one and loads the record's media list into it.
+void LoadLevelFixelem(QVLevelHolder& holder, QvLevelMap& map);
+// Deletes the holder's Fixelem (if any) and always empties the portal
+// renderer's clean-up list.
+void UnloadLevelFixelem(QVLevelHolder& holder);

@@ -1,13 +1,23 @@
 #include "game/world/WorldServices.h"
 
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/world/Fixelem.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/effects/ColourTables.h"
 
 namespace {
 
+// The forum's render slot carries a flags word the portal render does not
+// use.
+int RenderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world, int)
+{
+    return QVPortalRenderer::Render(cell, colour, depth, camera, world);
+}
+
 void RenderLensFlares() { QVLensFlare::Render(nullptr); }
+
+vx_actor* FixedElementActor() { return theFixelemActor; }
 
 void SetupMaterial(vx_material* material) { SetupMaterialFromName(material); }
 
@@ -17,8 +27,9 @@ void InstallWorldServices()
 {
     Kr3dWorldServices world{};
     world.getCurrentCell = &QVPortalRenderer::GetCurrentCell;
-    world.renderPortal = &QVPortalRenderer::Render;
+    world.renderPortal = &RenderPortal;
     world.renderLensFlares = &RenderLensFlares;
+    world.fixedElementActor = &FixedElementActor;
     world.setupMaterialFromName = &SetupMaterial;
     kr3dSetWorldServices(&world);
 }

@@ -114,7 +114,8 @@ const Lines kLoad = {
     "QVSelector::Init",
     "status Initializing Fixelem",
     "LoadLevelFixelem",
-    "QVPortalRenderer::SetCurrentCell (null)",
+    // The level's camera prop names the start cell "start".
+    "QVPortalRenderer::SetCurrentCell start",
     "QVSoundManager::LoadSounds",
     "CntrlpanMap::Load",
     "status Initializing Animation PreLoader",
@@ -150,15 +151,19 @@ Lines Concat(std::initializer_list<Lines> parts)
 
 // The journal of a level's load when none was loaded before: no power-up
 // map to delete and no master objects to initialise.
-Lines FirstLoad(int level)
+// A level without a camera prop (outside the table) has no start cell.
+Lines FirstLoad(int level, const std::string& startCell = "start")
 {
-    return Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
-                   kSoundAndMusic,
-                   kWorld,
-                   kWorldRest,
-                   kTeardownRest,
-                   kObjectsAndCollision,
-                   kLoad});
+    Lines lines = Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
+                          kSoundAndMusic,
+                          kWorld,
+                          kWorldRest,
+                          kTeardownRest,
+                          kObjectsAndCollision,
+                          kLoad});
+    std::replace(lines.begin(), lines.end(), std::string("QVPortalRenderer::SetCurrentCell start"),
+                 "QVPortalRenderer::SetCurrentCell " + startCell);
+    return lines;
 }
 
 class GlobalPropsTest : public shelltest::TitleFixture {
@@ -382,7 +387,7 @@ TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
     Make();
     Take();
     props_->updateScene(5);
-    EXPECT_EQ(Take(), FirstLoad(5));
+    EXPECT_EQ(Take(), FirstLoad(5, "(null)"));
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Error: Level out of range in LevelMap.\n"), log.end());
     MSG msg{};

@@ -397,6 +397,16 @@ void WritePlayerPictures(const std::filesystem::path& folder)
     VxFwEnd();
 }
 
+// The message boxes the boot showed but the media loader's warning about
+// the trees' levels, whose FIXELEM sections name no scene.
+std::string OtherWarnings()
+{
+    std::string texts;
+    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
+        if (box.text != "Warning: No media files found for scene.\n") texts += box.text + "\n";
+    return texts;
+}
+
 // True when `want` appears in `lines` in this order (other lines between).
 // The trees here have no menu pictures: level 1 opens no menu. The game's
 // wiring keeps an opener installed before the entry.
@@ -491,7 +501,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
                                                     "QvLevelMap::QvLevelMap 2", "QvLevelMap::QvLevelMap 1"}));
     // The shutdown ran through GlobalProps.
     EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    EXPECT_EQ(OtherWarnings(), "");
     krClearCallJournal();
 }
 
@@ -539,8 +549,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
         // A bound in case the game never quits by itself.
         platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 60000);
         EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
-        const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
-        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(OtherWarnings(), "");
         EXPECT_EQ(g_passesInLevelOne, 3);
         EXPECT_TRUE(InOrder(krCallJournal(), {"status Initializing Game Engine ", "SceneManager::startGameLevel 1",
                                               "FollowCam::~FollowCam"}));

@@ -38,7 +38,6 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/world/CameraProp.h"
-#include "game/world/Fixelem.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/FileSystem.h"
@@ -85,8 +84,7 @@ struct Game : savetest::StandInGame {
         if (!asSceneManager) return;
         theHero->setStartPos(CameraProp::GetPosition(n), CameraProp::GetOrientation(n));
         theHero->GoToStart();
-        SetFixelemStartCell(n == 1 ? "Cell1" : "Cell2");
-        LoadLevelFixelem(nullptr);
+        QVPortalRenderer::SetCurrentCell(n == 1 ? "cell_1" : "cell_2");
         theHero->StartIntoLevel(n);
     }
     static void Reset()
@@ -138,7 +136,7 @@ protected:
 
         // Two portal cells under the host's root.
         root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-        for (const char* name : {"Cell1", "Cell2"}) {
+        for (const char* name : {"cell_1", "cell_2"}) {
             vx_actor* cell = VxActorAllocate(VX_ACTOR_NONE, nullptr);
             cell->identifier = VxResStrDup(cell, name);
             VxActorAdd(root, cell);
@@ -149,7 +147,6 @@ protected:
     void TearDown() override
     {
         QVPortalRenderer::SetCurrentCell(nullptr);
-        SetFixelemStartCell(nullptr);
         CameraProp::ClearStarts();
         krHostSetRoot(nullptr);
         VxActorFree(root);
@@ -194,11 +191,11 @@ protected:
         Backpack.AddItem("rope", 1);
         Backpack.AddItem("gem", 2);
         Backpack.AddItem("gem", 2);
-        QVPortalRenderer::SetCurrentCell("Cell1");
+        QVPortalRenderer::SetCurrentCell("cell_1");
         KrVector3 where{1.5f, -2.25f, 30.0f};
         KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
         hero->SetWhere(where, how);
-        GameObjs.AddGameObject(enOBJ_OBJECT, 1, 4, 5, 6, "lamp", "Cell1");
+        GameObjs.AddGameObject(enOBJ_OBJECT, 1, 4, 5, 6, "lamp", "cell_1");
     }
 
     // Another game altogether: level 2, elsewhere, other things carried.
@@ -207,7 +204,7 @@ protected:
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         Game::devices.Put("hall lit");
         Backpack.AddItem("coin", 1);
-        QVPortalRenderer::SetCurrentCell("Cell2");
+        QVPortalRenderer::SetCurrentCell("cell_2");
         KrVector3 where{-7, 8, -9};
         KrRotation how{0, 0, 0, 1};
         hero->SetWhere(where, how);
@@ -218,10 +215,10 @@ protected:
         "\"version1.3\" "
         "cave O InCave # 1 X O Boot # 1 O DOORSTATE W \"open\" X O 45 \"DOORTIMER\" X O 1 'door open' XO 1 'rat 2' X "
         "50 45 2 O \"gem\" 2 2 O \"rope\" 1 1 X "
-        "\"Cell1\" "
+        "\"cell_1\" "
         "1.5 -2.25 30 "
         "0 0.600000024 0 0.800000012 "
-        "O 1 1 4 5 6 \"lamp\" \"Cell1\" X";
+        "O 1 1 4 5 6 \"lamp\" \"cell_1\" X";
 
     std::filesystem::path dir;
     std::string previousFolder;
@@ -245,7 +242,7 @@ TEST_F(SaveGame, WritesThePiecesInOrderAndReadsThemBack)
     Game::started.clear();
     ASSERT_TRUE(LoadGameFromFile("savegame.TXT"));
     EXPECT_EQ(Game::started, std::vector<int>{1});
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell1");
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_1");
     EXPECT_EQ(hero->position.x, 1.5f);
     EXPECT_EQ(hero->position.y, -2.25f);
     EXPECT_EQ(hero->position.z, 30.0f);
@@ -276,16 +273,18 @@ TEST_F(SaveGame, ANullCellLeavesTheCurrentCell)
     ASSERT_TRUE(WriteSaveGame(out));
     EXPECT_NE(out.str().find(" X \"<NULL>\" 1.5 "), std::string::npos);
     Write("SaveGame.txt", out.str());
-    QVPortalRenderer::SetCurrentCell("Cell2");
+    QVPortalRenderer::SetCurrentCell("cell_2");
     ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
 }
 
-// A cell named with a quote (either kind, at the start, inside, with
+// A cell named with a quote (either kind, right after "cell_", inside, with
 // blanks, or a Ctrl-Z) is saved so that the file loads and names it again.
 TEST_F(SaveGame, CellNamesHoldingQuotesLoadBack)
 {
-    const char* names[] = {"Cell \"1\"", "\"Cell2", "Hall\"", "it's", "'", "it's \"so\"", "\x1a\"", "<NULL>"};
+    // Only cells become current, so every name begins "cell_".
+    const char* names[] = {"cell_ \"1\"", "cell_\"2",         "cell_Hall\"", "cell_it's",
+                           "cell_'",      "cell_it's \"so\"", "cell_\x1a\"", "cell_<NULL>"};
     for (const char* name : names) {
         vx_actor* cell = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         cell->identifier = VxResStrDup(cell, name);
@@ -299,7 +298,7 @@ TEST_F(SaveGame, CellNamesHoldingQuotesLoadBack)
         std::ostringstream written;
         ASSERT_TRUE(WriteSaveGame(written));
         ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
-        QVPortalRenderer::SetCurrentCell("Cell2");
+        QVPortalRenderer::SetCurrentCell("cell_2");
         ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
         EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), name);
         std::ostringstream again;
@@ -321,7 +320,7 @@ TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)
         EXPECT_EQ(LastShown(), "Invalid Save file version");
         EXPECT_TRUE(Game::started.empty());
         EXPECT_TRUE(Backpack.HasItem("coin"));
-        EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+        EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
     }
     // The bare word is the version too: words are read with or without
     // their quotes.
@@ -364,7 +363,7 @@ TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
     EXPECT_EQ(hero->position.x, -7.0f);
     EXPECT_TRUE(Backpack.HasItem("coin"));
     EXPECT_FALSE(Backpack.HasItem("gem"));
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
     ASSERT_EQ(GameObjs.GameObjectCount(), 1);
     EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "mark");
     std::unique_ptr<Word> devices(Game::devices.Get());
@@ -386,11 +385,11 @@ TEST_F(SaveGame, DamagedPiecesFailAndChangeNothing)
         {"a backpack of negative free space", "50 45 2", "50 -2000000000 2"},
         {"a backpack item without a unit", "\"rope\" 1 1", "\"rope\" 1 0"},
         {"a backpack of another capacity", "50 45 2", "60 45 2"},
-        {"a cell name never closed", "\"Cell1\"", "\"Cell1"},
+        {"a cell name never closed", "\"cell_1\"", "\"cell_1"},
         {"a position that is no number", "1.5 -2.25", "1.5 far"},
         {"an object of no type", "O 1 1 4 5 6", "O 7 1 4 5 6"},
-        {"an object line cut short", "\"lamp\" \"Cell1\" X", "\"lamp\""},
-        {"objects without their end", "\"lamp\" \"Cell1\" X", "\"lamp\" \"Cell1\""},
+        {"an object line cut short", "\"lamp\" \"cell_1\" X", "\"lamp\""},
+        {"objects without their end", "\"lamp\" \"cell_1\" X", "\"lamp\" \"cell_1\""},
     };
     PlayOtherGame();
     const std::string before = GameState();
@@ -503,13 +502,13 @@ TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
 
     GameEngine.Load_Level_By_Number(1, GEM::LoadNew);
     EXPECT_EQ(hero->position.x, 10.0f);
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell1");
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_1");
     run(10);
     // The player walks into the next cell and picks things up.
     KrVector3 where{12.5f, 0.1f, 23.7f};
     KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
     hero->SetWhere(where, how);
-    QVPortalRenderer::SetCurrentCell("Cell2");
+    QVPortalRenderer::SetCurrentCell("cell_2");
     Backpack.AddItem("key", 1);
     Backpack.AddItem("torch", 3);
     ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
@@ -532,7 +531,7 @@ TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
     EXPECT_EQ(hero->position.z, where.z);
     EXPECT_EQ(hero->orientation.y, how.y);
     EXPECT_EQ(hero->orientation.w, how.w);
-    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "Cell2");
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
     EXPECT_EQ(Backpack.GetNewestName(), std::string("torch"));
     EXPECT_EQ(Backpack.GetOldestName(), std::string("key"));
     EXPECT_EQ(Backpack.GetFreeSpace(), 46);

@@ -30,6 +30,7 @@
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
@@ -191,6 +192,9 @@ int InstalledServices()
         world.renderPortal != nullptr,
         world.renderLensFlares != nullptr,
         world.setupMaterialFromName != nullptr,
+        world.fixedElementActor != nullptr,
+        QVPortalRenderer::Services().currentLevel != nullptr,
+        QVPortalRenderer::Services().playerPosition != nullptr,
         sound.currentLevel != nullptr,
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
@@ -232,11 +236,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 29);
+    EXPECT_EQ(InstalledServices(), 32);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 29);
+    EXPECT_EQ(InstalledServices(), 32);
 }
 
 // The colour tables load the scene manager's current level, level 1
@@ -258,7 +262,7 @@ TEST_F(WiringTest, TheWorldsTableIsInstalledWholeAndWithdrawnToTheDefaults)
     own.fixedElementActor = [] { return static_cast<vx_actor*>(nullptr); };
     kr3dSetWorldServices(&own);
     WireGameServices();
-    EXPECT_EQ(kr3dWorldServices().fixedElementActor, nullptr);
+    EXPECT_NE(kr3dWorldServices().fixedElementActor, own.fixedElementActor);
     EXPECT_NE(kr3dWorldServices().setupMaterialFromName, nullptr);
     WithdrawGameServices();
     EXPECT_EQ(kr3dWorldServices().setupMaterialFromName, nullptr);

@@ -54,8 +54,7 @@ struct QV3DCollPartHit {
 // The animated world under the engine that is not built yet: the animation
 // dispatcher, the devices and their parts. Each member is a hook that the
 // animation code installs; null means there is none, and the engine then
-// skips that step (no device part ever blocks a body, nothing is carried,
-// the portal cell never changes).
+// skips that step (no device part ever blocks a body, nothing is carried).
 struct QV3DCollHooks {
     // Step 1 of the pass: advance every device and animated mesh a frame.
     void (*tickAnimations)() = nullptr;
@@ -74,10 +73,6 @@ struct QV3DCollHooks {
     // The part decides, from the body's material, whether the body now
     // stands on it (sets the body's standingPoly).
     void (*acceptContact)(QV3DAnimPoly* part, QV3DCollMover& mover, enMATERIAL_ID material) = nullptr;
-    // The player's head point may have crossed a portal of the current
-    // cell (called only for the player's body, only while a portal cell is
-    // current): the crossed portal's neighbour becomes the current cell.
-    void (*crossPortals)(const QV3DCollMover& mover) = nullptr;
 };
 
 class QV3DCollDispatch {

@@ -5,6 +5,7 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
+#include "framework/KrTrace.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/Grf.h"
@@ -33,6 +34,35 @@ vx_vector3 ToVx(const KrVector3& v)
     vx_vector3 out;
     krVector3ToVx(out, v);
     return out;
+}
+
+// The player's head point went behind a face of a portal of the current
+// cell whose box the head's sweep touches: the portal's neighbour becomes
+// the current cell. The portals are those of the cell current when the
+// test began; of several crossed the last wins.
+void CrossPortals(const QV3DCollMover& mover)
+{
+    vx_actor* portals = GetPortalGroup(QVPortalRenderer::GetCurrentCell());
+    vx_actor* crossed = nullptr;
+    const vx_vector3 head = ToVx(mover.raisedTarget);
+    for (vx_actor* portal = portals != nullptr ? reinterpret_cast<vx_actor*>(portals->children.head) : nullptr;
+         portal != nullptr; portal = reinterpret_cast<vx_actor*>(portal->node.next)) {
+        const vx_model* model = portal->model;
+        if (model == nullptr) {
+            krAssertFailed("qv3dcollmovesphere", __LINE__, "portalModel");
+            continue;
+        }
+        const QVPortalInfo* info = GetPortalInfo(model);
+        if (info == nullptr || !GrBoundsOverlap(mover.upperSweptBox, model->bounds)) continue;
+        for (int f = 0; f < model->nfaces && static_cast<std::size_t>(f) < info->faceNormals.size(); ++f) {
+            const vx_vector3& corner = model->vertices[model->faces[f].vertices[0]].p;
+            if (GrPlaneDistance(corner, info->faceNormals[static_cast<std::size_t>(f)], head) < 0.0f) {
+                crossed = info->neighborCell;
+                break;
+            }
+        }
+    }
+    if (crossed != nullptr) SetCurrentCellActor(crossed);
 }
 
 void DamagePlayer(const QV3DCollMover& mover, int amount)
@@ -232,9 +262,7 @@ bool Move(QV3DCollDispatch& engine, QV3DCollMover& mover, KrVector3 move, KrRota
         LeaveDepth();
         return true;
     }
-    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
-    if (hooks.crossPortals != nullptr && mover.IsPlayers() && QVPortalRenderer::GetCurrentCell() != nullptr)
-        hooks.crossPortals(mover);
+    if (mover.IsPlayers() && QVPortalRenderer::GetCurrentCell() != nullptr) CrossPortals(mover);
     mover.SetPosition(mover.target);
     mover.orientation.multLeft(mover.remainingRotation);
     LeaveDepth();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/base/KrCallJournal.h"
-#include "game/world/Fixelem.h"
 #include "game/world/QVPortalRenderer.h"
 
 namespace {
@@ -137,16 +136,6 @@ TEST_F(QVGameObjsTest, FindsMastersByExactNameAndTheirInventoryPictures)
     EXPECT_EQ(InventoryFileNameFromGameObjectName("Anvil"), nullptr);
     EXPECT_EQ(enOBJ_PROCEDURE_NONE, 3);
     GameObjs.Destroy();
-}
-
-TEST(FixelemTest, UnloadingLeavesNoPortalCell)
-{
-    SetFixelemStartCell("NoSuchCell");
-    LoadLevelFixelem(nullptr);
-    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    UnloadLevelFixelem();
-    EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    SetFixelemStartCell(nullptr);
 }
 
 }  // namespace

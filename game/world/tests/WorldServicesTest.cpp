@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/world/Fixelem.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVPortalRenderer.h"
 
@@ -22,8 +24,8 @@ protected:
     }
 };
 
-// The portal renderer's cell and render, the lens flares' render and the
-// material set-up; a table a test installed before is replaced whole.
+// The portal renderer's cell and render, the lens flares' render, the
+// fixed element's actor and the material set-up; a table a test installed before is replaced whole.
 TEST_F(WorldServicesTest, InstallingFillsTheWholeTable)
 {
     Kr3dWorldServices own{};
@@ -32,8 +34,19 @@ TEST_F(WorldServicesTest, InstallingFillsTheWholeTable)
     InstallWorldServices();
     const Kr3dWorldServices& world = kr3dWorldServices();
     EXPECT_EQ(world.getCurrentCell, &QVPortalRenderer::GetCurrentCell);
-    EXPECT_EQ(world.renderPortal, &QVPortalRenderer::Render);
-    EXPECT_EQ(world.fixedElementActor, nullptr);
+    // The forum's six-argument render reaches the portal render, which
+    // remembers the frame's camera.
+    ASSERT_NE(world.renderPortal, nullptr);
+    EXPECT_EQ(world.renderPortal(nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(QVPortalRenderer::GetCamera(), nullptr);
+    // The fixed element's actor is the one the shell published.
+    ASSERT_NE(world.fixedElementActor, nullptr);
+    EXPECT_NE(world.fixedElementActor, &TestsActor);
+    vx_actor fixed{};
+    theFixelemActor = &fixed;
+    EXPECT_EQ(world.fixedElementActor(), &fixed);
+    theFixelemActor = nullptr;
+    EXPECT_EQ(world.fixedElementActor(), nullptr);
     ASSERT_NE(world.renderLensFlares, nullptr);
     const int renders = QVLensFlare::RenderCount();
     world.renderLensFlares();

@@ -38,6 +38,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMaterial.h"
@@ -81,6 +82,7 @@ struct Seen {
     enMATERIAL_ID material;
     int playerHealth;
     bool okToStandUp;
+    std::string cell;  // the current portal cell, "" for none
 };
 
 // One stage of a play: the level, the rooms made terrain, where the player
@@ -98,6 +100,11 @@ struct Walk {
     bool hasStandIn = false;
     KrVector3 standInFrom;
     float standInGravity = 0.0f;
+    // Keeps the terrain the level set-up made (its cells' static groups)
+    // instead of the pieces named above.
+    bool levelTerrain = false;
+    // Takes level 2's closed door out of the stone cell.
+    bool openDoorway = false;
     // Called after each pass's read-back (pass: the passes played so far).
     std::function<void(int pass, Walk& walk)> onPass;
 };
@@ -155,7 +162,9 @@ std::string StandingOn(const QV3DCollMover& body)
 
 Seen Look(const QV3DCollMover& body, const KrVector3& at, const KrVector3& velocity)
 {
-    return Seen{at, velocity.y, StandingOn(body), body.material, theHero->Health(), theHero->okToStandUp};
+    const char* cell = QVPortalRenderer::GetCurrentCellName();
+    return Seen{
+        at, velocity.y, StandingOn(body), body.material, theHero->Health(), theHero->okToStandUp, cell ? cell : ""};
 }
 
 // Leaves the menu and starts the level: level 1 as a level change, any
@@ -171,7 +180,15 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
     StageSeen& seen = p.seen.back();
     seen.moversAtStart = theCollDispatch != nullptr ? theCollDispatch->MoverCount() : -1;
     seen.firstIsPlayers = seen.moversAtStart > 0 && theCollDispatch->MoverAt(0) == hero.collisionObj;
-    RegisterTerrain(w.terrain, p.faults);
+    // The stage's own terrain in place of the level's: only the pieces it
+    // names (level 2's door, in the stone cell's static group, is none).
+    if (!w.levelTerrain && theCollDispatch != nullptr) {
+        theCollDispatch->Reset();
+        theCollDispatch->AddMover(hero.collisionObj);
+        RegisterTerrain(w.terrain, p.faults);
+    }
+    if (w.openDoorway)
+        if (vx_actor* door = ForumActor("cell_a/static/door_panel")) VxActorRemove(door);
     KrVector3 at = w.from;
     KrRotation turn = hero.orientation;
     hero.SetWhere(at, turn);
@@ -276,11 +293,13 @@ std::vector<float> Ys(const std::vector<Seen>& seen)
     return ys;
 }
 
-std::vector<std::string> DemoRooms() { return {"Globals/cell_a/stone_room_a", "Globals/cell_b/metal_room_b"}; }
+// The level's pieces where the level set-up leaves them: level 2's in its
+// cells' static groups, the others under the fixed element's actor.
+std::vector<std::string> DemoRooms() { return {"cell_a/static/stone_room_a", "cell_b/static/metal_room_b"}; }
 std::vector<std::string> KitPieces()
 {
-    return {"Globals/kit_room", "Globals/Ghost_wall", "Globals/Damage_floor", "Globals/low_ceiling",
-            "Globals/kit_shaft"};
+    return {"Transform*/kit_room", "Transform*/Ghost_wall", "Transform*/Damage_floor", "Transform*/low_ceiling",
+            "Transform*/kit_shaft"};
 }
 
 // The test's gravity: each pass adds it to the velocity's y. Its steps
@@ -307,7 +326,7 @@ TEST_P(DemoRoomDrop, LandsOnTheFloorAndStaysThere)
     const DropCase& c = GetParam();
     Walk w;
     w.level = 1;
-    w.terrain = {"Globals/menu_stone_room"};
+    w.terrain = {"Transform*/menu_stone_room"};
     w.from = {DemoCameraX, c.fromY, DemoCameraZ};
     w.gravity = Gravity;
     w.passes = 24;
@@ -456,6 +475,48 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2Doorway,
                          ::testing::Values(Demo2PassCase{"AlongTheMiddle", 0.0f, 8.0f},
                                            Demo2PassCase{"BesideTheDoorway", 6.0f, -2.5f}),
                          [](const ::testing::TestParamInfo<Demo2PassCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The level set-up's own terrain: both cells' static groups. With the
+// door out of the doorway the player walks along z = 0 into the metal
+// cell, and the current cell follows his head through the portal; with
+// the door closed the door stops him in the stone cell.
+struct CellWalkCase {
+    const char* name;
+    bool open;
+    float endX;
+};
+
+class Demo2CellWalk : public ::testing::TestWithParam<CellWalkCase> {};
+
+TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
+{
+    const CellWalkCase& c = GetParam();
+    Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 32);
+    w.levelTerrain = true;
+    w.openDoorway = c.open;
+    if (!Play(GameRoot::Demo, w)) return;
+    const std::vector<Seen>& seen = Stage().player;
+    ASSERT_EQ(seen.size(), 33u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Seen& s = seen[i];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_EQ(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX));
+        // The head point crosses with the body's centre: past the portal's
+        // plane, x = 0, the metal cell is current.
+        EXPECT_EQ(s.cell, s.at.x > 0.0f ? "cell_b" : "cell_a");
+        if (i > 0) {
+            EXPECT_EQ(s.standingOn, "static");
+        }
+    }
+    EXPECT_EQ(seen.back().material, c.open ? enMATERIAL_METAL : enMATERIAL_STONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
+                         ::testing::Values(CellWalkCase{"ThroughTheOpenDoorway", true, 8.0f},
+                                           CellWalkCase{"ToTheClosedDoor", false, -2.5f}),
+                         [](const ::testing::TestParamInfo<CellWalkCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -757,7 +818,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, LevelChange,
                                                       KitCollisionLevel,
                                                       KitPlainLevel,
                                                       KitPieces(),
-                                                      {std::string("Globals/") + KitPlainRoomName},
+                                                      {std::string("Transform*/") + KitPlainRoomName},
                                                       {KitStartX, 6.0f, KitStartZ},
                                                       {KitPlainStartX, 6.0f, KitPlainStartZ},
                                                       KitRoomName,
@@ -767,7 +828,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, LevelChange,
                                                       2,
                                                       1,
                                                       DemoRooms(),
-                                                      {"Globals/menu_stone_room"},
+                                                      {"Transform*/menu_stone_room"},
                                                       {Demo2StartX, 6.0f, 0.0f},
                                                       {DemoCameraX, 6.0f, DemoCameraZ},
                                                       "stone_room_a",

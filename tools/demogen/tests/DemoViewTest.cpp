@@ -2,8 +2,9 @@
 // played from its data/ folder on the headless display. Each level's fixed
 // elements are loaded from its map file through the game's media loader,
 // the player is put at the level's camera prop, and the 3D forum renders
-// one frame: the rooms hang under the forum's "Globals" group, level 2's
-// start cell is the current portal cell, the camera stands at the start,
+// one frame: the rooms hang under the fixed element's actor, level 2's
+// cells are rebuilt into cell groups and its start cell is the current
+// portal cell, the camera stands at the start,
 // level 1 opens the menu, and the frame shows the room (not black).
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
@@ -84,7 +87,11 @@ protected:
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
         kr3dInstallForums();
-        // The player reaches the game's menu as in the game.
+        // The portal renderer reads the level being played; the player
+        // reaches the game's menu as in the game.
+        QVPortalRendererServices portals;
+        portals.currentLevel = [] { return playing; };
+        QVPortalRenderer::SetServices(&portals);
         WireGameServices();
         hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
@@ -103,10 +110,11 @@ protected:
     void TearDown() override
     {
         GEM::SetGameServices(&saved);
-        UnloadLevelFixelem();
+        UnloadLevelFixelem(theLevelHolder);
         delete props;
         delete hero;
         WithdrawGameServices();
+        QVPortalRenderer::SetServices(nullptr);
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.
         ScreenSpec.SetPixelMap(nullptr);
@@ -132,12 +140,27 @@ protected:
         ASSERT_TRUE(map.IsOpen());
         hero->setStartPos(CameraProp::GetPosition(level), CameraProp::GetOrientation(level));
         hero->GoToStart();
-        UnloadLevelFixelem();
-        LoadLevelFixelem(&map);
+        UnloadLevelFixelem(theLevelHolder);
+        LoadLevelFixelem(theLevelHolder, map);
+        theFixelemActor = theLevelHolder.fixelem != nullptr ? theLevelHolder.fixelem->GetActor() : nullptr;
         hero->StartIntoLevel(level);
+        Frame();
+    }
+    // One whole frame on cleared buffers.
+    void Frame()
+    {
+        VxPixelmapFill(krHostBackBuffer(), 0);
+        VxPixelmapFill(krHostDepthBuffer(), 0xFFFFFFFF);
         kr3dRenderMode = 1;
         title.scheduler->runPhase(krThePresentationPhase);
         paint();
+    }
+    // Hides an actor of the level (the door, a room) from the render.
+    void Hide(const char* path)
+    {
+        vx_actor* actor = VxActorSearch(forum->root, path);
+        ASSERT_NE(actor, nullptr) << path;
+        actor->render_style = VX_RSTYLE_NONE;
     }
     void ExpectCameraAt(float x, float y, float z)
     {
@@ -154,27 +177,76 @@ protected:
 TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
 {
     Play(2);
-    // Both cells and what they hold hang under "Globals"; the start cell of
+    // Each cell is a group under the forum's root with its portals, its
+    // static pieces, its animated ones and its ghosts; the start cell of
     // the level's camera prop is current and the camera stands at the prop.
     EXPECT_STREQ(CameraProp::GetStartCell(2), "cell_a");
-    vx_actor* cell = VxActorSearch(forum->root, "Globals/cell_a");
+    vx_actor* cell = VxActorSearch(forum->root, "cell_a");
+    vx_actor* metal = VxActorSearch(forum->root, "cell_b");
     ASSERT_NE(cell, nullptr);
-    EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_b"), nullptr);
-    EXPECT_NE(VxActorSearch(cell, "stone_room_a"), nullptr);
+    ASSERT_NE(metal, nullptr);
+    EXPECT_STREQ(GetPortalGroup(cell)->identifier, "portals");
+    EXPECT_STREQ(GetStaticGroup(cell)->identifier, "static");
+    EXPECT_STREQ(GetDynamicGroup(cell)->identifier, "dynamic");
+    EXPECT_STREQ(GetGhostGroup(cell)->identifier, "ghost");
+    for (const char* piece : {"static/stone_room_a", "static/door_panel", "static/lamp_a"})
+        EXPECT_NE(VxActorSearch(cell, piece), nullptr) << piece;
+    vx_actor* portal = VxActorSearch(cell, "portals/portal_a_cell_b");
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(GetPortalInfo(portal->model), nullptr);
+    EXPECT_EQ(GetPortalInfo(portal->model)->neighborCell, metal);
+    EXPECT_EQ(GetPortalInfo(VxActorSearch(metal, "portals/portal_b_cell_a")->model)->neighborCell, cell);
+    EXPECT_EQ(VxActorSearch(forum->root, "Transform*/cell_a"), nullptr);
+    EXPECT_EQ(QVPortalRenderer::CleanupCount(), 10);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), cell);
-    ASSERT_NE(GetFixelemActors(), nullptr);
+    EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_a");
+    EXPECT_NE(theFixelemActor, nullptr);
     EXPECT_NE(VxModelFind("stone_room_a"), nullptr);
     ExpectCameraAt(-8.0f, 7.0f, 0.0f);  // the eyes, 5 above the start
+    // Cells are found by name, letter case aside.
+    EXPECT_EQ(QVPortalRenderer::SetCurrentCell("CELL_B"), metal);
+    EXPECT_EQ(QVPortalRenderer::SetCurrentCell("cell_a"), cell);
 
     ASSERT_FALSE(frames().empty());
     EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
 
     // Unloading takes the scene out of the tree and the engine's registry.
-    UnloadLevelFixelem();
-    EXPECT_EQ(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+    UnloadLevelFixelem(theLevelHolder);
+    EXPECT_EQ(VxActorSearch(forum->root, "cell_a"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
-    EXPECT_EQ(GetFixelemActors(), nullptr);
+    EXPECT_EQ(theFixelemActor, nullptr);
+    EXPECT_EQ(VxActorSearch(forum->root, "top_clip"), nullptr);
+}
+
+// Level 2 is drawn cell by cell. From the start the closed door fills the
+// doorway; with the door out of the way the metal cell shows through it,
+// and with the stone room hidden as well only the doorway's outline shows
+// anything: the metal cell is clipped to the portal. From behind the
+// portal (the player past its plane) the metal cell is not drawn at all.
+TEST_F(DemoView, LevelTwoShowsTheMetalCellOnlyThroughTheDoorway)
+{
+    Play(2);
+    // (60, 80) looks through the doorway, the others beside, above and
+    // below its outline (x 44 to 118, y from 36 down).
+    const std::uint32_t door = framePixel(60, 80);
+    EXPECT_TRUE(Lit(door)) << std::hex << door;
+    Hide("cell_a/static/door_panel");
+    Frame();
+    const std::uint32_t metal = framePixel(60, 80);
+    EXPECT_TRUE(Lit(metal)) << std::hex << metal;
+    EXPECT_NE(metal, door);
+
+    Hide("cell_a/static/stone_room_a");
+    Frame();
+    EXPECT_EQ(framePixel(60, 80), metal) << std::hex << framePixel(60, 80);
+    for (const auto& [x, y] : {std::pair{20, 80}, std::pair{140, 80}, std::pair{60, 20}, std::pair{100, 30}})
+        EXPECT_EQ(framePixel(x, y), 0u) << x << ", " << y << ": " << std::hex << framePixel(x, y);
+
+    hero->position.x = 8.0f;
+    Frame();
+    EXPECT_EQ(framePixel(60, 80), 0u) << std::hex << framePixel(60, 80);
 }
 
 // Level 2's lit materials with an ambient factor that is not a number, at
@@ -215,7 +287,7 @@ TEST_P(DemoViewDepths, LevelTwoWithANanAmbientFactorIsDrawnBlack)
 
     Ambient(std::numeric_limits<float>::quiet_NaN());
     Play(2);
-    ASSERT_NE(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+    ASSERT_NE(VxActorSearch(forum->root, "cell_a"), nullptr);
     EXPECT_EQ(framePixel(40, 30), black) << std::hex << framePixel(40, 30);
     EXPECT_EQ(framePixel(120, 90), black) << std::hex << framePixel(120, 90);
 }
@@ -226,8 +298,12 @@ INSTANTIATE_TEST_SUITE_P(Bits, DemoViewDepths, ::testing::Values(8, 15, 16),
 TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
 {
     Play(1);
-    EXPECT_NE(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
+    // No start cell: the room stays under the fixed element's actor, which
+    // the forum draws, and no cell is current.
+    ASSERT_NE(theFixelemActor, nullptr);
+    EXPECT_NE(VxActorSearch(theFixelemActor, "menu_stone_room"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     ExpectCameraAt(0.0f, 7.0f, -6.0f);
     // The menu level opens the game's menu at its main page.
     EXPECT_TRUE(Menu.IsOpen());
@@ -242,8 +318,8 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
 
     // The next level replaces it.
     Play(2);
-    EXPECT_EQ(VxActorSearch(forum->root, "Globals/menu_stone_room"), nullptr);
-    EXPECT_NE(VxActorSearch(forum->root, "Globals/cell_a"), nullptr);
+    EXPECT_EQ(VxActorSearch(forum->root, "Transform*/menu_stone_room"), nullptr);
+    EXPECT_NE(VxActorSearch(forum->root, "cell_a"), nullptr);
 }
 
 }  // namespace

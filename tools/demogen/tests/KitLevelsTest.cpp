@@ -51,7 +51,7 @@ std::string LevelActorsInTheForum()
     std::string found;
     for (const char* name :
          {KitPlainRoomName, KitRoomName, KitShaftName, KitGhostWallName, KitDamageFloorName, KitLowCeilingName})
-        if (VxActorSearch(forum->root, (std::string("Globals/") + name).c_str()) != nullptr)
+        if (VxActorSearch(forum->root, (std::string("Transform*/") + name).c_str()) != nullptr)
             found += std::string(found.empty() ? "" : " ") + name;
     return found;
 }

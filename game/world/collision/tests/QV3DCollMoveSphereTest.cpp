@@ -463,37 +463,4 @@ TEST_F(MoveSphereTest, CrushReachesOnlyThePlayer)
     EXPECT_EQ(Player().crushes, 1);
 }
 
-// The portal hook runs for the player's body only, and only while a
-// portal cell is current.
-TEST_F(MoveSphereTest, OnlyThePlayerCrossesPortalsAndOnlyInACell)
-{
-    static int crossings;
-    QV3DCollHooks hooks;
-    hooks.crossPortals = [](const QV3DCollMover&) { ++crossings; };
-    QV3DCollDispatch::SetHooks(&hooks);
-    vx_actor* cell = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    cell->identifier = VxResStrDup(cell, "cell_a");
-    VxActorAdd(root_, cell);
-    krHostSetRoot(reinterpret_cast<vx_object*>(root_));
-
-    const struct {
-        int body;
-        const char* cell;
-        int crossings;
-    } kCases[] = {{PlayerId, nullptr, 0}, {PlayerId, "/cell_a", 1}, {CreatureId, "/cell_a", 0}};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.body) + (c.cell ? c.cell : " no cell"));
-        crossings = 0;
-        QVPortalRenderer::SetCurrentCell(c.cell);
-        ASSERT_EQ(QVPortalRenderer::GetCurrentCell() != nullptr, c.cell != nullptr);
-        Being& b = Make(c.body, {0.0f, 0.0f, 0.0f});
-        b.Want({1.0f, 0.0f, 0.0f});
-        engine_->RunPass();
-        EXPECT_EQ(crossings, c.crossings);
-        engine_->RemoveMover(&b.body);
-    }
-    QVPortalRenderer::SetCurrentCell(nullptr);
-    krHostSetRoot(nullptr);
-}
-
 }  // namespace
