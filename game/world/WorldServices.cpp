@@ -7,7 +7,7 @@
 
 namespace {
 
-void RenderLensFlares() { QVLensFlare::Render(nullptr); }
+void RenderLensFlares() { QVLensFlare::Render(); }
 
 void SetupMaterial(vx_material* material) { SetupMaterialFromName(material); }
 

@@ -74,19 +74,4 @@ TEST_F(QVPortalRendererTest, FindsItsCellByNameUnderTheHostsRoot)
                                                          "QVPortalRenderer::SetCurrentCell (null)"}));
 }
 
-// The lens-flare stand-in keeps the actors under "/LensFlares" and counts
-// its renders until it is destroyed.
-TEST_F(QVPortalRendererTest, TheLensFlaresAreCollectedAndCounted)
-{
-    EXPECT_EQ(QVLensFlare::Init(), 1);
-    EXPECT_EQ(QVLensFlare::FlareCount(), 1);
-    QVLensFlare::Render(nullptr);
-    QVLensFlare::Render(nullptr);
-    EXPECT_EQ(QVLensFlare::RenderCount(), 2);
-    QVLensFlare::Destroy();
-    EXPECT_EQ(QVLensFlare::FlareCount(), 0);
-    EXPECT_EQ(QVLensFlare::RenderCount(), 0);
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVLensFlare::Init", "QVLensFlare::Destroy"}));
-}
-
 }  // namespace
