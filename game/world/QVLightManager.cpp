@@ -86,7 +86,8 @@ void QVLightManager::Init()
     LightManager.Release();
     // Without a 3D forum there is no level to light.
     if (kr3dExistingForum() != nullptr) LightManager.root = KrForum::currentForum();
-    if (LightManager.root != nullptr) LightManager.Collect(reinterpret_cast<vx_actor*>(LightManager.root->children.head));
+    if (LightManager.root != nullptr)
+        LightManager.Collect(reinterpret_cast<vx_actor*>(LightManager.root->children.head));
     krTrace("There are %i Lights\n", LightManager.lightCount);
     if (LightManager.lightCount == 0) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
