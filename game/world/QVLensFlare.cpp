@@ -124,10 +124,12 @@ void QVLensFlare::SetTestServices(const QVLensFlareTestServices* services)
 
 int QVLensFlare::TextureOfName(const char* identifier, int count)
 {
+    // The first digit that follows the first F: "Fire2" and "F2" both
+    // pick texture 2, "Fence" (no digit after its F) texture 1.
     const char* f = identifier != nullptr ? std::strchr(identifier, 'F') : nullptr;
-    const char after = f != nullptr ? f[1] : '\0';
-    if (after < '0' || after > '9') return 1;
-    int texture = after - '0';
+    const char* digit = f != nullptr ? std::strpbrk(f + 1, "0123456789") : nullptr;
+    if (digit == nullptr) return 1;
+    int texture = *digit - '0';
     if (texture > count - 1) texture = count - 1;
     // No texture loaded: none to pick.
     if (texture < 0) texture = -1;

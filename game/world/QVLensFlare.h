@@ -5,9 +5,9 @@
 // MaxFlares). The source itself is hidden; a flare model, facing the
 // camera and growing with distance, stands at the source's first vertex
 // whenever that point (or the model's second or third vertex) can be seen.
-// The flare textures come from one pixelmap file; the digit after the
-// identifier's first F picks the texture, clamped to the textures loaded,
-// and any other character texture 1.
+// The flare textures come from one pixelmap file; the first digit after
+// the identifier's first F picks the texture, clamped to the textures
+// loaded ("Fire2" texture 2), and a name without a digit there texture 1.
 //
 // The world's services installer (WorldServices.h) puts Render in the
 // framework's world services: the 3D forum calls it while its scene is
