@@ -248,3 +248,21 @@ vx_uint32 VxPixelmapSave(const char* name, vx_pixelmap* pm)
     DfClose(df);
     return ok ? 1 : 0;
 }
+
+vx_uint32 VxPixelmapSaveMany(const char* name, vx_pixelmap** pixelmaps, vx_uint16 n)
+{
+    if (!pixelmaps) return 0;
+    vx_datafile* df = DfOpen(name, 1, VX_TOKEN_FIXED);
+    if (!df) return 0;
+    DfFileInfoWrite(df, VX_DF_FILE_TYPE_PIXELMAP);
+    vx_uint32 written = 0;
+    // Each pixelmap ends with an end chunk: the reader hands out one
+    // pixelmap at each.
+    for (vx_uint16 i = 0; i < n; ++i) {
+        if (!pixelmaps[i] || !WritePixelmap(df, pixelmaps[i], 0)) continue;
+        DfEndWrite(df);
+        ++written;
+    }
+    DfClose(df);
+    return written;
+}

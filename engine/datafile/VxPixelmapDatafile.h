@@ -17,6 +17,11 @@ vx_uint32 VxPixelmapLoadMany(const char* name, vx_pixelmap** pixelmaps, vx_uint1
 // 1 when written, 0 when the file could not be opened or the pixelmap has
 // no datafile form.
 vx_uint32 VxPixelmapSave(const char* name, vx_pixelmap* pm);
+// Writes the n pixelmaps of the array one after another into one file,
+// which VxPixelmapLoadMany reads back in order; null entries and
+// pixelmaps without a datafile form are passed over. Returns how many were
+// written, 0 when the file could not be opened.
+vx_uint32 VxPixelmapSaveMany(const char* name, vx_pixelmap** pixelmaps, vx_uint16 n);
 
 // The element size by which a type's pixels are byte-swapped in a file,
 // and the packed size of a row of width pixels; 0 for a type that has no

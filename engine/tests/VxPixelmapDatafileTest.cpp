@@ -130,6 +130,34 @@ TEST_P(PixelmapFiles, PaddedBottomUpRowsRoundTripPacked)
     EXPECT_TRUE(DiagRecorder::failures.empty());
 }
 
+// Several pixelmaps in one file come back in order, in either encoding;
+// null entries are passed over.
+TEST_P(PixelmapFiles, SeveralPixelmapsShareOneFile)
+{
+    vx_pixelmap* pms[4] = {};
+    const char* names[3] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        pms[i == 2 ? 3 : i] = VxMemPixelmapCreate(VX_PMT_INDEX_8, 2, 1, nullptr, 0, 2);
+        vx_pixelmap* pm = pms[i == 2 ? 3 : i];
+        ASSERT_NE(pm, nullptr);
+        pm->identifier = VxResStrDup(pm, names[i]);
+        VxPixelmapPixelSet(pm, 1, 0, vx_uint32(10 + i));
+    }
+    DfWriteModeSet(GetParam().mode);
+    ASSERT_EQ(VxPixelmapSaveMany(Path("many.pix").c_str(), pms, 4), 3u);
+    vx_pixelmap* back[5] = {};
+    ASSERT_EQ(VxPixelmapLoadMany(Path("many.pix").c_str(), back, 5), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(back[i]->identifier, names[i]);
+        EXPECT_EQ(VxPixelmapPixelQuery(back[i], 1, 0), vx_uint32(10 + i));
+        VxPixelmapFree(back[i]);
+    }
+    for (vx_pixelmap* pm : pms)
+        if (pm) VxPixelmapFree(pm);
+    EXPECT_EQ(VxPixelmapSaveMany(Path("none.pix").c_str(), nullptr, 1), 0u);
+    EXPECT_TRUE(DiagRecorder::failures.empty());
+}
+
 // Square mip levels are one block: 4 x 4, 2 x 2 and 1 x 1 bytes.
 TEST_P(PixelmapFiles, MipLevelsTravelAsOneBlock)
 {

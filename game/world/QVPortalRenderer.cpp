@@ -396,7 +396,7 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
     EnableClipPlanes(false);
     if (VxZbSceneRenderBegin(g_frame.world, g_camera, g_frame.colour, g_frame.depth) != VX_OK) return;
     VxZbSceneRenderAdd(globals);
-    QVLensFlare::Render(nullptr);
+    QVLensFlare::Render();
     if (vx_actor* flares = VxActorSearch(g_frame.world, "/LensFlares")) VxZbSceneRenderAdd(flares);
     if (vx_actor* camera = VxActorSearch(g_frame.world, "/camera")) VxZbSceneRenderAdd(camera);
     VxZbSceneRenderEnd();

@@ -15,7 +15,7 @@ int RenderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_act
     return QVPortalRenderer::Render(cell, colour, depth, camera, world);
 }
 
-void RenderLensFlares() { QVLensFlare::Render(nullptr); }
+void RenderLensFlares() { QVLensFlare::Render(); }
 
 vx_actor* FixedElementActor() { return theFixelemActor; }
 

@@ -1,5 +1,6 @@
 #include "tools/demogen/KitLevels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +11,13 @@
 #include "engine/datafile/VxActorDatafile.h"
 #include "engine/datafile/VxMaterialDatafile.h"
 #include "engine/datafile/VxModelDatafile.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/math/VxVector.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxMemPixelmap.h"
 #include "tools/demogen/DemoFiles.h"
 #include "tools/demogen/DemoGeometry.h"
 #include "tools/demogen/DemoLevel2.h"
@@ -64,10 +67,20 @@ BEGIN
 END
 )";
 
+constexpr const char* Kit3Script = R"(// Kit level 3: the lights room.
+
+WHEN LOADING
+BEGIN
+  DEFINE InLevel 3
+  PASSDOWN
+END
+)";
+
 const DemoScript KitScripts[] = {
     {"StartUp.GEM", KitStartUpScript, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit1.GEM", Kit1Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit2.GEM", Kit2Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+    {"kit3.GEM", Kit3Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
 };
 
 // ----------------------------------------------------------------- scenes
@@ -194,6 +207,35 @@ vx_model* LowCeiling(vx_material* const* materials)
     return DemoBoxModel(KitLowCeilingName, Centre(KitLowCeiling), Half(KitLowCeiling), materials[Ceiling], true);
 }
 
+vx_model* LightsRoom(vx_material* const* materials)
+{
+    vx_model* m = DemoBoxModel(KitLightsRoomName, Centre(KitLightsRoom), Half(KitLightsRoom), materials[Wall], false);
+    Paint(m, 2, 3, materials[Floor]);
+    Paint(m, 3, 4, materials[Ceiling]);
+    return m;
+}
+
+// The flare sources: boxes 1 across, at eye height, KitFlareDistance ahead
+// of the start and 6 apart across the view.
+constexpr std::array<float, 3> FlareSourceAt(int i)
+{
+    return {KitLightsStartX + 6.0f * static_cast<float>(i - 1), KitLightsStartY, KitLightsStartZ - KitFlareDistance};
+}
+
+template <int I>
+vx_model* FlareSource(vx_material* const* materials)
+{
+    const std::array<float, 3> at = FlareSourceAt(I);
+    return DemoBoxModel(KitFlareSources[I], DemoPoint(at[0], at[1], at[2]), DemoPoint(0.5f, 0.5f, 0.5f),
+                        materials[Ghost], true);
+}
+
+// A light of a level: its name and where it hangs.
+struct KitLight {
+    const char* name;
+    std::array<float, 3> at;
+};
+
 // What a level is made of, and the map file's start and control panel.
 struct KitLevel {
     const char* stem;  // the map file's and the scene files' name
@@ -203,6 +245,7 @@ struct KitLevel {
     float startX, startY, startZ, turnY, turnW;
     const char* controlPanel;
     std::array<float, 3> regionMin, regionMax;
+    std::vector<KitLight> lights;
 
     // A scene file under media/, and as the media list names it.
     std::string Under(const fs::path& media, const char* extension) const
@@ -234,7 +277,8 @@ const std::vector<KitLevel>& KitLevels()
          1.0f,
          DemoControlPanelText,
          DemoGameRegionMin,
-         DemoGameRegionMax},
+         DemoGameRegionMax,
+         {}},
         {"kit2",
          "kit2_scene",
          {{"cu kit floor", 0x5A4A3A},
@@ -255,7 +299,30 @@ const std::vector<KitLevel>& KitLevels()
          KitStartTurnW,
          Kit2ControlPanelText,
          {-20.0f, -50.0f, -20.0f},
-         {20.0f, 16.0f, 20.0f}},
+         {20.0f, 16.0f, 20.0f},
+         {}},
+        {"kit3",
+         "kit3_scene",
+         {{"cu lights floor", 0x3A3A4A},
+          {"cu lights wall", 0x6C6B74},
+          {"cu lights ceiling", 0x8884A0},
+          {"cu lights source", 0xE0D0A0}},
+         {{KitLightsRoomName, {KitLightsStartX, KitLightsStartY, KitLightsStartZ}, false, 0, LightsRoom},
+          {KitFlareSources[0], FlareSourceAt(0), true, 'F', FlareSource<0>},
+          {KitFlareSources[1], FlareSourceAt(1), true, 'F', FlareSource<1>},
+          {KitFlareSources[2], FlareSourceAt(2), true, 'F', FlareSource<2>}},
+         KitLightsStartX,
+         KitLightsStartY,
+         KitLightsStartZ,
+         0.0f,
+         1.0f,
+         DemoControlPanelText,
+         DemoGameRegionMin,
+         DemoGameRegionMax,
+         {{KitLights[0], {-10.0f, 14.0f, -10.0f}},
+          {KitLights[1], {0.0f, 14.0f, -10.0f}},
+          {KitLights[2], {10.0f, 14.0f, -10.0f}},
+          {KitLights[3], {0.0f, 14.0f, 5.0f}}}},
     };
     return levels;
 }
@@ -298,6 +365,16 @@ bool WriteScene(const fs::path& media, const KitLevel& level, std::string& error
         actor->material = materials[Wall];
         actor->render_style = VX_RSTYLE_FACES;
         VxActorAdd(root, actor);
+    }
+    for (std::size_t i = 0; good && i < level.lights.size(); ++i) {
+        const KitLight& l = level.lights[i];
+        vx_actor* light = VxActorAllocate(VX_ACTOR_LIGHT, nullptr);
+        good = light != nullptr;
+        if (!good) break;
+        light->identifier = VxResStrDup(light, l.name);
+        light->t.type = VX_TRANSFORM_TRANSLATION;
+        light->t.t.translate.t = DemoPoint(l.at[0], l.at[1], l.at[2]);
+        VxActorAdd(root, light);
     }
     const auto count = static_cast<vx_uint32>(materials.size());
     const auto pieces = static_cast<vx_uint32>(models.size());
@@ -381,7 +458,84 @@ const char* CheckScene(const fs::path& data, const KitLevel& level)
         else if (!KeepsTheNameRules(a->identifier, p.letter))
             fault = "an actor's name (the world's name rules)";
     }
+    for (std::size_t i = 0; i < level.lights.size() && !fault; ++i) {
+        const KitLight& l = level.lights[i];
+        const vx_actor* a = VxActorSearch(roots[0], l.name);
+        if (!a || a->type != VX_ACTOR_LIGHT || a->t.type != VX_TRANSFORM_TRANSLATION ||
+            a->t.t.translate.t.v[1] != l.at[1])
+            fault = "a light (each light hangs where it is meant to)";
+    }
     DemoFreeScene(roots, models, materials);
+    return fault;
+}
+
+// ------------------------------------------------------------ lens flares
+
+std::string FlareTextureName(int i) { return "kit_flare" + std::to_string(i); }
+
+bool WriteFlareFiles(const fs::path& media, std::string& error)
+{
+    vx_pixelmap* textures[KitFlareTextures] = {};
+    bool good = true;
+    for (int i = 0; i < KitFlareTextures; ++i) {
+        // A bright middle fading out: index 0 round the edge.
+        vx_pixelmap* map = VxMemPixelmapCreate(VX_PMT_INDEX_8, 8, 8, nullptr, 0, 8);
+        textures[i] = map;
+        good = good && map;
+        if (!map) continue;
+        map->identifier = VxResStrDup(map, FlareTextureName(i).c_str());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int edge = std::min(std::min(x, 7 - x), std::min(y, 7 - y));
+                VxPixelmapPixelSet(map, x, y, static_cast<vx_uint32>(edge * (40 + 20 * i)));
+            }
+    }
+    vx_material* look = VxMaterialAllocate("kit flare");
+    vx_model* square = VxModelAllocate("kit_flare", 4, 2);
+    good = good && look && square;
+    if (good) {
+        look->ka = 1.0f;
+        look->kd = 0.0f;
+        look->index_base = 0;
+        look->index_range = 255;
+        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (int k = 0; k < 4; ++k) {
+            square->vertices[k].p = DemoPoint(corners[k][0], corners[k][1], 0.0f);
+            square->vertices[k].map = vx_vector2{{corners[k][0] + 0.5f, corners[k][1] + 0.5f}};
+        }
+        const vx_uint16 faces[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (int f = 0; f < 2; ++f)
+            for (int k = 0; k < 3; ++k)
+                square->faces[f].vertices[k] = faces[f][k];
+        good = VxPixelmapSaveMany((media / "flares.pct").string().c_str(), textures, KitFlareTextures) ==
+                   static_cast<vx_uint32>(KitFlareTextures) &&
+               VxMaterialSave((media / "flare.brm").string().c_str(), look) == 1 &&
+               VxModelSave((media / "flare.brg").string().c_str(), square) == 1;
+    }
+    if (!good) error = "cannot make or write the kit's lens flare files";
+    if (square) VxModelFree(square);
+    if (look) VxMaterialFree(look);
+    for (vx_pixelmap* map : textures)
+        if (map) VxPixelmapFree(map);
+    return good;
+}
+
+const char* CheckFlareFiles(const fs::path& data)
+{
+    vx_pixelmap* textures[KitFlareTextures + 1] = {};
+    const vx_uint32 n =
+        VxPixelmapLoadMany(DemoGamePath(data, "..\\media\\flares.pct").c_str(), textures, KitFlareTextures + 1);
+    const char* fault = n == static_cast<vx_uint32>(KitFlareTextures) ? nullptr : "the flare textures";
+    for (vx_uint32 i = 0; i < n; ++i) {
+        if (!fault && FlareTextureName(static_cast<int>(i)) != textures[i]->identifier) fault = "the flare textures";
+        VxPixelmapFree(textures[i]);
+    }
+    vx_material* look = VxMaterialLoad(DemoGamePath(data, "..\\media\\flare.brm").c_str());
+    if (!fault && (!look || std::strcmp(look->identifier, "kit flare") != 0)) fault = "the flare material";
+    if (look) VxMaterialFree(look);
+    vx_model* square = VxModelLoad(DemoGamePath(data, "..\\media\\flare.brg").c_str());
+    if (!fault && (!square || square->nvertices != 4 || square->nfaces != 2)) fault = "the flare model";
+    if (square) VxModelFree(square);
     return fault;
 }
 
@@ -394,7 +548,7 @@ bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& er
         if (!DemoWriteText(data / KitLevelFiles[i], MapText(level), error) || !WriteScene(media, level, error))
             return false;
     }
-    return DemoWriteScriptSet(data, KitScripts, error);
+    return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error);
 }
 
 bool KitCheckLevels(const fs::path& data, std::string& error)
@@ -411,6 +565,10 @@ bool KitCheckLevels(const fs::path& data, std::string& error)
         }
         meant.push_back({lists[i].c_str(), l.startX, l.startY, l.startZ, l.turnY, l.turnW, "", 0, l.regionMin,
                          l.regionMax, nullptr, nullptr});
+    }
+    if (const char* fault = CheckFlareFiles(data)) {
+        error = std::string("the kit's lens flare files do not read back: ") + fault;
+        return false;
     }
     return DemoCheckLevelMapSet(data, KitLevelFiles, meant, error) && DemoCheckScriptSet(data, KitScripts, error);
 }

@@ -7,7 +7,11 @@
 //            over the demo's menu room);
 //   level 2, the collision room: a closed room with a ghost wall across it,
 //            a damaging patch of floor, a low ceiling over one corner and a
-//            shaft for a long fall in another.
+//            shaft for a long fall in another;
+//   level 3, the lights room: a closed room with three lens-flare sources
+//            in view and lights of each animated kind and a plain one.
+// The kit's media also hold the lens flares' files (three flare textures,
+// the template material and the flare model), which only level 3 reads.
 // The pictures, colour tables and built-in sounds are the demo's; the
 // start-up map (without master objects), "StartUp.GEM" and the levels'
 // scripts are the kit's own. Each level's script defines InLevel as the
@@ -31,8 +35,8 @@ struct KitBox {
 };
 
 // The level table of the kit's "startup.map".
-inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map"};
-inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2;
+inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map"};
+inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2, KitLightsLevel = 3;
 
 // ---------------------------------------------------------------- level 1
 // The plain room: floor, four walls and a ceiling, the start in its middle
@@ -80,11 +84,28 @@ static_assert(KitLowCeiling.minY == KitStartY + DemoBodyTop,
 inline constexpr const char* KitShaftName = "kit_shaft";
 inline constexpr KitBox KitShaft{-16.0f, -8.0f, -44.0f, 0.0f, 8.0f, 16.0f};
 
-// Writes data/kit1.map, data/kit2.map, the scripts ("StartUp.GEM",
-// "kit1.GEM", "kit2.GEM") and the levels' scenes under media/.
+// ---------------------------------------------------------------- level 3
+// The lights room "lights_room", the start in its middle looking along -z.
+// The flare sources, small solid boxes KitFlareDistance ahead of the
+// start: "Fire2" (texture 2), "Fire7" (7, clamped to the last of the three
+// textures, 2) and "Fence" (no digit after its F: texture 1). The lights
+// under the ceiling: the flickering "5 20 .001", the blue and the red
+// turning lights "5 15 .001" and "5 15 .002", and "kit_lamp", left alone.
+inline constexpr const char* KitLightsRoomName = "lights_room";
+inline constexpr KitBox KitLightsRoom{-20.0f, 20.0f, 0.0f, 16.0f, -40.0f, 10.0f};
+inline constexpr float KitLightsStartX = 0.0f, KitLightsStartY = DemoBodyRadius, KitLightsStartZ = 0.0f;
+inline constexpr float KitFlareDistance = 30.0f;
+inline constexpr const char* KitFlareSources[] = {"Fire2", "Fire7", "Fence"};
+inline constexpr int KitFlareTextures = 3;
+inline constexpr const char* KitLights[] = {"5 20 .001", "5 15 .001", "5 15 .002", "kit_lamp"};
+
+// Writes data/kit1.map to data/kit3.map, the scripts ("StartUp.GEM",
+// "kit1.GEM" to "kit3.GEM"), the levels' scenes under media/ and the lens
+// flares' files (media/flares.pct, flare.brm and flare.brg).
 bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);
-// Reads both scenes back (materials, models with their faces' sides, the
+// Reads the scenes back (materials, models with their faces' sides, the
 // actor trees with the world's name rules, the ghost wall and the damaging
-// floor present), both map files through the level-map reader and the
-// scripts through the script reader.
+// floor present, level 3's lights), the map files through the level-map
+// reader, the scripts through the script reader and the lens flares'
+// files.
 bool KitCheckLevels(const std::filesystem::path& data, std::string& error);

@@ -48,9 +48,9 @@ TEST_F(WorldServicesTest, InstallingFillsTheWholeTable)
     theFixelemActor = nullptr;
     EXPECT_EQ(world.fixedElementActor(), nullptr);
     ASSERT_NE(world.renderLensFlares, nullptr);
-    const int renders = QVLensFlare::RenderCount();
+    // No level held: the flares' render has nothing to place.
     world.renderLensFlares();
-    EXPECT_EQ(QVLensFlare::RenderCount(), renders + 1);
+    EXPECT_EQ(QVLensFlare::FlareCount(), 0);
 
     // A material as the scene loaders hand it over: set up from its key
     // word's letters (cu: no fog, unlit; f: flat; p: perspective-correct).

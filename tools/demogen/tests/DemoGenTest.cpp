@@ -215,6 +215,12 @@ TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
         {"media/kit1.act", "plain_room", "plain_rooW", "name rules"},
         {"media/kit2.act", "low_ceiling", "low_ceilinV", "name rules"},
         {"media/kit2.act", "Ghost_wall", "Ghost_Wall", "name rules"},
+        {"data/startup.map", "kit3.map\n", "", "level table"},
+        {"media/kit3.act", "Fence", "fence", "an actor"},
+        {"media/kit3.act", "5 15 .002", "5 15 .003", "a light"},
+        {"media/flares.pct", nullptr, "not a datafile", "lens flare files"},
+        {"media/flare.brm", nullptr, "not a datafile", "lens flare files"},
+        {"media/flare.brg", nullptr, "not a datafile", "lens flare files"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));

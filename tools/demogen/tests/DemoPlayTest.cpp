@@ -32,6 +32,7 @@
 
 #include "engine/VxEngine.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrTitle.h"
 #include "framework/math/KrRotation.h"
@@ -47,7 +48,10 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QVLensFlare.h"
+#include "game/world/QVLightManager.h"
 #include "platform/Clock.h"
+#include "platform/Debug.h"
 #include "platform/FileSystem.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
@@ -322,6 +326,62 @@ TEST(DemoPlay, TheHealthBarFollowsThePlayersHealthInLevelTwo)
                 if (pixel(x, y) == 0x7B7DFFu) ++text;
         EXPECT_GT(text, 20);
     }
+}
+
+// Level 2's two lamps are the level's lights: collected (and traced) at
+// the level's load, and left as they are by the lights' task; the level
+// has no flare source.
+struct DemoLamps {
+    int passes = 0;
+    std::string trace;
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> colours;
+    int flares = -1;
+    bool done = false;
+};
+DemoLamps g_lamps;
+
+void WatchTheLamps()
+{
+    DemoLamps& l = g_lamps;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (l.done) return;
+    if (level == 1) {
+        Menu.Close();
+        platform::ClearTraceLog();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        return;
+    }
+    if (level != 2 || ++l.passes < 5) return;
+    for (const std::string& line : platform::TraceLog())
+        if (line.rfind("There are ", 0) == 0) l.trace = line;
+    vx_actor* lights[4] = {};
+    const int n = QVLightManager::GetLights(lights, 4);
+    for (int i = 0; i < n; ++i) {
+        l.names.emplace_back(lights[i]->identifier);
+        l.colours.push_back(static_cast<vx_light*>(lights[i]->type_data)->colour);
+    }
+    l.flares = QVLensFlare::FlareCount();
+    l.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+TEST(DemoPlay, LevelTwosLampsAreItsLights)
+{
+    demotest::DemoRootBoot boot("demolamps");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_lamps = DemoLamps{};
+    boot.EachPass(WatchTheLamps);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_lamps.done);
+    EXPECT_EQ(g_lamps.trace, "There are 2 Lights\n");
+    std::vector<std::string> names = g_lamps.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lamp_a", "lamp_b"}));
+    std::vector<std::uint32_t> colours = g_lamps.colours;
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (std::vector<std::uint32_t>{0xAAC8FF, 0xFFD6A0}));
+    EXPECT_EQ(g_lamps.flares, 0);
 }
 
 // A save the demo makes in level 2, loaded cut at every length while the

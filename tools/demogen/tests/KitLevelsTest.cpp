@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/VxResource.h"
+#include "engine/math/VxAngle.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/forum3d/Kr3dForum.h"
@@ -22,8 +23,11 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QVLensFlare.h"
+#include "game/world/QVLightManager.h"
 #include "game/world/effects/QVWave.h"
 #include "platform/Clock.h"
+#include "platform/Debug.h"
 #include "platform/Window.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
@@ -191,6 +195,96 @@ TEST(KitBoot, AWaveModelWavesInTheNextLevel)
               distinct.end());
     // The shutdown let the level's waves go.
     EXPECT_EQ(Waves.WCount(), 0);
+}
+
+// Level 3, the lights room, entered from level 1 as a new game: its three
+// flare sources get flares textured by their names from the kit's three
+// flare textures, shown in front of the player; its four lights are
+// collected, and the blue and the red one turn by whole steps about their
+// Y axis.
+struct KitLightsVisit {
+    int passes = 0;
+    std::string lightsTrace;
+    std::vector<std::string> sources;
+    std::vector<int> textures;
+    std::vector<int> styles;
+    int textureCount = -1;
+    std::vector<std::string> lights;
+    std::vector<vx_uint32> colours;
+    std::vector<vx_matrix34> turned;
+    bool done = false;
+};
+KitLightsVisit g_lights;
+
+vx_light* LightRecord(vx_actor* light) { return static_cast<vx_light*>(light->type_data); }
+
+void VisitTheLightsRoom()
+{
+    KitLightsVisit& v = g_lights;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (v.done) return;
+    if (level == KitPlainLevel) {
+        Menu.Close();
+        platform::ClearTraceLog();
+        GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
+        return;
+    }
+    if (level != KitLightsLevel || ++v.passes < 6) return;
+    for (const std::string& line : platform::TraceLog())
+        if (line.rfind("There are ", 0) == 0) v.lightsTrace = line;
+    v.textureCount = QVLensFlare::TextureCount();
+    for (int i = 0; i < QVLensFlare::FlareCount(); ++i) {
+        const QVFlare& flare = QVLensFlare::Flare(i);
+        v.sources.emplace_back(flare.source->identifier);
+        v.textures.push_back(flare.texture);
+        v.styles.push_back(flare.actor->render_style);
+    }
+    vx_actor* lights[8] = {};
+    const int n = QVLightManager::GetLights(lights, 8);
+    for (int i = 0; i < n; ++i) {
+        v.lights.emplace_back(lights[i]->identifier);
+        v.colours.push_back(LightRecord(lights[i])->colour);
+        v.turned.push_back(lights[i]->t.t.mat);
+    }
+    v.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The turn of a matrix about Y in engine angle units, when the matrix is
+// such a turn.
+double YTurnUnits(const vx_matrix34& m) { return std::atan2(-m.m[0][2], m.m[0][0]) / VX_ANGLE_TO_RADIAN; }
+
+TEST(KitBoot, TheLightsRoomHasItsFlaresAndLights)
+{
+    demotest::DemoRootBoot boot("kitlights", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_lights = KitLightsVisit{};
+    boot.EachPass(VisitTheLightsRoom);
+    EXPECT_EQ(boot.Run(10000), 0);
+    const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_TRUE(g_lights.done);
+
+    EXPECT_EQ(g_lights.textureCount, KitFlareTextures);
+    // Walked in the scene's order.
+    EXPECT_EQ(g_lights.sources, (std::vector<std::string>{"Fire2", "Fire7", "Fence"}));
+    EXPECT_EQ(g_lights.textures, (std::vector<int>{2, 2, 1}));
+    EXPECT_EQ(g_lights.styles, (std::vector<int>(3, VX_RSTYLE_FACES)));
+
+    EXPECT_EQ(g_lights.lightsTrace, "There are 4 Lights\n");
+    EXPECT_EQ(g_lights.lights, (std::vector<std::string>{"5 20 .001", "5 15 .001", "5 15 .002", "kit_lamp"}));
+    ASSERT_EQ(g_lights.colours.size(), 4u);
+    EXPECT_EQ(g_lights.colours[1], 0x0000FFu);
+    EXPECT_EQ(g_lights.colours[2], 0xFF0000u);
+    for (std::size_t i : {1u, 2u}) {
+        const vx_matrix34& m = g_lights.turned[i];
+        const double units = YTurnUnits(m);
+        const double steps = std::round(units / 1092.0);
+        EXPECT_GE(steps, 3.0) << g_lights.lights[i];
+        EXPECT_NEAR(units, steps * 1092.0, 0.5) << g_lights.lights[i];
+        EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5f);
+        EXPECT_NEAR(m.m[3][1], 14.0f, 1e-5f) << "the light stays where it hangs";
+    }
 }
 
 }  // namespace
