@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-enum enACTION : int {
+enum enKEY_ACTION : int {
     ACTION_YAW_LEFT = 1,
     ACTION_YAW_RIGHT,
     ACTION_FORWARD,

@@ -32,7 +32,7 @@
 #include "game/world/Fixelem.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QV3DAnimPreLoader.h"
+#include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVLadder.h"
@@ -236,7 +236,7 @@ void GlobalProps::updateScene(int level)
     SoundManager.LoadSounds(true);
     CntrlpanMap::Load(map);
     Say("Initializing Animation PreLoader");
-    QV3DAnimPreLoader::Preload();
+    AnimPreLoader.Preload();
     QV3DAnimDispatch::Load(map);
     QVLightManager::Init();
     Say("Initializing Powerups");
@@ -276,7 +276,7 @@ void GlobalProps::ReleaseLevelWorld()
     delete powerUpMap;
     powerUpMap = nullptr;
     QVLightManager::Destroy();
-    QV3DAnimPreLoader::Clear();
+    AnimPreLoader.Clear();
     QV3DAnimDispatch::Clear();
     CntrlpanMap::Clear();
 }

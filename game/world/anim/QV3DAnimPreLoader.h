@@ -1,0 +1,37 @@
+// The animation preloader: one global cache of the current world's actors
+// whose names hold a capital "A", filled at each level load before the
+// animation dispatcher reads its records, so that binding the node names
+// of binary 3DA files (and flip-books) need not search the whole tree.
+// Preload and Clear write their calls to the call journal
+// (KrCallJournal.h).
+#pragma once
+
+struct vx_actor;
+
+class QV3DAnimPreLoader {
+public:
+    // The most actors the cache holds; each further one is the engine
+    // warning "Maximum Animation Cache limit reached".
+    static constexpr int MaxActors = 1500;
+
+    QV3DAnimPreLoader() = default;
+    virtual ~QV3DAnimPreLoader();
+    QV3DAnimPreLoader(const QV3DAnimPreLoader&) = delete;
+    QV3DAnimPreLoader& operator=(const QV3DAnimPreLoader&) = delete;
+
+    // Fills the cache from the 3D forum's root: post-order (children
+    // before their parent), every actor whose name holds a capital "A".
+    void Preload();
+    // Frees the cache; the count becomes 0.
+    void Clear();
+    // The first cached actor of exactly that name, else null.
+    vx_actor* Lookup(const char* name) const;
+    int Count() const { return count; }
+
+private:
+    vx_actor** actors = nullptr;
+    vx_actor* root = nullptr;
+    int count = 0;
+};
+
+extern QV3DAnimPreLoader AnimPreLoader;
