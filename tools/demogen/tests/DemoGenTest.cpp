@@ -259,6 +259,10 @@ TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
         {"media/flares.pct", nullptr, "not a datafile", "lens flare files"},
         {"media/flare.brm", nullptr, "not a datafile", "lens flare files"},
         {"media/flare.brg", nullptr, "not a datafile", "lens flare files"},
+        // The lift's animation in each 3DA form.
+        {"media/lift_rise_a.3da", "lift_deck", "lift_Deck", "animation files"},
+        {"media/lift_rise_old.3da", "framecount 24", "framecount 25", "animation files"},
+        {"media/lift_rise_b.3da", nullptr, "PELORA_3DA_B_001\n", "animation files"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));
