@@ -447,6 +447,20 @@ const char* CheckLevelMap(int level, const DemoLevelMapMeant& meant)
     return nullptr;
 }
 
+// An actor of the model and of its name under the stone cell, drawn with
+// its faces; false when the model or the actor cannot be made.
+bool HangInStoneCell(vx_actor* root, vx_model* model)
+{
+    vx_actor* cell = VxActorSearch(root, Demo2Cells[0].cell);
+    vx_actor* actor = model && cell ? VxActorAllocate(VX_ACTOR_MODEL, nullptr) : nullptr;
+    if (!actor) return false;
+    actor->identifier = VxResStrDup(actor, model->identifier);
+    actor->model = model;
+    actor->render_style = VX_RSTYLE_FACES;
+    VxActorAdd(cell, actor);
+    return true;
+}
+
 bool WriteLiftAnimation(const fs::path& path, std::string& error)
 {
     const std::vector<std::uint8_t> bytes = DemoLiftAnimation(Demo3daForm::Text);
@@ -510,36 +524,12 @@ bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& e
         }
     }
     if (good) {
-        // The door hangs in the stone cell; its animation takes it to the
-        // cell's dynamic group when the level loads.
+        // The door and the lift's deck hang in the stone cell; their
+        // animations take them to the cell's dynamic group when the level
+        // loads.
         models[4] = DoorPanel(materials[2]);
-        vx_actor* door = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
-        vx_actor* cellA = VxActorSearch(root, Demo2Cells[0].cell);
-        good = models[4] && door && cellA;
-        if (good) {
-            door->identifier = VxResStrDup(door, DoorName);
-            door->model = models[4];
-            door->render_style = VX_RSTYLE_FACES;
-            VxActorAdd(cellA, door);
-        } else if (door) {
-            VxActorFree(door);
-        }
-    }
-    if (good) {
-        // The lift's deck likewise: its animation takes it to the cell's
-        // dynamic group.
         models[5] = LiftDeck(materials[1]);
-        vx_actor* lift = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
-        vx_actor* cellA = VxActorSearch(root, Demo2Cells[0].cell);
-        good = models[5] && lift && cellA;
-        if (good) {
-            lift->identifier = VxResStrDup(lift, DemoLiftName);
-            lift->model = models[5];
-            lift->render_style = VX_RSTYLE_FACES;
-            VxActorAdd(cellA, lift);
-        } else if (lift) {
-            VxActorFree(lift);
-        }
+        good = HangInStoneCell(root, models[4]) && HangInStoneCell(root, models[5]);
     }
     const vx_model* litModels[LitModels] = {models[0], models[2], models[4], models[5]};
     std::vector<std::uint8_t> lit;
