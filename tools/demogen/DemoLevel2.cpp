@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <sstream>
 #include <vector>
@@ -20,9 +21,11 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
+#include "platform/Ascii.h"
 #include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"
 #include "tools/demogen/DemoGeometry.h"
+#include "tools/demogen/DemoLift.h"
 #include "tools/demogen/DemoMenuLevel.h"
 #include "tools/demogen/DemoStartup.h"
 
@@ -68,11 +71,27 @@ constexpr int DoorFrames = 16;
 constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2 * DoorHalfWidth;
 constexpr float LampBelowCeiling = 1.0f;
 
+// The lift: its deck (DemoLift.h) stands in the stone cell, of its own
+// model, and a device whose one action, looping, raises and lowers it,
+// written as a 3DA text file. Its material is the metal cell's.
+constexpr const char* LiftAnimation = "..\\media\\lift_rise.3da";
+static_assert(DemoLiftTop + DemoLiftRise + DemoBodyRadius + DemoBodyTop + DemoLiftHeadRoom <= CellHeight,
+              "a body standing on the lift at its top keeps its head room");
+
 // The start in the middle of the stone cell, turned a quarter to the
 // right to face the doorway (+x), and the text power-up in the doorway.
 constexpr float Demo2StartX = -8.0f;
 constexpr float Demo2TurnY = -0.7071068f, Demo2TurnW = 0.7071068f;
 constexpr float PowerUpX = -2.0f;
+
+// The lift stands in the stone cell's -z half, off the line z = 0 on which
+// the player walks from the start through the doorway, and between the
+// cell's back wall and the start.
+static_assert(DemoLiftCentreZ - DemoLiftHalfWidth > -CellHalfDepth &&
+                  DemoLiftCentreZ + DemoLiftHalfWidth + DemoBodyRadius <= 0.0f,
+              "the lift clear of the walk along z = 0");
+static_assert(DemoLiftCentreX - DemoLiftHalfWidth > -16.0f && DemoLiftCentreX + DemoLiftHalfWidth < Demo2StartX,
+              "the lift behind the start, away from the doorway and the power-up");
 
 // Where the dog may walk: the metal cell's floor.
 constexpr DemoArea Demo2DogArea{0.0f, 16.0f, -CellHalfDepth, CellHalfDepth};
@@ -93,6 +112,7 @@ std::string Demo2MapText()
     t += "POWERUP\nType: textPowerUp\nPosition: " + DemoCoordinates(PowerUpX, DemoCameraY, 0) +
          "\nminRad: 0\nmaxRad: 3\nString1: " + Demo2PowerUpText + "\n\n";
     t += std::string("DEVICE door\naction slide WAIT ") + DoorAnimation + "\nMOVINGSOUND SND_door\n\n";
+    t += std::string("DEVICE lift\naction rise LOOP ") + LiftAnimation + "\n\n";
     t += DemoCreatureRecords(Demo2DogArea) + "\n";
     t += std::string("PreLighting: ") + Demo2LitFile + "\n";
     return t;
@@ -133,6 +153,14 @@ vx_model* DoorPanel(vx_material* material)
 {
     const float t = DoorHalfThickness, w = DoorHalfWidth, h = DoorHeight;
     return DemoBoxModel(DoorName, DemoPoint(0, h / 2, 0), DemoPoint(t, h / 2, w), material, true);
+}
+
+// The lift's deck: a solid box, its top DemoLiftTop above the floor.
+vx_model* LiftDeck(vx_material* material)
+{
+    const float bottom = DemoLiftTop - DemoLiftThickness;
+    return DemoBoxModel(DemoLiftName, DemoPoint(DemoLiftCentreX, (bottom + DemoLiftTop) / 2, DemoLiftCentreZ),
+                        DemoPoint(DemoLiftHalfWidth, DemoLiftThickness / 2, DemoLiftHalfWidth), material, true);
 }
 
 // The 3DA text file of the door's slide: frame f moves the panel by
@@ -186,6 +214,70 @@ const char* CheckDoorAnimation(const fs::path& data)
     return nullptr;
 }
 
+// Reads the lift's 3DA file back as the text form it is.
+const char* CheckLiftAnimation(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(DemoGamePath(data, LiftAnimation), bytes)) return "the lift's 3DA file does not open";
+    return DemoCheckLiftAnimation(bytes, Demo3daForm::Text);
+}
+
+// Level 2's devices as its map file should hold them, in order: each
+// with one action (its name, loop keyword and 3DA file) and its moving
+// sound, or none.
+struct Demo2Device {
+    const char* name;
+    const char* action;
+    const char* loop;
+    const char* file;
+    const char* sound;
+};
+const Demo2Device Demo2Devices[] = {
+    {"door", "slide", "WAIT", DoorAnimation, "SND_door"},
+    {"lift", "rise", "LOOP", LiftAnimation, nullptr},
+};
+
+// Reads the map file's DEVICE records word by word as the level load
+// does: a word beginning "DEVICE" (any case), the device's name, then
+// clauses: "action" with the action's name, loop keyword and file;
+// "MOVINGSOUND" with its sound word; any other word ends the record. Each
+// action's file is there.
+const char* CheckDemo2Devices(const fs::path& data)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!DemoReadFile(data / "demo2.map", bytes)) return "the map file does not open";
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string word;
+    std::size_t found = 0;
+    bool pending = false;  // a word read that ended the last record
+    while (pending || in >> word) {
+        pending = false;
+        if (platform::AsciiLower(word.substr(0, 6)) != "device") continue;
+        std::string name, action, loop, file, sound;
+        int actions = 0;
+        in >> name;
+        while (in >> word) {
+            if (word == "action") {
+                in >> action >> loop >> file;
+                ++actions;
+            } else if (word == "MOVINGSOUND") {
+                in >> sound;
+            } else {
+                pending = true;
+                break;
+            }
+        }
+        if (found == std::size(Demo2Devices)) return "a DEVICE record too many";
+        const Demo2Device& d = Demo2Devices[found++];
+        if (name != d.name || actions != 1 || action != d.action || loop != d.loop || file != d.file ||
+            sound != (d.sound ? d.sound : ""))
+            return "a DEVICE record";
+        std::error_code ec;
+        if (!fs::is_regular_file(DemoGamePath(data, file), ec)) return "a DEVICE action's 3DA file";
+    }
+    return found == std::size(Demo2Devices) ? nullptr : "a DEVICE record missing";
+}
+
 // A vertex's light from its cell's lamp, as red, green and blue bytes: a
 // floor of light everywhere, more the nearer the lamp.
 std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
@@ -201,9 +293,9 @@ std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
 }
 
 // The Lit file, version 1.01: the model count, then per model (the two
-// rooms, then the door) its name, its vertex count and a 16-byte record per
+// rooms, then the door and the lift, lit by the stone cell's lamp) its name, its vertex count and a 16-byte record per
 // vertex (red, green, blue and shade index, 32-bit little-endian each).
-constexpr int LitModels = 3;
+constexpr int LitModels = 4;
 const Demo2Cell& LitCell(int i) { return Demo2Cells[i == 1 ? 1 : 0]; }
 
 std::vector<std::uint8_t> Demo2LitImage(const vx_model* const* lit)
@@ -309,6 +401,12 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
     }
     const vx_actor* door = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DoorName).c_str());
     if (!door || door->model != models[4] || DemoTripsAWorldRule(door->identifier)) return "the door";
+    // The lift's deck, a piece of the stone cell with no role but its own:
+    // not a cell, a portal or a ladder.
+    const vx_actor* lift = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + DemoLiftName).c_str());
+    if (!lift || lift->model != models[5] || DemoTripsAWorldRule(lift->identifier)) return "the lift";
+    for (const char* role : {"cell_", "portal", "ladder"})
+        if (std::strncmp(lift->identifier, role, std::strlen(role)) == 0) return "the lift's name";
     return nullptr;
 }
 
@@ -349,6 +447,26 @@ const char* CheckLevelMap(int level, const DemoLevelMapMeant& meant)
     return nullptr;
 }
 
+// An actor of the model and of its name under the stone cell, drawn with
+// its faces; false when the model or the actor cannot be made.
+bool HangInStoneCell(vx_actor* root, vx_model* model)
+{
+    vx_actor* cell = VxActorSearch(root, Demo2Cells[0].cell);
+    vx_actor* actor = model && cell ? VxActorAllocate(VX_ACTOR_MODEL, nullptr) : nullptr;
+    if (!actor) return false;
+    actor->identifier = VxResStrDup(actor, model->identifier);
+    actor->model = model;
+    actor->render_style = VX_RSTYLE_FACES;
+    VxActorAdd(cell, actor);
+    return true;
+}
+
+bool WriteLiftAnimation(const fs::path& path, std::string& error)
+{
+    const std::vector<std::uint8_t> bytes = DemoLiftAnimation(Demo3daForm::Text);
+    return DemoWriteFile(path, bytes.data(), bytes.size(), error);
+}
+
 }  // namespace
 
 bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& error)
@@ -359,7 +477,7 @@ bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& e
         return false;
     vx_material* materials[3] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1]),
                                  VxMaterialAllocate(Demo2Materials[2])};
-    vx_model* models[5] = {};
+    vx_model* models[6] = {};
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     bool good = materials[0] && materials[1] && materials[2] && root;
     if (good) {
@@ -406,29 +524,22 @@ bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& e
         }
     }
     if (good) {
-        // The door hangs in the stone cell; its animation takes it to the
-        // cell's dynamic group when the level loads.
+        // The door and the lift's deck hang in the stone cell; their
+        // animations take them to the cell's dynamic group when the level
+        // loads.
         models[4] = DoorPanel(materials[2]);
-        vx_actor* door = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
-        vx_actor* cellA = VxActorSearch(root, Demo2Cells[0].cell);
-        good = models[4] && door && cellA;
-        if (good) {
-            door->identifier = VxResStrDup(door, DoorName);
-            door->model = models[4];
-            door->render_style = VX_RSTYLE_FACES;
-            VxActorAdd(cellA, door);
-        } else if (door) {
-            VxActorFree(door);
-        }
+        models[5] = LiftDeck(materials[1]);
+        good = HangInStoneCell(root, models[4]) && HangInStoneCell(root, models[5]);
     }
-    const vx_model* litModels[LitModels] = {models[0], models[2], models[4]};
+    const vx_model* litModels[LitModels] = {models[0], models[2], models[4], models[5]};
     std::vector<std::uint8_t> lit;
     if (good) lit = Demo2LitImage(litModels);
     if (good)
         good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 3) == 3 &&
-               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 5) == 5 &&
+               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 6) == 6 &&
                VxActorSave((media / "demo2.act").string().c_str(), root) == 1 &&
                DemoWriteText(DemoGamePath(data, DoorAnimation), DoorAnimationText(), error) &&
+               WriteLiftAnimation(DemoGamePath(data, LiftAnimation), error) &&
                DemoWriteFile(DemoGamePath(data, Demo2LitFile), lit.data(), lit.size(), error);
     if (!good) error = "cannot make or write level 2's scene under " + media.string();
     if (root) VxActorFree(root);
@@ -447,7 +558,7 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
         return DemoGamePath(data, list.substr(at, list.find(',', at) - at)).string();
     };
     vx_material* materials[4] = {};
-    vx_model* models[6] = {};
+    vx_model* models[7] = {};
     vx_actor* roots[2] = {};
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
@@ -455,11 +566,15 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
     for (int i = 0; i < 3 && !fault; ++i)
         if (std::strcmp(materials[i]->identifier, Demo2Materials[i]) != 0 || !VxMaterialAdd(materials[i]))
             fault = "its materials";
-    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 6);
-    if (!fault && nmod != 5) fault = "its model count";
+    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 7);
+    if (!fault && nmod != 6) fault = "its model count";
     if (!fault && (std::strcmp(models[4]->identifier, DoorName) != 0 || models[4]->nfaces != 12 ||
                    models[4]->faces[0].material != materials[2]))
         fault = "the door's model";
+    if (!fault && (std::strcmp(models[5]->identifier, DemoLiftName) != 0 || models[5]->nfaces != 12 ||
+                   models[5]->faces[0].material != materials[1] ||
+                   !DemoFacesOutwards(models[5], DemoLiftCentreX, 0.0f, DemoLiftCentreZ)))
+        fault = "the lift's model";
     for (int i = 0; i < 2 && !fault; ++i) {
         const Demo2Cell& c = Demo2Cells[i];
         vx_model* room = models[i * 2];
@@ -473,12 +588,14 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
             fault = "its faces' sides, or the start clearance";
     }
     if (!fault) {
-        const vx_model* const lit[LitModels] = {models[0], models[2], models[4]};
+        const vx_model* const lit[LitModels] = {models[0], models[2], models[4], models[5]};
         fault = CheckDemo2Lit(data, lit);
     }
     if (!fault) fault = CheckDoorAnimation(data);
+    if (!fault) fault = CheckLiftAnimation(data);
+    if (!fault) fault = CheckDemo2Devices(data);
     if (!fault) fault = CheckDemo2Particles(data);
-    for (int i = 0; i < 5 && !fault; ++i)
+    for (int i = 0; i < 6 && !fault; ++i)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
     if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);

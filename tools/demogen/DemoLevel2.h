@@ -1,7 +1,7 @@
 // Level 2: two portal cells of stone and metal joined by a doorway with a
-// sliding door, lit by a lamp each and prelit, a text power-up in the
-// doorway, the gem's sparkle and the dog; its map file and scene, and the
-// check of both levels' map files.
+// sliding door, lit by a lamp each and prelit, a lift in the stone cell
+// (DemoLift.h), a text power-up in the doorway, the gem's sparkle and the
+// dog; its map file and scene, and the check of both levels' map files.
 #pragma once
 
 #include <array>
@@ -10,15 +10,17 @@
 #include <span>
 #include <string>
 
+#include "tools/demogen/DemoLift.h"
+
 // The doorway between level 2's cells: its width and its height from the
 // floor.
 inline constexpr float Demo2DoorwayWidth = 6.0f, Demo2DoorwayHeight = 9.0f;
 
-// Writes data/demo2.map, the particle file, the door's animation, the Lit
-// file and the scene's files under media/.
+// Writes data/demo2.map, the particle file, the door's and the lift's
+// animations, the Lit file and the scene's files under media/.
 bool DemoWriteLevel2(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);
-// Loads level 2's media list and checks its models, prelighting, door
-// animation, particle file and actor tree.
+// Loads level 2's media list and checks its models, prelighting, the
+// door's and the lift's animations, particle file and actor tree.
 bool DemoCheckLevel2(const std::filesystem::path& data, std::string& error);
 // What one level's map file should read back as. The sections not named
 // here are the ones DemoMapHead and DemoColourSection write.

@@ -539,6 +539,28 @@ const char* CheckFlareFiles(const fs::path& data)
     return fault;
 }
 
+// ------------------------------------------------------ 3DA file forms
+
+bool WriteAnimationFiles(const fs::path& media, std::string& error)
+{
+    for (const KitAnimationFile& a : KitLiftAnimations) {
+        const std::vector<std::uint8_t> bytes = DemoLiftAnimation(a.form);
+        if (!DemoWriteFile(media / a.file, bytes.data(), bytes.size(), error)) return false;
+    }
+    return true;
+}
+
+const char* CheckAnimationFiles(const fs::path& data)
+{
+    for (const KitAnimationFile& a : KitLiftAnimations) {
+        std::vector<std::uint8_t> bytes;
+        if (!DemoReadFile(DemoGamePath(data, std::string("..\\media\\") + a.file), bytes))
+            return "a lift animation file does not open";
+        if (const char* fault = DemoCheckLiftAnimation(bytes, a.form)) return fault;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& error)
@@ -548,7 +570,8 @@ bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& er
         if (!DemoWriteText(data / KitLevelFiles[i], MapText(level), error) || !WriteScene(media, level, error))
             return false;
     }
-    return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error);
+    return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error) &&
+           WriteAnimationFiles(media, error);
 }
 
 bool KitCheckLevels(const fs::path& data, std::string& error)
@@ -568,6 +591,10 @@ bool KitCheckLevels(const fs::path& data, std::string& error)
     }
     if (const char* fault = CheckFlareFiles(data)) {
         error = std::string("the kit's lens flare files do not read back: ") + fault;
+        return false;
+    }
+    if (const char* fault = CheckAnimationFiles(data)) {
+        error = std::string("the kit's animation files do not read back: ") + fault;
         return false;
     }
     return DemoCheckLevelMapSet(data, KitLevelFiles, meant, error) && DemoCheckScriptSet(data, KitScripts, error);

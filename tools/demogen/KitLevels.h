@@ -11,7 +11,8 @@
 //   level 3, the lights room: a closed room with three lens-flare sources
 //            in view and lights of each animated kind and a plain one.
 // The kit's media also hold the lens flares' files (three flare textures,
-// the template material and the flare model), which only level 3 reads.
+// the template material and the flare model), which only level 3 reads,
+// and the demo's lift animation in each 3DA form, which no level plays.
 // The pictures, colour tables and built-in sounds are the demo's; the
 // start-up map (without master objects), "StartUp.GEM" and the levels'
 // scripts are the kit's own. Each level's script defines InLevel as the
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/demogen/DemoLift.h"
 #include "tools/demogen/DemoMenuLevel.h"
 
 // An axis-aligned box: x, y and z from min to max.
@@ -99,13 +101,28 @@ inline constexpr const char* KitFlareSources[] = {"Fire2", "Fire7", "Fence"};
 inline constexpr int KitFlareTextures = 3;
 inline constexpr const char* KitLights[] = {"5 20 .001", "5 15 .001", "5 15 .002", "kit_lamp"};
 
+// ------------------------------------------------------ 3DA file forms
+// The demo's lift animation (DemoLift.h) in each form, under media/: one
+// node named DemoLiftName, DemoLiftFrames frames, frame f's matrix
+// DemoLiftMatrix(f) in every form. The text form is the demo's own file.
+struct KitAnimationFile {
+    const char* file;  // under the kit root's media/
+    Demo3daForm form;
+};
+inline constexpr KitAnimationFile KitLiftAnimations[] = {
+    {"lift_rise_a.3da", Demo3daForm::Text},
+    {"lift_rise_old.3da", Demo3daForm::OldText},
+    {"lift_rise_b.3da", Demo3daForm::Binary},
+};
+
 // Writes data/kit1.map to data/kit3.map, the scripts ("StartUp.GEM",
-// "kit1.GEM" to "kit3.GEM"), the levels' scenes under media/ and the lens
-// flares' files (media/flares.pct, flare.brm and flare.brg).
+// "kit1.GEM" to "kit3.GEM"), the levels' scenes under media/, the lens
+// flares' files (media/flares.pct, flare.brm and flare.brg) and the lift's
+// animation files.
 bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);
 // Reads the scenes back (materials, models with their faces' sides, the
 // actor trees with the world's name rules, the ghost wall and the damaging
 // floor present, level 3's lights), the map files through the level-map
-// reader, the scripts through the script reader and the lens flares'
-// files.
+// reader, the scripts through the script reader, the lens flares' files
+// and the lift's animation files, each in its form.
 bool KitCheckLevels(const std::filesystem::path& data, std::string& error);

@@ -113,6 +113,7 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         {"media/Objects/key.act", "not a datafile"},
         {"media/Objects/gem.mod", "not a datafile"},
         {"media/door_slide.3da", "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"},
+        {"media/lift_rise.3da", "PELORA_3DA_A_001\nframecount 24\nnodecount 1\n"},
         {"media/demo2.lit", "QVLITV101\n1\n"},
         {"data/sparkle.pef", "version1.1 sparkle\n"},
         {"media/creatures/dog.dat", "not a datafile"},
@@ -125,6 +126,43 @@ TEST_F(DemoGen, SelfCheckRejectsADamagedTree)
         std::string error;
         EXPECT_FALSE(DemoSelfCheck(root, error)) << d.file;
         EXPECT_FALSE(error.empty()) << d.file;
+    }
+}
+
+// Level 2's DEVICE records are read back word by word as the level load
+// reads them: the door's and the lift's, each with its one action, its
+// loop keyword, its 3DA file (which must be there) and its moving sound.
+TEST_F(DemoGen, SelfCheckReadsTheDeviceRecords)
+{
+    struct Edit {
+        const char* from;
+        const char* to;
+        bool good;
+    };
+    const Edit edits[] = {
+        {"DEVICE lift", "device lift", true},  // the keyword in any case
+        {"DEVICE lift", "DEVICES lift", true},
+        {"action rise LOOP", "action rise PING", false},
+        {"lift_rise.3da", "lift_rose.3da", false},  // a file the generator did not write
+        {"DEVICE lift\n", "", false},               // its action clause goes to the door
+        {"action slide", "ACTION slide", false},    // the clause is read in lower case only
+        {"\nMOVINGSOUND SND_door", "", false},
+        {"DEVICE door", "DEVICE gate", false},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(e.from) + " -> " + e.to);
+        const std::string root = Generate("devices");
+        const fs::path map = fs::path(root) / "data" / "demo2.map";
+        std::string text = ReadAll(map);
+        const std::size_t at = text.find(e.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(e.from), e.to);
+        std::ofstream(map, std::ios::binary | std::ios::trunc) << text;
+        std::string error;
+        EXPECT_EQ(DemoSelfCheck(root, error), e.good) << error;
+        if (!e.good) {
+            EXPECT_NE(error.find("DEVICE"), std::string::npos) << error;
+        }
     }
 }
 
@@ -221,6 +259,10 @@ TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
         {"media/flares.pct", nullptr, "not a datafile", "lens flare files"},
         {"media/flare.brm", nullptr, "not a datafile", "lens flare files"},
         {"media/flare.brg", nullptr, "not a datafile", "lens flare files"},
+        // The lift's animation in each 3DA form.
+        {"media/lift_rise_a.3da", "lift_deck", "lift_Deck", "animation files"},
+        {"media/lift_rise_old.3da", "framecount 24", "framecount 25", "animation files"},
+        {"media/lift_rise_b.3da", nullptr, "PELORA_3DA_B_001\n", "animation files"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));

@@ -189,7 +189,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_STREQ(GetStaticGroup(cell)->identifier, "static");
     EXPECT_STREQ(GetDynamicGroup(cell)->identifier, "dynamic");
     EXPECT_STREQ(GetGhostGroup(cell)->identifier, "ghost");
-    for (const char* piece : {"static/stone_room_a", "static/door_panel", "static/lamp_a"})
+    for (const char* piece : {"static/stone_room_a", "static/door_panel", "static/lift_deck", "static/lamp_a"})
         EXPECT_NE(VxActorSearch(cell, piece), nullptr) << piece;
     vx_actor* portal = VxActorSearch(cell, "portals/portal_a_cell_b");
     ASSERT_NE(portal, nullptr);
