@@ -181,6 +181,28 @@ TEST_F(VtaTest, JumpToFrameClampsIntoTheFramesAndShowsAtOnce)
     }
 }
 
+// A frame that is missing from the array (a file that gave fewer models
+// than it was counted for) is passed over: the actor keeps what it shows.
+TEST_F(VtaTest, AMissingFrameIsNeverPutOnTheActor)
+{
+    const std::string file = DoorFrames();
+    Vta vta(file.c_str(), "door");
+    VxModelRemove(vta.models[3]);
+    VxModelFree(vta.models[3]);
+    vta.models[3] = nullptr;
+    vta.JumpToFrame(2);
+    vta.JumpToFrame(3);
+    EXPECT_EQ(door_->model, vta.models[2]);
+    vta.Step();
+    EXPECT_EQ(door_->model, vta.models[4]);
+    vta.Step();
+    vta.Step();
+    vta.Step();
+    vta.Step();
+    EXPECT_EQ(vta.currentFrame, 3);
+    EXPECT_EQ(door_->model, vta.models[2]);
+}
+
 TEST_F(VtaTest, HideShowAndThePlacementChangeTheActor)
 {
     const std::string file = DoorFrames();
