@@ -1,0 +1,104 @@
+// Model flip-books: an actor animated by swapping its whole model every
+// frame. The frames are the models of one engine model file, in order; the
+// actor to animate is named by the first model's name without its last 8
+// characters ("door_frm00001" animates "door"), looked up in the animation
+// preloader, then in the whole world, and moved under "/Globals/Anims"
+// keeping its world placement. Each ANIMMESH record of a level makes one;
+// the animation dispatcher steps it once per frame and the script commands
+// play, show, hide and place it.
+//
+// Stepping by loop type (enACTION): LOOP wraps to frame 0; PING stops at
+// the last frame, PONG at frame 0; PING_PONG turns at each end, showing the
+// end frame twice, and stops after its second turn. SetAction(PLAY_ONCE)
+// plays to the end and back once. A flip-book without an actor only counts.
+//
+// Problems are warnings (status line and engine warning box); the object
+// is kept: "Error opening file: %s", "There are no models to animate in
+// file: %s", "Can't find model to (vertex) animate: %s".
+#pragma once
+
+#include <cstdint>
+
+#include "game/base/AnimationAction.h"
+
+struct vx_actor;
+struct vx_model;
+struct vx_matrix34;
+
+// What the flip-books show on the status line; tests put their own
+// recorder here. Null (the default) prints on the game's status line.
+struct VtaTestServices {
+    void (*status)(const char* text) = nullptr;
+};
+
+// Clamps value into [min, max]; true when it changed.
+bool ClampInt(int min, int& value, int max);
+
+class Vta {
+public:
+    // The most frames a flip-book file gives.
+    static constexpr int MaxModels = 255;
+    // Characters of a frame model's name after the actor's name.
+    static constexpr int FrameSuffixLength = 8;
+
+    // Loads up to MaxModels frames from the engine model file and binds
+    // the actor (see above).
+    Vta(const char* modelFileName, const char* name);
+    // FreeModels.
+    virtual ~Vta();
+    Vta(const Vta&) = delete;
+    Vta& operator=(const Vta&) = delete;
+
+    static void SetTestServices(const VtaTestServices* services);
+
+    // One step by direction and loop type, then the frame is shown;
+    // nothing while paused.
+    virtual void Step();
+    // The play codes: PLAY_ONCE, PING, PONG, STOP and PAUSE, RESUME, and
+    // any other code as the loop type. The new frame shows at the next step.
+    virtual void SetAction(int code);
+    void SetDirection(int d) { direction = d; }
+    // The frame clamped into the flip-book's frames, shown at once.
+    virtual void JumpToFrame(int frame);
+    // The actor's render style: none / faces.
+    void Hide();
+    void Show();
+    // The actor's placement becomes the matrix.
+    void SetActorMatrix(const vx_matrix34& matrix);
+    // Takes every frame model out of the model registry and frees it, but
+    // the one the actor shows (which the actor keeps); frees the model
+    // array and the name. Safe to call twice.
+    void FreeModels();
+    // The actor shows models[currentFrame]; nothing without an actor, and
+    // never a missing model (the actor keeps what it shows).
+    void ShowFrame();
+
+    char* name = nullptr;
+    std::int32_t currentFrame = 0;
+    std::int32_t frameCount = 0;
+    vx_model** models = nullptr;
+    bool paused = false;
+    std::int32_t turns = 0;
+    vx_actor* actor = nullptr;
+    enACTION loopType = LOOP;
+    // 0 forward, 1 backward.
+    std::int32_t direction = 0;
+    // Entries of the models array (null where a frame is missing).
+    std::int32_t modelSlots = 0;
+
+protected:
+    // The initial state only: no models, no name, no actor.
+    Vta() = default;
+    // Derives the actor's name from the first model of the array, finds
+    // the actor, moves it under "/Globals/Anims" and registers every
+    // frame model; reports what it cannot do. fileName names the file the
+    // models came from.
+    void BindActor(const char* fileName);
+    // The status line (when statusFormat is given) and the engine warning,
+    // each with the one text argument.
+    static void Report(const char* statusFormat, const char* warningFormat, const char* argument);
+    // An owned copy (null for null).
+    static char* CopyName(const char* text);
+    // The file opens for reading.
+    static bool FileOpens(const char* fileName);
+};
