@@ -20,6 +20,12 @@ struct vx_actor;
 class QV3DCollDispatch;
 class QV3DCollMover;
 
+// Where the node's status-line reports go (tests); null: the game's
+// status line.
+struct QV3DAnimPolyServices {
+    void (*status)(const char* text) = nullptr;
+};
+
 class QV3DAnimPoly {
 public:
     // Frame count F, the actor, its new parent: moves the actor under the
@@ -31,7 +37,11 @@ public:
     QV3DAnimPoly(const QV3DAnimPoly&) = delete;
     QV3DAnimPoly& operator=(const QV3DAnimPoly&) = delete;
 
-    // Previous frame = current; current = f; the actor shows matrix f.
+    // The table (a copy of the given one; null: every member null).
+    static void SetServices(const QV3DAnimPolyServices* services);
+
+    // Previous frame = current; current = f; the actor shows matrix f. A
+    // frame outside the animation changes nothing.
     void SetFrame(int f);
     void Stop() { stopped = 1; }
     void Start() { stopped = 0; }
@@ -57,7 +67,10 @@ public:
     const vx_matrix34& ReverseDelta() const;
     // The box of a move from frame previous to frame current, and the
     // matrix that takes the part's points from one to the other; false
-    // (warned) for frames further apart than one step.
+    // (warned) for frames further apart than one step, and then the
+    // identity and the current frame's box (never what out held). False
+    // without a warning for a node without tables or a frame outside the
+    // animation (identity, an empty box).
     bool GetMoveBounds(int previous, int current, vx_bounds& out) const;
     bool GetChangeMatrix(int previous, int current, vx_matrix34& out) const;
     // How the point moved from the previous frame to the current one.
@@ -90,4 +103,8 @@ public:
     std::vector<vx_matrix34> reverseDeltaMatrices;  // F
     std::int32_t collidable = 1;
     std::int32_t contactFace = -1;
+
+private:
+    // Both frames index the tables.
+    bool InTables(int previous, int current) const;
 };

@@ -416,22 +416,23 @@ bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_
 
 bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, const vx_vector3* vertices,
                        const vx_vector3* normals, vx_vector3& normal, const vx_vector3& M, const vx_vector3& S,
-                       float& t, int enabled)
+                       float& t, int enabled, int* face)
 {
     t = kNoHit;
     if (enabled == 0 || actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr)
         return false;
     const vx_model* model = actor->model;
     for (int i = 0; i < model->nfaces; ++i) {
-        const vx_face& face = model->faces[i];
+        const vx_face& corners = model->faces[i];
         float faceT = kNoHit;
         vx_vector3 faceNormal;
-        if (!GrSweepSphereFace(vertices[face.vertices[0]], vertices[face.vertices[1]], vertices[face.vertices[2]],
-                               normals[i], E, r, M, S, faceT, faceNormal))
+        if (!GrSweepSphereFace(vertices[corners.vertices[0]], vertices[corners.vertices[1]],
+                               vertices[corners.vertices[2]], normals[i], E, r, M, S, faceT, faceNormal))
             continue;
         if (faceT < t) {
             t = faceT;
             normal = faceNormal;
+            if (face != nullptr) *face = i;
         }
     }
     return t != kNoHit;

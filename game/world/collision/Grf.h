@@ -69,10 +69,11 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
 bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_vector3& normal, const vx_vector3& M,
                         const vx_vector3& S, float& t, int enabled);
 // Every face of the actor's model, with the positions and face normals of
-// one frame from the caller's arrays (an animated part).
+// one frame from the caller's arrays (an animated part). face, when given,
+// receives the index of the face hit.
 bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, const vx_vector3* vertices,
                        const vx_vector3* normals, vx_vector3& normal, const vx_vector3& M, const vx_vector3& S,
-                       float& t, int enabled);
+                       float& t, int enabled, int* face = nullptr);
 // As GrSweepSphereMesh, with E = S + M.
 bool GrSweepSphereMeshDelta(float r, const vx_actor* actor, const vx_vector3* vertices, const vx_vector3* normals,
                             vx_vector3& normal, const vx_vector3& M, const vx_vector3& S, float& t, int enabled);

@@ -5,6 +5,8 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
@@ -70,6 +72,7 @@ void QV3DCollDispatch::Reset()
     terrains.clear();
     // The bodies stay with their beings.
     movers.clear();
+    looseParts.clear();
 }
 
 void QV3DCollDispatch::AddDevice(QV3DAnimDevice* device)
@@ -80,6 +83,18 @@ void QV3DCollDispatch::AddDevice(QV3DAnimDevice* device)
 void QV3DCollDispatch::AddTerrain(QV3DCollTerrain* terrain)
 {
     if (terrain != nullptr) terrains.push_back(terrain);
+}
+
+void QV3DCollDispatch::AddLooseParts(const std::vector<QV3DAnimPoly*>* parts)
+{
+    if (parts != nullptr) looseParts.push_back(parts);
+}
+
+const std::vector<QV3DAnimPoly*>& QV3DCollDispatch::PartGroupAt(int index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    if (i < devices.size()) return devices[i]->CollidableParts();
+    return *looseParts.at(i - devices.size());
 }
 
 void QV3DCollDispatch::AddMover(QV3DCollMover* mover)
@@ -104,12 +119,15 @@ void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatc
 void QV3DCollDispatch::RunPass()
 {
     if (hooks.tickAnimations != nullptr) hooks.tickAnimations();
-    if (hooks.carry != nullptr)
-        for (std::size_t i = 0; i < movers.size(); ++i)
-            if (movers[i]->standingPoly != nullptr) hooks.carry(*movers[i]);
-    if (hooks.deviceTick != nullptr)
-        for (std::size_t i = 0; i < devices.size(); ++i)
-            hooks.deviceTick(devices[i]);
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+        QV3DAnimPoly* part = movers[i]->standingPoly;
+        if (part != nullptr && part->stopped == 0) part->Carry(*movers[i]);
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        devices[i]->CollisionTick();
+    for (const std::vector<QV3DAnimPoly*>* group : looseParts)
+        for (QV3DAnimPoly* part : *group)
+            if (part != nullptr && part->collidable != 0 && part->stopped == 0) part->Push(*this);
     for (std::size_t i = 0; i < movers.size(); ++i)
         Resolve(*movers[i]);
 }

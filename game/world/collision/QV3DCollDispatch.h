@@ -38,41 +38,12 @@ struct QV3DCollServices {
     void (*crushPlayer)() = nullptr;
 };
 
-// One hit of a body on a part of an animated device: the time along the
-// body's motion, the contact normal, the part, the part's actor (its
-// identifier gives the material) and its model's identifier (a "D" in it
-// hurts the player). upper: the upper sphere made the hit.
-struct QV3DCollPartHit {
-    float t = 2.0f;
-    KrVector3 normal{0.0f, 0.0f, 0.0f};
-    QV3DAnimPoly* part = nullptr;
-    const vx_actor* actor = nullptr;
-    const char* modelName = nullptr;
-    bool upper = false;
-};
-
-// The animated world under the engine that is not built yet: the animation
-// dispatcher, the devices and their parts. Each member is a hook that the
-// animation code installs; null means there is none, and the engine then
-// skips that step (no device part ever blocks a body, nothing is carried).
+// What the engine calls of the animated world that it cannot reach
+// directly: the animation dispatcher, which installs it. Null means there
+// is none, and the engine then skips that step.
 struct QV3DCollHooks {
     // Step 1 of the pass: advance every device and animated mesh a frame.
     void (*tickAnimations)() = nullptr;
-    // Step 2: the part the body stands on (its standingPoly) carries it.
-    void (*carry)(QV3DCollMover& mover) = nullptr;
-    // Step 3: one device's collision tick, which pushes bodies out of its
-    // moving parts (and may Crush one it cannot push free).
-    void (*deviceTick)(QV3DAnimDevice* device) = nullptr;
-    // The number of parts of the device's current action.
-    int (*partCount)(QV3DAnimDevice* device) = nullptr;
-    // Sweeps the body's lower sphere (position to target) and upper sphere
-    // against one part at its current frame, after the box tests; false
-    // for a part that is not collidable or not hit. A hit sets every field
-    // of hit; t is below 2.0.
-    bool (*sweepPart)(const QV3DCollMover& mover, QV3DAnimDevice* device, int part, QV3DCollPartHit& hit) = nullptr;
-    // The part decides, from the body's material, whether the body now
-    // stands on it (sets the body's standingPoly).
-    void (*acceptContact)(QV3DAnimPoly* part, QV3DCollMover& mover, enMATERIAL_ID material) = nullptr;
 };
 
 class QV3DCollDispatch {
@@ -98,9 +69,20 @@ public:
     // Takes the body out of every engine that exists (its destructor).
     static void ForgetMover(QV3DCollMover* mover);
 
+    // A group of parts that the engine sweeps and pushes after its
+    // devices, as one more device's collidable parts would be (tests build
+    // moving parts without a device). Not owned; Reset forgets them.
+    void AddLooseParts(const std::vector<QV3DAnimPoly*>* parts);
+    // The part groups the contact step sweeps, in order: each device's
+    // current collidable parts, then the loose groups.
+    int PartGroupCount() const { return static_cast<int>(devices.size() + looseParts.size()); }
+    const std::vector<QV3DAnimPoly*>& PartGroupAt(int index) const;
+
     // The per-pass task (data: the engine) and the pass itself:
-    //  1. the animation tick; 2. each body standing on a part is carried;
-    //  3. each device's collision tick; 4. each body in registration order
+    //  1. the animation tick; 2. each body standing on a part that runs is
+    //  carried by it; 3. each device's collision tick (its running
+    //  collidable parts push the bodies they touch); 4. each body in
+    //  registration order
     //  is resolved: its requested move (owner's position - position) and
     //  rotation (owner's orientation after the body's) are swept from
     //  where the body is, and the result is written back to the owner.
@@ -130,6 +112,7 @@ private:
     std::vector<QV3DAnimDevice*> devices;
     std::vector<QV3DCollTerrain*> terrains;
     std::vector<QV3DCollMover*> movers;
+    std::vector<const std::vector<QV3DAnimPoly*>*> looseParts;
 };
 
 // The game's one engine, null outside the game's run.

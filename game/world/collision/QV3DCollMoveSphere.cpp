@@ -7,6 +7,7 @@
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -93,32 +94,34 @@ void LeaveDepth()
     if (GrCollisionDepth() > 0) GrSetCollisionDepth(GrCollisionDepth() - 1);
 }
 
-// One device: the nearest hit of its collidable parts at their current
-// frames. Sets the player's head-room flag first; a part's upper-sphere
-// hit while the player ducks clears it again.
-bool DeviceSweep(QV3DCollMover& mover, QV3DAnimDevice* device, float& t, KrVector3& normal, QV3DAnimPoly*& part)
+// One device (a group of parts): the nearest hit of its collidable parts
+// at their current frames. Sets the player's head-room flag first; a
+// part's upper-sphere hit while the player ducks clears it again. The
+// part the body stands on carries it and is never hit.
+bool DeviceSweep(QV3DCollMover& mover, const std::vector<QV3DAnimPoly*>& parts, float& t, KrVector3& normal,
+                 QV3DAnimPoly*& part, int& face)
 {
     t = 2.0f;
     TellHeadRoom(mover, true);
-    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
-    if (hooks.sweepPart == nullptr || hooks.partCount == nullptr) return false;
     const enMATERIAL_ID before = mover.material;
-    const int parts = hooks.partCount(device);
-    for (int i = 0; i < parts; ++i) {
-        QV3DCollPartHit hit;
-        if (!hooks.sweepPart(mover, device, i, hit)) continue;
-        // The part the body stands on carries it and is never hit.
-        if (hit.part != nullptr && hit.part == mover.standingPoly) continue;
-        if (hit.upper && PlayerDucking(mover)) TellHeadRoom(mover, false);
-        if (!(hit.t < t)) continue;
-        t = hit.t;
-        normal = hit.normal;
-        part = hit.part;
-        mover.material = GetMaterialIdFromName(hit.actor);
-        if (Contains(hit.modelName, "D")) DamagePlayer(mover, SurfaceDamage);
+    for (QV3DAnimPoly* candidate : parts) {
+        if (candidate == nullptr || candidate->collidable == 0 || candidate == mover.standingPoly) continue;
+        float hitT;
+        KrVector3 hitNormal;
+        int hitFace;
+        bool upper;
+        if (!QV3DCollPartSweep(mover, *candidate, candidate->currentFrame, hitT, hitNormal, hitFace, upper)) continue;
+        if (!(hitT < t)) continue;
+        t = hitT;
+        normal = hitNormal;
+        part = candidate;
+        face = hitFace;
+        const char* modelName = candidate->node->model->identifier;
+        mover.material = GetMaterialIdFromName(candidate->node);
+        if (Contains(modelName, "D")) DamagePlayer(mover, SurfaceDamage);
         FallingDamage(mover);
-        mover.contactPoly = hit.part;
-        mover.contactPolyName = hit.modelName;
+        mover.contactPoly = candidate;
+        mover.contactPolyName = modelName;
         if (mover.material != before) mover.previousMaterial = before;
     }
     return t < 2.0f;
@@ -277,14 +280,17 @@ bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover)
     bool part = false;
     QV3DCollTerrain* terrainHit = nullptr;
 
-    for (int i = 0; i < engine.DeviceCount(); ++i) {
+    int faceHit = -1;
+    for (int i = 0; i < engine.PartGroupCount(); ++i) {
         float t;
         KrVector3 n;
         QV3DAnimPoly* p = nullptr;
-        if (DeviceSweep(mover, engine.DeviceAt(i), t, n, p) && t < bestT) {
+        int face = -1;
+        if (DeviceSweep(mover, engine.PartGroupAt(i), t, n, p, face) && t < bestT) {
             bestT = t;
             bestNormal = n;
             partHit = p;
+            faceHit = face;
             part = true;
         }
     }
@@ -305,7 +311,7 @@ bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover)
         // A part met at once deep in the nesting is a contact without a
         // response: the body stays.
         if (bestT > 0.0f || GrCollisionDepth() < 3)
-            QV3DCollPartResponse(engine, mover, partHit, 0.99f * bestT, bestNormal);
+            QV3DCollPartResponse(engine, mover, partHit, 0.99f * bestT, bestNormal, faceHit);
     } else {
         return false;
     }
@@ -314,7 +320,7 @@ bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover)
 }
 
 bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAnimPoly* part, float t,
-                          const KrVector3& normal)
+                          const KrVector3& normal, int face)
 {
     mover.contactNormal = normal;
     mover.SetPosition(mover.position + mover.remainingMove * t);
@@ -326,10 +332,67 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
         mover.remainingMove *= 1.0f - std::fabs(t);
     }
     mover.SetTarget(mover.position + mover.remainingMove);
-    const QV3DCollHooks& hooks = QV3DCollDispatch::Hooks();
-    if (hooks.acceptContact != nullptr) hooks.acceptContact(part, mover, mover.material);
+    if (part != nullptr) part->AcceptContact(mover, normal, face);
     Slide(mover, normal);
     return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+}
+
+bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,
+                       int& face, bool& upper)
+{
+    t = 2.0f;
+    face = -1;
+    upper = false;
+    const vx_actor* actor = part.node;
+    const vx_vector3* vertices = part.TransformedVertices(frame);
+    const vx_vector3* normals = part.FaceNormals(frame);
+    // The tables were built for the model as it was; a model changed since
+    // (or none) is not swept.
+    if (actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr ||
+        actor->model->nvertices != part.vertexCount || actor->model->nfaces != part.normalFaceCount)
+        return false;
+    vx_bounds box;
+    part.GetMoveBounds(part.previousFrame, part.currentFrame, box);
+    const float r = mover.radius;
+    const vx_vector3 move = ToVx(mover.target - mover.position);
+    bool hit = false;
+    vx_vector3 n{};
+    if (GrBoundsOverlap(mover.lowerSweptBox, box) && GrSweepSphereMesh(ToVx(mover.target), r, actor, vertices, normals,
+                                                                       n, move, ToVx(mover.position), t, 1, &face)) {
+        normal = krVxToVector3(n);
+        hit = true;
+    }
+    float upperT = 2.0f;
+    int upperFace = -1;
+    if (GrBoundsOverlap(mover.upperSweptBox, box) &&
+        GrSweepSphereMesh(ToVx(mover.raisedTarget), r, actor, vertices, normals, n, move, ToVx(mover.raisedPosition),
+                          upperT, 1, &upperFace) &&
+        upperT < t) {
+        t = upperT;
+        normal = krVxToVector3(n);
+        face = upperFace;
+        upper = true;
+        hit = true;
+        if (PlayerDucking(mover)) TellHeadRoom(mover, false);
+    }
+    return hit;
+}
+
+bool QV3DCollPushProbe(QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& push)
+{
+    vx_matrix34 back;
+    part.GetChangeMatrix(part.currentFrame, part.previousFrame, back);
+    const KrVector3 reversed{back.m[3][0], back.m[3][1], back.m[3][2]};
+    mover.SetTarget(mover.position + reversed);
+    float t;
+    KrVector3 normal;
+    int face;
+    bool upper;
+    if (!QV3DCollPartSweep(mover, part, part.previousFrame, t, normal, face, upper)) return false;
+    vx_matrix34 forward;
+    part.GetChangeMatrix(part.previousFrame, part.currentFrame, forward);
+    push = KrVector3{forward.m[3][0], forward.m[3][1], forward.m[3][2]} * ((2.0f - t) / 2.0f);
+    return true;
 }
 
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover)

@@ -33,12 +33,29 @@ bool Move(QV3DCollDispatch& engine, QV3DCollMover& mover, KrVector3 move, KrRota
 // response. True on a contact.
 bool QV3DCollMoveSphere(QV3DCollDispatch& engine, QV3DCollMover& mover);
 
-// The response to a hit on a part at t (already scaled to 0.99 of the
-// swept time): the body advances to the contact, the part decides whether
-// it is stood on, the rest of the motion slides along the normal and is
-// moved on.
+// The response to a hit on a part's face at t (already scaled to 0.99 of
+// the swept time): the body advances to the contact, the part decides
+// whether it is stood on, the rest of the motion slides along the normal
+// and is moved on.
 bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAnimPoly* part, float t,
-                          const KrVector3& normal);
+                          const KrVector3& normal, int face = -1);
+
+// Sweeps the body's lower sphere (position to target) and upper sphere
+// against the part's geometry at the frame, each after a test of its swept
+// box against the box of the part's move from its previous to its current
+// frame. The nearer hit gives t, the contact normal and the face; upper
+// tells that the upper sphere made it (a ducking player then has no head
+// room). False for a part without collision tables or not hit. Whether
+// the body stands on the part is the caller's business.
+bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,
+                       int& face, bool& upper);
+
+// How far a moving part pushes the body this pass: the body is swept
+// against the part's previous frame along the part's motion reversed
+// (the body moves relative to the part). A hit at t gives the part's
+// motion scaled by (2 - t) / 2. The body's target is left at the end of
+// that reversed motion.
+bool QV3DCollPushProbe(QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& push);
 
 // Whether the body's upper sphere, where it is, is clear of every terrain
 // the engine holds (ghosts and disabled terrains aside): the room a ducked

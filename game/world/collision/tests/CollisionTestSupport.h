@@ -1,7 +1,8 @@
 // A small world for the collision engine's tests: the engine begun, a
 // test engine installed as theCollDispatch, surfaces made of hand-built
-// models in world coordinates, beings with bodies, and fake services that
-// record what the engine tells the player.
+// models in world coordinates, moving parts with hand-written frame
+// matrices, beings with bodies, and fake services that record what the
+// engine tells the player.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 #include "game/media/QVModelHeader.h"
+#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -26,6 +28,35 @@
 namespace colltest {
 
 inline vx_vector3 V3(float x, float y, float z) { return vx_vector3{{x, y, z}}; }
+
+// A frame matrix that only moves by (x, y, z).
+inline vx_matrix34 Translation(float x, float y, float z)
+{
+    vx_matrix34 m;
+    VxMatrix34Translate(&m, x, y, z);
+    return m;
+}
+
+// Frames 0 to n-1 moving by step per frame from the model's place.
+inline std::vector<vx_matrix34> Steps(int n, vx_vector3 step)
+{
+    std::vector<vx_matrix34> frames;
+    for (int f = 0; f < n; ++f)
+        frames.push_back(Translation(step.v[0] * static_cast<float>(f), step.v[1] * static_cast<float>(f),
+                                     step.v[2] * static_cast<float>(f)));
+    return frames;
+}
+
+// The four corners of a square centred on `at`, reaching `size` along the
+// unit directions u and v; faces {0, 1, 2} and {2, 1, 3} face v x u.
+inline std::vector<vx_vector3> Square(vx_vector3 at, vx_vector3 u, vx_vector3 v, float size)
+{
+    auto corner = [&](float a, float b) {
+        return V3(at.v[0] + (u.v[0] * a + v.v[0] * b) * size, at.v[1] + (u.v[1] * a + v.v[1] * b) * size,
+                  at.v[2] + (u.v[2] * a + v.v[2] * b) * size);
+    };
+    return {corner(-1, -1), corner(-1, 1), corner(1, -1), corner(1, 1)};
+}
 
 // A being with its body, as the player (GameObjID 0) or a creature (10)
 // holds one.
@@ -82,10 +113,12 @@ protected:
         engine_ = std::make_unique<QV3DCollDispatch>();
         theCollDispatch = engine_.get();
         root_ = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        partsRoot_ = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     }
     void TearDown() override
     {
         beings_.clear();
+        parts_.clear();
         engine_.reset();
         theCollDispatch = saved_;
         QV3DCollDispatch::SetServices(nullptr);
@@ -98,6 +131,8 @@ protected:
         models_.clear();
         VxActorFree(root_);
         root_ = nullptr;
+        VxActorFree(partsRoot_);
+        partsRoot_ = nullptr;
         VxObjDbEnd();
         VxFwEnd();
         EXPECT_EQ(GrCollisionDepth(), 0);
@@ -143,6 +178,33 @@ protected:
         };
         return Surface(name, {corner(-1, -1), corner(-1, 1), corner(1, -1), corner(1, 1)}, {{0, 1, 2}, {2, 1, 3}});
     }
+    // A moving part: a model actor named `name` (its model named
+    // `modelName`, or `name`) under a root of its own (not the terrain's),
+    // its model's vertices in
+    // frame-0 space, one matrix per frame, its tables built. Owned by the
+    // fixture.
+    QV3DAnimPoly* Part(const char* name, const std::vector<vx_vector3>& vertices,
+                       const std::vector<std::array<int, 3>>& faces, const std::vector<vx_matrix34>& frames,
+                       const char* modelName = nullptr)
+    {
+        vx_actor* actor = Surface(modelName != nullptr ? modelName : name, vertices, faces, partsRoot_);
+        VxResFree(actor->identifier);
+        actor->identifier = VxResStrDup(actor, name);
+        parts_.push_back(std::make_unique<QV3DAnimPoly>(static_cast<int>(frames.size()), actor, partsRoot_));
+        QV3DAnimPoly* part = parts_.back().get();
+        part->matrices = frames;
+        part->BuildCollisionData();
+        part->SetFrame(0);
+        return part;
+    }
+    // A horizontal square part at height y facing up, from -size to size
+    // in x and z around (x, z).
+    QV3DAnimPoly* Plate(const char* name, float y, const std::vector<vx_matrix34>& frames, float size = 10.0f,
+                        const char* modelName = nullptr, float x = 0.0f, float z = 0.0f)
+    {
+        return Part(name, Square(V3(x, y, z), V3(1, 0, 0), V3(0, 0, 1), size), {{0, 1, 2}, {2, 1, 3}}, frames,
+                    modelName);
+    }
     // The root's subtree as one terrain, registered with the engine.
     QV3DCollTerrain* Terrain(vx_actor* node = nullptr) { return new QV3DCollTerrain(node ? node : root_); }
 
@@ -155,8 +217,10 @@ protected:
     std::unique_ptr<QV3DCollDispatch> engine_;
     QV3DCollDispatch* saved_ = nullptr;
     vx_actor* root_ = nullptr;
+    vx_actor* partsRoot_ = nullptr;
     std::vector<vx_model*> models_;
     std::vector<std::unique_ptr<Being>> beings_;
+    std::vector<std::unique_ptr<QV3DAnimPoly>> parts_;
 };
 
 }  // namespace colltest

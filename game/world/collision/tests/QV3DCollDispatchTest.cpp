@@ -18,9 +18,7 @@ namespace {
 using colltest::Being;
 using colltest::CollisionWorld;
 
-QV3DAnimPoly* FakePart(int n) { return reinterpret_cast<QV3DAnimPoly*>(static_cast<std::uintptr_t>(0x1000 + n)); }
 QV3DAnimDevice* FakeDevice(int n) { return reinterpret_cast<QV3DAnimDevice*>(static_cast<std::uintptr_t>(0x2000 + n)); }
-int DeviceNumber(QV3DAnimDevice* d) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(d) - 0x2000); }
 
 TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
 {
@@ -106,38 +104,53 @@ TEST_F(DispatchWorld, ADestroyedBeingLeavesTheEngine)
 }
 
 // The pass: the animation tick, the carry of the bodies standing on a
-// part, each device's tick, then each body's resolution in registration
-// order, with its standing and collided state cleared first.
+// part that runs, the parts' pushes, then each body's resolution in
+// registration order, with its standing and collided state cleared first.
 TEST_F(DispatchWorld, ThePassRunsItsStepsInOrder)
 {
-    static std::vector<std::string> events;
-    events.clear();
+    // A lift rising 1 a frame, a wall closing in along +x, both stepped by
+    // the animation tick.
+    static std::vector<QV3DAnimPoly*> ticked;
+    QV3DAnimPoly* lift = Plate("lift", 0.0f, colltest::Steps(3, colltest::V3(0, 1, 0)), 5.0f);
+    QV3DAnimPoly* stoppedLift =
+        Plate("still_lift", 0.0f, colltest::Steps(3, colltest::V3(0, 1, 0)), 5.0f, nullptr, 30.0f);
+    QV3DAnimPoly* wall =
+        Part("wall", colltest::Square(colltest::V3(0, 4, 40), colltest::V3(0, 0, 1), colltest::V3(0, 1, 0), 20.0f),
+             {{0, 1, 2}, {2, 1, 3}}, colltest::Steps(3, colltest::V3(1, 0, 0)));
+    const std::vector<QV3DAnimPoly*> group{wall};
+    engine_->AddLooseParts(&group);
+    ticked = {lift, stoppedLift, wall};
     QV3DCollHooks hooks;
-    hooks.tickAnimations = [] { events.push_back("tick"); };
-    hooks.carry = [](QV3DCollMover& m) { events.push_back("carry " + std::to_string(m.GetOwner()->GetGameObjID())); };
-    hooks.deviceTick = [](QV3DAnimDevice* d) { events.push_back("device " + std::to_string(DeviceNumber(d))); };
-    hooks.partCount = [](QV3DAnimDevice*) { return 1; };
-    hooks.sweepPart = [](const QV3DCollMover& m, QV3DAnimDevice* d, int, QV3DCollPartHit&) {
-        events.push_back("sweep " + std::to_string(m.GetOwner()->GetGameObjID()) + " on " +
-                         std::to_string(DeviceNumber(d)) + (m.standingPoly || m.collided ? " stale" : ""));
-        return false;
+    hooks.tickAnimations = [] {
+        for (QV3DAnimPoly* part : ticked)
+            part->SetFrame(part->currentFrame + 1);
     };
     QV3DCollDispatch::SetHooks(&hooks);
-    engine_->AddDevice(FakeDevice(1));
-    engine_->AddDevice(FakeDevice(2));
-    engine_->AddDevice(nullptr);
-    Being& a = Make(11, {0.0f, 0.0f, 0.0f});
-    Being& b = Make(12, {9.0f, 0.0f, 0.0f});
-    Make(13, {-9.0f, 0.0f, 0.0f});
-    a.body.standingPoly = FakePart(1);
-    a.body.collided = true;
-    b.Want({0.0f, 0.0f, 1.0f});
+    stoppedLift->Stop();
+
+    Being& rider = Make(11, {0.0f, 2.5f, 0.0f});
+    Being& still = Make(12, {30.0f, 2.5f, 0.0f});
+    Being& beside = Make(13, {2.5f, 2.0f, 40.0f});
+    Being& away = Make(14, {-30.0f, 2.5f, 0.0f});
+    ASSERT_TRUE(lift->AcceptContact(rider.body, {0.0f, 1.0f, 0.0f}, 0));
+    ASSERT_TRUE(stoppedLift->AcceptContact(still.body, {0.0f, 1.0f, 0.0f}, 0));
+    rider.body.collided = true;
+    away.Want({0.0f, 0.0f, 1.0f});
     engine_->RunPass();
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"tick", "carry 11", "device 1", "device 2", "sweep 11 on 1", "sweep 11 on 2",
-                                        "sweep 12 on 1", "sweep 12 on 2", "sweep 13 on 1", "sweep 13 on 2"}));
-    EXPECT_EQ(a.body.standingPoly, nullptr);
-    EXPECT_FALSE(a.body.collided);
+
+    // Carried after the tick moved the lift; the stopped lift carries
+    // nobody.
+    EXPECT_EQ(rider.position, (KrVector3{0.0f, 3.5f, 0.0f}));
+    EXPECT_EQ(still.position, (KrVector3{30.0f, 2.5f, 0.0f}));
+    // Pushed by the wall: its leading point 0.5 from the wall's old place
+    // meets it at (0.5 - 0.02) of the reversed motion.
+    const float t = (0.5f - 0.02f) / (0.5f - -0.5f);
+    EXPECT_EQ(beside.position, (KrVector3{2.5f + 1.0f * ((2.0f - t) / 2.0f), 2.0f, 40.0f}));
+    EXPECT_EQ(away.position, (KrVector3{-30.0f, 2.5f, 1.0f}));
+    // The resolution starts from nothing stood on: the carry left the
+    // rider above the lift.
+    EXPECT_EQ(rider.body.standingPoly, nullptr);
+    EXPECT_FALSE(rider.body.collided);
 }
 
 // A body that does not move still runs through the resolution, so what

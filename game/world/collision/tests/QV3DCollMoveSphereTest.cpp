@@ -9,7 +9,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,20 +253,18 @@ TEST_F(MoveSphereTest, AMotionThatKeepsHittingLeavesTheBodyWhereItWas)
     Plane("left", V3(-s * 40, 0, c * 40), V3(-s, 0, c), V3(0, 1, 0), 40.0f);
     Plane("right", V3(s * 40, 0, c * 40), V3(0, 1, 0), V3(s, 0, c), 40.0f);
     Terrain();
-    // A device whose part is never hit watches the nesting depth.
+    // A device whose part is never hit watches the nesting depth: its sweep
+    // tells the player's head room at every contact step.
     static int deepest;
     deepest = 0;
-    QV3DCollHooks hooks;
-    hooks.partCount = [](QV3DAnimDevice*) { return 1; };
-    hooks.sweepPart = [](const QV3DCollMover&, QV3DAnimDevice*, int, QV3DCollPartHit&) {
-        deepest = std::max(deepest, GrCollisionDepth());
-        return false;
-    };
-    QV3DCollDispatch::SetHooks(&hooks);
-    engine_->AddDevice(reinterpret_cast<QV3DAnimDevice*>(&deepest));
+    QV3DCollServices services;
+    services.setPlayerOKToStandUp = [](bool) { deepest = std::max(deepest, GrCollisionDepth()); };
+    QV3DCollDispatch::SetServices(&services);
+    const std::vector<QV3DAnimPoly*> group{Plate("far_plate", -500.0f, colltest::Steps(1, V3(0, 0, 0)))};
+    engine_->AddLooseParts(&group);
 
     const KrVector3 start{0.0f, 5.0f, 4.2f};
-    Being& b = Make(CreatureId, start);
+    Being& b = Make(PlayerId, start);
     KrRotation turn;
     turn.setValue(KrVector3{0.0f, 1.0f, 0.0f}, 0.5f);
     b.orientation = turn;
@@ -278,131 +278,116 @@ TEST_F(MoveSphereTest, AMotionThatKeepsHittingLeavesTheBodyWhereItWas)
     EXPECT_NEAR(b.orientation.w, turn.w, 1e-6f);
 }
 
-// ---- device parts, through fake hooks ---------------------------------------------
-
-struct PartScript {
-    std::vector<QV3DCollPartHit> hits;  // one per sweep call; past the end: no hit
-    int calls = 0;
-    std::vector<std::pair<QV3DAnimPoly*, enMATERIAL_ID>> accepted;
-};
-
-PartScript& Script()
-{
-    static PartScript script;
-    return script;
-}
-
-void InstallPartHooks()
-{
-    Script() = PartScript{};
-    QV3DCollHooks hooks;
-    hooks.partCount = [](QV3DAnimDevice*) { return 1; };
-    hooks.sweepPart = [](const QV3DCollMover&, QV3DAnimDevice*, int, QV3DCollPartHit& hit) {
-        const int call = Script().calls++;
-        if (call >= static_cast<int>(Script().hits.size())) return false;
-        hit = Script().hits[static_cast<std::size_t>(call)];
-        return true;
-    };
-    hooks.acceptContact = [](QV3DAnimPoly* part, QV3DCollMover&, enMATERIAL_ID material) {
-        Script().accepted.emplace_back(part, material);
-    };
-    QV3DCollDispatch::SetHooks(&hooks);
-}
-
-QV3DAnimPoly* FakePart(int n) { return reinterpret_cast<QV3DAnimPoly*>(static_cast<std::uintptr_t>(0x1000 + n)); }
-QV3DAnimDevice* FakeDevice(int n) { return reinterpret_cast<QV3DAnimDevice*>(static_cast<std::uintptr_t>(0x2000 + n)); }
+// ---- device parts ----------------------------------------------------------------
 
 class PartResponseTest : public CollisionWorld {
 protected:
-    void SetUp() override
+    // A still plate whose actor's name gives the metal material and whose
+    // model's name may hold a "D".
+    QV3DAnimPoly* MetalPlate(float y, const char* modelName = "lift", float x = 0.0f)
     {
-        CollisionWorld::SetUp();
-        InstallPartHooks();
-        engine_->AddDevice(FakeDevice(1));
-        plate_ = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
-        plate_->identifier = VxResStrDup(plate_, "metal_plate");
-        VxActorAdd(root_, plate_);
+        return Plate("metal_plate", y, colltest::Steps(1, V3(0, 0, 0)), 10.0f, modelName, x);
     }
-    QV3DCollPartHit Hit(float t, KrVector3 normal, const char* modelName = "lift")
+    // Swept as one device.
+    void Device(std::initializer_list<QV3DAnimPoly*> parts)
     {
-        QV3DCollPartHit hit;
-        hit.t = t;
-        hit.normal = normal;
-        hit.part = FakePart(1);
-        hit.actor = plate_;
-        hit.modelName = modelName;
-        return hit;
+        groups_.push_back(std::make_unique<std::vector<QV3DAnimPoly*>>(parts));
+        engine_->AddLooseParts(groups_.back().get());
     }
-    vx_actor* plate_ = nullptr;
+    std::vector<std::unique_ptr<std::vector<QV3DAnimPoly*>>> groups_;
 };
 
 // The body advances to 0.99 of the hit, the part decides on the contact
-// with the body's material, and the rest slides along the part.
+// (flat: stood on, the face recorded), and the rest slides along the part.
 TEST_F(PartResponseTest, AdvancesToTheContactAndSlidesTheRest)
 {
-    Script().hits = {Hit(0.5f, {0.0f, 1.0f, 0.0f})};
+    QV3DAnimPoly* plate = MetalPlate(2.0f);
+    Device({plate});
     Being& b = Make(PlayerId, {0.0f, 5.0f, 0.0f});
     b.Want({2.0f, -2.0f, 0.0f});
     engine_->RunPass();
 
-    const float t = 0.99f * 0.5f;
+    // The sphere's lowest point goes from 1 above the plate to 1 below.
+    const float t = 0.99f * ((1.0f - 0.02f) / (1.0f - -1.0f));
     const KrVector3 at = KrVector3{0.0f, 5.0f, 0.0f} + KrVector3{2.0f, -2.0f, 0.0f} * t;
     const KrVector3 rest = KrVector3{2.0f, -2.0f, 0.0f} * (1.0f - t);
     ExpectAt(b.position, at.x + rest.x, at.y, 0.0f);
     ExpectAt(b.velocity, 2.0f, 0.0f, 0.0f);
     EXPECT_TRUE(b.body.collided);
-    ASSERT_EQ(Script().accepted.size(), 1u);
-    EXPECT_EQ(Script().accepted[0].first, FakePart(1));
-    EXPECT_EQ(Script().accepted[0].second, enMATERIAL_METAL);
-    EXPECT_EQ(b.body.contactPoly, FakePart(1));
+    EXPECT_EQ(b.body.standingPoly, plate);
+    EXPECT_EQ(b.body.standingTerrain, nullptr);
+    // The sphere came down at x = 1, on the square's second triangle.
+    EXPECT_EQ(plate->contactFace, 1);
+    EXPECT_EQ(b.body.material, enMATERIAL_METAL);
+    EXPECT_EQ(b.body.contactPoly, plate);
     EXPECT_STREQ(b.body.contactPolyName, "lift");
     ExpectAt(b.body.contactNormal, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(b.Health(), 100);
-    // The sweep ran for the first step and for the slid rest.
-    EXPECT_EQ(Script().calls, 2);
 }
 
-// A part met behind the start backs the body off along its motion.
+// A part met resting exactly against it (time -0.05) backs the body off
+// along its motion; a wall is not stood on.
 TEST_F(PartResponseTest, AHitBehindTheStartBacksTheBodyOff)
 {
-    Script().hits = {Hit(-0.5f, {0.0f, 0.0f, 1.0f})};
+    // A wall in the plane z = 1 facing +z; the sphere touches it.
+    QV3DAnimPoly* wall = Part("metal_wall", colltest::Square(V3(1, 2, 1), V3(0, 1, 0), V3(1, 0, 0), 10.0f),
+                              {{0, 1, 2}, {2, 1, 3}}, colltest::Steps(1, V3(0, 0, 0)));
+    Device({wall});
     Being& b = Make(CreatureId, {1.0f, 2.0f, 3.0f});
     b.Want({0.0f, 0.0f, -2.0f});
     engine_->RunPass();
-    const float t = 0.99f * -0.5f;
+    const float t = 0.99f * -0.05f;
     ExpectAt(b.position, 1.0f, 2.0f, 3.0f + -2.0f * t);
     ExpectAt(b.velocity, 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(b.body.collided);
-    EXPECT_EQ(Script().accepted.size(), 1u);
+    EXPECT_EQ(b.body.contactPoly, wall);
+    EXPECT_EQ(b.body.standingPoly, nullptr);
+    EXPECT_EQ(wall->contactFace, -1);
 }
 
-// A part met at once (t 0) gets a response only in the first two steps;
-// from depth 3 on it is a contact that leaves the body where it is.
+// A part met at once (a time not above 0) gets a response only in the
+// first two steps; from depth 3 on it is a contact that leaves the body
+// where it is.
 TEST_F(PartResponseTest, AnImmediateHitDeepInTheNestingStopsTheBody)
 {
-    Script().hits = {Hit(0.0f, {1.0f, 0.0f, 0.0f}), Hit(0.0f, {1.0f, 0.0f, 0.0f}), Hit(0.0f, {1.0f, 0.0f, 0.0f}),
-                     Hit(0.0f, {1.0f, 0.0f, 0.0f})};
-    Being& b = Make(CreatureId, {1.0f, 2.0f, 3.0f});
-    b.Want({0.0f, 0.0f, -2.0f});
-    engine_->RunPass();
-    ExpectAt(b.position, 1.0f, 2.0f, 3.0f);
-    EXPECT_TRUE(b.body.collided);
-    EXPECT_EQ(Script().calls, 3);
-    EXPECT_EQ(Script().accepted.size(), 2u);
+    Device({Part("metal_wall", colltest::Square(V3(1, 2, 1), V3(0, 1, 0), V3(1, 0, 0), 10.0f), {{0, 1, 2}, {2, 1, 3}},
+                 colltest::Steps(1, V3(0, 0, 0)))});
+    const struct {
+        int depth;
+        bool backsOff;
+    } kCases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.depth);
+        Being& b = Make(CreatureId, {1.0f, 2.0f, 3.0f});
+        GrSetCollisionDepth(c.depth);
+        EXPECT_TRUE(Move(*engine_, b.body, {0.0f, 0.0f, -2.0f}, KrRotation{0.0f, 0.0f, 0.0f, 1.0f}));
+        EXPECT_EQ(GrCollisionDepth(), c.depth);
+        GrSetCollisionDepth(0);
+        EXPECT_TRUE(b.body.collided);
+        ExpectAt(b.body.position, 1.0f, 2.0f, c.backsOff ? 3.0f + -2.0f * (0.99f * -0.05f) : 3.0f);
+        engine_->RemoveMover(&b.body);
+    }
 }
 
 // A part named with a "D" costs the player 30, a creature's body nothing;
 // a part the body stands on is never hit.
 TEST_F(PartResponseTest, DamagingPartsHurtOnlyThePlayer)
 {
-    Script().hits = {Hit(0.5f, {0.0f, 1.0f, 0.0f}, "liftD")};
+    QV3DAnimPoly* plate = MetalPlate(2.0f, "liftD");
+    Device({plate, MetalPlate(2.0f, "liftD", 40.0f)});
     Being& player = Make(PlayerId, {0.0f, 5.0f, 0.0f});
     player.Want({0.0f, -1.0f, 0.0f});
     engine_->RunPass();
     EXPECT_EQ(player.Health(), 70);
+    EXPECT_EQ(player.body.standingPoly, plate);
 
-    InstallPartHooks();
-    Script().hits = {Hit(0.5f, {0.0f, 1.0f, 0.0f}, "liftD")};
+    // Standing on it, the player is not hit by it again.
+    player.body.standingPoly = plate;
+    player.body.collided = false;
+    Move(*engine_, player.body, {0.0f, -0.1f, 0.0f}, KrRotation{0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(player.Health(), 70);
+    EXPECT_FALSE(player.body.collided);
+
     Being& dog = Make(CreatureId, {40.0f, 5.0f, 0.0f});
     dog.velocity = {0.0f, -10.0f, 0.0f};
     dog.position.y -= 1.0f;
@@ -418,22 +403,22 @@ TEST_F(PartResponseTest, DamagingPartsHurtOnlyThePlayer)
 TEST_F(PartResponseTest, TerrainWinsTiesWithParts)
 {
     Floor("floor", 0.0f);
-    QV3DCollTerrain* terrain = Terrain();
-    // The floor is met at (0.5 - 0.02) / 1.
-    const float floorT = (0.5f - 0.02f) / 1.0f;
     const struct {
-        float partT;
+        float plateY;
         bool terrainWins;
-    } kCases[] = {{floorT, true}, {floorT - 0.01f, false}, {floorT + 0.01f, true}};
+    } kCases[] = {{0.0f, true}, {0.01f, false}, {-0.01f, true}};
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.partT);
-        InstallPartHooks();
-        Script().hits = {Hit(c.partT, {0.0f, 1.0f, 0.0f})};
+        SCOPED_TRACE(c.plateY);
+        engine_->Reset();
+        groups_.clear();
+        QV3DCollTerrain* terrain = Terrain();
+        QV3DAnimPoly* plate = MetalPlate(c.plateY);
+        Device({plate});
         Being& b = Make(CreatureId, {0.0f, 2.5f, 0.0f});
         b.Want({0.0f, -1.0f, 0.0f});
         engine_->RunPass();
         EXPECT_EQ(b.body.standingTerrain, c.terrainWins ? terrain : nullptr);
-        EXPECT_EQ(Script().accepted.size(), c.terrainWins ? 0u : 1u);
+        EXPECT_EQ(b.body.standingPoly, c.terrainWins ? nullptr : plate);
         engine_->RemoveMover(&b.body);
     }
 }
@@ -441,15 +426,49 @@ TEST_F(PartResponseTest, TerrainWinsTiesWithParts)
 // Two devices hit at the same time: the first keeps the contact.
 TEST_F(PartResponseTest, AnEarlierDeviceKeepsATie)
 {
-    engine_->AddDevice(FakeDevice(2));
-    QV3DCollPartHit second = Hit(0.5f, {0.0f, 1.0f, 0.0f});
-    second.part = FakePart(2);
-    Script().hits = {Hit(0.5f, {0.0f, 1.0f, 0.0f}), second};
+    QV3DAnimPoly* first = MetalPlate(2.0f);
+    QV3DAnimPoly* second = MetalPlate(2.0f);
+    Device({first});
+    Device({second});
     Being& b = Make(CreatureId, {0.0f, 5.0f, 0.0f});
     b.Want({0.0f, -1.0f, 0.0f});
     engine_->RunPass();
-    ASSERT_FALSE(Script().accepted.empty());
-    EXPECT_EQ(Script().accepted[0].first, FakePart(1));
+    EXPECT_EQ(b.body.standingPoly, first);
+}
+
+// The push probe: the body is swept against the part's previous frame
+// along the part's motion reversed; a hit at t pushes by the part's
+// motion scaled by (2 - t) / 2.
+TEST_F(PartResponseTest, ThePushProbeMeasuresThePartsPushAtTheBody)
+{
+    // A wall in the plane x = 0 facing +x, moving 1 along x a frame.
+    QV3DAnimPoly* wall = Part("wall", colltest::Square(V3(0, 4, 0), V3(0, 0, 1), V3(0, 1, 0), 20.0f),
+                              {{0, 1, 2}, {2, 1, 3}}, colltest::Steps(3, V3(1, 0, 0)));
+    const struct {
+        float bodyX;
+        int from, to;
+        bool hit;
+        float push;
+    } kCases[] = {
+        // Leading point 0.5 from the old wall, reaching 0.5 past it.
+        {2.5f, 0, 1, true, 1.0f * ((2.0f - (0.5f - 0.02f) / 1.0f) / 2.0f)},
+        // Out of the wall's reach this frame.
+        {3.5f, 0, 1, false, 0.0f},
+        // Frames that do not move: no push.
+        {2.5f, 1, 1, false, 0.0f},
+        // Moving away (the last frame back to 0): the body behind is left.
+        {3.5f, 2, 0, false, 0.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.bodyX);
+        Being& b = Make(CreatureId, {c.bodyX, 2.0f, 0.0f});
+        wall->SetFrame(c.from);
+        wall->SetFrame(c.to);
+        KrVector3 push{9.0f, 9.0f, 9.0f};
+        EXPECT_EQ(QV3DCollPushProbe(b.body, *wall, push), c.hit);
+        if (c.hit) ExpectAt(push, c.push, 0.0f, 0.0f);
+        engine_->RemoveMover(&b.body);
+    }
 }
 
 // A crush triggers the player's death, and only for the player's body.
