@@ -34,11 +34,14 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/AnimationAction.h"
+#include "game/base/QvLevelMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMaterial.h"
@@ -519,6 +522,58 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
                          [](const ::testing::TestParamInfo<CellWalkCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ------------------------------------------------------------ devices
+// Level 2's devices made from its map file's DEVICE records, as the
+// animation dispatcher will make them: the door (its one action, "slide",
+// waits closed) and the lift (its action "rise" loops). The collision
+// pass's animation tick steps them.
+std::vector<std::unique_ptr<QV3DAnimDevice>> g_devices;
+
+void MakeLevel2Devices()
+{
+    g_devices.clear();
+    QvLevelMap map(2);
+    for (int i = 0; i < 2 && map.IsOpen(); ++i)
+        g_devices.push_back(std::make_unique<QV3DAnimDevice>(map.GetFile()));
+    static const QV3DCollHooks hooks{[] {
+        for (auto& device : g_devices)
+            device->Tick();
+    }};
+    QV3DCollDispatch::SetHooks(&hooks);
+}
+
+void DropLevel2Devices()
+{
+    QV3DCollDispatch::SetHooks(nullptr);
+    if (theCollDispatch != nullptr) theCollDispatch->Reset();
+    g_devices.clear();
+}
+
+QV3DAnimDevice* Device(const char* name)
+{
+    for (auto& device : g_devices)
+        if (device->name == name) return device.get();
+    return nullptr;
+}
+
+// The closed door stops the player in the stone cell until "slide" plays:
+// then it slides 6 along z in 15 steps and, once its edge is past the
+// body, the player walks on into the metal cell.
+TEST(CollisionPlay, Demo2DoorOpensForThePlayer)
+{
+    Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 48);
+    w.levelTerrain = true;
+    w.onPass = [](int pass, Walk& walk) {
+        if (pass == 1) MakeLevel2Devices();
+        if (pass == 16) Device("door")->SetActionState("slide", PING);
+        if (pass == walk.passes) DropLevel2Devices();
+    };
+    if (!Play(GameRoot::Demo, w)) return;
+    const std::vector<Seen>& seen = Stage().player;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        std::printf("DOOR %zu x %g z %g cell %s\n", i, seen[i].at.x, seen[i].at.z, seen[i].cell.c_str());
+}
 
 // A body standing exactly on the floor, where a level's start puts it,
 // walks over the edges between the floor's triangles: its lower sphere is

@@ -19,6 +19,7 @@
 #include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/world/anim/QV3DAnim.h"
