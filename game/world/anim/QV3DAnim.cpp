@@ -101,8 +101,9 @@ private:
         for (int c = std::fgetc(file_); c != EOF && c != '\n'; c = std::fgetc(file_)) {}
     }
 
-    // A count no file of this size can hold is not a 3DA file's.
-    bool Believable(long count) const { return count <= size_; }
+    // Counts no file of this size can hold are not a 3DA file's: every
+    // node of every frame takes a line (or a name) of its own.
+    bool Believable(long long count) const { return count <= size_; }
 
     void Start(int frames, int nodeCount)
     {
@@ -124,10 +125,11 @@ private:
         if (!ReadLine(line)) return Unrecognised();
         if (std::sscanf(line, "framecount %d", &count) == 1) {
             frames = count < 0 ? 0 : count;
-            if (!Believable(frames) || !ReadLine(line)) return Unrecognised();
+            if (!ReadLine(line)) return Unrecognised();
         }
-        if (std::sscanf(line, "nodecount %d", &count) != 1 || count < 1 || !Believable(count)) {
-            krTrace("3DA file %s: no node count\n", fileName_);
+        if (std::sscanf(line, "nodecount %d", &count) != 1 || count < 1 ||
+            !Believable(static_cast<long long>(frames) * count) || !Believable(count)) {
+            krTrace("3DA file %s: no node count, or counts beyond the file\n", fileName_);
             return Unrecognised();
         }
         Start(frames, count);
