@@ -17,8 +17,10 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
+#include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/KrCallJournal.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
@@ -97,8 +99,10 @@ inline void Run(const std::string& bytes)
     VxActorFree(root);
     for (vx_model* m : models)
         VxModelFree(m);
-    // The run's traces go with it, so that the kept log is no leak.
+    // The run's traces and journal lines go with it, so that the kept
+    // logs are no leak.
     platform::ClearTraceLog();
+    krClearCallJournal();
 }
 
 inline void Initialize(const char* name)
@@ -109,6 +113,14 @@ inline void Initialize(const char* name)
     std::atexit([] { VxEnd(); });
     static const QV3DAnimTestServices services{&IgnoreStatus};
     QV3DAnimFrames::SetTestServices(&services);
+    // One load of each form first, so that what the first load of a
+    // process sets up once (and the trace log's room) does not count as a
+    // run's leak.
+    for (int i = 0; i < 8; ++i)
+        krTrace("%s\n", std::string(250, '-').c_str());
+    Run("framecount 1\nnodecount 1\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 0\n");
+    Run("PELORA_3DA_B_001\n");
+    Run("");
 }
 
 }  // namespace fuzz3da
