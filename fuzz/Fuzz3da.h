@@ -1,0 +1,126 @@
+// What the two 3DA harnesses share: a small world (a root with
+// "Globals/Anims" and a few named parts, one of them without a model,
+// one a "glb_" part, one with a capital "A" for the preloader's cache),
+// made anew for every run because a load moves, renames and reshapes its
+// nodes; one run loads the file with the action reader and then with the
+// creature reader, and steps each state through every loop type. Whatever
+// the file holds, the load ends, nothing is stored outside a node's
+// frames, and each state's frames stay inside its count.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxResource.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "framework/KrTrace.h"
+#include "framework/display/KrDisplayHost.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/base/KrCallJournal.h"
+#include "game/world/anim/QV3DAnim.h"
+#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/QV3DAnimPreLoader.h"
+#include "platform/Debug.h"
+
+namespace fuzz3da {
+
+inline void IgnoreStatus(const char*) {}
+
+inline vx_actor* Actor(const char* name, vx_actor* parent, std::vector<vx_model*>& models, bool withModel)
+{
+    vx_actor* a = VxActorAllocate(withModel ? VX_ACTOR_MODEL : VX_ACTOR_NONE, nullptr);
+    if (a == nullptr) fuzz::Broken("an actor could not be made");
+    a->identifier = VxResStrDup(a, name);
+    if (withModel) {
+        vx_model* m = VxModelAllocate(name, 3, 1);
+        if (m == nullptr) fuzz::Broken("a model could not be made");
+        const float points[3][3] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                m->vertices[i].p.v[k] = points[i][k];
+        for (int k = 0; k < 3; ++k)
+            m->faces[0].vertices[k] = static_cast<vx_uint16>(k);
+        m->flags |= VX_MODF_UPDATEABLE;
+        models.push_back(m);
+        a->model = m;
+    }
+    VxActorAdd(parent, a);
+    return a;
+}
+
+inline void Check(const QV3DAnimFrames& state)
+{
+    if (state.frameCount < 0 || state.endFrame != state.frameCount - 1) fuzz::Broken("the frame counts disagree");
+    if (state.frameCount > 0 && (state.currentFrame < 0 || state.currentFrame > state.endFrame))
+        fuzz::Broken("the current frame left the frames");
+    for (const QV3DAnimPoly* node : state.nodes)
+        if (node != nullptr && static_cast<int>(node->matrices.size()) != state.frameCount)
+            fuzz::Broken("a node's frames differ from the file's");
+}
+
+inline void Play(QV3DAnimFrames& state)
+{
+    Check(state);
+    for (enACTION type : {LOOP, PING_PONG, PLAY_ONCE, PING, PONG, WAIT}) {
+        state.Start();
+        state.SetLoopType(type);
+        for (int i = 0; i < 5; ++i) {
+            state.Step();
+            Check(state);
+        }
+    }
+}
+
+inline void Run(const std::string& bytes)
+{
+    const std::string path = fuzz::ScratchPath("anim.3da");
+    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::vector<vx_model*> models;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    Actor("Anims", Actor("Globals", root, models, false), models, false);
+    vx_actor* room = Actor("room", root, models, false);
+    Actor("door_panel", room, models, true);
+    Actor("lift_platform", room, models, true);
+    Actor("HatchA", Actor("glb_door", room, models, true), models, true);
+    Actor("bare", room, models, false);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    AnimPreLoader.Preload();
+    for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
+        QV3DAnimFrames state;
+        state.Load(path.c_str(), reader, true);
+        Play(state);
+    }
+    AnimPreLoader.Clear();
+    krHostSetRoot(nullptr);
+    VxActorFree(root);
+    for (vx_model* m : models)
+        VxModelFree(m);
+    // The run's traces and journal lines go with it, so that the kept
+    // logs are no leak.
+    platform::ClearTraceLog();
+    krClearCallJournal();
+}
+
+inline void Initialize(const char* name)
+{
+    fuzz::PrivateSettings(name);
+    fuzz::QuietDiagnostics();
+    if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
+    std::atexit([] { VxEnd(); });
+    static const QV3DAnimTestServices services{&IgnoreStatus};
+    QV3DAnimFrames::SetTestServices(&services);
+    // One load of each form first, so that what the first load of a
+    // process sets up once (and the trace log's room) does not count as a
+    // run's leak.
+    for (int i = 0; i < 8; ++i)
+        krTrace("%s\n", std::string(250, '-').c_str());
+    Run("framecount 1\nnodecount 1\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 0\n");
+    Run("PELORA_3DA_B_001\n");
+    Run("");
+}
+
+}  // namespace fuzz3da
