@@ -557,22 +557,98 @@ QV3DAnimDevice* Device(const char* name)
     return nullptr;
 }
 
-// The closed door stops the player in the stone cell until "slide" plays:
-// then it slides 6 along z in 15 steps and, once its edge is past the
-// body, the player walks on into the metal cell.
-TEST(CollisionPlay, Demo2DoorOpensForThePlayer)
+// The closed door stops the player in the stone cell until "slide" plays
+// (the device from the map's DEVICE record, waiting at load): then the
+// panel slides 6 along z in 15 steps. Its edge, passing the body, pushes
+// it aside in the collision pass, and the player walks on into the metal
+// cell, which becomes current.
+TEST(CollisionPlay, Demo2DoorOpensForThePlayerAndPushesHim)
 {
+    static std::vector<float> doorZ;
+    static int playingAfter = -2;
+    doorZ.clear();
     Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 48);
     w.levelTerrain = true;
     w.onPass = [](int pass, Walk& walk) {
-        if (pass == 1) MakeLevel2Devices();
+        if (pass == 1) {
+            MakeLevel2Devices();
+            playingAfter = Device("door")->IsActionPlaying("slide");
+        }
         if (pass == 16) Device("door")->SetActionState("slide", PING);
+        vx_actor* door = ForumActor("cell_a/dynamic/door_panel");
+        doorZ.push_back(door != nullptr ? door->t.t.mat.m[3][2] : -99.0f);
+        if (pass == walk.passes) {
+            playingAfter = Device("door")->IsActionPlaying("slide");
+            DropLevel2Devices();
+        }
+    };
+    if (!Play(GameRoot::Demo, w)) return;
+    const std::vector<Seen>& seen = Stage().player;
+    ASSERT_EQ(seen.size(), 49u);
+    ASSERT_EQ(doorZ.size(), 49u);
+    // Closed, then open by 6 / 15 a pass from the pass after the request,
+    // and done: the action waits again.
+    // (Before the first pass's end the device is not made: the panel
+    // still stands in the cell's static group.)
+    for (std::size_t i = 1; i <= 16; ++i)
+        EXPECT_EQ(doorZ[i], 0.0f) << i;
+    for (std::size_t i = 17; i < doorZ.size(); ++i)
+        EXPECT_NEAR(doorZ[i], 6.0f * static_cast<float>(std::min<std::size_t>(i - 16, 15)) / 15.0f, 1e-5f) << i;
+    EXPECT_EQ(playingAfter, 0);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Seen& s = seen[i];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        if (i <= 11) {
+            EXPECT_EQ(s.at.x, Demo2StartX + 0.5f * static_cast<float>(i));
+        } else if (i <= 23) {
+            // Stopped short of the closed panel.
+            EXPECT_GT(s.at.x, -2.08f);
+            EXPECT_LT(s.at.x, -2.05f);
+            EXPECT_EQ(s.at.z, 0.0f);
+        }
+        EXPECT_EQ(s.cell, s.at.x > 0.0f ? "cell_b" : "cell_a");
+    }
+    // The sliding panel's edge pushed the body toward -z as it passed.
+    EXPECT_LT(seen[26].at.z, -0.25f);
+    EXPECT_EQ(seen.back().cell, "cell_b");
+    EXPECT_GT(seen.back().at.x, 9.0f);
+}
+
+// The lift's deck loops up and down by DemoLiftStep a frame; a body
+// dropped onto it lands and then rides it.
+TEST(CollisionPlay, Demo2LiftCarriesABodyStandingOnIt)
+{
+    static std::vector<float> deck;
+    deck.clear();
+    Walk w = Demo2Walk({DemoLiftCentreX, Rest + 2.0f, DemoLiftCentreZ}, {0.0f, 0.0f, 0.0f}, 40);
+    w.levelTerrain = true;
+    w.onPass = [](int pass, Walk& walk) {
+        if (pass == 1) {
+            MakeLevel2Devices();
+            Device("lift")->SetActionState("rise", LOOP);
+        }
+        vx_actor* lift = ForumActor("cell_a/dynamic/lift_deck");
+        deck.push_back(lift != nullptr ? lift->t.t.mat.m[3][1] : -99.0f);
         if (pass == walk.passes) DropLevel2Devices();
     };
     if (!Play(GameRoot::Demo, w)) return;
     const std::vector<Seen>& seen = Stage().player;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        std::printf("DOOR %zu x %g z %g cell %s\n", i, seen[i].at.x, seen[i].at.z, seen[i].cell.c_str());
+    ASSERT_EQ(seen.size(), 41u);
+    ASSERT_EQ(deck.size(), 41u);
+    // The deck's full loop: up to its rise and down again.
+    EXPECT_EQ(*std::max_element(deck.begin(), deck.end()), DemoLiftRise);
+    EXPECT_EQ(deck[25], 0.0f);
+    // Landed and settled by the sixth pass, the body rides the deck step
+    // for step: its height above the deck stays the same, up and down.
+    for (std::size_t i = 6; i < seen.size() - 1; ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_NEAR(seen[i].at.y - deck[i], seen[6].at.y - deck[6], 1e-5f);
+        EXPECT_NEAR(std::fabs(seen[i + 1].at.y - seen[i].at.y), DemoLiftStep, 1e-5f);
+        EXPECT_EQ(seen[i].vy, 0.0f);
+    }
+    // It stands a body's radius (less the resolution's margin) above the
+    // deck's top.
+    EXPECT_NEAR(seen[6].at.y - deck[6], DemoLiftTop + Stand, 0.03f);
 }
 
 // A body standing exactly on the floor, where a level's start puts it,
