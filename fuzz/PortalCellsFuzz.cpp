@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,7 +29,6 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
@@ -45,7 +45,6 @@ vx_actor* g_root = nullptr;
 vx_actor* g_camera = nullptr;
 std::vector<vx_model*> g_models;
 KrVector3 g_player{0.0f, 0.0f, 0.0f};
-vx_pixelmap* g_keep = nullptr;
 
 vx_model* Model(const char* name, const std::vector<vx_vector3>& points, const std::vector<std::array<int, 3>>& faces)
 {
@@ -102,10 +101,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Failed checks of the level's groups are reported, not fatal, here.
     kr::setStopHook([] {});
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
-    // The pixelmap module's anchor holds no bytes, so its one pointer
-    // points just past its block and the leak checker cannot see it; a
-    // pixelmap under it keeps it in reach.
-    g_keep = VxPixelmapAllocate(VX_PMT_INDEX_8, 1, 1, nullptr, 0);
+    // The engine ends with the process, so that what it holds is freed
+    // before the leak check looks.
+    std::atexit([] { VxEnd(); });
     const std::vector<vx_vector3> doorway = {{{0, 0, -3}}, {{0, 0, 3}}, {{0, 9, 3}}, {{0, 9, -3}}};
     g_models.push_back(Model("portal_a_cell_b", doorway, {{0, 1, 2}, {0, 2, 3}}));
     g_models.push_back(Model("portal_b_cell_a", doorway, {{0, 2, 1}, {0, 3, 2}}));

@@ -115,7 +115,11 @@ void* VxResAllocate(void* parent, vx_uint32 size, vx_uint8 res_class)
     const std::uintptr_t pad = (align - 1) & (0 - memAlign);
     if (total + pad > 0xFFFFFFFFull) return nullptr;
 
-    void* raw = VxMemAllocate(static_cast<vx_uint32>(total + pad), res_class);
+    // A block of no bytes still gets a word of room, so that its pointer
+    // points into its allocation: leak checkers take a pointer just past a
+    // block for no pointer to it. The stored size stays the block's own.
+    const std::uintptr_t room = size == 0 ? 4 : 0;
+    void* raw = VxMemAllocate(static_cast<vx_uint32>(total + pad + room), res_class);
     if (!raw) return nullptr;
     const std::uintptr_t dataStart = reinterpret_cast<std::uintptr_t>(raw) + kHeaderSize;
     const std::uintptr_t user = RoundUp(dataStart, align);
