@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/objdb/VxActor.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
@@ -150,6 +152,16 @@ bool PlayerPosition(KrVector3& position)
     return true;
 }
 
+// What the player looks at: the nearest face under the middle of the view
+// among the tree below root (the game objects' glow).
+vx_actor* LookedAt(vx_actor* root)
+{
+    vx_actor* world = krHostRoot();
+    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+    if (camera == nullptr) return nullptr;
+    return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
+}
+
 void ResumeGame()
 {
     if (SceneManager::current != nullptr) SceneManager::resumeGame();
@@ -239,6 +251,12 @@ void VisitGameServices(Op op)
     op(portals.currentLevel, &LoadedLevel);
     op(portals.playerPosition, &PlayerPosition);
     QVPortalRenderer::SetServices(&portals);
+
+    QVGameObjsServices objects = QVGameObjs::Services();
+    op(objects.currentLevel, &CurrentLevel);
+    op(objects.playerPosition, &PlayerPosition);
+    op(objects.lookedAt, &LookedAt);
+    QVGameObjs::SetServices(&objects);
 
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);

@@ -3,19 +3,32 @@
 // levels, with their lines in the save game. The game keeps them in the
 // global GameObjs.
 //
-// This is the stand-in that serves until the world is built: it reads no
-// OBJECT records and loads no media. Masters come from AddMasterObj and
-// placed objects from AddGameObject; Init, ClosingLevel, LoadingLevel,
-// Destroy and the save-game calls are written to the call journal
-// (KrCallJournal.h). The save-game lines are the world's own: for each
-// object "O " then type, level, X, Y, Z, name and cell name separated by
-// single blanks (name and cell name as words, a missing one "<NULL>") and
-// a blank; after the last object "X".
+// Masters come from the start-up map's OBJECT records (name, scene media
+// list, inventory picture, size, grab radius, procedure). An object placed
+// in a level is a copy of its master: the master's media are loaded once
+// and parked far out of sight, and each copy gets a model of its own from
+// the media list's "geometry" file with its own lit copies of the master's
+// materials, so that it can glow without touching the others. Every
+// 101 ms at the most the objects of the current level are shown near the
+// player (hidden beyond 250 units by the fast length estimate), and the
+// one the player looks at within its grab radius glows.
+//
+// The save-game lines: for each object "O " then type, level, X, Y, Z,
+// name and cell name separated by single blanks (name and cell name as
+// words, a missing one "<NULL>") and a blank; after the last object "X".
+// Positions are written so that they read back to the same float.
 #pragma once
 
+#include <cstdio>
 #include <iosfwd>
 #include <memory>
 #include <vector>
+
+class KrVector3;
+class QVMediaLoader;
+struct vx_actor;
+struct vx_material;
+struct vx_model;
 
 // What the player does with a carried object.
 enum enOBJECT_Procedure {
@@ -28,37 +41,97 @@ enum enOBJECT_Procedure {
 enum enOBJECT_Type { enOBJ_COORD = 0, enOBJ_OBJECT = 1, enOBJ_BOTH = 2 };
 
 struct QVGameObject {
-    QVGameObject() = default;
+    QVGameObject();
     ~QVGameObject();
     QVGameObject(const QVGameObject&) = delete;
     QVGameObject& operator=(const QVGameObject&) = delete;
 
+    bool loaded = false;  // masters: media loaded
     float X = 0.0f, Y = 0.0f, Z = 0.0f;
     char* CellName = nullptr;           // owned; null: no cell
     char* Name = nullptr;               // owned
     char* InventoryFilename = nullptr;  // owned; null: no picture
-    int level = 0;                      // 0 for masters
+    char* fileInfo = nullptr;           // owned: the scene media list
+    int InventorySize = 0;
+    int level = 0;  // 0 for masters
+    float grabRadius = 0.0f;
+    float distToHero = -1.0f;  // at the last update; -1 before the first
+    bool canYouPickMeUp = false;
     enOBJECT_Type type = enOBJ_OBJECT;
     enOBJECT_Procedure procedure = enOBJ_PROCEDURE_NONE;
+    vx_actor* pNode = nullptr;                   // the object's actor, or null
+    std::unique_ptr<QVMediaLoader> objectMedia;  // masters: what loaded them
+    vx_model* model = nullptr;                   // copies: their own model
+    int numMaterials = 0;
+    std::vector<vx_material*> materials;  // copies: their own materials
+    std::vector<float> curAmbient, origAmbient;
+    float delta = 0.0f;
+};
+
+// What the game objects read from above the world, installed by the
+// shell's wiring. Null members: level 1 as the current level; no player
+// (nothing is updated); nothing looked at.
+struct QVGameObjsServices {
+    int (*currentLevel)() = nullptr;
+    // The player's position; false when there is no player.
+    bool (*playerPosition)(KrVector3& out) = nullptr;
+    // The actor nearest the eye under the middle of the view among the
+    // tree below root, or null.
+    vx_actor* (*lookedAt)(vx_actor* root) = nullptr;
+    // The status line (tests record it here).
+    void (*status)(const char* text) = nullptr;
 };
 
 class QVGameObjs {
 public:
+    // The update runs no more often than this.
+    static constexpr unsigned UpdateIntervalMs = 101;
+    // Beyond this estimate of the distance to the player an object is hidden.
+    static constexpr float ShowDistance = 250.0f;
+    // The glow's step per update and its bounds, in ambient light.
+    static constexpr float GlowStep = 0.2f;
+    static constexpr float GlowTop = 2.0f;
+    static constexpr float GlowBase = 1.0f;
+    // Where a master's own actor is parked, out of every level.
+    static constexpr float ParkedAt = 10000.0f;
+    // An object copy's materials.
+    static constexpr unsigned CopyColour = 0x787878;
+    // The widest name, media list or picture an OBJECT record may give;
+    // the rest of a longer word is skipped.
+    static constexpr int MaxRecordWord = 1023;
+
     QVGameObjs() = default;
-    virtual ~QVGameObjs() = default;
+    virtual ~QVGameObjs();
     QVGameObjs(const QVGameObjs&) = delete;
     QVGameObjs& operator=(const QVGameObjs&) = delete;
 
-    // Loads the master objects and schedules their update.
+    // Loads the master objects of "startup.map" and, when there are any,
+    // schedules the update.
     void Init();
     // Frees the level's coordinates and hides the objects.
     void ClosingLevel();
-    // Records the current level.
+    // Takes the current level.
     void LoadingLevel();
     // Unschedules the update and frees every object and master.
     void Destroy();
     // A new game: frees every placed object; the masters stay.
     void ClearGameObjects();
+
+    // Reads the OBJECT records of a start-up map file and appends their
+    // masters; answers how many were read (-1 when the file does not open).
+    int ReadMasters(const char* mapFile);
+    // The same from an open text-mode file, to its end.
+    int ReadMasters(std::FILE* map);
+
+    // A new object of the master of that name at (x, y, z) in the current
+    // level. False when there is no such master or its media do not load.
+    bool CreateObject(float x, float y, float z, const char* masterName);
+    // A named coordinate in the current level; one of that name is moved
+    // instead. A cell name "NULL" (or null) means none.
+    bool CreateCoord(float x, float y, float z, const char* name, const char* cellName);
+
+    // The update task: distances, showing and hiding, the glow.
+    static void Update(void* objects);
 
     // Writes every object's "O " line, then "X".
     std::ostream& SerializeTo(std::ostream& out);
@@ -72,27 +145,47 @@ public:
     // the "X" into objects and touches no game object; false, with the
     // stream failed, when the stream ends or holds something unreadable
     // first. TakeObjects then closes and loads the level as SerializeFrom
-    // does and makes them the game's.
+    // does and makes them the game's: an object whose master can be built
+    // is rebuilt from it, in its level; one without stays a record.
     using ObjectList = std::vector<std::unique_ptr<QVGameObject>>;
     static bool ReadObjects(std::istream& in, ObjectList* objects);
     void TakeObjects(ObjectList read);
 
     // The master of that name (exactly), or null.
     QVGameObject* FindMasterObj(const char* name) const;
+    // The first object of that type (or of both types) and name, or null.
+    QVGameObject* FindGameObject(const char* name, enOBJECT_Type type) const;
+    // The object (not coordinate) whose actor that is, or null.
+    QVGameObject* FindGameObjectByActor(const vx_actor* actor) const;
+    // An object within its grab radius at the last update.
+    static bool InPickupRange(const QVGameObject* object);
+    static bool CanYouPickMeUp(const QVGameObject* object);
+    static void SetPickMeUpState(QVGameObject* object, bool flag);
+    static enOBJECT_Procedure GetProcedureType(const QVGameObject* object);
+    // An object that may be picked up leaves the level (the backpack keeps
+    // it by name); any other stays. True when it was taken.
+    bool PickUp(QVGameObject* object);
 
-    // Stand-in seams: a master of the start-up map, an object placed in a
-    // level (cell may be null). Both return the new record.
-    QVGameObject* AddMasterObj(const char* name, const char* inventoryFilename, enOBJECT_Procedure procedure);
-    QVGameObject* AddGameObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
-                                const char* cell);
     int GameObjectCount() const { return static_cast<int>(objects.size()); }
     QVGameObject* GameObjectAt(int index) const { return objects.at(static_cast<std::size_t>(index)).get(); }
+    int MasterCount() const { return static_cast<int>(masters.size()); }
+    QVGameObject* MasterAt(int index) const { return masters.at(static_cast<std::size_t>(index)).get(); }
+    int CurrentLevel() const { return currentLevel; }
+
+    static void SetServices(const QVGameObjsServices* services);
+    static const QVGameObjsServices& Services();
 
 private:
     void ReplaceObjects(ObjectList read);
+    bool LoadMaster(QVGameObject* master);
+    std::unique_ptr<QVGameObject> CopyOf(const QVGameObject* master);
+    void UpdateObjects();
 
     std::vector<std::unique_ptr<QVGameObject>> objects;
     std::vector<std::unique_ptr<QVGameObject>> masters;
+    int currentLevel = 0;
+    unsigned lastUpdate = 0;
+    bool scheduled = false;
 };
 
 // The game's objects.

@@ -244,7 +244,11 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
 // From start-up on, the backpack's menu shows the master objects' pictures.
 TEST_F(GlobalPropsTest, TheBackpackFindsInventoryPicturesThroughTheGameObjects)
 {
-    GameObjs.AddMasterObj("Lantern", "lantern.pix", enOBJ_PROCEDURE_USE);
+    char record[] = "OBJECT Lantern\nInventoryFilename: lantern.pix\nProcedure: Use\n";
+    std::FILE* map = fmemopen(record, sizeof record - 1, "r");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(GameObjs.ReadMasters(map), 1);
+    std::fclose(map);
     Make();
     QVBackpack pack;
     pack.AddItem("Lantern", 1);

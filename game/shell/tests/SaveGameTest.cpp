@@ -195,7 +195,8 @@ protected:
         KrVector3 where{1.5f, -2.25f, 30.0f};
         KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
         hero->SetWhere(where, how);
-        GameObjs.AddGameObject(enOBJ_OBJECT, 1, 4, 5, 6, "lamp", "cell_1");
+        std::istringstream objects("O 1 1 4 5 6 lamp cell_1 X");
+        GameObjs.SerializeFrom(objects);
     }
 
     // Another game altogether: level 2, elsewhere, other things carried.
@@ -208,7 +209,8 @@ protected:
         KrVector3 where{-7, 8, -9};
         KrRotation how{0, 0, 0, 1};
         hero->SetWhere(where, how);
-        GameObjs.AddGameObject(enOBJ_COORD, 2, 1, 1, 1, "mark", nullptr);
+        std::istringstream objects("O 0 2 1 1 1 mark <NULL> X");
+        GameObjs.SerializeFrom(objects);
     }
 
     static inline const std::string SmallGame =

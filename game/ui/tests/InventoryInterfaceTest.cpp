@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -91,10 +92,13 @@ protected:
 
         hero.reset(new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
                                  {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0));
-        GameObjs.AddMasterObj("lamp", "lamp.pix", enOBJ_PROCEDURE_USE);
-        GameObjs.AddMasterObj("key", nullptr, enOBJ_PROCEDURE_APPLY);
-        GameObjs.AddMasterObj("rock", nullptr, enOBJ_PROCEDURE_DROP);
-        GameObjs.AddMasterObj("feather", nullptr, enOBJ_PROCEDURE_NONE);
+        char records[] =
+            "OBJECT lamp\nInventoryFilename: lamp.pix\nProcedure: Use\nOBJECT key\nProcedure: Apply\n"
+            "OBJECT rock\nProcedure: Drop\nOBJECT feather\nProcedure: None\n";
+        std::FILE* map = fmemopen(records, sizeof records - 1, "r");
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(GameObjs.ReadMasters(map), 4);
+        std::fclose(map);
         Backpack.Reset();
         pauses.clear();
         InventoryInterfaceServices pause;
