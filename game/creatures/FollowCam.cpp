@@ -353,9 +353,11 @@ void FollowCam::Resurrect()
     const bool gameOver = hero->lives <= 0;
     DeletePicture(gameOver ? PictureGameOverTicket : PictureDeadTicket);
     if (gameOver) hero->lives = StartingLives;
+    hero->StartIntoLevel(CurrentLevel());
+    // After the start, whose reset ends super powers: the player comes
+    // back unhurt for InvulnerablePasses passes.
     hero->BecomeSuperPerson();
     hero->timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
-    hero->StartIntoLevel(CurrentLevel());
     if (gameOver) GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew);
     // The level load may have replaced the player.
     if (theHero != nullptr) theHero->PlaceCamera();

@@ -1,11 +1,14 @@
-// The player stand-in: its pose, start pose, collision body, life status,
-// tasks and mouse movement.
+// The player: its pose, start pose, collision body, life status, tasks,
+// mouse movement, deaths and script variables.
 #include "game/creatures/FollowCam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/VxEngine.h"
@@ -17,7 +20,9 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
+#include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemVariables.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 
@@ -121,6 +126,57 @@ TEST_F(FollowCamTest, HibernationSuspendsAndRemovesTheTasks)
     EXPECT_EQ(Tasks(krTheActorPhase, hero), 1);
     EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1);
     delete hero;
+}
+
+// Waking a player that is awake (a chat panel closing without one having
+// opened) must not schedule its tasks a second time.
+TEST_F(FollowCamTest, WakingAnAwakePlayerKeepsOneTaskEach)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    for (int i = 0; i < 3; ++i) {
+        hero->deHibernate();
+        EXPECT_EQ(Tasks(krTheActorPhase, hero), 1) << "call " << i;
+        EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1) << "call " << i;
+    }
+    hero->Hibernate();
+    hero->deHibernate();
+    EXPECT_EQ(Tasks(krTheActorPhase, hero), 1);
+    EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1);
+    // The game-logic task comes first, as init inserted it.
+    ASSERT_NE(krTheActorPhase->next, nullptr);
+    EXPECT_EQ(krTheActorPhase->next->tag, hero);
+    delete hero;
+}
+
+// A script sees the player's HEALTH, SOCIAL and Money and changes them;
+// HEALTH is set as a whole number. Binding again does not double the
+// bindings, and once the player is gone no binding is left.
+TEST_F(FollowCamTest, TheScriptVariablesAreThePlayers)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "followcam-variables.gem";
+    std::ofstream(file) << "WHEN LOADING BEGIN\nDEFINE SeenHealth HEALTH\nDEFINE HEALTH 42.9\n"
+                           "DEFINE SOCIAL SOCIAL-10\nDEFINE Money Money+250\nEND\n";
+    FollowCam* hero = Make();
+    hero->init();
+    hero->StartIntoLevel(2);
+    FollowCam::initGEMVars();
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, file.c_str()));
+    GameEngine.Loading();
+    EXPECT_EQ(hero->Health(), 42);
+    EXPECT_EQ(hero->TransferSocial, 90.0f);
+    EXPECT_EQ(hero->money, 250.0f);
+    const GEM::Variable* seen = GameEngine.GetVariable(GEM::Grammar::Letters("SeenHealth"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->Float, 100.0f);
+    delete hero;
+    // Without a player the variables are the script's own.
+    GameEngine.Loading();
+    const GEM::Variable* money = GameEngine.GetVariable(GEM::Grammar::Letters("Money"));
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->Float, 500.0f);
+    GameEngine.Destroy();
+    std::filesystem::remove(file);
 }
 
 TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
