@@ -323,3 +323,144 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
 }
 
 }  // namespace
+
+namespace {
+
+// The life-status machine against services that note what they are asked:
+// the pictures made and deleted, the game's suspension and the function
+// the wait for a key would run, on a frame clock the test sets.
+class FollowCamDeathTest : public FollowCamTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamTest::SetUp();
+        savedStats_ = PlayerStats::Services();
+        savedPlayer_ = FollowCam::Services();
+        savedClock_ = CreatureClock::Services();
+        noted() = Noted{};
+        PlayerStatsServices stats;
+        stats.createPicture = [](const char* file, std::int32_t x, std::int32_t y) -> PlayerStats::Ticket {
+            Noted& n = noted();
+            n.pictures.push_back(std::string(file) + " " + std::to_string(x) + " " + std::to_string(y));
+            return &n.tickets[n.pictures.size() % 8];
+        };
+        stats.suspendGame = [] { ++noted().suspended; };
+        stats.clickToResume = [](void (*function)()) { noted().resume = function; };
+        stats.clearScreen = [] { ++noted().cleared; };
+        PlayerStats::SetServices(&stats);
+        FollowCamServices player;
+        player.deletePicture = [](PlayerStats::Ticket picture) { noted().deleted.push_back(picture); };
+        FollowCam::SetServices(&player);
+        CreatureClockServices clock;
+        clock.frameCount = [] { return noted().frame; };
+        CreatureClock::SetServices(&clock);
+    }
+    void TearDown() override
+    {
+        PlayerStats::SetServices(&savedStats_);
+        FollowCam::SetServices(&savedPlayer_);
+        CreatureClock::SetServices(&savedClock_);
+        FollowCamTest::TearDown();
+    }
+    struct Noted {
+        std::vector<std::string> pictures;
+        std::vector<PlayerStats::Ticket> deleted;
+        int suspended = 0;
+        int cleared = 0;
+        void (*resume)() = nullptr;
+        std::uint32_t frame = 1000;
+        int tickets[8] = {};
+    };
+    static Noted& noted()
+    {
+        static Noted n;
+        return n;
+    }
+    void Pass() { sched_.runPhase(krTheActorPhase); }
+    PlayerStatsServices savedStats_;
+    FollowCamServices savedPlayer_;
+    CreatureClockServices savedClock_;
+};
+
+// Four lives: three deaths show "youdied.pix" and bring the player back at
+// the start, unhurt until 50 passes are over; the fourth shows
+// "gameover.pix" and gives four lives again. A fall counts like any death.
+TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    hero->StartIntoLevel(2);
+    const KrVector3 start = hero->startingPosition;
+    // The heads-up displays' pictures are not the deaths'.
+    noted().pictures.clear();
+    const struct {
+        bool fall;
+        const char* picture;
+        int livesShown;
+        int livesAfter;
+    } deaths[] = {{false, "..\\media\\youdied.pix 0 0", 3, 3},
+                  {true, "..\\media\\youdied.pix 0 0", 2, 2},
+                  {false, "..\\media\\youdied.pix 0 0", 1, 1},
+                  {false, "..\\media\\gameover.pix 0 0", 0, 4}};
+    int n = 0;
+    for (const auto& d : deaths) {
+        SCOPED_TRACE("death " + std::to_string(++n));
+        KrVector3 aside{20, 0, 20};
+        KrRotation how{0, 0, 0, 1};
+        hero->SetWhere(aside, how);
+        hero->ActualUpLooking = 0.7f;
+        if (d.fall) {
+            hero->FallToDeath();
+            // Dying: the body falls on until the delay is over.
+            for (int i = 0; i <= hero->dyingDelay; ++i) {
+                Pass();
+                ++noted().frame;
+            }
+        } else {
+            hero->GotoHealth(0);
+        }
+        Pass();
+        EXPECT_EQ(noted().suspended, n);
+        ASSERT_EQ(noted().pictures.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(noted().pictures.back(), d.picture);
+        EXPECT_EQ(hero->lives, d.livesShown);
+        EXPECT_EQ(hero->ActualUpLooking, 0.0f);
+        ASSERT_EQ(noted().resume, &FollowCam::Resurrect);
+        // Nothing more happens while the picture waits.
+        Pass();
+        EXPECT_EQ(noted().suspended, n);
+
+        noted().resume();
+        noted().resume = nullptr;
+        EXPECT_EQ(noted().cleared, n);
+        ASSERT_EQ(noted().deleted.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(noted().deleted.back(), &noted().tickets[n % 8]);
+        EXPECT_EQ(FollowCam::PictureDeadTicket, nullptr);
+        EXPECT_EQ(FollowCam::PictureGameOverTicket, nullptr);
+        EXPECT_EQ(hero->lives, d.livesAfter);
+        EXPECT_EQ(hero->lifeStatus, enHERO_ALIVE);
+        EXPECT_EQ(hero->Health(), 100);
+        EXPECT_EQ(hero->position, start);
+
+        // Unhurt through the 50th pass after the resurrection, then not.
+        EXPECT_TRUE(hero->IsASuperPerson());
+        EXPECT_EQ(hero->timeWeWereBorn, static_cast<std::int32_t>(noted().frame));
+        noted().frame += 50;
+        Pass();
+        hero->TakeDamage(10);
+        EXPECT_EQ(hero->Health(), 100);
+        EXPECT_TRUE(hero->IsASuperPerson());
+        ++noted().frame;
+        Pass();
+        EXPECT_FALSE(hero->IsASuperPerson());
+    }
+    // Powers that began without a time never end by it.
+    hero->BecomeSuperPerson();
+    hero->timeWeWereBorn = -1;
+    noted().frame += 100000;
+    Pass();
+    EXPECT_TRUE(hero->IsASuperPerson());
+    delete hero;
+}
+
+}  // namespace

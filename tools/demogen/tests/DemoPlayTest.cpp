@@ -354,6 +354,7 @@ struct Deaths {
     int phase = 0;      // 0 alive, 1 killed, 2 the picture answered
     int waitUntil = 0;  // the pass the next kill waits for
     Death seen[4];
+    float farPlane = 0.0f;  // level 2's, when first killed
     bool done = false;
 };
 Deaths g_deaths;
@@ -377,6 +378,7 @@ void WatchTheDeaths()
     case 0:
         if (d.passes < d.waitUntil) return;
         death.start = theHero->startingPosition;
+        if (d.index == 0) d.farPlane = theHero->farClipping;
         {
             KrVector3 aside = death.start + KrVector3{3.0f, 0.0f, 1.0f};
             KrRotation how = theHero->orientation;
@@ -432,6 +434,8 @@ TEST(DemoPlay, DeathsShowThePictureAndResurrectAtTheStartUntilTheGameIsOver)
     platform::SetSoundOutput(platform::SoundOutput::Auto);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
     ASSERT_TRUE(g_deaths.done) << "stopped in death " << g_deaths.index << " phase " << g_deaths.phase;
+    // Level 2's FOLLOWCAM record sets the far plane.
+    EXPECT_EQ(g_deaths.farPlane, 100.0f);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("death " + std::to_string(i + 1));
         const Death& death = g_deaths.seen[i];
