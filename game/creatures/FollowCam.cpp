@@ -109,7 +109,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
       vehicle(&this->position, &this->orientation, &this->upDirection, 0)
 {
     krJournalCall("FollowCam::FollowCam");
-    // The vehicle moves itself only when the movement step asks it to.
+    // The vehicle is not scheduled: the player's own steps move it.
     vehicle.forceScale = vehicleMaxForce;
     vehicle.maxTurn = vehicleMaxTurning;
     vehicle.maxDownSpeed = vehicleMaxFalling;
