@@ -3,9 +3,18 @@
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
+#include "game/base/QvText.h"
+#include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
+#include "game/media/QVSoundManager.h"
+#include "game/world/CameraProp.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "platform/Window.h"
 
 FollowCam* theHero = nullptr;
 
@@ -16,6 +25,43 @@ FollowCamServices services;
 // The menu level.
 constexpr int MenuLevel = 1;
 constexpr int MainMenuPage = 0;
+
+// The level being played, as the script engine knows it; 0 before any.
+int CurrentLevel()
+{
+    const GEM::GameServices& gem = GEM::Services();
+    return gem.currentGameLevel != nullptr ? gem.currentGameLevel() : 0;
+}
+
+// HEALTH as the scripts see it: the player's health, set as a whole number.
+float HealthForScripts() { return theHero != nullptr ? static_cast<float>(theHero->Health()) : 0.0f; }
+
+void HealthFromScripts(float value)
+{
+    if (theHero != nullptr) theHero->GotoHealth(GEM::TruncateToInt(value));
+}
+
+void DeletePicture(PlayerStats::Ticket& picture)
+{
+    if (picture != nullptr && services.deletePicture != nullptr) services.deletePicture(picture);
+    picture = nullptr;
+}
+
+PlayerStats::Ticket ShowPicture(const char* file)
+{
+    const PlayerStatsServices& stats = PlayerStats::Services();
+    return stats.createPicture != nullptr ? stats.createPicture(file, 0, 0) : nullptr;
+}
+
+QvText* MakeText(float x, float y)
+{
+    auto* text = new (std::nothrow) QvText;
+    if (text == nullptr) return nullptr;
+    text->SetPosition(x, y);
+    text->SetColor(255, 255, 255);
+    text->Show(false);
+    return text;
+}
 
 }  // namespace
 
@@ -59,14 +105,32 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
       turnSpeed(turnSpeed),
       reboundSpeed(reboundSpeed),
       ForceFieldStrength(ForceFieldStrength),
-      oneIfItsAJumperZeroIfItsAThruster(oneIfItsAJumperZeroIfItsAThruster)
+      oneIfItsAJumperZeroIfItsAThruster(oneIfItsAJumperZeroIfItsAThruster),
+      vehicle(&this->position, &this->orientation, &this->upDirection, 0)
 {
     krJournalCall("FollowCam::FollowCam");
+    // The vehicle is not scheduled: the player's own steps move it.
+    vehicle.forceScale = vehicleMaxForce;
+    vehicle.maxTurn = vehicleMaxTurning;
+    vehicle.maxDownSpeed = vehicleMaxFalling;
+    vehicle.maxSecondRate = vehicleMaxPitching;
+    vehicle.maxUpSpeed = vehicleMaxRising;
+    vehicle.damping = vehicleFriction;
+    vehicle.maxFreeSpeed = vehicleMaxFlowFieldEffect;
+    vehicle.springGain = vehicleCameraJerkDampning;
+    vehicle.springStiffness = vehicleCameraJerkSpringConst;
+    vehicle.tilt = vehicleBankerHowMuchTilting;
+    vehicle.steerTask.mode = 3;
+    theHero = this;
+    initGEMVars();
     collisionObj =
         new QV3DCollMover(&this->position, &velocity, &this->orientation, 1.6f, static_cast<PlayerStats*>(this));
     // The player draws into the 3D forum, made here when it does not exist.
     forum = krRTGetForum(krRT3dForumId);
-    theHero = this;
+    posOfHero = &vehicle;
+    hText = MakeText(0.3f, 0.6f);
+    if (hText != nullptr) hText->SetText(TooTallText);
+    debugText = MakeText(0.0f, 0.6f);
     if (forum != nullptr) kr3dSetCameraFieldOfView(forum, fov);
     // The heads-up displays, in front of the forum's camera.
     InitStatusImages();
@@ -77,10 +141,30 @@ FollowCam::~FollowCam()
 {
     krJournalCall("FollowCam::~FollowCam");
     if (services.closeMenu != nullptr) services.closeMenu();
+    delete hText;
+    hText = nullptr;
+    delete debugText;
+    debugText = nullptr;
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
     delete collisionObj;
     collisionObj = nullptr;
-    if (theHero == this) theHero = nullptr;
+    if (posOfHero == &vehicle) posOfHero = nullptr;
+    if (theHero == this) {
+        // The script engine outlives the player: no binding may point here.
+        for (const char* name : {"HEALTH", "SOCIAL", "Money"})
+            GameEngine.TransferRemove(name);
+        theHero = nullptr;
+    }
+}
+
+void FollowCam::initGEMVars()
+{
+    if (theHero == nullptr) return;
+    for (const char* name : {"HEALTH", "SOCIAL", "Money"})
+        GameEngine.TransferRemove(name);
+    GameEngine.TransferAdd("HEALTH", &HealthForScripts, &HealthFromScripts);
+    GameEngine.TransferAdd("SOCIAL", &theHero->TransferSocial);
+    GameEngine.TransferAdd("Money", &theHero->money);
 }
 
 void FollowCam::Schedule()
@@ -95,12 +179,14 @@ void FollowCam::Schedule()
 void FollowCam::init()
 {
     krJournalCall("FollowCam::init");
+    if (theTitle != nullptr && theTitle->platformData != nullptr) UpdateKeyboardPoller();
+    PlaceCamera();
     Schedule();
     collisionObj->SetRadius(2.0f);
     collisionObj->SyncFromOwner();
     setStartPos(position, orientation);
     GoToStart();
-    lives = 4;
+    lives = StartingLives;
 }
 
 void FollowCam::setStartPos(KrVector3 where, KrRotation how)
@@ -122,9 +208,13 @@ void FollowCam::GoToStart()
 void FollowCam::StartIntoLevel(int level)
 {
     krJournalCall("FollowCam::StartIntoLevel");
-    GoToStart();
-    collisionObj->SyncFromOwner();
+    ResetFor(level);
+    SetWhere(startingPosition, startingOrientation);
+    // Back in the start cell (after a death in another). A level without
+    // portals has no current cell since its load.
+    if (QVPortalRenderer::LevelHasPortals()) QVPortalRenderer::SetCurrentCell(CameraProp::GetStartCell(level));
     InitPlayStats();
+    vehicle.Reset();
     if (level == MenuLevel) {
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
     } else if (services.enterCrosshairMode != nullptr) {
@@ -143,6 +233,8 @@ void FollowCam::deHibernate()
 {
     krJournalCall("FollowCam::deHibernate");
     SetLifeStatus(enHERO_ALIVE);
+    // Called while awake too (a chat panel closing): never twice the tasks.
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
     Schedule();
 }
 
@@ -191,7 +283,85 @@ void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) c
     orientation.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, viewDirection);
 }
 
-void FollowCam::Behave(void*) {}
+void FollowCam::Reset() { ResetFor(CurrentLevel()); }
+
+void FollowCam::ResetFor(int level)
+{
+    // Out of the playable range the map reader would stop the game.
+    QVsUpSceneMgr* levels = StartMap.GetStartupSceneMgr();
+    QvLvlFollowCam record;
+    if (levels != nullptr && level >= 1 && level <= levels->PlayableLevels()) {
+        QvLevelMap map(level);
+        record = map.ReadFollowCam();
+    }
+    nearClipping = record.NearClippingPlane;
+    farClipping = record.FarClippingPlane;
+    gravityStr = originalGravityStr = record.GravityStr;
+    ActualUpLooking = ActualLeftLooking = actualDucking = 0.0f;
+    ducking = 0;
+    okToStandUp = false;
+    if (IsASuperPerson()) {
+        LoseSuperPowers();
+        DeletePicture(PictureSuperman);
+    }
+}
+
+void FollowCam::Behave(void* data)
+{
+    auto* self = static_cast<FollowCam*>(data);
+    const enHERO_LIFE_STATUS status = self->GetLifeStatus();
+    if (self->IsASuperPerson() && self->timeWeWereBorn != -1 &&
+        static_cast<std::int64_t>(CreatureClock::FrameCount()) >
+            static_cast<std::int64_t>(self->timeWeWereBorn) + InvulnerablePasses)
+        self->LoseSuperPowers();
+    switch (status) {
+    case enHERO_ALIVE: self->MoveStep(); break;
+    case enHERO_DYING: HobbVehicle::Update(&self->vehicle); break;
+    case enHERO_DEAD:
+        if (GetActionKeyState(ACTION_EXIT) == 1) win32::PostQuitMessage(0);
+        break;
+    case enHERO_DEATH_TRIGGERED: self->Die(); break;
+    default: break;
+    }
+}
+
+void FollowCam::MoveStep() {}
+
+void FollowCam::Die()
+{
+    krJournalCall("FollowCam::Die %d", static_cast<int>(lives));
+    vehicle.Reset();
+    Reset();
+    const PlayerStatsServices& stats = PlayerStats::Services();
+    if (stats.suspendGame != nullptr) stats.suspendGame();
+    if (!fellToDeath) SoundManager.PlaySoundA(DeathSound, QV_SND_CMD_RESTART, QV_SND_MODE_3D);
+    --lives;
+    if (lives > 0)
+        PictureDeadTicket = ShowPicture(DeadPicture);
+    else
+        PictureGameOverTicket = ShowPicture(GameOverPicture);
+    if (stats.clickToResume != nullptr) stats.clickToResume(&Resurrect);
+}
+
+void FollowCam::Resurrect()
+{
+    krJournalCall("FollowCam::Resurrect");
+    const PlayerStatsServices& stats = PlayerStats::Services();
+    if (stats.clearScreen != nullptr) stats.clearScreen();
+    FollowCam* hero = theHero;
+    if (hero == nullptr) return;
+    const bool gameOver = hero->lives <= 0;
+    DeletePicture(gameOver ? PictureGameOverTicket : PictureDeadTicket);
+    if (gameOver) hero->lives = StartingLives;
+    hero->StartIntoLevel(CurrentLevel());
+    // After the start, whose reset ends super powers: the player comes
+    // back unhurt for InvulnerablePasses passes.
+    hero->BecomeSuperPerson();
+    hero->timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
+    if (gameOver) GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew);
+    // The level load may have replaced the player.
+    if (theHero != nullptr) theHero->PlaceCamera();
+}
 
 void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->PlaceCamera(); }
 

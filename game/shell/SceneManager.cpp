@@ -159,6 +159,7 @@ void OfferServices()
     services.currentGameLevel = CurrentLevelForScripts;
     services.resetGameObjects = ResetGameObjects;
     services.initShellVariables = GlobalProps::initGEMVars;
+    services.initPlayerVariables = FollowCam::initGEMVars;
     services.gameObjectAt = GameObjectAt;
     services.playerPosition = PlayerPosition;
     services.itemNameForOption = ItemNameForOption;
@@ -177,6 +178,7 @@ void WithdrawServices()
     services.currentGameLevel = nullptr;
     services.resetGameObjects = nullptr;
     services.initShellVariables = nullptr;
+    services.initPlayerVariables = nullptr;
     services.gameObjectAt = nullptr;
     services.playerPosition = nullptr;
     services.itemNameForOption = nullptr;

@@ -70,6 +70,12 @@ PlayerStats::Ticket StatusPicture(const char* file, std::int32_t x, std::int32_t
     return ImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
 }
 
+void DeletePicture(PlayerStats::Ticket picture)
+{
+    auto* ticket = static_cast<QVImageManager::Ticket*>(picture);
+    ImageManager.Delete(ticket);
+}
+
 PlayerStats::Ticket StatusBar(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                               std::uint32_t colour)
 {
@@ -192,6 +198,7 @@ void VisitGameServices(Op op)
     op(player.closeMenu, &CloseGameMenu);
     op(player.enterCrosshairMode, &EnterCrosshairMode);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
+    op(player.deletePicture, &DeletePicture);
     FollowCam::SetServices(&player);
 
     PlayerStatsServices stats = PlayerStats::Services();

@@ -1,11 +1,14 @@
-// The player stand-in: its pose, start pose, collision body, life status,
-// tasks and mouse movement.
+// The player: its pose, start pose, collision body, life status, tasks,
+// mouse movement, deaths and script variables.
 #include "game/creatures/FollowCam.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/VxEngine.h"
@@ -17,7 +20,9 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
+#include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemVariables.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 
@@ -121,6 +126,57 @@ TEST_F(FollowCamTest, HibernationSuspendsAndRemovesTheTasks)
     EXPECT_EQ(Tasks(krTheActorPhase, hero), 1);
     EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1);
     delete hero;
+}
+
+// Waking a player that is awake (a chat panel closing without one having
+// opened) must not schedule its tasks a second time.
+TEST_F(FollowCamTest, WakingAnAwakePlayerKeepsOneTaskEach)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    for (int i = 0; i < 3; ++i) {
+        hero->deHibernate();
+        EXPECT_EQ(Tasks(krTheActorPhase, hero), 1) << "call " << i;
+        EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1) << "call " << i;
+    }
+    hero->Hibernate();
+    hero->deHibernate();
+    EXPECT_EQ(Tasks(krTheActorPhase, hero), 1);
+    EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1);
+    // The game-logic task comes first, as init inserted it.
+    ASSERT_NE(krTheActorPhase->next, nullptr);
+    EXPECT_EQ(krTheActorPhase->next->tag, hero);
+    delete hero;
+}
+
+// A script sees the player's HEALTH, SOCIAL and Money and changes them;
+// HEALTH is set as a whole number. Binding again does not double the
+// bindings, and once the player is gone no binding is left.
+TEST_F(FollowCamTest, TheScriptVariablesAreThePlayers)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "followcam-variables.gem";
+    std::ofstream(file) << "WHEN LOADING BEGIN\nDEFINE SeenHealth HEALTH\nDEFINE HEALTH 42.9\n"
+                           "DEFINE SOCIAL SOCIAL-10\nDEFINE Money Money+250\nEND\n";
+    FollowCam* hero = Make();
+    hero->init();
+    hero->StartIntoLevel(2);
+    FollowCam::initGEMVars();
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, file.c_str()));
+    GameEngine.Loading();
+    EXPECT_EQ(hero->Health(), 42);
+    EXPECT_EQ(hero->TransferSocial, 90.0f);
+    EXPECT_EQ(hero->money, 250.0f);
+    const GEM::Variable* seen = GameEngine.GetVariable(GEM::Grammar::Letters("SeenHealth"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->Float, 100.0f);
+    delete hero;
+    // Without a player the variables are the script's own.
+    GameEngine.Loading();
+    const GEM::Variable* money = GameEngine.GetVariable(GEM::Grammar::Letters("Money"));
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->Float, 500.0f);
+    GameEngine.Destroy();
+    std::filesystem::remove(file);
 }
 
 TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
@@ -263,6 +319,147 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
         EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;
     }
+    delete hero;
+}
+
+}  // namespace
+
+namespace {
+
+// The life-status machine against services that note what they are asked:
+// the pictures made and deleted, the game's suspension and the function
+// the wait for a key would run, on a frame clock the test sets.
+class FollowCamDeathTest : public FollowCamTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamTest::SetUp();
+        savedStats_ = PlayerStats::Services();
+        savedPlayer_ = FollowCam::Services();
+        savedClock_ = CreatureClock::Services();
+        noted() = Noted{};
+        PlayerStatsServices stats;
+        stats.createPicture = [](const char* file, std::int32_t x, std::int32_t y) -> PlayerStats::Ticket {
+            Noted& n = noted();
+            n.pictures.push_back(std::string(file) + " " + std::to_string(x) + " " + std::to_string(y));
+            return &n.tickets[n.pictures.size() % 8];
+        };
+        stats.suspendGame = [] { ++noted().suspended; };
+        stats.clickToResume = [](void (*function)()) { noted().resume = function; };
+        stats.clearScreen = [] { ++noted().cleared; };
+        PlayerStats::SetServices(&stats);
+        FollowCamServices player;
+        player.deletePicture = [](PlayerStats::Ticket picture) { noted().deleted.push_back(picture); };
+        FollowCam::SetServices(&player);
+        CreatureClockServices clock;
+        clock.frameCount = [] { return noted().frame; };
+        CreatureClock::SetServices(&clock);
+    }
+    void TearDown() override
+    {
+        PlayerStats::SetServices(&savedStats_);
+        FollowCam::SetServices(&savedPlayer_);
+        CreatureClock::SetServices(&savedClock_);
+        FollowCamTest::TearDown();
+    }
+    struct Noted {
+        std::vector<std::string> pictures;
+        std::vector<PlayerStats::Ticket> deleted;
+        int suspended = 0;
+        int cleared = 0;
+        void (*resume)() = nullptr;
+        std::uint32_t frame = 1000;
+        int tickets[8] = {};
+    };
+    static Noted& noted()
+    {
+        static Noted n;
+        return n;
+    }
+    void Pass() { sched_.runPhase(krTheActorPhase); }
+    PlayerStatsServices savedStats_;
+    FollowCamServices savedPlayer_;
+    CreatureClockServices savedClock_;
+};
+
+// Four lives: three deaths show "youdied.pix" and bring the player back at
+// the start, unhurt until 50 passes are over; the fourth shows
+// "gameover.pix" and gives four lives again. A fall counts like any death.
+TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    hero->StartIntoLevel(2);
+    const KrVector3 start = hero->startingPosition;
+    // The heads-up displays' pictures are not the deaths'.
+    noted().pictures.clear();
+    const struct {
+        bool fall;
+        const char* picture;
+        int livesShown;
+        int livesAfter;
+    } deaths[] = {{false, "..\\media\\youdied.pix 0 0", 3, 3},
+                  {true, "..\\media\\youdied.pix 0 0", 2, 2},
+                  {false, "..\\media\\youdied.pix 0 0", 1, 1},
+                  {false, "..\\media\\gameover.pix 0 0", 0, 4}};
+    int n = 0;
+    for (const auto& d : deaths) {
+        SCOPED_TRACE("death " + std::to_string(++n));
+        KrVector3 aside{20, 0, 20};
+        KrRotation how{0, 0, 0, 1};
+        hero->SetWhere(aside, how);
+        hero->ActualUpLooking = 0.7f;
+        if (d.fall) {
+            hero->FallToDeath();
+            // Dying: the body falls on until the delay is over.
+            for (int i = 0; i <= hero->dyingDelay; ++i) {
+                Pass();
+                ++noted().frame;
+            }
+        } else {
+            hero->GotoHealth(0);
+        }
+        Pass();
+        EXPECT_EQ(noted().suspended, n);
+        ASSERT_EQ(noted().pictures.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(noted().pictures.back(), d.picture);
+        EXPECT_EQ(hero->lives, d.livesShown);
+        EXPECT_EQ(hero->ActualUpLooking, 0.0f);
+        ASSERT_EQ(noted().resume, &FollowCam::Resurrect);
+        // Nothing more happens while the picture waits.
+        Pass();
+        EXPECT_EQ(noted().suspended, n);
+
+        noted().resume();
+        noted().resume = nullptr;
+        EXPECT_EQ(noted().cleared, n);
+        ASSERT_EQ(noted().deleted.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(noted().deleted.back(), &noted().tickets[n % 8]);
+        EXPECT_EQ(FollowCam::PictureDeadTicket, nullptr);
+        EXPECT_EQ(FollowCam::PictureGameOverTicket, nullptr);
+        EXPECT_EQ(hero->lives, d.livesAfter);
+        EXPECT_EQ(hero->lifeStatus, enHERO_ALIVE);
+        EXPECT_EQ(hero->Health(), 100);
+        EXPECT_EQ(hero->position, start);
+
+        // Unhurt through the 50th pass after the resurrection, then not.
+        EXPECT_TRUE(hero->IsASuperPerson());
+        EXPECT_EQ(hero->timeWeWereBorn, static_cast<std::int32_t>(noted().frame));
+        noted().frame += 50;
+        Pass();
+        hero->TakeDamage(10);
+        EXPECT_EQ(hero->Health(), 100);
+        EXPECT_TRUE(hero->IsASuperPerson());
+        ++noted().frame;
+        Pass();
+        EXPECT_FALSE(hero->IsASuperPerson());
+    }
+    // Powers that began without a time never end by it.
+    hero->BecomeSuperPerson();
+    hero->timeWeWereBorn = -1;
+    noted().frame += 100000;
+    Pass();
+    EXPECT_TRUE(hero->IsASuperPerson());
     delete hero;
 }
 

@@ -57,6 +57,7 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/SoundMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace fs = std::filesystem;
@@ -325,6 +326,133 @@ TEST(DemoPlay, TheHealthBarFollowsThePlayersHealthInLevelTwo)
             for (int x = 291; x < 349; ++x)
                 if (pixel(x, y) == 0x7B7DFFu) ++text;
         EXPECT_GT(text, 20);
+    }
+}
+
+// Four deaths in level 2, each a few passes after the player stands
+// somewhere else than the start: the first, third and fourth by health,
+// the second by a fall. Each stops the game behind a picture until a key
+// (SPACE, held for 200 ms) is pressed and released; the first three show "youdied.pix"
+// and put the player back at the level's start, the fourth shows
+// "gameover.pix" and starts a new game in level 1 with four lives. Only a
+// death by health plays the death sound.
+struct Death {
+    int plays = -1;  // sounds started from the kill to the picture
+    bool deadPicture = false;
+    bool gameOverPicture = false;
+    int livesShown = -1;
+    int levelAfter = -1;
+    int livesAfter = -1;
+    int statusAfter = -1;
+    bool superAfter = false;
+    KrVector3 start{};  // the level's start when killed
+    KrVector3 whereAfter{};
+};
+struct Deaths {
+    int passes = 0;
+    int index = 0;      // the death being played
+    int phase = 0;      // 0 alive, 1 killed, 2 the picture answered
+    int waitUntil = 0;  // the pass the next kill waits for
+    Death seen[4];
+    float farPlane = 0.0f;  // level 2's, when first killed
+    bool done = false;
+};
+Deaths g_deaths;
+constexpr bool DeathByFall[] = {false, true, false, false};
+
+void WatchTheDeaths()
+{
+    Deaths& d = g_deaths;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (d.done || theHero == nullptr) return;
+    ++d.passes;
+    if (d.index == 0 && d.phase == 0 && level == 1) {
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        d.waitUntil = d.passes + 3;
+        return;
+    }
+    Death& death = d.seen[d.index];
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    switch (d.phase) {
+    case 0:
+        if (d.passes < d.waitUntil) return;
+        death.start = theHero->startingPosition;
+        if (d.index == 0) d.farPlane = theHero->farClipping;
+        {
+            KrVector3 aside = death.start + KrVector3{3.0f, 0.0f, 1.0f};
+            KrRotation how = theHero->orientation;
+            theHero->SetWhere(aside, how);
+        }
+        platform::headless::ClearSoundJournal();
+        if (DeathByFall[d.index])
+            theHero->FallToDeath();
+        else
+            theHero->GotoHealth(0);
+        d.phase = 1;
+        return;
+    case 1:
+        if (FollowCam::PictureDeadTicket == nullptr && FollowCam::PictureGameOverTicket == nullptr) return;
+        death.plays = 0;
+        for (const std::string& line : platform::headless::SoundJournal())
+            if (line.rfind("play ", 0) == 0) ++death.plays;
+        death.deadPicture = FollowCam::PictureDeadTicket != nullptr;
+        death.gameOverPicture = FollowCam::PictureGameOverTicket != nullptr;
+        death.livesShown = theHero->lives;
+        // The wait counts a key only after a pass without one.
+        platform::headless::QueueKey(win32::VK_SPACE, true, now + 150);
+        platform::headless::QueueKey(win32::VK_SPACE, false, now + 350);
+        d.phase = 2;
+        return;
+    default:
+        if (FollowCam::PictureDeadTicket != nullptr || FollowCam::PictureGameOverTicket != nullptr) return;
+        death.levelAfter = level;
+        death.livesAfter = theHero->lives;
+        death.statusAfter = theHero->lifeStatus;
+        death.superAfter = theHero->IsASuperPerson();
+        death.whereAfter = theHero->position;
+        d.phase = 0;
+        d.waitUntil = d.passes + 5;
+        if (++d.index == static_cast<int>(std::size(d.seen))) {
+            d.done = true;
+            if (theTitle != nullptr) theTitle->quit = 1;
+        }
+    }
+}
+
+TEST(DemoPlay, DeathsShowThePictureAndResurrectAtTheStartUntilTheGameIsOver)
+{
+    demotest::DemoRootBoot boot("demodeaths");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    // The sounds play on the simulated mixer, which notes each start.
+    platform::headless::SetSoundDevicePresent(true);
+    platform::SetSoundOutput(platform::SoundOutput::Simulated);
+    g_deaths = Deaths{};
+    boot.EachPass(WatchTheDeaths);
+
+    EXPECT_EQ(boot.Run(30000), 0);
+    platform::SetSoundOutput(platform::SoundOutput::Auto);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    ASSERT_TRUE(g_deaths.done) << "stopped in death " << g_deaths.index << " phase " << g_deaths.phase;
+    // Level 2's FOLLOWCAM record sets the far plane.
+    EXPECT_EQ(g_deaths.farPlane, 100.0f);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("death " + std::to_string(i + 1));
+        const Death& death = g_deaths.seen[i];
+        const bool last = i == 3;
+        EXPECT_EQ(death.plays, DeathByFall[i] ? 0 : 1);
+        EXPECT_EQ(death.deadPicture, !last);
+        EXPECT_EQ(death.gameOverPicture, last);
+        EXPECT_EQ(death.livesShown, 3 - i);
+        EXPECT_EQ(death.statusAfter, enHERO_ALIVE);
+        EXPECT_EQ(death.levelAfter, last ? 1 : 2);
+        EXPECT_EQ(death.livesAfter, last ? 4 : 3 - i);
+        if (!last) {
+            EXPECT_TRUE(death.superAfter);
+            // Level 2's start (its CAMERAPROP), not where the player died.
+            EXPECT_EQ(death.start, KrVector3(-8.0f, 2.0f, 0.0f));
+            EXPECT_EQ(death.whereAfter, death.start);
+        }
     }
 }
 
