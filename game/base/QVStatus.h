@@ -34,6 +34,10 @@ public:
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The same; the two integers are not used.
     void Print(int, int, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // As Print, but a recorder (a test's, for a component's messages)
+    // receives the formatted text instead when it is not null.
+    void PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
 
     int GetCurLine() const;
     void IncCurLine();

@@ -60,20 +60,6 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
     return object;
 }
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 // "/Globals/Objects" of the 3D forum's tree, or null without one.
@@ -195,9 +181,9 @@ void QVGameObjs::Init()
     krJournalCall("QVGameObjs::Init");
     // The masters are read only where their actors can be hung.
     if (ObjectsRoot() == nullptr) return;
-    Show("Loading Master Objects");
+    Status.PrintOrRecord(g_services.status, "Loading Master Objects");
     ReadMasters("startup.map");
-    Show("Loading Master Objects: Done");
+    Status.PrintOrRecord(g_services.status, "Loading Master Objects: Done");
     if (masters.empty() || scheduled) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr) {
         sched->insertFunc(krTheActorPhase, &QVGameObjs::Update, this, this, 1, 1, nullptr);
@@ -267,7 +253,7 @@ bool QVGameObjs::LoadMaster(QVGameObject* master)
     const bool read = root != nullptr && loader->LoadMediaList(master->fileInfo, root);
     vx_actor** actors = read ? loader->GetActors() : nullptr;
     if (actors == nullptr || loader->GetActorCount() < 2 || actors[1] == nullptr) {
-        Show("WARNING: Couldn't load the media of object %s", master->Name);
+        Status.PrintOrRecord(g_services.status, "WARNING: Couldn't load the media of object %s", master->Name);
         VxWarning("Couldn't load the media of object %s", master->Name);
         return false;
     }
@@ -287,7 +273,7 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
     const std::string geometry = GeometryFile(master->fileInfo);
     vx_model* model = geometry.empty() ? nullptr : VxModelLoad(geometry.c_str());
     if (model == nullptr) {
-        Show("WARNING: Couldn't load the geometry of object %s", master->Name);
+        Status.PrintOrRecord(g_services.status, "WARNING: Couldn't load the geometry of object %s", master->Name);
         VxWarning("Couldn't load the geometry of object %s", master->Name);
         return nullptr;
     }

@@ -51,20 +51,6 @@ constexpr vx_uint16 UpdateAll = 0x7FFF;
 // Below this a direction has no length to speak of.
 constexpr float ShortestDirection = 2.3841858e-7f;
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 vx_vector3 Minus(const vx_vector3& a, const vx_vector3& b)
 {
     return vx_vector3{{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
@@ -198,7 +184,7 @@ void QVLensFlare::Collect(vx_actor* first, std::vector<vx_actor*>& sources)
             sources.push_back(actor);
             continue;
         }
-        Show("WARNING: Limit of %d Lens Flares has been reached", MaxFlares);
+        Status.PrintOrRecord(g_services.status, "WARNING: Limit of %d Lens Flares has been reached", MaxFlares);
         VxWarning("Maximum number of flares has been reached.");
     }
 }
@@ -219,7 +205,7 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         vx_model* flareModel = VxModelLoad(ModelFile);
         if (flareModel == nullptr) {
             VxActorFree(actor);
-            Show("Couldn't load flare geometry file: %s", ModelFile);
+            Status.PrintOrRecord(g_services.status, "Couldn't load flare geometry file: %s", ModelFile);
             VxFailure("Couldn't load flare geometry file: %s", ModelFile);
             return;
         }

@@ -59,20 +59,6 @@ struct Frame {
 };
 Frame g_frame;
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
 
@@ -92,7 +78,7 @@ bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->mod
 void AddToCleanupList(vx_actor* actor)
 {
     if (static_cast<int>(g_cleanup.size()) == QVPortalRenderer::CleanupListWarnAt) {
-        Show("ERROR: There are too many cells in the level.");
+        Status.PrintOrRecord(g_services.status, "ERROR: There are too many cells in the level.");
         VxWarning("Maximum number of actors reached in Portal clean up list.\n Please notify a Programmer.\n");
     }
     g_cleanup.push_back(actor);
@@ -136,7 +122,8 @@ void BuildCells(vx_actor* a, vx_actor* temp)
         vx_actor* next = Next(child);
         if (Begins(child->identifier, "cell_")) {
             if (child->model != nullptr) {
-                Show("WARNING: Bad Cell found. %s has geometry attached to it.", child->identifier);
+                Status.PrintOrRecord(g_services.status, "WARNING: Bad Cell found. %s has geometry attached to it.",
+                                     child->identifier);
                 VxWarning("Bad Cell found. %s has geometry attached to it.", child->identifier);
             } else {
                 MakeCellGroup(child, temp);
@@ -327,7 +314,8 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
     QVPortalInfo* info = GetPortalInfo(model);
     const char* name = actor != nullptr && actor->identifier != nullptr ? actor->identifier : "";
     if (info == nullptr) {
-        Show("Portal %s is screwed up, probably because it was animated. Never animate portals", name);
+        Status.PrintOrRecord(g_services.status,
+                             "Portal %s is screwed up, probably because it was animated. Never animate portals", name);
         VxFailure("Portal %s is screwed up, probably because it was animated. Never animate portals", name);
         return 0;
     }
@@ -338,7 +326,7 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
     info->visible = 1;
     const bool flatX = AllSame(model, 0), flatY = AllSame(model, 1);
     if (flatX && flatY) {
-        Show("ERROR: Found a portal with infinitely tiny faces.");
+        Status.PrintOrRecord(g_services.status, "ERROR: Found a portal with infinitely tiny faces.");
         krTrace("Found a portal with infinitely tiny faces.\n");
         return 0;
     }

@@ -36,20 +36,6 @@ constexpr const char* AnimsPath = "Globals/Anims";
 constexpr const char* GlobalNodeMark = "glb_";
 constexpr const char* UsedName = "used";
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
 
@@ -89,7 +75,9 @@ public:
 
     bool Unrecognised()
     {
-        if (action_) Show("ERROR: Obsolete or unrecognized animation format in file: %s", fileName_);
+        if (action_)
+            Status.PrintOrRecord(g_services.status, "ERROR: Obsolete or unrecognized animation format in file: %s",
+                                 fileName_);
         VxWarning("Obsolete or unrecognized animation format in file: %s", fileName_);
         return false;
     }
@@ -198,7 +186,7 @@ private:
             vx_actor* actor = AnimPreLoader.Lookup(name);
             if (actor == nullptr) actor = FindActorByName(krHostRoot(), name);
             if (actor == nullptr) {
-                if (action_) Show("ERROR: Can't find model to animate: %s", name);
+                if (action_) Status.PrintOrRecord(g_services.status, "ERROR: Can't find model to animate: %s", name);
                 VxWarning("Can't find model to animate: %s", name);
                 continue;
             }
@@ -260,7 +248,8 @@ private:
     QV3DAnimPoly* Bind(vx_actor* actor, const char* name)
     {
         if (actor->model == nullptr) {
-            if (action_) Show("ERROR: There is no model attached to actor: %s", name);
+            if (action_)
+                Status.PrintOrRecord(g_services.status, "ERROR: There is no model attached to actor: %s", name);
             VxWarning("There is no model attached to actor: %s", name);
         }
         return new QV3DAnimPoly(state_.frameCount, actor, Parent(actor, name));
@@ -341,7 +330,8 @@ bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prep
 
     std::FILE* file = fileName != nullptr ? crt::fopen(fileName, "rb") : nullptr;
     if (file == nullptr) {
-        if (reader == QV3DAnimReader::Action) Show("ERROR: Error opening file: %s", fileName ? fileName : "");
+        if (reader == QV3DAnimReader::Action)
+            Status.PrintOrRecord(g_services.status, "ERROR: Error opening file: %s", fileName ? fileName : "");
         VxWarning("Error opening file: %s", fileName ? fileName : "");
         return false;
     }

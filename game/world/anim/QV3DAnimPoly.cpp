@@ -26,20 +26,6 @@ constexpr float StandSlope = 0.3f;
 // Standing on moving parts is switched on from the start and never off.
 constexpr bool StandOnParts = true;
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 const char* NameOf(const vx_actor* actor)
 {
     return actor != nullptr && actor->identifier != nullptr ? actor->identifier : "";
@@ -132,7 +118,7 @@ bool QV3DAnimPoly::Prepare()
     if (node == nullptr || matrices.empty()) return false;
     vx_matrix34 inverse;
     if (VxMatrix34Inverse(&inverse, &matrices[0]) == 0.0f) {
-        Show("Inversion failed on matrix for actor %s", NameOf(node));
+        Status.PrintOrRecord(g_services.status, "Inversion failed on matrix for actor %s", NameOf(node));
         VxFailure("Inversion failed on matrix for actor %s", NameOf(node));
         return false;
     }
@@ -180,7 +166,7 @@ bool QV3DAnimPoly::BuildCollisionData()
     std::vector<vx_matrix34> inverses(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
         if (VxMatrix34Inverse(&inverses[static_cast<std::size_t>(f)], &matrices[static_cast<std::size_t>(f)]) == 0.0f) {
-            Show("Inversion failed on matrix for actor %s", NameOf(node));
+            Status.PrintOrRecord(g_services.status, "Inversion failed on matrix for actor %s", NameOf(node));
             VxWarning("Inversion failed on matrix for actor %s", NameOf(node));
             collidable = 0;
             return false;
@@ -312,7 +298,8 @@ bool QV3DAnimPoly::GetMoveBounds(int previous, int current, vx_bounds& out) cons
         out = moveBounds[static_cast<std::size_t>(current)];
         return true;
     }
-    Show("ERROR: Inconsistent frame delta in GetMoveBounds for object %s.", NameOf(node));
+    Status.PrintOrRecord(g_services.status, "ERROR: Inconsistent frame delta in GetMoveBounds for object %s.",
+                         NameOf(node));
     VxWarning("Inconsistent frame delta in GetMoveBounds for object %s.", NameOf(node));
     // Where the part is now, rather than whatever the caller held.
     out = bounds[static_cast<std::size_t>(current)];

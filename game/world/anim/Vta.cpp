@@ -20,16 +20,6 @@ namespace {
 
 VtaTestServices g_services{};
 
-void ShowStatus(const char* format, const char* argument)
-{
-    char text[QVStatus::MaxMessage + 1];
-    std::snprintf(text, sizeof text, format, argument);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 }  // namespace
 
 bool ClampInt(int min, int& value, int max)
@@ -70,7 +60,7 @@ bool Vta::FileOpens(const char* fileName)
 void Vta::Report(const char* statusFormat, const char* warningFormat, const char* argument)
 {
     if (argument == nullptr) argument = "";
-    if (statusFormat != nullptr) ShowStatus(statusFormat, argument);
+    if (statusFormat != nullptr) Status.PrintOrRecord(g_services.status, statusFormat, argument);
     VxWarning(warningFormat, argument);
 }
 

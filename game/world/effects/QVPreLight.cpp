@@ -38,20 +38,6 @@ constexpr std::size_t RecordSize = 16;
 constexpr vx_uint8 PrelitIndexBase = 0;
 constexpr vx_uint8 PrelitIndexRange = 62;
 
-void Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (g_services.status != nullptr)
-        g_services.status(text);
-    else
-        Status.Print("%s", text);
-}
-
 void PrepareMaterial(vx_material* material)
 {
     material->index_base = PrelitIndexBase;
@@ -140,7 +126,7 @@ void QVPreLight::ApplyLitFile(const char* fileName)
 {
     std::FILE* file = crt::fopen(fileName, "rb");
     if (file == nullptr) {
-        Show("WARNING: Error opening Lit file %s.", fileName);
+        Status.PrintOrRecord(g_services.status, "WARNING: Error opening Lit file %s.", fileName);
         VxWarning("Error opening Lit file %s.", fileName);
         return;
     }
@@ -151,12 +137,12 @@ void QVPreLight::ApplyLitFile(const char* fileName)
     } else if (std::strcmp(magic, Magic101) == 0) {
         read = ReadVersion101(file);
     } else {
-        Show("Invalid Lit file version number, expecting v1.00");
+        Status.PrintOrRecord(g_services.status, "Invalid Lit file version number, expecting v1.00");
         VxFailure("Invalid Lit file version number, expecting v1.00");
     }
     std::fclose(file);
     if (!read) {
-        Show("ERROR: Error reading Lit file %s.", fileName);
+        Status.PrintOrRecord(g_services.status, "ERROR: Error reading Lit file %s.", fileName);
         VxWarning("Error reading Lit file %s.", fileName);
     }
 }
@@ -171,7 +157,7 @@ bool QVPreLight::ReadVersion100(std::FILE* file)
         if (!ReadName(file, name) || std::fscanf(file, "%d\n", &vertices) != 1) return false;
         vx_model* model = VxModelFind(name);
         if (model == nullptr) {
-            Show("ERROR: Couldn't find model %s for prelighting.", name);
+            Status.PrintOrRecord(g_services.status, "ERROR: Couldn't find model %s for prelighting.", name);
             VxFailure("Couldn't find model %s for prelighting.", name);
         } else {
             if (model->nfaces == 0) return false;
@@ -205,7 +191,7 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
     for (int i = 0; i < count; ++i) {
         const int percent = static_cast<int>(static_cast<float>(i) * step);
         if (percent != shown) {
-            Show("Prelighting Level: %i%%", percent);
+            Status.PrintOrRecord(g_services.status, "Prelighting Level: %i%%", percent);
             shown = percent;
         }
         char name[NameMax + 1];
@@ -214,14 +200,15 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
             return false;
         vx_model* model = VxModelFind(name);
         if (model == nullptr) {
-            Show("ERROR: Couldn't find model %s for prelighting.", name);
+            Status.PrintOrRecord(g_services.status, "ERROR: Couldn't find model %s for prelighting.", name);
             krTrace("Couldn't find model %s for prelighting.\n", name);
         } else {
             if (model->nfaces == 0) return false;
             VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
             PrepareModelMaterials(model);
             if (vertices != model->nvertices) {
-                Show("PRELIGHT: Bad number of vertices in model %s.\n", model->identifier);
+                Status.PrintOrRecord(g_services.status, "PRELIGHT: Bad number of vertices in model %s.\n",
+                                     model->identifier);
                 VxFailure("PRELIGHT: Bad number of vertices in model %s.\n", model->identifier);
             }
         }
@@ -239,7 +226,7 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
         }
         if (model != nullptr) VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
     }
-    Show("Prelighting Level: Done");
+    Status.PrintOrRecord(g_services.status, "Prelighting Level: Done");
     return true;
 }
 
