@@ -182,17 +182,17 @@ void Vta::SetAction(int code)
         paused = false;
         turns = 0;
         loopType = PING_PONG;
-        currentFrame = 0;
+        currentFrame = ClipFirst();
         break;
     case PING:
         direction = 0;
-        currentFrame = 0;
+        currentFrame = ClipFirst();
         paused = false;
         loopType = PING;
         break;
     case PONG:
         direction = 1;
-        currentFrame = frameCount - 1;
+        currentFrame = ClipEnd() - 1;
         paused = false;
         loopType = PONG;
         break;
@@ -208,8 +208,8 @@ void Vta::SetAction(int code)
 
 void Vta::JumpToFrame(int frame)
 {
-    ClampInt(0, frame, frameCount - 1);
-    currentFrame = frame;
+    ClampInt(0, frame, ClipEnd() - ClipFirst() - 1);
+    currentFrame = ClipFirst() + frame;
     ShowFrame();
 }
 

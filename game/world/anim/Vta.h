@@ -56,10 +56,10 @@ public:
     virtual void Step();
     // The play codes: PLAY_ONCE, PING, PONG, STOP and PAUSE, RESUME, and
     // any other code as the loop type. The new frame shows at the next step.
-    virtual void SetAction(int code);
+    void SetAction(int code);
     void SetDirection(int d) { direction = d; }
     // The frame clamped into the flip-book's frames, shown at once.
-    virtual void JumpToFrame(int frame);
+    void JumpToFrame(int frame);
     // The actor's render style: none / faces.
     void Hide();
     void Show();
@@ -89,6 +89,10 @@ public:
 protected:
     // The initial state only: no models, no name, no actor.
     Vta() = default;
+    // The frames the play codes and jumps work within: the first one and
+    // one past the last (the whole flip-book here).
+    virtual std::int32_t ClipFirst() const { return 0; }
+    virtual std::int32_t ClipEnd() const { return frameCount; }
     // Derives the actor's name from the first model of the array, finds
     // the actor, moves it under "/Globals/Anims" and registers every
     // frame model; reports what it cannot do. fileName names the file the

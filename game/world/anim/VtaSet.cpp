@@ -90,12 +90,12 @@ VtaSet::VtaSet(const char* listFileName, const char* setName)
     BindActor(listFileName);
 }
 
-std::int32_t VtaSet::SlotFirst() const
+std::int32_t VtaSet::ClipFirst() const
 {
     return currentSlot >= 0 && currentSlot < SlotCount ? slotFirstFrame[currentSlot] : 0;
 }
 
-std::int32_t VtaSet::SlotEnd() const
+std::int32_t VtaSet::ClipEnd() const
 {
     return currentSlot >= 0 && currentSlot < SlotCount ? slotFirstFrame[currentSlot] + slotFrameCount[currentSlot]
                                                        : slotFrameCount[0];
@@ -122,17 +122,17 @@ void VtaSet::EndClip()
         currentFrame = 0;
     } else {
         TakeQueueHead();
-        currentFrame = SlotFirst();
+        currentFrame = ClipFirst();
     }
 }
 
 void VtaSet::StepForward()
 {
-    if (++currentFrame < SlotEnd()) return;
+    if (++currentFrame < ClipEnd()) return;
     switch (loopType) {
     case LOOP:
         if (!QueueEmpty()) TakeQueueHead();
-        currentFrame = SlotFirst();
+        currentFrame = ClipFirst();
         break;
     case PING_PONG:
     case PONG:
@@ -152,7 +152,7 @@ void VtaSet::StepForward()
             --currentFrame;
         } else {
             TakeQueueHead();
-            currentFrame = SlotFirst();
+            currentFrame = ClipFirst();
         }
         break;
     default: currentFrame = 0; break;
@@ -161,11 +161,11 @@ void VtaSet::StepForward()
 
 void VtaSet::StepBackward()
 {
-    if (--currentFrame >= SlotFirst()) return;
+    if (--currentFrame >= ClipFirst()) return;
     switch (loopType) {
     case LOOP:
         if (!QueueEmpty()) TakeQueueHead();
-        currentFrame = SlotEnd() - 1;
+        currentFrame = ClipEnd() - 1;
         break;
     case PING_PONG:
     case PING:
@@ -194,53 +194,15 @@ void VtaSet::Step()
     ShowFrame();
 }
 
-void VtaSet::SetAction(int code)
-{
-    switch (code) {
-    case PLAY_ONCE:
-        paused = false;
-        turns = 0;
-        loopType = PING_PONG;
-        currentFrame = SlotFirst();
-        break;
-    case PING:
-        direction = 0;
-        currentFrame = SlotFirst();
-        paused = false;
-        loopType = PING;
-        break;
-    case PONG:
-        direction = 1;
-        currentFrame = SlotEnd() - 1;
-        paused = false;
-        loopType = PONG;
-        break;
-    case STOP:
-    case PAUSE: paused = true; break;
-    case RESUME: paused = false; break;
-    default:
-        paused = false;
-        loopType = static_cast<enACTION>(code);
-        break;
-    }
-}
-
-void VtaSet::JumpToFrame(int frame)
-{
-    ClampInt(0, frame, SlotEnd() - SlotFirst() - 1);
-    currentFrame = SlotFirst() + frame;
-    ShowFrame();
-}
-
 void VtaSet::GoToFirstFrame()
 {
-    currentFrame = SlotFirst();
+    currentFrame = ClipFirst();
     ShowFrame();
 }
 
 void VtaSet::GoToLastFrame()
 {
-    currentFrame = SlotEnd() - 1;
+    currentFrame = ClipEnd() - 1;
     ShowFrame();
 }
 

@@ -35,12 +35,8 @@ public:
     // head taking over where the clip ends), then the frame is shown;
     // nothing while paused.
     void Step() override;
-    // Vta's play codes within the current slot: frame 0 is the slot's first
-    // frame, the last frame the slot's last.
-    void SetAction(int code) override;
-    // The frame within the current slot (0 its first), clamped into the
-    // slot and shown at once.
-    void JumpToFrame(int frame) override;
+    // Vta's play codes and jumps work within the current slot: frame 0 is
+    // the slot's first frame, the last frame the slot's last.
     // The current slot's first / last frame, shown at once.
     void GoToFirstFrame();
     void GoToLastFrame();
@@ -64,8 +60,8 @@ public:
     std::int32_t queueLoopType[QueueLength] = {-1, -1, -1, -1, -1};
 
 private:
-    std::int32_t SlotFirst() const;
-    std::int32_t SlotEnd() const;
+    std::int32_t ClipFirst() const override;
+    std::int32_t ClipEnd() const override;
     // The queue's head becomes the current slot and loop type; the queue
     // moves up one place.
     void TakeQueueHead();
