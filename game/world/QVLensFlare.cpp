@@ -23,6 +23,7 @@
 #include "framework/math/KrTransform.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
 
 QVLensFlare LensFlares;
@@ -134,7 +135,7 @@ void QVLensFlare::Init()
     LensFlares.camera = VxActorSearch(root, "camera");
     std::vector<vx_actor*> sources;
     sources.reserve(MaxFlares);
-    LensFlares.Collect(reinterpret_cast<vx_actor*>(root->children.head), sources);
+    LensFlares.Collect(root, sources);
     if (sources.empty()) return;
     LensFlares.Build(sources);
 }
@@ -172,21 +173,18 @@ void QVLensFlare::Release()
     camera = nullptr;
 }
 
-void QVLensFlare::Collect(vx_actor* first, std::vector<vx_actor*>& sources)
+void QVLensFlare::Collect(vx_actor* root, std::vector<vx_actor*>& sources)
 {
-    // Siblings in turn, each one's children before itself; the recursion
-    // goes only as deep as the tree.
-    for (vx_actor* actor = first; actor != nullptr; actor = reinterpret_cast<vx_actor*>(actor->node.next)) {
-        Collect(reinterpret_cast<vx_actor*>(actor->children.head), sources);
+    VisitBelowChildrenFirst(root, [&](vx_actor* actor) {
         if (actor == flareRoot || actor->identifier == nullptr || std::strchr(actor->identifier, 'F') == nullptr)
-            continue;
+            return;
         if (sources.size() < MaxFlares) {
             sources.push_back(actor);
-            continue;
+            return;
         }
         Status.PrintOrRecord(g_services.status, "WARNING: Limit of %d Lens Flares has been reached", MaxFlares);
         VxWarning("Maximum number of flares has been reached.");
-    }
+    });
 }
 
 void QVLensFlare::Build(const std::vector<vx_actor*>& sources)

@@ -86,7 +86,7 @@ public:
 
 private:
     void Release();
-    void Collect(vx_actor* first, std::vector<vx_actor*>& sources);
+    void Collect(vx_actor* root, std::vector<vx_actor*>& sources);
     void Build(const std::vector<vx_actor*>& sources);
     void Place(QVFlare& flare) const;
 

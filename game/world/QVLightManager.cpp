@@ -14,6 +14,7 @@
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/ActorWalk.h"
 #include "platform/CRuntime.h"
 
 QVLightManager LightManager;
@@ -86,8 +87,7 @@ void QVLightManager::Init()
     LightManager.Release();
     // Without a 3D forum there is no level to light.
     if (kr3dExistingForum() != nullptr) LightManager.root = KrForum::currentForum();
-    if (LightManager.root != nullptr)
-        LightManager.Collect(reinterpret_cast<vx_actor*>(LightManager.root->children.head));
+    if (LightManager.root != nullptr) LightManager.Collect(LightManager.root);
     krTrace("There are %i Lights\n", LightManager.lightCount);
     if (LightManager.lightCount == 0) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -109,17 +109,15 @@ void QVLightManager::Release()
     root = nullptr;
 }
 
-void QVLightManager::Collect(vx_actor* first)
+void QVLightManager::Collect(vx_actor* below)
 {
-    // Siblings in turn, each one's children before itself.
-    for (vx_actor* actor = first; actor != nullptr; actor = reinterpret_cast<vx_actor*>(actor->node.next)) {
-        Collect(reinterpret_cast<vx_actor*>(actor->children.head));
-        if (actor->type != VX_ACTOR_LIGHT) continue;
+    VisitBelowChildrenFirst(below, [this](vx_actor* actor) {
+        if (actor->type != VX_ACTOR_LIGHT) return;
         if (lightCount < MaxLights)
             lights[lightCount++] = actor;
         else
             VxWarning("Maximum light limit reached.");
-    }
+    });
 }
 
 int QVLightManager::GetLights(vx_actor** out, int max)

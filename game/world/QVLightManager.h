@@ -49,7 +49,7 @@ public:
 
 private:
     void Release();
-    void Collect(vx_actor* first);
+    void Collect(vx_actor* below);
     void Step();
 
     int lightCount = 0;

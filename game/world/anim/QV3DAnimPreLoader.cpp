@@ -6,24 +6,9 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/ActorWalk.h"
 
 QV3DAnimPreLoader AnimPreLoader;
-
-namespace {
-
-vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
-vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
-
-// The deepest first descendant of a: where a post-order walk of its
-// subtree begins.
-vx_actor* Deepest(vx_actor* a)
-{
-    while (FirstChild(a) != nullptr)
-        a = FirstChild(a);
-    return a;
-}
-
-}  // namespace
 
 QV3DAnimPreLoader::~QV3DAnimPreLoader() { delete[] actors; }
 
@@ -34,23 +19,16 @@ void QV3DAnimPreLoader::Preload()
     actors = new vx_actor*[MaxActors];
     count = 0;
     root = krHostRoot();
-    // Children before their parent, without recursion (the tree may be
-    // deep): from the deepest first descendant, each actor is followed by
-    // its next sibling's deepest first descendant, or by its parent.
-    for (vx_actor* a = root != nullptr ? Deepest(root) : nullptr; a != nullptr;) {
-        if (a->identifier != nullptr && std::strchr(a->identifier, 'A') != nullptr) {
-            if (count < MaxActors)
-                actors[count++] = a;
-            else
-                VxWarning("Maximum Animation Cache limit reached");
-        }
-        if (a == root)
-            a = nullptr;
-        else if (Next(a) != nullptr)
-            a = Deepest(Next(a));
+    // Children before their parent, the root itself last.
+    const auto cache = [this](vx_actor* a) {
+        if (a->identifier == nullptr || std::strchr(a->identifier, 'A') == nullptr) return;
+        if (count < MaxActors)
+            actors[count++] = a;
         else
-            a = a->parent;
-    }
+            VxWarning("Maximum Animation Cache limit reached");
+    };
+    VisitBelowChildrenFirst(root, cache);
+    if (root != nullptr) cache(root);
     if (count == 0) {
         delete[] actors;
         actors = nullptr;

@@ -11,6 +11,7 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
 #include "platform/Clock.h"
 
@@ -153,7 +154,7 @@ void QVWave::Init()
     // Without a 3D forum there is no level geometry to ripple.
     if (kr3dExistingForum() != nullptr) {
         vx_actor* root = KrForum::currentForum();
-        if (root != nullptr) Waves.Collect(reinterpret_cast<vx_actor*>(root->children.head));
+        Waves.Collect(root);
     }
     if (Waves.wModels.empty() && Waves.vModels.empty()) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -176,13 +177,10 @@ void QVWave::Release()
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
 }
 
-void QVWave::Collect(vx_actor* first)
+void QVWave::Collect(vx_actor* root)
 {
-    // Siblings in turn, each one's children before itself; the recursion
-    // goes only as deep as the tree.
-    for (vx_actor* actor = first; actor != nullptr; actor = reinterpret_cast<vx_actor*>(actor->node.next)) {
-        Collect(reinterpret_cast<vx_actor*>(actor->children.head));
-        if (actor->identifier == nullptr || actor->model == nullptr) continue;
+    VisitBelowChildrenFirst(root, [this](vx_actor* actor) {
+        if (actor->identifier == nullptr || actor->model == nullptr) return;
         switch (KindOfName(actor->identifier)) {
         case WaveKind::W:
             if (wModels.size() < MaxModels) wModels.push_back(MakeRecord(actor));
@@ -192,7 +190,7 @@ void QVWave::Collect(vx_actor* first)
             break;
         case WaveKind::None: break;
         }
-    }
+    });
 }
 
 void QVWave::Update(void* wave)

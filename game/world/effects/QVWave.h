@@ -78,7 +78,7 @@ public:
 
 private:
     void Release();
-    void Collect(vx_actor* first);
+    void Collect(vx_actor* root);
     void Step();
 
     std::vector<std::unique_ptr<QVWaveModel>> vModels;
