@@ -237,12 +237,9 @@ vx_vector3 Sub(const vx_vector3& a, const vx_vector3& b)
     return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2]}};
 }
 
-// Where the player stands, for the facing test: the player's position,
-// else the camera's.
-vx_vector3 ViewerPosition()
+// The translation of the frame's camera (the origin without one).
+vx_vector3 CameraEye()
 {
-    KrVector3 p{0.0f, 0.0f, 0.0f};
-    if (g_services.playerPosition != nullptr && g_services.playerPosition(p)) return {{p.x, p.y, p.z}};
     vx_vector3 eye{{0.0f, 0.0f, 0.0f}};
     if (g_camera != nullptr) {
         vx_matrix34 m;
@@ -250,6 +247,15 @@ vx_vector3 ViewerPosition()
         eye = {{m.m[3][0], m.m[3][1], m.m[3][2]}};
     }
     return eye;
+}
+
+// Where the player stands, for the facing test: the player's position,
+// else the camera's.
+vx_vector3 ViewerPosition()
+{
+    KrVector3 p{0.0f, 0.0f, 0.0f};
+    if (g_services.playerPosition != nullptr && g_services.playerPosition(p)) return {{p.x, p.y, p.z}};
+    return CameraEye();
 }
 
 // One side's plane through the eye and the edge A-B, keeping R's side.
@@ -335,12 +341,7 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
     const Pair left = Extreme(model, across, false), right = Extreme(model, across, true);
     auto at = [&](int i) { return model->vertices[i].p; };
 
-    vx_vector3 eye{{0.0f, 0.0f, 0.0f}};
-    if (g_camera != nullptr) {
-        vx_matrix34 m;
-        VxTransformToMatrix34(&m, &g_camera->t);
-        eye = {{m.m[3][0], m.m[3][1], m.m[3][2]}};
-    }
+    const vx_vector3 eye = CameraEye();
     SidePlane(info->topPlane, eye, at(top.first), at(top.second), at(bottom.first));
     SidePlane(info->botPlane, eye, at(bottom.first), at(bottom.second), at(top.first));
     SidePlane(info->leftPlane, eye, at(left.first), at(left.second), at(right.first));
