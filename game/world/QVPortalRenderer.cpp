@@ -9,6 +9,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
+#include "engine/core/VxStdLib.h"
 #include "engine/math/VxTransform.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxEnable.h"
@@ -67,10 +68,7 @@ bool Begins(const char* identifier, const char* prefix)
     return identifier != nullptr && maptext::StartsWithNoCase(identifier, prefix);
 }
 
-bool SameName(const char* a, const char* b)
-{
-    return a != nullptr && b != nullptr && std::strlen(a) == std::strlen(b) && maptext::StartsWithNoCase(a, b);
-}
+bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && VxStrICmp(a, b) == 0; }
 
 // A cell: "cell_..." without a model.
 bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->model == nullptr; }
@@ -394,23 +392,13 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
 // The names compare letter case aside over length characters, the ends
 // included: "ghost" over 7 is "ghost" alone, "portals" over 7 anything
 // that begins with it.
-bool SameOver(const char* a, const char* b, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        const char x = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
-        const char y = static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-    return true;
-}
-
 vx_actor* GroupAt(vx_actor* cell, int index, const char* name, int length)
 {
     vx_actor* group = cell != nullptr ? FirstChild(cell) : nullptr;
     for (int i = 0; i < index && group != nullptr; ++i)
         group = Next(group);
-    if (group == nullptr || group->identifier == nullptr || !SameOver(group->identifier, name, length)) {
+    if (group == nullptr || group->identifier == nullptr ||
+        VxStrNICmp(group->identifier, name, static_cast<std::size_t>(length)) != 0) {
         krAssertFailed(Source, __LINE__, name);
         return nullptr;
     }

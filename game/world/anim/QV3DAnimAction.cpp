@@ -13,20 +13,13 @@ namespace {
 
 struct LoopKeyword {
     const char* word;
-    std::size_t length;
     enACTION type;
 };
-// Compared in this order, over each keyword's length: PING_PONG before
-// PING.
+// Compared in this order, each over its own length, letter case aside:
+// PING_PONG before PING.
 constexpr LoopKeyword LoopKeywords[] = {
-    {"LOOP", 4, LOOP}, {"PING_PONG", 9, PING_PONG}, {"WAIT", 4, WAIT},
-    {"PING", 4, PING}, {"PONG", 4, PONG},           {"ONCE", 4, PLAY_ONCE},
+    {"LOOP", LOOP}, {"PING_PONG", PING_PONG}, {"WAIT", WAIT}, {"PING", PING}, {"PONG", PONG}, {"ONCE", PLAY_ONCE},
 };
-
-bool BeginsNoCase(const char* word, const char* keyword, std::size_t length)
-{
-    return std::strlen(word) >= length && maptext::StartsWithNoCase(word, keyword);
-}
 
 }  // namespace
 
@@ -50,7 +43,7 @@ QV3DAnimAction::QV3DAnimAction(std::FILE* map)
     hasName = true;
     Load(file, QV3DAnimReader::Action, true);
     for (const LoopKeyword& k : LoopKeywords)
-        if (BeginsNoCase(loop, k.word, k.length)) {
+        if (maptext::StartsWithNoCase(loop, k.word)) {
             loopType = k.type;
             if (k.type == WAIT) stopped = true;
             return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxStdLib.h"
 #include "engine/objdb/VxActor.h"
 #include "game/base/MapText.h"
 #include "game/base/QVStatus.h"
@@ -22,16 +23,6 @@ bool ReadWord(std::FILE* map, char (&word)[MaxWord + 1])
     return map != nullptr && std::fscanf(map, " %127s", word) == 1;
 }
 
-bool Begins(const char* word, const char* keyword)
-{
-    return std::strlen(word) >= std::strlen(keyword) && maptext::StartsWithNoCase(word, keyword);
-}
-
-bool SameNoCase(const char* a, const char* b)
-{
-    return std::strlen(a) == std::strlen(b) && maptext::StartsWithNoCase(a, b);
-}
-
 const std::vector<QV3DAnimPoly*> NoParts;
 
 }  // namespace
@@ -41,7 +32,7 @@ QV3DAnimDevice::QV3DAnimDevice(std::FILE* map)
     char word[MaxWord + 1];
     bool found = false;
     while (ReadWord(map, word))
-        if (Begins(word, "DEVICE")) {
+        if (maptext::StartsWithNoCase(word, "DEVICE")) {
             found = true;
             break;
         }
@@ -50,7 +41,7 @@ QV3DAnimDevice::QV3DAnimDevice(std::FILE* map)
         for (;;) {
             const long at = std::ftell(map);
             if (!ReadWord(map, word)) break;
-            if (Begins(word, "ACTION")) {
+            if (maptext::StartsWithNoCase(word, "ACTION")) {
                 // The clause is read again from its first word.
                 std::fseek(map, at, SEEK_SET);
                 auto* action = new QV3DAnimAction(map);
@@ -60,9 +51,9 @@ QV3DAnimDevice::QV3DAnimDevice(std::FILE* map)
                     continue;
                 }
                 actions.push_back(action);
-            } else if (SameNoCase(word, "START-ACTION")) {
+            } else if (VxStrICmp(word, "START-ACTION") == 0) {
                 // The first action listed is always the one current at load.
-            } else if (SameNoCase(word, "MOVINGSOUND")) {
+            } else if (VxStrICmp(word, "MOVINGSOUND") == 0) {
                 if (!ReadWord(map, word)) break;
                 movingSoundLoops = word[0] == 'l' || word[0] == 'L';
                 movingSound = movingSoundLoops ? word + 1 : word;
