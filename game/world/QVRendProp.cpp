@@ -65,22 +65,15 @@ vx_actor** QVRendProp::BuildList(const char* names, std::int32_t& count) const
     return list;
 }
 
-void QVRendProp::SetOnActors(const char* names)
-{
-    std::int32_t count = 0;
-    vx_actor** list = BuildList(names, count);
-    delete[] pListOnActors;
-    pListOnActors = list;
-    numOnActors = count;
-}
+void QVRendProp::SetOnActors(const char* names) { ReplaceList(pListOnActors, numOnActors, names); }
 
-void QVRendProp::SetOffActors(const char* names)
+void QVRendProp::SetOffActors(const char* names) { ReplaceList(pListOffActors, numOffActors, names); }
+
+void QVRendProp::ReplaceList(vx_actor**& list, std::int32_t& count, const char* names) const
 {
-    std::int32_t count = 0;
-    vx_actor** list = BuildList(names, count);
-    delete[] pListOffActors;
-    pListOffActors = list;
-    numOffActors = count;
+    vx_actor** built = BuildList(names, count);
+    delete[] list;
+    list = built;
 }
 
 void QVRendProp::Update()

@@ -55,4 +55,6 @@ public:
 private:
     // A new list holding one entry per name (null when there are none).
     vx_actor** BuildList(const char* names, std::int32_t& count) const;
+    // The list and its count built anew from the names, the old list freed.
+    void ReplaceList(vx_actor**& list, std::int32_t& count, const char* names) const;
 };
