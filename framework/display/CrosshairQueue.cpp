@@ -1,53 +1,86 @@
 #include "framework/display/CrosshairQueue.h"
 
-#include <deque>
-#include <string>
+#include <cstring>
 
 #include "engine/pixelmap/VxPixelmap.h"
 
+const CrosshairGlyph CrosshairQueue::DefaultGlyph = {"  .    .  .....  .    .  ", 5, 5, -2, -2};
+
 namespace {
 
-constexpr char kPlus[] =
-    "  .  "
-    "  .  "
-    "....."
-    "  .  "
-    "  .  ";
+// A doubly linked list of cells, head the oldest, tail the newest.
+struct Cell {
+    Cell* towardsHead;
+    Cell* towardsTail;
+    const CrosshairGlyph* glyph;
+};
 
-std::deque<std::string>& queue()
+struct Stack {
+    Cell* head = nullptr;
+    Cell* tail = nullptr;
+    int count = 0;
+    // The cells still linked at exit are freed with the stack.
+    ~Stack() { CrosshairQueue::Clear(); }
+};
+
+Stack& stack()
 {
-    static std::deque<std::string> q;
-    return q;
+    static Stack s;
+    return s;
 }
 
 }  // namespace
 
 void CrosshairQueue::Draw(int x, int y, vx_pixelmap* pixelmap)
 {
-    if (!pixelmap) return;
-    const std::string& pattern = queue().empty() ? std::string(kPlus) : queue().front();
-    for (int row = 0; row < Size; ++row)
-        for (int col = 0; col < Size; ++col) {
-            const std::size_t i = static_cast<std::size_t>(row * Size + col);
-            // Pixels that fall outside the pixelmap are clipped by the set.
-            if (i < pattern.size() && pattern[i] == '.')
-                VxPixelmapPixelSet(pixelmap, x - Size / 2 + col, y - Size / 2 + row, 0xFFFFFF);
+    if (pixelmap == nullptr) return;
+    const CrosshairGlyph* glyph = stack().tail != nullptr ? stack().tail->glyph : &DefaultGlyph;
+    if (glyph->pattern == nullptr || glyph->width <= 0 || glyph->height <= 0) return;
+    // A pattern shorter than width x height leaves the rest transparent.
+    const std::size_t length = std::strlen(glyph->pattern);
+    for (std::int32_t row = 0; row < glyph->height; ++row)
+        for (std::int32_t col = 0; col < glyph->width; ++col) {
+            const std::size_t i =
+                static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph->width) + static_cast<std::size_t>(col);
+            if (i >= length) return;
+            // Pixels outside the pixelmap are clipped by the set.
+            if (glyph->pattern[i] == '.')
+                VxPixelmapPixelSet(pixelmap, x + glyph->xOffset + col, y + glyph->yOffset + row, 16777215);
         }
 }
 
-void CrosshairQueue::Push(const char* pattern)
+void CrosshairQueue::Push(const CrosshairGlyph* glyph)
 {
-    if (!pattern) return;
-    std::string p(pattern);
-    if (p.size() > static_cast<std::size_t>(Size * Size)) p.resize(Size * Size);
-    queue().push_back(std::move(p));
+    if (glyph == nullptr) return;
+    Stack& s = stack();
+    Cell* cell = new Cell{s.tail, nullptr, glyph};
+    if (s.tail != nullptr)
+        s.tail->towardsTail = cell;
+    else
+        s.head = cell;
+    s.tail = cell;
+    ++s.count;
 }
 
-void CrosshairQueue::Pop()
+const CrosshairGlyph* CrosshairQueue::Pop()
 {
-    if (!queue().empty()) queue().pop_front();
+    Stack& s = stack();
+    Cell* cell = s.tail;
+    if (cell == nullptr) return nullptr;
+    s.tail = cell->towardsHead;
+    if (s.tail != nullptr)
+        s.tail->towardsTail = nullptr;
+    else
+        s.head = nullptr;
+    --s.count;
+    const CrosshairGlyph* glyph = cell->glyph;
+    delete cell;
+    return glyph;
 }
 
-int CrosshairQueue::Count() { return static_cast<int>(queue().size()); }
+int CrosshairQueue::Count() { return stack().count; }
 
-void CrosshairQueue::Clear() { queue().clear(); }
+void CrosshairQueue::Clear()
+{
+    while (Pop() != nullptr) {}
+}

@@ -9,6 +9,15 @@ int qv_strcmp(const char* a, const char* b)
     return std::strcmp(a, b);
 }
 
+char* qv_strdup(const char* text)
+{
+    if (text == nullptr) return nullptr;
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
 char* strmap(char* text, char from, char to)
 {
     if (text == nullptr) return text;

@@ -6,18 +6,11 @@
 #include <ostream>
 #include <string>
 
+#include "game/base/QVStrUtil.h"
+
 namespace {
 
 const char NullText[] = "<NULL>";
-
-char* CopyText(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 char* CopyText(const std::string& text)
 {
@@ -28,17 +21,17 @@ char* CopyText(const std::string& text)
 
 }  // namespace
 
-Word::Word(const char* text) : Data(CopyText(text)) {}
+Word::Word(const char* text) : Data(qv_strdup(text)) {}
 
-Word::Word(int) : Data(CopyText("")) {}
+Word::Word(int) : Data(qv_strdup("")) {}
 
-Word::Word(const Word& other) : Delimiter(other.Delimiter), Data(CopyText(other.Data)) {}
+Word::Word(const Word& other) : Delimiter(other.Delimiter), Data(qv_strdup(other.Data)) {}
 
 Word::~Word() { DeleteData(); }
 
 Word& Word::operator=(const Word& other)
 {
-    if (this != &other) ChangeDataInto(CopyText(other.Data));
+    if (this != &other) ChangeDataInto(qv_strdup(other.Data));
     return *this;
 }
 

@@ -1,10 +1,20 @@
 #include "game/creatures/FollowCam.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/steer/KrMass.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QVStrUtil.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
@@ -12,6 +22,7 @@
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
 #include "game/world/CameraProp.h"
+#include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/Window.h"
@@ -51,6 +62,36 @@ PlayerStats::Ticket ShowPicture(const char* file)
 {
     const PlayerStatsServices& stats = PlayerStats::Services();
     return stats.createPicture != nullptr ? stats.createPicture(file, 0, 0) : nullptr;
+}
+
+// The right-click menu's chosen item (owned), null when none, and the last
+// choices of the use-or-drop page and of the quit menu: any letter but the
+// three options repeats the previous one.
+char* chosenItem = nullptr;
+enum class UseOrDrop { None, Use, Drop };
+UseOrDrop lastUseOrDrop = UseOrDrop::None;
+enum class QuitChoice { MainMenu, Exit, Cancel };
+QuitChoice lastQuitChoice = QuitChoice::MainMenu;
+// The mouse movement the host's poll accumulates.
+int pickMouseDx = 0;
+int pickMouseDy = 0;
+
+void FreeText(char*& text)
+{
+    delete[] text;
+    text = nullptr;
+}
+
+void DeletePanel(Rorivire*& panel)
+{
+    if (panel != nullptr && services.deletePanel != nullptr) services.deletePanel(panel);
+    panel = nullptr;
+}
+
+// Runs an open panel's pass; deletes it when it is done.
+void UpdatePanel(Rorivire*& panel)
+{
+    if (panel != nullptr && services.updatePanel != nullptr && services.updatePanel(panel)) DeletePanel(panel);
 }
 
 QvText* MakeText(float x, float y)
@@ -141,6 +182,12 @@ FollowCam::~FollowCam()
 {
     krJournalCall("FollowCam::~FollowCam");
     if (services.closeMenu != nullptr) services.closeMenu();
+    DeletePanel(RightClickRorivire);
+    DeletePanel(EscRorivire);
+    if (Inventory != nullptr && services.deleteCarousel != nullptr) services.deleteCarousel(Inventory);
+    Inventory = nullptr;
+    FreeText(EnvironmentObject);
+    FreeText(chosenItem);
     delete hText;
     hText = nullptr;
     delete debugText;
@@ -180,7 +227,7 @@ void FollowCam::init()
 {
     krJournalCall("FollowCam::init");
     if (theTitle != nullptr && theTitle->platformData != nullptr) UpdateKeyboardPoller();
-    PlaceCamera();
+    update();
     Schedule();
     collisionObj->SetRadius(2.0f);
     collisionObj->SyncFromOwner();
@@ -214,8 +261,15 @@ void FollowCam::StartIntoLevel(int level)
     // portals has no current cell since its load.
     if (QVPortalRenderer::LevelHasPortals()) QVPortalRenderer::SetCurrentCell(CameraProp::GetStartCell(level));
     InitPlayStats();
+    // A right-click menu left open is cancelled.
+    if (RightClickRorivire != nullptr) {
+        RightClickingState = GettingUseOrDrop;
+        RightClickRorivireMessage('C');
+        DeletePanel(RightClickRorivire);
+    }
     vehicle.Reset();
     if (level == MenuLevel) {
+        DeletePanel(EscRorivire);
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
     } else if (services.enterCrosshairMode != nullptr) {
         services.enterCrosshairMode();
@@ -254,28 +308,147 @@ void FollowCam::SetOKToStandUp(bool ok) { okToStandUp = ok; }
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {
     krJournalCall("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
-    mouseDx = static_cast<std::int32_t>(dx);
-    mouseDy = static_cast<std::int32_t>(dy);
+    // The poll's sums are small; the doubling stays within 32 bits.
+    const auto clampMotion = [](long v) {
+        return static_cast<std::int32_t>(std::clamp<long>(v, INT32_MIN / 2, INT32_MAX / 2));
+    };
+    mouseDx = 2 * clampMotion(dx);
+    mouseDy = -2 * clampMotion(dy);
+}
+
+void FollowCam::PickObject()
+{
+    // Without the 3D forum there is no world to pick in.
+    Kr3dForum* forum3d = Kr3dForum::fromForum(forum);
+    if (forum3d == nullptr) return;
+    if (world == nullptr) world = KrForum::currentForum();
+    if (world == nullptr) return;
+    if (RightClickRorivire != nullptr || EscRorivire != nullptr) return;
+
+    vx_actor* camera = forum3d->camera;
+    float distance = 0.0f;
+    vx_actor* hit =
+        camera != nullptr && services.pickObject != nullptr ? services.pickObject(world, camera, &distance) : nullptr;
+    int buttons = 0;
+    krHostGetMouseDelta(pickMouseDx, pickMouseDy, buttons);
+
+    std::string scriptName;
+    if (hit != nullptr && hit->identifier != nullptr) {
+        scriptName = hit->identifier;
+        std::replace(scriptName.begin(), scriptName.end(), ' ', '_');
+    }
+
+    if (hit != nullptr && (buttons & 1) != 0) {
+        const char* identifier = hit->identifier != nullptr ? hit->identifier : "";
+        if (debugText != nullptr) {
+            if (displayObject == 1) {
+                char line[512];
+                int n = std::snprintf(line, sizeof line, "Name: %s   Pos: %g %g %g   Orien: %g %g %g %g   ", identifier,
+                                      position.x, position.y, position.z, orientation.x, orientation.y, orientation.z,
+                                      orientation.w);
+                const char* cell = QVPortalRenderer::GetCurrentCellName();
+                if (cell != nullptr && n >= 0 && static_cast<std::size_t>(n) < sizeof line)
+                    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "Cell: %s   ", cell);
+                debugText->SetText(line);
+                debugText->Show(true);
+            } else {
+                debugText->SetText(identifier);
+                debugText->Show(false);
+            }
+        }
+        QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
+        if (object != nullptr && QVGameObjs::InPickupRange(object) && QVGameObjs::CanYouPickMeUp(object) &&
+            services.addToBackpack != nullptr && services.addToBackpack(object->Name, object->InventorySize)) {
+            GameEngine.Pickup(object->Name);
+            GameObjs.PickUp(object);
+        }
+        GameEngine.Mouse_Click(scriptName.c_str(), distance);
+    }
+
+    if (hit != nullptr && (buttons & 2) != 0 && CurrentLevel() != MenuLevel && services.openPanel != nullptr) {
+        FreeText(EnvironmentObject);
+        EnvironmentObject = qv_strdup(scriptName.c_str());
+        RightClickRorivire = services.openPanel(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
+                                                PlayerPanel::Items);
+        if (RightClickRorivire != nullptr && services.fillInventoryMenu != nullptr)
+            services.fillInventoryMenu(RightClickRorivire);
+        RightClickingState = GettingItem;
+    }
 }
 
 bool FollowCam::RightClickRorivireMessage(char choice)
 {
     krJournalCall("FollowCam::RightClickRorivireMessage %c", choice);
-    return true;
+    bool done = false;
+    switch (RightClickingState) {
+    case GettingItem:
+        if (choice == NoItemOption) {
+            done = true;
+            break;
+        }
+        FreeText(chosenItem);
+        chosenItem = services.itemNameForOption != nullptr ? services.itemNameForOption(choice) : nullptr;
+        RightClickingState = GettingUseOrDrop;
+        if (RightClickRorivire != nullptr) {
+            if (services.clearPanel != nullptr) services.clearPanel(RightClickRorivire);
+            if (services.addPanelText != nullptr) services.addPanelText(RightClickRorivire, UseOrDropMarkup);
+        }
+        break;
+    case GettingUseOrDrop:
+        if (choice == 'A') lastUseOrDrop = UseOrDrop::Use;
+        if (choice == 'B') lastUseOrDrop = UseOrDrop::Drop;
+        if (choice == 'C') lastUseOrDrop = UseOrDrop::None;
+        if (lastUseOrDrop == UseOrDrop::Use) {
+            GameEngine.Use(chosenItem);
+            GameEngine.Mouse_Apply(chosenItem, EnvironmentObject);
+        } else if (lastUseOrDrop == UseOrDrop::Drop) {
+            DropObject(chosenItem);
+        }
+        done = true;
+        break;
+    default: break;
+    }
+    if (done) {
+        FreeText(EnvironmentObject);
+        FreeText(chosenItem);
+        RightClickingState = NoEnvironmentObject;
+    }
+    return done;
 }
 
 bool FollowCam::EscRorivireMessage(char choice)
 {
     krJournalCall("FollowCam::EscRorivireMessage %c", choice);
-    if (choice == 'A') GameEngine.Load_Level_By_Number(1, GEM::LoadNew);
-    if (choice == 'B') {
+    if (choice == 'A') lastQuitChoice = QuitChoice::MainMenu;
+    if (choice == 'B') lastQuitChoice = QuitChoice::Exit;
+    if (choice == 'C') lastQuitChoice = QuitChoice::Cancel;
+    switch (lastQuitChoice) {
+    case QuitChoice::MainMenu: GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew); break;
+    case QuitChoice::Exit:
         if (theTitle != nullptr) theTitle->quit = 1;
         if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
+        break;
+    case QuitChoice::Cancel: break;
     }
     return true;
 }
 
-void FollowCam::DropObject(const char* name) { krJournalCall("FollowCam::DropObject %s", name ? name : "(null)"); }
+void FollowCam::QuitToMenuDialog()
+{
+    if (EscRorivire != nullptr || services.openPanel == nullptr) return;
+    EscRorivire =
+        services.openPanel(QuitPanelRect[0], QuitPanelRect[1], QuitPanelRect[2], QuitPanelRect[3], PlayerPanel::Quit);
+    if (EscRorivire != nullptr && services.addPanelText != nullptr) services.addPanelText(EscRorivire, QuitMenuMarkup);
+}
+
+void FollowCam::DropObject(const char* name)
+{
+    krJournalCall("FollowCam::DropObject %s", name ? name : "(null)");
+    if (name == nullptr) return;
+    GameObjs.CreateObject(position.x, position.y, position.z, name);
+    if (services.removeFromBackpack != nullptr) services.removeFromBackpack(name);
+    GameEngine.Drop(name);
+}
 
 void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const
 {
@@ -325,7 +498,9 @@ void FollowCam::Behave(void* data)
     }
 }
 
-void FollowCam::MoveStep() {}
+// The movement proper comes with the player's controls; picking runs on
+// every pass already.
+void FollowCam::MoveStep() { PickObject(); }
 
 void FollowCam::Die()
 {
@@ -360,17 +535,42 @@ void FollowCam::Resurrect()
     hero->timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
     if (gameOver) GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew);
     // The level load may have replaced the player.
-    if (theHero != nullptr) theHero->PlaceCamera();
+    if (theHero != nullptr) theHero->update();
 }
 
-void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->PlaceCamera(); }
+void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->update(); }
+
+void FollowCam::update()
+{
+    TransferSocial = std::clamp(TransferSocial, 0.0f, 100.0f);
+    SetSocialBarPercent(TransferSocial / 100.0f);
+    SetMoneyPurseAmount();
+    UpdatePanel(RightClickRorivire);
+    UpdatePanel(EscRorivire);
+    // A carousel is deleted once it has finished: it stays open over
+    // several passes.
+    if (Inventory != nullptr && services.carouselFinished != nullptr && services.carouselFinished(Inventory)) {
+        const char* selected = services.carouselSelection != nullptr ? services.carouselSelection(Inventory) : nullptr;
+        InventoryItemLastSelected = Word(selected != nullptr ? selected : "");
+        if (services.deleteCarousel != nullptr) services.deleteCarousel(Inventory);
+        Inventory = nullptr;
+    }
+    // The look to the left dies away.
+    ActualLeftLooking /= 3.0f;
+    PlaceCamera();
+}
 
 void FollowCam::PlaceCamera()
 {
     if (forum == nullptr) return;
     KrVector3 eye = position;
     eye.y += EyeHeight - actualDucking;
-    kr3dSetRotation(forum, orientation);
+    // The eye's height is along the vehicle's own up axis.
+    SimpleMass::setLocalUp(eye, SimpleMass::localUp(eye));
+    KrRotation look;
+    look.setValue(KrVector3{1.0f, 0.0f, 0.0f}, ActualUpLooking);
+    look.multLeft(orientation);
+    kr3dSetRotation(forum, look);
     kr3dSetPosition(forum, eye);
     kr3dSetCameraHither(forum, nearClipping);
     kr3dSetCameraYon(forum, farClipping);

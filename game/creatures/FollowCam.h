@@ -13,13 +13,17 @@
 // "youdied.pix" (the last life: "gameover.pix") until a key is pressed;
 // then the player starts the level again, unhurt for 50 passes, and after
 // the last life the game starts again at level 1. While alive it takes the
-// movement step, which does nothing yet. It places the 3D forum's camera
-// at its pose (rotation, position, near and far planes) whenever the pose
-// is set and in its camera-phase task. Starting level 1 (the menu level)
+// movement step, which for now only picks: a left click picks up the game
+// object under the pointer, a right click opens the item panel (use or
+// drop an item on what was clicked). It places the 3D forum's camera at
+// its pose (rotation, position, near and far planes) whenever the pose is
+// set and in its camera-phase task, which also refreshes the social bar
+// and the purse and deletes the panels that are done. Starting level 1 (the menu level)
 // opens the in-game menu at its main page, starting any other level enters
 // crosshair mode; deleting the player closes the menu. Its script
-// variables are HEALTH, SOCIAL and Money. The menu, the crosshair and the cursor clip sit above
-// the player: it reaches them through FollowCamServices, which the shell
+// variables are HEALTH, SOCIAL and Money. The menu, the panels, the
+// selector, the backpack, the crosshair and the cursor clip sit above the
+// player: it reaches them through FollowCamServices, which the shell
 // installs. Every entry point the shell calls writes its call to the call
 // journal (KrCallJournal.h).
 #pragma once
@@ -29,12 +33,21 @@
 #include "framework/KrActor.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/Word.h"
 #include "game/creatures/HobbVehicle.h"
 #include "game/creatures/PlayerStats.h"
 
+class InventoryInterface;
 class KrForum;
 class QV3DCollMover;
 class QvText;
+class Rorivire;
+struct vx_actor;
+
+// The player's two panels: the right-click item menu and the quit menu.
+// Each reports its choices to its own handler (RightClickRorivireMessage,
+// EscRorivireMessage).
+enum class PlayerPanel { Items, Quit };
 
 // What the player reaches above its own level, installed by the shell
 // (game/shell/Wiring.cpp). A null member does nothing.
@@ -50,6 +63,35 @@ struct FollowCamServices {
     void (*clipCursorToGameWindow)() = nullptr;
     // Deletes an overlay image made by PlayerStats' createPicture.
     void (*deletePicture)(PlayerStats::Ticket picture) = nullptr;
+
+    // The panels (the shell's Rorivire text panels). Opens one in screen
+    // fractions, reporting to the player's handler of that kind.
+    Rorivire* (*openPanel)(float left, float top, float right, float bottom, PlayerPanel kind) = nullptr;
+    void (*addPanelText)(Rorivire* panel, const char* markup) = nullptr;
+    // Empties the panel's items and its text reservoir.
+    void (*clearPanel)(Rorivire* panel) = nullptr;
+    // Puts the backpack's inventory menu into the panel.
+    void (*fillInventoryMenu)(Rorivire* panel) = nullptr;
+    // The panel's per-pass update: true when it is done.
+    bool (*updatePanel)(Rorivire* panel) = nullptr;
+    void (*deletePanel)(Rorivire* panel) = nullptr;
+
+    // The selector's click pick under the pointer (the nearest pickable
+    // actor on a fresh press, with its distance), or null.
+    vx_actor* (*pickObject)(vx_actor* root, vx_actor* camera, float* distance) = nullptr;
+
+    // The backpack: one unit more (false when it does not fit), one unit
+    // fewer, and the name its menu offers under an option letter (a new
+    // text, freed with delete[]).
+    bool (*addToBackpack)(const char* name, std::int32_t size) = nullptr;
+    bool (*removeFromBackpack)(const char* name) = nullptr;
+    char* (*itemNameForOption)(char letter) = nullptr;
+
+    // The inventory carousel: whether it has finished, its selected item's
+    // name, and its deletion.
+    bool (*carouselFinished)(InventoryInterface* carousel) = nullptr;
+    const char* (*carouselSelection)(InventoryInterface* carousel) = nullptr;
+    void (*deleteCarousel)(InventoryInterface* carousel) = nullptr;
 };
 
 class FollowCam : public KrActor, public PlayerStats {
@@ -105,15 +147,34 @@ public:
     void deHibernate();
     // Sets the pose and refreshes the collision body.
     void SetWhere(KrVector3& where, KrRotation& how);
-    // The summed mouse movement of one pass.
+    // The summed mouse movement of one pass, kept as 2 dx and -2 dy (screen
+    // downwards is negative) for the movement step.
     void UpdateCursorPosition(long dx, long dy);
-    // The right-click item panel's choice; true when the panel is done.
+
+    // What the mouse does to the world, once per movement step. Nothing
+    // while a panel is open. A left click on a pickable actor shows its
+    // information line (when that is on), picks up the game object it
+    // belongs to when it is in range and fits into the backpack (PICKUP),
+    // and always raises MOUSECLICK with the distance; a right click,
+    // outside the menu level, opens the item panel for that actor. Scripts
+    // know an actor by its identifier with every blank made '_'.
+    void PickObject();
+    // The item panel's choice; true when the panel is done. Choosing an
+    // item ('a' on; 'z' is "<none>") turns the panel into the use-or-drop
+    // page, where 'A' uses the item on the right-clicked object (USE, then
+    // MOUSEAPPLY), 'B' drops it and 'C' does nothing; any other letter
+    // repeats the previous choice.
     bool RightClickRorivireMessage(char choice);
-    // The quit prompt's choice: 'A' loads level 1 as a new game, 'B' sets
-    // the title's quit flag and clips the cursor to the game window; always
-    // true, so the panel closes.
+    // The quit menu's choice: 'A' loads level 1 as a new game, 'B' sets the
+    // title's quit flag and clips the cursor to the game window, 'C'
+    // cancels; any other letter repeats the previous choice. Always true,
+    // so the panel closes.
     bool EscRorivireMessage(char choice);
-    // Drops the named carried object at the player's position.
+    // Opens the quit menu, unless it is open.
+    void QuitToMenuDialog();
+    // Drops one unit of the named carried object at the player's position:
+    // a game object of that name appears there, the backpack loses it and
+    // DROP is raised.
     void DropObject(const char* name);
 
     // 1 while the avatar is ducked or cannot stand up; the collision engine
@@ -126,9 +187,14 @@ public:
 
     // The per-pass tasks (data: the player). Behave runs the life status:
     // alive, the movement step; dying, the vehicle alone; dead, the exit
-    // key quits; a death just triggered, Die.
+    // key quits; a death just triggered, Die. SetDelegateValues is the
+    // camera phase's: update.
     static void Behave(void* player);
     static void SetDelegateValues(void* player);
+    // The camera step: the social bar (SOCIAL clamped to 0..100) and the
+    // money purse, the panels that are done deleted, a finished carousel's
+    // selection kept and the carousel deleted, then the camera placed.
+    void update();
 
     // How far above the position the eyes are when standing.
     static constexpr float EyeHeight = 5.0f;
@@ -142,8 +208,25 @@ public:
     static constexpr const char* GameOverPicture = "..\\media\\gameover.pix";
 
     // Places the forum's camera at the player's eyes: 5 units above the
-    // position standing, at the position fully ducked.
+    // position standing, at the position fully ducked, looking up by
+    // ActualUpLooking.
     void PlaceCamera();
+
+    // The right-click menu's states.
+    enum enRightClickingState : std::int32_t { NoEnvironmentObject = 0, GettingUseOrDrop = 1, GettingItem = 2 };
+    // The right-click panel's place in screen fractions, and the quit
+    // menu's.
+    static constexpr float ItemPanelRect[4] = {0.6f, 0.1f, 0.9f, 0.9f};
+    static constexpr float QuitPanelRect[4] = {0.31f, 0.31f, 0.69f, 0.69f};
+    static constexpr const char* QuitMenuMarkup =
+        "&rollsndSND_rollover &clicksndSND_click &center&pict..\\Media\\Menus\\quitm.pix \n"
+        "&option<A> &center&pict..\\Media\\Menus\\mainmen1.pix &center&altpict..\\Media\\Menus\\mainmen2.pix\n"
+        "&option<B> &center&pict..\\Media\\Menus\\exitg1.pix &center&altpict..\\Media\\Menus\\exitg2.pix\n"
+        "&option<C> &center&pict..\\Media\\Menus\\cancel1.pix &center&altpict..\\Media\\Menus\\cancel2.pix";
+    static constexpr const char* UseOrDropMarkup =
+        "\n\n&center&option<A>Use\n\n&center&option<B>Drop\n\n&center&option<C><none>\n\n";
+    // The item menu's "<none>".
+    static constexpr char NoItemOption = 'z';
 
     // The services (a copy of the given table; null: every member null).
     static void SetServices(const FollowCamServices* services);
@@ -169,9 +252,21 @@ public:
     float ForceFieldStrength;
     std::int32_t oneIfItsAJumperZeroIfItsAThruster;
 
-    // The mouse movement of the last pass.
+    // The mouse movement of the last pass (2 dx, -2 dy).
     std::int32_t mouseDx = 0;
     std::int32_t mouseDy = 0;
+
+    // The scene-graph root picking looks into, fetched by the first pick.
+    vx_actor* world = nullptr;
+    // The panels (owned through the services), null when closed, and the
+    // inventory carousel, closed by the camera step.
+    Rorivire* RightClickRorivire = nullptr;
+    Rorivire* EscRorivire = nullptr;
+    InventoryInterface* Inventory = nullptr;
+    Word InventoryItemLastSelected{0};
+    // The right-clicked object's script name (owned), null when none.
+    char* EnvironmentObject = nullptr;
+    enRightClickingState RightClickingState = NoEnvironmentObject;
 
     QV3DCollMover* collisionObj = nullptr;
     KrForum* forum = nullptr;
@@ -201,7 +296,7 @@ public:
 
 private:
     void Schedule();
-    // The movement step of a living player: does nothing yet.
+    // The movement step of a living player: picking, for now.
     void MoveStep();
     // A death just triggered: stop, count a life, show the picture and
     // wait for a key to resurrect.

@@ -86,6 +86,9 @@ GlobalProps::GlobalProps()
     // 2. The one instance; the game's services; a fresh random sequence.
     // Scene graphs hand their models' headers back to the game.
     current = this;
+    // The level loads are counted from the game's start: the program's, and
+    // a second game's in the same process (the tests boot several).
+    updateSceneCount = 0;
     WireGameServices();
     kr3dSetSceneGraphUserDeleters(&DeleteModelHeader, nullptr);
     crt::srand(static_cast<unsigned>(win32::timeGetTime()));

@@ -5,7 +5,6 @@
 
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "framework/display/CrosshairQueue.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVStrUtil.h"
@@ -243,7 +242,7 @@ void InventoryInterface::CentreClicked()
     }
     case enOBJ_PROCEDURE_APPLY:
         State = Applying;
-        CrosshairQueue::Push(ApplyGlyph);
+        CrosshairQueue::Push(&ApplyGlyph);
         break;
     case enOBJ_PROCEDURE_DROP: {
         const Word name(CurrentlySelected());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "framework/display/CrosshairQueue.h"
 #include "game/base/QVDaily.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
@@ -36,7 +37,7 @@ public:
     // The bar that stands for an item without a picture.
     static constexpr std::uint32_t NoPictureColour = 534;
     // The crosshair glyph while an item is being applied.
-    static constexpr const char* ApplyGlyph = "......   .. . ..   ......";
+    static constexpr CrosshairGlyph ApplyGlyph = {"......   .. . ..   ......", 5, 5, -2, -2};
     static constexpr const char* PictureFolder = "..\\Media\\Objects\\Inventory2\\";
 
     class InvSlot {

@@ -16,16 +16,7 @@ namespace {
 
 QVBackpackServices services;
 
-char* CopyText(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = new char[size];
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
-char* CopyText(const std::string& text) { return CopyText(text.c_str()); }
+char* CopyText(const std::string& text) { return qv_strdup(text.c_str()); }
 
 }  // namespace
 
@@ -59,7 +50,7 @@ bool QVBackpack::AddItem(const char* name, std::int32_t size)
     if (LCell<Entry*>* cell = Find(name)) {
         ++cell->GetItem()->count;
     } else {
-        items.AddAtHead(new Entry{CopyText(name), size, 1});
+        items.AddAtHead(new Entry{qv_strdup(name), size, 1});
         ++itemCount;
     }
     freeSpace -= size;
@@ -147,11 +138,11 @@ char* QVBackpack::BuildInventoryMenu() const
 
 char* QVBackpack::GetItemNameForOption(char letter) const
 {
-    if (letter == 'z') return CopyText("<none>");
+    if (letter == 'z') return qv_strdup("<none>");
     const int position = letter - 'a';
     LCell<Entry*>* cell = position >= 0 ? items[static_cast<std::size_t>(position)] : nullptr;
     const char* name = cell != nullptr ? cell->GetItem()->name : nullptr;
-    return CopyText(name != nullptr ? name : "");
+    return qv_strdup(name != nullptr ? name : "");
 }
 
 void QVBackpack::SerializeTo(std::ostream& out) const
@@ -194,7 +185,7 @@ bool QVBackpack::SerializeFrom(std::istream& in)
         if (size < 0 || count < 1) return damaged();
         space += static_cast<std::int64_t>(size) * count;
         if (space > INT32_MAX) return damaged();
-        read.items.AddAtTail(new Entry{CopyText(static_cast<const char*>(name)), size, count});
+        read.items.AddAtTail(new Entry{qv_strdup(static_cast<const char*>(name)), size, count});
     }
     // The entries read are what the backpack holds, so a damaged count can
     // never send a reader of the names past the end of the list.

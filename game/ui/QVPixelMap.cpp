@@ -13,18 +13,10 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/base/QVStrUtil.h"
 #include "platform/CRuntime.h"
 
 namespace {
-
-char* CopyText(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 bool SameNoCase(const char* a, const char* b)
 {
@@ -46,21 +38,21 @@ std::uint32_t QVPixelMap::ImageFileSpec::TypeOfExtension(const char* extension)
 }
 
 QVPixelMap::ImageFileSpec::ImageFileSpec(const char* extension, const char* fileName)
-    : type(TypeOfExtension(extension)), fileName(CopyText(fileName))
+    : type(TypeOfExtension(extension)), fileName(qv_strdup(fileName))
 {}
 
 QVPixelMap::ImageFileSpec::ImageFileSpec(std::uint32_t type, const char* fileName)
-    : type(type), fileName(CopyText(fileName))
+    : type(type), fileName(qv_strdup(fileName))
 {}
 
 QVPixelMap::ImageFileSpec::ImageFileSpec(const ImageFileSpec& other)
-    : type(other.type), fileName(CopyText(other.fileName))
+    : type(other.type), fileName(qv_strdup(other.fileName))
 {}
 
 QVPixelMap::ImageFileSpec& QVPixelMap::ImageFileSpec::operator=(const ImageFileSpec& other)
 {
     if (this != &other) {
-        char* copy = CopyText(other.fileName);
+        char* copy = qv_strdup(other.fileName);
         delete[] fileName;
         fileName = copy;
         type = other.type;

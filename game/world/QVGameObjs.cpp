@@ -26,6 +26,7 @@
 #include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
@@ -38,14 +39,6 @@ namespace {
 
 QVGameObjsServices g_services;
 
-char* Copy(const char* text)
-{
-    if (text == nullptr) return nullptr;
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
-
 std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
                                          const char* cell)
 {
@@ -55,8 +48,8 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
     object->X = x;
     object->Y = y;
     object->Z = z;
-    object->Name = Copy(name);
-    object->CellName = Copy(cell);
+    object->Name = qv_strdup(name);
+    object->CellName = qv_strdup(cell);
     return object;
 }
 
@@ -129,9 +122,9 @@ std::unique_ptr<QVGameObject> ReadMaster(std::FILE* map)
     master->canYouPickMeUp = true;
     master->delta = 0.07f;
     char word[QVGameObjs::MaxRecordWord + 1];
-    if (ReadField(map, "", word)) master->Name = Copy(word);
-    if (ReadField(map, "Scene:", word)) master->fileInfo = Copy(word);
-    if (ReadField(map, "InventoryFilename:", word)) master->InventoryFilename = Copy(word);
+    if (ReadField(map, "", word)) master->Name = qv_strdup(word);
+    if (ReadField(map, "Scene:", word)) master->fileInfo = qv_strdup(word);
+    if (ReadField(map, "InventoryFilename:", word)) master->InventoryFilename = qv_strdup(word);
     int size = 0;
     if (std::fscanf(map, "Size: %i", &size) == 1) master->InventorySize = size;
     std::fscanf(map, " ");
@@ -278,10 +271,10 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
         return nullptr;
     }
     auto copy = std::make_unique<QVGameObject>();
-    copy->Name = Copy(master->Name);
-    copy->CellName = Copy(master->CellName);
-    copy->fileInfo = Copy(master->fileInfo);
-    copy->InventoryFilename = Copy(master->InventoryFilename);
+    copy->Name = qv_strdup(master->Name);
+    copy->CellName = qv_strdup(master->CellName);
+    copy->fileInfo = qv_strdup(master->fileInfo);
+    copy->InventoryFilename = qv_strdup(master->InventoryFilename);
     copy->InventorySize = master->InventorySize;
     copy->grabRadius = master->grabRadius;
     copy->procedure = master->procedure;
@@ -306,6 +299,9 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
         copy->materials.push_back(material);
     }
     copy->numMaterials = static_cast<int>(copy->materials.size());
+    // The player clicks an object by its faces: the engine would drop them
+    // once the model is prepared.
+    model->flags |= VX_MODF_UPDATEABLE;
     VxModelAdd(model);
 
     const vx_actor* shape = master->pNode;
@@ -349,7 +345,7 @@ bool QVGameObjs::CreateCoord(float x, float y, float z, const char* name, const 
         found->Y = y;
         found->Z = z;
         delete[] found->CellName;
-        found->CellName = Copy(cell);
+        found->CellName = qv_strdup(cell);
         return true;
     }
     auto coord = MakeObject(enOBJ_COORD, currentLevel, x, y, z, name, cell);

@@ -168,17 +168,19 @@ TEST_F(DisplayTest, PaintPresentsTheFrameWithTheCrosshair)
     EXPECT_EQ(framePixel(31, 23), 0x0000FFu);
     EXPECT_EQ(framePixel(35, 24), 0x0000FFu);
 
-    // Out of crosshair mode it follows the mouse, with the oldest queued
-    // pattern.
+    // Out of crosshair mode it follows the mouse, with the newest glyph.
     krHostSetCrosshairMode(0);
     krHostSetMousePos(10, 8);
-    CrosshairQueue::Push(
+    const CrosshairGlyph corners = {
         ".   ."
         "     "
         "     "
         "     "
-        ".   .");
-    CrosshairQueue::Push(".....");
+        ".   .",
+        5, 5, -2, -2};
+    const CrosshairGlyph bar = {".....", 5, 5, -2, -2};
+    CrosshairQueue::Push(&bar);
+    CrosshairQueue::Push(&corners);
     ASSERT_EQ(VxPixelmapFill(back, 0x001F), VX_OK);
     paint();
     EXPECT_EQ(framePixel(8, 6), 0xFFFFFFu);

@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KrCallJournal.h"
@@ -182,9 +187,10 @@ TEST_F(FollowCamTest, TheScriptVariablesAreThePlayers)
 TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
 {
     FollowCam* hero = Make();
+    // Twice the motion, and screen downwards negative.
     hero->UpdateCursorPosition(-4, 9);
-    EXPECT_EQ(hero->mouseDx, -4);
-    EXPECT_EQ(hero->mouseDy, 9);
+    EXPECT_EQ(hero->mouseDx, -8);
+    EXPECT_EQ(hero->mouseDy, -18);
     EXPECT_TRUE(hero->EscRorivireMessage('C'));
     EXPECT_EQ(title_.quit, 0);
     // A new game of level 1; here the level table is empty, so the script
@@ -319,6 +325,260 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
         EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;
     }
+    delete hero;
+}
+
+// The camera step's look: up by ActualUpLooking about the player's own
+// side axis, the left look dying away by thirds; SOCIAL clamped.
+TEST_F(FollowCamViewTest, TheCameraLooksUpAndClampsSocial)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    const float s = std::sqrt(0.5f);
+    KrVector3 where{0, 0, 0};
+    KrRotation facingMinusX{0, s, 0, s};
+    hero->SetWhere(where, facingMinusX);
+    hero->ActualUpLooking = 0.5f;
+    hero->ActualLeftLooking = 9.0f;
+    hero->TransferSocial = 130.0f;
+    sched_.runPhase(krTheCameraPhase);
+    KrVector3 eye, looking;
+    Camera(eye, looking);
+    EXPECT_FLOAT_EQ(eye.y, 5.0f);
+    EXPECT_NEAR(looking.x, -std::cos(0.5f), 1e-5);
+    EXPECT_NEAR(looking.y, std::sin(0.5f), 1e-5);
+    EXPECT_NEAR(looking.z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(hero->ActualLeftLooking, 3.0f);
+    EXPECT_EQ(hero->TransferSocial, 100.0f);
+    hero->TransferSocial = -4.0f;
+    sched_.runPhase(krTheCameraPhase);
+    EXPECT_FLOAT_EQ(hero->ActualLeftLooking, 1.0f);
+    EXPECT_EQ(hero->TransferSocial, 0.0f);
+    delete hero;
+}
+
+// Picking and the two menus against panel, selector and backpack services
+// that note what they are asked, with the script engine's events counted
+// by a script.
+class FollowCamPickTest : public FollowCamViewTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamViewTest::SetUp();
+        noted() = Noted{};
+        savedGem_ = GEM::Services();
+        GEM::GameServices gem = savedGem_;
+        gem.currentGameLevel = [] { return noted().level; };
+        GEM::SetGameServices(&gem);
+        FollowCamServices services = FollowCam::Services();
+        services.openPanel = [](float l, float t, float r, float b, PlayerPanel kind) {
+            char line[96];
+            std::snprintf(line, sizeof line, "open %s %g %g %g %g", kind == PlayerPanel::Items ? "items" : "quit", l, t,
+                          r, b);
+            noted().calls.push_back(line);
+            return reinterpret_cast<Rorivire*>(&noted().panels[noted().opened++ % 4]);
+        };
+        services.addPanelText = [](Rorivire*, const char* text) {
+            noted().calls.push_back(std::string("text ") + text);
+        };
+        services.clearPanel = [](Rorivire*) { noted().calls.push_back("clear"); };
+        services.fillInventoryMenu = [](Rorivire*) { noted().calls.push_back("inventory menu"); };
+        services.updatePanel = [](Rorivire*) { return noted().panelDone; };
+        services.deletePanel = [](Rorivire*) { noted().calls.push_back("delete"); };
+        services.pickObject = [](vx_actor*, vx_actor*, float* distance) {
+            *distance = 7.5f;
+            return noted().hit;
+        };
+        services.itemNameForOption = [](char letter) {
+            char* name = new char[8];
+            std::snprintf(name, 8, "%s", letter == 'a' ? "key" : "");
+            return name;
+        };
+        services.removeFromBackpack = [](const char* name) {
+            noted().calls.push_back(std::string("remove ") + name);
+            return true;
+        };
+        FollowCam::SetServices(&services);
+
+        script_ = std::filesystem::temp_directory_path() / ("followcam-pick-" + std::to_string(::getpid()) + ".gem");
+        std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n"
+                                  // Each event's value tells which came first.
+                                  "WHEN USE key DEFINE Used Applied+1\n"
+                                  "WHEN MOUSEAPPLY key old_oak_door DEFINE Applied Used+1\n"
+                                  "WHEN DROP key DEFINE Dropped 1\n";
+        ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, script_.c_str()));
+        door_.identifier = const_cast<char*>("old oak door");
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+    }
+    void TearDown() override
+    {
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        GameEngine.Destroy();
+        std::filesystem::remove(script_);
+        GEM::SetGameServices(&savedGem_);
+        FollowCamViewTest::TearDown();
+    }
+    static float Variable(const char* name)
+    {
+        const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters(name));
+        return v != nullptr ? v->Float : -1.0f;
+    }
+    // USE, MOUSEAPPLY and DROP: 1 for the first raised, 2 for the second.
+    static std::vector<float> Events() { return {Variable("Used"), Variable("Applied"), Variable("Dropped")}; }
+    static void ClearEvents()
+    {
+        for (const char* name : {"Used", "Applied", "Dropped"})
+            GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters(name), 0.0f);
+    }
+    struct Noted {
+        std::vector<std::string> calls;
+        vx_actor* hit = nullptr;
+        int level = 2;
+        bool panelDone = false;
+        int opened = 0;
+        int panels[4] = {};
+    };
+    static Noted& noted()
+    {
+        static Noted n;
+        return n;
+    }
+    using Calls = std::vector<std::string>;
+    vx_actor door_{};
+    std::filesystem::path script_;
+    GEM::GameServices savedGem_;
+};
+
+// A left click raises MOUSECLICK with the distance under the actor's name
+// with '_' for blanks; there is no game object to pick up here. A right
+// click opens the item panel with the inventory menu, outside the menu
+// level and while no panel is open.
+TEST_F(FollowCamPickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    noted().hit = &door_;
+    krHostSetLeftButton(1);
+    hero->PickObject();
+    EXPECT_EQ(Variable("Clicked"), 7.5f);
+    EXPECT_TRUE(noted().calls.empty());
+    krHostSetLeftButton(0);
+
+    const struct {
+        int level;
+        bool panelOpen;
+        Calls calls;
+    } cases[] = {
+        {2, false, {"open items 0.6 0.1 0.9 0.9", "inventory menu"}},
+        {1, false, {}},
+        {2, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
+        noted().calls.clear();
+        noted().level = c.level;
+        hero->EscRorivire = c.panelOpen ? reinterpret_cast<Rorivire*>(&noted().panels[3]) : nullptr;
+        krHostSetRightButton(1);
+        hero->PickObject();
+        EXPECT_EQ(noted().calls, c.calls);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(hero->RightClickingState, FollowCam::GettingItem);
+            ASSERT_NE(hero->EnvironmentObject, nullptr);
+            EXPECT_STREQ(hero->EnvironmentObject, "old_oak_door");
+            hero->RightClickRorivire = nullptr;
+        }
+    }
+    hero->EscRorivire = nullptr;
+    delete hero;
+}
+
+// The item panel's choices: an item, then use (USE before MOUSEAPPLY with
+// the right-clicked object), drop (DROP, one unit fewer) or <none>; "<none>"
+// in the item list closes it at once; any other letter on the second page
+// repeats the previous choice.
+TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    const std::string useOrDrop = std::string("text ") + FollowCam::UseOrDropMarkup;
+    const struct {
+        const char* name;
+        std::vector<char> letters;
+        std::vector<bool> done;
+        std::vector<float> events;  // Used, Applied, Dropped
+        Calls calls;
+    } cases[] = {
+        {"use", {'a', 'A'}, {false, true}, {1, 2, 0}, {"clear", useOrDrop}},
+        {"drop", {'a', 'B'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
+        {"another letter drops again", {'a', 'x'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
+        {"none", {'a', 'C'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
+        {"another letter does nothing again", {'a', 'Q'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
+        {"<none> in the list", {'z'}, {true}, {0, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearEvents();
+        noted().calls.clear();
+        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[0]);
+        hero->RightClickingState = FollowCam::GettingItem;
+        delete[] hero->EnvironmentObject;
+        hero->EnvironmentObject = new char[16];
+        std::snprintf(hero->EnvironmentObject, 16, "old_oak_door");
+        for (std::size_t i = 0; i < c.letters.size(); ++i)
+            EXPECT_EQ(hero->RightClickRorivireMessage(c.letters[i]), c.done[i]) << "letter " << c.letters[i];
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(noted().calls, c.calls);
+        EXPECT_EQ(hero->EnvironmentObject, nullptr);
+        EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
+    }
+    // Not in a menu: nothing is done.
+    EXPECT_FALSE(hero->RightClickRorivireMessage('A'));
+    hero->RightClickRorivire = nullptr;
+    delete hero;
+}
+
+// The quit menu opens once with its mark-up; the camera step deletes a
+// panel whose update reports it done, in the same pass; entering a level
+// cancels an open item panel, and the menu level closes the quit menu.
+TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
+{
+    FollowCam* hero = Make();
+    hero->init();
+    hero->QuitToMenuDialog();
+    hero->QuitToMenuDialog();
+    EXPECT_EQ(noted().calls,
+              (Calls{"open quit 0.31 0.31 0.69 0.69", std::string("text ") + FollowCam::QuitMenuMarkup}));
+    ASSERT_NE(hero->EscRorivire, nullptr);
+    sched_.runPhase(krTheCameraPhase);
+    EXPECT_NE(hero->EscRorivire, nullptr);
+    noted().panelDone = true;
+    sched_.runPhase(krTheCameraPhase);
+    EXPECT_EQ(hero->EscRorivire, nullptr);
+    EXPECT_EQ(noted().calls.back(), "delete");
+    noted().panelDone = false;
+
+    // An item panel on its second page, cancelled by a level start.
+    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
+    hero->RightClickingState = FollowCam::GettingItem;
+    EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
+    hero->RightClickRorivireMessage('A');  // the previous choice is use
+    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
+    hero->RightClickingState = FollowCam::GettingItem;
+    hero->RightClickRorivireMessage('a');
+    ClearEvents();
+    noted().calls.clear();
+    hero->StartIntoLevel(2);
+    EXPECT_EQ(hero->RightClickRorivire, nullptr);
+    EXPECT_EQ(noted().calls, Calls{"delete"});
+    EXPECT_EQ(Events(), (std::vector<float>{0, 0, 0})) << "cancelled, not used";
+
+    hero->QuitToMenuDialog();
+    noted().calls.clear();
+    hero->StartIntoLevel(1);
+    EXPECT_EQ(hero->EscRorivire, nullptr);
+    EXPECT_EQ(noted().calls, Calls{"delete"});
     delete hero;
 }
 

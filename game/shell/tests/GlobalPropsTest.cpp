@@ -382,6 +382,18 @@ TEST_F(GlobalPropsTest, MasterObjectsAreInitialisedOnTheSecondLoadOnly)
     }
     EXPECT_EQ(inits, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(GlobalProps::updateSceneCount, 3);
+
+    // A second game in the same process counts from its own start.
+    delete props_;
+    Make();
+    inits.clear();
+    for (int level = 1; level <= 2; ++level) {
+        Take();
+        props_->updateScene(level);
+        const Lines lines = Take();
+        inits.push_back(static_cast<int>(std::count(lines.begin(), lines.end(), "QVGameObjs::Init")));
+    }
+    EXPECT_EQ(inits, (std::vector<int>{0, 1}));
 }
 
 // A level past the level table opens no file; every step still runs and
@@ -574,8 +586,8 @@ TEST_F(GlobalPropsTest, MouseMovementReachesThePlayer)
     e.dy = -4;
     hl::QueueEvent(e);
     sched_.runAllPhases();
-    EXPECT_EQ(theHero->mouseDx, 6);
-    EXPECT_EQ(theHero->mouseDy, -4);
+    EXPECT_EQ(theHero->mouseDx, 12);
+    EXPECT_EQ(theHero->mouseDy, 8);
     const Lines lines = krCallJournal();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "FollowCam::UpdateCursorPosition 6 -4"), lines.end());
 }

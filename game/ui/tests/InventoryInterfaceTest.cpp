@@ -501,10 +501,22 @@ TEST_F(InventoryApplyTest, TheRightButtonCancelsAnApply)
     EXPECT_TRUE(carousel.IsFinished());
 }
 
-TEST_F(InventoryApplyTest, TheApplyGlyphIsTheCarouselsOwn)
+TEST_F(InventoryApplyTest, ApplyingShowsTheCarouselsOwnGlyph)
 {
-    EXPECT_STREQ(InventoryInterface::ApplyGlyph, "......   .. . ..   ......");
-    EXPECT_EQ(std::strlen(InventoryInterface::ApplyGlyph), 25u);
+    Carry({"key"});
+    InventoryInterface carousel;
+    clickSlot(carousel, InventoryInterface::CentreSlot);
+    ASSERT_EQ(CrosshairQueue::Count(), 1);
+    const CrosshairGlyph* glyph = CrosshairQueue::Pop();
+    ASSERT_EQ(glyph, &InventoryInterface::ApplyGlyph);
+    EXPECT_STREQ(glyph->pattern, "......   .. . ..   ......");
+    EXPECT_EQ(glyph->width, 5);
+    EXPECT_EQ(glyph->height, 5);
+    EXPECT_EQ(glyph->xOffset, -2);
+    EXPECT_EQ(glyph->yOffset, -2);
+    CrosshairQueue::Push(glyph);
+    clickAt(carousel, 5, 5, true);
+    EXPECT_EQ(CrosshairQueue::Count(), 0);
 }
 
 // One frame as the game draws it: the pictures on their quads, the bar, the

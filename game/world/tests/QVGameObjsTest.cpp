@@ -477,6 +477,8 @@ TEST_F(QVGameObjsMediaTest, ACopyHasItsOwnModelAndLitMaterials)
         EXPECT_EQ(material->colour, 0x787878u);
         EXPECT_EQ(copy->origAmbient, std::vector<float>{0.25f});
         EXPECT_EQ(copy->curAmbient, std::vector<float>{1.0f});
+        // The faces stay after the model is prepared: the player clicks them.
+        ASSERT_GT(copy->pNode->model->nfaces, 0);
         for (int f = 0; f < copy->pNode->model->nfaces; ++f)
             EXPECT_EQ(copy->pNode->model->faces[f].material, material);
     }

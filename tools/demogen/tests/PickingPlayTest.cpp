@@ -1,0 +1,335 @@
+// The player's mouse in the running demo: level 2 with the start-up map's
+// key (grab radius 4), placed by the test straight ahead of the player,
+// and the player looking down at it so that it sits under the crosshair.
+// Clicks are queued on the headless window; the script engine's events
+// are watched through entries of the test's own, whose values tell which
+// event came first.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
+#include "game/base/KrCallJournal.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/gem/GemVariables.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/QVMenu.h"
+#include "game/ui/Rorivire.h"
+#include "game/ui/RorivireItem.h"
+#include "game/world/QVGameObjs.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+float Variable(const char* name)
+{
+    const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters(name));
+    return v != nullptr ? v->Float : -1.0f;
+}
+
+void SetVariable(const char* name, float value)
+{
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters(name), value);
+}
+
+// The entries, in place of the level's own for these events: PICKUP and
+// MOUSECLICK of the key, USE, MOUSEAPPLY and DROP. Each event's value is
+// one more than the other's, so the first raised holds 1 and the second 2.
+constexpr const char* WatchScript =
+    "WHEN PICKUP key DEFINE PickedUp Clicked+1\n"
+    "WHEN MOUSECLICK key\n"
+    "BEGIN\n"
+    "  DEFINE Clicked PickedUp+1\n"
+    "  DEFINE Near PROXIMITY\n"
+    "END\n"
+    "WHEN USE key DEFINE Used Applied+1\n"
+    "WHEN MOUSEAPPLY key gem DEFINE Applied Used+1\n"
+    "WHEN DROP key DEFINE Dropped 1\n";
+
+void ClearEvents()
+{
+    for (const char* name : {"PickedUp", "Clicked", "Near", "Used", "Applied", "Dropped"})
+        SetVariable(name, 0.0f);
+}
+
+// The player's forward direction along the floor.
+KrVector3 Forward()
+{
+    KrVector3 ahead;
+    theHero->orientation.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, ahead);
+    ahead.y = 0.0f;
+    const float length = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    return KrVector3{ahead.x / length, 0.0f, ahead.z / length};
+}
+
+// The player's look lowered onto a key `ahead` units in front of it.
+void LookAtKey(float ahead) { theHero->ActualUpLooking = std::atan2(1.0f - FollowCam::EyeHeight, ahead); }
+
+// An object `ahead` units in front of the player, one unit above its
+// position, and the player's look lowered onto it.
+bool PlaceAhead(const char* object, float ahead)
+{
+    const KrVector3 f = Forward();
+    const KrVector3 p = theHero->position;
+    if (!GameObjs.CreateObject(p.x + f.x * ahead, p.y + 1.0f, p.z + f.z * ahead, object)) return false;
+    LookAtKey(ahead);
+    return true;
+}
+
+int KeysInTheLevel()
+{
+    int n = 0;
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        const QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type == enOBJ_OBJECT && o->Name != nullptr && std::string(o->Name) == "key") ++n;
+    }
+    return n;
+}
+
+// One click of the case, and what came of it.
+struct Click {
+    const char* name;
+    float ahead;        // where the object under the crosshair lies
+    bool newKey;        // an object of its own placed there
+    bool fullBackpack;  // the backpack filled before the click
+    bool rightButton = false;
+    const char* object = "key";
+    // The panel's options chosen one after the other once the click is
+    // done, by their letters.
+    std::string choices = {};
+    // Seen after the click (and the keys).
+    float pickedUp = -1, clicked = -1, near = -1;
+    float used = -1, applied = -1, dropped = -1;
+    bool carried = false;
+    int keysInLevel = -1;
+    bool itemPanel = false;
+};
+
+struct Picking {
+    std::vector<Click> clicks;
+    std::size_t index = 0;
+    int phase = 0;  // 0 place, 1 click, 2 keys, 3 wait
+    std::size_t choice = 0;
+    int passes = 0;
+    fs::path script;
+    bool done = false;
+    std::string failure;
+};
+Picking g_pick;
+
+void Finish(const std::string& failure = {})
+{
+    g_pick.failure = failure;
+    g_pick.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+void WatchThePicking()
+{
+    Picking& p = g_pick;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (p.done) return;
+    if (level == 1) {
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        return;
+    }
+    if (level != 2 || theHero == nullptr || ++p.passes < 5) return;
+    if (p.passes == 5) {
+        if (!GameEngine.AddEntriesFromFile(GEM::Local, p.script.c_str())) return Finish("the test's entries");
+        // Replacing the level's entries is worth a warning, which the test
+        // expects.
+        platform::headless::ClearMessageBoxes();
+        Backpack.Reset();
+    }
+    if (p.index == p.clicks.size()) return Finish();
+    Click& c = p.clicks[p.index];
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    switch (p.phase) {
+    case 0:
+        ClearEvents();
+        Backpack.Reset();
+        if (c.fullBackpack) Backpack.AddItem("rock", QVBackpack::Capacity);
+        if (c.rightButton) Backpack.AddItem("key", 1);
+        if (c.newKey && !PlaceAhead(c.object, c.ahead)) return Finish(std::string(c.name) + ": no object was made");
+        LookAtKey(c.ahead);
+        p.phase = 1;
+        p.passes = 6;
+        return;
+    case 1:
+        // The objects' update (every 101 ms) has measured the distance.
+        if (p.passes < 10) return;
+        platform::headless::QueueMouseButton(c.rightButton ? 1 : 0, true, now + 10);
+        platform::headless::QueueMouseButton(c.rightButton ? 1 : 0, false, now + 60);
+        p.phase = 2;
+        return;
+    case 2:
+        if (p.passes < 16) return;
+        // The choices, one every eight passes: the pointer onto the
+        // option, and a click.
+        if (p.choice < c.choices.size()) {
+            if (p.passes % 8 != 0) return;
+            Rorivire* panel = theHero->RightClickRorivire;
+            if (panel == nullptr) return Finish(std::string(c.name) + ": no panel to choose in");
+            const Rorivire::Item* option = nullptr;
+            for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+                const char* id = cell->GetItem()->GetOptionIdentifier();
+                if (id != nullptr && id[0] == c.choices[p.choice]) option = cell->GetItem();
+            }
+            if (option == nullptr) return Finish(std::string(c.name) + ": no option " + c.choices[p.choice]);
+            const auto centre = [option](std::uint32_t low, std::uint32_t high) {
+                return static_cast<int>(
+                    (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) /
+                    2.0f);
+            };
+            platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT),
+                                               centre(QV_COORD_TOP, QV_COORD_BOTTOM), now + 5);
+            // A text option knows the pointer is over it once it has been
+            // drawn so: the click comes two passes later.
+            platform::headless::QueueMouseButton(0, true, now + 150);
+            platform::headless::QueueMouseButton(0, false, now + 200);
+            ++p.choice;
+            return;
+        }
+        p.phase = 3;
+        p.passes = 16;
+        return;
+    default:
+        if (p.passes < 22) return;
+        c.pickedUp = Variable("PickedUp");
+        c.clicked = Variable("Clicked");
+        c.near = Variable("Near");
+        c.carried = Backpack.HasItem("key");
+        c.keysInLevel = KeysInTheLevel();
+        c.used = Variable("Used");
+        c.applied = Variable("Applied");
+        c.dropped = Variable("Dropped");
+        c.itemPanel = theHero->RightClickRorivire != nullptr;
+        ++p.index;
+        p.choice = 0;
+        p.phase = 0;
+        p.passes = 5;
+        return;
+    }
+}
+
+class PickingPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_pick = Picking{};
+        g_pick.script = fs::temp_directory_path() / ("picking-" + std::to_string(::getpid()) + ".gem");
+        std::ofstream(g_pick.script) << WatchScript;
+    }
+    void TearDown() override
+    {
+        Backpack.Reset();
+        std::filesystem::remove(g_pick.script);
+    }
+    void Play(demotest::DemoRootBoot& boot)
+    {
+        boot.EachPass(WatchThePicking);
+        EXPECT_EQ(boot.Run(30000), 0);
+        EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+        ASSERT_TRUE(g_pick.done) << "stopped at click " << g_pick.index << " phase " << g_pick.phase;
+        ASSERT_EQ(g_pick.failure, "");
+    }
+};
+
+// Out of reach (6 units ahead) and with a full backpack the click raises
+// only MOUSECLICK, with the distance from the eye; with room the key goes
+// into the backpack, PICKUP first and MOUSECLICK second, and leaves the
+// level.
+TEST_F(PickingPlay, ALeftClickPicksUpTheKeyOnlyInReachAndWithRoom)
+{
+    demotest::DemoRootBoot boot("pickingleft");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_pick.clicks = {
+        {"out of reach", 6.0f, true, false},
+        {"a full backpack", 2.5f, true, true},
+        {"in reach", 2.5f, false, false},
+    };
+    Play(boot);
+    const float eyeToFar = std::sqrt(6.0f * 6.0f + 4.0f * 4.0f);
+    const float eyeToNear = std::sqrt(2.5f * 2.5f + 4.0f * 4.0f);
+    const struct {
+        float pickedUp, clicked, near;
+        bool carried;
+        int keys;
+    } want[] = {
+        {0, 1, eyeToFar, false, 1},
+        {0, 1, eyeToNear, false, 2},
+        {1, 2, eyeToNear, true, 1},
+    };
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        const Click& c = g_pick.clicks[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.pickedUp, want[i].pickedUp);
+        EXPECT_EQ(c.clicked, want[i].clicked);
+        // The pick meets the key's near face, a little before its middle.
+        EXPECT_NEAR(c.near, want[i].near, 0.2f);
+        EXPECT_EQ(c.carried, want[i].carried);
+        EXPECT_EQ(c.keysInLevel, want[i].keys);
+        EXPECT_FALSE(c.itemPanel);
+    }
+}
+
+// A right click on the gem opens the item panel with the backpack's menu;
+// the keys choose the key and then what to do with it: use it on the gem
+// (USE first, MOUSEAPPLY second) or drop it (DROP, a key at the player's
+// feet, the backpack without it). The panel closes either way.
+TEST_F(PickingPlay, TheRightClickMenuUsesOrDropsAnItem)
+{
+    demotest::DemoRootBoot boot("pickingright");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    // Each case carries one key and right-clicks the gem 2.5 ahead.
+    g_pick.clicks = {
+        {"use", 2.5f, true, false, true, "gem", "aA"},
+        {"drop", 2.5f, false, false, true, "gem", "aB"},
+        {"<none> in the list", 2.5f, false, false, true, "gem", "z"},
+        {"<none> on the second page", 2.5f, false, false, true, "gem", "aC"},
+    };
+    Play(boot);
+    const struct {
+        float used, applied, dropped;
+        bool carried;
+        int keys;
+    } want[] = {
+        {1, 2, 0, true, 0},
+        {0, 0, 1, false, 1},  // the key dropped at the player's feet
+        {0, 0, 0, true, 1},
+        {0, 0, 0, true, 1},
+    };
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        const Click& c = g_pick.clicks[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.used, want[i].used);
+        EXPECT_EQ(c.applied, want[i].applied);
+        EXPECT_EQ(c.dropped, want[i].dropped);
+        EXPECT_EQ(c.carried, want[i].carried);
+        EXPECT_EQ(c.keysInLevel, want[i].keys);
+        EXPECT_FALSE(c.itemPanel) << "the panel closes";
+        EXPECT_EQ(c.clicked, 0.0f) << "a right click raises no MOUSECLICK";
+    }
+}
+
+}  // namespace
