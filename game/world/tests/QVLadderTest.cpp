@@ -15,6 +15,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/KrCallJournal.h"
+#include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 
 namespace {
@@ -64,8 +65,13 @@ protected:
         QVLadder::Destroy();
         for (auto actor = actors_.rbegin(); actor != actors_.rend(); ++actor)
             VxActorFree(*actor);
-        for (vx_model* model : models_)
+        // The face data the preparation hung on each model is the
+        // game's, not the engine's, to free.
+        for (vx_model* model : models_) {
+            delete static_cast<QVModelHeader*>(model->user);
+            model->user = nullptr;
             VxModelFree(model);
+        }
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);
         VxDiagHandlerSet(previousDiag_);
