@@ -169,6 +169,17 @@ public:
         // each MOUSECLICK trap and the scene object of each MOUSEAPPLY trap
         // as soon as the message is read.
         void (*registerSelectable)(const char* name) = nullptr;
+        // The position of the named coordinate (a game object of the
+        // coordinate type, or of both types), false when none has the name.
+        bool (*coordinatePosition)(const char* name, KrVector3* position) = nullptr;
+        // The level's currents: adds a source (the direction need not be
+        // of unit length); sets the strength (0), the length (1) or the
+        // size (2) of the newest source of that name; removes the newest
+        // source of that name. A name no source has changes nothing.
+        void (*addFlowSource)(const char* name, const KrVector3& position, const KrVector3& direction, float strength,
+                              float size, float length) = nullptr;
+        void (*changeFlowSource)(const char* name, int which, float value) = nullptr;
+        void (*removeFlowSource)(const char* name) = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "framework/math/KrVector.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
@@ -16,6 +17,8 @@ namespace {
 const char* TextOf(const G::Characters* text) { return text->CharP != nullptr ? text->CharP : ""; }
 
 bool SameText(const G::Characters* a, const G::Characters* b) { return std::strcmp(TextOf(a), TextOf(b)) == 0; }
+// A name without text reads as the empty name, which nothing has.
+const char* NameOf(const G::Letters* name) { return name != nullptr && name->CharP != nullptr ? name->CharP : ""; }
 
 // A plain command calls the engine's member of its name with its fields in
 // order.
@@ -392,16 +395,40 @@ GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number*, Grammar::Number*, G
 }
 GEM::ExecutionSummary GEM::Set_Path(Grammar::Letters*, Grammar::Letters*, Grammar::Letters*) { return Complete; }
 
-// Flow fields, particles, pulses, flares and level textures are not part of the game yet: these commands do nothing.
+// The level's currents: positions and directions are named coordinates; the world's flow fields keep the
+// sources. Names that match nothing make these commands do nothing.
 
-GEM::ExecutionSummary GEM::Change_Flow_Field(Grammar::Letters*, Grammar::Letters*, Grammar::Number*)
+GEM::ExecutionSummary GEM::Change_Flow_Field(Grammar::Letters* FlowFieldName, Grammar::Letters* Variable,
+                                             Grammar::Number* Amount)
 {
+    const GameServices& services = Services();
+    if (services.changeFlowSource == nullptr) return Complete;
+    const float amount = CollapseNumber(Amount);
+    // The words are upper case, compared exactly.
+    static constexpr const char* Words[] = {"STRENGTH", "LENGTH", "SIZE"};
+    const char* word = Variable != nullptr ? Variable->CharP : nullptr;
+    if (word == nullptr) return Complete;
+    for (int which = 0; which < 3; ++which)
+        if (std::strcmp(word, Words[which]) == 0) services.changeFlowSource(NameOf(FlowFieldName), which, amount);
     return Complete;
 }
 GEM::ExecutionSummary GEM::Change_Texture(Grammar::String*, Grammar::String*) { return Complete; }
-GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters*, Grammar::Letters*, Grammar::Letters*, Grammar::Number*,
-                                             Grammar::Number*, Grammar::Number*)
+GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters* FlowFieldName, Grammar::Letters* Position,
+                                             Grammar::Letters* Direction, Grammar::Number* Strength,
+                                             Grammar::Number* Size, Grammar::Number* Length)
 {
+    const GameServices& services = Services();
+    if (services.coordinatePosition == nullptr || services.addFlowSource == nullptr) return Complete;
+    KrVector3 position(0.0f, 0.0f, 0.0f);
+    if (!services.coordinatePosition(NameOf(Position), &position)) return Complete;
+    // The second coordinate's position is the direction itself, not the
+    // way from the first to it.
+    KrVector3 direction(0.0f, 0.0f, 0.0f);
+    if (!services.coordinatePosition(NameOf(Direction), &direction)) return Complete;
+    const float size = CollapseNumber(Size);
+    const float length = CollapseNumber(Length);
+    const float strength = CollapseNumber(Strength);
+    services.addFlowSource(NameOf(FlowFieldName), position, direction, strength, size, length);
     return Complete;
 }
 GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters*, Grammar::Letters*, Grammar::Number*,
@@ -409,7 +436,11 @@ GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters*, Grammar::Le
 {
     return Complete;
 }
-GEM::ExecutionSummary GEM::Destroy_Flow_Field(Grammar::Letters*) { return Complete; }
+GEM::ExecutionSummary GEM::Destroy_Flow_Field(Grammar::Letters* FlowFieldName)
+{
+    if (Services().removeFlowSource != nullptr) Services().removeFlowSource(NameOf(FlowFieldName));
+    return Complete;
+}
 GEM::ExecutionSummary GEM::Destroy_Particle_System(Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Make_Fog_Pulse(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
                                           Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,

@@ -1,13 +1,60 @@
-// The ladders of the current world: actors the player climbs.
+// Ladders: the level's models whose actor identifiers hold "ladder"
+// (case counts: "ladder01" and "Rope_ladder" are ladders, "Ladder" is
+// not). They are collected when a level loads, walking the 3D forum's
+// tree children first, siblings in list order, at most MaxLadders of them;
+// each one past that raises the engine warning "Maximum Ladder Limit
+// reached.\n" and is left out.
 //
-// This is the stand-in that serves until the world is built: each entry
-// point only writes its call to the call journal (KrCallJournal.h).
+// Each tick the player's movement asks FindLadderAhead whether a ladder
+// lies just ahead, to climb it. A ladder is found with the collision
+// sweep of a sphere against its model, so it must be a prepared terrain
+// model; a ladder actor without a model is never found. Init and Destroy
+// are written to the call journal (KrCallJournal.h).
 #pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/math/KrVector.h"
+
+struct vx_actor;
 
 class QVLadder {
 public:
-    // Collects the world's ladder actors.
+    static constexpr int MaxLadders = 100;
+    // How far ahead a ladder is looked for, and the radius of the sphere
+    // that looks.
+    static constexpr float Reach = 2.1f;
+
+    QVLadder() = default;
+    QVLadder(const QVLadder&) = delete;
+    QVLadder& operator=(const QVLadder&) = delete;
+    virtual ~QVLadder();
+
+    // Per level load: collects the ladders below the current forum's root.
     static void Init();
-    // Frees them.
+    // Per level teardown and shutdown: forgets them.
     static void Destroy();
+
+    // Whether identifier names a ladder.
+    static bool IsLadderName(const char* identifier);
+
+    // Sweeps a sphere of radius Reach from position Reach along facing (a
+    // unit vector: the player vehicle's facing) against each ladder in
+    // collection order. The first ladder hit ends the search: normal gets
+    // the contact normal and the answer is true. With no hit the answer is
+    // false and normal is left as it was.
+    static bool FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal);
+
+    static std::int32_t LadderCount();
+    static vx_actor* Ladder(int i);
+
+private:
+    vx_actor* root = nullptr;
+    std::int32_t count = 0;
+    // Null when the level has no ladder.
+    std::unique_ptr<vx_actor*[]> ladders;
 };
+
+// The one instance: the level's ladders.
+extern QVLadder Ladders;

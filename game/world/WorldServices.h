@@ -2,7 +2,11 @@
 // (Kr3dWorldServices): the cell-and-portal renderer's current cell and its
 // render, the lens flares' render, the fixed element's engine actor (which
 // the forum draws when no cell is current) and the set-up of each material
-// the scene loaders create from its name (ColourTables.h).
+// the scene loaders create from its name (ColourTables.h). It also fills
+// the script engine's slots for the named coordinates and the flow fields
+// (CREATEFLOWFIELD and its kin), copying the script table and setting
+// only those, so the slots the shell and tests set stay theirs; withdrawn,
+// they are cleared the same way.
 //
 // The table is replaced whole, so this is its one installer: the shell's
 // wiring installs it when the game starts and withdraws it, putting the

@@ -93,6 +93,28 @@ static_assert(DemoLiftCentreZ - DemoLiftHalfWidth > -CellHalfDepth &&
 static_assert(DemoLiftCentreX - DemoLiftHalfWidth > -16.0f && DemoLiftCentreX + DemoLiftHalfWidth < Demo2StartX,
               "the lift behind the start, away from the doorway and the power-up");
 
+// The ledge and its ladder: a low platform of stone in the stone cell's
+// -z corner by the wall between the cells, its top LedgeTop above the
+// floor, so that a body standing on it keeps its head room below the
+// ceiling; and in front of its +z face, facing the walk along z = 0, a
+// ladder of oak that reaches LadderTop, above the ledge as a ladder's
+// rails do and above the middle of a standing body, so that a body walking
+// up to it finds it ahead. Both stand clear of the walk from the start
+// through the doorway, of the walks along and beside it, of the door's
+// slide (along +z) and of the lift.
+constexpr const char* LedgeName = "ledge_a";
+constexpr const char* LadderName = "ladder_a";
+constexpr float LedgeXMin = -5.5f, LedgeXMax = -0.5f, LedgeZMin = -CellHalfDepth, LedgeZMax = -4.5f;
+constexpr float LedgeTop = 1.0f;
+constexpr float LadderXMin = -4.0f, LadderXMax = -2.0f, LadderDepth = 0.25f, LadderTop = 5.0f;
+static_assert(LedgeTop + DemoBodyHeight + DemoLiftHeadRoom <= CellHeight, "a body on the ledge keeps its head room");
+static_assert(LedgeXMax - LedgeXMin >= DemoBodyWidth && LedgeZMax - LedgeZMin >= DemoBodyWidth,
+              "the ledge holds a standing body");
+static_assert(LedgeZMax + LadderDepth < -DoorHalfWidth && LedgeZMax + LadderDepth < -DemoBodyRadius,
+              "the ledge and the ladder clear of the doorway and of a body walking along z = 0");
+static_assert(LedgeXMin > DemoLiftCentreX + DemoLiftHalfWidth + DemoBodyWidth, "the ledge away from the lift");
+static_assert(LadderTop > DemoBodyRadius + LedgeTop, "the ladder above a standing body's middle");
+
 // Where the dog may walk: the metal cell's floor.
 constexpr DemoArea Demo2DogArea{0.0f, 16.0f, -CellHalfDepth, CellHalfDepth};
 
@@ -153,6 +175,22 @@ vx_model* DoorPanel(vx_material* material)
 {
     const float t = DoorHalfThickness, w = DoorHalfWidth, h = DoorHeight;
     return DemoBoxModel(DoorName, DemoPoint(0, h / 2, 0), DemoPoint(t, h / 2, w), material, true);
+}
+
+// The ledge: a solid box on the floor.
+vx_model* Ledge(vx_material* material)
+{
+    return DemoBoxModel(LedgeName, DemoPoint((LedgeXMin + LedgeXMax) / 2, LedgeTop / 2, (LedgeZMin + LedgeZMax) / 2),
+                        DemoPoint((LedgeXMax - LedgeXMin) / 2, LedgeTop / 2, (LedgeZMax - LedgeZMin) / 2), material,
+                        true);
+}
+
+// The ladder: a thin solid slab against the ledge's +z face.
+vx_model* Ladder(vx_material* material)
+{
+    return DemoBoxModel(LadderName,
+                        DemoPoint((LadderXMin + LadderXMax) / 2, LadderTop / 2, LedgeZMax + LadderDepth / 2),
+                        DemoPoint((LadderXMax - LadderXMin) / 2, LadderTop / 2, LadderDepth / 2), material, true);
 }
 
 // The lift's deck: a solid box, its top DemoLiftTop above the floor.
@@ -293,9 +331,10 @@ std::array<int, 3> LampLight(const Demo2Cell& c, const vx_vector3& p)
 }
 
 // The Lit file, version 1.01: the model count, then per model (the two
-// rooms, then the door and the lift, lit by the stone cell's lamp) its name, its vertex count and a 16-byte record per
+// rooms, then the door, the lift, the ledge and the ladder, lit by the
+// stone cell's lamp) its name, its vertex count and a 16-byte record per
 // vertex (red, green, blue and shade index, 32-bit little-endian each).
-constexpr int LitModels = 4;
+constexpr int LitModels = 6;
 const Demo2Cell& LitCell(int i) { return Demo2Cells[i == 1 ? 1 : 0]; }
 
 std::vector<std::uint8_t> Demo2LitImage(const vx_model* const* lit)
@@ -407,6 +446,18 @@ const char* CheckDemo2Actors(vx_actor* root, vx_model* const* models)
     if (!lift || lift->model != models[5] || DemoTripsAWorldRule(lift->identifier)) return "the lift";
     for (const char* role : {"cell_", "portal", "ladder"})
         if (std::strncmp(lift->identifier, role, std::strlen(role)) == 0) return "the lift's name";
+    // The ledge is a plain static piece; the ladder is the level's one
+    // actor whose name holds "ladder".
+    const vx_actor* ledge = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + LedgeName).c_str());
+    if (!ledge || ledge->model != models[6] || DemoTripsAWorldRule(ledge->identifier) ||
+        std::strstr(ledge->identifier, "ladder") || std::strncmp(ledge->identifier, "cell_", 5) == 0 ||
+        std::strncmp(ledge->identifier, "portal", 6) == 0)
+        return "the ledge";
+    const vx_actor* ladder = VxActorSearch(root, (std::string(Demo2Cells[0].cell) + "/" + LadderName).c_str());
+    if (!ladder || ladder->model != models[7] || DemoTripsAWorldRule(ladder->identifier) ||
+        !std::strstr(ladder->identifier, "ladder") || std::strncmp(ladder->identifier, "cell_", 5) == 0 ||
+        std::strncmp(ladder->identifier, "portal", 6) == 0)
+        return "the ladder";
     return nullptr;
 }
 
@@ -477,7 +528,7 @@ bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& e
         return false;
     vx_material* materials[3] = {VxMaterialAllocate(Demo2Materials[0]), VxMaterialAllocate(Demo2Materials[1]),
                                  VxMaterialAllocate(Demo2Materials[2])};
-    vx_model* models[6] = {};
+    vx_model* models[8] = {};
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     bool good = materials[0] && materials[1] && materials[2] && root;
     if (good) {
@@ -529,14 +580,17 @@ bool DemoWriteLevel2(const fs::path& data, const fs::path& media, std::string& e
         // loads.
         models[4] = DoorPanel(materials[2]);
         models[5] = LiftDeck(materials[1]);
-        good = HangInStoneCell(root, models[4]) && HangInStoneCell(root, models[5]);
+        models[6] = Ledge(materials[0]);
+        models[7] = Ladder(materials[2]);
+        good = HangInStoneCell(root, models[4]) && HangInStoneCell(root, models[5]) &&
+               HangInStoneCell(root, models[6]) && HangInStoneCell(root, models[7]);
     }
-    const vx_model* litModels[LitModels] = {models[0], models[2], models[4], models[5]};
+    const vx_model* litModels[LitModels] = {models[0], models[2], models[4], models[5], models[6], models[7]};
     std::vector<std::uint8_t> lit;
     if (good) lit = Demo2LitImage(litModels);
     if (good)
         good = VxMaterialSaveMany((media / "demo2.mat").string().c_str(), materials, 3) == 3 &&
-               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 6) == 6 &&
+               VxModelSaveMany((media / "demo2.mod").string().c_str(), models, 8) == 8 &&
                VxActorSave((media / "demo2.act").string().c_str(), root) == 1 &&
                DemoWriteText(DemoGamePath(data, DoorAnimation), DoorAnimationText(), error) &&
                WriteLiftAnimation(DemoGamePath(data, LiftAnimation), error) &&
@@ -558,7 +612,7 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
         return DemoGamePath(data, list.substr(at, list.find(',', at) - at)).string();
     };
     vx_material* materials[4] = {};
-    vx_model* models[7] = {};
+    vx_model* models[9] = {};
     vx_actor* roots[2] = {};
     const char* fault = nullptr;
     const vx_uint32 nmat = VxMaterialLoadMany(file("materials").c_str(), materials, 4);
@@ -566,8 +620,8 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
     for (int i = 0; i < 3 && !fault; ++i)
         if (std::strcmp(materials[i]->identifier, Demo2Materials[i]) != 0 || !VxMaterialAdd(materials[i]))
             fault = "its materials";
-    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 7);
-    if (!fault && nmod != 6) fault = "its model count";
+    const vx_uint32 nmod = fault ? 0 : VxModelLoadMany(file("geometry").c_str(), models, 9);
+    if (!fault && nmod != 8) fault = "its model count";
     if (!fault && (std::strcmp(models[4]->identifier, DoorName) != 0 || models[4]->nfaces != 12 ||
                    models[4]->faces[0].material != materials[2]))
         fault = "the door's model";
@@ -575,6 +629,16 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
                    models[5]->faces[0].material != materials[1] ||
                    !DemoFacesOutwards(models[5], DemoLiftCentreX, 0.0f, DemoLiftCentreZ)))
         fault = "the lift's model";
+    if (!fault &&
+        (std::strcmp(models[6]->identifier, LedgeName) != 0 || models[6]->nfaces != 12 ||
+         models[6]->faces[0].material != materials[0] ||
+         !DemoFacesOutwards(models[6], (LedgeXMin + LedgeXMax) / 2, LedgeTop / 2, (LedgeZMin + LedgeZMax) / 2)))
+        fault = "the ledge's model";
+    if (!fault &&
+        (std::strcmp(models[7]->identifier, LadderName) != 0 || models[7]->nfaces != 12 ||
+         models[7]->faces[0].material != materials[2] ||
+         !DemoFacesOutwards(models[7], (LadderXMin + LadderXMax) / 2, LadderTop / 2, LedgeZMax + LadderDepth / 2)))
+        fault = "the ladder's model";
     for (int i = 0; i < 2 && !fault; ++i) {
         const Demo2Cell& c = Demo2Cells[i];
         vx_model* room = models[i * 2];
@@ -588,14 +652,14 @@ bool DemoCheckLevel2(const fs::path& data, std::string& error)
             fault = "its faces' sides, or the start clearance";
     }
     if (!fault) {
-        const vx_model* const lit[LitModels] = {models[0], models[2], models[4], models[5]};
+        const vx_model* const lit[LitModels] = {models[0], models[2], models[4], models[5], models[6], models[7]};
         fault = CheckDemo2Lit(data, lit);
     }
     if (!fault) fault = CheckDoorAnimation(data);
     if (!fault) fault = CheckLiftAnimation(data);
     if (!fault) fault = CheckDemo2Devices(data);
     if (!fault) fault = CheckDemo2Particles(data);
-    for (int i = 0; i < 6 && !fault; ++i)
+    for (int i = 0; i < 8 && !fault; ++i)
         if (!VxModelAdd(models[i])) fault = "its models' registration";
     const vx_uint32 nact = fault ? 0 : VxActorLoadMany(file("sceneGraph").c_str(), roots, 2);
     if (!fault) fault = nact != 1 ? "its actor tree" : CheckDemo2Actors(roots[0], models);

@@ -1,7 +1,8 @@
 // Level 2: two portal cells of stone and metal joined by a doorway with a
 // sliding door, lit by a lamp each and prelit, a lift in the stone cell
-// (DemoLift.h), a text power-up in the doorway, the gem's sparkle and the
-// dog; its map file and scene, and the check of both levels' map files.
+// (DemoLift.h), a low ledge with a ladder against it in the stone cell, a
+// text power-up in the doorway, the gem's sparkle and the dog; its map
+// file and scene, and the check of both levels' map files.
 #pragma once
 
 #include <array>

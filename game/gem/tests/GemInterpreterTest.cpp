@@ -4,10 +4,14 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/math/KrVector.h"
 #include "game/gem/tests/ScriptText.h"
 
 namespace {
@@ -355,6 +359,88 @@ TEST(GemInterpreter, AStatementOfAnUnknownKindIsAnError)
     statement.Untyped = flow;
     EXPECT_EQ(engine.ExecuteStatement(&statement), GEM::Error);
     EXPECT_EQ(engine.Execute(nullptr), GEM::Error);
+}
+
+// What the flow-field commands hand the world.
+struct FlowCalls {
+    std::vector<std::string> lines;
+};
+FlowCalls& Flows()
+{
+    static FlowCalls calls;
+    return calls;
+}
+
+std::string Fixed(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+// Two coordinates, "spot" at (1, 2, 3) and "east" at (4, 0, 0).
+GEM::GameServices FlowServices()
+{
+    GEM::GameServices services{};
+    services.coordinatePosition = [](const char* name, KrVector3* position) {
+        if (std::strcmp(name, "spot") == 0) {
+            position->setValue(1, 2, 3);
+            return true;
+        }
+        if (std::strcmp(name, "east") == 0) {
+            position->setValue(4, 0, 0);
+            return true;
+        }
+        return false;
+    };
+    services.addFlowSource = [](const char* name, const KrVector3& p, const KrVector3& d, float strength, float size,
+                                float length) {
+        Flows().lines.push_back(std::string("add ") + name + " " + Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z) +
+                                " " + Fixed(d.x) + "," + Fixed(d.y) + "," + Fixed(d.z) + " " + Fixed(strength) + " " +
+                                Fixed(size) + " " + Fixed(length));
+    };
+    services.changeFlowSource = [](const char* name, int which, float value) {
+        Flows().lines.push_back(std::string("change ") + name + " " + std::to_string(which) + " " + Fixed(value));
+    };
+    services.removeFlowSource = [](const char* name) { Flows().lines.push_back(std::string("remove ") + name); };
+    return services;
+}
+
+TEST(GemInterpreter, FlowFieldCommandsHandTheWorldTheirCoordinatesAndWords)
+{
+    struct Case {
+        const char* script;
+        const char* call;  // null: none
+    } const cases[] = {
+        {"CREATEFLOWFIELD wind spot east 10 4 8", "add wind 1,2,3 4,0,0 10 4 8"},
+        {"CREATEFLOWFIELD wind spot spot S 0.5 -1", "add wind 1,2,3 1,2,3 2.5 0.5 -1"},
+        {"CREATEFLOWFIELD wind nowhere east 10 4 8", nullptr},
+        {"CREATEFLOWFIELD wind spot nowhere 10 4 8", nullptr},
+        {"CHANGEFLOWFIELD wind STRENGTH 5", "change wind 0 5"},
+        {"CHANGEFLOWFIELD wind LENGTH S", "change wind 1 2.5"},
+        {"CHANGEFLOWFIELD wind SIZE 2", "change wind 2 2"},
+        {"CHANGEFLOWFIELD wind strength 5", nullptr},
+        {"CHANGEFLOWFIELD wind Size 5", nullptr},
+        {"CHANGEFLOWFIELD wind SPEED 5", nullptr},
+        {"DESTROYFLOWFIELD wind", "remove wind"},
+    };
+    const GEM::GameServices services = FlowServices();
+    GEM::SetGameServices(&services);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Flows().lines.clear();
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  DEFINE S 2.5\n  ") + c.script + "\nEND"), GEM::Complete);
+        EXPECT_EQ(Flows().lines, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+    GEM::SetGameServices(nullptr);
+    // Without the world the commands complete and do nothing.
+    Flows().lines.clear();
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CREATEFLOWFIELD wind spot east 10 4 8\n  CHANGEFLOWFIELD wind SIZE 2\n"
+                         "  DESTROYFLOWFIELD wind\nEND"),
+              GEM::Complete);
+    EXPECT_TRUE(Flows().lines.empty());
 }
 
 }  // namespace

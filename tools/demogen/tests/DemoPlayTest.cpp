@@ -48,6 +48,7 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
 #include "platform/Clock.h"
@@ -510,6 +511,71 @@ TEST(DemoPlay, LevelTwosLampsAreItsLights)
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, (std::vector<std::uint32_t>{0xAAC8FF, 0xFFD6A0}));
     EXPECT_EQ(g_lamps.flares, 0);
+}
+
+// Level 2's ladder as the level load collected it: the one ladder of the
+// level, found by a sphere swept ahead of a body a step in front of it and
+// facing it, not from three steps back. The player is then put three
+// steps back facing it (-z), and the frame of that pass shows the ladder
+// against the ledge.
+struct LadderSight {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    bool placed = false;
+    bool done = false;
+    int ladders = 0;
+    std::string name;
+    bool aheadNear = false, aheadFar = true;
+    KrVector3 normal{0.0f, 0.0f, 0.0f};
+    platform::FrameImage frame;
+};
+LadderSight g_ladder;
+
+void WatchTheLadder()
+{
+    LadderSight& l = g_ladder;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !l.clickQueued && !frames.empty()) l.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &l.clickAt);
+    if (level != 2 || l.done || theHero == nullptr || frames.empty()) return;
+    if (l.placed) {
+        l.frame = frames.back().image;
+        l.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    }
+    l.ladders = QVLadder::LadderCount();
+    if (l.ladders > 0) l.name = QVLadder::Ladder(0)->identifier;
+    const KrVector3 facing{0.0f, 0.0f, -1.0f};
+    l.aheadNear = QVLadder::FindLadderAhead({-3.0f, 2.0f, -1.0f}, facing, l.normal);
+    KrVector3 unused;
+    l.aheadFar = QVLadder::FindLadderAhead({-3.0f, 2.0f, 1.0f}, facing, unused);
+    KrVector3 back{-3.0f, 2.0f, 1.0f};
+    KrRotation towards = KrRotation::identity();
+    theHero->SetWhere(back, towards);
+    l.placed = true;
+}
+
+TEST(DemoPlay, LevelTwosLadderIsFoundAheadAndSeenAgainstTheLedge)
+{
+    demotest::DemoRootBoot boot("demoladder");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_ladder = LadderSight{};
+    boot.EachPass(WatchTheLadder);
+    EXPECT_EQ(boot.Run(10000), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    ASSERT_TRUE(g_ladder.done) << "level 2 never drew a frame";
+    EXPECT_EQ(g_ladder.ladders, 1);
+    EXPECT_EQ(g_ladder.name, "ladder_a");
+    EXPECT_TRUE(g_ladder.aheadNear);
+    EXPECT_FLOAT_EQ(g_ladder.normal.x, 0.0f);
+    EXPECT_FLOAT_EQ(g_ladder.normal.y, 0.0f);
+    EXPECT_FLOAT_EQ(g_ladder.normal.z, 1.0f);
+    EXPECT_FALSE(g_ladder.aheadFar);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_ladder.frame, "level2-ladder");
+    VxFwEnd();
 }
 
 // A save the demo makes in level 2, loaded cut at every length while the

@@ -38,6 +38,7 @@
 #include "game/ui/QVMenu.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
+#include "game/world/QVLadder.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -189,7 +190,8 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_STREQ(GetStaticGroup(cell)->identifier, "static");
     EXPECT_STREQ(GetDynamicGroup(cell)->identifier, "dynamic");
     EXPECT_STREQ(GetGhostGroup(cell)->identifier, "ghost");
-    for (const char* piece : {"static/stone_room_a", "static/door_panel", "static/lift_deck", "static/lamp_a"})
+    for (const char* piece : {"static/stone_room_a", "static/door_panel", "static/lift_deck", "static/ledge_a",
+                              "static/ladder_a", "static/lamp_a"})
         EXPECT_NE(VxActorSearch(cell, piece), nullptr) << piece;
     vx_actor* portal = VxActorSearch(cell, "portals/portal_a_cell_b");
     ASSERT_NE(portal, nullptr);
@@ -218,6 +220,38 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
     EXPECT_EQ(theFixelemActor, nullptr);
     EXPECT_EQ(VxActorSearch(forum->root, "top_clip"), nullptr);
+}
+
+// Level 2's ladder stands in the stone cell against the ledge's +z face
+// (x -4 to -2, its front at z -4.25): the only ladder of the level, found
+// by a body that walks up to it and faces it, and by no other.
+TEST_F(DemoView, LevelTwosLadderIsFoundAheadOfABodyFacingIt)
+{
+    Play(2);
+    QVLadder::Init();
+    ASSERT_EQ(QVLadder::LadderCount(), 1);
+    EXPECT_STREQ(QVLadder::Ladder(0)->identifier, "ladder_a");
+    struct Case {
+        const char* what;
+        KrVector3 at, facing;
+        bool found;
+    } const cases[] = {
+        {"a step away, facing it", {-3, 2, -1}, {0, 0, -1}, true},
+        {"from the walk along z = 0, facing it", {-3, 2, 0}, {0, 0, -1}, false},
+        {"a step away, turned from it", {-3, 2, -1}, {0, 0, 1}, false},
+        {"to its side, facing the same way", {-8, 2, -1}, {0, 0, -1}, false},
+        {"at the start, facing the doorway", {-8, 2, 0}, {1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KrVector3 normal(7, 7, 7);
+        EXPECT_EQ(QVLadder::FindLadderAhead(c.at, c.facing, normal), c.found);
+        if (!c.found) continue;
+        EXPECT_FLOAT_EQ(normal.x, 0.0f);
+        EXPECT_FLOAT_EQ(normal.y, 0.0f);
+        EXPECT_FLOAT_EQ(normal.z, 1.0f);
+    }
+    QVLadder::Destroy();
 }
 
 // Level 2 is drawn cell by cell. From the start the closed door fills the

@@ -378,7 +378,8 @@ TEST_F(QVPreLightTest, TheHelpers)
 }
 
 // The demo's level 2 names its version 1.01 Lit file: with the level's
-// four lit models (the rooms, the door and the lift's deck) registered under their names and vertex counts, every
+// six lit models (the rooms, the door, the lift's deck, the ledge and its
+// ladder) registered under their names and vertex counts, every
 // vertex takes its record and the shade indices are the colours' own.
 TEST_F(QVPreLightTest, TheDemosSecondLevelIsPrelitFromItsLitFile)
 {
@@ -393,7 +394,7 @@ TEST_F(QVPreLightTest, TheDemosSecondLevelIsPrelitFromItsLitFile)
     char magic[16];
     int count = 0;
     ASSERT_EQ(std::fscanf(lit, "%15s\n%d\n", magic, &count), 2);
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(count, 6);
     std::vector<vx_model*> models;
     std::vector<std::vector<std::uint8_t>> records;
     for (int i = 0; i < count; ++i) {
@@ -410,8 +411,8 @@ TEST_F(QVPreLightTest, TheDemosSecondLevelIsPrelitFromItsLitFile)
     QvLevelMap map(2);
     ASSERT_TRUE(map.IsOpen());
     QVPreLight::PrelightLevel(&map);
-    EXPECT_EQ(StatusLines(), (Lines{"Prelighting Level: 25%", "Prelighting Level: 50%", "Prelighting Level: 75%",
-                                    "Prelighting Level: Done"}));
+    EXPECT_EQ(StatusLines(), (Lines{"Prelighting Level: 16%", "Prelighting Level: 33%", "Prelighting Level: 50%",
+                                    "Prelighting Level: 66%", "Prelighting Level: 83%", "Prelighting Level: Done"}));
     EXPECT_EQ(Reports(), Lines{});
     bool anyLight = false;
     for (std::size_t i = 0; i < models.size(); ++i) {
