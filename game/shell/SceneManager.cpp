@@ -31,6 +31,7 @@
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/WorldServices.h"
 #include "game/world/effects/ColourTables.h"
 
 std::int32_t GamePaused = 0;
@@ -167,6 +168,7 @@ void OfferServices()
     services.panelDelete = DeletePanel;
     services.panelAddText = AddPanelText;
     services.registerSelectable = RegisterSelectable;
+    OfferWorldScriptServices(services);
     GEM::SetGameServices(&services);
 }
 
@@ -186,6 +188,7 @@ void WithdrawServices()
     services.panelDelete = nullptr;
     services.panelAddText = nullptr;
     services.registerSelectable = nullptr;
+    WithdrawWorldScriptServices(services);
     GEM::SetGameServices(&services);
 }
 

@@ -47,29 +47,6 @@ void ChangeFlowSource(const char* name, int which, float value)
 
 void RemoveFlowSource(const char* name) { QVFlowField::RemoveSource(name); }
 
-// The script engine's table is shared with the shell and tests: only the
-// world's own slots are set and cleared, the rest kept.
-void OfferScriptServices()
-{
-    GEM::GameServices script = GEM::Services();
-    script.coordinatePosition = &CoordinatePosition;
-    script.addFlowSource = &AddFlowSource;
-    script.changeFlowSource = &ChangeFlowSource;
-    script.removeFlowSource = &RemoveFlowSource;
-    GEM::SetGameServices(&script);
-}
-
-void WithdrawScriptServices()
-{
-    GEM::GameServices script = GEM::Services();
-    if (script.addFlowSource != &AddFlowSource) return;
-    script.coordinatePosition = nullptr;
-    script.addFlowSource = nullptr;
-    script.changeFlowSource = nullptr;
-    script.removeFlowSource = nullptr;
-    GEM::SetGameServices(&script);
-}
-
 }  // namespace
 
 void InstallWorldServices()
@@ -81,11 +58,23 @@ void InstallWorldServices()
     world.fixedElementActor = &FixedElementActor;
     world.setupMaterialFromName = &SetupMaterial;
     kr3dSetWorldServices(&world);
-    OfferScriptServices();
 }
 
-void WithdrawWorldServices()
+void WithdrawWorldServices() { kr3dSetWorldServices(nullptr); }
+
+void OfferWorldScriptServices(GEM::GameServices& script)
 {
-    kr3dSetWorldServices(nullptr);
-    WithdrawScriptServices();
+    script.coordinatePosition = &CoordinatePosition;
+    script.addFlowSource = &AddFlowSource;
+    script.changeFlowSource = &ChangeFlowSource;
+    script.removeFlowSource = &RemoveFlowSource;
+}
+
+void WithdrawWorldScriptServices(GEM::GameServices& script)
+{
+    if (script.addFlowSource != &AddFlowSource) return;
+    script.coordinatePosition = nullptr;
+    script.addFlowSource = nullptr;
+    script.changeFlowSource = nullptr;
+    script.removeFlowSource = nullptr;
 }

@@ -235,6 +235,9 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
 
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
 {
+    // The world's slots come and go with the scene manager's.
+    EXPECT_NE(GEM::Services().addFlowSource, nullptr);
+    EXPECT_NE(GEM::Services().coordinatePosition, nullptr);
     delete manager_;
     manager_ = nullptr;
     EXPECT_EQ(SceneManager::current, nullptr);
@@ -244,6 +247,8 @@ TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
     EXPECT_EQ(GEM::Services().panelUpdate, nullptr);
     EXPECT_EQ(GEM::Services().panelDelete, nullptr);
     EXPECT_EQ(GEM::Services().panelAddText, nullptr);
+    EXPECT_EQ(GEM::Services().addFlowSource, nullptr);
+    EXPECT_EQ(GEM::Services().coordinatePosition, nullptr);
 }
 
 // A script engine whose panels the tests open.

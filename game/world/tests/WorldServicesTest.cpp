@@ -25,7 +25,6 @@ protected:
     void TearDown() override
     {
         kr3dSetWorldServices(nullptr);
-        GEM::SetGameServices(nullptr);
         QVLensFlare::Destroy();
         QVFlowField::Clear();
         GameObjs.ClearGameObjects();
@@ -84,14 +83,13 @@ TEST_F(WorldServicesTest, WithdrawingPutsTheFrameworksDefaultsBack)
 }
 
 // The script engine's flow-field commands reach the level's currents and
-// its named coordinates; the script table's other slots stay as they were.
+// its named coordinates through the slots the world sets in a script table;
+// withdrawn, the slots are cleared unless someone else's hold them.
 TEST_F(WorldServicesTest, ScriptsReachTheFlowFieldsAndTheCoordinates)
 {
-    GEM::GameServices own{};
-    own.calendarSeconds = &TestsSeconds;
-    GEM::SetGameServices(&own);
-    InstallWorldServices();
-    const GEM::GameServices& script = GEM::Services();
+    GEM::GameServices script{};
+    script.calendarSeconds = &TestsSeconds;
+    OfferWorldScriptServices(script);
     EXPECT_EQ(script.calendarSeconds, &TestsSeconds);
     ASSERT_NE(script.coordinatePosition, nullptr);
     ASSERT_NE(script.addFlowSource, nullptr);
@@ -119,12 +117,16 @@ TEST_F(WorldServicesTest, ScriptsReachTheFlowFieldsAndTheCoordinates)
     script.removeFlowSource("wind");
     EXPECT_EQ(QVFlowField::SourceCount(), 0);
 
-    WithdrawWorldServices();
-    EXPECT_EQ(GEM::Services().calendarSeconds, &TestsSeconds);
-    EXPECT_EQ(GEM::Services().coordinatePosition, nullptr);
-    EXPECT_EQ(GEM::Services().addFlowSource, nullptr);
-    EXPECT_EQ(GEM::Services().changeFlowSource, nullptr);
-    EXPECT_EQ(GEM::Services().removeFlowSource, nullptr);
+    WithdrawWorldScriptServices(script);
+    EXPECT_EQ(script.calendarSeconds, &TestsSeconds);
+    EXPECT_EQ(script.coordinatePosition, nullptr);
+    EXPECT_EQ(script.addFlowSource, nullptr);
+    EXPECT_EQ(script.changeFlowSource, nullptr);
+    EXPECT_EQ(script.removeFlowSource, nullptr);
+    // Another's slot stays.
+    script.addFlowSource = [](const char*, const KrVector3&, const KrVector3&, float, float, float) {};
+    WithdrawWorldScriptServices(script);
+    EXPECT_NE(script.addFlowSource, nullptr);
 }
 
 }  // namespace
