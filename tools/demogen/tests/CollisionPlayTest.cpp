@@ -459,7 +459,9 @@ TEST_P(Demo2Doorway, PassesOnlyThroughTheDoorway)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
-        EXPECT_EQ(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX));
+        // The closed door is the door device's panel: the body settles a
+        // resolution's margin from it.
+        EXPECT_NEAR(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX), 0.005f);
         EXPECT_EQ(s.at.y, Rest);
         EXPECT_EQ(s.at.z, c.z);
         if (!through) {
@@ -513,7 +515,9 @@ TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
-        EXPECT_EQ(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX));
+        // The closed door is the door device's panel: the body settles a
+        // resolution's margin from it.
+        EXPECT_NEAR(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX), 0.005f);
         // The head point crosses with the body's centre: past the portal's
         // plane, x = 0, the metal cell is current.
         EXPECT_EQ(s.cell, s.at.x > 0.0f ? "cell_b" : "cell_a");
@@ -526,7 +530,7 @@ TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
 
 INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
                          ::testing::Values(CellWalkCase{"ThroughTheOpenDoorway", true, 8.0f},
-                                           CellWalkCase{"ToTheClosedDoor", false, -2.5f}),
+                                           CellWalkCase{"ToTheClosedDoor", false, -2.07f}),
                          [](const ::testing::TestParamInfo<CellWalkCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -606,7 +610,7 @@ TEST(CollisionPlay, Demo2LiftCarriesABodyStandingOnIt)
     deck.clear();
     Walk w = Demo2Walk({DemoLiftCentreX, Rest + 2.0f, DemoLiftCentreZ}, {0.0f, 0.0f, 0.0f}, 40);
     w.levelTerrain = true;
-    w.onPass = [](int pass, Walk& walk) {
+    w.onPass = [](int pass, Walk&) {
         // The lift has looped since the level's load: it starts again from
         // its lowest frame when the body is dropped above it.
         if (pass == 0) RewindDevice("lift");
