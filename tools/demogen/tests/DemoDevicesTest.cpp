@@ -1,13 +1,17 @@
 // The demo's devices played in the booted game: level 2's DEVICE records
 // (the door waiting closed on "slide", the lift looping "rise") loaded by
 // the level's load, and the door as the player left it (its frame, its
-// direction, hidden) when level 2 is entered again from level 1.
+// direction, hidden) when level 2 is entered again from level 1; and the
+// kit's ANIMMESH record, whose flip-book the level's load binds and the
+// collision pass steps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
 #include "framework/KrTitle.h"
 #include "game/base/AnimationAction.h"
 #include "game/gem/Gem.h"
@@ -17,6 +21,8 @@
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/Vta.h"
+#include "tools/demogen/KitLevels.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace {
@@ -150,6 +156,63 @@ TEST(DemoDevices, TheDoorComesBackAsItWasLeft)
     EXPECT_EQ(back.hidden, 1);
     EXPECT_EQ(back.style, VX_RSTYLE_NONE);
     EXPECT_EQ(back.collidable, 0);
+}
+
+// What the kit's flip-book showed on each of the first passes of level 1.
+struct FlipSeen {
+    int meshes = -1;
+    std::string name, actor, parent;
+    int frames = -1;
+    std::vector<int> shown;
+    std::vector<std::string> models;
+};
+FlipSeen g_flip;
+
+void WatchTheFlipBook()
+{
+    if (CurrentLevel() != KitPlainLevel) return;
+    const Vta* mesh = AnimDispatch.FindAnimMesh(KitFlagMesh);
+    if (g_flip.meshes < 0) {
+        g_flip.meshes = AnimDispatch.AnimMeshCount();
+        if (mesh == nullptr) return;
+        g_flip.name = mesh->name != nullptr ? mesh->name : "";
+        g_flip.frames = mesh->frameCount;
+        if (mesh->actor != nullptr) {
+            g_flip.actor = mesh->actor->identifier != nullptr ? mesh->actor->identifier : "";
+            const vx_actor* parent = mesh->actor->parent;
+            g_flip.parent = parent != nullptr && parent->identifier != nullptr ? parent->identifier : "";
+        }
+    }
+    if (mesh != nullptr && mesh->actor != nullptr && mesh->actor->model != nullptr) {
+        g_flip.shown.push_back(mesh->currentFrame);
+        g_flip.models.push_back(mesh->actor->model->identifier != nullptr ? mesh->actor->model->identifier : "");
+    }
+    if (g_flip.shown.size() == 5 && theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The kit's plain room holds the record "ANIMMESH flag ..\media\kit_flag.mod":
+// the load binds the room's piece "kit_flag" and moves it under
+// "/Globals/Anims"; each pass shows the next frame, looping.
+TEST(DemoDevices, TheKitsFlipBookLoadsAndLoops)
+{
+    demotest::DemoRootBoot boot("kitflip", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_flip = FlipSeen{};
+    boot.EachPass(WatchTheFlipBook);
+    EXPECT_EQ(boot.Run(20000), 0);
+    EXPECT_EQ(g_flip.meshes, 1);
+    EXPECT_EQ(g_flip.name, KitFlagMesh);
+    EXPECT_EQ(g_flip.frames, KitFlagFrames);
+    EXPECT_EQ(g_flip.actor, KitFlagName);
+    EXPECT_EQ(g_flip.parent, "Anims");
+    ASSERT_EQ(g_flip.shown.size(), 5u);
+    for (std::size_t i = 1; i < g_flip.shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_flip.shown[i], (g_flip.shown[i - 1] + 1) % KitFlagFrames);
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_frm%04d", KitFlagName, g_flip.shown[i]);
+        EXPECT_EQ(g_flip.models[i], name);
+    }
 }
 
 }  // namespace
