@@ -240,7 +240,7 @@ void GlobalProps::updateScene(int level)
     CntrlpanMap::Load(map);
     Say("Initializing Animation PreLoader");
     AnimPreLoader.Preload();
-    QV3DAnimDispatch::Load(map);
+    AnimDispatch.Load(map);
     QVLightManager::Init();
     Say("Initializing Powerups");
     powerUpMap = new PowerUpMap(map);
@@ -280,7 +280,7 @@ void GlobalProps::ReleaseLevelWorld()
     powerUpMap = nullptr;
     QVLightManager::Destroy();
     AnimPreLoader.Clear();
-    QV3DAnimDispatch::Clear();
+    AnimDispatch.Clear();
     CntrlpanMap::Clear();
 }
 

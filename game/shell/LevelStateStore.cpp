@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+LevelStateStore DeviceStore;
+
 namespace {
 
 LevelStateStoreServices services;

@@ -62,3 +62,7 @@ private:
 
     PDictionary<std::int32_t, Word> entries;
 };
+
+// The animated devices' store: each level's device state text
+// (QV3DAnimDispatch::SaveState), emptied for a new game.
+extern LevelStateStore DeviceStore;

@@ -1,7 +1,11 @@
 #include "game/shell/SceneManager.h"
 
+#include <istream>
+#include <memory>
 #include <new>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxMaterial.h"
@@ -24,12 +28,14 @@
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
+#include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/WorldServices.h"
 #include "game/world/effects/ColourTables.h"
@@ -153,6 +159,37 @@ void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
 // The objects of the scripts' mouse traps glow and can be clicked.
 void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
 
+// The per-level stores. The creatures keep no store of their own yet: the
+// save game carries theirs empty.
+void ClearDeviceStore() { DeviceStore.Clear(); }
+
+void StoreLevelState() { DeviceStore.Put(AnimDispatch.SaveState().c_str()); }
+
+void RestoreLevelState()
+{
+    const std::unique_ptr<Word> text(DeviceStore.Get());
+    if (text != nullptr) AnimDispatch.RestoreState(*text);
+}
+
+void WriteLevelStores(std::ostream& out)
+{
+    StoreLevelState();
+    DeviceStore.Write(out);
+    LevelStateStore().Write(out);
+}
+
+// Both stores are read into stores of their own; the game's are replaced
+// only once the whole save has read.
+GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
+{
+    auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
+    if (!read->first.Read(in) || !read->second.Read(in)) return {};
+    return [read] {
+        DeviceStore.TakeFrom(read->first);
+        RestoreLevelState();
+    };
+}
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -168,6 +205,11 @@ void OfferServices()
     services.panelDelete = DeletePanel;
     services.panelAddText = AddPanelText;
     services.registerSelectable = RegisterSelectable;
+    services.clearDeviceStore = ClearDeviceStore;
+    services.storeLevelState = StoreLevelState;
+    services.restoreLevelState = RestoreLevelState;
+    services.writeLevelStores = WriteLevelStores;
+    services.readLevelStores = ReadLevelStores;
     OfferWorldScriptServices(services);
     GEM::SetGameServices(&services);
 }
@@ -188,6 +230,11 @@ void WithdrawServices()
     services.panelDelete = nullptr;
     services.panelAddText = nullptr;
     services.registerSelectable = nullptr;
+    services.clearDeviceStore = nullptr;
+    services.storeLevelState = nullptr;
+    services.restoreLevelState = nullptr;
+    services.writeLevelStores = nullptr;
+    services.readLevelStores = nullptr;
     WithdrawWorldScriptServices(services);
     GEM::SetGameServices(&services);
 }

@@ -1,17 +1,119 @@
-// The animation dispatcher: the level's animated devices, animated meshes,
-// creatures and patrol paths.
+// The animation dispatcher: the one owner of a level's animated machinery,
+// the devices of its DEVICE records, the flip-books of its ANIMMESH records
+// and the level's creature manager, which reads the BEAST and PATH records.
+// The collision pass ticks it once a frame before it moves anything; the
+// script commands find devices and flip-books by name in it; and the state
+// of every device is written as a text that brings a level back as the
+// player left it.
 //
-// This is the stand-in that serves until the world is built: each entry
-// point only writes its call to the call journal (KrCallJournal.h).
+// The map file is read twice: the first pass counts the words that begin
+// with "DEVICE" (letter case aside), so that the device array is made once
+// at its size; the second acts on each word:
+//   DEVICE...   a device record (QV3DAnimDevice.h)
+//   ANIMMESH... "ANIMMESH <mesh name> <model file>": a flip-book (Vta.h)
+//   BEAST...    one BEAST record, read by the creature manager
+//   PATH        the PATH records (the whole word), read by the manager
+// Words longer than 127 characters keep their first 127.
+//
+// The state text holds six fields per device, in load order, each and each
+// device separated by one blank: the current action's name (a quoted word,
+// "<NULL>" for none), its loop type, stopped (1/0), its first node hidden
+// (1/0), its direction and its current frame.
+//
+// Load and Clear write their call to the call journal (KrCallJournal.h).
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class QV3DAnimDevice;
 class QvLevelMap;
+class Vta;
+
+// The creature manager lives above the world; the creatures install these
+// (game/shell/Wiring.cpp). A null member means there is no manager: none
+// is made and the BEAST and PATH records are skipped.
+struct QV3DAnimDispatchServices {
+    // A new, empty manager for the level; and its deletion.
+    void* (*createCreatureManager)() = nullptr;
+    void (*deleteCreatureManager)(void* manager) = nullptr;
+    // Read one BEAST record, or the PATH records, from the open map file,
+    // which stands at the record's first word.
+    void (*loadBeasts)(void* manager, std::FILE* file) = nullptr;
+    void (*loadPaths)(void* manager, std::FILE* file) = nullptr;
+};
+
+// What the dispatcher shows on the status line and traces; tests put their
+// recorders here. Null members print on the game's status line and trace
+// to the debugger output.
+struct QV3DAnimDispatchTestServices {
+    void (*status)(const char* text) = nullptr;
+    void (*trace)(const char* text) = nullptr;
+};
 
 class QV3DAnimDispatch {
 public:
-    // Reads the DEVICE, ANIMMESH, BEAST and PATH records of the level's map
-    // file and creates devices, animated meshes, creatures and paths.
-    static void Load(QvLevelMap* map);
-    // Deletes them.
-    static void Clear();
+    // The most flip-books a level holds; further ANIMMESH records are
+    // warned about and skipped.
+    static constexpr int MaxAnimMeshes = 256;
+    // The longest name and file name read from an ANIMMESH record.
+    static constexpr int MaxWord = 127;
+
+    QV3DAnimDispatch() = default;
+    virtual ~QV3DAnimDispatch();
+    QV3DAnimDispatch(const QV3DAnimDispatch&) = delete;
+    QV3DAnimDispatch& operator=(const QV3DAnimDispatch&) = delete;
+
+    // Reads the level's records from its open map file (none without a
+    // map or a file): a new creature manager, the devices, the flip-books.
+    void Load(QvLevelMap* map);
+    void Load(std::FILE* file);
+    // Deletes every device, flip-book and the creature manager.
+    void Clear();
+    // Once a frame, from the collision pass: each device's tick, then each
+    // flip-book's step, in load order.
+    void Tick();
+
+    // The first of that exact name, else null.
+    QV3DAnimDevice* FindDevice(const char* name) const;
+    Vta* FindAnimMesh(const char* name) const;
+
+    // The state text of every device (see above). An action name that the
+    // save could not carry (an apostrophe or a double quote in it) is
+    // written as "<NULL>", with a trace.
+    std::string SaveState() const;
+    // Reads a state text back into the devices in order: each device's
+    // action is set with its loop type, stopped or started, its first
+    // node's hidden state restored (1 hides the action, 0 keeps it as
+    // loaded), its direction set and it is jumped forward to the frame.
+    // Reading stops at the first field that does not read; the devices
+    // not reached keep their state, and so does a device saved without an
+    // action name.
+    void RestoreState(const char* text);
+
+    int DeviceCount() const { return deviceCount; }
+    QV3DAnimDevice* DeviceAt(int index) const { return devices[static_cast<std::size_t>(index)]; }
+    int AnimMeshCount() const { return animMeshCount; }
+    Vta* AnimMeshAt(int index) const { return animMeshes[static_cast<std::size_t>(index)]; }
+    void* CreatureManager() const { return creatureManager; }
+
+    // The tables (a copy of the given one; null: every member null).
+    static void SetServices(const QV3DAnimDispatchServices* services);
+    static const QV3DAnimDispatchServices& Services();
+    static void SetTestServices(const QV3DAnimDispatchTestServices* services);
+
+private:
+    // Clear without its journal line (the next load, the destructor).
+    void Release();
+
+    std::vector<QV3DAnimDevice*> devices;
+    std::int32_t deviceCount = 0;
+    std::vector<Vta*> animMeshes;
+    std::int32_t animMeshCount = 0;
+    void* creatureManager = nullptr;
 };
+
+// The game's one dispatcher.
+extern QV3DAnimDispatch AnimDispatch;

@@ -259,6 +259,23 @@ struct KitLevel {
     }
 };
 
+// The flag's box of frame f: 1 across, standing on the floor.
+vx_model* FlagFrame(const char* name, int frame, vx_material* material)
+{
+    const float h = KitFlagHeight(frame);
+    return DemoBoxModel(name, DemoPoint(KitFlagX, h / 2, KitFlagZ), DemoPoint(0.5f, h / 2, 0.5f), material, true);
+}
+
+vx_model* Flag(vx_material* const* materials) { return FlagFrame(KitFlagName, 0, materials[Wall]); }
+
+// The name of the flip-book's frame f.
+std::string FlagFrameName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_frm%04d", KitFlagName, frame);
+    return name;
+}
+
 // The collision room's game region takes the shaft in.
 constexpr const char* Kit2ControlPanelText =
     "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 20, 16, 20\nvMinGameRegion: -20, -50, -20\n\n";
@@ -269,7 +286,8 @@ const std::vector<KitLevel>& KitLevels()
         {"kit1",
          "kit1_scene",
          {{"cu plain floor", 0x5A4A3A}, {"cu plain wall", 0x8C7B64}, {"cu plain ceiling", 0xB8AC98}},
-         {{KitPlainRoomName, {KitPlainStartX, KitPlainStartY, KitPlainStartZ}, false, 0, PlainRoom}},
+         {{KitPlainRoomName, {KitPlainStartX, KitPlainStartY, KitPlainStartZ}, false, 0, PlainRoom},
+          {KitFlagName, {KitFlagX, KitFlagHeight(0) / 2, KitFlagZ}, true, 0, Flag}},
          KitPlainStartX,
          KitPlainStartY,
          KitPlainStartZ,
@@ -335,6 +353,9 @@ std::string MapText(const KitLevel& level)
     t += "CAMERAPROP\nPosition: " + DemoCoordinates(level.startX, level.startY, level.startZ) +
          "\nOrientation: " + turn + "\n\n";
     t += DemoColourSection("0, 0, 0", false);
+    // The plain room's flip-book.
+    if (std::strcmp(level.stem, "kit1") == 0)
+        t += std::string("\nANIMMESH ") + KitFlagMesh + " ..\\media\\" + KitFlagFile + "\n";
     return t;
 }
 
@@ -550,6 +571,43 @@ bool WriteAnimationFiles(const fs::path& media, std::string& error)
     return true;
 }
 
+// The flip-book's frames, each a box of its own height, in one model file.
+bool WriteFlipBook(const fs::path& media, std::string& error)
+{
+    vx_material* wall = VxMaterialAllocate("cu plain wall");
+    std::vector<vx_model*> frames;
+    for (int f = 0; wall != nullptr && f < KitFlagFrames; ++f)
+        if (vx_model* m = FlagFrame(FlagFrameName(f).c_str(), f, wall)) frames.push_back(m);
+    const auto count = static_cast<vx_uint16>(frames.size());
+    const bool good = count == KitFlagFrames &&
+                      VxModelSaveMany((media / KitFlagFile).string().c_str(), frames.data(), count) == count;
+    for (vx_model* m : frames)
+        VxModelFree(m);
+    if (wall != nullptr) VxMaterialFree(wall);
+    if (!good) error = std::string("cannot make or write the kit's flip-book ") + KitFlagFile;
+    return good;
+}
+
+// The frames in order, each of its name and height.
+const char* CheckFlipBook(const fs::path& data)
+{
+    vx_model* frames[KitFlagFrames + 1] = {};
+    const vx_uint32 n = VxModelLoadMany(DemoGamePath(data, std::string("..\\media\\") + KitFlagFile).c_str(), frames,
+                                        KitFlagFrames + 1);
+    const char* fault = n == static_cast<vx_uint32>(KitFlagFrames) ? nullptr : "the flip-book's frame count";
+    for (vx_uint32 i = 0; i < n; ++i) {
+        const int f = static_cast<int>(i);
+        if (!fault && (frames[i]->identifier == nullptr || FlagFrameName(f) != frames[i]->identifier))
+            fault = "a flip-book frame's name";
+        float top = 0.0f;
+        for (int v = 0; v < frames[i]->nvertices; ++v)
+            top = std::max(top, frames[i]->vertices[v].p.v[1]);
+        if (!fault && top != KitFlagHeight(f)) fault = "a flip-book frame's height";
+        VxModelFree(frames[i]);
+    }
+    return fault;
+}
+
 const char* CheckAnimationFiles(const fs::path& data)
 {
     for (const KitAnimationFile& a : KitLiftAnimations) {
@@ -571,7 +629,7 @@ bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& er
             return false;
     }
     return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error) &&
-           WriteAnimationFiles(media, error);
+           WriteAnimationFiles(media, error) && WriteFlipBook(media, error);
 }
 
 bool KitCheckLevels(const fs::path& data, std::string& error)
@@ -595,6 +653,10 @@ bool KitCheckLevels(const fs::path& data, std::string& error)
     }
     if (const char* fault = CheckAnimationFiles(data)) {
         error = std::string("the kit's animation files do not read back: ") + fault;
+        return false;
+    }
+    if (const char* fault = CheckFlipBook(data)) {
+        error = std::string("the kit's flip-book does not read back: ") + fault;
         return false;
     }
     return DemoCheckLevelMapSet(data, KitLevelFiles, meant, error) && DemoCheckScriptSet(data, KitScripts, error);

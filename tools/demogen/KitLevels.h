@@ -13,7 +13,8 @@
 // The kit's media also hold the lens flares' files (three flare textures,
 // the template material and the flare model), which only level 3 reads,
 // and the demo's lift animation in each 3DA form, which no level plays.
-// The pictures, colour tables and built-in sounds are the demo's; the
+// Level 1's map file also holds the ANIMMESH record of a flip-book, whose
+// model file is in the kit's media. The pictures, colour tables and built-in sounds are the demo's; the
 // start-up map (without master objects), "StartUp.GEM" and the levels'
 // scripts are the kit's own. Each level's script defines InLevel as the
 // level's number when it loads.
@@ -46,6 +47,20 @@ inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2, KitLightsLevel = 
 inline constexpr const char* KitPlainRoomName = "plain_room";
 inline constexpr KitBox KitPlainRoom{-10.0f, 10.0f, 0.0f, 10.0f, -10.0f, 10.0f};
 inline constexpr float KitPlainStartX = 0.0f, KitPlainStartY = DemoBodyRadius, KitPlainStartZ = 0.0f;
+
+// The flip-book: the map file's ANIMMESH record names the mesh "flag" and
+// its model file media/kit_flag.mod, whose KitFlagFrames frames
+// "kit_flag_frm0000" to "kit_flag_frm0002" animate the room's piece
+// "kit_flag" (the first frame's name without its last 8 characters): a
+// solid box 1 across standing before the far wall, 2 high in frame 0 and
+// one higher in each further frame.
+inline constexpr const char* KitFlagName = "kit_flag";
+inline constexpr const char* KitFlagMesh = "flag";
+inline constexpr const char* KitFlagFile = "kit_flag.mod";
+inline constexpr int KitFlagFrames = 3;
+inline constexpr float KitFlagX = 0.0f, KitFlagZ = -8.0f;
+// The height of the box of frame f.
+inline constexpr float KitFlagHeight(int frame) { return 2.0f + static_cast<float>(frame); }
 
 // ---------------------------------------------------------------- level 2
 // The room "kit_room": floor at y = 0 (but for the shaft's mouth and the

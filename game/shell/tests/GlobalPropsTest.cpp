@@ -36,6 +36,7 @@
 #include "game/ui/QVSelector.h"
 #include "game/world/CameraProp.h"
 #include "game/world/CntrlpanMap.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/AnimatedTextureSet.h"
@@ -337,6 +338,29 @@ TEST_F(GlobalPropsTest, ALevelsAnimatedTexturesRunUntilItsTeardown)
     EXPECT_FALSE(AnimatedTextureSet::IsScheduled());
     EXPECT_TRUE(AnimatedTextureSet::Spin().empty());
     EXPECT_EQ(TasksOf(AnimatedTextureSet::Tag()), 0);
+}
+
+// A level's DEVICE and ANIMMESH records become the dispatcher's devices
+// and flip-books at its load (a device without actions, a flip-book
+// without its file here); the next level's teardown and the shutdown
+// clear them.
+TEST_F(GlobalPropsTest, ALevelsDevicesAndFlipBooksLiveUntilItsTeardown)
+{
+    std::FILE* file = std::fopen("level2.map", "a");
+    ASSERT_NE(file, nullptr);
+    std::fputs("\nDEVICE gate\nANIMMESH banner banner.mod\n", file);
+    std::fclose(file);
+    Make();
+    for (int level : {2, 3, 2}) {
+        props_->updateScene(level);
+        EXPECT_EQ(AnimDispatch.DeviceCount(), level == 2 ? 1 : 0) << level;
+        EXPECT_EQ(AnimDispatch.FindDevice("gate") != nullptr, level == 2) << level;
+        EXPECT_EQ(AnimDispatch.FindAnimMesh("banner") != nullptr, level == 2) << level;
+    }
+    delete props_;
+    props_ = nullptr;
+    EXPECT_EQ(AnimDispatch.DeviceCount(), 0);
+    EXPECT_EQ(AnimDispatch.AnimMeshCount(), 0);
 }
 
 // A level whose map file names a Lit file is prelit as it loads: the

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,49 @@ TEST_F(SceneManagerTest, TheLevelStateStoreFollowsTheCurrentLevel)
     delete manager_;
     manager_ = nullptr;
     EXPECT_EQ(LevelStateStore::CurrentLevel(), 1);
+}
+
+// The device store is the script engine's while the scene manager offers
+// it: a level's device text stored and restored, the save form (the
+// device store, then the creatures' store, empty) written and read.
+TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
+{
+    const GEM::GameServices& services = GEM::Services();
+    ASSERT_NE(services.clearDeviceStore, nullptr);
+    ASSERT_NE(services.storeLevelState, nullptr);
+    ASSERT_NE(services.restoreLevelState, nullptr);
+    ASSERT_NE(services.writeLevelStores, nullptr);
+    ASSERT_NE(services.readLevelStores, nullptr);
+    DeviceStore.Clear();
+    manager_->currGameLevel = 3;
+    std::ostringstream out;
+    services.writeLevelStores(out);
+    // No devices: an empty text for level 3.
+    EXPECT_EQ(out.str(), "O 3 '' XX");
+
+    std::istringstream in("O 2 '\"slide\" 5 0 0 1 3' O 3 '' X O 4 'creatures' X");
+    GEM::GameServices::PutLevelStores put = services.readLevelStores(in);
+    ASSERT_TRUE(put);
+    EXPECT_EQ(DeviceStore.Count(), 1u);  // not yet in place
+    put();
+    EXPECT_EQ(DeviceStore.Count(), 2u);
+    manager_->currGameLevel = 2;
+    std::unique_ptr<Word> text(DeviceStore.Get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(*text), "\"slide\" 5 0 0 1 3");
+
+    std::istringstream cut("O 2 'x' X O 4");
+    EXPECT_FALSE(services.readLevelStores(cut));
+    services.clearDeviceStore();
+    EXPECT_EQ(DeviceStore.Count(), 0u);
+
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(GEM::Services().clearDeviceStore, nullptr);
+    EXPECT_EQ(GEM::Services().storeLevelState, nullptr);
+    EXPECT_EQ(GEM::Services().restoreLevelState, nullptr);
+    EXPECT_EQ(GEM::Services().writeLevelStores, nullptr);
+    EXPECT_EQ(GEM::Services().readLevelStores, nullptr);
 }
 
 // Each static, from a given phase order, and the order it leaves.

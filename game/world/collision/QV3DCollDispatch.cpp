@@ -5,6 +5,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
@@ -19,7 +20,7 @@ const KrVector3 QV3DCollDispatch::Zero{0.0f, 0.0f, 0.0f};
 namespace {
 
 QV3DCollServices services;
-QV3DCollHooks hooks;
+QV3DCollTestHooks hooks;
 
 // Every engine that exists, so that a body being destroyed can leave them
 // all (tests make engines of their own beside the game's).
@@ -40,9 +41,12 @@ void QV3DCollDispatch::SetServices(const QV3DCollServices* given)
 
 const QV3DCollServices& QV3DCollDispatch::Services() { return services; }
 
-void QV3DCollDispatch::SetHooks(const QV3DCollHooks* given) { hooks = given != nullptr ? *given : QV3DCollHooks{}; }
+void QV3DCollDispatch::SetTestHooks(const QV3DCollTestHooks* given)
+{
+    hooks = given != nullptr ? *given : QV3DCollTestHooks{};
+}
 
-const QV3DCollHooks& QV3DCollDispatch::Hooks() { return hooks; }
+const QV3DCollTestHooks& QV3DCollDispatch::TestHooks() { return hooks; }
 
 QV3DCollDispatch::QV3DCollDispatch()
 {
@@ -103,6 +107,11 @@ void QV3DCollDispatch::AddMover(QV3DCollMover* mover)
     if (mover != nullptr) movers.push_back(mover);
 }
 
+void QV3DCollDispatch::RemoveDevice(QV3DAnimDevice* device)
+{
+    devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
+}
+
 void QV3DCollDispatch::RemoveMover(QV3DCollMover* mover)
 {
     movers.erase(std::remove(movers.begin(), movers.end(), mover), movers.end());
@@ -118,6 +127,7 @@ void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatc
 
 void QV3DCollDispatch::RunPass()
 {
+    AnimDispatch.Tick();
     if (hooks.tickAnimations != nullptr) hooks.tickAnimations();
     for (std::size_t i = 0; i < movers.size(); ++i) {
         QV3DAnimPoly* part = movers[i]->standingPoly;

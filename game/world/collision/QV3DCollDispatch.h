@@ -38,11 +38,10 @@ struct QV3DCollServices {
     void (*crushPlayer)() = nullptr;
 };
 
-// What the engine calls of the animated world that it cannot reach
-// directly: the animation dispatcher, which installs it. Null means there
-// is none, and the engine then skips that step.
-struct QV3DCollHooks {
-    // Step 1 of the pass: advance every device and animated mesh a frame.
+// For tests that move parts made without a device: called in step 1 of
+// the pass, after the animation dispatcher's tick. Null (the game's case)
+// does nothing.
+struct QV3DCollTestHooks {
     void (*tickAnimations)() = nullptr;
 };
 
@@ -64,6 +63,8 @@ public:
     void AddDevice(QV3DAnimDevice* device);
     void AddTerrain(QV3DCollTerrain* terrain);
     void AddMover(QV3DCollMover* mover);
+    // Takes the device out of the registry (the dispatcher deletes it).
+    void RemoveDevice(QV3DAnimDevice* device);
     // Takes the body out of this engine's bodies.
     void RemoveMover(QV3DCollMover* mover);
     // Takes the body out of every engine that exists (its destructor).
@@ -79,7 +80,8 @@ public:
     const std::vector<QV3DAnimPoly*>& PartGroupAt(int index) const;
 
     // The per-pass task (data: the engine) and the pass itself:
-    //  1. the animation tick; 2. each body standing on a part that runs is
+    //  1. the animation tick (the animation dispatcher's, then the test
+    //  hook's); 2. each body standing on a part that runs is
     //  carried by it; 3. each device's collision tick (its running
     //  collidable parts push the bodies they touch); 4. each body in
     //  registration order
@@ -101,8 +103,8 @@ public:
     // The tables (a copy of the given one; null: every member null).
     static void SetServices(const QV3DCollServices* services);
     static const QV3DCollServices& Services();
-    static void SetHooks(const QV3DCollHooks* hooks);
-    static const QV3DCollHooks& Hooks();
+    static void SetTestHooks(const QV3DCollTestHooks* hooks);
+    static const QV3DCollTestHooks& TestHooks();
 
     // Up (0, 1, 0) and the zero vector.
     static const KrVector3 Up;

@@ -40,7 +40,9 @@
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -190,8 +192,14 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
         theCollDispatch->AddMover(hero.collisionObj);
         RegisterTerrain(w.terrain, p.faults);
     }
-    if (w.openDoorway)
-        if (vx_actor* door = ForumActor("cell_a/static/door_panel")) VxActorRemove(door);
+    // The door's device holds the panel since the level's load: hidden, it
+    // neither shows nor collides.
+    if (w.openDoorway) {
+        if (vx_actor* door = ForumActor("cell_a/static/door_panel"))
+            VxActorRemove(door);
+        else if (QV3DAnimDevice* device = AnimDispatch.FindDevice("door"); device && device->currentAction)
+            device->currentAction->Hide();
+    }
     KrVector3 at = w.from;
     KrRotation turn = hero.orientation;
     hero.SetWhere(at, turn);
@@ -451,7 +459,9 @@ TEST_P(Demo2Doorway, PassesOnlyThroughTheDoorway)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
-        EXPECT_EQ(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX));
+        // The closed door is the door device's panel: the body settles a
+        // resolution's margin from it.
+        EXPECT_NEAR(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX), 0.005f);
         EXPECT_EQ(s.at.y, Rest);
         EXPECT_EQ(s.at.z, c.z);
         if (!through) {
@@ -505,7 +515,9 @@ TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
-        EXPECT_EQ(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX));
+        // The closed door is the door device's panel: the body settles a
+        // resolution's margin from it.
+        EXPECT_NEAR(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX), 0.005f);
         // The head point crosses with the body's centre: past the portal's
         // plane, x = 0, the metal cell is current.
         EXPECT_EQ(s.cell, s.at.x > 0.0f ? "cell_b" : "cell_a");
@@ -518,43 +530,27 @@ TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
 
 INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
                          ::testing::Values(CellWalkCase{"ThroughTheOpenDoorway", true, 8.0f},
-                                           CellWalkCase{"ToTheClosedDoor", false, -2.5f}),
+                                           CellWalkCase{"ToTheClosedDoor", false, -2.07f}),
                          [](const ::testing::TestParamInfo<CellWalkCase>& info) {
                              return std::string(info.param.name);
                          });
 
 // ------------------------------------------------------------ devices
-// Level 2's devices made from its map file's DEVICE records, as the
-// animation dispatcher will make them: the door (its one action, "slide",
+// Level 2's devices, made by the animation dispatcher from its map file's
+// DEVICE records at the level's load: the door (its one action, "slide",
 // waits closed) and the lift (its action "rise" loops). The collision
 // pass's animation tick steps them.
-std::vector<std::unique_ptr<QV3DAnimDevice>> g_devices;
+QV3DAnimDevice* Device(const char* name) { return AnimDispatch.FindDevice(name); }
 
-void MakeLevel2Devices()
+// Puts the device's current action back at frame 0, stopped, as it stands
+// when it is loaded.
+void RewindDevice(const char* name)
 {
-    g_devices.clear();
-    QvLevelMap map(2);
-    for (int i = 0; i < 2 && map.IsOpen(); ++i)
-        g_devices.push_back(std::make_unique<QV3DAnimDevice>(map.GetFile()));
-    static const QV3DCollHooks hooks{[] {
-        for (auto& device : g_devices)
-            device->Tick();
-    }};
-    QV3DCollDispatch::SetHooks(&hooks);
-}
-
-void DropLevel2Devices()
-{
-    QV3DCollDispatch::SetHooks(nullptr);
-    if (theCollDispatch != nullptr) theCollDispatch->Reset();
-    g_devices.clear();
-}
-
-QV3DAnimDevice* Device(const char* name)
-{
-    for (auto& device : g_devices)
-        if (device->name == name) return device.get();
-    return nullptr;
+    QV3DAnimDevice* device = Device(name);
+    if (device == nullptr || device->currentAction == nullptr) return;
+    device->currentAction->Rewind();
+    device->currentAction->ApplyFrame(0);
+    device->currentAction->Stop();
 }
 
 // The closed door stops the player in the stone cell until "slide" plays
@@ -570,17 +566,11 @@ TEST(CollisionPlay, Demo2DoorOpensForThePlayerAndPushesHim)
     Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 48);
     w.levelTerrain = true;
     w.onPass = [](int pass, Walk& walk) {
-        if (pass == 1) {
-            MakeLevel2Devices();
-            playingAfter = Device("door")->IsActionPlaying("slide");
-        }
+        if (pass == 1) playingAfter = Device("door")->IsActionPlaying("slide");
         if (pass == 16) Device("door")->SetActionState("slide", PING);
         vx_actor* door = ForumActor("cell_a/dynamic/door_panel");
         doorZ.push_back(door != nullptr ? door->t.t.mat.m[3][2] : -99.0f);
-        if (pass == walk.passes) {
-            playingAfter = Device("door")->IsActionPlaying("slide");
-            DropLevel2Devices();
-        }
+        if (pass == walk.passes) playingAfter = Device("door")->IsActionPlaying("slide");
     };
     if (!Play(GameRoot::Demo, w)) return;
     const std::vector<Seen>& seen = Stage().player;
@@ -588,8 +578,6 @@ TEST(CollisionPlay, Demo2DoorOpensForThePlayerAndPushesHim)
     ASSERT_EQ(doorZ.size(), 49u);
     // Closed, then open by 6 / 15 a pass from the pass after the request,
     // and done: the action waits again.
-    // (Before the first pass's end the device is not made: the panel
-    // still stands in the cell's static group.)
     for (std::size_t i = 1; i <= 16; ++i)
         EXPECT_EQ(doorZ[i], 0.0f) << i;
     for (std::size_t i = 17; i < doorZ.size(); ++i)
@@ -622,14 +610,13 @@ TEST(CollisionPlay, Demo2LiftCarriesABodyStandingOnIt)
     deck.clear();
     Walk w = Demo2Walk({DemoLiftCentreX, Rest + 2.0f, DemoLiftCentreZ}, {0.0f, 0.0f, 0.0f}, 40);
     w.levelTerrain = true;
-    w.onPass = [](int pass, Walk& walk) {
-        if (pass == 1) {
-            MakeLevel2Devices();
-            Device("lift")->SetActionState("rise", LOOP);
-        }
+    w.onPass = [](int pass, Walk&) {
+        // The lift has looped since the level's load: it starts again from
+        // its lowest frame when the body is dropped above it.
+        if (pass == 0) RewindDevice("lift");
+        if (pass == 1) Device("lift")->SetActionState("rise", LOOP);
         vx_actor* lift = ForumActor("cell_a/dynamic/lift_deck");
         deck.push_back(lift != nullptr ? lift->t.t.mat.m[3][1] : -99.0f);
-        if (pass == walk.passes) DropLevel2Devices();
     };
     if (!Play(GameRoot::Demo, w)) return;
     const std::vector<Seen>& seen = Stage().player;

@@ -2,7 +2,8 @@
 // game root (build/demo-root) with scripted input through the headless
 // platform. Three frames are compared with the golden images under
 // golden/: level 1's menu frame, the same after the mouse moved onto "New
-// Game", and level 2's first frame after the click on it.
+// Game", and level 2's first frame after the click on it; and two more of
+// level 2's lift, seen from across the stone room, its deck down and up.
 //
 // A golden is the whole 640x480 frame as the engine's pixelmap file
 // (.pix): 8-bit indexed with its own palette (the frame's colours in
@@ -48,9 +49,12 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
+#include "game/world/anim/QV3DAnimAction.h"
+#include "game/world/anim/QV3DAnimDevice.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -286,6 +290,80 @@ void WatchTheHealthBar()
 // starts 8 pixels into its frame; the health fill ends at trunc(health /
 // 100 x 74) + 8, the social fill stays full. The fills' colour values (50
 // and 0x4000) are 16-bit pixels of the display: a deep blue and a dark red.
+// The lift's loop watched from across the stone room: level 2 started as
+// a new game, the player placed at (-2, 2, 4) turned an eighth to the left
+// to look at the lift's corner, the lift put back at its first frame; a
+// frame with the deck down, then, twelve steps of its loop on, with the
+// deck at the top.
+struct LiftPlay {
+    int step = 0;
+    int passes = 0;
+    platform::FrameImage down;
+    platform::FrameImage up;
+    int upFrame = -1;
+    bool done = false;
+};
+LiftPlay g_lift;
+
+QV3DAnimAction* LiftAction()
+{
+    QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift");
+    return lift != nullptr ? lift->currentAction : nullptr;
+}
+
+void WatchTheLift()
+{
+    LiftPlay& p = g_lift;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (p.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        p.step = 1;
+        return;
+    }
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    QV3DAnimAction* rise = LiftAction();
+    if (level != 2 || theHero == nullptr || rise == nullptr || frames.empty()) return;
+    ++p.passes;
+    if (p.step == 1 && p.passes == 3) {
+        KrVector3 at{-2.0f, 2.0f, 4.0f};
+        KrRotation turn{0.0f, 0.3826834f, 0.0f, 0.9238795f};
+        theHero->SetWhere(at, turn);
+        rise->Rewind();
+        rise->ApplyFrame(0);
+        rise->Stop();
+        p.step = 2;
+        p.passes = 0;
+    } else if (p.step == 2 && p.passes == 2) {
+        p.down = frames.back().image;
+        AnimDispatch.FindDevice("lift")->SetActionState("rise", LOOP);
+        p.step = 3;
+        p.passes = 0;
+    } else if (p.step == 3 && p.passes == 12) {
+        // The frame the last pass drew: the loop's twelfth step.
+        p.up = frames.back().image;
+        p.upFrame = rise->currentFrame;
+        p.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+TEST(DemoPlay, TheLiftRisesInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demolift");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_lift = LiftPlay{};
+    boot.EachPass(WatchTheLift);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_lift.done) << "the lift was not watched to its top";
+    EXPECT_EQ(g_lift.upFrame, 12);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_lift.down, "level2-lift-down");
+    ExpectGolden(g_lift.up, "level2-lift-up");
+    VxFwEnd();
+}
+
 TEST(DemoPlay, TheHealthBarFollowsThePlayersHealthInLevelTwo)
 {
     demotest::DemoRootBoot boot("demobar");

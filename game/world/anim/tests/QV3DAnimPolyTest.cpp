@@ -468,9 +468,9 @@ protected:
     void Tick(QV3DAnimPoly* part)
     {
         ticked() = part;
-        QV3DCollHooks hooks;
+        QV3DCollTestHooks hooks;
         hooks.tickAnimations = [] { ticked()->SetFrame(ticked()->currentFrame + 1); };
-        QV3DCollDispatch::SetHooks(&hooks);
+        QV3DCollDispatch::SetTestHooks(&hooks);
     }
     static QV3DAnimPoly*& ticked()
     {

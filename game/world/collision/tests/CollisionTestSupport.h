@@ -108,7 +108,7 @@ protected:
         services.setPlayerOKToStandUp = [](bool ok) { Player().headRoom.push_back(ok); };
         services.crushPlayer = [] { ++Player().crushes; };
         QV3DCollDispatch::SetServices(&services);
-        QV3DCollDispatch::SetHooks(nullptr);
+        QV3DCollDispatch::SetTestHooks(nullptr);
         saved_ = theCollDispatch;
         engine_ = std::make_unique<QV3DCollDispatch>();
         theCollDispatch = engine_.get();
@@ -122,7 +122,7 @@ protected:
         engine_.reset();
         theCollDispatch = saved_;
         QV3DCollDispatch::SetServices(nullptr);
-        QV3DCollDispatch::SetHooks(nullptr);
+        QV3DCollDispatch::SetTestHooks(nullptr);
         for (vx_model* model : models_) {
             delete static_cast<QVModelHeader*>(model->user);
             model->user = nullptr;

@@ -1,0 +1,134 @@
+// A whole level map file through the animation dispatcher's scan: the
+// input is written as the map file (every slash and backslash turned into
+// "_", so that the files its records name are files of the scratch
+// folder: "door.3da" a door's slide, "lift.3da" a lift's rise, in the
+// small world of the 3DA harnesses) and read as the game reads it (text
+// mode), without a creature manager. The devices and flip-books are then
+// ticked, their state text written, the level loaded again and the text
+// read back; every action's frames stay inside its count.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/Fuzz3da.h"
+#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/anim/QV3DAnimAction.h"
+#include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/Vta.h"
+#include "game/world/collision/QV3DCollDispatch.h"
+#include "platform/CRuntime.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+const char* const Slide =
+    "PELORA_3DA_A_001\nframecount 4\nnodecount 1\n"
+    "frame 0\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+    "frame 1\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 2\n"
+    "frame 2\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 4\n"
+    "frame 3\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 6\n";
+const char* const Rise =
+    "framecount 3\nnodecount 2\n"
+    "frame 0\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 0 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+    "frame 1\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 1 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 1 0\n"
+    "frame 2\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 2 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 2 0\n";
+
+QV3DCollDispatch* g_engine = nullptr;
+
+void IgnoreStatus(const char*) {}
+
+void Check()
+{
+    for (int i = 0; i < AnimDispatch.DeviceCount(); ++i)
+        for (QV3DAnimAction* action : AnimDispatch.DeviceAt(i)->actions)
+            fuzz3da::Check(*action);
+    for (int i = 0; i < AnimDispatch.AnimMeshCount(); ++i) {
+        const Vta* mesh = AnimDispatch.AnimMeshAt(i);
+        if (mesh->frameCount > 0 && (mesh->currentFrame < 0 || mesh->currentFrame >= mesh->frameCount))
+            fuzz::Broken("a flip-book's frame left its frames");
+    }
+}
+
+void LoadLevel(const std::string& path)
+{
+    std::FILE* map = crt::fopen(path.c_str(), "r");
+    AnimDispatch.Load(map);
+    if (map != nullptr) std::fclose(map);
+    if (AnimDispatch.AnimMeshCount() > QV3DAnimDispatch::MaxAnimMeshes) fuzz::Broken("too many flip-books kept");
+}
+
+void Run(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text)
+        if (c == '/' || c == '\\') c = '_';
+    const std::string path = fuzz::ScratchPath("level.map");
+    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+
+    std::vector<vx_model*> models;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    fuzz3da::Actor("Anims", fuzz3da::Actor("Globals", root, models, false), models, false);
+    vx_actor* room = fuzz3da::Actor("room", root, models, false);
+    fuzz3da::Actor("door_panel", room, models, true);
+    fuzz3da::Actor("lift_platform", room, models, true);
+    fuzz3da::Actor("GlassA", room, models, true);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    AnimPreLoader.Preload();
+
+    LoadLevel(path);
+    for (int i = 0; i < 3; ++i) {
+        g_engine->RunPass();
+        Check();
+    }
+    const std::string state = AnimDispatch.SaveState();
+    AnimDispatch.Clear();
+    LoadLevel(path);
+    AnimDispatch.RestoreState(state.c_str());
+    Check();
+    g_engine->RunPass();
+    Check();
+    AnimDispatch.Clear();
+
+    g_engine->Reset();
+    AnimPreLoader.Clear();
+    krHostSetRoot(nullptr);
+    VxActorFree(root);
+    for (vx_model* m : models)
+        VxModelFree(m);
+    platform::ClearTraceLog();
+    krClearCallJournal();
+}
+
+void Write(const char* file, const char* text)
+{
+    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz3da::Initialize("anim_dispatch");
+    static const VtaTestServices quiet{&IgnoreStatus};
+    Vta::SetTestServices(&quiet);
+    static const QV3DAnimDispatchTestServices silent{&IgnoreStatus, &IgnoreStatus};
+    QV3DAnimDispatch::SetTestServices(&silent);
+    QV3DAnimDispatch::SetServices(nullptr);
+    Write("door.3da", Slide);
+    Write("lift.3da", Rise);
+    platform::SetCurrentDirectory(fuzz::ScratchFolder("anim_dispatch"));
+    g_engine = new QV3DCollDispatch;
+    theCollDispatch = g_engine;
+    // One run first, so that what the first run of a process sets up once
+    // does not count as a run's leak.
+    const std::string seed = "DEVICE door action slide PING door.3da\nANIMMESH flip none.dat\n";
+    Run(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Run(data, size);
+    return 0;
+}
