@@ -20,6 +20,7 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/SettingStorage.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
@@ -152,6 +153,14 @@ void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
 // The objects of the scripts' mouse traps glow and can be clicked.
 void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
 
+// BEAST: only a level that has a creature manager takes creatures.
+void SpawnCreature(const char* kind, const char* identifier, float x, float y, float z, const char* animation,
+                   const char* model, const char* pathName, const char* mode)
+{
+    if (theCreatureManager != nullptr)
+        theCreatureManager->SpawnCreature(kind, identifier, x, y, z, animation, model, pathName, mode);
+}
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -167,6 +176,7 @@ void OfferServices()
     services.panelDelete = DeletePanel;
     services.panelAddText = AddPanelText;
     services.registerSelectable = RegisterSelectable;
+    services.spawnCreature = SpawnCreature;
     GEM::SetGameServices(&services);
 }
 
@@ -186,6 +196,7 @@ void WithdrawServices()
     services.panelDelete = nullptr;
     services.panelAddText = nullptr;
     services.registerSelectable = nullptr;
+    services.spawnCreature = nullptr;
     GEM::SetGameServices(&services);
 }
 
