@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
@@ -72,8 +73,8 @@ public:
     static void Tick(QVCreature* creature);
 
     // The player is measured this far away while there is no player
-    // vehicle: far enough for every distance test, and awareness 0.
-    static constexpr float NoPlayerDistance = 3.0e38f;
+    // vehicle: beyond every distance test, and awareness 0.
+    static constexpr float NoPlayerDistance = std::numeric_limits<float>::infinity();
     // A dead creature respawns only while the player is farther than this.
     static constexpr float RespawnDistance = 200.0f;
     static constexpr std::int32_t MaxHysteresis = 7;
