@@ -316,11 +316,14 @@ bool CreatureManager::FindPath(const char* name, KrPath** out) const
 bool CreatureManager::NoteLoadedFile(const char* path)
 {
     if (path == nullptr) return false;
-    // The name from its last folder separator on, that separator included.
+    // The name from its last folder separator on, that separator included
+    // and written as a backslash, so that a file named with either
+    // separator is the same file.
     const char* start = path;
     for (const char* p = path; *p != '\0'; ++p)
         if (*p == '\\' || *p == '/') start = p;
-    const std::string entry = std::string(start) + ";";
+    std::string entry = std::string(start) + ";";
+    if (entry[0] == '/') entry[0] = '\\';
     if (loadedFiles.find(entry) != std::string::npos) return false;
     loadedFiles += entry;
     return true;

@@ -105,8 +105,8 @@ public:
     bool FindPath(const char* name, KrPath** out) const;
 
     // The animation files of the level: false when the file (its name from
-    // the last '\' or '/' on) was noted before, else notes it and answers
-    // true.
+    // the last '\' or '/' on, either written '\') was noted before, else
+    // notes it and answers true. The list has no bound.
     bool NoteLoadedFile(const char* path);
 
     // The kind a kind name chooses, NoKind for none.
