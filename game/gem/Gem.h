@@ -180,6 +180,12 @@ public:
                               float size, float length) = nullptr;
         void (*changeFlowSource)(const char* name, int which, float value) = nullptr;
         void (*removeFlowSource)(const char* name) = nullptr;
+        // The BEAST command: a creature of the kind (chosen by the start of
+        // its name) named identifier at (x, y, z), with its animation,
+        // model, path name and mode texts. Null: no creature is made.
+        void (*spawnCreature)(const char* kind, const char* identifier, float x, float y, float z,
+                              const char* animation, const char* model, const char* pathName,
+                              const char* mode) = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

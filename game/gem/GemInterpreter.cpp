@@ -373,14 +373,38 @@ GEM::ExecutionSummary GEM::Show_Vta(Grammar::Letters*, Grammar::Number*) { retur
 GEM::ExecutionSummary GEM::Stop_Animation(Grammar::Letters*, Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Vta_Jump_To_Frame(Grammar::Letters*, Grammar::Number*) { return Complete; }
 
-// Creatures and the player are not part of the game yet: these commands do nothing.
+// BEAST hands its creature to the level's creature manager. Its four texts
+// are taken as written: a quoted text gives its characters and a bare word
+// the word itself, never the value of a variable of that name.
 
-GEM::ExecutionSummary GEM::Beast(Grammar::Letters*, Grammar::Letters*, Grammar::Number*, Grammar::Number*,
-                                 Grammar::Number*, Grammar::String*, Grammar::String*, Grammar::String*,
-                                 Grammar::String*)
+namespace {
+
+const char* AsWritten(const G::String* string)
 {
+    if (string == nullptr) return "";
+    const char* text = string->Type == G::String::Characters_String
+                           ? (string->GetCharacters() != nullptr ? string->GetCharacters()->CharP : nullptr)
+                           : (string->GetLetters() != nullptr ? string->GetLetters()->CharP : nullptr);
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+GEM::ExecutionSummary GEM::Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName, Grammar::Number* XPos,
+                                 Grammar::Number* YPos, Grammar::Number* ZPos, Grammar::String* AnimFile,
+                                 Grammar::String* ModelFile, Grammar::String* PathName, Grammar::String* Style)
+{
+    const float x = CollapseNumber(XPos);
+    const float y = CollapseNumber(YPos);
+    const float z = CollapseNumber(ZPos);
+    if (Services().spawnCreature != nullptr)
+        Services().spawnCreature(NameOf(BeastKind), NameOf(BeastName), x, y, z, AsWritten(AnimFile),
+                                 AsWritten(ModelFile), AsWritten(PathName), AsWritten(Style));
     return Complete;
 }
+
+// The other creature commands and the player commands do nothing yet.
+
 GEM::ExecutionSummary GEM::Gravity_Level(Grammar::Number*) { return Complete; }
 GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Pause_Beast(Grammar::Letters*, Grammar::Letters*) { return Complete; }

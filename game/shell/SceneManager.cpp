@@ -24,6 +24,7 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/SettingStorage.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
@@ -190,6 +191,14 @@ GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
     };
 }
 
+// BEAST: only a level that has a creature manager takes creatures.
+void SpawnCreature(const char* kind, const char* identifier, float x, float y, float z, const char* animation,
+                   const char* model, const char* pathName, const char* mode)
+{
+    if (theCreatureManager != nullptr)
+        theCreatureManager->SpawnCreature(kind, identifier, x, y, z, animation, model, pathName, mode);
+}
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -211,6 +220,7 @@ void OfferServices()
     services.writeLevelStores = WriteLevelStores;
     services.readLevelStores = ReadLevelStores;
     OfferWorldScriptServices(services);
+    services.spawnCreature = SpawnCreature;
     GEM::SetGameServices(&services);
 }
 
@@ -236,6 +246,7 @@ void WithdrawServices()
     services.writeLevelStores = nullptr;
     services.readLevelStores = nullptr;
     WithdrawWorldScriptServices(services);
+    services.spawnCreature = nullptr;
     GEM::SetGameServices(&services);
 }
 

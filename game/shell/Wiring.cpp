@@ -1,10 +1,12 @@
 #include "game/shell/Wiring.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/objdb/VxActor.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
@@ -21,6 +23,7 @@
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/WorldServices.h"
@@ -76,6 +79,20 @@ char* BackpackItemForOption(char letter) { return Backpack.GetItemNameForOption(
 bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
 const char* CarouselSelection(InventoryInterface* carousel) { return carousel->CurrentlySelected(); }
 void DeleteCarousel(InventoryInterface* carousel) { delete carousel; }
+
+// The level's creature manager, which the animation dispatcher makes for
+// each level and hands the map's BEAST and PATH records; the script
+// commands find it through theCreatureManager while it lives.
+void* CreateCreatureManager()
+{
+    theCreatureManager = new CreatureManager;
+    return theCreatureManager;
+}
+
+void DeleteCreatureManager(void* manager) { delete static_cast<CreatureManager*>(manager); }
+
+void LoadBeasts(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadBeasts(file); }
+void LoadPaths(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadPaths(file); }
 
 // What the collision engine asks of the player.
 int PlayerDucking() { return theHero != nullptr ? theHero->GetDuckingState() : 0; }
@@ -227,6 +244,13 @@ void Clear(Function& member, Function shells)
 template <typename Op>
 void VisitGameServices(Op op)
 {
+    QV3DAnimDispatchServices dispatch = QV3DAnimDispatch::Services();
+    op(dispatch.createCreatureManager, &CreateCreatureManager);
+    op(dispatch.deleteCreatureManager, &DeleteCreatureManager);
+    op(dispatch.loadBeasts, &LoadBeasts);
+    op(dispatch.loadPaths, &LoadPaths);
+    QV3DAnimDispatch::SetServices(&dispatch);
+
     FollowCamServices player = FollowCam::Services();
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);

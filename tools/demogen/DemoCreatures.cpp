@@ -152,6 +152,11 @@ std::string Number(float value)
     return text;
 }
 
+// The creature manager's limits: the points a PATH record keeps and the
+// characters a text keeps.
+constexpr int MaxPathPoints = 100;
+constexpr std::size_t TextMax = 127;
+
 struct PathRecord {
     std::string name;
     std::vector<std::array<float, 3>> points;
@@ -172,10 +177,14 @@ bool Float(const std::string& word, float& out)
     return end != word.c_str();
 }
 
-// The records of the map's words, read as the animation dispatcher hands
-// them to the creature manager: a word beginning "BEAST" starts a BEAST
-// record, the word "PATH" a PATH record (any case), and a record's options
-// end at the first word that is not one of its options.
+// The records of the map's words, read by the creature manager's rules
+// (game/creatures/CreatureManager.h; keep the two in step): a word
+// beginning "BEAST" starts a BEAST record, the word "PATH" a PATH record
+// (any case), a record's options end at the first word that is not one of
+// its options, a PATH record's points are all read and the first
+// MaxPathPoints kept, and texts keep TextMax characters. Where the game
+// would read on past a fault (a record without points, a word that is not
+// a number), the check reports the fault: the generator wrote it.
 const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathRecord>& paths,
                         std::vector<BeastRecord>& beasts)
 {
@@ -192,19 +201,19 @@ const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathR
             std::string count;
             if (!next(count)) return "a PATH record without a point count";
             const int n = std::atoi(count.c_str());
-            if (n < 1 || n > 100) return "a PATH record's point count";
+            if (n < 1) return "a PATH record's point count";
             for (int p = 0; p < n; ++p) {
                 std::array<float, 3> point{};
                 for (float& c : point)
                     if (!next(word) || !Float(word, c)) return "a PATH record's points";
-                path.points.push_back(point);
+                if (p < MaxPathPoints) path.points.push_back(point);
             }
             while (next(word)) {
                 const char letter = word.size() >= 2 && word[0] == '-'
                                         ? static_cast<char>(std::toupper(static_cast<unsigned char>(word[1])))
                                         : 0;
                 if (letter == 'N')
-                    path.name = word.substr(2);
+                    path.name = word.substr(2, TextMax);
                 else if (letter == 'O')
                     path.closed = false;
                 else if (letter == 'W' && Float(word.substr(2), path.width)) {
@@ -220,12 +229,13 @@ const char* ReadRecords(const std::vector<std::string>& words, std::vector<PathR
             if (!next(beast.kind) || !next(x) || !next(y) || !next(z) || !Float(x, beast.x) || !Float(y, beast.y) ||
                 !Float(z, beast.z))
                 return "a BEAST record's kind or position";
+            beast.kind.resize(std::min<std::size_t>(beast.kind.size(), TextMax));
             while (next(word)) {
                 if (word.empty() || word[0] != '-') {
                     --i;
                     break;
                 }
-                const std::string value = word.size() > 2 ? word.substr(2) : std::string();
+                const std::string value = word.size() > 2 ? word.substr(2, TextMax) : std::string();
                 switch (word.size() > 1 ? std::toupper(static_cast<unsigned char>(word[1])) : 0) {
                 case '3': beast.animation = value; break;
                 case 'I': beast.identifier = value; break;

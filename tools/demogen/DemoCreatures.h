@@ -21,8 +21,8 @@ std::string DemoCreatureRecords(const DemoArea& area);
 // Writes the dog's model, material, texture and actor files under media/.
 bool DemoWriteCreatures(const std::filesystem::path& media, std::string& error);
 
-// Reads the records back from the map file as the creature manager reads
-// them (token by token, the options glued to their letters), checks the
+// Reads the records back from the map file by the creature manager's
+// rules (token by token, the options glued to their letters), checks the
 // path, the dog and its clearance from the area's walls, and loads the
 // dog's media list through the game's media loader from data/.
 bool DemoCheckCreatures(const std::filesystem::path& data, const std::string& mapFile, const DemoArea& area,

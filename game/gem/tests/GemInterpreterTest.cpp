@@ -349,6 +349,58 @@ TEST(GemInterpreter, CommandsOfPartsNotThereCompleteAndLeaveTheRestRunning)
     EXPECT_EQ(engine.Number("After"), 1.0f);
 }
 
+// What BEAST handed to the creature service.
+struct Spawn {
+    int calls = 0;
+    std::string kind, name, animation, model, path, mode;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+Spawn g_spawn;
+
+void RecordSpawn(const char* kind, const char* name, float x, float y, float z, const char* animation,
+                 const char* model, const char* path, const char* mode)
+{
+    ++g_spawn.calls;
+    g_spawn = {g_spawn.calls, kind, name, animation, model, path, mode, x, y, z};
+}
+
+// BEAST evaluates its numbers and takes its four texts as written: a bare
+// word is the word, even when a variable has that name.
+TEST(GemInterpreter, BeastHandsItsNumbersAndItsTextsAsWrittenToTheCreatureService)
+{
+    const GEM::GameServices saved = GEM::Services();
+    GEM::GameServices services = saved;
+    services.spawnCreature = RecordSpawn;
+    GEM::SetGameServices(&services);
+    g_spawn = {};
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n"
+                         "  DEFINE X 2\n"
+                         "  DEFINE anim \"zzz\"\n"
+                         "  DEFINE path 7\n"
+                         "  BEAST bat b1 1 -2 X+3 \"dog.3da\" anim path \"wander\"\n"
+                         "END"),
+              GEM::Complete);
+    EXPECT_EQ(g_spawn.calls, 1);
+    EXPECT_EQ(g_spawn.kind, "bat");
+    EXPECT_EQ(g_spawn.name, "b1");
+    EXPECT_EQ(g_spawn.x, 1.0f);
+    EXPECT_EQ(g_spawn.y, -2.0f);
+    EXPECT_EQ(g_spawn.z, 5.0f);
+    EXPECT_EQ(g_spawn.animation, "dog.3da");
+    EXPECT_EQ(g_spawn.model, "anim");
+    EXPECT_EQ(g_spawn.path, "path");
+    EXPECT_EQ(g_spawn.mode, "wander");
+
+    // Without the service BEAST makes nothing and the block goes on.
+    services.spawnCreature = nullptr;
+    GEM::SetGameServices(&services);
+    EXPECT_EQ(engine.Run("BEGIN\n  BEAST bat b2 1 2 3 a m p s\n  DEFINE After 1\nEND"), GEM::Complete);
+    EXPECT_EQ(g_spawn.calls, 1);
+    EXPECT_EQ(engine.Number("After"), 1.0f);
+    GEM::SetGameServices(&saved);
+}
+
 TEST(GemInterpreter, AStatementOfAnUnknownKindIsAnError)
 {
     Engine engine;

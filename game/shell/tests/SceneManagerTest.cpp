@@ -27,7 +27,9 @@
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVObstacle.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/shell/GlobalProps.h"
@@ -232,6 +234,35 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
         carousel.PreDelete();
     }
     Backpack.Reset();
+}
+
+// The script command BEAST reaches the level's creature manager while the
+// scene manager offers it, and does nothing in a level without one.
+TEST_F(SceneManagerTest, ScriptBeastsGoToTheLevelsCreatureManagerWhenThereIsOne)
+{
+    std::FILE* file = std::fopen("beasts.gem", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("WHEN LOADING BEGIN\nBEAST obstacle o1 1 2 3 a m p \"2.5\"\nDEFINE Done 1\nEND\n", file);
+    std::fclose(file);
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "beasts.gem"));
+    ASSERT_NE(GEM::Services().spawnCreature, nullptr);
+    ASSERT_EQ(theCreatureManager, nullptr);
+    GameEngine.Loading();  // no manager: nothing to make, nothing to crash
+    auto* creatures = new CreatureManager;
+    theCreatureManager = creatures;
+    GameEngine.Loading();
+    ASSERT_EQ(creatures->count[CreatureManager::ObstacleList], 1);
+    EXPECT_EQ(creatures->obstacles.GetHead()->GetItem()->radius, 2.5f);
+    delete creatures;
+    EXPECT_EQ(theCreatureManager, nullptr);
+    GameEngine.Loading();
+    const GEM::Variable* done = GameEngine.GetVariable(GEM::Grammar::Letters("Done"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->Float, 1.0f);
+
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(GEM::Services().spawnCreature, nullptr);
 }
 
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)

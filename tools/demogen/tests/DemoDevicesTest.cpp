@@ -1,6 +1,6 @@
 // The demo's devices played in the booted game: level 2's DEVICE records
-// (the door waiting closed on "slide", the lift looping "rise") loaded by
-// the level's load, and the door as the player left it (its frame, its
+// (the door waiting closed on "slide", the lift looping "rise") and its
+// PATH record (the creature manager's) loaded by the level's load, and the door as the player left it (its frame, its
 // direction, hidden) when level 2 is entered again from level 1; and the
 // kit's ANIMMESH record, whose flip-book the level's load binds and the
 // collision pass steps.
@@ -13,7 +13,9 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTitle.h"
+#include "framework/steer/KrPath.h"
 #include "game/base/AnimationAction.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
@@ -64,6 +66,11 @@ struct Play {
     std::vector<std::string> devices;
     std::string liftAction;
     bool liftRunning = false;
+    // The level's creature manager and its patrol path.
+    bool manager = false;
+    int pathPoints = -1;
+    float pathWidth = -1.0f;
+    int pathClosed = -1;
     DoorSeen loaded, left, back;
 };
 Play g_play;
@@ -91,6 +98,12 @@ void EachPass()
         if (const QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift"); lift && lift->currentAction) {
             p.liftAction = lift->currentAction->Name();
             p.liftRunning = !lift->currentAction->stopped && lift->currentAction->loopType == LOOP;
+        }
+        p.manager = theCreatureManager != nullptr;
+        if (KrPath* path = nullptr; p.manager && theCreatureManager->FindPath("patrol_b", &path)) {
+            p.pathPoints = path->count;
+            p.pathWidth = path->width;
+            p.pathClosed = path->closed;
         }
         p.loaded = Door();
         if (QV3DAnimDevice* door = AnimDispatch.FindDevice("door")) door->SetActionState("slide", PING);
@@ -136,6 +149,12 @@ TEST(DemoDevices, TheDoorComesBackAsItWasLeft)
     EXPECT_EQ(g_play.devices, (std::vector<std::string>{"door", "lift"}));
     EXPECT_EQ(g_play.liftAction, "rise");
     EXPECT_TRUE(g_play.liftRunning);
+    // The level's PATH record reached its creature manager (the BEAST dog
+    // makes nothing yet).
+    EXPECT_TRUE(g_play.manager);
+    EXPECT_EQ(g_play.pathPoints, 4);
+    EXPECT_EQ(g_play.pathWidth, 4.0f);
+    EXPECT_EQ(g_play.pathClosed, 1);
     EXPECT_EQ(g_play.loaded.action, "slide");
     EXPECT_EQ(g_play.loaded.loopType, WAIT);
     EXPECT_TRUE(g_play.loaded.stopped);
