@@ -353,9 +353,11 @@ std::string MapText(const KitLevel& level)
     t += "CAMERAPROP\nPosition: " + DemoCoordinates(level.startX, level.startY, level.startZ) +
          "\nOrientation: " + turn + "\n\n";
     t += DemoColourSection("0, 0, 0", false);
-    // The plain room's flip-book.
-    if (std::strcmp(level.stem, "kit1") == 0)
+    // The plain room's flip-book and its two obstacles.
+    if (std::strcmp(level.stem, "kit1") == 0) {
         t += std::string("\nANIMMESH ") + KitFlagMesh + " ..\\media\\" + KitFlagFile + "\n";
+        t += "\nBEAST obstacle 5 2 -5 -C0 -Ipost\nBEAST obstacle -5 2 5 -C2.5 -Istump\n";
+    }
     return t;
 }
 

@@ -14,7 +14,9 @@
 // the template material and the flare model), which only level 3 reads,
 // and the demo's lift animation in each 3DA form, which no level plays.
 // Level 1's map file also holds the ANIMMESH record of a flip-book, whose
-// model file is in the kit's media. The pictures, colour tables and built-in sounds are the demo's; the
+// model file is in the kit's media, and two BEAST records of obstacles:
+// "post" at (5, 2, -5) without a collision value (radius 3) and "stump" at
+// (-5, 2, 5) with -C2.5. The pictures, colour tables and built-in sounds are the demo's; the
 // start-up map (without master objects), "StartUp.GEM" and the levels'
 // scripts are the kit's own. Each level's script defines InLevel as the
 // level's number when it loads.

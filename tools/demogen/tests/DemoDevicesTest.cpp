@@ -16,6 +16,7 @@
 #include "framework/steer/KrPath.h"
 #include "game/base/AnimationAction.h"
 #include "game/creatures/CreatureManager.h"
+#include "game/creatures/QVObstacle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
@@ -232,6 +233,43 @@ TEST(DemoDevices, TheKitsFlipBookLoadsAndLoops)
         std::snprintf(name, sizeof name, "%s_frm%04d", KitFlagName, g_flip.shown[i]);
         EXPECT_EQ(g_flip.models[i], name);
     }
+}
+
+// The kit's plain room holds two BEAST records of obstacles: the level's
+// load hands them to its creature manager, which makes a registered
+// obstacle of each, newest first, with a radius of 3 where the record has
+// no positive collision value.
+struct ObstaclesSeen {
+    bool seen = false;
+    int count = -1;
+    std::vector<std::string> where;
+};
+ObstaclesSeen g_obstacles;
+
+void WatchTheObstacles()
+{
+    if (CurrentLevel() != KitPlainLevel || g_obstacles.seen || theCreatureManager == nullptr) return;
+    g_obstacles.seen = true;
+    g_obstacles.count = theCreatureManager->count[CreatureManager::ObstacleList];
+    for (auto* cell = theCreatureManager->obstacles.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const QVObstacle* o = cell->GetItem();
+        char line[64];
+        std::snprintf(line, sizeof line, "%g %g %g r%g", o->position.x, o->position.y, o->position.z, o->radius);
+        g_obstacles.where.emplace_back(line);
+    }
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+TEST(DemoDevices, TheKitsObstacleRecordsMakeObstacles)
+{
+    demotest::DemoRootBoot boot("kitobstacles", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_obstacles = ObstaclesSeen{};
+    boot.EachPass(WatchTheObstacles);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_obstacles.seen);
+    EXPECT_EQ(g_obstacles.count, 2);
+    EXPECT_EQ(g_obstacles.where, (std::vector<std::string>{"-5 2 5 r2.5", "5 2 -5 r3"}));
 }
 
 }  // namespace
