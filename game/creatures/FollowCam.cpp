@@ -575,3 +575,19 @@ void FollowCam::PlaceCamera()
     kr3dSetCameraHither(forum, nearClipping);
     kr3dSetCameraYon(forum, farClipping);
 }
+
+// The modes, the cheat codes and the pause prompt.
+
+void FollowCam::SetState(enHERO_MOTILE_TYPE type) { PlayerStats::SetState(type); }
+
+void FollowCam::ToggleFlyMode() {}
+
+void FollowCam::ToggleFloatMode() {}
+
+void FollowCam::ToggleSuperPowers() {}
+
+void FollowCam::ToggleRendering() {}
+
+void FollowCam::HandleCheatCodes() {}
+
+void FollowCam::checkForUnPause(void*) {}

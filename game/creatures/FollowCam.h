@@ -185,6 +185,21 @@ public:
     // The camera's position and viewing direction (the sound listener).
     void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;
 
+    // The motile modes: 0 walking (the level's values back), 2 water-like,
+    // 4 float; each sets the movement values and every material's fog.
+    void SetState(enHERO_MOTILE_TYPE type) override;
+    // The cheat codes' effects; each toggle starts off and flips.
+    void ToggleFlyMode();
+    void ToggleFloatMode();
+    void ToggleSuperPowers();
+    void ToggleRendering();
+    // At the end of every movement step: the newest key into the cheat
+    // history, and a matched code's effect.
+    void HandleCheatCodes();
+    // The pause prompt's task (data: the player), in the phase the pause
+    // action inserts: F10 resumes the game.
+    static void checkForUnPause(void* player);
+
     // The per-pass tasks (data: the player). Behave runs the life status:
     // alive, the movement step; dying, the vehicle alone; dead, the exit
     // key quits; a death just triggered, Die. SetDelegateValues is the
