@@ -681,9 +681,11 @@ bool FollowCam::QuitRequested()
            (message.wParam & 0xFFF0) == win32::SC_CLOSE;
 }
 
-// The key's state changes only as the window's events are pumped (under
-// SDL nothing else reads the keyboard), so the wait pumps them; the quit
-// request stays in the queue for the message loop.
+// A spinning loop would never see the key go up where key state follows
+// pumped events and the clock moves only while the program sleeps, and the
+// window would stop answering: the wait sleeps in short steps that pump
+// the window's events, and stops at a quit request, which it leaves in the
+// queue for the message loop.
 bool FollowCam::WaitWhileKeyDown(int virtualKey)
 {
     while (krKeyDown(virtualKey)) {
