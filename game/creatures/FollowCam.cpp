@@ -7,6 +7,8 @@
 
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
+#include "framework/KrKeyboardPoll.h"
+#include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
@@ -25,6 +27,8 @@
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/effects/ColourTables.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 
 FollowCam* theHero = nullptr;
@@ -578,16 +582,129 @@ void FollowCam::PlaceCamera()
 
 // The modes, the cheat codes and the pause prompt.
 
-void FollowCam::SetState(enHERO_MOTILE_TYPE type) { PlayerStats::SetState(type); }
+void FollowCam::SetState(enHERO_MOTILE_TYPE type)
+{
+    PlayerStats::SetState(type);
+    // The vehicle's up pointer is the player's own up direction.
+    const KrVector3 up{0.0f, 1.0f, 0.0f};
+    switch (static_cast<std::int32_t>(type)) {
+    case enHERO_MOTILE_WALK:
+        upDirection = up;
+        vehicle.maxTurn = originalMaxTurning;
+        turnSpeed = originalTurnSpeed;
+        reboundSpeed = originalReboundSpeed;
+        vehicle.maxDownSpeed = originalMaxFalling;
+        runSpeed = originalRunSpeed;
+        gravityStr = originalGravityStr;
+        SetAllMaterialsFogMin(GetLevelFogMin());
+        SetAllMaterialsFogMax(GetLevelFogMax());
+        SetAllMaterialsFogColour(GetLevelFogColour());
+        break;
+    case MotileWaterLike:
+        upDirection = up;
+        vehicle.maxTurn = originalMaxTurning;
+        turnSpeed = WaterTurnSpeed;
+        reboundSpeed = originalReboundSpeed;
+        vehicle.maxDownSpeed = WaterMaxFalling;
+        runSpeed = WaterRunSpeed;
+        gravityStr = WaterGravity;
+        SetAllMaterialsFogMin(WaterFogMin);
+        SetAllMaterialsFogMax(WaterFogMax);
+        SetAllMaterialsFogColour(WaterFogColour);
+        break;
+    case MotileFloat: gravityStr = 0.0f; break;
+    default: break;
+    }
+}
 
-void FollowCam::ToggleFlyMode() {}
+void FollowCam::ToggleFlyMode()
+{
+    FlyToggle = -FlyToggle;
+    flyState = FlyToggle == 1;
+    GameEngine.SlipSay(flyState ? FlyOnText : FlyOffText);
+}
 
-void FollowCam::ToggleFloatMode() {}
+void FollowCam::ToggleFloatMode()
+{
+    FloatToggle = -FloatToggle;
+    const bool on = FloatToggle == 1;
+    GameEngine.SlipSay(on ? FloatOnText : FloatOffText);
+    SetState(on ? MotileFloat : enHERO_MOTILE_WALK);
+}
 
-void FollowCam::ToggleSuperPowers() {}
+void FollowCam::ToggleSuperPowers()
+{
+    if (IsASuperPerson()) {
+        LoseSuperPowers();
+        DeletePicture(PictureSuperman);
+        return;
+    }
+    BecomeSuperPerson();
+    timeWeWereBorn = -1;
+    // A picture left from earlier powers is not kept twice.
+    DeletePicture(PictureSuperman);
+    PictureSuperman = ShowPicture(SupermanPicture);
+}
 
-void FollowCam::ToggleRendering() {}
+void FollowCam::ToggleRendering()
+{
+    KrHostState state{};
+    krHostGetState(&state);
+    RenderingToggle = -RenderingToggle;
+    if (services.menuCommand != nullptr)
+        services.menuCommand(&state, RenderingToggle == 1 ? RenderingOnCommand : RenderingOffCommand);
+}
 
-void FollowCam::HandleCheatCodes() {}
+void FollowCam::HandleCheatCodes()
+{
+    RecordCheatKey();
+    switch (MatchCheatCode()) {
+    case CheatFullHealth: GotoHealth(100); break;
+    case CheatSuperPowers: ToggleSuperPowers(); break;
+    case CheatRendering: ToggleRendering(); break;
+    case CheatFloat: ToggleFloatMode(); break;
+    case CheatFly: ToggleFlyMode(); break;
+    case CheatClipCursor:
+        if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
+        break;
+    default: break;
+    }
+}
 
-void FollowCam::checkForUnPause(void*) {}
+bool FollowCam::QuitRequested()
+{
+    if (theTitle != nullptr && theTitle->quit == 1) return true;
+    win32::MSG message{};
+    if (win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_NOREMOVE)) return true;
+    if (win32::PeekMessageA(&message, nullptr, win32::WM_CLOSE, win32::WM_CLOSE, win32::PM_NOREMOVE)) return true;
+    return win32::PeekMessageA(&message, nullptr, win32::WM_SYSCOMMAND, win32::WM_SYSCOMMAND, win32::PM_NOREMOVE) &&
+           (message.wParam & 0xFFF0) == win32::SC_CLOSE;
+}
+
+// A spinning loop would never see the key go up where key state follows
+// pumped events and the clock moves only while the program sleeps, and the
+// window would stop answering: the wait sleeps in short steps that pump
+// the window's events, and stops at a quit request, which it leaves in the
+// queue for the message loop.
+bool FollowCam::WaitWhileKeyDown(int virtualKey)
+{
+    while (krKeyDown(virtualKey)) {
+        if (QuitRequested()) return false;
+        platform::WaitUntil(win32::timeGetTime() + KeyWaitStepMs);
+    }
+    return true;
+}
+
+void FollowCam::checkForUnPause(void* player)
+{
+    if (!krKeyDown(UnPauseKey)) return;
+    // The game phases are out of the scheduler while paused, so only the
+    // prompt's own task goes here.
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) {
+        theTitle->scheduler->remove(player);
+        if (PausePhase != nullptr) theTitle->scheduler->removePhase(PausePhase);
+    }
+    // A quit request ends the pause too: the game goes on to close.
+    WaitWhileKeyDown(UnPauseKey);
+    if (services.resumeGame != nullptr) services.resumeGame();
+}

@@ -39,6 +39,8 @@
 
 class InventoryInterface;
 class KrForum;
+struct KrHostState;
+struct KrSchedPhase;
 class QV3DCollMover;
 class QvText;
 class Rorivire;
@@ -92,6 +94,13 @@ struct FollowCamServices {
     bool (*carouselFinished)(InventoryInterface* carousel) = nullptr;
     const char* (*carouselSelection)(InventoryInterface* carousel) = nullptr;
     void (*deleteCarousel)(InventoryInterface* carousel) = nullptr;
+
+    // The modes, the cheat codes and the pause prompt.
+    // A window menu command with the display host's state (the rendering
+    // cheat's two render styles).
+    void (*menuCommand)(KrHostState* state, int id) = nullptr;
+    // Puts the four game phases back (the pause prompt's end).
+    void (*resumeGame)() = nullptr;
 };
 
 class FollowCam : public KrActor, public PlayerStats {
@@ -185,19 +194,29 @@ public:
     // The camera's position and viewing direction (the sound listener).
     void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;
 
-    // The motile modes: 0 walking (the level's values back), 2 water-like,
-    // 4 float; each sets the movement values and every material's fog.
+    // The motile modes, after storing the type: 0 walking puts the
+    // start-up movement, the level's gravity and the level's fog on every
+    // material back; 2, water-like, is slow, falls gently and fogs every
+    // material dark blue, 1 to 200; 4, float, only takes the gravity away.
+    // Any other type is only stored.
     void SetState(enHERO_MOTILE_TYPE type) override;
-    // The cheat codes' effects; each toggle starts off and flips.
+    // The cheat codes' effects. Each toggle starts off and flips; its state
+    // outlives deaths. Fly mode sets flyState; float mode is motile mode 4
+    // (off: walking); rendering sends the window menu's wireframe command
+    // on and its solid command off; super powers never wear off and show
+    // SupermanPicture until the same cheat takes both away. Fly and float
+    // say so through the script engine's text.
     void ToggleFlyMode();
     void ToggleFloatMode();
     void ToggleSuperPowers();
     void ToggleRendering();
     // At the end of every movement step: the newest key into the cheat
-    // history, and a matched code's effect.
+    // history, and a matched code's effect (CheatCode). Codes count only
+    // while F5 is held.
     void HandleCheatCodes();
-    // The pause prompt's task (data: the player), in the phase the pause
-    // action inserts: F10 resumes the game.
+    // The pause prompt's task (data: the player), in PausePhase: once F10
+    // is down it takes its task and the phase out, waits for F10's release
+    // (or a quit request) and resumes the game.
     static void checkForUnPause(void* player);
 
     // The per-pass tasks (data: the player). Behave runs the life status:
@@ -303,6 +322,69 @@ public:
     QvText* debugText = nullptr;
     // 1 while the object-information line is on, -1 off.
     std::int32_t displayObject = -1;
+
+    // The modes, the cheat codes and the pause prompt.
+    // The motile modes besides walking.
+    static constexpr enHERO_MOTILE_TYPE MotileWaterLike = static_cast<enHERO_MOTILE_TYPE>(2);
+    static constexpr enHERO_MOTILE_TYPE MotileFloat = static_cast<enHERO_MOTILE_TYPE>(4);
+    // The water-like mode's movement and fog (colour 0xRRGGBB).
+    static constexpr float WaterTurnSpeed = 0.7f;
+    static constexpr float WaterMaxFalling = 0.01f;
+    static constexpr float WaterRunSpeed = 0.5f;
+    static constexpr float WaterGravity = 0.1f;
+    static constexpr int WaterFogMin = 1;
+    static constexpr int WaterFogMax = 200;
+    static constexpr std::uint32_t WaterFogColour = 80;
+    // The rendering cheat's window menu commands: wireframe on, solid off.
+    static constexpr int RenderingOnCommand = 40010;
+    static constexpr int RenderingOffCommand = 40009;
+    // F10 ends the pause.
+    static constexpr int UnPauseKey = 121;
+    // The waits for a key's release pump the window in steps this long.
+    static constexpr std::uint32_t KeyWaitStepMs = 10;
+    static constexpr const char* SupermanPicture = "..\\media\\SuperMan.pix";
+    static constexpr const char* FlyOnText = "Fly mode on.\n";
+    static constexpr const char* FlyOffText = "Fly mode off.\n";
+    static constexpr const char* FloatOnText = "Float mode on.\n";
+    static constexpr const char* FloatOffText = "Float mode off.\n";
+    // The cheat codes' effects, by the matcher's code number.
+    enum CheatCode : int {
+        CheatFullHealth = 0,
+        CheatSuperPowers = 1,
+        CheatRendering = 2,
+        CheatFloat = 3,
+        CheatFly = 4,
+        CheatClipCursor = 5,
+    };
+
+    // Waits while the key is down, pumping the window's events in short
+    // steps (no scheduler pass runs meanwhile): true once it is up, false
+    // when the game is asked to quit first.
+    static bool WaitWhileKeyDown(int virtualKey);
+    // Whether the game has been asked to quit: a close of the window or a
+    // quit message waiting in the queue, or the title's quit flag set.
+    static bool QuitRequested();
+
+    // What walking puts back: the start-up values (the gravity is the
+    // level's, read by Reset). Declared after the values they copy, which
+    // the constructor sets first.
+    float originalWalkSpeed = walkSpeed;
+    float originalRunSpeed = runSpeed;
+    float originalMaxTurning = vehicleMaxTurning;
+    float originalTurnSpeed = turnSpeed;
+    float originalReboundSpeed = reboundSpeed;
+    float originalMaxFalling = vehicleMaxFalling;
+    // Fly mode on.
+    bool flyState = false;
+    // The cheats' toggles: -1 off, 1 on, flipped by each toggle. They
+    // belong to the game, not to a life: a death leaves them as they are.
+    static inline std::int32_t FlyToggle = -1;
+    static inline std::int32_t FloatToggle = -1;
+    static inline std::int32_t RenderingToggle = -1;
+    // The pause prompt's phase, before the presentation phase while the
+    // game is paused; the prompt takes it out of the scheduler again (the
+    // cell stays for the next pause).
+    static inline KrSchedPhase* PausePhase = nullptr;
 
     // The pictures on screen, null when not shown.
     static inline PlayerStats::Ticket PictureDeadTicket = nullptr;

@@ -270,6 +270,9 @@ void VisitGameServices(Op op)
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
     op(player.deleteCarousel, &DeleteCarousel);
+    // The modes, the cheat codes and the pause prompt.
+    op(player.menuCommand, &HandleMenuCommand);
+    op(player.resumeGame, &ResumeGame);
     FollowCam::SetServices(&player);
 
     PlayerStatsServices stats = PlayerStats::Services();

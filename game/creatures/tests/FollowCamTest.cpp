@@ -16,20 +16,31 @@
 
 #include "engine/VxEngine.h"
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrForum.h"
+#include "framework/KrKeyboardPoll.h"
 #include "framework/KrLoad.h"
+#include "framework/KrMemory.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QvText.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/effects/ColourTables.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -721,6 +732,435 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
     Pass();
     EXPECT_TRUE(hero->IsASuperPerson());
     delete hero;
+}
+
+}  // namespace
+
+namespace {
+
+// The modes, the cheat codes and the pause prompt, on the death test's
+// noting services, with the window menu's commands, the game's resumption
+// and the cursor clip noted too, and two registered materials whose fog
+// the modes set. Before a level's colours are read the level's fog is the
+// default: 10 to 500, colour 0.
+class FollowCamModesTest : public FollowCamDeathTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamDeathTest::SetUp();
+        ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        platform::headless::Reset();
+        platform::input::Reset();
+        ClearCheatKeys();
+        ReleaseColourTables();
+        modes() = Modes{};
+        FollowCamServices player = FollowCam::Services();
+        player.menuCommand = [](KrHostState*, int id) { modes().commands.push_back(id); };
+        player.resumeGame = [] { ++modes().resumed; };
+        player.clipCursorToGameWindow = [] { ++modes().clipped; };
+        FollowCam::SetServices(&player);
+        FollowCam::FlyToggle = FollowCam::FloatToggle = FollowCam::RenderingToggle = -1;
+        FollowCam::PictureSuperman = nullptr;
+        FollowCam::PausePhase = nullptr;
+        for (vx_material*& material : materials_) {
+            material = VxMaterialAllocate("stone");
+            ASSERT_NE(material, nullptr);
+            material->fog_min = 3.0f;
+            material->fog_max = 33.0f;
+            material->fog_colour = 0x123456;
+            ASSERT_NE(VxMaterialAdd(material), nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        GameEngine.Destroy();
+        for (vx_material* material : materials_)
+            VxMaterialFree(material);
+        ClearCheatKeys();
+        platform::input::Reset();
+        platform::headless::Reset();
+        FollowCam::FlyToggle = FollowCam::FloatToggle = FollowCam::RenderingToggle = -1;
+        FollowCam::PictureSuperman = nullptr;
+        FollowCam::PausePhase = nullptr;
+        VxObjDbEnd();
+        VxFwEnd();
+        FollowCamDeathTest::TearDown();
+    }
+    struct Modes {
+        std::vector<int> commands;
+        int resumed = 0;
+        int clipped = 0;
+    };
+    static Modes& modes()
+    {
+        static Modes m;
+        return m;
+    }
+    // A player in level 2 with the level's gravity 0.35 and the pictures
+    // of its displays forgotten.
+    FollowCam* MakeInLevel()
+    {
+        FollowCam* hero = Make();
+        hero->init();
+        hero->StartIntoLevel(2);
+        hero->originalGravityStr = hero->gravityStr = 0.35f;
+        noted().pictures.clear();
+        return hero;
+    }
+    // Every material's fog: minimum, maximum, colour.
+    struct Fog {
+        float min, max;
+        std::uint32_t colour;
+        bool operator==(const Fog&) const = default;
+    };
+    void ExpectFog(const Fog& fog) const
+    {
+        for (const vx_material* m : materials_)
+            EXPECT_EQ((Fog{m->fog_min, m->fog_max, m->fog_colour}), fog)
+                << m->fog_min << " " << m->fog_max << " " << m->fog_colour;
+    }
+    // The texts the script engine shows, oldest first.
+    static std::vector<std::string> Shown()
+    {
+        std::vector<std::string> texts;
+        for (KrSchedItem* i = krThePresentationPhase->next; i; i = i->next) {
+            if (i->callback != &QvText::DrawTask) continue;
+            const auto* text = static_cast<const QvText*>(i->data);
+            if (text->IsVisible() && text->GetText() != nullptr) texts.push_back(text->GetText());
+        }
+        return texts;
+    }
+    // Presses and releases each key, one movement step's cheat handling
+    // after each.
+    static void Type(FollowCam* hero, const char* keys)
+    {
+        for (const char* k = keys; *k != '\0'; ++k) {
+            platform::headless::QueueKey(*k, true);
+            platform::headless::QueueKey(*k, false);
+            hero->HandleCheatCodes();
+        }
+    }
+    vx_material* materials_[2] = {};
+};
+
+// Each mode's values, from values that no mode sets; other types only
+// store the type.
+TEST_F(FollowCamModesTest, EachModeSetsItsMovementAndEveryMaterialsFog)
+{
+    FollowCam* hero = MakeInLevel();
+    // The start-up values walking puts back.
+    EXPECT_EQ(hero->originalMaxTurning, 3.0f);
+    EXPECT_EQ(hero->originalMaxFalling, 1000.0f);
+    EXPECT_EQ(hero->originalWalkSpeed, 2.0f);
+    EXPECT_EQ(hero->originalRunSpeed, 4.0f);
+    EXPECT_EQ(hero->originalTurnSpeed, 1.5f);
+    EXPECT_EQ(hero->originalReboundSpeed, 3.0f);
+    struct Values {
+        KrVector3 up;
+        float maxTurn, turnSpeed, reboundSpeed, maxFalling, runSpeed, gravity, walkSpeed;
+    };
+    const Values scrambled{{0, 0, 1}, 9, 9, 9, 9, 9, 9, 9};
+    const Fog untouched{3, 33, 0x123456};
+    const struct {
+        std::int32_t type;
+        Values values;
+        Fog fog;
+    } cases[] = {
+        {0, {{0, 1, 0}, 3, 1.5f, 3, 1000, 4, 0.35f, 9}, {10, 500, 0}},
+        {2, {{0, 1, 0}, 3, 0.7f, 3, 0.01f, 0.5f, 0.1f, 9}, {1, 200, 80}},
+        {4, {{0, 0, 1}, 9, 9, 9, 9, 9, 0, 9}, untouched},
+        {3, scrambled, untouched},
+        {1, scrambled, untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.type));
+        hero->upDirection = scrambled.up;
+        hero->vehicle.maxTurn = hero->turnSpeed = hero->reboundSpeed = hero->vehicle.maxDownSpeed = hero->runSpeed =
+            hero->gravityStr = hero->walkSpeed = 9.0f;
+        for (vx_material* m : materials_) {
+            m->fog_min = untouched.min;
+            m->fog_max = untouched.max;
+            m->fog_colour = untouched.colour;
+        }
+        hero->SetState(static_cast<enHERO_MOTILE_TYPE>(c.type));
+        EXPECT_EQ(hero->motileType, c.type);
+        EXPECT_EQ(hero->upDirection, c.values.up);
+        EXPECT_EQ(hero->vehicle.upDirection, &hero->upDirection);
+        EXPECT_EQ(hero->vehicle.maxTurn, c.values.maxTurn);
+        EXPECT_EQ(hero->turnSpeed, c.values.turnSpeed);
+        EXPECT_EQ(hero->reboundSpeed, c.values.reboundSpeed);
+        EXPECT_EQ(hero->vehicle.maxDownSpeed, c.values.maxFalling);
+        EXPECT_EQ(hero->runSpeed, c.values.runSpeed);
+        EXPECT_EQ(hero->gravityStr, c.values.gravity);
+        EXPECT_EQ(hero->walkSpeed, c.values.walkSpeed);
+        ExpectFog(c.fog);
+    }
+    delete hero;
+}
+
+// Fly, float and rendering: the first toggle switches on, the second off.
+// Float on takes the gravity away; off gives the level's gravity and fog
+// back.
+TEST_F(FollowCamModesTest, EachToggleStartsOffAndFlips)
+{
+    FollowCam* hero = MakeInLevel();
+    hero->SetState(FollowCam::MotileWaterLike);
+
+    hero->ToggleFlyMode();
+    EXPECT_TRUE(hero->flyState);
+    EXPECT_EQ(FollowCam::FlyToggle, 1);
+    hero->ToggleFlyMode();
+    EXPECT_FALSE(hero->flyState);
+    EXPECT_EQ(FollowCam::FlyToggle, -1);
+
+    hero->ToggleFloatMode();
+    EXPECT_EQ(FollowCam::FloatToggle, 1);
+    EXPECT_EQ(hero->motileType, FollowCam::MotileFloat);
+    EXPECT_EQ(hero->gravityStr, 0.0f);
+    ExpectFog({1, 200, 80});
+    hero->ToggleFloatMode();
+    EXPECT_EQ(FollowCam::FloatToggle, -1);
+    EXPECT_EQ(hero->motileType, enHERO_MOTILE_WALK);
+    EXPECT_EQ(hero->gravityStr, 0.35f);
+    ExpectFog({10, 500, 0});
+
+    hero->ToggleRendering();
+    EXPECT_EQ(FollowCam::RenderingToggle, 1);
+    hero->ToggleRendering();
+    EXPECT_EQ(FollowCam::RenderingToggle, -1);
+    hero->ToggleRendering();
+    // Wireframe on, solid off.
+    EXPECT_EQ(modes().commands, (std::vector<int>{40010, 40009, 40010}));
+
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"Fly mode on.", "Fly mode off.", "Float mode on.", "Float mode off."}));
+    delete hero;
+}
+
+// Super powers from the cheat show the picture and never wear off by
+// time; the same cheat takes them and the picture away.
+TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsThem)
+{
+    FollowCam* hero = MakeInLevel();
+    hero->ToggleSuperPowers();
+    EXPECT_TRUE(hero->IsASuperPerson());
+    EXPECT_EQ(hero->timeWeWereBorn, -1);
+    EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix 0 0"}));
+    ASSERT_NE(FollowCam::PictureSuperman, nullptr);
+    const PlayerStats::Ticket picture = FollowCam::PictureSuperman;
+    // The life's tick ends powers by time; here it must not (suspended, the
+    // tick does nothing else).
+    hero->SetLifeStatus(enHERO_SUSPENDED);
+    for (std::uint32_t later : {51u, 100000u}) {
+        noted().frame += later;
+        FollowCam::Behave(hero);
+        EXPECT_TRUE(hero->IsASuperPerson()) << later;
+    }
+    hero->TakeDamage(30);
+    EXPECT_EQ(hero->Health(), 100);
+    EXPECT_TRUE(noted().deleted.empty());
+
+    hero->ToggleSuperPowers();
+    EXPECT_FALSE(hero->IsASuperPerson());
+    EXPECT_EQ(noted().deleted, (std::vector<PlayerStats::Ticket>{picture}));
+    EXPECT_EQ(FollowCam::PictureSuperman, nullptr);
+    hero->TakeDamage(30);
+    EXPECT_EQ(hero->Health(), 70);
+    delete hero;
+}
+
+// A death puts walking back (float and water-like values, the level's fog)
+// but leaves the float toggle on, so the next float toggle switches float
+// off.
+TEST_F(FollowCamModesTest, ADeathEndsFloatingButNotTheFloatToggle)
+{
+    FollowCam* hero = MakeInLevel();
+    hero->ToggleFloatMode();
+    ASSERT_EQ(hero->gravityStr, 0.0f);
+    hero->SetState(FollowCam::MotileWaterLike);
+    hero->motileType = FollowCam::MotileFloat;
+    hero->GotoHealth(0);
+    EXPECT_EQ(hero->GetLifeStatus(), enHERO_DEATH_TRIGGERED);
+    EXPECT_EQ(hero->motileType, enHERO_MOTILE_WALK);
+    EXPECT_EQ(hero->gravityStr, 0.35f);
+    EXPECT_EQ(hero->runSpeed, 4.0f);
+    EXPECT_EQ(hero->turnSpeed, 1.5f);
+    EXPECT_EQ(hero->vehicle.maxDownSpeed, 1000.0f);
+    ExpectFog({10, 500, 0});
+    EXPECT_EQ(FollowCam::FloatToggle, 1);
+
+    hero->ToggleFloatMode();
+    EXPECT_EQ(FollowCam::FloatToggle, -1);
+    EXPECT_EQ(hero->motileType, enHERO_MOTILE_WALK);
+    EXPECT_EQ(hero->gravityStr, 0.35f);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Float mode on.", "Float mode off."}));
+    delete hero;
+}
+
+// Each code typed (its letters in order) does nothing without F5; with F5
+// held it applies its effect once and clears the history, so further
+// steps do not apply it again.
+TEST_F(FollowCamModesTest, CheatCodesApplyOnceWhileF5IsHeld)
+{
+    FollowCam* hero = MakeInLevel();
+    struct State {
+        int health;
+        bool super;
+        std::vector<std::string> pictures;
+        std::vector<int> commands;
+        float gravity;
+        bool fly;
+        int clipped;
+        bool operator==(const State&) const = default;
+    };
+    const auto now = [&] {
+        return State{hero->Health(),   hero->IsASuperPerson(), noted().pictures, modes().commands,
+                     hero->gravityStr, hero->flyState,         modes().clipped};
+    };
+    const State before{40, false, {}, {}, 0.35f, false, 0};
+    const struct {
+        const char* typed;
+        State after;
+    } cases[] = {
+        {"ELVRUM", {100, false, {}, {}, 0.35f, false, 0}},
+        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix 0 0"}, {}, 0.35f, false, 0}},
+        {"IRBOG", {40, false, {}, {40010}, 0.35f, false, 0}},
+        {"XETNUP", {40, false, {}, {}, 0.0f, false, 0}},
+        {"MLARD", {40, false, {}, {}, 0.35f, true, 0}},
+        {"ROVK", {40, false, {}, {}, 0.35f, false, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        hero->GotoHealth(40);
+        hero->LoseSuperPowers();
+        FollowCam::PictureSuperman = nullptr;
+        noted().pictures.clear();
+        modes() = Modes{};
+        hero->gravityStr = 0.35f;
+        hero->SetState(enHERO_MOTILE_WALK);
+        hero->flyState = false;
+        FollowCam::FlyToggle = FollowCam::FloatToggle = FollowCam::RenderingToggle = -1;
+
+        Type(hero, c.typed);
+        EXPECT_TRUE(now() == before) << "without F5";
+        // What was typed without F5 is forgotten.
+        krFlushAsyncKeys();
+        platform::headless::QueueKey(win32::VK_F5, true);
+        Type(hero, c.typed);
+        EXPECT_TRUE(now() == c.after) << "with F5";
+        hero->HandleCheatCodes();
+        hero->HandleCheatCodes();
+        EXPECT_TRUE(now() == c.after) << "applied once";
+        platform::headless::QueueKey(win32::VK_F5, false);
+        hero->HandleCheatCodes();
+    }
+    delete hero;
+}
+
+// The pause prompt against a window that can be asked to close: with F10
+// up it waits; pressed, its task and phase go out at once and the game
+// resumes when F10 is released, or as soon as the window is asked to
+// close (the request stays queued for the message loop).
+TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
+{
+    // A wait that never ended would hold the suite: it fails here instead.
+    alarm(30);
+    win32::WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &win32::DefWindowProcA;
+    windowClass.lpszClassName = "QelPauseTestWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    win32::HWND window = win32::CreateWindowExA(0, "QelPauseTestWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION,
+                                                0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    // Forgets what is queued; a paint is answered (it stays until then).
+    const auto drain = [] {
+        win32::MSG message;
+        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
+            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
+    };
+    drain();
+
+    FollowCam* hero = MakeInLevel();
+    // The pause takes the four game phases out, with their tasks, and the
+    // resumption puts them back before the presentation phase.
+    static KrSched* scheduler = nullptr;
+    scheduler = &sched_;
+    FollowCamServices player = FollowCam::Services();
+    player.resumeGame = [] {
+        ++modes().resumed;
+        for (KrSchedPhase* phase : {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase})
+            scheduler->insertPhase(phase, krThePresentationPhase);
+    };
+    FollowCam::SetServices(&player);
+    const auto inScheduler = [this](const KrSchedPhase* phase) {
+        for (std::uint32_t i = 0; i < sched_.phaseCount(); ++i)
+            if (sched_.phaseAt(i) == phase) return true;
+        return false;
+    };
+    const std::int64_t never = -2;
+    const struct {
+        const char* name;
+        bool f10;
+        std::int64_t releaseAfterMs, closeAfterMs;
+        bool ended;
+        std::uint32_t atLeastMs, belowMs;
+    } cases[] = {
+        {"F10 up", false, never, never, false, 0, 50},
+        {"F10 pressed and released", true, 300, never, true, 300, 400},
+        {"F10 held and the window closed", true, 3600000, 100, true, 100, 200},
+        {"F10 tapped between passes", true, 0, never, true, 0, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modes() = Modes{};
+        platform::input::Reset();
+        for (KrSchedPhase* phase : {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase})
+            sched_.removePhase(phase);
+        FollowCam::PausePhase = sched_.insertPhase(FollowCam::PausePhase, krThePresentationPhase);
+        ASSERT_NE(FollowCam::PausePhase, nullptr);
+        sched_.insertFunc(FollowCam::PausePhase, &FollowCam::checkForUnPause, hero, hero, 1, 1, nullptr);
+        const std::uint32_t start = win32::timeGetTime();
+        if (c.f10) platform::headless::QueueKey(win32::VK_F10, true, start);
+        if (c.releaseAfterMs != never) platform::headless::QueueKey(win32::VK_F10, false, start + c.releaseAfterMs);
+        if (c.closeAfterMs != never) platform::headless::QueueCloseRequest(start + c.closeAfterMs);
+
+        sched_.runPhase(FollowCam::PausePhase);
+        const std::uint32_t waited = win32::timeGetTime() - start;
+        EXPECT_GE(waited, c.atLeastMs);
+        EXPECT_LT(waited, c.belowMs);
+        EXPECT_EQ(modes().resumed, c.ended ? 1 : 0);
+        EXPECT_EQ(Tasks(FollowCam::PausePhase, hero), c.ended ? 0 : 1);
+        EXPECT_EQ(inScheduler(FollowCam::PausePhase), !c.ended);
+        EXPECT_EQ(inScheduler(krTheActorPhase), c.ended);
+        win32::MSG message;
+        EXPECT_EQ(
+            win32::PeekMessageA(&message, nullptr, win32::WM_SYSCOMMAND, win32::WM_SYSCOMMAND, win32::PM_NOREMOVE) != 0,
+            c.closeAfterMs != never);
+        EXPECT_TRUE(win32::IsWindow(window));
+        // The player's game tasks stay in their phases.
+        EXPECT_EQ(Tasks(krTheActorPhase, hero), 1);
+        EXPECT_EQ(Tasks(krTheCameraPhase, hero), 1);
+
+        // Whatever the prompt left, the next case starts from a running game.
+        if (inScheduler(FollowCam::PausePhase)) {
+            sched_.remove(hero);
+            sched_.removePhase(FollowCam::PausePhase);
+        }
+        for (KrSchedPhase* phase : {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase})
+            if (!inScheduler(phase)) sched_.insertPhase(phase, krThePresentationPhase);
+        hero->deHibernate();
+        platform::headless::Reset();
+        drain();
+    }
+    krFree(FollowCam::PausePhase);
+    FollowCam::PausePhase = nullptr;
+    delete hero;
+    win32::DestroyWindow(window);
+    drain();
+    win32::UnregisterClassA("QelPauseTestWindow", nullptr);
+    alarm(0);
 }
 
 }  // namespace

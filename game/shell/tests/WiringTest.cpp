@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "engine/VxEngine.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
@@ -286,6 +288,33 @@ TEST_F(WiringTest, AMemberInstalledBeforeTheEntryOutlivesWiringAndWithdrawal)
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
     EXPECT_EQ(FollowCam::Services().enterCrosshairMode, nullptr);
     EXPECT_EQ(InstalledServices(), 1);
+}
+
+// The rendering cheat sends the window menu's commands: wireframe on,
+// solid off, over the whole tree under the host's root. The pause prompt
+// resumes the scene manager's game. Withdrawing takes both away.
+TEST_F(WiringTest, ThePlayersCheatsReachTheWindowMenuAndThePromptTheScenePause)
+{
+    FollowCam* hero = Make();
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* wall = VxActorAdd(root, VxActorAllocate(VX_ACTOR_NONE, nullptr));
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    FollowCam::RenderingToggle = -1;
+    hero->ToggleRendering();
+    EXPECT_EQ(wall->render_style, 3);
+    hero->ToggleRendering();
+    EXPECT_EQ(wall->render_style, 4);
+    krHostSetRoot(nullptr);
+    VxActorFree(root);
+    delete hero;
+
+    EXPECT_EQ(FollowCam::Services().menuCommand, &HandleMenuCommand);
+    ASSERT_NE(FollowCam::Services().resumeGame, nullptr);
+    FollowCam::Services().resumeGame();  // no scene manager: nothing
+    WithdrawGameServices();
+    EXPECT_EQ(FollowCam::Services().menuCommand, nullptr);
+    EXPECT_EQ(FollowCam::Services().resumeGame, nullptr);
+    WireGameServices();
 }
 
 }  // namespace
