@@ -203,7 +203,10 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
     KrVector3 at = w.from;
     KrRotation turn = hero.orientation;
     hero.SetWhere(at, turn);
-    hero.velocity = KrVector3{0.0f, 0.0f, 0.0f};
+    // The stages move the player themselves: its own movement step (and
+    // camera step) stay out of the way.
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(&hero);
+    hero.vehicle.velocity = KrVector3{0.0f, 0.0f, 0.0f};
     hero.ducking = w.ducking ? 1 : 0;
     // Only a hit on the head clears it.
     hero.okToStandUp = true;
@@ -234,7 +237,7 @@ void PlayTheStages()
     }
     ++p.played;
     StageSeen& seen = p.seen.back();
-    seen.player.push_back(Look(*hero.collisionObj, hero.position, hero.velocity));
+    seen.player.push_back(Look(*hero.collisionObj, hero.position, hero.vehicle.velocity));
     if (g_standIn) seen.standIn.push_back(Look(g_standIn->body, g_standIn->position, g_standIn->velocity));
     if (w.onPass) w.onPass(p.played, w);
     if (p.played >= w.passes) {
@@ -247,8 +250,8 @@ void PlayTheStages()
         return;
     }
     // Where the bodies want to be after this pass.
-    hero.velocity.y += w.gravity;
-    hero.position += w.step + KrVector3{0.0f, hero.velocity.y, 0.0f};
+    hero.vehicle.velocity.y += w.gravity;
+    hero.position += w.step + KrVector3{0.0f, hero.vehicle.velocity.y, 0.0f};
     if (g_standIn) {
         g_standIn->velocity.y += w.standInGravity;
         g_standIn->position.y += g_standIn->velocity.y;
