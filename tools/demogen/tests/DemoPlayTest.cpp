@@ -510,7 +510,6 @@ TEST(DemoPlay, DeathsShowThePictureAndResurrectAtTheStartUntilTheGameIsOver)
     boot.EachPass(WatchTheDeaths);
 
     EXPECT_EQ(boot.Run(30000), 0);
-    platform::SetSoundOutput(platform::SoundOutput::Auto);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
     ASSERT_TRUE(g_deaths.done) << "stopped in death " << g_deaths.index << " phase " << g_deaths.phase;
     // Level 2's FOLLOWCAM record sets the far plane.
@@ -961,12 +960,11 @@ TEST(DemoPlay, ThePlayerWalksRunsJumpsAndClimbsInLevelTwo)
 {
     demotest::DemoRootBoot boot("demowalk");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    platform::headless::SetSoundDevicePresent(true);
-    platform::SetSoundOutput(platform::SoundOutput::Simulated);
+    // The footsteps play on the simulated mixer, which notes each start.
+    boot.OfferSoundDevice();
     g_walk = WalkPlay{};
     boot.EachPass(WatchTheWalk);
     EXPECT_EQ(boot.Run(30000), 0);
-    platform::SetSoundOutput(platform::SoundOutput::Auto);
     ASSERT_TRUE(g_walk.done) << "the walk ended after " << g_walk.passes << " passes of level 2";
     const std::vector<KrVector3>& at = g_walk.at;
     if (std::getenv("DEMOWALK_DUMP") != nullptr) {
