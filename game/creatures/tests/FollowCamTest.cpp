@@ -30,6 +30,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/world/QVFlowField.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/Input.h"
@@ -764,6 +765,15 @@ protected:
             state().panels.push_back(kind);
             return reinterpret_cast<Rorivire*>(&state().panelCells[state().panels.size() % 4]);
         };
+        player.saveGame = [](const char* file) {
+            state().calls.push_back(std::string("save ") + file);
+            return true;
+        };
+        player.loadGame = [](const char* file) {
+            state().calls.push_back(std::string("load ") + file);
+            return true;
+        };
+        player.showPositionBox = [] { state().calls.push_back("position box"); };
         player.openCarousel = []() -> InventoryInterface* {
             ++state().carousels;
             return reinterpret_cast<InventoryInterface*>(&state().panelCells[0]);
@@ -772,9 +782,15 @@ protected:
         CreatureClockServices clock;
         clock.frameCount = [] { return state().frame; };
         CreatureClock::SetServices(&clock);
+        savedStats_ = PlayerStats::Services();
+        PlayerStatsServices stats;
+        stats.suspendGame = [] { ++state().suspended; };
+        PlayerStats::SetServices(&stats);
     }
     void TearDown() override
     {
+        PlayerStats::SetServices(&savedStats_);
+        RestoreDefaultKeyBindings();
         for (int key : held_)
             platform::headless::QueueKey(key, false);
         delete hero_;
@@ -789,6 +805,8 @@ protected:
         bool crosshair = false;
         std::vector<PlayerPanel> panels;
         int carousels = 0;
+        std::vector<std::string> calls;
+        int suspended = 0;
         int panelCells[4] = {};
         std::uint32_t frame = 500;
     };
@@ -850,6 +868,7 @@ protected:
     GEM::GameServices savedGem_;
     FollowCamServices savedPlayer_;
     CreatureClockServices savedClock_;
+    PlayerStatsServices savedStats_;
 };
 
 // Forward raises the speed slider 4 a pass to 100; released it falls 20 a
@@ -1190,6 +1209,144 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(state().carousels, 2);
     hero->Inventory = nullptr;
     hero->EscRorivire = nullptr;
+}
+
+// Quick save, quick load and the position box act once per press; the
+// quick load says so first.
+TEST_F(FollowCamMoveTest, QuickSaveLoadAndThePositionBoxOncePerPress)
+{
+    Hero();
+    Stand(enMATERIAL_STONE);
+    for (int key : {117, 118, int{'P'}}) {
+        Hold(key);
+        Pass(3);
+        Release(key);
+        Pass();
+        Hold(key);
+        Pass(2);
+        Release(key);
+        Pass();
+    }
+    EXPECT_EQ(state().calls, (std::vector<std::string>{"save SaveGame.txt", "save SaveGame.txt", "load SaveGame.txt",
+                                                       "load SaveGame.txt", "position box", "position box"}));
+}
+
+// Help held: the step ends before anything moves. The pause action stops
+// the game, puts a phase before the presentation phase with the pause
+// prompt's task in it, and ends the step.
+TEST_F(FollowCamMoveTest, HelpAndPauseEndTheStep)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(112);  // help
+    Hold(Forward);
+    Pass(3);
+    EXPECT_EQ(hero->travruleSpeedSlider.GetValue(), 0);
+    EXPECT_EQ(hero->position.y, 0.0f);
+    Release(112);
+
+    BindActionKey(ACTION_PAUSE, 'K');
+    const std::uint32_t phases = sched_.phaseCount();
+    Hold('K');
+    Pass();
+    EXPECT_EQ(state().suspended, 1);
+    EXPECT_EQ(hero->travruleSpeedSlider.GetValue(), 0);
+    ASSERT_NE(FollowCam::PausePhase, nullptr);
+    ASSERT_EQ(sched_.phaseCount(), phases + 1);
+    std::uint32_t at = 0;
+    while (sched_.phaseAt(at) != FollowCam::PausePhase && at < phases + 1)
+        ++at;
+    EXPECT_EQ(sched_.phaseAt(at + 1), krThePresentationPhase);
+    EXPECT_EQ(Tasks(FollowCam::PausePhase, hero), 1);
+    sched_.removePhase(FollowCam::PausePhase);
+    FollowCam::PausePhase = nullptr;
+}
+
+// Restart, every pass while held: the player back at the level's start,
+// stopped, unhurt from this pass for the invulnerable passes.
+TEST_F(FollowCamMoveTest, RestartPutsThePlayerBackAtTheStart)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    hero->setStartPos({4, 2, -6}, {0, 0, 0, 1});
+    hero->position = KrVector3{9, 9, 9};
+    hero->vehicle.velocity = hero->vehicle.previousVelocity = KrVector3{1, 0, 0};
+    Hold('R');
+    state().frame = 900;
+    Pass();
+    EXPECT_TRUE(hero->IsASuperPerson());
+    EXPECT_EQ(hero->timeWeWereBorn, 900);
+    // The restart's pass still steps the vehicle: gravity alone.
+    EXPECT_FLOAT_EQ(hero->position.x, 4.0f);
+    EXPECT_FLOAT_EQ(hero->position.z, -6.0f);
+    Pass();
+    EXPECT_EQ(hero->timeWeWereBorn, 901) << "again while held";
+}
+
+// Swimming and floating: the jump key rises 0.2, the duck key sinks 0.2
+// and stands up; forward goes where the camera looks. In fly mode the fly
+// key stops a fall and pushes up 1.3 times gravity's pull.
+TEST_F(FollowCamMoveTest, SwimmingFloatingAndFlying)
+{
+    const struct {
+        std::int32_t mode;
+        int key;
+        float lookUp;
+        float steeringY, steeringZ;
+    } cases[] = {
+        // In water the thrust is x 0.8.
+        {2, Jump, 0.0f, 0.2f * 0.8f, 0.0f},
+        {2, Duck, 0.0f, -0.2f * 0.8f, 0.0f},
+        // Water: top speed 0.4 x 2; one pass forward: s = 4 x 0.8 / 100,
+        // looking up 0.75: half forward, half up, x 0.8 thrust.
+        {2, Forward, 0.75f, 0.032f * 0.5f * 0.8f, -0.032f * 0.5f * 0.8f},
+        {4, Jump, 0.0f, 0.2f * 0.8f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero();
+        Stand(enMATERIAL_WATER);
+        hero->motileType = static_cast<enHERO_MOTILE_TYPE>(c.mode);
+        hero->ActualUpLooking = c.lookUp;
+        hero->actualDucking = 3.0f;
+        Hold(c.key);
+        Pass();
+        SCOPED_TRACE(c.mode);
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.y, c.steeringY);
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.z, c.steeringZ);
+        if (c.key == Duck) {
+            EXPECT_EQ(hero->actualDucking, 1.0f);
+        }
+        if (c.mode == 4) {
+            EXPECT_EQ(hero->vehicle.verticalVelocity.y, -0.2f) << "gravity alone after the float's stop";
+        }
+        Release(c.key);
+        delete hero_;
+        hero_ = nullptr;
+    }
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    hero->vehicle.verticalVelocity.y = -3.0f;
+    hero->flyState = true;
+    Hold('E');
+    Pass();
+    // The push joins the pull down before gravity's strength scales both.
+    EXPECT_FLOAT_EQ(hero->vehicle.verticalVelocity.y, (1.3f - 1.0f) * 0.2f);
+}
+
+// A flow field pushes the player through the vehicle's free part.
+TEST_F(FollowCamMoveTest, AFlowFieldPushesThePlayer)
+{
+    QVFlowField::Init();
+    QVFlowField::AddSource("current", 0, 0, 0, 1, 0, 0, 0.5f, 10, 0);
+    FollowCam* hero = Hero();
+    hero->vehicle.maxFreeSpeed = 1.0f;
+    Stand(enMATERIAL_STONE);
+    Pass();
+    KrVector3 flow;
+    QVFlowField::GetFlowAt(KrVector3{0, 0, 0}, flow);
+    EXPECT_FLOAT_EQ(hero->vehicle.freeVelocity.x, flow.x);
+    EXPECT_GT(flow.x, 0.0f);
+    QVFlowField::Clear();
 }
 
 }  // namespace
