@@ -1,7 +1,8 @@
 // Bodies colliding with the levels' own geometry in the running game: the
 // game boots headless in-process on the demo's root or the test level
 // kit's, enters a level, and the title's per-pass hook does what the
-// level's set-up and the player's movement will do later. On the level's
+// level's set-up will do later and moves the player itself (the player's
+// own movement and camera steps taken out of the scheduler). On the level's
 // first watched pass it registers the level's rooms as collision terrain
 // and places the player (and, where a case needs one, a stand-in
 // creature); then on every pass it reads back where the collision pass put
