@@ -996,6 +996,55 @@ TEST(CollisionPlay, KitLowCeilingKeepsADuckedPlayerDownAndWarns)
     EXPECT_FALSE(out.warned);
 }
 
+// The level keys with the player's own movement step, in the kit's three
+// levels: each pass the next-level key is held loads the next level, but
+// never past the last; each pass the previous-level key is held loads the
+// one before, down to the menu level, where the keys do nothing.
+struct LevelKeys {
+    bool entering = false;
+    int passes = 0;
+    std::vector<int> levels;  // the level at the start of each pass
+    bool done = false;
+};
+LevelKeys g_levelKeys;
+
+void WatchTheLevelKeys()
+{
+    LevelKeys& k = g_levelKeys;
+    if (k.done || theHero == nullptr) return;
+    if (k.passes == 0 && CurrentLevel() != KitCollisionLevel) {
+        if (CurrentLevel() >= 1 && !k.entering) EnterLevel(KitCollisionLevel);
+        k.entering = true;
+        return;
+    }
+    const int n = k.passes++;
+    k.levels.push_back(CurrentLevel());
+    switch (n) {
+    case 2: Key('N', true); break;  // one pass in level 2
+    case 3: Key('N', false); break;
+    case 6: Key('N', true); break;  // one pass in level 3, the last
+    case 7: Key('N', false); break;
+    case 10: Key('B', true); break;  // three passes from level 3
+    case 13: Key('B', false); break;
+    case 16:
+        k.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(CollisionPlay, KitLevelKeysStepWhileHeld)
+{
+    demotest::DemoRootBoot boot("levelkeys", GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_levelKeys = LevelKeys{};
+    boot.EachPass(WatchTheLevelKeys);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_levelKeys.done);
+    EXPECT_EQ(g_levelKeys.levels, (std::vector<int>{2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 2, 1, 1, 1, 1, 1}));
+}
+
 // ------------------------------------------------------------ level change
 
 // A level, another, then the first again; in the first a creature's body
