@@ -1,6 +1,7 @@
 #include "game/creatures/FollowCam.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
 #include "framework/KrKeyboardPoll.h"
+#include "framework/KrMemory.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
@@ -21,14 +23,20 @@
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/Footsteps.h"
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
 #include "game/world/CameraProp.h"
+#include "game/world/CntrlpanMap.h"
+#include "game/world/QVFlowField.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVLadder.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/Window.h"
 
 FollowCam* theHero = nullptr;
@@ -168,8 +176,8 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
     vehicle.steerTask.mode = 3;
     theHero = this;
     initGEMVars();
-    collisionObj =
-        new QV3DCollMover(&this->position, &velocity, &this->orientation, 1.6f, static_cast<PlayerStats*>(this));
+    collisionObj = new QV3DCollMover(&this->position, &vehicle.velocity, &this->orientation, 1.6f,
+                                     static_cast<PlayerStats*>(this));
     // The player draws into the 3D forum, made here when it does not exist.
     forum = krRTGetForum(krRT3dForumId);
     posOfHero = &vehicle;
@@ -196,7 +204,16 @@ FollowCam::~FollowCam()
     hText = nullptr;
     delete debugText;
     debugText = nullptr;
-    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) {
+        theTitle->scheduler->remove(this);
+        // The pause phase's cell is the player's: out of the scheduler
+        // nobody else would free it.
+        if (PausePhase != nullptr) {
+            theTitle->scheduler->removePhase(PausePhase);
+            krFree(PausePhase);
+        }
+    }
+    PausePhase = nullptr;
     delete collisionObj;
     collisionObj = nullptr;
     if (posOfHero == &vehicle) posOfHero = nullptr;
@@ -492,7 +509,7 @@ void FollowCam::Behave(void* data)
             static_cast<std::int64_t>(self->timeWeWereBorn) + InvulnerablePasses)
         self->LoseSuperPowers();
     switch (status) {
-    case enHERO_ALIVE: self->MoveStep(); break;
+    case enHERO_ALIVE: move(self); break;
     case enHERO_DYING: HobbVehicle::Update(&self->vehicle); break;
     case enHERO_DEAD:
         if (GetActionKeyState(ACTION_EXIT) == 1) win32::PostQuitMessage(0);
@@ -502,9 +519,343 @@ void FollowCam::Behave(void* data)
     }
 }
 
-// The movement proper comes with the player's controls; picking runs on
-// every pass already.
-void FollowCam::MoveStep() { PickObject(); }
+void FollowCam::FigureOutWhatMaterialWeAreOn()
+{
+    // The body keeps the material of its latest contact; a pass that met
+    // nothing leaves the player in the air.
+    const bool touching = collisionObj != nullptr && collisionObj->collided;
+    materialWereOn = touching && collisionObj->material != enMATERIAL_UNKNOWN ? collisionObj->material : enMATERIAL_AIR;
+}
+
+namespace {
+
+// One pass of a slider: a step towards the held side; released, or held
+// against the way it still goes, back towards 0 by the larger step.
+void Slide(TraverseRuler& slider, int held, std::int32_t step, std::int32_t back)
+{
+    slider.SetTarget(0);
+    if (held > 0 && slider.GetValue() >= 0)
+        slider += step;
+    else if (held < 0 && slider.GetValue() <= 0)
+        slider -= step;
+    else
+        slider.StepTowardTarget(back);
+}
+
+bool KeyDown(int action) { return GetActionKeyState(action) == 1; }
+
+// A one-shot action's press counter: counts the passes its key is held,
+// 0 once it is up; the action fires when the count becomes 1.
+bool FirstPassOfPress(int action, std::int32_t& presses)
+{
+    if (!KeyDown(action)) {
+        presses = 0;
+        return false;
+    }
+    return ++presses == 1;
+}
+
+// The press counters of the one-shot actions, and whether the player has
+// jumped and not yet landed or reached a ladder.
+std::int32_t exitPresses = 0;
+std::int32_t quickSavePresses = 0;
+std::int32_t quickLoadPresses = 0;
+std::int32_t jumpPresses = 0;
+std::int32_t printPresses = 0;
+std::int32_t objectPresses = 0;
+bool justJumped = false;
+
+// The motile modes the movement step tells apart.
+constexpr std::int32_t WaterLikeMode = 2;
+constexpr std::int32_t FloatMode = 4;
+
+// The keys that turn, look or steer a slider, per pass at 15 passes a
+// second.
+constexpr std::int32_t YawStep = 6, YawBack = 50;
+constexpr std::int32_t SpeedStep = 4, SpeedBack = 20;
+constexpr std::int32_t StrafeStep = 4, StrafeBack = 50;
+constexpr std::int32_t PitchStep = 4, PitchBack = 20;
+constexpr float PitchPerStep = 0.0012f;
+constexpr float MouseClamp = 50.0f;
+constexpr float MouseTurnDivisor = 5.0f;
+constexpr float MouseLookDivisor = 130.0f;
+constexpr float LookLimit = 1.5f;
+constexpr float DuckStep = 2.0f;
+constexpr float SwimRise = 0.2f;
+constexpr float FlyPush = 1.3f;
+constexpr float LadderJumpOff = 2.0f;
+// Beyond this far along x the player has left every level for good.
+constexpr float WorldBound = 1000000.0f;
+constexpr int WorldBoundDamage = 100;
+constexpr float GroundNormal = 0.1f;
+// F10 holds the pause action until it is let go.
+
+// The vehicle stops moving along the up axis: its vertical part and the
+// summed velocity's y (which would otherwise carry the fall on).
+void StopVertical(HobbVehicle& vehicle)
+{
+    vehicle.verticalVelocity = KrVector3{0.0f, 0.0f, 0.0f};
+    vehicle.velocity.y = 0.0f;
+    vehicle.previousVelocity.y = 0.0f;
+}
+
+}  // namespace
+
+void FollowCam::move(FollowCam* player)
+{
+    FollowCam& self = *player;
+    HobbVehicle& vehicle = self.vehicle;
+    KrVector3 down = -self.upDirection;
+    self.upDirection.normalize();
+    int forward = 0, yaw = 0, look = 0, jump = 0, run = 0, strafe = 0;
+    KrVector3 turn{0.0f, 0.0f, 0.0f};    // local: x the side
+    KrVector3 thrust{0.0f, 0.0f, 0.0f};  // local: x side, y up, -z forward
+    KrVector3 push{0.0f, 0.0f, 0.0f};    // world
+    float thrustUp = 0.0f;
+
+    self.PickObject();
+    const int level = CurrentLevel();
+    if (level == MenuLevel) return;
+
+    const std::int32_t mode = self.motileType;
+    const bool swimming = mode == WaterLikeMode || mode == FloatMode;
+    const FollowCamServices& calls = services;
+
+    // The action table, in its order.
+    static constexpr int Actions[] = {
+        ACTION_EXIT,        ACTION_HELP,        ACTION_SAVE,         ACTION_PAUSE,  ACTION_FORWARD, ACTION_BACKWARD,
+        ACTION_RUN,         ACTION_LOCK,        ACTION_DUCK,         ACTION_JUMP,   ACTION_LOOK_UP, ACTION_LOOK_DOWN,
+        ACTION_CENTER_VIEW, ACTION_STRAFE_LEFT, ACTION_STRAFE_RIGHT, ACTION_PISTOL, ACTION_BOMB,    ACTION_OBJECT,
+        ACTION_PRINT,       ACTION_NEXT,        ACTION_BACK,         ACTION_FLY};
+    for (int action : Actions) {
+        if (!KeyDown(action)) continue;
+        switch (action) {
+        case ACTION_FORWARD: forward += 1; break;
+        case ACTION_BACKWARD: forward -= 1; break;
+        case ACTION_JUMP:
+            if (swimming)
+                thrustUp = SwimRise;
+            else if (self.ducking == 0)
+                jump += 1;
+            break;
+        case ACTION_RUN:
+        case ACTION_LOCK:
+            if (mode != WaterLikeMode) run = 1;
+            break;
+        case ACTION_STRAFE_LEFT: strafe = -1; break;
+        case ACTION_STRAFE_RIGHT: strafe = 1; break;
+        case ACTION_LOOK_UP: look = 1; break;
+        case ACTION_LOOK_DOWN: look = -1; break;
+        case ACTION_CENTER_VIEW: self.ActualUpLooking = 0.0f; break;
+        case ACTION_PAUSE: {
+            const PlayerStatsServices& stats = PlayerStats::Services();
+            if (stats.suspendGame != nullptr) stats.suspendGame();
+            KrSched* scheduler = theTitle != nullptr ? theTitle->scheduler : nullptr;
+            if (scheduler == nullptr) return;
+            // One phase cell serves every pause of this player.
+            PausePhase = scheduler->insertPhase(PausePhase, krThePresentationPhase);
+            // The key that paused must be let go first, or the prompt
+            // would end the pause at once.
+            WaitWhileKeyDown(UnPauseKey);
+            if (PausePhase != nullptr)
+                scheduler->insertFunc(PausePhase, &checkForUnPause, player, player, 1, 1, nullptr);
+            return;
+        }
+        case ACTION_HELP: return;
+        case ACTION_NEXT: {
+            QVsUpSceneMgr* levels = StartMap.GetStartupSceneMgr();
+            if (levels != nullptr && level < levels->PlayableLevels())
+                GameEngine.Load_Level_By_Number(level + 1, GEM::LoadContinue);
+            break;
+        }
+        case ACTION_BACK:
+            if (level != MenuLevel) GameEngine.Load_Level_By_Number(level - 1, GEM::LoadContinue);
+            break;
+        default: break;
+        }
+    }
+
+    // The escape key: the quit menu, or a right-click menu cancelled.
+    if (FirstPassOfPress(ACTION_EXIT, exitPresses)) {
+        if (self.RightClickRorivire == nullptr) {
+            self.QuitToMenuDialog();
+        } else {
+            self.RightClickingState = GettingUseOrDrop;
+            self.RightClickRorivireMessage(NoItemOption);
+            DeletePanel(self.RightClickRorivire);
+        }
+    }
+
+    // Ducking: down by 2 a pass to 5; up again only where there is head
+    // room, and the warning stays while there is none.
+    if (KeyDown(ACTION_DUCK)) {
+        if (swimming) {
+            thrustUp = -SwimRise;
+            self.ducking = 0;
+            self.actualDucking -= DuckStep;
+            if (self.actualDucking <= 0.0f) self.actualDucking = 0.0f;
+        } else {
+            self.ducking = 1;
+            if (self.hText != nullptr) self.hText->Show(false);
+            self.actualDucking = std::min(self.actualDucking + DuckStep, EyeHeight);
+        }
+    } else {
+        if (self.okToStandUp) {
+            if (self.hText != nullptr) self.hText->Show(false);
+            self.ducking = 0;
+            self.actualDucking = std::max(self.actualDucking - DuckStep, 0.0f);
+        }
+        if (self.ducking == 1 && self.hText != nullptr) self.hText->Show(true);
+    }
+
+    if (KeyDown(ACTION_STRAFE_ON)) {
+        if (KeyDown(ACTION_YAW_LEFT)) strafe = -1;
+        if (KeyDown(ACTION_YAW_RIGHT)) strafe = 1;
+    } else {
+        if (KeyDown(ACTION_YAW_LEFT)) yaw = -1;
+        if (KeyDown(ACTION_YAW_RIGHT)) yaw = 1;
+    }
+
+    // A ladder just ahead holds the player up.
+    KrVector3 facing;
+    self.orientation.rotateVector(krForwardAxis, facing);
+    KrVector3 ladderNormal{0.0f, 0.0f, 0.0f};
+    const bool onLadder = QVLadder::FindLadderAhead(self.position, facing, ladderNormal);
+    if (onLadder) StopVertical(vehicle);
+
+    if (self.flyState && KeyDown(ACTION_FLY)) {
+        if (vehicle.verticalVelocity.y < 0.0f) vehicle.verticalVelocity.y = 0.0f;
+        KrVector3 up;
+        self.orientation.rotateVector(krUpAxis, up);
+        down += up * FlyPush;
+    }
+
+    if (FirstPassOfPress(ACTION_QUICK_SAVE, quickSavePresses) && calls.saveGame != nullptr)
+        calls.saveGame(QuickSaveFile);
+    if (FirstPassOfPress(ACTION_QUICK_LOAD, quickLoadPresses)) {
+        GameEngine.SlipSay("Loading Game.\n");
+        if (calls.loadGame != nullptr) calls.loadGame(QuickSaveFile);
+    }
+
+    QV3DCollMover* body = self.collisionObj;
+    const bool touching = body != nullptr && body->collided;
+    const bool onGround = touching && body->contactNormal.y > GroundNormal;
+
+    // The surface sets how the vehicle moves and jumps.
+    self.FigureOutWhatMaterialWeAreOn();
+    static float damping = 0.5f, speedBase = 1.0f, jumpFactor = 1.0f, thrustFactor = 1.0f;
+    if (calls.surfacePreset != nullptr)
+        calls.surfacePreset(self.materialWereOn, damping, speedBase, jumpFactor, thrustFactor);
+    vehicle.damping = damping;
+    vehicle.topSpeed = speedBase;
+    if (onGround || onLadder) justJumped = false;
+    vehicle.topSpeed *= run != 0 ? self.runSpeed : self.walkSpeed;
+
+    const bool crosshair = calls.crosshairMode != nullptr && calls.crosshairMode();
+    Slide(self.travruleYawSpeedSlider, yaw, YawStep, YawBack);
+    if (yaw != 0) {
+        turn.x = static_cast<float>(self.travruleYawSpeedSlider.GetValue()) / 100.0f * self.turnSpeed;
+    } else if (crosshair) {
+        vehicle.BrakeAngular(self.reboundSpeed, 0);
+        const float x = std::clamp(static_cast<float>(self.mouseDx), -MouseClamp, MouseClamp);
+        const float rate = std::fabs(x) / MouseTurnDivisor;
+        turn.x = x < 0.0f ? -rate * rate : rate * rate;
+    }
+    Slide(self.travruleSpeedSlider, forward, SpeedStep, SpeedBack);
+    Slide(self.travruleStrafeSlider, strafe, StrafeStep, StrafeBack);
+    Slide(self.travrulePitchSpeedSlider, look, PitchStep, PitchBack);
+    if (look != 0)
+        self.ActualUpLooking += static_cast<float>(self.travrulePitchSpeedSlider.GetValue()) * PitchPerStep;
+    else if (crosshair)
+        self.ActualUpLooking +=
+            std::clamp(static_cast<float>(self.mouseDy), -MouseClamp, MouseClamp) / MouseLookDivisor;
+    self.ActualUpLooking = std::clamp(self.ActualUpLooking, -LookLimit, LookLimit);
+
+    // Thrust: walking; swimming and floating where the camera looks; at a
+    // ladder, climbing by looking up or down while moving forward.
+    const float s = static_cast<float>(self.travruleSpeedSlider.GetValue()) * vehicle.topSpeed / 100.0f;
+    const float strafeValue = static_cast<float>(self.travruleStrafeSlider.GetValue());
+    float thrustForward = 0.0f, thrustSide = 0.0f;
+    if (swimming) {
+        thrustForward = s * (LookLimit - std::fabs(self.ActualUpLooking)) / LookLimit;
+        thrustUp += s * self.ActualUpLooking / LookLimit;
+        thrustSide = strafeValue * self.doubleThrustStr / 100.0f;
+    } else if (onLadder) {
+        thrustUp += s * self.ActualUpLooking / LookLimit;
+        thrustSide = strafeValue * self.doubleThrustStr / 400.0f;
+    } else {
+        thrustForward = s;
+        thrustSide = strafeValue * self.doubleThrustStr / 100.0f;
+    }
+    thrust = krSideAxis * thrustSide + krUpAxis * thrustUp + krForwardAxis * thrustForward;
+    if (thrustFactor != 1.0f) thrust *= thrustFactor;
+
+    // A jump: once per press, from something to stand on or a ladder.
+    if (jump > 0 && mode == enHERO_MOTILE_WALK) {
+        ++jumpPresses;
+        if ((onLadder || touching) && jumpPresses == 1) {
+            const bool moving = vehicle.velocity.x != 0.0f || vehicle.velocity.z != 0.0f;
+            self.upThrustStr = jumpFactor * (run != 0 && moving ? self.runJump : self.walkJump);
+            KrVector3 up;
+            self.orientation.rotateVector(krUpAxis, up);
+            push = up * self.upThrustStr;
+            if (onLadder) push += ladderNormal * LadderJumpOff;
+            if (body->standingPoly != nullptr) {
+                KrVector3 carried;
+                KrRotation turned;
+                body->standingPoly->GetMotionAt(self.position, carried, turned);
+                push += carried;
+            }
+            self.timeLastJumped = static_cast<std::int32_t>(CreatureClock::FrameCount());
+            justJumped = true;
+        }
+    } else if (jump == 0) {
+        jumpPresses = 0;
+    }
+
+    down *= self.gravityStr;
+    down += push;
+    if (mode == FloatMode) StopVertical(vehicle);
+
+    if (FirstPassOfPress(ACTION_PRINT, printPresses) && calls.showPositionBox != nullptr) calls.showPositionBox();
+    if (FirstPassOfPress(ACTION_OBJECT, objectPresses)) {
+        self.displayObject = -self.displayObject;
+        if (self.Inventory == nullptr && calls.openCarousel != nullptr) self.Inventory = calls.openCarousel();
+    }
+
+    if (KeyDown(ACTION_RESTART_LEVEL)) {
+        vehicle.Reset();
+        self.Reset();
+        // After the start, whose reset ends super powers: the player comes
+        // back unhurt for InvulnerablePasses passes.
+        self.StartIntoLevel(level);
+        self.BecomeSuperPerson();
+        self.timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
+    }
+
+    vehicle.AddAngularAcceleration(turn);
+    if (yaw == 0 && self.mouseDx == 0) vehicle.BrakeAngular(self.reboundSpeed, 0);
+    vehicle.AddLocalSteeringForce(thrust);
+    if (justJumped && onLadder) vehicle.AddVerticalForce(down);
+    if (!onLadder) {
+        vehicle.AddVerticalForce(down);
+        KrVector3 flow{0.0f, 0.0f, 0.0f};
+        QVFlowField::GetFlowAt(self.position, flow);
+        vehicle.AddFreeForce(flow);
+    }
+
+    // Footsteps only on the ground, by the speed along it.
+    const float groundSpeed =
+        onGround ? std::sqrt(vehicle.velocity.x * vehicle.velocity.x + vehicle.velocity.z * vehicle.velocity.z) : 0.0f;
+    PlayFootsteps(groundSpeed, self.walkSpeed, self.materialWereOn == enMATERIAL_METAL);
+    HobbVehicle::Update(&vehicle);
+
+    self.HandleCheatCodes();
+
+    if (self.position.x < -WorldBound || self.position.x > WorldBound) self.TakeDamage(WorldBoundDamage);
+    const Cntrlpan* panel = CntrlpanMap::Current();
+    if (panel != nullptr && !panel->IsInGameRegion(self.position)) self.FallToDeath();
+}
 
 void FollowCam::Die()
 {

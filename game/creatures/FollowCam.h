@@ -13,9 +13,11 @@
 // "youdied.pix" (the last life: "gameover.pix") until a key is pressed;
 // then the player starts the level again, unhurt for 50 passes, and after
 // the last life the game starts again at level 1. While alive it takes the
-// movement step, which for now only picks: a left click picks up the game
-// object under the pointer, a right click opens the item panel (use or
-// drop an item on what was clicked). It places the 3D forum's camera at
+// movement step: a left click picks up the game object under the pointer,
+// a right click opens the item panel (use or drop an item on what was
+// clicked), and outside the menu level the bound keys and the mouse walk,
+// run, strafe, turn, look, duck, jump and climb ladders through the
+// player's vehicle, at 15 passes a second. It places the 3D forum's camera at
 // its pose (rotation, position, near and far planes) whenever the pose is
 // set and in its camera-phase task, which also refreshes the social bar
 // and the purse and deletes the panels that are done. Starting level 1 (the menu level)
@@ -33,6 +35,7 @@
 #include "framework/KrActor.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/TraverseRuler.h"
 #include "game/base/Word.h"
 #include "game/creatures/HobbVehicle.h"
 #include "game/creatures/PlayerStats.h"
@@ -101,6 +104,20 @@ struct FollowCamServices {
     void (*menuCommand)(KrHostState* state, int id) = nullptr;
     // Puts the four game phases back (the pause prompt's end).
     void (*resumeGame)() = nullptr;
+    // The movement step.
+    // The surface preset of a material (1 to 9): damping factor, speed
+    // base, jump factor and thrust factor; others leave them untouched.
+    void (*surfacePreset)(int material, float& damping, float& speedBase, float& jumpFactor,
+                          float& thrustFactor) = nullptr;
+    // Whether picking and the pointer are at the view centre.
+    bool (*crosshairMode)() = nullptr;
+    // The quick save and quick load of the game file.
+    bool (*saveGame)(const char* fileName) = nullptr;
+    bool (*loadGame)(const char* fileName) = nullptr;
+    // The debug position box (where the player is, and the cell).
+    void (*showPositionBox)() = nullptr;
+    // Opens the inventory carousel, which the player then owns.
+    InventoryInterface* (*openCarousel)() = nullptr;
 };
 
 class FollowCam : public KrActor, public PlayerStats {
@@ -241,6 +258,17 @@ public:
     static constexpr const char* DeadPicture = "..\\media\\youdied.pix";
     static constexpr const char* GameOverPicture = "..\\media\\gameover.pix";
 
+    // The movement step of a living player, once per pass: picking, then
+    // (outside the menu level) the bound keys and the mouse turned into
+    // forces on the vehicle, the vehicle's motion step, the cheat codes
+    // and the world's bounds.
+    static void move(FollowCam* player);
+    // The surface under the player: the material of the latest contact,
+    // air when the body touched nothing.
+    void FigureOutWhatMaterialWeAreOn();
+    // The file the quick save writes and the quick load reads.
+    static constexpr const char* QuickSaveFile = "SaveGame.txt";
+
     // Places the forum's camera at the player's eyes: 5 units above the
     // position standing, at the position fully ducked, looking up by
     // ActualUpLooking.
@@ -276,7 +304,6 @@ public:
     KrVector3 startingPosition;
     KrRotation startingOrientation;
     KrVector3 upDirection;
-    KrVector3 velocity{0.0f, 0.0f, 0.0f};
 
     float vehicleMaxForce, vehicleMaxTurning, vehicleMaxFalling, vehicleMaxPitching, vehicleMaxRising;
     float vehicleFriction, vehicleMaxFlowFieldEffect, vehicleCameraJerkDampning, vehicleCameraJerkSpringConst;
@@ -323,6 +350,18 @@ public:
     // 1 while the object-information line is on, -1 off.
     std::int32_t displayObject = -1;
 
+    // The movement step's state. The sliders: speed (-50 back to 100
+    // forward), turn, strafe and look (-100 to 100), each moved a step per
+    // pass while its keys are held and back towards 0 when released.
+    TraverseRuler travruleSpeedSlider{0, -50, 100};
+    TraverseRuler travruleYawSpeedSlider{0, -100, 100};
+    TraverseRuler travruleStrafeSlider{0, -100, 100};
+    TraverseRuler travrulePitchSpeedSlider{0, -100, 100};
+    // The impulse of the latest jump and the pass it was made in.
+    float upThrustStr = 0.0f;
+    std::int32_t timeLastJumped = 0;
+    // The surface under the player (enMATERIAL_ID), air at first.
+    std::int32_t materialWereOn = 2;
     // The modes, the cheat codes and the pause prompt.
     // The motile modes besides walking.
     static constexpr enHERO_MOTILE_TYPE MotileWaterLike = static_cast<enHERO_MOTILE_TYPE>(2);
@@ -374,7 +413,7 @@ public:
     float originalTurnSpeed = turnSpeed;
     float originalReboundSpeed = reboundSpeed;
     float originalMaxFalling = vehicleMaxFalling;
-    // Fly mode on.
+    // Fly mode: the fly key pushes the player up.
     bool flyState = false;
     // The cheats' toggles: -1 off, 1 on, flipped by each toggle. They
     // belong to the game, not to a life: a death leaves them as they are.
@@ -393,8 +432,6 @@ public:
 
 private:
     void Schedule();
-    // The movement step of a living player: picking, for now.
-    void MoveStep();
     // A death just triggered: stop, count a life, show the picture and
     // wait for a key to resurrect.
     void Die();

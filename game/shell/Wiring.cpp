@@ -12,6 +12,7 @@
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/LevelStateStore.h"
+#include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
@@ -79,6 +80,7 @@ char* BackpackItemForOption(char letter) { return Backpack.GetItemNameForOption(
 bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
 const char* CarouselSelection(InventoryInterface* carousel) { return carousel->CurrentlySelected(); }
 void DeleteCarousel(InventoryInterface* carousel) { delete carousel; }
+InventoryInterface* OpenCarousel() { return new InventoryInterface; }
 
 // The level's creature manager, which the animation dispatcher makes for
 // each level and hands the map's BEAST and PATH records; the script
@@ -273,6 +275,13 @@ void VisitGameServices(Op op)
     // The modes, the cheat codes and the pause prompt.
     op(player.menuCommand, &HandleMenuCommand);
     op(player.resumeGame, &ResumeGame);
+    // The player's movement step.
+    op(player.surfacePreset, &GetLevelPresetValues);
+    op(player.crosshairMode, &IsCrosshairMode);
+    op(player.saveGame, &SaveGameToFile);
+    op(player.loadGame, &LoadSavedGame);
+    op(player.showPositionBox, &DebugPositionBox);
+    op(player.openCarousel, &OpenCarousel);
     FollowCam::SetServices(&player);
 
     PlayerStatsServices stats = PlayerStats::Services();

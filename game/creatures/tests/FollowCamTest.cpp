@@ -34,6 +34,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/world/QVFlowField.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
@@ -1161,6 +1162,627 @@ TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
     drain();
     win32::UnregisterClassA("QelPauseTestWindow", nullptr);
     alarm(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The movement step, driven pass by pass with keys held through the
+// headless keyboard, in level 2 unless a test says otherwise, without a
+// collision engine: a test says what the body touched.
+class FollowCamMoveTest : public FollowCamTest {
+protected:
+    void SetUp() override
+    {
+        FollowCamTest::SetUp();
+        platform::headless::Reset();
+        platform::input::Reset();
+        RestoreDefaultKeyBindings();
+        savedGem_ = GEM::Services();
+        savedPlayer_ = FollowCam::Services();
+        savedClock_ = CreatureClock::Services();
+        state() = State{};
+        GEM::GameServices gem = savedGem_;
+        gem.currentGameLevel = [] { return state().level; };
+        GEM::SetGameServices(&gem);
+        FollowCamServices player;
+        // The surfaces the tests stand on: ground, ice and water.
+        player.surfacePreset = [](int material, float& damping, float& speed, float& jump, float& thrust) {
+            switch (material) {
+            case enMATERIAL_ICE: damping = 0.999f, speed = 1.0f, jump = 0.9f, thrust = 0.03f; break;
+            case enMATERIAL_WATER: damping = 0.5f, speed = 0.4f, jump = 0.5f, thrust = 0.8f; break;
+            case enMATERIAL_AIR: damping = 0.5f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
+            default: damping = 0.2f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
+            }
+        };
+        player.crosshairMode = [] { return state().crosshair; };
+        player.openPanel = [](float, float, float, float, PlayerPanel kind) -> Rorivire* {
+            state().panels.push_back(kind);
+            return reinterpret_cast<Rorivire*>(&state().panelCells[state().panels.size() % 4]);
+        };
+        player.saveGame = [](const char* file) {
+            state().calls.push_back(std::string("save ") + file);
+            return true;
+        };
+        player.loadGame = [](const char* file) {
+            state().calls.push_back(std::string("load ") + file);
+            return true;
+        };
+        player.showPositionBox = [] { state().calls.push_back("position box"); };
+        player.openCarousel = []() -> InventoryInterface* {
+            ++state().carousels;
+            return reinterpret_cast<InventoryInterface*>(&state().panelCells[0]);
+        };
+        FollowCam::SetServices(&player);
+        CreatureClockServices clock;
+        clock.frameCount = [] { return state().frame; };
+        CreatureClock::SetServices(&clock);
+        savedStats_ = PlayerStats::Services();
+        PlayerStatsServices stats;
+        stats.suspendGame = [] { ++state().suspended; };
+        PlayerStats::SetServices(&stats);
+    }
+    void TearDown() override
+    {
+        PlayerStats::SetServices(&savedStats_);
+        RestoreDefaultKeyBindings();
+        for (int key : held_)
+            platform::headless::QueueKey(key, false);
+        delete hero_;
+        GEM::SetGameServices(&savedGem_);
+        FollowCam::SetServices(&savedPlayer_);
+        CreatureClock::SetServices(&savedClock_);
+        platform::input::Reset();
+        FollowCamTest::TearDown();
+    }
+    struct State {
+        int level = 2;
+        bool crosshair = false;
+        std::vector<PlayerPanel> panels;
+        int carousels = 0;
+        std::vector<std::string> calls;
+        int suspended = 0;
+        int panelCells[4] = {};
+        std::uint32_t frame = 500;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    // A player of walk speed 2, run speed 4, jumps 2 (walking) and 3
+    // (running), turn speed 1.5 and rebound 3, turning at most maxTurn.
+    FollowCam* Hero(float maxTurn = 3.0f)
+    {
+        hero_ = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, maxTurn, 1000, 1, 10, 0.5f, 0, 0, 0, 0, 2, 4, 2, 3, {0, 1, 0},
+                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
+        hero_->SetLifeStatus(enHERO_ALIVE);
+        return hero_;
+    }
+    // The body stood on something of the material (contact normal up), or
+    // touched nothing.
+    void Stand(enMATERIAL_ID material)
+    {
+        hero_->collisionObj->collided = true;
+        hero_->collisionObj->material = material;
+        hero_->collisionObj->contactNormal = KrVector3{0.0f, 1.0f, 0.0f};
+    }
+    void Airborne() { hero_->collisionObj->collided = false; }
+    void Hold(int key)
+    {
+        platform::headless::QueueKey(key, true);
+        held_.push_back(key);
+    }
+    void Release(int key)
+    {
+        platform::headless::QueueKey(key, false);
+        held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+    }
+    void Pass(int passes = 1)
+    {
+        for (int i = 0; i < passes; ++i) {
+            FollowCam::move(hero_);
+            ++state().frame;
+        }
+    }
+    // The slider's value after each of the passes.
+    std::vector<int> Values(const TraverseRuler& slider, int passes)
+    {
+        std::vector<int> values;
+        for (int i = 0; i < passes; ++i) {
+            Pass();
+            values.push_back(slider.GetValue());
+        }
+        return values;
+    }
+    static constexpr int Left = 37, Right = 39, Forward = 'W', Backward = 'S', Jump = 32, Duck = 'C', Run = 16;
+    static constexpr int StrafeLeft = 'A', StrafeRight = 'D', StrafeOn = 18, LookUp = 33, LookDown = 34;
+    static constexpr int Exit = 27, Object = 'O';
+    FollowCam* hero_ = nullptr;
+    std::vector<int> held_;
+    GEM::GameServices savedGem_;
+    FollowCamServices savedPlayer_;
+    CreatureClockServices savedClock_;
+    PlayerStatsServices savedStats_;
+};
+
+// Forward raises the speed slider 4 a pass to 100; released it falls 20 a
+// pass to 0; backward while still going forward brakes 20 a pass, then
+// backs 4 a pass down to -50.
+TEST_F(FollowCamMoveTest, TheSpeedSliderRisesFallsBrakesAndReverses)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    const TraverseRuler& speed = hero->travruleSpeedSlider;
+    Hold(Forward);
+    std::vector<int> rising = Values(speed, 27);
+    EXPECT_EQ(rising.front(), 4);
+    EXPECT_EQ(rising[23], 96);
+    EXPECT_EQ(rising[24], 100);
+    EXPECT_EQ(rising.back(), 100);
+    Release(Forward);
+    EXPECT_EQ(Values(speed, 6), (std::vector<int>{80, 60, 40, 20, 0, 0}));
+    Hold(Forward);
+    Pass(10);
+    ASSERT_EQ(speed.GetValue(), 40);
+    Release(Forward);
+    Hold(Backward);
+    EXPECT_EQ(Values(speed, 6), (std::vector<int>{20, 0, -4, -8, -12, -16}));
+    Pass(20);
+    EXPECT_EQ(speed.GetValue(), -50);
+}
+
+// The turn keys step the yaw slider 6 a pass and let it back by 50; with
+// the strafe modifier held they strafe instead (4 a pass, back by 50), as
+// the strafe keys do.
+TEST_F(FollowCamMoveTest, TurningAndStrafingSliders)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(Right);
+    EXPECT_EQ(Values(hero->travruleYawSpeedSlider, 3), (std::vector<int>{6, 12, 18}));
+    Release(Right);
+    Hold(Left);
+    EXPECT_EQ(Values(hero->travruleYawSpeedSlider, 3), (std::vector<int>{0, -6, -12}));
+    Release(Left);
+    EXPECT_EQ(Values(hero->travruleYawSpeedSlider, 1), (std::vector<int>{0}));
+
+    Hold(StrafeOn);
+    Hold(Left);
+    EXPECT_EQ(Values(hero->travruleStrafeSlider, 3), (std::vector<int>{-4, -8, -12}));
+    EXPECT_EQ(hero->travruleYawSpeedSlider.GetValue(), 0);
+    Release(Left);
+    Release(StrafeOn);
+    Hold(StrafeRight);
+    EXPECT_EQ(Values(hero->travruleStrafeSlider, 2), (std::vector<int>{0, 4}));
+    Release(StrafeRight);
+    Hold(StrafeLeft);
+    EXPECT_EQ(Values(hero->travruleStrafeSlider, 1), (std::vector<int>{0}));
+}
+
+// In crosshair mode the mouse turns the player by (|x| / 5)^2 with x's
+// sign, x clamped to 50, and looks by y / 130, y clamped to 50; the turn
+// rate then stays within the vehicle's maximum.
+TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
+{
+    const struct {
+        std::int32_t dx, dy;
+        float turn, look;
+    } cases[] = {
+        {10, 0, 4.0f, 0.0f},
+        {-20, 13, -16.0f, 0.1f},
+        {200, -400, 100.0f, -50.0f / 130.0f},
+        {-51, 50, -100.0f, 50.0f / 130.0f},
+    };
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero(1000.0f);
+        Stand(enMATERIAL_STONE);
+        state().crosshair = true;
+        hero->mouseDx = c.dx;
+        hero->mouseDy = c.dy;
+        Pass();
+        EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, c.turn) << c.dx;
+        EXPECT_FLOAT_EQ(hero->ActualUpLooking, c.look) << c.dy;
+        delete hero_;
+        hero_ = nullptr;
+    }
+    // Out of crosshair mode the mouse does nothing; a turn left from
+    // earlier brakes by the rebound speed.
+    FollowCam* hero = Hero(1000.0f);
+    Stand(enMATERIAL_STONE);
+    state().crosshair = false;
+    hero->mouseDx = 40;
+    hero->mouseDy = 40;
+    hero->vehicle.angularVelocity.x = -10.0f;
+    Pass();
+    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -10.0f) << "the mouse's motion keeps the turn";
+    hero->mouseDx = 0;
+    Pass();
+    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -7.0f);
+    EXPECT_FLOAT_EQ(hero->ActualUpLooking, 0.0f);
+}
+
+// One jump per press, and only touching something: a press in mid-air or
+// held through the landing does not jump; a fresh press on the ground
+// does. The jump records its pass.
+TEST_F(FollowCamMoveTest, OneJumpPerPressFromTheGround)
+{
+    FollowCam* hero = Hero();
+    const float NoJump = -1.0f;
+    const auto jumped = [&] {
+        const bool did = hero->upThrustStr != NoJump;
+        hero->upThrustStr = NoJump;
+        return did;
+    };
+    hero->upThrustStr = NoJump;
+    Stand(enMATERIAL_STONE);
+    Hold(Jump);
+    state().frame = 700;
+    Pass();
+    EXPECT_TRUE(jumped());
+    EXPECT_EQ(hero->timeLastJumped, 700);
+    Pass(3);
+    EXPECT_FALSE(jumped()) << "held";
+    Release(Jump);
+    Pass();
+    Airborne();
+    Hold(Jump);
+    Pass(2);
+    EXPECT_FALSE(jumped()) << "pressed in mid-air";
+    Stand(enMATERIAL_STONE);
+    Pass(2);
+    EXPECT_FALSE(jumped()) << "held through the landing";
+    Release(Jump);
+    Pass();
+    Hold(Jump);
+    Pass();
+    EXPECT_TRUE(jumped()) << "a fresh press on the ground";
+    // Ducked, the jump key does not jump.
+    Release(Jump);
+    Hold(Duck);
+    Pass();
+    Hold(Jump);
+    Pass();
+    EXPECT_FALSE(jumped());
+}
+
+// Standing still, a running jump is a walking jump; moving, it is the
+// running jump; the surface's jump factor scales both.
+TEST_F(FollowCamMoveTest, WalkAndRunJumps)
+{
+    const struct {
+        enMATERIAL_ID surface;
+        bool run;
+        float vx, vz;
+        float thrust;
+    } cases[] = {
+        {enMATERIAL_STONE, false, 0.0f, 0.0f, 2.0f}, {enMATERIAL_STONE, true, 0.0f, 0.0f, 2.0f},
+        {enMATERIAL_STONE, true, 0.5f, 0.0f, 3.0f},  {enMATERIAL_STONE, true, 0.0f, -0.25f, 3.0f},
+        {enMATERIAL_STONE, false, 0.5f, 0.0f, 2.0f}, {enMATERIAL_WATER, true, 0.5f, 0.0f, 1.5f},
+        {enMATERIAL_ICE, false, 0.0f, 0.0f, 1.8f},
+    };
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero();
+        Stand(c.surface);
+        hero->vehicle.velocity = hero->vehicle.previousVelocity = KrVector3{c.vx, 0.0f, c.vz};
+        if (c.run) Hold(Run);
+        Hold(Jump);
+        Pass();
+        EXPECT_FLOAT_EQ(hero->upThrustStr, c.thrust) << c.surface << " " << c.run << " " << c.vx << " " << c.vz;
+        // The impulse goes up through the vertical part, less one pass of
+        // gravity (the level's default 0.2).
+        EXPECT_FLOAT_EQ(hero->vehicle.verticalVelocity.y, c.thrust - 0.2f);
+        Release(Jump);
+        Release(Run);
+        Pass();  // the press counters are the step's own: let go
+        delete hero_;
+        hero_ = nullptr;
+    }
+}
+
+// The surface sets the vehicle: on ice the thrust is 3% and the damping
+// 0.999; in water the top speed is 0.4 of the walk speed and the thrust
+// 0.8; on stone full thrust and 0.2; in the air 0.5.
+TEST_F(FollowCamMoveTest, IceAndWaterPresets)
+{
+    const struct {
+        enMATERIAL_ID surface;
+        bool touching;
+        float damping, topSpeed, forwardVelocity;
+    } cases[] = {
+        // One pass forward: the slider at 4, the thrust 4 x top speed / 100.
+        {enMATERIAL_STONE, true, 0.2f, 2.0f, 0.08f},
+        {enMATERIAL_ICE, true, 0.999f, 2.0f, 0.08f * 0.03f},
+        {enMATERIAL_WATER, true, 0.5f, 0.8f, 0.032f * 0.8f},
+        {enMATERIAL_ICE, false, 0.5f, 2.0f, 0.08f},  // touching nothing: air
+    };
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero();
+        Stand(c.surface);
+        if (!c.touching) Airborne();
+        Hold(Forward);
+        Pass();
+        EXPECT_EQ(hero->materialWereOn, c.touching ? c.surface : enMATERIAL_AIR);
+        EXPECT_FLOAT_EQ(hero->vehicle.damping, c.damping) << c.surface;
+        EXPECT_FLOAT_EQ(hero->vehicle.topSpeed, c.topSpeed) << c.surface;
+        // The player faces -z.
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.z, -c.forwardVelocity) << c.surface;
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.x, 0.0f);
+        Release(Forward);
+        delete hero_;
+        hero_ = nullptr;
+    }
+    // Running: the run speed instead of the walk speed.
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_WATER);
+    Hold(Run);
+    Pass();
+    EXPECT_FLOAT_EQ(hero->vehicle.topSpeed, 1.6f);
+}
+
+// Ducking goes down 2 a pass to 5; released without head room the player
+// stays ducked and the warning shows; with head room it stands up 2 a pass
+// and the warning goes.
+TEST_F(FollowCamMoveTest, DuckingIsRefusedUnderALowCeiling)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(Duck);
+    std::vector<float> heights;
+    for (int i = 0; i < 4; ++i) {
+        Pass();
+        heights.push_back(hero->actualDucking);
+    }
+    EXPECT_EQ(heights, (std::vector<float>{2.0f, 4.0f, 5.0f, 5.0f}));
+    EXPECT_EQ(hero->ducking, 1);
+    EXPECT_FALSE(hero->hText->IsVisible());
+    Release(Duck);
+    hero->okToStandUp = false;
+    Pass(3);
+    EXPECT_EQ(hero->ducking, 1);
+    EXPECT_FLOAT_EQ(hero->actualDucking, 5.0f);
+    EXPECT_TRUE(hero->hText->IsVisible());
+    EXPECT_STREQ(hero->hText->GetText(), "You're way to tall to stand up here.....     ");
+    hero->okToStandUp = true;
+    heights.clear();
+    for (int i = 0; i < 4; ++i) {
+        Pass();
+        heights.push_back(hero->actualDucking);
+    }
+    EXPECT_EQ(heights, (std::vector<float>{3.0f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(hero->ducking, 0);
+    EXPECT_FALSE(hero->hText->IsVisible());
+}
+
+// The look keys move the look angle by the pitch slider x 0.0012 a pass;
+// it never leaves [-1.5, 1.5], and centring levels it.
+TEST_F(FollowCamMoveTest, TheLookIsClamped)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(LookUp);
+    Pass(3);
+    EXPECT_FLOAT_EQ(hero->ActualUpLooking, (4 + 8 + 12) * 0.0012f);
+    float highest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        Pass();
+        highest = std::max(highest, hero->ActualUpLooking);
+    }
+    EXPECT_EQ(highest, 1.5f);
+    EXPECT_EQ(hero->ActualUpLooking, 1.5f);
+    Release(LookUp);
+    Hold(LookDown);
+    float lowest = 2.0f;
+    for (int i = 0; i < 80; ++i) {
+        Pass();
+        lowest = std::min(lowest, hero->ActualUpLooking);
+    }
+    EXPECT_EQ(lowest, -1.5f);
+    Release(LookDown);
+    Hold(101);  // the centre-view key
+    Pass();
+    EXPECT_EQ(hero->ActualUpLooking, 0.0f);
+}
+
+// Beyond 1,000,000 along x the player takes 100 damage a pass; super
+// powers make it harmless.
+TEST_F(FollowCamMoveTest, FarAlongXCostsAHundredHealth)
+{
+    const struct {
+        float x;
+        bool super;
+        int health;
+    } cases[] = {{2000000.0f, false, 0}, {-2000000.0f, false, 0}, {999999.0f, false, 100}, {2000000.0f, true, 100}};
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero();
+        Stand(enMATERIAL_STONE);
+        hero->position.x = c.x;
+        if (c.super) hero->BecomeSuperPerson();
+        Pass();
+        EXPECT_EQ(hero->Health(), c.health) << c.x << " " << c.super;
+        delete hero_;
+        hero_ = nullptr;
+    }
+}
+
+// In the menu level only picking runs: the keys move nothing.
+TEST_F(FollowCamMoveTest, TheMenuLevelIgnoresTheKeys)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    state().level = 1;
+    Hold(Forward);
+    Hold(Duck);
+    Pass(3);
+    EXPECT_EQ(hero->travruleSpeedSlider.GetValue(), 0);
+    EXPECT_EQ(hero->actualDucking, 0.0f);
+    EXPECT_EQ(hero->position.y, 0.0f) << "no gravity either";
+}
+
+// Escape, the object key and the others of their kind act on the first
+// pass of a press only: the quit menu opens once, the object line toggles
+// once and the inventory carousel opens once.
+TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(Exit);
+    Hold(Object);
+    for (int i = 0; i < 4; ++i) {
+        Pass();
+        hero->EscRorivire = nullptr;  // as if closed at once: only a new press opens it again
+    }
+    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    EXPECT_EQ(hero->displayObject, 1);
+    EXPECT_EQ(state().carousels, 1);
+    Release(Object);
+    Pass();
+    hero->Inventory = nullptr;  // the camera step closed it
+    Hold(Object);
+    Pass(2);
+    EXPECT_EQ(hero->displayObject, -1);
+    EXPECT_EQ(state().carousels, 2);
+    hero->Inventory = nullptr;
+    hero->EscRorivire = nullptr;
+}
+
+// Quick save, quick load and the position box act once per press; the
+// quick load says so first.
+TEST_F(FollowCamMoveTest, QuickSaveLoadAndThePositionBoxOncePerPress)
+{
+    Hero();
+    Stand(enMATERIAL_STONE);
+    for (int key : {117, 118, int{'P'}}) {
+        Hold(key);
+        Pass(3);
+        Release(key);
+        Pass();
+        Hold(key);
+        Pass(2);
+        Release(key);
+        Pass();
+    }
+    EXPECT_EQ(state().calls, (std::vector<std::string>{"save SaveGame.txt", "save SaveGame.txt", "load SaveGame.txt",
+                                                       "load SaveGame.txt", "position box", "position box"}));
+}
+
+// Help held: the step ends before anything moves. The pause action stops
+// the game, puts a phase before the presentation phase with the pause
+// prompt's task in it, and ends the step.
+TEST_F(FollowCamMoveTest, HelpAndPauseEndTheStep)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Hold(112);  // help
+    Hold(Forward);
+    Pass(3);
+    EXPECT_EQ(hero->travruleSpeedSlider.GetValue(), 0);
+    EXPECT_EQ(hero->position.y, 0.0f);
+    Release(112);
+
+    BindActionKey(ACTION_PAUSE, 'K');
+    const std::uint32_t phases = sched_.phaseCount();
+    Hold('K');
+    Pass();
+    EXPECT_EQ(state().suspended, 1);
+    EXPECT_EQ(hero->travruleSpeedSlider.GetValue(), 0);
+    ASSERT_NE(FollowCam::PausePhase, nullptr);
+    ASSERT_EQ(sched_.phaseCount(), phases + 1);
+    std::uint32_t at = 0;
+    while (sched_.phaseAt(at) != FollowCam::PausePhase && at < phases + 1)
+        ++at;
+    EXPECT_EQ(sched_.phaseAt(at + 1), krThePresentationPhase);
+    EXPECT_EQ(Tasks(FollowCam::PausePhase, hero), 1);
+    sched_.removePhase(FollowCam::PausePhase);
+    FollowCam::PausePhase = nullptr;
+}
+
+// Restart, every pass while held: the player back at the level's start,
+// stopped, unhurt from this pass for the invulnerable passes.
+TEST_F(FollowCamMoveTest, RestartPutsThePlayerBackAtTheStart)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    hero->setStartPos({4, 2, -6}, {0, 0, 0, 1});
+    hero->position = KrVector3{9, 9, 9};
+    hero->vehicle.velocity = hero->vehicle.previousVelocity = KrVector3{1, 0, 0};
+    Hold('R');
+    state().frame = 900;
+    Pass();
+    EXPECT_TRUE(hero->IsASuperPerson());
+    EXPECT_EQ(hero->timeWeWereBorn, 900);
+    // The restart's pass still steps the vehicle: gravity alone.
+    EXPECT_FLOAT_EQ(hero->position.x, 4.0f);
+    EXPECT_FLOAT_EQ(hero->position.z, -6.0f);
+    Pass();
+    EXPECT_EQ(hero->timeWeWereBorn, 901) << "again while held";
+}
+
+// Swimming and floating: the jump key rises 0.2, the duck key sinks 0.2
+// and stands up; forward goes where the camera looks. In fly mode the fly
+// key stops a fall and pushes up 1.3 times gravity's pull.
+TEST_F(FollowCamMoveTest, SwimmingFloatingAndFlying)
+{
+    const struct {
+        std::int32_t mode;
+        int key;
+        float lookUp;
+        float steeringY, steeringZ;
+    } cases[] = {
+        // In water the thrust is x 0.8.
+        {2, Jump, 0.0f, 0.2f * 0.8f, 0.0f},
+        {2, Duck, 0.0f, -0.2f * 0.8f, 0.0f},
+        // Water: top speed 0.4 x 2; one pass forward: s = 4 x 0.8 / 100,
+        // looking up 0.75: half forward, half up, x 0.8 thrust.
+        {2, Forward, 0.75f, 0.032f * 0.5f * 0.8f, -0.032f * 0.5f * 0.8f},
+        {4, Jump, 0.0f, 0.2f * 0.8f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        FollowCam* hero = Hero();
+        Stand(enMATERIAL_WATER);
+        hero->motileType = static_cast<enHERO_MOTILE_TYPE>(c.mode);
+        hero->ActualUpLooking = c.lookUp;
+        hero->actualDucking = 3.0f;
+        Hold(c.key);
+        Pass();
+        SCOPED_TRACE(c.mode);
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.y, c.steeringY);
+        EXPECT_FLOAT_EQ(hero->vehicle.steeringVelocity.z, c.steeringZ);
+        if (c.key == Duck) {
+            EXPECT_EQ(hero->actualDucking, 1.0f);
+        }
+        if (c.mode == 4) {
+            EXPECT_EQ(hero->vehicle.verticalVelocity.y, -0.2f) << "gravity alone after the float's stop";
+        }
+        Release(c.key);
+        delete hero_;
+        hero_ = nullptr;
+    }
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    hero->vehicle.verticalVelocity.y = -3.0f;
+    hero->flyState = true;
+    Hold('E');
+    Pass();
+    // The push joins the pull down before gravity's strength scales both.
+    EXPECT_FLOAT_EQ(hero->vehicle.verticalVelocity.y, (1.3f - 1.0f) * 0.2f);
+}
+
+// A flow field pushes the player through the vehicle's free part.
+TEST_F(FollowCamMoveTest, AFlowFieldPushesThePlayer)
+{
+    QVFlowField::Init();
+    QVFlowField::AddSource("current", 0, 0, 0, 1, 0, 0, 0.5f, 10, 0);
+    FollowCam* hero = Hero();
+    hero->vehicle.maxFreeSpeed = 1.0f;
+    Stand(enMATERIAL_STONE);
+    Pass();
+    KrVector3 flow;
+    QVFlowField::GetFlowAt(KrVector3{0, 0, 0}, flow);
+    EXPECT_FLOAT_EQ(hero->vehicle.freeVelocity.x, flow.x);
+    EXPECT_GT(flow.x, 0.0f);
+    QVFlowField::Clear();
 }
 
 }  // namespace

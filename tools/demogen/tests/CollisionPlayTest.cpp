@@ -1,7 +1,8 @@
 // Bodies colliding with the levels' own geometry in the running game: the
 // game boots headless in-process on the demo's root or the test level
 // kit's, enters a level, and the title's per-pass hook does what the
-// level's set-up and the player's movement will do later. On the level's
+// level's set-up will do later and moves the player itself (the player's
+// own movement and camera steps taken out of the scheduler). On the level's
 // first watched pass it registers the level's rooms as collision terrain
 // and places the player (and, where a case needs one, a stand-in
 // creature); then on every pass it reads back where the collision pass put
@@ -36,6 +37,7 @@
 #include "framework/math/KrVector.h"
 #include "game/base/AnimationAction.h"
 #include "game/base/QvLevelMap.h"
+#include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
@@ -49,6 +51,8 @@
 #include "game/world/collision/QV3DCollMaterial.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
+#include "platform/Clock.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/DemoLevel2.h"
 #include "tools/demogen/DemoMenuLevel.h"
 #include "tools/demogen/KitLevels.h"
@@ -203,7 +207,10 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
     KrVector3 at = w.from;
     KrRotation turn = hero.orientation;
     hero.SetWhere(at, turn);
-    hero.velocity = KrVector3{0.0f, 0.0f, 0.0f};
+    // The stages move the player themselves: its own movement step (and
+    // camera step) stay out of the way.
+    if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(&hero);
+    hero.vehicle.velocity = KrVector3{0.0f, 0.0f, 0.0f};
     hero.ducking = w.ducking ? 1 : 0;
     // Only a hit on the head clears it.
     hero.okToStandUp = true;
@@ -234,7 +241,7 @@ void PlayTheStages()
     }
     ++p.played;
     StageSeen& seen = p.seen.back();
-    seen.player.push_back(Look(*hero.collisionObj, hero.position, hero.velocity));
+    seen.player.push_back(Look(*hero.collisionObj, hero.position, hero.vehicle.velocity));
     if (g_standIn) seen.standIn.push_back(Look(g_standIn->body, g_standIn->position, g_standIn->velocity));
     if (w.onPass) w.onPass(p.played, w);
     if (p.played >= w.passes) {
@@ -247,8 +254,8 @@ void PlayTheStages()
         return;
     }
     // Where the bodies want to be after this pass.
-    hero.velocity.y += w.gravity;
-    hero.position += w.step + KrVector3{0.0f, hero.velocity.y, 0.0f};
+    hero.vehicle.velocity.y += w.gravity;
+    hero.position += w.step + KrVector3{0.0f, hero.vehicle.velocity.y, 0.0f};
     if (g_standIn) {
         g_standIn->velocity.y += w.standInGravity;
         g_standIn->position.y += g_standIn->velocity.y;
@@ -877,6 +884,165 @@ TEST(CollisionPlay, KitLowCeilingLetsADuckingPlayerUnder)
     }
     // Ends with its whole body under the slab.
     EXPECT_GE(seen.back().at.z - Stand, KitLowCeiling.minZ);
+}
+
+// The same slab with the player's own movement step: put before the slab
+// facing it (+z), resting on the floor, the player ducks and walks under it with the bound keys;
+// let go of the duck key there, he stays ducked and is told there is no
+// room to stand up; backing out from under it, he stands up again.
+struct DuckPlay {
+    bool entering = false;
+    int passes = 0;
+    struct Pass {
+        float z;
+        int ducking;
+        float actualDucking;
+        bool warned;
+    };
+    std::vector<Pass> seen;
+    std::string warning;
+    std::vector<std::string> faults;
+    bool done = false;
+};
+DuckPlay g_duck;
+
+// The duck play's timeline, in passes from the level's third.
+enum DuckPass { DuckDown = 0, WalkedUnder = 14, DuckUp = 18, BackOut = 22, BackedOut = 36, DuckEnd = 44 };
+
+void Key(int key, bool down)
+{
+    platform::headless::QueueKey(key, down, static_cast<std::int64_t>(win32::timeGetTime()));
+}
+
+void WatchTheDuck()
+{
+    DuckPlay& d = g_duck;
+    if (d.done || theHero == nullptr) return;
+    if (CurrentLevel() != KitCollisionLevel) {
+        if (CurrentLevel() >= 1 && !d.entering) EnterLevel(KitCollisionLevel);
+        d.entering = true;
+        return;
+    }
+    if (++d.passes < 3) return;
+    const int n = d.passes - 3;
+    FollowCam& hero = *theHero;
+    if (n > 0) {
+        d.seen.push_back({hero.position.z, hero.ducking, hero.actualDucking, hero.hText->IsVisible()});
+        if (hero.hText->GetText() != nullptr) d.warning = hero.hText->GetText();
+    }
+    switch (n) {
+    case DuckDown: {
+        if (theCollDispatch != nullptr) {
+            theCollDispatch->Reset();
+            theCollDispatch->AddMover(hero.collisionObj);
+            RegisterTerrain(KitPieces(), d.faults);
+        }
+        // Where the player rests after any fall or jump: a pass of his
+        // gravity (0.2) above the standing height. (At the standing height
+        // itself the head only touches the slab, which leaves room.)
+        KrVector3 at{UnderSlabX, Stand + 0.2f, -2.0f};
+        KrRotation facingPlusZ{0.0f, 1.0f, 0.0f, 0.0f};
+        hero.SetWhere(at, facingPlusZ);
+        Key('C', true);
+        Key('W', true);
+        break;
+    }
+    case WalkedUnder: Key('W', false); break;
+    case DuckUp: Key('C', false); break;
+    case BackOut: Key('S', true); break;
+    case BackedOut: Key('S', false); break;
+    case DuckEnd:
+        d.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(CollisionPlay, KitLowCeilingKeepsADuckedPlayerDownAndWarns)
+{
+    demotest::DemoRootBoot boot("duckplay", GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_duck = DuckPlay{};
+    boot.EachPass(WatchTheDuck);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_duck.faults.empty()) << g_duck.faults.front();
+    ASSERT_TRUE(g_duck.done) << "the play ended after " << g_duck.passes << " passes";
+    const std::vector<DuckPlay::Pass>& seen = g_duck.seen;
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(DuckEnd));
+    if (std::getenv("COLLPLAY_DUMP") != nullptr)
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            std::printf("%zu z %g ducking %d %g warned %d\n", i, seen[i].z, seen[i].ducking, seen[i].actualDucking,
+                        seen[i].warned);
+    // Ducking 2 a pass down to 5 while walking in.
+    EXPECT_EQ(seen[0].actualDucking, 2.0f);
+    EXPECT_EQ(seen[1].actualDucking, 4.0f);
+    EXPECT_EQ(seen[2].actualDucking, 5.0f);
+    // Under the slab with the duck key up: refused, and told so.
+    for (int i = DuckUp + 1; i < BackOut; ++i) {
+        const DuckPlay::Pass& p = seen[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_GE(p.z - Stand, KitLowCeiling.minZ) << "the whole body under the slab";
+        EXPECT_EQ(p.ducking, 1);
+        EXPECT_EQ(p.actualDucking, 5.0f);
+        EXPECT_TRUE(p.warned);
+    }
+    EXPECT_EQ(g_duck.warning, "You're way to tall to stand up here.....     ");
+    // Backed out from under it, he stands up (2 a pass) and the warning goes.
+    const DuckPlay::Pass& out = seen.back();
+    EXPECT_LT(out.z + Stand, KitLowCeiling.minZ);
+    EXPECT_EQ(out.ducking, 0);
+    EXPECT_EQ(out.actualDucking, 0.0f);
+    EXPECT_FALSE(out.warned);
+}
+
+// The level keys with the player's own movement step, in the kit's three
+// levels: each pass the next-level key is held loads the next level, but
+// never past the last; each pass the previous-level key is held loads the
+// one before, down to the menu level, where the keys do nothing.
+struct LevelKeys {
+    bool entering = false;
+    int passes = 0;
+    std::vector<int> levels;  // the level at the start of each pass
+    bool done = false;
+};
+LevelKeys g_levelKeys;
+
+void WatchTheLevelKeys()
+{
+    LevelKeys& k = g_levelKeys;
+    if (k.done || theHero == nullptr) return;
+    if (k.passes == 0 && CurrentLevel() != KitCollisionLevel) {
+        if (CurrentLevel() >= 1 && !k.entering) EnterLevel(KitCollisionLevel);
+        k.entering = true;
+        return;
+    }
+    const int n = k.passes++;
+    k.levels.push_back(CurrentLevel());
+    switch (n) {
+    case 2: Key('N', true); break;  // one pass in level 2
+    case 3: Key('N', false); break;
+    case 6: Key('N', true); break;  // one pass in level 3, the last
+    case 7: Key('N', false); break;
+    case 10: Key('B', true); break;  // three passes from level 3
+    case 13: Key('B', false); break;
+    case 16:
+        k.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(CollisionPlay, KitLevelKeysStepWhileHeld)
+{
+    demotest::DemoRootBoot boot("levelkeys", GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_levelKeys = LevelKeys{};
+    boot.EachPass(WatchTheLevelKeys);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_levelKeys.done);
+    EXPECT_EQ(g_levelKeys.levels, (std::vector<int>{2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 2, 1, 1, 1, 1, 1}));
 }
 
 // ------------------------------------------------------------ level change

@@ -3,7 +3,8 @@
 // the test level kit's (build/kit-root). The game root as working folder
 // (the entry moves into its data/), a table of windows of its own (so that
 // a game running beside the test, another test's, is not taken for a
-// running copy), the headless platform reset, no sound device, the entry's
+// running copy), the headless platform reset, no sound device (unless the
+// test offers the simulated one), the entry's
 // resources, and the test's eye on every pass (the title's test hook). The
 // destructor puts it all back; message boxes and frames stay readable
 // until then.
@@ -23,6 +24,7 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/SoundMixer.h"
 
 namespace demotest {
 
@@ -50,6 +52,7 @@ public:
     ~DemoRootBoot()
     {
         krTitleSetTestServices(nullptr);
+        if (soundOffered_) platform::SetSoundOutput(platform::SoundOutput::Auto);
         if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
         platform::headless::SetSoundDevicePresent(true);
         platform::headless::Reset();
@@ -73,6 +76,16 @@ public:
         return WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
     }
 
+    // Offers the game the simulated mixer's device, whose journal
+    // (HeadlessMixer.h) then notes every sound the game plays; without
+    // this the game boots with no sound device.
+    void OfferSoundDevice()
+    {
+        platform::headless::SetSoundDevicePresent(true);
+        platform::SetSoundOutput(platform::SoundOutput::Simulated);
+        soundOffered_ = true;
+    }
+
     // Calls watch at the start of every scheduler pass of the game booted
     // after this, before the pass's game logic (KrTitleTestServices).
     void EachPass(void (*watch)())
@@ -87,6 +100,7 @@ private:
     std::filesystem::path windows_;
     std::string previous_;
     bool ready_ = false;
+    bool soundOffered_ = false;
 };
 
 }  // namespace demotest

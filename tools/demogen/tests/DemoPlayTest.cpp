@@ -510,7 +510,6 @@ TEST(DemoPlay, DeathsShowThePictureAndResurrectAtTheStartUntilTheGameIsOver)
     boot.EachPass(WatchTheDeaths);
 
     EXPECT_EQ(boot.Run(30000), 0);
-    platform::SetSoundOutput(platform::SoundOutput::Auto);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
     ASSERT_TRUE(g_deaths.done) << "stopped in death " << g_deaths.index << " phase " << g_deaths.phase;
     // Level 2's FOLLOWCAM record sets the far plane.
@@ -811,6 +810,211 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
     // the demo the cells sit below the level's scene.
     EXPECT_EQ(WithoutCell(savetest::WithoutTextRemovals(c.reloaded)),
               WithoutCell(savetest::WithoutTextRemovals(c.saved)));
+}
+
+// The player's walk through level 2's stone room, scripted with queued
+// keys from the start (-8, 2, 0), facing the doorway (+x): forward, then
+// running, to the closed door, which stops him; two presses of the jump
+// key, the first held for several passes; then, put before the ladder
+// facing it (-z), forward while looking up climbs it (the ladder is found
+// ahead before the body reaches it, and from there the player does not
+// move forward but up); once the speed has died away the look is levelled
+// and then lowered onto the ladder and the ledge below.
+// The footsteps on the stone floor play on the simulated mixer.
+struct WalkPlay {
+    int step = 0;
+    int passes = 0;
+    std::vector<KrVector3> at;  // the player's position after each pass
+    std::vector<int> jumpsAt;   // the passes a jump began in
+    std::int32_t lastJump = 0;
+    platform::FrameImage door;
+    platform::FrameImage climbed;
+    std::vector<std::string> sounds;                                // the mixer's journal of the walk
+    std::vector<int> leftStone, rightStone, leftMetal, rightMetal;  // the footsteps' voices
+    bool done = false;
+};
+WalkPlay g_walk;
+
+std::vector<int> VoicesOf(const fs::path& file);
+
+// The walk's timeline, in passes of level 2 from its third.
+enum WalkPass {
+    WalkStart = 0,
+    RunFrom = 6,
+    WalkStop = 14,
+    DoorFrame = 20,
+    FirstJump = 22,
+    FirstJumpRelease = 28,
+    SecondJump = 45,
+    SecondJumpRelease = 47,
+    ToTheLadder = 65,
+    ClimbStop = 95,
+    CentreRelease = 96,
+    LookDownFrom = 102,
+    LookDownTo = 114,
+    ClimbFrame = 116,
+    WalkEnd = 117,
+};
+constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,
+              KeyCentreView = 101, KeyLookDown = 34;
+
+void Key(int key, bool down)
+{
+    platform::headless::QueueKey(key, down, static_cast<std::int64_t>(win32::timeGetTime()));
+}
+
+void WatchTheWalk()
+{
+    WalkPlay& w = g_walk;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (w.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        w.step = 1;
+        return;
+    }
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    if (level != 2 || theHero == nullptr || frames.empty() || w.done) return;
+    if (++w.passes < 3) {
+        w.lastJump = theHero->timeLastJumped;
+        return;
+    }
+    const int n = w.passes - 3;
+    if (n > 0) {
+        w.at.push_back(theHero->position);
+        if (theHero->timeLastJumped != w.lastJump) w.jumpsAt.push_back(n - 1);
+        w.lastJump = theHero->timeLastJumped;
+    }
+    switch (n) {
+    case WalkStart:
+        platform::headless::ClearSoundJournal();
+        Key(KeyForward, true);
+        break;
+    case RunFrom: Key(KeyRun, true); break;
+    case WalkStop:
+        Key(KeyForward, false);
+        Key(KeyRun, false);
+        w.sounds = platform::headless::SoundJournal();
+        w.leftStone = VoicesOf("../media/sounds/footstep_left_stone.wav");
+        w.rightStone = VoicesOf("../media/sounds/footstep_right_stone.wav");
+        w.leftMetal = VoicesOf("../media/sounds/footstep_left_metal.wav");
+        w.rightMetal = VoicesOf("../media/sounds/footstep_right_metal.wav");
+        break;
+    case DoorFrame: w.door = frames.back().image; break;
+    case FirstJump:
+    case SecondJump: Key(KeyJump, true); break;
+    case FirstJumpRelease:
+    case SecondJumpRelease: Key(KeyJump, false); break;
+    case ToTheLadder: {
+        KrVector3 before{-3.0f, 2.0f, 1.0f};
+        KrRotation facing = KrRotation::identity();
+        theHero->SetWhere(before, facing);
+        Key(KeyForward, true);
+        Key(KeyLookUp, true);
+        break;
+    }
+    case ClimbStop:
+        Key(KeyForward, false);
+        Key(KeyLookUp, false);
+        Key(KeyCentreView, true);
+        break;
+    case CentreRelease: Key(KeyCentreView, false); break;
+    case LookDownFrom: Key(KeyLookDown, true); break;
+    case LookDownTo: Key(KeyLookDown, false); break;
+    case ClimbFrame: w.climbed = frames.back().image; break;
+    case WalkEnd:
+        w.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+// The voice ids the mixer made for the named WAVE file of the demo's
+// media: those whose data is the file's samples.
+std::vector<int> VoicesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t data = text.find("data");
+    std::vector<int> ids;
+    if (data == std::string::npos || data + 8 > bytes.size()) return ids;
+    const std::vector<unsigned char> samples(bytes.begin() + static_cast<std::ptrdiff_t>(data + 8), bytes.end());
+    for (const platform::headless::SimulatedVoice& voice : platform::headless::SimulatedVoices())
+        if (voice.data == samples) ids.push_back(voice.id);
+    return ids;
+}
+
+int PlaysOf(const std::vector<std::string>& journal, const std::vector<int>& ids)
+{
+    int plays = 0;
+    for (const std::string& line : journal)
+        for (int id : ids)
+            if (line.rfind("play " + std::to_string(id) + " ", 0) == 0) ++plays;
+    return plays;
+}
+
+TEST(DemoPlay, ThePlayerWalksRunsJumpsAndClimbsInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demowalk");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    // The footsteps play on the simulated mixer, which notes each start.
+    boot.OfferSoundDevice();
+    g_walk = WalkPlay{};
+    boot.EachPass(WatchTheWalk);
+    EXPECT_EQ(boot.Run(30000), 0);
+    ASSERT_TRUE(g_walk.done) << "the walk ended after " << g_walk.passes << " passes of level 2";
+    const std::vector<KrVector3>& at = g_walk.at;
+    if (std::getenv("DEMOWALK_DUMP") != nullptr) {
+        for (std::size_t i = 0; i < at.size(); ++i)
+            std::printf("%zu %.5f %.5f %.5f\n", i, at[i].x, at[i].y, at[i].z);
+        for (int j : g_walk.jumpsAt)
+            std::printf("jump at %d\n", j);
+        for (const std::string& line : g_walk.sounds)
+            std::printf("%s\n", line.c_str());
+        std::printf("stone plays %d %d\n", PlaysOf(g_walk.sounds, g_walk.leftStone),
+                    PlaysOf(g_walk.sounds, g_walk.rightStone));
+        std::printf("voices %zu %zu %zu %zu\n", g_walk.leftStone.size(), g_walk.rightStone.size(),
+                    g_walk.leftMetal.size(), g_walk.rightMetal.size());
+    }
+    ASSERT_EQ(at.size(), static_cast<std::size_t>(WalkEnd));
+    // Forward from the start: the speed slider 4 a pass, the thrust the
+    // slider x the walk speed (2) / 100, damped 0.2 on stone; running
+    // from pass 6 at twice the top speed; the closed door (x = 0) stops
+    // the body's radius (2) and a little before it, and there it stays.
+    const float walked[] = {-7.92f, -7.744f, -7.4688f, -7.09376f, -6.61875f, -6.04375f};
+    for (std::size_t i = 0; i < std::size(walked); ++i)
+        EXPECT_NEAR(at[i].x, walked[i], 1e-4f) << "pass " << i;
+    EXPECT_GT(at[RunFrom].x - at[RunFrom - 1].x, 1.2f) << "running";
+    for (int i = RunFrom + 4; i < FirstJump; ++i) {
+        EXPECT_NEAR(at[static_cast<std::size_t>(i)].x, -2.07f, 1e-4f) << "at the door, pass " << i;
+        EXPECT_FLOAT_EQ(at[static_cast<std::size_t>(i)].y, 2.0f) << "on the floor, pass " << i;
+        EXPECT_NEAR(at[static_cast<std::size_t>(i)].z, 0.0f, 1e-4f);
+    }
+    // One jump per press: the first press, held six passes, jumps once
+    // (up by the walk jump less a pass of gravity, 1.8) and comes down; the
+    // second press jumps again.
+    EXPECT_EQ(g_walk.jumpsAt, (std::vector<int>{FirstJump, SecondJump}));
+    EXPECT_FLOAT_EQ(at[FirstJump].y, 3.8f);
+    EXPECT_LT(at[FirstJumpRelease + 4].y, 2.5f) << "back down";
+    // Before the ladder, facing it: forward until the ladder is found ahead,
+    // then looking up climbs; at the ladder the player does not fall.
+    EXPECT_FLOAT_EQ(at[ToTheLadder].z, 0.92f);
+    EXPECT_FLOAT_EQ(at[ToTheLadder + 4].y, 2.0f);
+    EXPECT_GT(at[ClimbStop - 1].y, 3.9f) << "climbed above the ledge's top (a body on it stands at 3)";
+    EXPECT_FLOAT_EQ(at[WalkEnd - 1].y, at[ClimbStop - 1].y) << "held at the ladder";
+    // The steps on the stone floor, left then right; none on metal.
+    ASSERT_EQ(g_walk.leftStone.size(), 1u);
+    ASSERT_EQ(g_walk.rightStone.size(), 1u);
+    EXPECT_EQ(PlaysOf(g_walk.sounds, g_walk.leftStone), 1);
+    EXPECT_EQ(PlaysOf(g_walk.sounds, g_walk.rightStone), 1);
+    EXPECT_EQ(PlaysOf(g_walk.sounds, g_walk.leftMetal) + PlaysOf(g_walk.sounds, g_walk.rightMetal), 0);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_walk.door, "level2-walk-door");
+    ExpectGolden(g_walk.climbed, "level2-walk-ladder");
+    VxFwEnd();
 }
 
 TEST(DemoPlay, ASecondBootInTheSameProcessOpensTheSameMenu)
