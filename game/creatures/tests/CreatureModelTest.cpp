@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "game/world/anim/QV3DAnim.h"
+#include "game/world/anim/tests/AnimTestSupport.h"
+
 namespace {
 
 using namespace creaturemodel;
@@ -77,6 +80,31 @@ TEST(CreatureModel, TheMillisecondsBetweenTwoStamps)
     EXPECT_EQ(MillisecondsSince({10, 900}, {11, 100}), 200);
     EXPECT_EQ(MillisecondsSince({10, 100}, {10, 100}), 0);
     EXPECT_EQ(MillisecondsSince({0, 0}, {3000000, 5}), 2147483647);
+}
+
+// A creature's node animation plays in the creature's own frame: each
+// node's frame matrix is post-multiplied by the creature's rotation and
+// moved by its position.
+class CreatureNodeAnimation : public animtest::AnimWorld {};
+
+TEST_F(CreatureNodeAnimation, TheNodesAreCarriedByTheCreaturesPose)
+{
+    vx_actor* tail = Part("tail");
+    Write("tail.3da", "framecount 2\nnodecount 1\n" + animtest::Transform("tail", animtest::Translation(1, 0, 0)) +
+                          "frame 1\n" + animtest::Transform("tail", animtest::Translation(2, 0, 0)));
+    QV3DAnim anim("tail.3da");
+    // A quarter turn about y takes x to -z.
+    const KrRotation quarter(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+    StepNodeAnimation(anim, quarter, KrVector3(10, 5, 0));
+    ASSERT_EQ(anim.currentFrame, 1);
+    const vx_matrix34& m = tail->t.t.mat;
+    const float expected[4][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {10, 5, -2}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-6f) << r << " " << c;
+    // The next frame starts again from the file's matrix.
+    StepNodeAnimation(anim, KrRotation(0, 0, 0, 1), KrVector3(0, 0, 0));
+    EXPECT_TRUE(animtest::Same(tail->t.t.mat, animtest::Translation(1, 0, 0)));
 }
 
 }  // namespace
