@@ -40,13 +40,16 @@ QVFlyer::QVFlyer()
 QVFlyer::~QVFlyer()
 {
     krUnscheduleTasks(this);
+    // The animations go before the loader: a clip set's actor may be the
+    // loaded model's, which the loader frees, and the set reads it as it
+    // frees its clips.
+    delete vtaSet;
+    vtaSet = nullptr;
+    delete anim3D;
+    anim3D = nullptr;
     delete mediaLoader;
     mediaLoader = nullptr;
     modelActor = nullptr;
-    delete anim3D;
-    anim3D = nullptr;
-    delete vtaSet;
-    vtaSet = nullptr;
 }
 
 void QVFlyer::LoadModel(const char* model, const char* animation, const char* defaultModel,

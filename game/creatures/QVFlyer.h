@@ -31,8 +31,8 @@ class QVFlyer : public QVCreature {
 public:
     // Kind 12 with the flyers' defaults (see the .cpp); the media loader.
     QVFlyer();
-    // Takes the creature's tasks out, deletes the media loader (and the
-    // model with it) and the animation.
+    // Takes the creature's tasks out, deletes the animation, then the
+    // media loader (and the model with it).
     ~QVFlyer() override;
 
     // Does nothing: every kind has its own.

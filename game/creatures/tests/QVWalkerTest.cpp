@@ -10,9 +10,11 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/datafile/VxModelDatafile.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/steer/KrPath.h"
+#include "game/base/tests/MapFileTestSupport.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/VtaSet.h"
@@ -141,6 +143,50 @@ TEST_F(QVWalkerTest, TheAnimationOptionChoosesTheAnimation)
         EXPECT_EQ(w.vtaSet != nullptr, c.vtaSet);
         EXPECT_NE(w.modelActor, nullptr);
     }
+}
+
+// A clip list animates the walker's own model actor ("dog_model", its
+// clips' models named after it): each pass the clip steps first and the
+// actor is then placed at the creature's pose. The walker goes without
+// touching what its loader has freed.
+TEST_F(QVWalkerTest, AClipListAnimatesTheModelActorAndGoesWithTheWalker)
+{
+    maptest::ScratchFolder root;
+    fs::create_directories(fs::path(root.path()) / "data");
+    fs::create_directories(fs::path(root.path()) / "media" / "creatures");
+    const fs::path demo = fs::path(QEL_BINARY_DIR) / "demo-root" / "media" / "creatures";
+    for (const char* ext : {".act", ".dat", ".mat", ".pix"})
+        fs::copy_file(demo / (std::string("dog") + ext),
+                      fs::path(root.path()) / "media" / "creatures" / (std::string("dog") + ext));
+    vx_model* clips[2] = {VxModelAllocate("dog_model_frm0001", 3, 1), VxModelAllocate("dog_model_frm0002", 3, 1)};
+    for (vx_model* m : clips) {
+        m->vertices[1].p.v[0] = 1.0f;
+        m->vertices[2].p.v[2] = 1.0f;
+        m->faces[0].vertices[1] = 1;
+        m->faces[0].vertices[2] = 2;
+    }
+    ASSERT_EQ(VxModelSaveMany((root.path() + "/media/walk.mod").c_str(), clips, 2), 2u);
+    for (vx_model* m : clips)
+        VxModelFree(m);
+    root.write("media/walk.vtl", "..\\media\\walk.mod null null null null null null null null null\n");
+    oldDir_ = fs::current_path();
+    fs::current_path(fs::path(root.path()) / "data");
+
+    auto* walker = new QVWalker;
+    walker->LoadModel("creatures\\dog", "walk.vtl", "", "", "rex");
+    ASSERT_NE(walker->vtaSet, nullptr);
+    ASSERT_NE(walker->modelActor, nullptr);
+    EXPECT_EQ(walker->vtaSet->actor, walker->modelActor);
+    walker->position = KrVector3(4, 0, 2);
+    walker->orientation = KrRotation(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+    QVWalker::MoveModel(walker);
+    EXPECT_EQ(walker->vtaSet->currentFrame, 1);
+    ASSERT_NE(walker->modelActor->model, nullptr);
+    EXPECT_STREQ(walker->modelActor->model->identifier, "dog_model_frm0002");
+    EXPECT_EQ(walker->modelActor->t.t.mat.m[3][0], 4.0f);
+    EXPECT_EQ(walker->modelActor->t.t.mat.m[3][2], 2.0f);
+    EXPECT_NEAR(walker->modelActor->t.t.mat.m[2][0], 1.0f, 1e-6f);
+    delete walker;
 }
 
 // BEAST -I gives up to 127 characters; the name keeps the first 23.
