@@ -51,6 +51,11 @@ std::string MediaList(const std::string& base)
     return "sceneGraph," + base + ".act,geometry," + base + ".dat,materials," + base + ".mat,textures," + base + ".pix";
 }
 
+std::string SharedMediaList(const std::string& base)
+{
+    return "geometry," + base + ".dat,materials," + base + ".mat,textures," + base + ".pix";
+}
+
 bool IsNoAnimation(const std::string& path) { return VxStrICmp(path.c_str(), NoAnimation) == 0; }
 
 bool IsClipList(const std::string& path)

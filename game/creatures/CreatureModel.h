@@ -38,6 +38,8 @@ std::string AnimationPath(const char* animation, const char* model, const char* 
 // The four-entry list: scene graph, geometry, materials and textures of
 // the base name.
 std::string MediaList(const std::string& base);
+// The list without the scene graph: geometry, materials and textures.
+std::string SharedMediaList(const std::string& base);
 // The path names no animation / a flip-book clip list (ends in "vtl", any
 // case).
 bool IsNoAnimation(const std::string& path);

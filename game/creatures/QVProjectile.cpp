@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/math/VxVector.h"
@@ -23,6 +24,47 @@ std::vector<QVProjectile*>& Live()
 {
     static std::vector<QVProjectile*> live;
     return live;
+}
+
+// The textures, materials and models of each bullet model, loaded once
+// for every bullet that shows it. A bullet's own loader then finds them
+// registered and borrows them, loading only the bullet's actors; were the
+// first bullet's loader to own them, they would go with that bullet while
+// the others still showed them.
+struct SharedMedia {
+    std::string base;
+    QVMediaLoader* loader;
+    int users;
+};
+
+std::vector<SharedMedia>& Shared()
+{
+    static std::vector<SharedMedia> shared;
+    return shared;
+}
+
+void UseSharedMedia(const std::string& base)
+{
+    for (SharedMedia& media : Shared())
+        if (media.base == base) {
+            ++media.users;
+            return;
+        }
+    auto* loader = new QVMediaLoader;
+    loader->LoadMediaList(creaturemodel::SharedMediaList(base).c_str(), nullptr);
+    Shared().push_back({base, loader, 1});
+}
+
+void ReleaseSharedMedia(const std::string& base)
+{
+    auto& shared = Shared();
+    for (auto media = shared.begin(); media != shared.end(); ++media) {
+        if (media->base != base) continue;
+        if (--media->users > 0) return;
+        delete media->loader;
+        shared.erase(media);
+        return;
+    }
 }
 
 void FlightTask(void* projectile) { QVProjectile::Tick(static_cast<QVProjectile*>(projectile)); }
@@ -97,17 +139,20 @@ Bullet::~Bullet()
     delete collisionBody;
     collisionBody = nullptr;
     krUnscheduleTasks(this);
-    // The loader takes the model's actor out of the world with it.
+    // The loader takes the model's actor out of the world with it; the
+    // model itself goes with the last bullet that shows it.
     delete mediaLoader;
     mediaLoader = nullptr;
     modelActor = nullptr;
+    if (!mediaBase.empty()) ReleaseSharedMedia(mediaBase);
 }
 
 void Bullet::LoadModel(int, const char* name)
 {
-    const char* base = name != nullptr && name[0] != '\0' ? name : DefaultModel;
-    modelActor =
-        creaturemodel::LoadModelActor(*mediaLoader, creaturemodel::MediaList(creaturemodel::BaseName(base, "")));
+    if (!mediaBase.empty()) ReleaseSharedMedia(mediaBase);
+    mediaBase = creaturemodel::BaseName(name, DefaultModel);
+    UseSharedMedia(mediaBase);
+    modelActor = creaturemodel::LoadModelActor(*mediaLoader, creaturemodel::MediaList(mediaBase));
     creaturemodel::SetActorMatrix(modelActor, creaturemodel::Translation(position));
     Start();
     critter.ComputeTurnLimits();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
@@ -75,7 +76,8 @@ public:
     // Kind 40; the vehicle's top speed 5.5 and turn 0.05; the media loader.
     Bullet();
     // Deletes the body, the tasks and the media loader (and with it the
-    // model).
+    // model's actor; the model's textures, materials and models go with
+    // the last live bullet that shows them).
     ~Bullet() override;
 
     // The model "..\media\" + name (default objects\pellets) under
@@ -100,4 +102,6 @@ public:
     FlyingCritter critter;
     QVMediaLoader* mediaLoader;
     std::int32_t damage = 5;
+    // The media base name of the model (empty until loaded).
+    std::string mediaBase;
 };

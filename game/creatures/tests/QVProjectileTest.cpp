@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "game/base/tests/MapFileTestSupport.h"
+
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
@@ -141,6 +149,40 @@ TEST_F(QVProjectileTest, ABulletLoadsThePelletsUnlessGivenAModel)
     // No such media here: the bullet flies without a model.
     EXPECT_EQ(b->modelActor, nullptr);
     delete b;
+}
+
+// Bullets of one model share its media: the first bullet to go takes
+// only its own actor with it, and the model stays while another bullet
+// shows it. The pellets here are the demo's dog.
+TEST_F(QVProjectileTest, BulletsOfOneModelKeepItWhileAnyShowsIt)
+{
+    namespace fs = std::filesystem;
+    maptest::ScratchFolder root;
+    fs::create_directories(fs::path(root.path()) / "data");
+    fs::create_directories(fs::path(root.path()) / "media" / "objects");
+    const fs::path demo = fs::path(QEL_BINARY_DIR) / "demo-root" / "media" / "creatures";
+    for (const char* ext : {".act", ".dat", ".mat", ".pix"})
+        fs::copy_file(demo / (std::string("dog") + ext),
+                      fs::path(root.path()) / "media" / "objects" / (std::string("pellets") + ext));
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(fs::path(root.path()) / "data");
+    Bullet* first = Shoot({100, 0, 0}, {0, 0, 5});
+    Bullet* second = Shoot({-100, 0, 0}, {0, 0, 5});
+    fs::current_path(oldDir);
+    ASSERT_NE(first->modelActor, nullptr);
+    ASSERT_NE(second->modelActor, nullptr);
+    EXPECT_NE(first->modelActor, second->modelActor);
+    EXPECT_EQ(first->modelActor->parent, Creatures());
+    EXPECT_EQ(second->mediaBase, "..\\media\\objects\\pellets");
+    vx_model* model = second->modelActor->model;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(VxModelFind("dog_model"), model);
+    delete first;
+    EXPECT_EQ(VxModelFind("dog_model"), model);
+    EXPECT_EQ(second->modelActor->model->nfaces, 120);
+    Pass();
+    delete second;
+    EXPECT_EQ(VxModelFind("dog_model"), nullptr);
 }
 
 // A wall across the bullet's way: the collision pass stops it there and
