@@ -208,10 +208,6 @@ Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, con
     return bullet;
 }
 
-}  // namespace creaturemodel
-
-namespace creaturemodel {
-
 bool SteerAroundOthers(CritterMotion& motion, const KrVector3& position, Separation& separation,
                        ObstacleAvoidance* avoidance)
 {

@@ -13,9 +13,13 @@
 #include "framework/math/KrVector.h"
 
 class Bullet;
+class CritterMotion;
+class KrPath;
+class ObstacleAvoidance;
 class QV3DAnim;
 class QV3DCollMover;
 class QVMediaLoader;
+class Separation;
 struct vx_actor;
 struct vx_transform;
 
@@ -97,15 +101,6 @@ bool Bite(std::int64_t& lastBiteTime, std::int32_t hitpercent, std::int32_t dama
 Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, const KrVector3& up,
                    const vx_actor* model);
 constexpr float ShotSpeed = -5.0f;
-
-}  // namespace creaturemodel
-
-class CritterMotion;
-class KrPath;
-class ObstacleAvoidance;
-class Separation;
-
-namespace creaturemodel {
 
 // The common steering step of the kinds: the steering vector from the
 // obstacle avoidance (when given), else, on a draw rand() / 32767 above

@@ -1,7 +1,6 @@
 #include "game/creatures/QVProjectile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
