@@ -21,4 +21,8 @@ public:
     Vehicle* vehicle;
     PursueEvade* seeker;
     KrScalar predictionTime;  // passes
+    // The path its owner follows, kept here for the owner (not owned;
+    // null: none). steeringForPathFollowing is given its path and does
+    // not read this one.
+    KrPath* path = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "game/base/QvLevelMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVProjectile.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/media/CDMusic.h"
@@ -269,6 +270,8 @@ void GlobalProps::updateScene(int level)
 // shutdown free it.
 void GlobalProps::ReleaseLevelWorld()
 {
+    // Shots still flying belong to the level they were fired in.
+    QVProjectile::DestroyAll();
     QVScheduler::Destroy();
     QVFlowField::Clear();
     QVParticleSystemManager::Destroy();

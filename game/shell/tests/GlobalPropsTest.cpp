@@ -26,6 +26,7 @@
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVProjectile.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/media/QVDirectInput.h"
@@ -361,6 +362,34 @@ TEST_F(GlobalPropsTest, ALevelsDevicesAndFlipBooksLiveUntilItsTeardown)
     props_ = nullptr;
     EXPECT_EQ(AnimDispatch.DeviceCount(), 0);
     EXPECT_EQ(AnimDispatch.AnimMeshCount(), 0);
+}
+
+// A bullet that neither hits nor touches anything would fly on for ever:
+// the next level's teardown deletes it with its tasks and its body, and
+// so does the shutdown.
+TEST_F(GlobalPropsTest, BulletsStillFlyingAreGoneAfterALevelChange)
+{
+    Make();
+    props_->updateScene(2);
+    const int movers = theCollDispatch->MoverCount();
+    auto* missed = new Bullet;
+    missed->position = KrVector3(0.0f, 1000.0f, 0.0f);
+    missed->launch = KrVector3(0.0f, 0.0f, 5.0f);
+    // Flying without a model (there is no 3D forum here).
+    missed->Start();
+    ASSERT_EQ(QVProjectile::LiveCount(), 1);
+    EXPECT_EQ(theCollDispatch->MoverCount(), movers + 1);
+    props_->updateScene(3);
+    EXPECT_EQ(QVProjectile::LiveCount(), 0);
+    EXPECT_EQ(TasksOf(missed), 0);
+
+    auto* late = new Bullet;
+    late->Start();
+    ASSERT_EQ(QVProjectile::LiveCount(), 1);
+    delete props_;
+    props_ = nullptr;
+    EXPECT_EQ(QVProjectile::LiveCount(), 0);
+    EXPECT_EQ(TasksOf(late), 0);
 }
 
 // A level whose map file names a Lit file is prelit as it loads: the
