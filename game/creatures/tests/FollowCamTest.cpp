@@ -1694,8 +1694,8 @@ TEST_F(FollowCamMoveTest, HelpAndPauseEndTheStep)
         ++at;
     EXPECT_EQ(sched_.phaseAt(at + 1), krThePresentationPhase);
     EXPECT_EQ(Tasks(FollowCam::PausePhase, hero), 1);
-    sched_.removePhase(FollowCam::PausePhase);
-    FollowCam::PausePhase = nullptr;
+    // The player takes its pause phase with it (the leak check sees any
+    // cell left behind).
 }
 
 // Restart, every pass while held: the player back at the level's start,
