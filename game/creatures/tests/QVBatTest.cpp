@@ -160,8 +160,8 @@ TEST_F(QVBatTest, AfterABiteTheBatAttacksForThreeSecondsThenWanders)
     b.wander.wanderCentre = KrVector3(60, 2, 5);
     b.wander.wanderRadius = 0.0f;
     // Start on a whole second.
-    while (platform::headless::ClockMicroseconds() % 1000000 != 0)
-        platform::headless::AdvanceClock(1);
+    const std::uint64_t us = platform::headless::ClockMicroseconds();
+    platform::headless::AdvanceClock(static_cast<std::uint32_t>((1000000 - us % 1000000) % 1000000 / 1000));
     b.Think();
     const std::int64_t bitten = crt::time();
     ASSERT_EQ(b.lastBiteTime, bitten);
