@@ -8,8 +8,10 @@
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
+#include "game/creatures/QVBat.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/QVPigeon.h"
 #include "game/gem/Gem.h"
 
 CreatureManager* theCreatureManager = nullptr;
@@ -282,10 +284,24 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
         ++count[ObstacleList];
         break;
     }
-    case BatKind:
+    case BatKind: {
+        auto* bat = new QVBat;
+        bat->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision, setup.path,
+                  setup.mode, setup.identifier);
+        creatures[BatList].AddAtHead(bat);
+        ++count[BatList];
+        break;
+    }
+    case PigeonKind: {
+        auto* pigeon = new QVPigeon;
+        pigeon->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
+                     setup.path, setup.mode, setup.identifier);
+        creatures[PigeonList].AddAtHead(pigeon);
+        ++count[PigeonList];
+        break;
+    }
     case QVRatKind:
     case DogKind:
-    case PigeonKind:
     case RatKind:
     case BirdKind:
     case GuardPathKind:

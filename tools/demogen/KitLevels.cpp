@@ -358,6 +358,12 @@ std::string MapText(const KitLevel& level)
         t += std::string("\nANIMMESH ") + KitFlagMesh + " ..\\media\\" + KitFlagFile + "\n";
         t += "\nBEAST obstacle 5 2 -5 -C0 -Ipost\nBEAST obstacle -5 2 5 -C2.5 -Istump\n";
     }
+    // The lights room's bat, on its kind's own model.
+    if (std::strcmp(level.stem, "kit3") == 0) {
+        char beast[128];
+        std::snprintf(beast, sizeof beast, "\nBEAST bat %g %g %g -3null -I%s\n", KitBatX, KitBatY, KitBatZ, KitBatName);
+        t += beast;
+    }
     return t;
 }
 
@@ -621,6 +627,84 @@ const char* CheckAnimationFiles(const fs::path& data)
     return nullptr;
 }
 
+// ------------------------------------------------------------------ the bat
+
+// The files of the bat's kind's own model, "creatures\bataction".
+constexpr const char* BatFiles = "creatures/bataction";
+constexpr const char* BatRoot = "bat_scene";
+constexpr const char* BatActor = "bat_model";
+constexpr const char* BatMaterial = "cu bat";
+constexpr const char* BatTexture = "bat_wing";
+constexpr std::uint32_t BatColour = 0x2A2228;
+
+bool WriteBat(const fs::path& media, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(media / "creatures", ec);
+    vx_pixelmap* texture = ec ? nullptr : VxMemPixelmapCreate(VX_PMT_INDEX_8, 8, 8, nullptr, 0, 8);
+    vx_material* material = VxMaterialAllocate(BatMaterial);
+    vx_model* model = material ? DemoBoxModel(BatActor, DemoPoint(0.0f, 0.0f, 0.0f),
+                                              DemoPoint(KitBatSpan / 2, 0.1f, 0.25f), material, true)
+                               : nullptr;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* body = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    bool good = texture && material && model && root && body;
+    if (good) {
+        texture->identifier = VxResStrDup(texture, BatTexture);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                VxPixelmapPixelSet(texture, x, y, static_cast<vx_uint32>(16 + ((x ^ y) & 3) * 8));
+        material->colour = BatColour;
+        material->flags &= ~VX_MATF_LIGHT;
+        material->ka = 1.0f;
+        root->identifier = VxResStrDup(root, BatRoot);
+        body->identifier = VxResStrDup(body, BatActor);
+        body->model = model;
+        body->render_style = VX_RSTYLE_FACES;
+        VxActorAdd(root, body);
+        const std::string base = (media / BatFiles).string();
+        good = VxPixelmapSave((base + ".pix").c_str(), texture) == 1 &&
+               VxMaterialSave((base + ".mat").c_str(), material) == 1 &&
+               VxModelSave((base + ".dat").c_str(), model) == 1 && VxActorSave((base + ".act").c_str(), root) == 1;
+    } else if (body) {
+        VxActorFree(body);
+    }
+    if (!good) error = "cannot make or write the bat's media under " + media.string();
+    if (root) VxActorFree(root);
+    if (model) VxModelFree(model);
+    if (material) VxMaterialFree(material);
+    if (texture) VxPixelmapFree(texture);
+    return good;
+}
+
+// The four files, each of its one named item; the actor file's root over
+// the model's actor.
+const char* CheckBat(const fs::path& data)
+{
+    const std::string base = std::string("..\\media\\creatures\\bataction");
+    const char* fault = nullptr;
+    vx_pixelmap* texture = VxPixelmapLoad(DemoGamePath(data, base + ".pix").c_str());
+    if (!texture || !texture->identifier || std::strcmp(texture->identifier, BatTexture) != 0) fault = "its texture";
+    if (texture) VxPixelmapFree(texture);
+    vx_material* material = VxMaterialLoad(DemoGamePath(data, base + ".mat").c_str());
+    if (!fault &&
+        (!material || std::strcmp(material->identifier, BatMaterial) != 0 || DemoTripsAWorldRule(material->identifier)))
+        fault = "its material";
+    if (material) VxMaterialFree(material);
+    vx_model* model = VxModelLoad(DemoGamePath(data, base + ".dat").c_str());
+    if (!fault && (!model || std::strcmp(model->identifier, BatActor) != 0 || model->nfaces != 12)) fault = "its model";
+    if (model) VxModelFree(model);
+    vx_actor* roots[2] = {};
+    const vx_uint32 n = VxActorLoadMany(DemoGamePath(data, base + ".act").c_str(), roots, 2);
+    if (!fault &&
+        (n != 1 || std::strcmp(roots[0]->identifier, BatRoot) != 0 || VxActorSearch(roots[0], BatActor) == nullptr ||
+         DemoTripsAWorldRule(BatRoot) || DemoTripsAWorldRule(BatActor)))
+        fault = "its actors";
+    for (vx_uint32 i = 0; i < n; ++i)
+        VxActorFree(roots[i]);
+    return fault;
+}
+
 }  // namespace
 
 bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& error)
@@ -631,7 +715,7 @@ bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& er
             return false;
     }
     return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error) &&
-           WriteAnimationFiles(media, error) && WriteFlipBook(media, error);
+           WriteAnimationFiles(media, error) && WriteFlipBook(media, error) && WriteBat(media, error);
 }
 
 bool KitCheckLevels(const fs::path& data, std::string& error)
@@ -655,6 +739,10 @@ bool KitCheckLevels(const fs::path& data, std::string& error)
     }
     if (const char* fault = CheckAnimationFiles(data)) {
         error = std::string("the kit's animation files do not read back: ") + fault;
+        return false;
+    }
+    if (const char* fault = CheckBat(data)) {
+        error = std::string("the kit's bat does not read back: ") + fault;
         return false;
     }
     if (const char* fault = CheckFlipBook(data)) {

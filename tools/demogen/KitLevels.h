@@ -117,6 +117,16 @@ inline constexpr float KitFlareDistance = 30.0f;
 inline constexpr const char* KitFlareSources[] = {"Fire2", "Fire7", "Fence"};
 inline constexpr int KitFlareTextures = 3;
 inline constexpr const char* KitLights[] = {"5 20 .001", "5 15 .001", "5 15 .002", "kit_lamp"};
+// The bat: level 3's map file holds one BEAST record of a bat named
+// KitBatName at KitBatX, KitBatY, KitBatZ (above and behind the start,
+// out of its view, where the flares' tests look), without a model option, so that the bat takes its kind's own
+// model, "creatures\bataction": the kit's media hold its four files
+// (media/creatures/bataction.act, .dat, .mat and .pix: the root
+// "bat_scene" over the actor "bat_model", a flat box KitBatSpan wide).
+// Its animation option is "null": the kit holds no bat animation.
+inline constexpr const char* KitBatName = "flitter";
+inline constexpr float KitBatX = 0.0f, KitBatY = 6.0f, KitBatZ = 8.0f;
+inline constexpr float KitBatSpan = 1.6f;
 
 // ------------------------------------------------------ 3DA file forms
 // The demo's lift animation (DemoLift.h) in each form, under media/: one
@@ -134,12 +144,12 @@ inline constexpr KitAnimationFile KitLiftAnimations[] = {
 
 // Writes data/kit1.map to data/kit3.map, the scripts ("StartUp.GEM",
 // "kit1.GEM" to "kit3.GEM"), the levels' scenes under media/, the lens
-// flares' files (media/flares.pct, flare.brm and flare.brg) and the lift's
-// animation files.
+// flares' files (media/flares.pct, flare.brm and flare.brg), the lift's
+// animation files and the bat's model files.
 bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);
 // Reads the scenes back (materials, models with their faces' sides, the
 // actor trees with the world's name rules, the ghost wall and the damaging
 // floor present, level 3's lights), the map files through the level-map
-// reader, the scripts through the script reader, the lens flares' files
-// and the lift's animation files, each in its form.
+// reader, the scripts through the script reader, the lens flares' files,
+// the lift's animation files, each in its form, and the bat's model files.
 bool KitCheckLevels(const std::filesystem::path& data, std::string& error);

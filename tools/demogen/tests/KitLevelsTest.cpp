@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "engine/objdb/VxModel.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVBat.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
@@ -26,6 +29,7 @@
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
 #include "game/world/effects/QVWave.h"
+#include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
 #include "platform/Window.h"
@@ -285,6 +289,116 @@ TEST(KitBoot, TheLightsRoomHasItsFlaresAndLights)
         EXPECT_NEAR(m.m[1][1], 1.0f, 1e-5f);
         EXPECT_NEAR(m.m[3][1], 14.0f, 1e-5f) << "the light stays where it hangs";
     }
+}
+
+// Level 3's bat, entered from level 1 as a new game with the random
+// generator seeded just before the load: the record makes one bat on its
+// kind's own model (the kit's media hold it); the player stands still at
+// the start and the bat, noticing him, flies in above him and bites
+// within 6.5, each hurting bite taking exactly 2 health. Each pass the
+// bat's and the player's positions and the player's health are noted.
+struct KitBatPlay {
+    int bats = -1;
+    std::string name;
+    bool model = false, animation = true;
+    float above = 0.0f;  // the attack offset's height
+    std::vector<KrVector3> bat, player;
+    std::vector<int> health;
+    float nearest = 1e9f;
+    bool done = false;
+};
+KitBatPlay g_bat;
+// A seed whose bat draws a low attack offset (4.47): it hovers within
+// reach of a bite (a bat hovering higher than 6.5 bites only when it
+// overshoots).
+constexpr unsigned BatSeed = 42;
+constexpr int BatPasses = 240;
+
+QVBat* LevelBat()
+{
+    if (theCreatureManager == nullptr || theCreatureManager->count[CreatureManager::BatList] < 1) return nullptr;
+    return dynamic_cast<QVBat*>(theCreatureManager->creatures[CreatureManager::BatList].GetHead()->GetItem());
+}
+
+void PlayWithTheBat()
+{
+    KitBatPlay& b = g_bat;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (b.done) return;
+    if (level == KitPlainLevel) {
+        Menu.Close();
+        crt::srand(BatSeed);
+        GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
+        return;
+    }
+    if (level != KitLightsLevel || theHero == nullptr) return;
+    QVBat* bat = LevelBat();
+    if (b.bats < 0) {
+        b.bats = theCreatureManager != nullptr ? theCreatureManager->count[CreatureManager::BatList] : 0;
+        if (bat != nullptr) {
+            b.name = bat->name;
+            b.model = bat->modelActor != nullptr;
+            b.animation = bat->anim3D != nullptr || bat->vtaSet != nullptr;
+            b.above = bat->attackOffset.y;
+        }
+    }
+    if (bat == nullptr) return;
+    b.bat.push_back(bat->position);
+    b.player.push_back(theHero->position);
+    b.health.push_back(theHero->Health());
+    b.nearest = std::min(b.nearest, (bat->position - theHero->position).length());
+    if (static_cast<int>(b.health.size()) == BatPasses) {
+        b.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+// One boot with the bat, its virtual clock started on a whole second.
+KitBatPlay PlayTheBat()
+{
+    demotest::DemoRootBoot boot("kitbat", demotest::GameRoot::Kit);
+    if (!boot.Ready()) return {};
+    const std::uint64_t us = platform::headless::ClockMicroseconds();
+    platform::headless::AdvanceClock(static_cast<std::uint32_t>((1000000 - us % 1000000) % 1000000 / 1000));
+    g_bat = KitBatPlay{};
+    boot.EachPass(PlayWithTheBat);
+    EXPECT_EQ(boot.Run(40000), 0);
+    const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    return g_bat;
+}
+
+TEST(KitBoot, TheLightsRoomsBatAttacksThePlayerAlikeInTwoRuns)
+{
+    {
+        demotest::DemoRootBoot probe("kitbatprobe", demotest::GameRoot::Kit);
+        if (!probe.Ready()) GTEST_SKIP() << "no kit root at " << probe.Root();
+    }
+    const KitBatPlay first = PlayTheBat();
+    ASSERT_TRUE(first.done);
+    EXPECT_EQ(first.bats, 1);
+    EXPECT_EQ(first.name, KitBatName);
+    EXPECT_TRUE(first.model) << "the bat's own model from the kit's media";
+    EXPECT_FALSE(first.animation);
+    EXPECT_LT(first.above, 5.0f);
+    EXPECT_EQ(first.bat.front().x, KitBatX);
+    EXPECT_NEAR(first.bat.front().z, KitBatZ, 1.0f);
+    // It came in to bite, and every hurting bite took exactly its damage.
+    EXPECT_LT(first.nearest, QVBat::BiteDistance);
+    int bites = 0;
+    for (std::size_t i = 1; i < first.health.size(); ++i) {
+        const int lost = first.health[i - 1] - first.health[i];
+        EXPECT_TRUE(lost == 0 || lost == 2) << "pass " << i << " lost " << lost;
+        bites += lost == 2;
+    }
+    EXPECT_GE(bites, 2);
+    EXPECT_EQ(first.health.front() - first.health.back(), 2 * bites);
+
+    const KitBatPlay second = PlayTheBat();
+    ASSERT_TRUE(second.done);
+    EXPECT_EQ(second.bat, first.bat);
+    EXPECT_EQ(second.player, first.player);
+    EXPECT_EQ(second.health, first.health);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "game/creatures/QVPigeon.h"
+
+#include "game/creatures/CreatureModel.h"
+#include "game/creatures/FollowCam.h"
+#include "game/world/collision/QV3DCollMover.h"
+#include "platform/CRuntime.h"
+
+namespace {
+
+float Draw() { return static_cast<float>(crt::rand()) / 32767.0f; }
+
+}  // namespace
+
+QVPigeon::QVPigeon() : cohesion(vehicle)
+{
+    cohesion.nearDist = CohesionDistance;
+    nonvisualDist = 9.0f;
+    visualDist = 12.0f;
+    collisionHeight = 0.5f;
+    separation.nearDist = 3.0f;
+    separation.frontAngle = 180.0f;
+    vehicle.topSpeed = 0.7f;
+    vehicle.maxTurn = 2.2f;
+    activationDistance = 180.0f;
+}
+
+QVPigeon::~QVPigeon() = default;
+
+void QVPigeon::Init(float x, float y, float z, const char* animation, const char* model, float separate,
+                    float collision, KrPath*, const char*, const char* identifier)
+{
+    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
+    Place(x, y, z, nullptr);
+    ApplySetupValues(separate, collision);
+    ScheduleMoveModel();
+}
+
+bool QVPigeon::SetStartleTime(std::int32_t seconds)
+{
+    if (seconds < 1) return false;
+    startleTime = seconds;
+    return true;
+}
+
+void QVPigeon::Think()
+{
+    if (IsPaused()) return;
+    if (Health() == 0) Die(1, 0, 0);
+
+    KrVector3 steering(0.0f, 0.0f, 0.0f);
+    if (Draw() > creaturemodel::SeparationChance)
+        separation.steeringForSeparation(&steering);
+    else if (awareness < 1.0f && startleTime > 0 && crt::time() % startleTime == 0)
+        cohesion.steeringForCohesion(&steering);
+    if (!steering.isZero()) {
+        critter.Steer(position + steering * creaturemodel::SteerReach);
+        return;
+    }
+
+    const KrVector3 normal = collisionBody != nullptr ? collisionBody->contactNormal : KrVector3(0.0f, 0.0f, 0.0f);
+    if (creaturemodel::IsWallNormal(normal)) {
+        if (Draw() > WallPushChance)
+            critter.Steer(position + normal * creaturemodel::SteerReach);
+        else if (collisionBody != nullptr)
+            collisionBody->contactNormal = KrVector3(0.0f, 0.0f, 0.0f);
+    } else if (awareness > 1.0f) {
+        if (posOfHero == nullptr || posOfHero->position == nullptr) return;
+        // Lowered for the flight and put back as it was (a float raised
+        // back by the same amount need not come back exactly).
+        KrVector3& player = *posOfHero->position;
+        const KrVector3 kept = player;
+        player.y -= FleeDrop;
+        seek.Flee();
+        player = kept;
+    } else if (awareness >= StopTurningAwareness) {
+        seek.StopTurning();
+    } else {
+        seek.HoldPosition();
+        ApplyGravity();
+    }
+}
