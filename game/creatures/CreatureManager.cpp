@@ -9,7 +9,9 @@
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
+#include "game/creatures/QVMac.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/QVRobotTV.h"
 #include "game/gem/Gem.h"
 
 CreatureManager* theCreatureManager = nullptr;
@@ -282,6 +284,22 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
         ++count[ObstacleList];
         break;
     }
+    case RobotTVKind: {
+        auto* robot = new QVRobotTV;
+        robot->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
+                    setup.path, setup.mode, setup.identifier);
+        creatures[RobotTVList].AddAtHead(robot);
+        ++count[RobotTVList];
+        break;
+    }
+    case MacKind: {
+        auto* mac = new QVMac;
+        mac->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision, setup.path,
+                  setup.mode, setup.identifier);
+        creatures[MacList].AddAtHead(mac);
+        ++count[MacList];
+        break;
+    }
     case BatKind:
     case QVRatKind:
     case DogKind:
@@ -291,8 +309,6 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     case GuardPathKind:
     case GuardPostKind:
     case GuardPatrolKind:
-    case RobotTVKind:
-    case MacKind:
         // The creature kinds' classes come with their own work; until
         // then their records and commands are read and make nothing.
         break;

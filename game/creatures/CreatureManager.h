@@ -16,8 +16,8 @@
 // is left for the next reader. Every text is kept to TextMax characters.
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
-// KindOfName). The creature kinds themselves are not in the game yet: of
-// the kinds only obstacles are made, and records of the others are read
+// KindOfName). Not every kind is in the game yet: obstacles, robot TVs
+// ("prod") and Macs ("mac") are made, and records of the others are read
 // and make nothing.
 #pragma once
 
