@@ -137,7 +137,8 @@ void QVMac::FollowThink(const KrVector3& hero)
     if (SteerAroundOthers(true)) return;
     if (IsClose(hero)) {
         HoldAndFace(hero);
-    } else if (std::fabs(position.x - hero.x) <= FollowRange && std::fabs(position.y - Offset - hero.y) <= FollowRange &&
+    } else if (std::fabs(position.x - hero.x) <= FollowRange &&
+               std::fabs(position.y - Offset - hero.y) <= FollowRange &&
                std::fabs(position.z - hero.z) <= FollowRange) {
         GoToPlayer();
     } else {
