@@ -358,6 +358,13 @@ std::string MapText(const KitLevel& level)
         t += std::string("\nANIMMESH ") + KitFlagMesh + " ..\\media\\" + KitFlagFile + "\n";
         t += "\nBEAST obstacle 5 2 -5 -C0 -Ipost\nBEAST obstacle -5 2 5 -C2.5 -Istump\n";
     }
+    // The collision room's robot TV and Mac.
+    if (std::strcmp(level.stem, "kit2") == 0) {
+        char records[256];
+        std::snprintf(records, sizeof records, "\nBEAST prod %g %g %g -I%s\nBEAST mac %g %g %g -I%s -U%s\n", KitRobotX,
+                      KitRobotY, KitRobotZ, KitRobotName, KitMacX, KitMacY, KitMacZ, KitMacName, KitMacMode);
+        t += records;
+    }
     return t;
 }
 
