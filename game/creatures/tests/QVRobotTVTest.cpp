@@ -33,11 +33,17 @@ protected:
         platform::headless::AdvanceClock(PassMs);
     }
     // The clock moved on until crt::time() reaches at least seconds.
-    static void ClockTo(long long seconds)
+    // False when the seconds do not follow the virtual clock (a program
+    // run without QEL_PLATFORM=headless reads the calendar).
+    static bool ClockTo(long long seconds)
     {
-        while (crt::time() < seconds)
+        while (crt::time() < seconds) {
+            const long long before = crt::time();
             platform::headless::AdvanceClock(
-                static_cast<std::uint32_t>(std::min<long long>((seconds - crt::time()) * 1000, 4000000000LL)));
+                static_cast<std::uint32_t>(std::min<long long>((seconds - before) * 1000, 4000000000LL)));
+            if (crt::time() == before) return false;
+        }
+        return true;
     }
     // A robot before the player (who stands at the origin), straight along
     // its own forward axis, in its fire range.
@@ -102,7 +108,7 @@ class QVRobotTVWaitTest : public QVRobotTVTest, public ::testing::WithParamInter
 // 2038 the seconds do not fit 32 bits, and the wait is the same.
 TEST_P(QVRobotTVWaitTest, FiresOnlyAfterThePlayerStoodStillFiveSeconds)
 {
-    if (GetParam().seconds != 0) ClockTo(GetParam().seconds);
+    if (GetParam().seconds != 0 && !ClockTo(GetParam().seconds)) GTEST_SKIP() << "the seconds are the calendar's";
     QVRobotTV r;
     Ready(r);
     const long long start = crt::time();
