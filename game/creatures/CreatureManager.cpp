@@ -10,8 +10,10 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVBat.h"
 #include "game/creatures/QVCreature.h"
+#include "game/creatures/QVMac.h"
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/QVPigeon.h"
+#include "game/creatures/QVRobotTV.h"
 #include "game/gem/Gem.h"
 
 CreatureManager* theCreatureManager = nullptr;
@@ -284,22 +286,10 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
         ++count[ObstacleList];
         break;
     }
-    case BatKind: {
-        auto* bat = new QVBat;
-        bat->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision, setup.path,
-                  setup.mode, setup.identifier);
-        creatures[BatList].AddAtHead(bat);
-        ++count[BatList];
-        break;
-    }
-    case PigeonKind: {
-        auto* pigeon = new QVPigeon;
-        pigeon->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
-                     setup.path, setup.mode, setup.identifier);
-        creatures[PigeonList].AddAtHead(pigeon);
-        ++count[PigeonList];
-        break;
-    }
+    case BatKind: Make(new QVBat, BatList, setup); break;
+    case PigeonKind: Make(new QVPigeon, PigeonList, setup); break;
+    case RobotTVKind: Make(new QVRobotTV, RobotTVList, setup); break;
+    case MacKind: Make(new QVMac, MacList, setup); break;
     case QVRatKind:
     case DogKind:
     case RatKind:
@@ -307,8 +297,6 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     case GuardPathKind:
     case GuardPostKind:
     case GuardPatrolKind:
-    case RobotTVKind:
-    case MacKind:
         // The creature kinds' classes come with their own work; until
         // then their records and commands are read and make nothing.
         break;

@@ -16,8 +16,9 @@
 // is left for the next reader. Every text is kept to TextMax characters.
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
-// KindOfName). Of the kinds, bats, pigeons and obstacles are made so far;
-// records of the others are read and make nothing.
+// KindOfName). Of the kinds, obstacles, bats, pigeons, robot TVs ("prod")
+// and Macs ("mac") are made so far; records of the others are read and
+// make nothing.
 #pragma once
 
 #include <cstdint>
@@ -140,6 +141,16 @@ private:
     };
     // The creation switch. guardPathAllowed: a GuardPath may be made.
     void Create(Kind kind, const Setup& setup, bool guardPathAllowed);
+    // Sets a new creature of a kind up from the record and links it at
+    // the head of its list.
+    template <class Creature>
+    void Make(Creature* creature, List list, const Setup& setup)
+    {
+        creature->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
+                       setup.path, setup.mode, setup.identifier);
+        creatures[list].AddAtHead(creature);
+        ++count[list];
+    }
 };
 
 // The current level's manager, or null while no level has one: set and

@@ -340,6 +340,11 @@ std::string DemoCreatureRecords(const DemoArea& area)
 
 bool DemoWriteCreatures(const fs::path& media, std::string& error)
 {
+    return DemoWriteCreatureModel(media, "dog", error);
+}
+
+bool DemoWriteCreatureModel(const fs::path& media, const char* name, std::string& error)
+{
     std::error_code ec;
     fs::create_directories(media / "creatures", ec);
     vx_pixelmap* texture = ec ? nullptr : CoatTexture();
@@ -357,14 +362,14 @@ bool DemoWriteCreatures(const fs::path& media, std::string& error)
         body->model = model;
         body->render_style = VX_RSTYLE_FACES;
         VxActorAdd(root, body);
-        const std::string base = (media / "creatures" / "dog").string();
+        const std::string base = (media / "creatures" / name).string();
         good = VxPixelmapSave((base + ".pix").c_str(), texture) == 1 &&
                VxMaterialSave((base + ".mat").c_str(), material) == 1 &&
                VxModelSave((base + ".dat").c_str(), model) == 1 && VxActorSave((base + ".act").c_str(), root) == 1;
     } else if (body) {
         VxActorFree(body);
     }
-    if (!good) error = "cannot make or write the dog's media under " + media.string();
+    if (!good) error = std::string("cannot make or write the creature model ") + name + " under " + media.string();
     if (root) VxActorFree(root);
     if (model) VxModelFree(model);
     if (material) VxMaterialFree(material);

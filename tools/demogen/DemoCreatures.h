@@ -20,6 +20,9 @@ std::string DemoCreatureRecords(const DemoArea& area);
 
 // Writes the dog's model, material, texture and actor files under media/.
 bool DemoWriteCreatures(const std::filesystem::path& media, std::string& error);
+// The same four files under media/creatures/ with another base name (the
+// actors and materials inside keep the dog's names).
+bool DemoWriteCreatureModel(const std::filesystem::path& media, const char* name, std::string& error);
 
 // Reads the records back from the map file by the creature manager's
 // rules (token by token, the options glued to their letters), checks the

@@ -59,7 +59,7 @@ bool KitGenerate(const std::string& root, std::string& error)
     const fs::path media = base / "media";
     return MakeRootFolders(base, error) && DemoWriteStartupMap(data, KitLevelFiles, false, error) &&
            DemoWritePictures(data, media, error) && DemoWriteBuiltInSounds(media, error) &&
-           KitWriteLevels(data, media, error);
+           KitWriteLevels(data, media, error) && DemoWriteCreatureModel(media, KitFlyerModel, error);
 }
 
 bool KitSelfCheck(const std::string& root, std::string& error)

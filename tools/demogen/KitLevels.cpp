@@ -364,6 +364,13 @@ std::string MapText(const KitLevel& level)
         std::snprintf(beast, sizeof beast, "\nBEAST bat %g %g %g -3null -I%s\n", KitBatX, KitBatY, KitBatZ, KitBatName);
         t += beast;
     }
+    // The collision room's robot TV and Mac.
+    if (std::strcmp(level.stem, "kit2") == 0) {
+        char records[256];
+        std::snprintf(records, sizeof records, "\nBEAST prod %g %g %g -I%s\nBEAST mac %g %g %g -I%s -U%s\n", KitRobotX,
+                      KitRobotY, KitRobotZ, KitRobotName, KitMacX, KitMacY, KitMacZ, KitMacName, KitMacMode);
+        t += records;
+    }
     return t;
 }
 

@@ -103,6 +103,21 @@ static_assert(KitLowCeiling.minY == KitStartY + DemoBodyTop,
 inline constexpr const char* KitShaftName = "kit_shaft";
 inline constexpr KitBox KitShaft{-16.0f, -8.0f, -44.0f, 0.0f, 8.0f, 16.0f};
 
+// Two flying creatures, each a BEAST record without a model option, so
+// that each kind names its own default model, which for both is
+// media/creatures/mac (KitFlyerModel: the kit writes the demo dog's box
+// there under that name): a robot TV ("prod") named
+// "tv" without a path, over the room's +x, -z corner, and a Mac named "mac"
+// in its face mode (it holds its place facing the player) in the -x half,
+// between the start and the shaft. Their points are the records', on the
+// floor; each kind raises its start by its own height.
+inline constexpr const char* KitFlyerModel = "mac";
+inline constexpr const char* KitRobotName = "tv";
+inline constexpr float KitRobotX = 13.0f, KitRobotY = 2.0f, KitRobotZ = -14.0f;
+inline constexpr const char* KitMacName = "mac";
+inline constexpr const char* KitMacMode = "face";
+inline constexpr float KitMacX = -12.0f, KitMacY = 2.0f, KitMacZ = 0.0f;
+
 // ---------------------------------------------------------------- level 3
 // The lights room "lights_room", the start in its middle looking along -z.
 // The flare sources, small solid boxes KitFlareDistance ahead of the

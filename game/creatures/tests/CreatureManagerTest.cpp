@@ -18,7 +18,10 @@
 #include "framework/steer/KrPath.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
+#include "game/creatures/QVMac.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/QVRobotTV.h"
+#include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
 #include "platform/CRuntime.h"
@@ -400,6 +403,51 @@ TEST(CreatureManager, TheDemosLevelTwoPathReadsBack)
         if (list == M::PathList) continue;
         EXPECT_EQ(m.count[list], 0) << list;
     }
+}
+
+// Records and the command make robot TVs ("prod") and Macs ("mac"), set up
+// from the record: place, identifier, path, mode, separate and collision
+// values, each in its own list, newest first.
+class CreatureManagerKinds : public creaturetest::CreatureWorld {};
+
+TEST_F(CreatureManagerKinds, ProdAndMacRecordsMakeRobotTVsAndMacs)
+{
+    CreatureManager m;
+    ReadRecords(m,
+                "PATH 2\n0 0 0\n10 0 0\n-Nroute\n"
+                "BEAST prod 1 2 3 -Itv1 -Mcreatures\\none -3null -Nroute -S5 -C1.5\n"
+                "BEAST PRODUCER 4 5 6\n"
+                "BEAST mac 7 8 9 -Imac1 -Mcreatures\\none -3null -Uflee\n"
+                "BEAST Machine 1 1 1 -Mcreatures\\none -3null -U7\n");
+    ASSERT_EQ(m.count[M::RobotTVList], 2);
+    ASSERT_EQ(m.count[M::MacList], 2);
+    auto* robot = dynamic_cast<QVRobotTV*>(m.creatures[M::RobotTVList].GetHead()->GetCellTailwise()->GetItem());
+    ASSERT_NE(robot, nullptr);
+    EXPECT_STREQ(robot->name, "tv1");
+    EXPECT_EQ(robot->position, KrVector3(1.0f, 4.5f, 3.0f));
+    EXPECT_NE(robot->pathFollow.path, nullptr);
+    EXPECT_EQ(robot->separation.nearDist, 5.0f);
+    EXPECT_EQ(robot->collisionHeight, 1.5f);
+    auto* newest = dynamic_cast<QVRobotTV*>(m.creatures[M::RobotTVList].GetHead()->GetItem());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_STREQ(newest->name, M::DefaultIdentifier);
+    EXPECT_EQ(newest->pathFollow.path, nullptr);
+    auto* mac = dynamic_cast<QVMac*>(m.creatures[M::MacList].GetHead()->GetCellTailwise()->GetItem());
+    ASSERT_NE(mac, nullptr);
+    EXPECT_STREQ(mac->name, "mac1");
+    EXPECT_EQ(mac->whatToDo, QVMac::Flee);
+    EXPECT_EQ(dynamic_cast<QVMac*>(m.creatures[M::MacList].GetHead()->GetItem())->whatToDo, 7);
+    // Each runs its tick and its model's task.
+    EXPECT_EQ(Tasks(robot), 2);
+    EXPECT_EQ(Tasks(mac), 2);
+
+    m.SpawnCreature("mac", "mac2", 0, 0, 0, "null", "creatures\\none", "route", "face");
+    ASSERT_EQ(m.count[M::MacList], 3);
+    auto* spawned = dynamic_cast<QVMac*>(m.creatures[M::MacList].GetHead()->GetItem());
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_STREQ(spawned->name, "mac2");
+    EXPECT_EQ(spawned->whatToDo, QVMac::Face);
+    EXPECT_NE(spawned->pathFollow.path, nullptr);
 }
 
 }  // namespace

@@ -1049,12 +1049,14 @@ TEST(CollisionPlay, KitLevelKeysStepWhileHeld)
 
 // A level, another, then the first again; in the first a creature's body
 // is registered beside the player's. Each level change leaves the engine
-// holding exactly the player's body, and with the new level's rooms made
-// terrain the player dropped in it lands on its floor.
+// holding exactly the player's body and the bodies of the new level's own
+// creatures (until the stage sets its own terrain up), and with the new
+// level's rooms made terrain the player dropped in it lands on its floor.
 struct ChangeCase {
     const char* name;
     GameRoot root;
     int first, second;
+    int firstCreatures;  // the bodies of the first level's creatures
     std::vector<std::string> firstTerrain, secondTerrain;
     KrVector3 firstAt, secondAt;  // over each level's floor, 6 up
     std::string firstFloor, secondFloor;
@@ -1086,8 +1088,11 @@ TEST_P(LevelChange, KeepsOnlyThePlayersBody)
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE("stage " + std::to_string(i));
         const StageSeen& s = Stage(i);
-        EXPECT_EQ(s.moversAtStart, 1);
+        const int creatures = i == 1 ? 0 : c.firstCreatures;
+        EXPECT_EQ(s.moversAtStart, 1 + creatures);
         EXPECT_TRUE(s.firstIsPlayers);
+        // The stage set its own terrain up, and the creatures' bodies
+        // went with the level's.
         EXPECT_EQ(s.moversAtEnd, i == 0 ? 2 : 1);
         EXPECT_EQ(Ys(s.player),
                   (std::vector<float>{6.0f, 5.75f, 5.25f, 4.5f, 3.5f, Rest, Rest, Rest, Rest, Rest, Rest}));
@@ -1101,6 +1106,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, LevelChange,
                                                       GameRoot::Kit,
                                                       KitCollisionLevel,
                                                       KitPlainLevel,
+                                                      2,
                                                       KitPieces(),
                                                       {std::string("Transform*/") + KitPlainRoomName},
                                                       {KitStartX, 6.0f, KitStartZ},
@@ -1111,6 +1117,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, LevelChange,
                                                       GameRoot::Demo,
                                                       2,
                                                       1,
+                                                      0,
                                                       DemoRooms(),
                                                       {"Transform*/menu_stone_room"},
                                                       {Demo2StartX, 6.0f, 0.0f},

@@ -21,6 +21,8 @@
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/QVBat.h"
+#include "game/creatures/QVMac.h"
+#include "game/creatures/QVRobotTV.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
@@ -400,5 +402,77 @@ TEST(KitBoot, TheLightsRoomsBatAttacksThePlayerAlikeInTwoRuns)
     EXPECT_EQ(second.player, first.player);
     EXPECT_EQ(second.health, first.health);
 }
+
+}  // namespace
+
+// The collision room's BEAST records make a robot TV and a Mac with the
+// level's load: each in its kind's list, at its record's point raised by
+// its kind's height, named, the Mac in its face mode, each with the model
+// its kind names by default, the robot thinking from its first pass.
+struct KitFlyers {
+    int passes = 0;
+    int robots = -1, macs = -1;
+    std::string robotName, macName;
+    KrVector3 robotAt{0, 0, 0}, macAt{0, 0, 0};
+    int macMode = 0;
+    bool robotModel = true, macModel = true, robotRemembers = false;
+    bool done = false;
+};
+KitFlyers g_flyers;
+
+void WatchTheFlyers()
+{
+    KitFlyers& f = g_flyers;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (f.done) return;
+    if (level == KitPlainLevel) {
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
+        return;
+    }
+    if (level != KitCollisionLevel || theCreatureManager == nullptr || ++f.passes < 3) return;
+    const CreatureManager& m = *theCreatureManager;
+    f.robots = m.count[CreatureManager::RobotTVList];
+    f.macs = m.count[CreatureManager::MacList];
+    if (auto* cell = m.creatures[CreatureManager::RobotTVList].GetHead()) {
+        const auto* robot = dynamic_cast<const QVRobotTV*>(cell->GetItem());
+        if (robot != nullptr) {
+            f.robotName = robot->name;
+            f.robotAt = robot->startPosition;
+            f.robotModel = robot->modelActor != nullptr;
+            f.robotRemembers = robot->heroRemembered;
+        }
+    }
+    if (auto* cell = m.creatures[CreatureManager::MacList].GetHead()) {
+        const auto* mac = dynamic_cast<const QVMac*>(cell->GetItem());
+        if (mac != nullptr) {
+            f.macName = mac->name;
+            f.macAt = mac->startPosition;
+            f.macMode = mac->whatToDo;
+            f.macModel = mac->modelActor != nullptr;
+        }
+    }
+    f.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+TEST(KitBoot, TheCollisionRoomMakesItsRobotTVAndMac)
+{
+    demotest::DemoRootBoot boot("kitflyers", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_flyers = KitFlyers{};
+    boot.EachPass(WatchTheFlyers);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_flyers.done);
+    EXPECT_EQ(g_flyers.robots, 1);
+    EXPECT_EQ(g_flyers.macs, 1);
+    EXPECT_EQ(g_flyers.robotName, KitRobotName);
+    EXPECT_EQ(g_flyers.macName, KitMacName);
+    EXPECT_EQ(g_flyers.robotAt, KrVector3(KitRobotX, KitRobotY + 2.5f, KitRobotZ));
+    EXPECT_EQ(g_flyers.macAt, KrVector3(KitMacX, KitMacY + 3.0f, KitMacZ));
+    EXPECT_EQ(g_flyers.macMode, QVMac::Face);
+    EXPECT_TRUE(g_flyers.robotModel);
+    EXPECT_TRUE(g_flyers.macModel);
+    EXPECT_TRUE(g_flyers.robotRemembers);
 
 }  // namespace
