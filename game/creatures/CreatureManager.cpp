@@ -8,12 +8,12 @@
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
-#include "game/creatures/QVBat.h"
+#include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/QVCreature.h"
-#include "game/creatures/QVMac.h"
+#include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/QVObstacle.h"
-#include "game/creatures/QVPigeon.h"
-#include "game/creatures/QVRobotTV.h"
+#include "game/creatures/kinds/QVPigeon.h"
+#include "game/creatures/kinds/QVRobotTV.h"
 #include "game/gem/Gem.h"
 
 CreatureManager* theCreatureManager = nullptr;

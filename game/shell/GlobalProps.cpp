@@ -18,7 +18,7 @@
 #include "game/base/QvLevelMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/media/CDMusic.h"

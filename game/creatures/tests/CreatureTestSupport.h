@@ -19,7 +19,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/FollowCam.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/backend/HeadlessBackend.h"

@@ -26,7 +26,7 @@
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/media/QVDirectInput.h"

@@ -1,5 +1,6 @@
-#include "game/creatures/QVWalker.h"
+#include "game/creatures/kinds/QVFlyer.h"
 
+#include <cmath>
 #include <string>
 
 #include "framework/steer/KrMass.h"
@@ -11,12 +12,12 @@
 
 namespace {
 
-constexpr auto WalkerKind = static_cast<GameObjID>(12);
+constexpr auto FlyerKind = static_cast<GameObjID>(12);
 
 }  // namespace
 
-QVWalker::QVWalker()
-    : QVCreature(WalkerKind),
+QVFlyer::QVFlyer()
+    : QVCreature(FlyerKind),
       critter(&vehicle),
       seek(&critter),
       wander(&critter),
@@ -26,17 +27,17 @@ QVWalker::QVWalker()
       mediaLoader(new QVMediaLoader),
       obstacleAvoidance(&vehicle)
 {
-    nonvisualDist = 50.0f;
-    visualDist = 40.0f;
+    nonvisualDist = 9.0f;
+    visualDist = 12.0f;
     maxHealth = 30;
     separation.frontAngle = 180.0f;
-    vehicle.topSpeed = 0.4f;
-    vehicle.maxTurn = 2.0f;
+    vehicle.topSpeed = 1.1f;
+    vehicle.maxTurn = 1.4f;
     awareness = 0.01f;
     activationDistance = 260.0f;
 }
 
-QVWalker::~QVWalker()
+QVFlyer::~QVFlyer()
 {
     krUnscheduleTasks(this);
     // The animations go before the loader: a clip set's actor may be the
@@ -51,8 +52,8 @@ QVWalker::~QVWalker()
     modelActor = nullptr;
 }
 
-void QVWalker::LoadModel(const char* model, const char* animation, const char* defaultModel,
-                         const char* defaultAnimation, const char* identifier)
+void QVFlyer::LoadModel(const char* model, const char* animation, const char* defaultModel,
+                        const char* defaultAnimation, const char* identifier)
 {
     const std::string base = creaturemodel::BaseName(model, defaultModel);
     const std::string anim = creaturemodel::AnimationPath(animation, model, defaultAnimation);
@@ -63,9 +64,11 @@ void QVWalker::LoadModel(const char* model, const char* animation, const char* d
         vtaSet = new VtaSet(anim.c_str(), creaturemodel::ClipActorName);
     else if (!creaturemodel::IsNoAnimation(anim))
         anim3D = new QV3DAnim(anim.c_str());
+    homeRadius = HomeRadius;
+    if (vtaSet != nullptr) vtaSet->SetActorMatrix(creaturemodel::Pose(orientation, position));
 }
 
-void QVWalker::Place(float x, float y, float z, KrPath* path)
+void QVFlyer::Place(float x, float y, float z, KrPath* path)
 {
     position = KrVector3(x, y, z);
     creaturemodel::SetActorMatrix(modelActor, creaturemodel::Translation(position));
@@ -74,54 +77,61 @@ void QVWalker::Place(float x, float y, float z, KrPath* path)
     critter.ComputeTurnLimits();
 }
 
-void QVWalker::MoveModel(void* data)
+void QVFlyer::MoveModel(void* data)
 {
-    auto* c = static_cast<QVWalker*>(data);
+    auto* c = static_cast<QVFlyer*>(data);
     if (c->IsPaused()) return;
     creaturemodel::SetActorMatrix(c->modelActor, creaturemodel::Translation(c->position));
     if (c->anim3D != nullptr) creaturemodel::StepNodeAnimation(*c->anim3D, c->orientation, c->position);
-    // A walker's clip steps first; its actor is placed after.
+    // A flyer's clip actor is placed before the clip steps.
     if (c->vtaSet != nullptr) {
-        c->vtaSet->Step();
         c->vtaSet->SetActorMatrix(creaturemodel::Pose(c->orientation, c->position));
+        c->vtaSet->Step();
     }
     creaturemodel::StepWallTimer(c->collisionBody, c->lastWallHit, c->msSinceWallHit);
     creaturemodel::SetActorRotation(c->modelActor, c->orientation);
 }
 
-void QVWalker::ScheduleMoveModel() { krScheduleActorTask(&MoveModel, this); }
+void QVFlyer::ScheduleMoveModel() { krScheduleActorTask(&MoveModel, this); }
 
-void QVWalker::Fire() { creaturemodel::FireBullet(position, orientation, up, modelActor); }
+void QVFlyer::Fire() { creaturemodel::FireBullet(position, orientation, up, modelActor); }
 
-void QVWalker::ApproachPlayer(KrVector3& out)
+bool QVFlyer::IsOutsideCone(const KrVector3& target, float angle) const
+{
+    KrVector3 local;
+    vehicle.worldToLocal(target - position, local);
+    return std::fabs(std::atan2(-local.x, -local.z)) > angle;
+}
+
+void QVFlyer::PursuePlayer(KrVector3& out)
 {
     if (posOfHero == nullptr || posOfHero->position == nullptr) return;
     KrVector3 world;
-    pursueEvade.steeringForGoToStopAt(posOfHero->position, ApproachSlowing, &world);
+    pursueEvade.steeringForStaticPursuit(posOfHero->position, &world);
     vehicle.worldToLocal(world, out);
 }
 
-void QVWalker::ApplySetupValues(float separate, float collision)
+void QVFlyer::ApplySetupValues(float separate, float collision)
 {
     if (separate != 0.0f) separation.nearDist = separate;
     if (collision != 0.0f) collisionHeight = collision;
 }
 
-void QVWalker::SetWanderHome(float radius)
+void QVFlyer::SetWanderHome(float radius)
 {
     homeRadius = radius;
     wander.wanderCentre = position;
     wander.wanderRadius = radius;
 }
 
-bool QVWalker::SteerAroundOthers(bool avoidObstacles)
+bool QVFlyer::SteerAroundOthers(bool avoidObstacles)
 {
     return creaturemodel::SteerAroundOthers(critter, position, separation,
                                             avoidObstacles ? &obstacleAvoidance : nullptr);
 }
 
-void QVWalker::FollowPath(float lookAhead) { creaturemodel::FollowPath(critter, pathFollow.path, position, lookAhead); }
+void QVFlyer::FollowPath(float lookAhead) { creaturemodel::FollowPath(critter, pathFollow.path, position, lookAhead); }
 
-void QVWalker::ApplyGravity() { vehicle.AddVerticalForce(theGravity); }
+void QVFlyer::ApplyGravity() { vehicle.AddVerticalForce(theGravity); }
 
-bool QVWalker::Bite() { return creaturemodel::Bite(lastBiteTime, hitpercent, damage); }
+bool QVFlyer::Bite() { return creaturemodel::Bite(lastBiteTime, hitpercent, damage); }

@@ -1,7 +1,7 @@
 // Projectiles: the bullet's start, its two steps a pass, the hit test on
 // the player's whole vertical line, sparing a super person, vanishing on a
 // wall, and the level's teardown deleting the bullets still flying.
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/creatures/QVPigeon.h"
+#include "game/creatures/kinds/QVPigeon.h"
 
-#include "game/creatures/CreatureModel.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"

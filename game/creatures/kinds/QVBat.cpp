@@ -1,6 +1,6 @@
-#include "game/creatures/QVBat.h"
+#include "game/creatures/kinds/QVBat.h"
 
-#include "game/creatures/CreatureModel.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
 #include "platform/CRuntime.h"
 

@@ -3,7 +3,7 @@
 // media are missing); the attack from above, biting within 6.5 on every
 // pass, each successful bite costing the player exactly its damage; and
 // the three-second pause after a bite before it wanders again.
-#include "game/creatures/QVBat.h"
+#include "game/creatures/kinds/QVBat.h"
 
 #include <gtest/gtest.h>
 

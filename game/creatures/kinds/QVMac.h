@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "framework/math/KrVector.h"
-#include "game/creatures/QVFlyer.h"
+#include "game/creatures/kinds/QVFlyer.h"
 
 class KrPath;
 

@@ -1,6 +1,6 @@
 // The names a creature's model is loaded by, the wall rule and the
 // millisecond stamps of the wall timer.
-#include "game/creatures/CreatureModel.h"
+#include "game/creatures/kinds/CreatureModel.h"
 
 #include <gtest/gtest.h>
 

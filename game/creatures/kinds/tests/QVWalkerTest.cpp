@@ -1,7 +1,7 @@
 // The walkers' base: its defaults, the demo's dog model loaded as a
 // walker's, the animation options, the name, the paused flag, the wall
 // timer, a creature without a body, the bite and the set-up values.
-#include "game/creatures/QVWalker.h"
+#include "game/creatures/kinds/QVWalker.h"
 
 #include <gtest/gtest.h>
 

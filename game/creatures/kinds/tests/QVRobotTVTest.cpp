@@ -2,7 +2,7 @@
 // wait of five still seconds before it fires (on the virtual clock, also
 // past 2038), the pause after a shot, a moving player never shot, and the
 // patrol on its path or, without one, in its place.
-#include "game/creatures/QVRobotTV.h"
+#include "game/creatures/kinds/QVRobotTV.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/steer/KrPath.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "platform/CRuntime.h"
 #include "platform/backend/HeadlessBackend.h"

@@ -1,4 +1,4 @@
-#include "game/creatures/QVRobotTV.h"
+#include "game/creatures/kinds/QVRobotTV.h"
 
 #include <cmath>
 

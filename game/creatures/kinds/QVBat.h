@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "framework/steer/KrCohesion.h"
-#include "game/creatures/QVFlyer.h"
+#include "game/creatures/kinds/QVFlyer.h"
 
 class KrPath;
 

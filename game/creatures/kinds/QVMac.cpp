@@ -1,4 +1,4 @@
-#include "game/creatures/QVMac.h"
+#include "game/creatures/kinds/QVMac.h"
 
 #include <cctype>
 #include <climits>

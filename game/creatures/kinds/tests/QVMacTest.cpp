@@ -1,7 +1,7 @@
 // The Mac: its values, the mode strings, the model each mode loads, a mode
 // that does nothing, facing, the wander home round its start without a
 // path, and the sinking of a fleeing Mac that hangs high above the player.
-#include "game/creatures/QVMac.h"
+#include "game/creatures/kinds/QVMac.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "game/creatures/QVFlyer.h"
+#include "game/creatures/kinds/QVWalker.h"
 
-#include <cmath>
 #include <string>
 
 #include "framework/steer/KrMass.h"
@@ -12,12 +11,12 @@
 
 namespace {
 
-constexpr auto FlyerKind = static_cast<GameObjID>(12);
+constexpr auto WalkerKind = static_cast<GameObjID>(12);
 
 }  // namespace
 
-QVFlyer::QVFlyer()
-    : QVCreature(FlyerKind),
+QVWalker::QVWalker()
+    : QVCreature(WalkerKind),
       critter(&vehicle),
       seek(&critter),
       wander(&critter),
@@ -27,17 +26,17 @@ QVFlyer::QVFlyer()
       mediaLoader(new QVMediaLoader),
       obstacleAvoidance(&vehicle)
 {
-    nonvisualDist = 9.0f;
-    visualDist = 12.0f;
+    nonvisualDist = 50.0f;
+    visualDist = 40.0f;
     maxHealth = 30;
     separation.frontAngle = 180.0f;
-    vehicle.topSpeed = 1.1f;
-    vehicle.maxTurn = 1.4f;
+    vehicle.topSpeed = 0.4f;
+    vehicle.maxTurn = 2.0f;
     awareness = 0.01f;
     activationDistance = 260.0f;
 }
 
-QVFlyer::~QVFlyer()
+QVWalker::~QVWalker()
 {
     krUnscheduleTasks(this);
     // The animations go before the loader: a clip set's actor may be the
@@ -52,8 +51,8 @@ QVFlyer::~QVFlyer()
     modelActor = nullptr;
 }
 
-void QVFlyer::LoadModel(const char* model, const char* animation, const char* defaultModel,
-                        const char* defaultAnimation, const char* identifier)
+void QVWalker::LoadModel(const char* model, const char* animation, const char* defaultModel,
+                         const char* defaultAnimation, const char* identifier)
 {
     const std::string base = creaturemodel::BaseName(model, defaultModel);
     const std::string anim = creaturemodel::AnimationPath(animation, model, defaultAnimation);
@@ -64,11 +63,9 @@ void QVFlyer::LoadModel(const char* model, const char* animation, const char* de
         vtaSet = new VtaSet(anim.c_str(), creaturemodel::ClipActorName);
     else if (!creaturemodel::IsNoAnimation(anim))
         anim3D = new QV3DAnim(anim.c_str());
-    homeRadius = HomeRadius;
-    if (vtaSet != nullptr) vtaSet->SetActorMatrix(creaturemodel::Pose(orientation, position));
 }
 
-void QVFlyer::Place(float x, float y, float z, KrPath* path)
+void QVWalker::Place(float x, float y, float z, KrPath* path)
 {
     position = KrVector3(x, y, z);
     creaturemodel::SetActorMatrix(modelActor, creaturemodel::Translation(position));
@@ -77,61 +74,54 @@ void QVFlyer::Place(float x, float y, float z, KrPath* path)
     critter.ComputeTurnLimits();
 }
 
-void QVFlyer::MoveModel(void* data)
+void QVWalker::MoveModel(void* data)
 {
-    auto* c = static_cast<QVFlyer*>(data);
+    auto* c = static_cast<QVWalker*>(data);
     if (c->IsPaused()) return;
     creaturemodel::SetActorMatrix(c->modelActor, creaturemodel::Translation(c->position));
     if (c->anim3D != nullptr) creaturemodel::StepNodeAnimation(*c->anim3D, c->orientation, c->position);
-    // A flyer's clip actor is placed before the clip steps.
+    // A walker's clip steps first; its actor is placed after.
     if (c->vtaSet != nullptr) {
-        c->vtaSet->SetActorMatrix(creaturemodel::Pose(c->orientation, c->position));
         c->vtaSet->Step();
+        c->vtaSet->SetActorMatrix(creaturemodel::Pose(c->orientation, c->position));
     }
     creaturemodel::StepWallTimer(c->collisionBody, c->lastWallHit, c->msSinceWallHit);
     creaturemodel::SetActorRotation(c->modelActor, c->orientation);
 }
 
-void QVFlyer::ScheduleMoveModel() { krScheduleActorTask(&MoveModel, this); }
+void QVWalker::ScheduleMoveModel() { krScheduleActorTask(&MoveModel, this); }
 
-void QVFlyer::Fire() { creaturemodel::FireBullet(position, orientation, up, modelActor); }
+void QVWalker::Fire() { creaturemodel::FireBullet(position, orientation, up, modelActor); }
 
-bool QVFlyer::IsOutsideCone(const KrVector3& target, float angle) const
-{
-    KrVector3 local;
-    vehicle.worldToLocal(target - position, local);
-    return std::fabs(std::atan2(-local.x, -local.z)) > angle;
-}
-
-void QVFlyer::PursuePlayer(KrVector3& out)
+void QVWalker::ApproachPlayer(KrVector3& out)
 {
     if (posOfHero == nullptr || posOfHero->position == nullptr) return;
     KrVector3 world;
-    pursueEvade.steeringForStaticPursuit(posOfHero->position, &world);
+    pursueEvade.steeringForGoToStopAt(posOfHero->position, ApproachSlowing, &world);
     vehicle.worldToLocal(world, out);
 }
 
-void QVFlyer::ApplySetupValues(float separate, float collision)
+void QVWalker::ApplySetupValues(float separate, float collision)
 {
     if (separate != 0.0f) separation.nearDist = separate;
     if (collision != 0.0f) collisionHeight = collision;
 }
 
-void QVFlyer::SetWanderHome(float radius)
+void QVWalker::SetWanderHome(float radius)
 {
     homeRadius = radius;
     wander.wanderCentre = position;
     wander.wanderRadius = radius;
 }
 
-bool QVFlyer::SteerAroundOthers(bool avoidObstacles)
+bool QVWalker::SteerAroundOthers(bool avoidObstacles)
 {
     return creaturemodel::SteerAroundOthers(critter, position, separation,
                                             avoidObstacles ? &obstacleAvoidance : nullptr);
 }
 
-void QVFlyer::FollowPath(float lookAhead) { creaturemodel::FollowPath(critter, pathFollow.path, position, lookAhead); }
+void QVWalker::FollowPath(float lookAhead) { creaturemodel::FollowPath(critter, pathFollow.path, position, lookAhead); }
 
-void QVFlyer::ApplyGravity() { vehicle.AddVerticalForce(theGravity); }
+void QVWalker::ApplyGravity() { vehicle.AddVerticalForce(theGravity); }
 
-bool QVFlyer::Bite() { return creaturemodel::Bite(lastBiteTime, hitpercent, damage); }
+bool QVWalker::Bite() { return creaturemodel::Bite(lastBiteTime, hitpercent, damage); }

@@ -3,7 +3,7 @@
 // player, stops turning or settles by its awareness; a wall pushed off;
 // the startle time, never below 1, with a pigeon at 1 drawing toward its
 // flock in every second.
-#include "game/creatures/QVPigeon.h"
+#include "game/creatures/kinds/QVPigeon.h"
 
 #include <gtest/gtest.h>
 

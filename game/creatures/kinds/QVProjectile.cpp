@@ -1,4 +1,4 @@
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "engine/math/VxVector.h"
 #include "framework/steer/KrMass.h"
-#include "game/creatures/CreatureModel.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/collision/Grf.h"

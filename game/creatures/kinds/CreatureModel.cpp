@@ -1,4 +1,4 @@
-#include "game/creatures/CreatureModel.h"
+#include "game/creatures/kinds/CreatureModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "framework/steer/KrSeparation.h"
 #include "game/creatures/CritterMotion.h"
 #include "game/creatures/FollowCam.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPoly.h"

@@ -1,14 +1,14 @@
 // The flyers' base: its defaults, the home radius of its model load, the
 // cone test, the shot along the model's look vector, a paused flyer, and
 // the clip actor placed before its clip steps.
-#include "game/creatures/QVFlyer.h"
+#include "game/creatures/kinds/QVFlyer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/objdb/VxActor.h"
-#include "game/creatures/QVProjectile.h"
+#include "game/creatures/kinds/QVProjectile.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
 
 namespace {
