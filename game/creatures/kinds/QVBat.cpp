@@ -1,7 +1,7 @@
 #include "game/creatures/kinds/QVBat.h"
 
-#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "platform/CRuntime.h"
 
 QVBat::QVBat() : cohesion(vehicle)

@@ -16,10 +16,10 @@
 #include "framework/steer/KrPathFollow.h"
 #include "framework/steer/KrPursueEvade.h"
 #include "framework/steer/KrSeparation.h"
-#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/CritterBehaviour.h"
 #include "game/creatures/CritterMotion.h"
 #include "game/creatures/QVCreature.h"
+#include "game/creatures/kinds/CreatureModel.h"
 
 class KrPath;
 class QV3DAnim;

@@ -1,7 +1,7 @@
 #include "game/creatures/kinds/QVPigeon.h"
 
-#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 

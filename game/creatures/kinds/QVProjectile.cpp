@@ -6,8 +6,8 @@
 
 #include "engine/math/VxVector.h"
 #include "framework/steer/KrMass.h"
-#include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/kinds/CreatureModel.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollMover.h"
