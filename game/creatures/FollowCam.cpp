@@ -565,10 +565,6 @@ std::int32_t printPresses = 0;
 std::int32_t objectPresses = 0;
 bool justJumped = false;
 
-// The motile modes the movement step tells apart.
-constexpr std::int32_t WaterLikeMode = 2;
-constexpr std::int32_t FloatMode = 4;
-
 // The keys that turn, look or steer a slider, per pass at 15 passes a
 // second.
 constexpr std::int32_t YawStep = 6, YawBack = 50;
@@ -618,7 +614,7 @@ void FollowCam::move(FollowCam* player)
     if (level == MenuLevel) return;
 
     const std::int32_t mode = self.motileType;
-    const bool swimming = mode == WaterLikeMode || mode == FloatMode;
+    const bool swimming = mode == FollowCam::MotileWaterLike || mode == FollowCam::MotileFloat;
     const FollowCamServices& calls = services;
 
     // The action table, in its order.
@@ -640,7 +636,7 @@ void FollowCam::move(FollowCam* player)
             break;
         case ACTION_RUN:
         case ACTION_LOCK:
-            if (mode != WaterLikeMode) run = 1;
+            if (mode != FollowCam::MotileWaterLike) run = 1;
             break;
         case ACTION_STRAFE_LEFT: strafe = -1; break;
         case ACTION_STRAFE_RIGHT: strafe = 1; break;
@@ -815,7 +811,7 @@ void FollowCam::move(FollowCam* player)
 
     down *= self.gravityStr;
     down += push;
-    if (mode == FloatMode) StopVertical(vehicle);
+    if (mode == FollowCam::MotileFloat) StopVertical(vehicle);
 
     if (FirstPassOfPress(ACTION_PRINT, printPresses) && calls.showPositionBox != nullptr) calls.showPositionBox();
     if (FirstPassOfPress(ACTION_OBJECT, objectPresses)) {
@@ -940,29 +936,21 @@ void FollowCam::SetState(enHERO_MOTILE_TYPE type)
     const KrVector3 up{0.0f, 1.0f, 0.0f};
     switch (static_cast<std::int32_t>(type)) {
     case enHERO_MOTILE_WALK:
+    case MotileWaterLike: {
+        // Walking puts back what the water-like mode changes.
+        const bool water = type == MotileWaterLike;
         upDirection = up;
         vehicle.maxTurn = originalMaxTurning;
-        turnSpeed = originalTurnSpeed;
         reboundSpeed = originalReboundSpeed;
-        vehicle.maxDownSpeed = originalMaxFalling;
-        runSpeed = originalRunSpeed;
-        gravityStr = originalGravityStr;
-        SetAllMaterialsFogMin(GetLevelFogMin());
-        SetAllMaterialsFogMax(GetLevelFogMax());
-        SetAllMaterialsFogColour(GetLevelFogColour());
+        turnSpeed = water ? WaterTurnSpeed : originalTurnSpeed;
+        vehicle.maxDownSpeed = water ? WaterMaxFalling : originalMaxFalling;
+        runSpeed = water ? WaterRunSpeed : originalRunSpeed;
+        gravityStr = water ? WaterGravity : originalGravityStr;
+        SetAllMaterialsFogMin(water ? WaterFogMin : GetLevelFogMin());
+        SetAllMaterialsFogMax(water ? WaterFogMax : GetLevelFogMax());
+        SetAllMaterialsFogColour(water ? WaterFogColour : GetLevelFogColour());
         break;
-    case MotileWaterLike:
-        upDirection = up;
-        vehicle.maxTurn = originalMaxTurning;
-        turnSpeed = WaterTurnSpeed;
-        reboundSpeed = originalReboundSpeed;
-        vehicle.maxDownSpeed = WaterMaxFalling;
-        runSpeed = WaterRunSpeed;
-        gravityStr = WaterGravity;
-        SetAllMaterialsFogMin(WaterFogMin);
-        SetAllMaterialsFogMax(WaterFogMax);
-        SetAllMaterialsFogColour(WaterFogColour);
-        break;
+    }
     case MotileFloat: gravityStr = 0.0f; break;
     default: break;
     }
