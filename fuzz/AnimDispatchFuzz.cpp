@@ -91,18 +91,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     AnimDispatch.Clear();
 
     g_engine->Reset();
-    AnimPreLoader.Clear();
-    krHostSetRoot(nullptr);
-    VxActorFree(root);
-    for (vx_model* m : models)
-        VxModelFree(m);
-    platform::ClearTraceLog();
-    krClearCallJournal();
-}
-
-void Write(const char* file, const char* text)
-{
-    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+    fuzz3da::EndScene(root, models);
 }
 
 }  // namespace
@@ -115,8 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static const QV3DAnimDispatchTestServices silent{&IgnoreStatus, &IgnoreStatus};
     QV3DAnimDispatch::SetTestServices(&silent);
     QV3DAnimDispatch::SetServices(nullptr);
-    Write("door.3da", Slide);
-    Write("lift.3da", Rise);
+    fuzz3da::WriteScratch("door.3da", Slide);
+    fuzz3da::WriteScratch("lift.3da", Rise);
     platform::SetCurrentDirectory(fuzz::ScratchFolder("anim_dispatch"));
     g_engine = new QV3DCollDispatch;
     theCollDispatch = g_engine;

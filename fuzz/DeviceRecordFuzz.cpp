@@ -111,18 +111,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     g_engine->Reset();
     devices.clear();
     body.reset();
-    AnimPreLoader.Clear();
-    krHostSetRoot(nullptr);
-    VxActorFree(root);
-    for (vx_model* m : models)
-        VxModelFree(m);
-    platform::ClearTraceLog();
-    krClearCallJournal();
-}
-
-void Write(const char* file, const char* text)
-{
-    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+    fuzz3da::EndScene(root, models);
 }
 
 }  // namespace
@@ -131,9 +120,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz3da::Initialize("device_record");
     for (const char* name : {"door.3da", ".._media_door_slide.3da"})
-        Write(name, Slide);
+        fuzz3da::WriteScratch(name, Slide);
     for (const char* name : {"lift.3da", ".._media_lift_rise.3da"})
-        Write(name, Rise);
+        fuzz3da::WriteScratch(name, Rise);
     platform::SetCurrentDirectory(fuzz::ScratchFolder("device_record"));
     g_engine = new QV3DCollDispatch;
     theCollDispatch = g_engine;

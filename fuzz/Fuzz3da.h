@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ inline void Play(QV3DAnimFrames& state)
     }
 }
 
+// The end of a run over a scene made for it: the preloader emptied, the
+// scene and its models freed, and the run's traces and journal lines
+// dropped, so that the kept logs are no leak.
+inline void EndScene(vx_actor* root, std::vector<vx_model*>& models)
+{
+    AnimPreLoader.Clear();
+    krHostSetRoot(nullptr);
+    VxActorFree(root);
+    for (vx_model* m : models)
+        VxModelFree(m);
+    models.clear();
+    platform::ClearTraceLog();
+    krClearCallJournal();
+}
+
+// A text file in the scratch folder.
+inline void WriteScratch(const char* file, const char* text)
+{
+    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
 inline void Run(const std::string& bytes)
 {
     const std::string path = fuzz::ScratchPath("anim.3da");
@@ -94,15 +116,7 @@ inline void Run(const std::string& bytes)
         state.Load(path.c_str(), reader, true);
         Play(state);
     }
-    AnimPreLoader.Clear();
-    krHostSetRoot(nullptr);
-    VxActorFree(root);
-    for (vx_model* m : models)
-        VxModelFree(m);
-    // The run's traces and journal lines go with it, so that the kept
-    // logs are no leak.
-    platform::ClearTraceLog();
-    krClearCallJournal();
+    EndScene(root, models);
 }
 
 inline void Initialize(const char* name)
