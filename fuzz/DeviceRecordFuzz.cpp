@@ -78,21 +78,9 @@ void Drive(QV3DAnimDevice& device)
 
 void Run(const std::uint8_t* data, std::size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    for (char& c : text)
-        if (c == '/' || c == '\\') c = '_';
-    const std::string path = fuzz::ScratchPath("level.map");
-    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-
+    const std::string path = fuzz3da::WriteLevelMap(data, size);
     std::vector<vx_model*> models;
-    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    fuzz3da::Actor("Anims", fuzz3da::Actor("Globals", root, models, false), models, false);
-    vx_actor* room = fuzz3da::Actor("room", root, models, false);
-    fuzz3da::Actor("door_panel", room, models, true);
-    fuzz3da::Actor("lift_platform", room, models, true);
-    fuzz3da::Actor("GlassA", room, models, true);
-    krHostSetRoot(reinterpret_cast<vx_object*>(root));
-    AnimPreLoader.Preload();
+    vx_actor* root = fuzz3da::DeviceScene(models);
     auto body = std::make_unique<Body>();
     g_engine->AddMover(&body->body);
 

@@ -91,6 +91,35 @@ inline void EndScene(vx_actor* root, std::vector<vx_model*>& models)
     krClearCallJournal();
 }
 
+// The device harnesses' level map: the bytes as a map file in the scratch
+// folder, with every path separator made '_' so that no record names a
+// file outside it; its path.
+inline std::string WriteLevelMap(const std::uint8_t* data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text)
+        if (c == '/' || c == '\\') c = '_';
+    const std::string path = fuzz::ScratchPath("level.map");
+    fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return path;
+}
+
+// The scene the maps' devices move: "Globals/Anims" and a room with the
+// door panel, the lift platform and a glass pane, made the engine's root
+// and preloaded.
+inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
+{
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    Actor("Anims", Actor("Globals", root, models, false), models, false);
+    vx_actor* room = Actor("room", root, models, false);
+    Actor("door_panel", room, models, true);
+    Actor("lift_platform", room, models, true);
+    Actor("GlassA", room, models, true);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    AnimPreLoader.Preload();
+    return root;
+}
+
 // A text file in the scratch folder.
 inline void WriteScratch(const char* file, const char* text)
 {
