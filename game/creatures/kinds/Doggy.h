@@ -62,9 +62,11 @@ public:
     std::int32_t animationIndex = 0;
     Animation animations[AnimationCount] = {{0, 2, 0.2f}, {0, 1, 1.2f}, {2, 2, 0.4f}, {0, 1, 1.0f}};
 
-private:
-    // The steering of one pass, in the dog's own frame.
+    // The steering of one pass, in the dog's own frame (it draws for the
+    // separation when no obstacle is ahead).
     KrVector3 Steering();
+
+private:
     // The frame counter one on, back to the first frame of the current
     // animation at its end.
     void AdvanceFrame();
