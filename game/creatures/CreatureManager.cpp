@@ -10,10 +10,12 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/kinds/Bird.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVPigeon.h"
 #include "game/creatures/kinds/QVRobotTV.h"
+#include "game/creatures/kinds/Rat.h"
 #include "game/gem/Gem.h"
 
 CreatureManager* theCreatureManager = nullptr;
@@ -290,10 +292,24 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     case PigeonKind: Make(new QVPigeon, PigeonList, setup); break;
     case RobotTVKind: Make(new QVRobotTV, RobotTVList, setup); break;
     case MacKind: Make(new QVMac, MacList, setup); break;
+    // Birds and blue rats: the position is all they take.
+    case RatKind: {
+        auto* rat = new Rat;
+        rat->Init(setup.x, setup.y, setup.z);
+        creatures[RatList].AddAtHead(rat);
+        ++count[RatList];
+        break;
+    }
+    case BirdKind: {
+        auto* bird = new Bird;
+        bird->Init(setup.x, setup.y, setup.z);
+        creatures[BirdList].AddAtHead(bird);
+        ++count[BirdList];
+        break;
+    }
+    // End of the birds and blue rats.
     case QVRatKind:
     case DogKind:
-    case RatKind:
-    case BirdKind:
     case GuardPathKind:
     case GuardPostKind:
     case GuardPatrolKind:

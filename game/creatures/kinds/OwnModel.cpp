@@ -1,0 +1,69 @@
+#include "game/creatures/kinds/OwnModel.h"
+
+#include "engine/core/VxResource.h"
+#include "engine/datafile/VxModelDatafile.h"
+#include "engine/math/VxTransform.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "game/creatures/kinds/CreatureModel.h"
+
+namespace creaturemodel {
+
+namespace {
+
+constexpr vx_uint16 OwnModelFlags = 2;
+
+}  // namespace
+
+void BuildOwnModel(const char* file, const char* identifier, const char* materialName, std::uint32_t colour,
+                   vx_actor*& actor, vx_model*& model, vx_material*& material)
+{
+    actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    if (actor == nullptr) return;
+    if (vx_actor* group = CreaturesGroup()) VxActorAdd(group, actor);
+    actor->identifier = VxResStrDup(actor, identifier);
+    model = VxModelLoad(file);
+    if (model != nullptr) model->identifier = VxResStrDup(model, identifier);
+    actor->model = model;
+    actor->t.type = VX_TRANSFORM_MATRIX34;
+
+    material = VxMaterialAllocate(materialName);
+    if (material != nullptr) {
+        material->ka = OwnAmbient;
+        material->kd = 0.0f;
+        material->ks = 0.0f;
+        material->colour = colour;
+        material->index_base = OwnIndexBase;
+        material->index_range = OwnIndexRange;
+        VxMaterialAdd(material);
+    }
+    actor->material = material;
+
+    if (model != nullptr) {
+        model->flags = OwnModelFlags;
+        VxModelAdd(model);
+    }
+}
+
+void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material)
+{
+    if (actor != nullptr) {
+        VxActorRemove(actor);
+        VxActorFree(actor);
+        actor = nullptr;
+    }
+    if (model != nullptr) {
+        VxModelRemove(model);
+        VxModelFree(model);
+        model = nullptr;
+    }
+    if (material != nullptr) {
+        VxMaterialRemove(material);
+        VxMaterialFree(material);
+        material = nullptr;
+    }
+}
+
+}  // namespace creaturemodel
