@@ -30,6 +30,8 @@
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/effects/QVSky.h"
+#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -221,6 +223,32 @@ vx_actor* LookedAt(vx_actor* root)
     return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
 }
 
+// The sky's backdrop: an overlay picture behind the scene.
+void* SkyCreateGeometryPixelMap(std::uint32_t fileType, const char* file, std::int32_t left, std::int32_t top,
+                                std::int32_t right, std::int32_t bottom)
+{
+    const QVPixelMap::ImageFileSpec spec(fileType, file);
+    return ImageManager.CreateGeometryPixelMap(spec, left, top, right, bottom);
+}
+
+vx_material* SkySetBackdropMaterial(void* ticket)
+{
+    auto* image =
+        dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(static_cast<QVImageManager::Ticket*>(ticket)));
+    if (image == nullptr) return nullptr;
+    image->SetBackdropMaterial();
+    return image->GetMaterial();
+}
+
+// The player's mouse movement of the pass, for the sky's scroll.
+bool PlayerMouseDeltas(std::int32_t& dx, std::int32_t& dy)
+{
+    if (theHero == nullptr) return false;
+    dx = theHero->mouseDx;
+    dy = theHero->mouseDy;
+    return true;
+}
+
 void ResumeGame()
 {
     if (SceneManager::current != nullptr) SceneManager::resumeGame();
@@ -351,6 +379,17 @@ void VisitGameServices(Op op)
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);
     CreatureClock::SetServices(&clock);
+
+    // Sky and snow.
+    QvSnowServices snow = QvSnow::Services();
+    op(snow.playerPosition, &PlayerPosition);
+    QvSnow::SetServices(&snow);
+
+    QVSkyServices sky = QVSky::Services();
+    op(sky.createGeometryPixelMap, &SkyCreateGeometryPixelMap);
+    op(sky.setBackdropMaterial, &SkySetBackdropMaterial);
+    op(sky.mouseDeltas, &PlayerMouseDeltas);
+    QVSky::SetServices(&sky);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/effects/QVSky.h"
+#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -105,6 +107,40 @@ TEST_F(WiringTest, TheCollisionEngineReachesThePlayer)
     services.crushPlayer();
     WithdrawGameServices();
     EXPECT_EQ(QV3DCollDispatch::Services().crushPlayer, nullptr);
+    WireGameServices();
+}
+
+// The snow gathers round the player and the sky scrolls by its mouse
+// movement; without a player neither answers.
+TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
+{
+    const QvSnowServices& snow = QvSnow::Services();
+    const QVSkyServices& sky = QVSky::Services();
+    ASSERT_NE(snow.playerPosition, nullptr);
+    ASSERT_NE(sky.mouseDeltas, nullptr);
+    ASSERT_NE(sky.createGeometryPixelMap, nullptr);
+    ASSERT_NE(sky.setBackdropMaterial, nullptr);
+    FollowCam* hero = Make();
+    hero->position = KrVector3(4.0f, 5.0f, 6.0f);
+    hero->mouseDx = 12;
+    hero->mouseDy = -8;
+    KrVector3 where(0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(snow.playerPosition(where));
+    EXPECT_EQ(where.x, 4.0f);
+    EXPECT_EQ(where.z, 6.0f);
+    std::int32_t dx = 0, dy = 0;
+    EXPECT_TRUE(sky.mouseDeltas(dx, dy));
+    EXPECT_EQ(dx, 12);
+    EXPECT_EQ(dy, -8);
+    delete hero;
+    EXPECT_FALSE(snow.playerPosition(where));
+    EXPECT_FALSE(sky.mouseDeltas(dx, dy));
+    // Without the image manager there is no backdrop.
+    EXPECT_EQ(sky.createGeometryPixelMap(4, "power.pix", 0, 0, 640, 480), nullptr);
+    EXPECT_EQ(sky.setBackdropMaterial(nullptr), nullptr);
+    WithdrawGameServices();
+    EXPECT_EQ(QvSnow::Services().playerPosition, nullptr);
+    EXPECT_EQ(QVSky::Services().mouseDeltas, nullptr);
     WireGameServices();
 }
 

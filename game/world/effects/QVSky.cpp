@@ -1,0 +1,63 @@
+#include "game/world/effects/QVSky.h"
+
+#include "engine/objdb/VxMaterial.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/world/effects/AnimatedTextureSet.h"
+
+QVSky Sky;
+
+namespace {
+
+QVSkyServices g_services;
+
+KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+}  // namespace
+
+void QVSky::SetServices(const QVSkyServices* services)
+{
+    g_services = services != nullptr ? *services : QVSkyServices{};
+}
+
+const QVSkyServices& QVSky::Services() { return g_services; }
+
+QVSky::~QVSky() = default;
+
+void QVSky::Init()
+{
+    Stop();
+    ticket = nullptr;
+    material = nullptr;
+    if (g_services.createGeometryPixelMap != nullptr)
+        ticket = g_services.createGeometryPixelMap(PictureType, Picture, 0, 0, Width, Height);
+    if (ticket != nullptr && g_services.setBackdropMaterial != nullptr)
+        material = g_services.setBackdropMaterial(ticket);
+    if (material == nullptr) return;
+    AnimatedTextureSet::ScaleTexture(material, MapScale, MapScale);
+    material->flags |= SkyMaterialFlag;
+    VxMaterialUpdate(material, VX_MATERIAL_UPDATE_PRIMITIVE);
+    if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
+        sched->insertFunc(krTheActorPhase, &QVSky::Update, this, this, 1, 1, nullptr);
+}
+
+void QVSky::Stop()
+{
+    if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
+}
+
+void QVSky::Update(void* sky) { static_cast<QVSky*>(sky)->Scroll(); }
+
+// A translation not above 0 starts again from 1 before the movement is
+// added, so the texture never scrolls to a negative offset.
+void QVSky::Scroll()
+{
+    if (material == nullptr) return;
+    std::int32_t dx = 0, dy = 0;
+    if (g_services.mouseDeltas == nullptr || !g_services.mouseDeltas(dx, dy)) dx = dy = 0;
+    vx_scalar& u = material->map_transform.m[2][0];
+    vx_scalar& v = material->map_transform.m[2][1];
+    u = (u > 0.0f ? u : 1.0f) + static_cast<float>(dx) / ScrollPerTexture;
+    v = (v > 0.0f ? v : 1.0f) - static_cast<float>(dy) / ScrollPerTexture;
+    VxMaterialUpdate(material, VX_MATERIAL_UPDATE_MAP_TRANSFORM);
+}

@@ -1,0 +1,112 @@
+#include "game/world/logic/QVCamProbe.h"
+
+#include "engine/core/VxResource.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxSceneRender.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrForum.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/world/QVLightManager.h"
+
+QVCamProbe CamProbe;
+
+namespace {
+
+constexpr vx_uint16 UpdateAll = 32767;
+
+vx_actor* sceneRoot = nullptr;
+vx_actor* probeCamera = nullptr;
+vx_material* monitor = nullptr;
+vx_pixelmap* target = nullptr;
+vx_pixelmap* depth = nullptr;
+
+KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+vx_actor* BuildCamera(vx_actor* box)
+{
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    if (camera == nullptr) return nullptr;
+    camera->identifier = VxResStrDup(camera, QVCamProbe::CameraName);
+    if (VxActorAdd(box, camera) == nullptr) {
+        VxActorFree(camera);
+        return nullptr;
+    }
+    auto* lens = static_cast<vx_camera*>(camera->type_data);
+    lens->type = QVCamProbe::CameraType;
+    lens->field_of_view = QVCamProbe::FieldOfView;
+    lens->hither_z = QVCamProbe::Hither;
+    lens->yon_z = QVCamProbe::Yon;
+    lens->aspect = QVCamProbe::Aspect;
+    camera->t.type = VX_TRANSFORM_MATRIX34;
+    camera->t.t.mat.m[3][2] += QVCamProbe::BackOffset;
+    QVLightManager::PreRotate(camera->t.t.mat, QVCamProbe::Roll, 2);
+    return camera;
+}
+
+}  // namespace
+
+QVCamProbe::~QVCamProbe() = default;
+
+vx_actor* QVCamProbe::Camera() const { return probeCamera; }
+vx_material* QVCamProbe::Monitor() const { return monitor; }
+vx_pixelmap* QVCamProbe::Target() const { return target; }
+vx_pixelmap* QVCamProbe::Depth() const { return depth; }
+
+void QVCamProbe::Init()
+{
+    Destroy();
+    sceneRoot = KrForum::currentForum();
+    if (sceneRoot == nullptr) return;
+    // No task without a camera: without the box nothing is made at all.
+    vx_actor* box = VxActorSearch(sceneRoot, BoxName);
+    if (box == nullptr) return;
+    vx_material* found = VxMaterialFind(MonitorPattern);
+    if (found == nullptr) return;
+    probeCamera = BuildCamera(box);
+    if (probeCamera == nullptr) return;
+    target = VxPixelmapAllocate(VX_PMT_INDEX_8, TargetSize, TargetSize, nullptr, 0);
+    if (target == nullptr) return;
+    monitor = found;
+    originalMap = monitor->colour_map;
+    VxMapAdd(target);
+    depth = VxPixelmapMatch(target, VX_PMMATCH_DEPTH_16);
+    if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
+        sched->insertFunc(krTheActorPhase, &QVCamProbe::Update, this, this, 1, 1, nullptr);
+}
+
+void QVCamProbe::Update(void* probe) { static_cast<QVCamProbe*>(probe)->Render(); }
+
+void QVCamProbe::Render()
+{
+    if (monitor == nullptr || target == nullptr) return;
+    if (depth != nullptr) VxPixelmapFill(depth, 0xFFFFFFFFu);
+    VxPixelmapFill(target, 0);
+    VxZbSceneRender(sceneRoot, probeCamera, target, depth);
+    monitor->colour_map = target;
+    VxMaterialUpdate(monitor, UpdateAll);
+}
+
+void QVCamProbe::Destroy()
+{
+    if (monitor != nullptr) {
+        monitor->colour_map = originalMap;
+        VxMaterialUpdate(monitor, UpdateAll);
+    }
+    if (depth != nullptr) VxPixelmapFree(depth);
+    if (target != nullptr) {
+        VxMapRemove(target);
+        VxPixelmapFree(target);
+    }
+    if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
+    monitor = nullptr;
+    originalMap = nullptr;
+    depth = nullptr;
+    target = nullptr;
+    // The camera stays below its box and goes with the level's scene.
+    probeCamera = nullptr;
+    sceneRoot = nullptr;
+}
