@@ -15,6 +15,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
 #include "game/base/QVStatus.h"
@@ -147,7 +148,7 @@ void powerup::init()
     switch (whatAmI) {
     case proximityPowerUp: {
         vx_model* model = string1 != nullptr ? VxModelLoad(string1) : nullptr;
-        vx_actor* root = KrForum::currentForum();
+        vx_actor* root = kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr;
         if (model == nullptr) {
             Status.PrintOrRecord(g_services.status, "WARNING: Power-up model %s does not load",
                                  string1 != nullptr ? string1 : "(none)");

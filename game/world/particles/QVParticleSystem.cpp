@@ -16,6 +16,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrForum.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrTransform.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVSoundManager.h"
@@ -117,9 +118,12 @@ bool ReadName(std::FILE* file, std::string& value)
     return true;
 }
 
+// The 3D forum's root actor; null without a 3D forum.
+vx_actor* WorldRoot() { return kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr; }
+
 vx_actor* SceneActor(const char* path)
 {
-    vx_actor* root = KrForum::currentForum();
+    vx_actor* root = WorldRoot();
     return root != nullptr ? VxActorSearch(root, path) : nullptr;
 }
 
@@ -187,7 +191,7 @@ void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects)
 void QVParticleEmitter::AttachToActor(const char* actorName)
 {
     attachedActor = nullptr;
-    vx_actor* root = KrForum::currentForum();
+    vx_actor* root = WorldRoot();
     if (root == nullptr || actorName == nullptr) return;
     attachedActor = FindByName(root, actorName);
 }
