@@ -57,6 +57,7 @@
 #include "game/world/QVLightManager.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -1118,6 +1119,93 @@ TEST(DemoPlay, TheDoorwaysTextShowsOnlyBeforeTheDoorwayInLevelTwo)
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(g_doorway.frame, "level2-doorway-text");
     VxFwEnd();
+}
+
+// The gem's sparkle file made into a system in level 2 and moved before the
+// player's eyes at the start: its particles rise from that point and fade pass by
+// pass, each triangle following its particle.
+struct SparkleSight {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passes = 0;
+    bool loaded = false;
+    bool done = false;
+    QVParticleSystem* system = nullptr;
+    const QVParticle* watched = nullptr;
+    KrVector3 origin{0.0f, 0.0f, 0.0f};
+    KrVector3 watchedAt{0.0f, 0.0f, 0.0f};
+    std::vector<float> heights;
+    std::vector<int> opacities;
+    int liveAtEnd = 0;
+};
+SparkleSight g_sparkle;
+
+constexpr int SparklePasses = 8;
+
+void WatchTheSparkle()
+{
+    SparkleSight& s = g_sparkle;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !s.clickQueued && !frames.empty()) s.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &s.clickAt);
+    if (level != 2 || s.done || theHero == nullptr || frames.empty()) return;
+    if (s.system == nullptr) {
+        s.system = QVParticleSystemManager::CreateSystem(77);
+        if (s.system == nullptr) {
+            s.done = true;
+            return;
+        }
+        s.loaded = QVParticleSystemManager::LoadSystem(s.system, "sparkle.pef");
+        // Four units ahead of the eye, a little below the middle of the view.
+        KrVector3 eye, view;
+        theHero->GetCamera(eye, view);
+        s.origin = KrVector3(eye.x + 4.0f * view.x, eye.y + 4.0f * view.y - 0.5f, eye.z + 4.0f * view.z);
+        QVParticleSystemManager::MoveSystem(s.system, s.origin.x, s.origin.y, s.origin.z);
+        return;
+    }
+    const QVParticleEmitter& e = s.system->GetEmitter();
+    if (s.watched == nullptr) {
+        // The oldest of the first births.
+        for (const QVParticle* p = e.liveList; p != nullptr; p = p->next)
+            s.watched = p;
+    }
+    if (s.watched != nullptr) {
+        s.watchedAt = KrVector3(s.watched->actor->t.t.mat.m[3][0], s.watched->actor->t.t.mat.m[3][1],
+                                s.watched->actor->t.t.mat.m[3][2]);
+        s.heights.push_back(s.watched->position.y);
+        s.opacities.push_back(s.watched->opacity);
+    }
+    if (++s.passes == SparklePasses) {
+        s.liveAtEnd = e.liveCount;
+        s.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+TEST(DemoPlay, TheSparkleRisesAndFadesBeforeThePlayerInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demosparkle");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_sparkle = SparkleSight{};
+    boot.EachPass(WatchTheSparkle);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_sparkle.done) << "level 2 never drew a frame";
+    ASSERT_NE(g_sparkle.system, nullptr);
+    EXPECT_TRUE(g_sparkle.loaded);
+    // Two or three births a pass, each living 30 to 44 passes.
+    EXPECT_GE(g_sparkle.liveAtEnd, 2 * SparklePasses);
+    EXPECT_LE(g_sparkle.liveAtEnd, 3 * SparklePasses);
+    const std::vector<float>& y = g_sparkle.heights;
+    const std::vector<int>& opacity = g_sparkle.opacities;
+    ASSERT_EQ(y.size(), static_cast<std::size_t>(SparklePasses));
+    EXPECT_EQ(y[0], g_sparkle.origin.y);
+    for (std::size_t i = 1; i < y.size(); ++i) {
+        EXPECT_GT(y[i], y[i - 1]) << "pass " << i;
+        EXPECT_LT(opacity[i], opacity[i - 1]) << "pass " << i;
+    }
+    // Each particle's triangle stands where the particle is.
+    EXPECT_EQ(g_sparkle.watchedAt.y, y.back());
 }
 
 }  // namespace
