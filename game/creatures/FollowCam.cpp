@@ -326,6 +326,10 @@ int FollowCam::GetDuckingState() const { return ducking; }
 
 void FollowCam::SetOKToStandUp(bool ok) { okToStandUp = ok; }
 
+void FollowCam::ApplyUpdraft() { vehicle.AddVerticalForce(upDirection * 0.85f); }
+
+void FollowCam::SetGravity(float strength) { gravityStr = strength; }
+
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {
     krJournalCall("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);

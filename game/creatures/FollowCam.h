@@ -208,6 +208,12 @@ public:
     int GetDuckingState() const;
     void SetOKToStandUp(bool ok);
 
+    // An up-draft's lift: 0.85 of the up direction as a vertical force on
+    // the vehicle, for this pass.
+    void ApplyUpdraft();
+    // The gravity strength from now on; the level's own value is kept.
+    void SetGravity(float strength);
+
     // The camera's position and viewing direction (the sound listener).
     void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;
 

@@ -38,7 +38,7 @@
 #include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
-#include "game/world/QVParticleSystemManager.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DCollDispatch.h"

@@ -24,6 +24,7 @@
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
+#include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
@@ -249,6 +250,17 @@ bool PlayerMouseDeltas(std::int32_t& dx, std::int32_t& dy)
     return true;
 }
 
+// What the power-ups do to the player.
+void PlayerUpdraft()
+{
+    if (theHero != nullptr) theHero->ApplyUpdraft();
+}
+
+void PlayerGravity(float strength)
+{
+    if (theHero != nullptr) theHero->SetGravity(strength);
+}
+
 void ResumeGame()
 {
     if (SceneManager::current != nullptr) SceneManager::resumeGame();
@@ -375,6 +387,15 @@ void VisitGameServices(Op op)
     op(objects.playerPosition, &PlayerPosition);
     op(objects.lookedAt, &LookedAt);
     QVGameObjs::SetServices(&objects);
+
+    // The power-ups: the player's place, the up-draft, the gravity and
+    // the backpack.
+    PowerUpServices powerUps = powerup::Services();
+    op(powerUps.playerPosition, &PlayerPosition);
+    op(powerUps.applyUpdraft, &PlayerUpdraft);
+    op(powerUps.setGravity, &PlayerGravity);
+    op(powerUps.addToBackpack, &AddToBackpack);
+    powerup::SetServices(&powerUps);
 
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);

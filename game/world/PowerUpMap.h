@@ -1,17 +1,137 @@
-// The level's power-ups, made from the POWERUP records of its map file.
-// The caller deletes the map at level teardown and at shutdown.
+// The level's power-ups: trigger zones made from the POWERUP records of
+// its map file. Each acts while the player stands in its ring (between its
+// minimum and maximum distance, by the fast length estimate): a pick-up
+// model goes into the backpack once, a device plays an action, an
+// up-draft lifts the player, the gravity changes, a red text shows, or a
+// set of actors is switched on and off. Each power-up runs one task of its
+// own in the game-logic phase.
 //
-// This is the stand-in that serves until the world is built: it makes no
-// power-ups; construction and destruction are written to the call journal
-// (KrCallJournal.h).
+// The map is made at level load and deleted at teardown; its construction
+// and destruction are written to the call journal (KrCallJournal.h).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/math/KrVector.h"
+#include "game/world/beings/HobbinsObj.h"
+
 class QvLevelMap;
+class QvText;
+class QVRendProp;
+struct QvLvlPowerUp;
+struct vx_actor;
+
+enum powerUpId : std::int32_t {
+    genericPowerUp = 0,
+    proximityPowerUp = 1,
+    animationPowerUp = 2,
+    upDraftPowerUp = 3,
+    gravityPowerUp = 4,
+    textPowerUp = 5,
+    renderPowerUp = 6,
+    NUM_OF_POWERUPS = 7,
+};
+
+// What the power-ups reach above the world, installed by the shell's
+// wiring. Null members: no player (nothing acts), no up-draft, no gravity
+// change, a backpack that refuses.
+struct PowerUpServices {
+    // The player's position; false when there is no player.
+    bool (*playerPosition)(KrVector3& out) = nullptr;
+    void (*applyUpdraft)() = nullptr;
+    void (*setGravity)(float strength) = nullptr;
+    bool (*addToBackpack)(const char* name, std::int32_t size) = nullptr;
+    // The status line (tests record it here).
+    void (*status)(const char* text) = nullptr;
+};
+
+class powerup : public HobbinsObj {
+public:
+    // The size a picked-up model takes in the backpack.
+    static constexpr std::int32_t BackpackSize = 2;
+    // Beyond this the player's x is out of any level: nothing acts.
+    static constexpr float PlayerBound = 1000000.0f;
+
+    // A ring of radius 5 from 0, at the origin.
+    powerup();
+    // Copies the strings (null: none).
+    powerup(powerUpId kind, const KrVector3& where, float maxRad, float minRad, const char* s1, const char* s2);
+    // Leaves the list of power-ups, removes its task and frees its actor
+    // with the model, its text and its render prop.
+    ~powerup() override;
+
+    // Sets the power-up up for its kind and schedules its update; a
+    // proximity power-up whose model does not load warns and gets
+    // neither an actor nor a task.
+    void init();
+    // One pass: the distance to the player and, in the ring, the act.
+    static void update(void* self);
+    void Update();
+    void ApplyPowerUpToHero();
+
+    // Every power-up of that kind gets that maximum radius.
+    static void setCollisionRadius(powerUpId kind, float value);
+    void MoveTo(const KrVector3& where) { position = where; }
+
+    // The animation word's action code: "PLAY_ONCE" 4, "PING_PONG" 3,
+    // "LOOP" 2, "PING" 5, "PONG" 6, anything else 0.
+    static int AnimationCode(const char* word);
+    // The kind of a Type name (compared exactly); -1 for none.
+    static int KindOfName(const char* name);
+
+    powerUpId whatAmI = genericPowerUp;
+    char* powerUpStr = nullptr;
+    float collisionRadiusMax = 5.0f;
+    float collisionRadiusMin = 0.0f;
+    std::int32_t destinationID = 0;
+    KrVector3 dummyVelocity{0.0f, 0.0f, 0.0f};
+    KrVector3 StartPos{0.0f, 0.0f, 0.0f};
+    KrVector3 position{0.0f, 0.0f, 0.0f};
+    char* string1 = nullptr;
+    char* string2 = nullptr;
+    vx_actor* pActor = nullptr;
+    void* PictureTicket = nullptr;
+    float gravityStr = 0.0f;
+    QvText* textObject = nullptr;
+    QVRendProp* rendObject = nullptr;
+    std::int32_t timeToFadeAway = 0;
+    powerup* next = nullptr;
+    // Whether the update task runs (a proximity power-up ends its own).
+    bool scheduled = false;
+
+    // The up-draft's height, shared by all of them.
+    static std::int32_t mThermal_Height;
+    static powerup* listOfPowerups;
+
+    static void SetServices(const PowerUpServices* services);
+    static const PowerUpServices& Services();
+
+private:
+    void AddMeTolist();
+    void RemoveMeFromList();
+    void Schedule();
+    void Unschedule();
+};
 
 class PowerUpMap {
 public:
+    // Makes a power-up of each POWERUP record of the map (none without a
+    // map); a record of no known Type is skipped with a warning.
     explicit PowerUpMap(QvLevelMap* map);
+    // The same from records already read.
+    explicit PowerUpMap(const std::vector<QvLvlPowerUp>& records);
     virtual ~PowerUpMap();
     PowerUpMap(const PowerUpMap&) = delete;
     PowerUpMap& operator=(const PowerUpMap&) = delete;
+
+    std::int32_t Count() const { return numPups; }
+    powerup* At(int i) const { return powerUpList[static_cast<std::size_t>(i)].get(); }
+
+private:
+    void Make(const std::vector<QvLvlPowerUp>& records);
+
+    std::vector<std::unique_ptr<powerup>> powerUpList;
+    std::int32_t numPups = 0;
 };

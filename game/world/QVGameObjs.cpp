@@ -30,6 +30,7 @@
 #include "game/base/Word.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 
@@ -143,7 +144,9 @@ QVGameObject::~QVGameObject()
 {
     // A copy owns its actor, its model and its materials; a master's
     // actor and materials are its media loader's, which takes them out of
-    // the engine when it goes.
+    // the engine when it goes. A particle system hung on the actor (or on
+    // a part of it) lets go of it first.
+    QVParticleSystemManager::ForgetActor(pNode);
     if (model != nullptr) {
         if (pNode != nullptr) VxActorFree(pNode);
         VxModelRemove(model);

@@ -42,6 +42,7 @@
 #include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
@@ -49,12 +50,14 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -1038,6 +1041,171 @@ TEST(DemoPlay, ASecondBootInTheSameProcessOpensTheSameMenu)
     EXPECT_EQ(menus[1].width, menus[0].width);
     EXPECT_EQ(menus[1].height, menus[0].height);
     EXPECT_TRUE(menus[1].pixels == menus[0].pixels);
+}
+
+// The doorway's text power-up: the player put in the stone room's middle,
+// out of its ring, sees no text; put before the doorway, within it, sees
+// the red line "Through the doorway: the metal room." (frame
+// level2-doorway-text); put back, the line is gone again.
+struct DoorwayText {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int step = 0;
+    bool done = false;
+    int powerUps = -1;
+    std::string text;
+    bool shown[3] = {true, false, true};
+    int redPixels[3] = {-1, -1, -1};
+    platform::FrameImage frame;
+};
+DoorwayText g_doorway;
+
+int RedPixels(const platform::FrameImage& image)
+{
+    int red = 0;
+    for (std::uint32_t c : image.pixels)
+        if (((c >> 16) & 0xFF) >= 0x60 && ((c >> 8) & 0xFF) < 0x30 && (c & 0xFF) < 0x30) ++red;
+    return red;
+}
+
+void WatchTheDoorwayText()
+{
+    DoorwayText& d = g_doorway;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
+    if (level != 2 || d.done || theHero == nullptr || frames.empty()) return;
+    const PowerUpMap* map = GlobalProps::powerUpMap;
+    const powerup* up = map != nullptr && map->Count() > 0 ? map->At(0) : nullptr;
+    // Each place is taken for one pass; the next pass looks at its frame.
+    if (d.step > 0) {
+        const int seen = d.step - 1;
+        d.shown[seen] = up != nullptr && up->textObject != nullptr && up->textObject->IsVisible();
+        d.redPixels[seen] = RedPixels(frames.back().image);
+        if (seen == 1) d.frame = frames.back().image;
+    } else {
+        d.powerUps = map != nullptr ? map->Count() : -1;
+        if (up != nullptr && up->textObject != nullptr) d.text = up->textObject->GetText();
+    }
+    if (d.step == 3) {
+        d.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    }
+    const KrVector3 places[3] = {{-8.0f, 2.0f, 0.0f}, {-4.5f, 2.0f, 0.0f}, {-8.0f, 2.0f, 0.0f}};
+    KrVector3 at = places[d.step];
+    KrRotation facing = theHero->orientation;
+    theHero->SetWhere(at, facing);
+    ++d.step;
+}
+
+TEST(DemoPlay, TheDoorwaysTextShowsOnlyBeforeTheDoorwayInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demodoorwaytext");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_doorway = DoorwayText{};
+    boot.EachPass(WatchTheDoorwayText);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_doorway.done) << "level 2 never drew a frame";
+    EXPECT_EQ(g_doorway.powerUps, 1);
+    EXPECT_EQ(g_doorway.text, "Through the doorway: the metal room.");
+    EXPECT_FALSE(g_doorway.shown[0]);
+    EXPECT_TRUE(g_doorway.shown[1]);
+    EXPECT_FALSE(g_doorway.shown[2]);
+    EXPECT_EQ(g_doorway.redPixels[0], 0);
+    EXPECT_GT(g_doorway.redPixels[1], 100);
+    EXPECT_EQ(g_doorway.redPixels[2], 0);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_doorway.frame, "level2-doorway-text");
+    VxFwEnd();
+}
+
+// The gem's sparkle file made into a system in level 2 and moved before the
+// player's eyes at the start: its particles rise from that point and fade pass by
+// pass, each triangle following its particle.
+struct SparkleSight {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passes = 0;
+    bool loaded = false;
+    bool done = false;
+    QVParticleSystem* system = nullptr;
+    const QVParticle* watched = nullptr;
+    KrVector3 origin{0.0f, 0.0f, 0.0f};
+    KrVector3 watchedAt{0.0f, 0.0f, 0.0f};
+    std::vector<float> heights;
+    std::vector<int> opacities;
+    int liveAtEnd = 0;
+};
+SparkleSight g_sparkle;
+
+constexpr int SparklePasses = 8;
+
+void WatchTheSparkle()
+{
+    SparkleSight& s = g_sparkle;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !s.clickQueued && !frames.empty()) s.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &s.clickAt);
+    if (level != 2 || s.done || theHero == nullptr || frames.empty()) return;
+    if (s.system == nullptr) {
+        s.system = QVParticleSystemManager::CreateSystem(77);
+        if (s.system == nullptr) {
+            s.done = true;
+            return;
+        }
+        s.loaded = QVParticleSystemManager::LoadSystem(s.system, "sparkle.pef");
+        // Four units ahead of the eye, a little below the middle of the view.
+        KrVector3 eye, view;
+        theHero->GetCamera(eye, view);
+        s.origin = KrVector3(eye.x + 4.0f * view.x, eye.y + 4.0f * view.y - 0.5f, eye.z + 4.0f * view.z);
+        QVParticleSystemManager::MoveSystem(s.system, s.origin.x, s.origin.y, s.origin.z);
+        return;
+    }
+    const QVParticleEmitter& e = s.system->GetEmitter();
+    if (s.watched == nullptr) {
+        // The oldest of the first births.
+        for (const QVParticle* p = e.liveList; p != nullptr; p = p->next)
+            s.watched = p;
+    }
+    if (s.watched != nullptr) {
+        s.watchedAt = KrVector3(s.watched->actor->t.t.mat.m[3][0], s.watched->actor->t.t.mat.m[3][1],
+                                s.watched->actor->t.t.mat.m[3][2]);
+        s.heights.push_back(s.watched->position.y);
+        s.opacities.push_back(s.watched->opacity);
+    }
+    if (++s.passes == SparklePasses) {
+        s.liveAtEnd = e.liveCount;
+        s.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+TEST(DemoPlay, TheSparkleRisesAndFadesBeforeThePlayerInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demosparkle");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_sparkle = SparkleSight{};
+    boot.EachPass(WatchTheSparkle);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_sparkle.done) << "level 2 never drew a frame";
+    ASSERT_NE(g_sparkle.system, nullptr);
+    EXPECT_TRUE(g_sparkle.loaded);
+    // Two or three births a pass, each living 30 to 44 passes.
+    EXPECT_GE(g_sparkle.liveAtEnd, 2 * SparklePasses);
+    EXPECT_LE(g_sparkle.liveAtEnd, 3 * SparklePasses);
+    const std::vector<float>& y = g_sparkle.heights;
+    const std::vector<int>& opacity = g_sparkle.opacities;
+    ASSERT_EQ(y.size(), static_cast<std::size_t>(SparklePasses));
+    EXPECT_EQ(y[0], g_sparkle.origin.y);
+    for (std::size_t i = 1; i < y.size(); ++i) {
+        EXPECT_GT(y[i], y[i - 1]) << "pass " << i;
+        EXPECT_LT(opacity[i], opacity[i - 1]) << "pass " << i;
+    }
+    // Each particle's triangle stands where the particle is.
+    EXPECT_EQ(g_sparkle.watchedAt.y, y.back());
 }
 
 }  // namespace

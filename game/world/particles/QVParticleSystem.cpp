@@ -1,0 +1,395 @@
+#include "game/world/particles/QVParticleSystem.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "engine/core/VxDiag.h"
+#include "engine/core/VxResource.h"
+#include "engine/math/VxMatrix.h"
+#include "engine/math/VxTransform.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "framework/KrForum.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "framework/math/KrTransform.h"
+#include "game/base/QVStatus.h"
+#include "game/media/QVSoundManager.h"
+#include "game/world/particles/QVParticleSystemManager.h"
+#include "platform/CRuntime.h"
+
+namespace {
+
+constexpr const char* ParticleName = "particle";
+constexpr const char* PefVersion = "version1.0";
+// The longest word of a particle-effect file kept; the rest of a longer
+// one is skipped.
+constexpr int MaxWord = 255;
+
+// Each particle's triangle: three corners (position, then map u, v) and
+// its one face, wound 2, 1, 0.
+constexpr float Corners[3][5] = {
+    {-0.1f, -0.1f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.0f, 1.0f, 0.0f}, {0.1f, -0.1f, 0.0f, 0.0f, 1.0f}};
+constexpr vx_uint16 FaceSmoothing = 2;
+constexpr vx_uint8 FaceFlags = 2;
+constexpr vx_uint16 ParticleModelFlags = 2;
+
+// The particle material: opaque at birth, half-lit, not dithered, added
+// to what lies behind without writing depth.
+constexpr vx_uint32 ParticleColour = 0x010000;
+constexpr vx_uint32 ParticleMaterialFlags = 0x220000;
+constexpr vx_uint32 ParticleMaterialMode = 4096;
+constexpr vx_uint8 ParticleBlendMode = 5;
+constexpr vx_uint8 ParticleZWriteMode = 3;
+
+// Every random number of the effects: the first value of the pair is
+// thrown away, the second gives 0..1.
+double Random()
+{
+    crt::rand();
+    return crt::rand() / 32767.0;
+}
+
+// r x range, whole part, for counts held in 32 bits.
+std::int64_t Extra(std::int32_t range) { return static_cast<std::int64_t>(Random() * range); }
+
+std::int32_t Held(std::int64_t value)
+{
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// 0..1; anything not a number counts as 0.
+float Clamped(float c)
+{
+    if (!(c >= 0.0f)) return 0.0f;
+    return c > 1.0f ? 1.0f : c;
+}
+
+vx_uint32 Channel(float c) { return static_cast<vx_uint32>(c * 255.0f); }
+
+bool ReadWord(std::FILE* file, char (&word)[MaxWord + 1])
+{
+    if (std::fscanf(file, " %255s", word) != 1) return false;
+    // What is left of a longer word belongs to it.
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        if (std::isspace(c)) break;
+    return true;
+}
+
+// A number is one whole word; one that does not read ends the reading.
+bool ReadFloat(std::FILE* file, float& value)
+{
+    char word[MaxWord + 1];
+    if (!ReadWord(file, word)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float read = std::strtof(word, &end);
+    if (end == word || *end != '\0' || errno == ERANGE) return false;
+    value = read;
+    return true;
+}
+
+bool ReadInt(std::FILE* file, std::int32_t& value)
+{
+    char word[MaxWord + 1];
+    if (!ReadWord(file, word)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long read = std::strtoll(word, &end, 10);
+    if (end == word || *end != '\0' || errno == ERANGE || read > std::numeric_limits<std::int32_t>::max() ||
+        read < std::numeric_limits<std::int32_t>::min())
+        return false;
+    value = static_cast<std::int32_t>(read);
+    return true;
+}
+
+bool ReadName(std::FILE* file, std::string& value)
+{
+    char word[MaxWord + 1];
+    if (!ReadWord(file, word)) return false;
+    value = std::strcmp(word, "<NULL>") == 0 ? std::string() : std::string(word);
+    return true;
+}
+
+// The 3D forum's root actor; null without a 3D forum.
+vx_actor* WorldRoot() { return kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr; }
+
+vx_actor* SceneActor(const char* path)
+{
+    vx_actor* root = WorldRoot();
+    return root != nullptr ? VxActorSearch(root, path) : nullptr;
+}
+
+vx_actor* FindByName(vx_actor* actor, const char* name)
+{
+    if (actor->identifier != nullptr && std::strcmp(actor->identifier, name) == 0) return actor;
+    for (vx_simple_node* node = actor->children.head; node != nullptr; node = node->next)
+        if (vx_actor* found = FindByName(reinterpret_cast<vx_actor*>(node), name)) return found;
+    return nullptr;
+}
+
+void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects)
+{
+    particle.camera = camera;
+    particle.actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    vx_model* model = VxModelAllocate(ParticleName, 3, 1);
+    if (model == nullptr) VxAssert("particleModel", __FILE__, __LINE__);
+    particle.model = model;
+    if (model != nullptr) {
+        for (int v = 0; v < 3; ++v) {
+            vx_vertex& vertex = model->vertices[v];
+            vertex.p = vx_vector3{{Corners[v][0], Corners[v][1], Corners[v][2]}};
+            vertex.map = vx_vector2{{Corners[v][3], Corners[v][4]}};
+        }
+        vx_face& face = model->faces[0];
+        face.vertices[0] = 2;
+        face.vertices[1] = 1;
+        face.vertices[2] = 0;
+        face.material = nullptr;
+        face.smoothing = FaceSmoothing;
+        face.flags = FaceFlags;
+        model->pivot = vx_vector3{{0.0f, 0.0f, 0.0f}};
+        model->flags = ParticleModelFlags;
+        VxModelAdd(model);
+    }
+    vx_material* material = VxMaterialAllocate(ParticleName);
+    particle.material = material;
+    if (material != nullptr) {
+        material->colour = ParticleColour;
+        material->opacity = 255;
+        material->ka = 0.5f;
+        material->kd = 0.5f;
+        material->ks = 0.5f;
+        material->power = 1.0f;
+        material->flags = ParticleMaterialFlags;
+        material->index_base = 0;
+        material->index_range = 255;
+        material->mode = ParticleMaterialMode;
+        material->blend_mode = ParticleBlendMode;
+        material->zwrite_mode = ParticleZWriteMode;
+        VxMaterialAdd(material);
+    }
+    if (particle.actor == nullptr) return;
+    particle.actor->identifier = VxResStrDup(particle.actor, ParticleName);
+    particle.actor->model = model;
+    particle.actor->material = material;
+    particle.actor->t.type = VX_TRANSFORM_MATRIX34;
+    if (objects != nullptr) VxActorAdd(objects, particle.actor);
+    particle.position = KrVector3(QVParticleSystem::ParkedAt, QVParticleSystem::ParkedAt, QVParticleSystem::ParkedAt);
+    QVParticleSystem::Apply(particle);
+}
+
+}  // namespace
+
+void QVParticleEmitter::AttachToActor(const char* actorName)
+{
+    attachedActor = nullptr;
+    vx_actor* root = WorldRoot();
+    if (root == nullptr || actorName == nullptr) return;
+    attachedActor = FindByName(root, actorName);
+}
+
+QVParticleSystem::QVParticleSystem() : pool(new QVParticle[PoolSize])
+{
+    vx_actor* camera = SceneActor("/camera");
+    vx_actor* objects = SceneActor("/Globals/Objects");
+    for (int i = 0; i < PoolSize; ++i) {
+        BuildParticle(pool[i], camera, objects);
+        pool[i].next = i + 1 < PoolSize ? &pool[i + 1] : nullptr;
+    }
+    freeList = &pool[0];
+}
+
+QVParticleSystem::~QVParticleSystem()
+{
+    for (int i = 0; i < PoolSize; ++i) {
+        QVParticle& particle = pool[i];
+        if (particle.actor != nullptr) VxActorFree(particle.actor);
+        if (particle.model != nullptr) {
+            VxModelRemove(particle.model);
+            VxModelFree(particle.model);
+        }
+        if (particle.material != nullptr) {
+            VxMaterialRemove(particle.material);
+            VxMaterialFree(particle.material);
+        }
+    }
+}
+
+bool QVParticleSystem::Read(const char* fileName)
+{
+    if (fileName == nullptr) return false;
+    // Text mode: a file written with CR LF line ends reads its last word
+    // without the CR.
+    std::FILE* file = crt::fopen(fileName, "r");
+    if (file == nullptr) return false;
+    const bool read = Read(file);
+    std::fclose(file);
+    return read;
+}
+
+bool QVParticleSystem::Read(std::FILE* file)
+{
+    if (file == nullptr) return false;
+    char version[MaxWord + 1] = "";
+    if (!ReadWord(file, version) || std::strcmp(version, PefVersion) != 0) {
+        Status.PrintOrRecord(QVParticleSystemManager::StatusRecorder(), "Invalid PEF file version\n");
+        return false;
+    }
+    QVParticleEmitter& e = emitter;
+    // Each reader stops the chain at the first field that does not read.
+    [&] {
+        if (!ReadName(file, e.name)) return;
+        for (float* f :
+             {&e.azimuthBase, &e.azimuthRange, &e.elevationBase, &e.elevationRange, &e.speedBase, &e.speedRange})
+            if (!ReadFloat(file, *f)) return;
+        for (std::int32_t* n : {&e.maxParticles, &e.birthsBase, &e.birthsExtra, &e.lifeBase, &e.lifeExtra})
+            if (!ReadInt(file, *n)) return;
+        for (KrVector3* v :
+             {&e.startColourBase, &e.startColourRange, &e.endColourBase, &e.endColourRange, &e.acceleration})
+            for (int k = 0; k < 3; ++k)
+                if (!ReadFloat(file, (*v)[k])) return;
+        if (!ReadName(file, e.soundName)) return;
+        ReadName(file, e.secondName);
+    }();
+    e.state = PARTICLE_EMITTING;
+    hasSound = SoundManager.FindSoundByName(e.soundName.c_str()) >= 0 ? 1 : 0;
+    return true;
+}
+
+void QVParticleSystem::Step()
+{
+    if (vx_actor* actor = emitter.attachedActor; actor != nullptr) {
+        vx_matrix34 own;
+        VxTransformToMatrix34(&own, &actor->t);
+        vx_vector3 p{{own.m[3][0], own.m[3][1], own.m[3][2]}};
+        // An actor without a model (a group, a light) stands for its own
+        // place.
+        const vx_model* model = actor->model;
+        if (model != nullptr && model->vertices != nullptr && model->nvertices > 0)
+            VxMatrix34ApplyP(&p, &model->vertices[0].p, &own);
+        emitter.position = KrVector3(p.v[0], p.v[1], p.v[2]);
+    }
+
+    for (QVParticle* particle = emitter.liveList; particle != nullptr;) {
+        QVParticle* next = particle->next;
+        StepParticle(*particle);
+        particle = next;
+    }
+
+    if (emitter.state == PARTICLE_EMITTING) {
+        const std::int64_t births = static_cast<std::int64_t>(emitter.birthsBase) + Extra(emitter.birthsExtra);
+        for (std::int64_t i = 0; i < births && freeList != nullptr && emitter.liveCount < emitter.maxParticles; ++i)
+            Spawn();
+    } else if (emitter.state == PARTICLE_STOPPING && emitter.liveCount == 0) {
+        emitter.state = PARTICLE_FINISHED;
+    }
+
+    for (QVParticle* particle = emitter.liveList; particle != nullptr; particle = particle->next)
+        Apply(*particle);
+}
+
+void QVParticleSystem::Spawn()
+{
+    QVParticle* particle = freeList;
+    freeList = particle->next;
+    particle->previous = nullptr;
+    particle->next = emitter.liveList;
+    if (emitter.liveList != nullptr) emitter.liveList->previous = particle;
+    emitter.liveList = particle;
+
+    QVParticle& p = *particle;
+    p.position = emitter.position;
+    if (hasSound)
+        SoundManager.PlaySoundAtPos(emitter.soundName.c_str(), p.position.x, p.position.y, p.position.z,
+                                    static_cast<enQVSoundCmd>(1));
+
+    const double azimuth = emitter.azimuthBase + Random() * emitter.azimuthRange;
+    const double elevation = emitter.elevationBase + Random() * emitter.elevationRange;
+    const KrVector3 direction(static_cast<float>(-std::sin(azimuth) * std::cos(elevation)),
+                              static_cast<float>(std::sin(elevation)),
+                              static_cast<float>(std::cos(azimuth) * std::cos(elevation)));
+    const float speed = static_cast<float>(emitter.speedBase + Random() * emitter.speedRange);
+    p.velocity = direction * speed;
+
+    KrVector3 start, end;
+    for (int k = 0; k < 3; ++k)
+        start[k] = static_cast<float>(emitter.startColourBase[k] + Random() * emitter.startColourRange[k]);
+    for (int k = 0; k < 3; ++k)
+        end[k] = static_cast<float>(emitter.endColourBase[k] + Random() * emitter.endColourRange[k]);
+    p.colour = start;
+    p.previousColour = start;
+
+    p.life = Held(static_cast<std::int64_t>(emitter.lifeBase) + Extra(emitter.lifeExtra));
+    // A file may give a life of 0 or less: such a particle fades by the
+    // whole opacity and dies on its first step.
+    const std::int32_t steps = p.life > 1 ? p.life : 1;
+    p.opacity = 255;
+    p.opacityStep = static_cast<float>(static_cast<std::uint8_t>(255 / steps));
+    for (int k = 0; k < 3; ++k)
+        p.colourStep[k] = (end[k] - start[k]) / static_cast<float>(steps);
+    ++emitter.liveCount;
+}
+
+void QVParticleSystem::StepParticle(QVParticle& p)
+{
+    if (p.life >= 1) {
+        p.previousPosition = p.position;
+        p.position += p.velocity;
+        p.velocity += emitter.acceleration;
+        p.previousColour = p.colour;
+        p.colour += p.colourStep;
+        p.opacity = static_cast<std::uint8_t>(p.opacity - static_cast<std::uint8_t>(static_cast<int>(p.opacityStep)));
+        --p.life;
+        return;
+    }
+    p.position = KrVector3(ParkedAt, ParkedAt, ParkedAt);
+    Apply(p);
+    if (p.previous != nullptr)
+        p.previous->next = p.next;
+    else
+        emitter.liveList = p.next;
+    if (p.next != nullptr) p.next->previous = p.previous;
+    p.previous = nullptr;
+    p.next = freeList;
+    freeList = &p;
+    --emitter.liveCount;
+}
+
+void QVParticleSystem::Apply(QVParticle& p)
+{
+    for (int k = 0; k < 3; ++k)
+        p.colour[k] = Clamped(p.colour[k]);
+    if (vx_material* material = p.material; material != nullptr) {
+        material->colour = Channel(p.colour.x) << 16 | Channel(p.colour.y) << 8 | Channel(p.colour.z);
+        material->opacity = p.opacity;
+        VxMaterialUpdate(material, VX_MATERIAL_UPDATE_SURFACE);
+    }
+    vx_actor* actor = p.actor;
+    if (actor == nullptr) return;
+    vx_matrix34& m = actor->t.t.mat;
+    actor->t.type = VX_TRANSFORM_MATRIX34;
+    if (p.camera != nullptr) {
+        VxTransformToMatrix34(&m, &p.camera->t);
+        const KrVector3 eye(m.m[3][0], m.m[3][1], m.m[3][2]);
+        const KrVector3 d(eye.x - p.position.x, eye.y - p.position.y, eye.z - p.position.z);
+        const float distance = d.length();
+        if (distance < QVParticleSystem::NearDistance) {
+            float s = distance / QVParticleSystem::NearDistance;
+            if (s < QVParticleSystem::MinScale) s = QVParticleSystem::MinScale;
+            ScaleMatrixAxes(m.m, s, s, s);
+        }
+    } else {
+        VxMatrix34Identity(&m);
+    }
+    m.m[3][0] = p.position.x;
+    m.m[3][1] = p.position.y;
+    m.m[3][2] = p.position.z;
+}

@@ -1,0 +1,111 @@
+#include "game/world/particles/QVParticleSystemManager.h"
+
+#include "engine/objdb/VxActor.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
+#include "game/base/KrCallJournal.h"
+
+QVParticleSystemManager ParticleSystemManager;
+
+namespace {
+
+QVParticleSystemManagerTestServices g_services{};
+
+KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+}  // namespace
+
+QVParticleSystemManager::~QVParticleSystemManager() = default;
+
+void QVParticleSystemManager::SetTestServices(const QVParticleSystemManagerTestServices* services)
+{
+    g_services = services != nullptr ? *services : QVParticleSystemManagerTestServices{};
+}
+
+void (*QVParticleSystemManager::StatusRecorder())(const char* text) { return g_services.status; }
+
+void QVParticleSystemManager::Init()
+{
+    krJournalCall("QVParticleSystemManager::Init");
+    QVParticleSystemManager& manager = ParticleSystemManager;
+    if (manager.systems != nullptr) Destroy();
+    manager.systems = std::make_unique<std::list<std::unique_ptr<QVParticleSystem>>>();
+    if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
+        sched->insertFunc(krTheActorPhase, &QVParticleSystemManager::Update, &manager, &manager, 1, 1, nullptr);
+}
+
+void QVParticleSystemManager::Destroy()
+{
+    krJournalCall("QVParticleSystemManager::Destroy");
+    QVParticleSystemManager& manager = ParticleSystemManager;
+    manager.systems.reset();
+    if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(&manager);
+}
+
+QVParticleSystem* QVParticleSystemManager::CreateSystem(std::int32_t id)
+{
+    auto& systems = ParticleSystemManager.systems;
+    if (systems == nullptr) return nullptr;
+    auto system = std::make_unique<QVParticleSystem>();
+    system->GetEmitter().id = id;
+    systems->push_front(std::move(system));
+    return systems->front().get();
+}
+
+bool QVParticleSystemManager::LoadSystem(QVParticleSystem* system, const char* fileName)
+{
+    if (system == nullptr || fileName == nullptr) return false;
+    return system->Read(fileName);
+}
+
+void QVParticleSystemManager::MoveSystem(QVParticleSystem* system, float x, float y, float z)
+{
+    if (system != nullptr) system->GetEmitter().position = KrVector3(x, y, z);
+}
+
+void QVParticleSystemManager::DestroySystem(std::int32_t id)
+{
+    if (QVParticleSystem* system = FindSystem(id)) system->GetEmitter().state = PARTICLE_STOPPING;
+}
+
+QVParticleSystem* QVParticleSystemManager::FindSystem(std::int32_t id)
+{
+    auto& systems = ParticleSystemManager.systems;
+    if (systems == nullptr) return nullptr;
+    for (auto& system : *systems)
+        if (system->GetEmitter().id == id) return system.get();
+    return nullptr;
+}
+
+void QVParticleSystemManager::ForgetActor(const vx_actor* actor)
+{
+    auto& systems = ParticleSystemManager.systems;
+    if (systems == nullptr || actor == nullptr) return;
+    for (auto& system : *systems) {
+        QVParticleEmitter& emitter = system->GetEmitter();
+        for (const vx_actor* a = emitter.attachedActor; a != nullptr; a = a->parent)
+            if (a == actor) {
+                emitter.attachedActor = nullptr;
+                break;
+            }
+    }
+}
+
+void QVParticleSystemManager::Update(void* data)
+{
+    auto& systems = static_cast<QVParticleSystemManager*>(data)->systems;
+    if (systems == nullptr) return;
+    for (auto it = systems->begin(); it != systems->end();) {
+        (*it)->Step();
+        if ((*it)->GetEmitter().state == PARTICLE_FINISHED)
+            it = systems->erase(it);
+        else
+            ++it;
+    }
+}
+
+int QVParticleSystemManager::SystemCount()
+{
+    auto& systems = ParticleSystemManager.systems;
+    return systems != nullptr ? static_cast<int>(systems->size()) : 0;
+}

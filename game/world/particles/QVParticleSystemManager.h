@@ -1,0 +1,67 @@
+// The particle systems of the current level: scripts create them, load
+// their effect files, place them, hang them on an actor and stop them; the
+// manager steps every system once a pass in the game-logic phase, newest
+// first, and deletes a system in the pass in which it finishes (stopped
+// and its last particle dead). Between levels there is no list, and
+// creating a system then gives none.
+//
+// Init and Destroy are written to the call journal (KrCallJournal.h).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "game/world/particles/QVParticleSystem.h"
+
+struct vx_actor;
+
+// What the tests put in place of the status line.
+struct QVParticleSystemManagerTestServices {
+    void (*status)(const char* text) = nullptr;
+};
+
+class QVParticleSystemManager {
+public:
+    QVParticleSystemManager() = default;
+    virtual ~QVParticleSystemManager();
+    QVParticleSystemManager(const QVParticleSystemManager&) = delete;
+    QVParticleSystemManager& operator=(const QVParticleSystemManager&) = delete;
+
+    // Per level load: an empty list and the update task (phase 1).
+    static void Init();
+    // Per level teardown and shutdown: every system goes, whatever its
+    // state, with the list and the task.
+    static void Destroy();
+
+    // A new default system with that id at the head of the list; null
+    // when there is no list.
+    static QVParticleSystem* CreateSystem(std::int32_t id);
+    // Reads an effect file into the system; nothing for a null system or
+    // name.
+    static bool LoadSystem(QVParticleSystem* system, const char* fileName);
+    static void MoveSystem(QVParticleSystem* system, float x, float y, float z);
+    // Stops the newest system of that id: it gives no more births and
+    // goes once its particles have died.
+    static void DestroySystem(std::int32_t id);
+    // The newest system of that id, or null.
+    static QVParticleSystem* FindSystem(std::int32_t id);
+    // Lets go of an actor that is about to be freed (and of everything
+    // below it): a system hung on it stays where it was.
+    static void ForgetActor(const vx_actor* actor);
+
+    // The update task: one step of every system, head to tail.
+    static void Update(void* manager);
+
+    static int SystemCount();
+
+    static void SetTestServices(const QVParticleSystemManagerTestServices* services);
+    // The tests' recorder of status lines, or null.
+    static void (*StatusRecorder())(const char* text);
+
+private:
+    std::unique_ptr<std::list<std::unique_ptr<QVParticleSystem>>> systems;
+};
+
+// The one instance.
+extern QVParticleSystemManager ParticleSystemManager;
