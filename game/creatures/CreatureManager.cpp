@@ -11,8 +11,10 @@
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/kinds/QVBat.h"
+#include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVPigeon.h"
+#include "game/creatures/kinds/QVRat.h"
 #include "game/creatures/kinds/QVRobotTV.h"
 #include "game/gem/Gem.h"
 
@@ -290,8 +292,10 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     case PigeonKind: Make(new QVPigeon, PigeonList, setup); break;
     case RobotTVKind: Make(new QVRobotTV, RobotTVList, setup); break;
     case MacKind: Make(new QVMac, MacList, setup); break;
-    case QVRatKind:
-    case DogKind:
+    // The rat and the dog.
+    case QVRatKind: Make(new QVRat, QVRatList, setup); break;
+    case DogKind: Make(new QVDog, DogList, setup); break;
+    // (end of the rat and the dog)
     case RatKind:
     case BirdKind:
     case GuardPathKind:
