@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "framework/steer/KrPath.h"
@@ -17,6 +19,7 @@
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
+#include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
 
 namespace {
@@ -207,6 +210,30 @@ TEST_F(QVDogTest, BeastRecordsMakeDogsOnTheirPaths)
     EXPECT_EQ(rex->wander.nextWanderFrame, 0);
     EXPECT_GT(rex->position.x, 5.5f) << "walked on along the first side";
     EXPECT_NE(plain->wander.nextWanderFrame, 0);
+}
+
+// Without a model and an animation in the record the dog is the demo's
+// dog, "creatures\dog" of the media folder, with no animation: made in the
+// demo's data folder it has its model.
+TEST_F(QVDogTest, ARecordWithoutModelOrAnimationGivesTheDemosDogWithoutAnimation)
+{
+    const std::string data = (std::filesystem::path(QEL_BINARY_DIR) / "demo-root" / "data").string();
+    const std::string previous = platform::GetCurrentDirectory();
+    if (!platform::SetCurrentDirectory(data)) GTEST_SKIP() << "no demo root at " << data;
+    struct Case {
+        const char* model;
+        const char* animation;
+        bool hasModel;
+    } const cases[] = {{"", "", true}, {"creatures\\dog", "null", true}, {"creatures\\none", "null", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model '" << c.model << "', animation '" << c.animation << "'");
+        QVDog d;
+        d.Init(1, 0, 1, c.animation, c.model, 0, 0, nullptr, "", "rex");
+        EXPECT_EQ(d.modelActor != nullptr, c.hasModel);
+        EXPECT_EQ(d.anim3D, nullptr);
+        EXPECT_EQ(d.vtaSet, nullptr);
+    }
+    platform::SetCurrentDirectory(previous);
 }
 
 }  // namespace
