@@ -12,8 +12,10 @@
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/kinds/Bird.h"
 #include "game/creatures/kinds/QVBat.h"
+#include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVPigeon.h"
+#include "game/creatures/kinds/QVRat.h"
 #include "game/creatures/kinds/QVRobotTV.h"
 #include "game/creatures/kinds/Rat.h"
 #include "game/gem/Gem.h"
@@ -307,9 +309,8 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
         ++count[BirdList];
         break;
     }
-    // End of the birds and blue rats.
-    case QVRatKind:
-    case DogKind:
+    case QVRatKind: Make(new QVRat, QVRatList, setup); break;
+    case DogKind: Make(new QVDog, DogList, setup); break;
     case GuardPathKind:
     case GuardPostKind:
     case GuardPatrolKind:

@@ -21,6 +21,7 @@
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVRobotTV.h"
+#include "game/creatures/kinds/QVWalker.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
@@ -105,6 +106,10 @@ std::vector<KrVector3> Points(const CreaturePath& path)
 {
     return std::vector<KrVector3>(path.path->points, path.path->points + path.path->count);
 }
+
+// Tests whose records or commands make creatures: their models go into
+// the creatures group of a world.
+class CreatureManagerRecords : public creaturetest::CreatureWorld {};
 
 TEST(CreatureManager, KindsComeFromThePrefixTableInOrder)
 {
@@ -193,7 +198,7 @@ TEST(CreatureManager, TheRecordsOptionsEndAtTheNextRecordsToken)
     }
 }
 
-TEST(CreatureManager, RecordsAreReadInFileOrderFromTheTokenTheOptionsLeft)
+TEST_F(CreatureManagerRecords, RecordsAreReadInFileOrderFromTheTokenTheOptionsLeft)
 {
     CreatureManager m;
     ReadRecords(m,
@@ -210,9 +215,14 @@ TEST(CreatureManager, RecordsAreReadInFileOrderFromTheTokenTheOptionsLeft)
     EXPECT_EQ(route.path->closed, 0);
     EXPECT_EQ(route.path->width, 2.0f);
     EXPECT_EQ(Points(route), (std::vector<KrVector3>{{0, 0, 0}, {10, 0, 0}}));
-    // The dog's kind arrives later: its record makes nothing yet.
+    // The dog comes last, on the path read before it.
     for (int list = 0; list < M::PathList; ++list)
-        EXPECT_EQ(m.count[list], 0) << list;
+        EXPECT_EQ(m.count[list], list == M::DogList ? 1 : 0) << list;
+    ASSERT_EQ(m.count[M::DogList], 1);
+    const auto* rex = dynamic_cast<const QVWalker*>(m.creatures[M::DogList].GetHead()->GetItem());
+    ASSERT_NE(rex, nullptr);
+    EXPECT_STREQ(rex->name, "rex");
+    EXPECT_EQ(rex->pathFollow.path, route.path);
 }
 
 // A record keeps at most 100 points but reads all of them, so that its
@@ -329,7 +339,7 @@ TEST(CreatureManager, NoteLoadedFileAnswersTrueOnceForEachFile)
     EXPECT_FALSE(m.NoteLoadedFile(nullptr));
 }
 
-TEST(CreatureManager, TheBeastCommandMakesAnObstacleOfTheModesRadius)
+TEST_F(CreatureManagerRecords, TheBeastCommandMakesAnObstacleOfTheModesRadius)
 {
     struct Case {
         const char* kind;
@@ -376,9 +386,9 @@ TEST(CreatureManager, ATrapReadsAndSetsFlee)
     fs::remove(file);
 }
 
-// Level 2 of the demo: its patrol path reads back through the manager;
-// its dog, whose kind comes later, makes nothing yet.
-TEST(CreatureManager, TheDemosLevelTwoPathReadsBack)
+// Level 2 of the demo: its patrol path reads back through the manager,
+// and its dog is made on it.
+TEST_F(CreatureManagerRecords, TheDemosLevelTwoPathReadsBack)
 {
     const fs::path map = fs::path(QEL_BINARY_DIR) / "demo-root" / "data" / "demo2.map";
     std::FILE* file = crt::fopen(map.string().c_str(), "r");
@@ -401,8 +411,13 @@ TEST(CreatureManager, TheDemosLevelTwoPathReadsBack)
     EXPECT_EQ(patrol->points[2].z, patrol->points[3].z);
     for (int list = 0; list < M::ListCount; ++list) {
         if (list == M::PathList) continue;
-        EXPECT_EQ(m.count[list], 0) << list;
+        EXPECT_EQ(m.count[list], list == M::DogList ? 1 : 0) << list;
     }
+    ASSERT_EQ(m.count[M::DogList], 1);
+    const auto* rex = dynamic_cast<const QVWalker*>(m.creatures[M::DogList].GetHead()->GetItem());
+    ASSERT_NE(rex, nullptr);
+    EXPECT_STREQ(rex->name, "rex");
+    EXPECT_EQ(rex->pathFollow.path, patrol);
 }
 
 // Records and the command make robot TVs ("prod") and Macs ("mac"), set up

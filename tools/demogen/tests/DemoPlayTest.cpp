@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,9 @@
 #include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVCreature.h"
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
@@ -55,6 +58,7 @@
 #include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/particles/QVParticleSystemManager.h"
@@ -1206,6 +1210,71 @@ TEST(DemoPlay, TheSparkleRisesAndFadesBeforeThePlayerInLevelTwo)
     }
     // Each particle's triangle stands where the particle is.
     EXPECT_EQ(g_sparkle.watchedAt.y, y.back());
+}
+
+// ------------------------------------------------------------ the dog
+//
+// Level 2's dog, seen in the metal room: the player put in cell_b (the
+// closed door hides that room from the stone room) 7 from the dog's
+// corner, facing it (-x) and looking down on it, and the frame of the
+// next pass compared with level2-dog.
+constexpr float DogBodyY = 1.2f;  // the middle of its body, over the floor
+struct DogSight {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    bool placed = false;
+    bool done = false;
+    int dogs = -1;
+    std::string cell;
+    KrVector3 dogAt{0.0f, 0.0f, 0.0f};
+    platform::FrameImage frame;
+};
+DogSight g_dogSight;
+
+void WatchTheDog()
+{
+    DogSight& d = g_dogSight;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
+    if (level != 2 || d.done || theHero == nullptr || frames.empty()) return;
+    if (d.placed) {
+        d.frame = frames.back().image;
+        const char* cell = QVPortalRenderer::GetCurrentCellName();
+        d.cell = cell != nullptr ? cell : "";
+        d.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    }
+    d.dogs = theCreatureManager != nullptr ? theCreatureManager->count[CreatureManager::DogList] : -1;
+    if (d.dogs == 1) d.dogAt = theCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem()->position;
+    KrVector3 at{11.0f, 2.0f, 6.0f};
+    KrRotation facingMinusX(0.0f, 0.7071068f, 0.0f, 0.7071068f);
+    theHero->SetWhere(at, facingMinusX);
+    // The look lowered from the eyes onto the dog's body, 7 ahead.
+    theHero->ActualUpLooking = std::atan2(DogBodyY - at.y - FollowCam::EyeHeight, at.x - d.dogAt.x);
+    QVPortalRenderer::SetCurrentCell("cell_b");
+    d.placed = true;
+}
+
+TEST(DemoPlay, LevelTwosDogIsSeenInTheMetalRoom)
+{
+    demotest::DemoRootBoot boot("demodog");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_dogSight = DogSight{};
+    boot.EachPass(WatchTheDog);
+    EXPECT_EQ(boot.Run(10000), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    ASSERT_TRUE(g_dogSight.done) << "level 2 never drew a frame";
+    EXPECT_EQ(g_dogSight.dogs, 1);
+    EXPECT_EQ(g_dogSight.cell, "cell_b");
+    // Near its corner of the path, (4, 6), in the metal room.
+    EXPECT_NEAR(g_dogSight.dogAt.x, 4.0f, 1.0f);
+    EXPECT_NEAR(g_dogSight.dogAt.z, 6.0f, 1.0f);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_dogSight.frame, "level2-dog");
+    VxFwEnd();
 }
 
 }  // namespace
