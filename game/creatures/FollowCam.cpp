@@ -322,6 +322,8 @@ void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
     PlaceCamera();
 }
 
+void FollowCam::SetGravity(float strength) { gravityStr = strength; }
+
 int FollowCam::GetDuckingState() const { return ducking; }
 
 void FollowCam::SetOKToStandUp(bool ok) { okToStandUp = ok; }
