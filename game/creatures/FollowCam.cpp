@@ -322,13 +322,13 @@ void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
     PlaceCamera();
 }
 
+void FollowCam::SetGravity(float strength) { gravityStr = strength; }
+
 int FollowCam::GetDuckingState() const { return ducking; }
 
 void FollowCam::SetOKToStandUp(bool ok) { okToStandUp = ok; }
 
 void FollowCam::ApplyUpdraft() { vehicle.AddVerticalForce(upDirection * 0.85f); }
-
-void FollowCam::SetGravity(float strength) { gravityStr = strength; }
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {

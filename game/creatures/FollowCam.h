@@ -173,6 +173,9 @@ public:
     void deHibernate();
     // Sets the pose and refreshes the collision body.
     void SetWhere(KrVector3& where, KrRotation& how);
+    // The player's gravity strength; nothing else changes (the water-like
+    // mode and walking still put their own back).
+    void SetGravity(float strength);
     // The summed mouse movement of one pass, kept as 2 dx and -2 dy (screen
     // downwards is negative) for the movement step.
     void UpdateCursorPosition(long dx, long dy);
@@ -211,8 +214,6 @@ public:
     // An up-draft's lift: 0.85 of the up direction as a vertical force on
     // the vehicle, for this pass.
     void ApplyUpdraft();
-    // The gravity strength from now on; the level's own value is kept.
-    void SetGravity(float strength);
 
     // The camera's position and viewing direction (the sound listener).
     void GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const;

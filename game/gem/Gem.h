@@ -186,6 +186,70 @@ public:
         void (*spawnCreature)(const char* kind, const char* identifier, float x, float y, float z,
                               const char* animation, const char* model, const char* pathName,
                               const char* mode) = nullptr;
+
+        // ---- The level's devices and flip-books, the creature commands, the
+        // player and the world's effects. ----
+        // Whether the level has a device of that name (exact match).
+        bool (*deviceExists)(const char* device) = nullptr;
+        // The device's named action takes the action code (0 to 9; 0 only
+        // makes it the device's current action). A device or action that
+        // does not exist: nothing.
+        void (*setDeviceActionState)(const char* device, const char* action, int code) = nullptr;
+        // Steps the named action forward to the frame; a frame at or before
+        // the current one changes nothing.
+        void (*jumpDeviceToFrame)(const char* device, const char* action, int frame) = nullptr;
+        // The named action stops when it reaches the frame.
+        void (*setDevicePauseFrame)(const char* device, const char* action, int frame) = nullptr;
+        // -1 when the device has no such action, 0 waiting or stopped, 1
+        // running.
+        int (*isDeviceActionPlaying)(const char* device, const char* action) = nullptr;
+        // Hides (not drawn, not colliding) or reveals the action's nodes.
+        void (*showDeviceAction)(const char* device, const char* action, bool shown) = nullptr;
+        // The level's flip-books by name (exact match): whether one exists;
+        // its action code; its direction (0 forward, 1 backward); hidden or
+        // shown; a jump to a frame, clamped into its frames and shown.
+        bool (*animMeshExists)(const char* mesh) = nullptr;
+        void (*setAnimMeshAction)(const char* mesh, int code) = nullptr;
+        void (*setAnimMeshDirection)(const char* mesh, int direction) = nullptr;
+        void (*showAnimMesh)(const char* mesh, bool shown) = nullptr;
+        void (*jumpAnimMeshToFrame)(const char* mesh, int frame) = nullptr;
+        // The creature manager's commands: a data item of the kind's
+        // creatures of that name (a name beginning with "*": all of them);
+        // mode 1 pauses and 3 resumes them; a path by name ("NULL" clears
+        // it). Nothing when the level has no creature manager.
+        void (*setBeastData)(const char* kind, const char* name, const char* item, float value) = nullptr;
+        void (*setBeastDisabled)(const char* kind, const char* name, int mode) = nullptr;
+        void (*setBeastPath)(const char* kind, const char* name, const char* path) = nullptr;
+        // The player: placed at a position, keeping its facing; turned to
+        // the rotation (x, y, z, w, as given), keeping its position; its
+        // gravity strength.
+        void (*placePlayer)(const KrVector3& position) = nullptr;
+        void (*setPlayerOrientation)(float x, float y, float z, float w) = nullptr;
+        void (*setPlayerGravity)(float strength) = nullptr;
+        // The cell named by the coordinate of that name, null when it has
+        // none or does not exist; owned by the coordinate.
+        const char* (*coordinateCell)(const char* name) = nullptr;
+        // Makes the cell of that name the portal renderer's current cell.
+        void (*setCurrentCell)(const char* cell) = nullptr;
+        // The particle systems: a new system with the id (null when there
+        // is no particle list); its effect file read in; its emitter
+        // attached to the actor of that name; moved to a position; the
+        // first system of the id told to stop.
+        void* (*createParticleSystem)(int id) = nullptr;
+        void (*loadParticleSystem)(void* system, const char* file) = nullptr;
+        void (*attachParticleSystem)(void* system, const char* geometry) = nullptr;
+        void (*moveParticleSystem)(void* system, const KrVector3& position) = nullptr;
+        void (*destroyParticleSystem)(int id) = nullptr;
+        // The pulses, the lens flares and the level's textures: a fog pulse
+        // of the thirteen numbers (start colour, peak colour, fog minimum at
+        // the start and the peak, fog maximum at the start and the peak,
+        // peak frame, end frame, period); a texture pulse; a flare switched
+        // on or off; a material's colour map replaced by a texture. The
+        // pulses are freed at once when the level has no list for them.
+        void (*makeFogPulse)(const int numbers[13]) = nullptr;
+        void (*makeTexturePulse)(const char* material, int start, int end, int period) = nullptr;
+        void (*turnFlareOnOff)(const char* geometry, bool on) = nullptr;
+        void (*changeTexture)(const char* material, const char* texture) = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);
@@ -419,6 +483,10 @@ private:
     ExecutionSummary CountLoop(const Grammar::For_Loop* loop);
     void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::Letters* other);
     void DefineInto(Scope scope, const Grammar::Letters* name, const Grammar::String* value);
+    // SHOWANIMATION's two halves: the device's named action hidden (not
+    // drawn, not colliding) or revealed again.
+    ExecutionSummary Hide_Anim(Grammar::Letters* DeviceName, Grammar::Letters* ActionName);
+    ExecutionSummary Reveal_Anim(Grammar::Letters* DeviceName, Grammar::Letters* ActionName);
 
     // Events and traps (Gem.cpp).
     ExecutionSummary Raise(Grammar::Message* message);

@@ -358,20 +358,171 @@ GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Resume_Sound(Grammar::Letters*) { return Complete; }
 GEM::ExecutionSummary GEM::Sound_Off(Grammar::Letters*) { return Complete; }
 
-// Level animations, devices and flip-books are not part of the game yet: these commands do nothing.
+// Level animations, devices and flip-books. Devices and flip-books are found
+// by name; a device, action or flip-book that does not exist makes the
+// command do nothing. The device commands look the device up before they
+// evaluate their numbers (a RANDOM in them draws nothing then).
 
-GEM::ExecutionSummary GEM::Is_Anim_Playing(Grammar::Letters*, Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Jump_To_Frame(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Pause_On_Frame(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Play_Animation(Grammar::Loop_Type*, Grammar::Letters*, Grammar::Letters*)
+namespace {
+
+using LoopType = G::Loop_Type::Loop_Types;
+
+// The action code a device is given for each loop keyword; 0 only makes
+// the action the device's current one, as it plays.
+int DeviceCode(LoopType type)
 {
+    switch (type) {
+    case G::Loop_Type::Loop: return 2;
+    case G::Loop_Type::Ping: return 5;
+    case G::Loop_Type::Pong: return 6;
+    case G::Loop_Type::Ping_Pong: return 3;
+    case G::Loop_Type::Pause: return 8;
+    case G::Loop_Type::Resume: return 9;
+    case G::Loop_Type::Stop: return 7;
+    case G::Loop_Type::Play:
+    case G::Loop_Type::Ping_Pong_Once:
+    case G::Loop_Type::Forward:
+    case G::Loop_Type::Backward: return 0;
+    }
+    return 0;
+}
+
+// What a flip-book is told for each loop keyword: an action code, a
+// direction, or nothing (PLAY).
+struct MeshCall {
+    enum { None, Action, Direction } kind;
+    int value;
+};
+
+MeshCall FlipBookCall(LoopType type)
+{
+    switch (type) {
+    case G::Loop_Type::Loop: return {MeshCall::Action, 2};
+    case G::Loop_Type::Play: return {MeshCall::None, 0};
+    case G::Loop_Type::Ping: return {MeshCall::Action, 5};
+    case G::Loop_Type::Pong: return {MeshCall::Action, 6};
+    case G::Loop_Type::Ping_Pong: return {MeshCall::Action, 3};
+    case G::Loop_Type::Ping_Pong_Once: return {MeshCall::Action, 4};
+    case G::Loop_Type::Pause: return {MeshCall::Action, 8};
+    case G::Loop_Type::Resume: return {MeshCall::Action, 9};
+    case G::Loop_Type::Stop: return {MeshCall::Action, 7};
+    case G::Loop_Type::Forward: return {MeshCall::Direction, 0};
+    case G::Loop_Type::Backward: return {MeshCall::Direction, 1};
+    }
+    return {MeshCall::None, 0};
+}
+
+bool DeviceThere(const G::Letters* device)
+{
+    const GEM::GameServices& services = GEM::Services();
+    return services.deviceExists != nullptr && services.deviceExists(NameOf(device));
+}
+
+bool FlipBookThere(const G::Letters* mesh)
+{
+    const GEM::GameServices& services = GEM::Services();
+    return services.animMeshExists != nullptr && services.animMeshExists(NameOf(mesh));
+}
+
+// The device's answer for an action it does not have.
+constexpr int NoSuchAction = -1;
+
+}  // namespace
+
+GEM::ExecutionSummary GEM::Hide_Anim(Grammar::Letters* DeviceName, Grammar::Letters* ActionName)
+{
+    if (DeviceThere(DeviceName) && Services().showDeviceAction != nullptr)
+        Services().showDeviceAction(NameOf(DeviceName), NameOf(ActionName), false);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Play_Vta(Grammar::Loop_Type*, Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Show_Animation(Grammar::Letters*, Grammar::Letters*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Show_Vta(Grammar::Letters*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Stop_Animation(Grammar::Letters*, Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Vta_Jump_To_Frame(Grammar::Letters*, Grammar::Number*) { return Complete; }
+
+GEM::ExecutionSummary GEM::Reveal_Anim(Grammar::Letters* DeviceName, Grammar::Letters* ActionName)
+{
+    if (DeviceThere(DeviceName) && Services().showDeviceAction != nullptr)
+        Services().showDeviceAction(NameOf(DeviceName), NameOf(ActionName), true);
+    return Complete;
+}
+
+// An unknown device leaves ANIMSTATUS as it was; an unknown action of a
+// known device sets it to -1.
+GEM::ExecutionSummary GEM::Is_Anim_Playing(Grammar::Letters* DeviceName, Grammar::Letters* ActionName)
+{
+    if (!DeviceThere(DeviceName) || Services().isDeviceActionPlaying == nullptr) return Complete;
+    const int status = Services().isDeviceActionPlaying(NameOf(DeviceName), NameOf(ActionName));
+    SetVariable(Local, "ANIMSTATUS", static_cast<float>(status));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Jump_To_Frame(Grammar::Letters* Device, Grammar::Letters* Action, Grammar::Number* Frame_Num)
+{
+    const GameServices& services = Services();
+    if (!DeviceThere(Device) || services.jumpDeviceToFrame == nullptr) return Complete;
+    // The action too is found before the frame is evaluated.
+    if (services.isDeviceActionPlaying == nullptr ||
+        services.isDeviceActionPlaying(NameOf(Device), NameOf(Action)) == NoSuchAction)
+        return Complete;
+    services.jumpDeviceToFrame(NameOf(Device), NameOf(Action), TruncateToInt(CollapseNumber(Frame_Num)));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Pause_On_Frame(Grammar::Letters* DeviceName, Grammar::Letters* ActionName,
+                                          Grammar::Number* Frame)
+{
+    if (!DeviceThere(DeviceName) || Services().setDevicePauseFrame == nullptr) return Complete;
+    Services().setDevicePauseFrame(NameOf(DeviceName), NameOf(ActionName), TruncateToInt(CollapseNumber(Frame)));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Play_Animation(Grammar::Loop_Type* LoopType, Grammar::Letters* DeviceName,
+                                          Grammar::Letters* ActionName)
+{
+    if (LoopType == nullptr || !DeviceThere(DeviceName) || Services().setDeviceActionState == nullptr) return Complete;
+    Services().setDeviceActionState(NameOf(DeviceName), NameOf(ActionName), DeviceCode(LoopType->Type));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Play_Vta(Grammar::Loop_Type* LoopType, Grammar::Letters* VtaName)
+{
+    if (LoopType == nullptr || !FlipBookThere(VtaName)) return Complete;
+    const GameServices& services = Services();
+    const MeshCall call = FlipBookCall(LoopType->Type);
+    if (call.kind == MeshCall::Action && services.setAnimMeshAction != nullptr)
+        services.setAnimMeshAction(NameOf(VtaName), call.value);
+    else if (call.kind == MeshCall::Direction && services.setAnimMeshDirection != nullptr)
+        services.setAnimMeshDirection(NameOf(VtaName), call.value);
+    return Complete;
+}
+
+// The number is evaluated before the device is looked up, and tested as a
+// float: 0.5 reveals, -0.5 hides.
+GEM::ExecutionSummary GEM::Show_Animation(Grammar::Letters* DeviceName, Grammar::Letters* ActionName,
+                                          Grammar::Number* BoolNum)
+{
+    if (CollapseNumber(BoolNum) <= 0.0f) return Hide_Anim(DeviceName, ActionName);
+    return Reveal_Anim(DeviceName, ActionName);
+}
+
+GEM::ExecutionSummary GEM::Show_Vta(Grammar::Letters* VtaName, Grammar::Number* BoolNum)
+{
+    if (!FlipBookThere(VtaName) || Services().showAnimMesh == nullptr) return Complete;
+    Services().showAnimMesh(NameOf(VtaName), CollapseNumber(BoolNum) > 0.0f);
+    return Complete;
+}
+
+// Rewinds the action to its first frame and stops it.
+GEM::ExecutionSummary GEM::Stop_Animation(Grammar::Letters* DeviceName, Grammar::Letters* ActionName)
+{
+    if (!DeviceThere(DeviceName) || Services().setDeviceActionState == nullptr) return Complete;
+    Services().setDeviceActionState(NameOf(DeviceName), NameOf(ActionName), DeviceCode(G::Loop_Type::Stop));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Vta_Jump_To_Frame(Grammar::Letters* VtaName, Grammar::Number* Frame_Num)
+{
+    if (!FlipBookThere(VtaName) || Services().jumpAnimMeshToFrame == nullptr) return Complete;
+    Services().jumpAnimMeshToFrame(NameOf(VtaName), TruncateToInt(CollapseNumber(Frame_Num)));
+    return Complete;
+}
 
 // BEAST hands its creature to the level's creature manager. Its four texts
 // are taken as written: a quoted text gives its characters and a bare word
@@ -403,21 +554,73 @@ GEM::ExecutionSummary GEM::Beast(Grammar::Letters* BeastKind, Grammar::Letters* 
     return Complete;
 }
 
-// The other creature commands and the player commands do nothing yet.
+// The creature commands hand their words to the level's creature manager,
+// which ignores kinds, names and paths that match nothing.
 
-GEM::ExecutionSummary GEM::Gravity_Level(Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Pause_Beast(Grammar::Letters*, Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Resume_Beast(Grammar::Letters*, Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Set_Beast_Data(Grammar::Letters*, Grammar::String*, Grammar::Letters*, Grammar::Number*)
+GEM::ExecutionSummary GEM::Pause_Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName)
 {
+    if (Services().setBeastDisabled != nullptr) Services().setBeastDisabled(NameOf(BeastKind), NameOf(BeastName), 1);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+
+GEM::ExecutionSummary GEM::Resume_Beast(Grammar::Letters* BeastKind, Grammar::Letters* BeastName)
 {
+    if (Services().setBeastDisabled != nullptr) Services().setBeastDisabled(NameOf(BeastKind), NameOf(BeastName), 3);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Set_Path(Grammar::Letters*, Grammar::Letters*, Grammar::Letters*) { return Complete; }
+
+// The name is taken as written, like BEAST's texts; "*" names every
+// creature of the kind.
+GEM::ExecutionSummary GEM::Set_Beast_Data(Grammar::Letters* BeastKind, Grammar::String* BeastName,
+                                          Grammar::Letters* DataItem, Grammar::Number* Value)
+{
+    const float value = CollapseNumber(Value);
+    if (Services().setBeastData != nullptr)
+        Services().setBeastData(NameOf(BeastKind), AsWritten(BeastName), NameOf(DataItem), value);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Set_Path(Grammar::Letters* Type, Grammar::Letters* IDName, Grammar::Letters* PathName)
+{
+    if (Services().setBeastPath != nullptr) Services().setBeastPath(NameOf(Type), NameOf(IDName), NameOf(PathName));
+    return Complete;
+}
+
+// The player commands.
+
+GEM::ExecutionSummary GEM::Gravity_Level(Grammar::Number* Strength)
+{
+    const float strength = CollapseNumber(Strength);
+    if (Services().setPlayerGravity != nullptr) Services().setPlayerGravity(strength);
+    return Complete;
+}
+
+// The player keeps its facing. A coordinate that names a cell makes that
+// cell current, so that the render starts where the player now stands; one
+// without a cell leaves the current cell alone.
+GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters* CoordName)
+{
+    const GameServices& services = Services();
+    if (services.coordinatePosition == nullptr || services.placePlayer == nullptr) return Complete;
+    KrVector3 position(0.0f, 0.0f, 0.0f);
+    if (!services.coordinatePosition(NameOf(CoordName), &position)) return Complete;
+    services.placePlayer(position);
+    const char* cell = services.coordinateCell != nullptr ? services.coordinateCell(NameOf(CoordName)) : nullptr;
+    if (cell != nullptr && *cell != '\0' && services.setCurrentCell != nullptr) services.setCurrentCell(cell);
+    return Complete;
+}
+
+// The four numbers are the rotation as given, not normalised.
+GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number* X, Grammar::Number* Y, Grammar::Number* Z,
+                                           Grammar::Number* W)
+{
+    const float x = CollapseNumber(X);
+    const float y = CollapseNumber(Y);
+    const float z = CollapseNumber(Z);
+    const float w = CollapseNumber(W);
+    if (Services().setPlayerOrientation != nullptr) Services().setPlayerOrientation(x, y, z, w);
+    return Complete;
+}
 
 // The level's currents: positions and directions are named coordinates; the world's flow fields keep the
 // sources. Names that match nothing make these commands do nothing.
@@ -436,7 +639,14 @@ GEM::ExecutionSummary GEM::Change_Flow_Field(Grammar::Letters* FlowFieldName, Gr
         if (std::strcmp(word, Words[which]) == 0) services.changeFlowSource(NameOf(FlowFieldName), which, amount);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Change_Texture(Grammar::String*, Grammar::String*) { return Complete; }
+GEM::ExecutionSummary GEM::Change_Texture(Grammar::String* MaterialName, Grammar::String* TextureName)
+{
+    const G::Characters* material = CollapseString(MaterialName);
+    const G::Characters* texture = CollapseString(TextureName);
+    if (material == nullptr || texture == nullptr || Services().changeTexture == nullptr) return Complete;
+    Services().changeTexture(TextOf(material), TextOf(texture));
+    return Complete;
+}
 GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters* FlowFieldName, Grammar::Letters* Position,
                                              Grammar::Letters* Direction, Grammar::Number* Strength,
                                              Grammar::Number* Size, Grammar::Number* Length)
@@ -455,9 +665,25 @@ GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters* FlowFieldName, Gr
     services.addFlowSource(NameOf(FlowFieldName), position, direction, strength, size, length);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters*, Grammar::Letters*, Grammar::Number*,
-                                                  Grammar::String*)
+// The word "NULL" (exactly) stands for no effect file and for no geometry.
+// A coordinate that does not exist leaves the system where it was made.
+GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters* FileName, Grammar::Letters* Coord,
+                                                  Grammar::Number* ID, Grammar::String* GeometryName)
 {
+    const GameServices& services = Services();
+    const int id = TruncateToInt(CollapseNumber(ID));
+    void* system = services.createParticleSystem != nullptr ? services.createParticleSystem(id) : nullptr;
+    if (system == nullptr) return Complete;
+    const char* file = NameOf(FileName);
+    if (std::strcmp(file, "NULL") != 0 && services.loadParticleSystem != nullptr)
+        services.loadParticleSystem(system, file);
+    const G::Characters* geometry = CollapseString(GeometryName);
+    if (geometry != nullptr && std::strcmp(TextOf(geometry), "NULL") != 0 && services.attachParticleSystem != nullptr)
+        services.attachParticleSystem(system, TextOf(geometry));
+    KrVector3 position(0.0f, 0.0f, 0.0f);
+    if (services.coordinatePosition != nullptr && services.coordinatePosition(NameOf(Coord), &position) &&
+        services.moveParticleSystem != nullptr)
+        services.moveParticleSystem(system, position);
     return Complete;
 }
 GEM::ExecutionSummary GEM::Destroy_Flow_Field(Grammar::Letters* FlowFieldName)
@@ -465,19 +691,48 @@ GEM::ExecutionSummary GEM::Destroy_Flow_Field(Grammar::Letters* FlowFieldName)
     if (Services().removeFlowSource != nullptr) Services().removeFlowSource(NameOf(FlowFieldName));
     return Complete;
 }
-GEM::ExecutionSummary GEM::Destroy_Particle_System(Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Make_Fog_Pulse(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
-                                          Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
-                                          Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
-                                          Grammar::Number*)
+// The id is truncated: 7.9 stops system 7.
+GEM::ExecutionSummary GEM::Destroy_Particle_System(Grammar::Number* ID)
 {
+    const int id = TruncateToInt(CollapseNumber(ID));
+    if (Services().destroyParticleSystem != nullptr) Services().destroyParticleSystem(id);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Make_Texture_Pulse(Grammar::String*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+// The thirteen numbers, truncated toward zero, in their order: start and
+// peak colours, the fog minimum and maximum at the start and the peak, the
+// peak and end frames and the period.
+GEM::ExecutionSummary GEM::Make_Fog_Pulse(Grammar::Number* R1, Grammar::Number* G1, Grammar::Number* B1,
+                                          Grammar::Number* R2, Grammar::Number* G2, Grammar::Number* B2,
+                                          Grammar::Number* Min1, Grammar::Number* Max1, Grammar::Number* Min2,
+                                          Grammar::Number* Max2, Grammar::Number* Peak, Grammar::Number* End,
+                                          Grammar::Number* How_Often)
 {
+    const Grammar::Number* fields[13] = {R1, G1, B1, R2, G2, B2, Min1, Max1, Min2, Max2, Peak, End, How_Often};
+    int numbers[13];
+    for (int i = 0; i < 13; ++i)
+        numbers[i] = TruncateToInt(CollapseNumber(fields[i]));
+    if (Services().makeFogPulse != nullptr) Services().makeFogPulse(numbers);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Turn_Flare_On_Off(Grammar::String*, Grammar::Number*) { return Complete; }
+GEM::ExecutionSummary GEM::Make_Texture_Pulse(Grammar::String* materialName, Grammar::Number* startFrame,
+                                              Grammar::Number* endFrame, Grammar::Number* howOften)
+{
+    const G::Characters* material = CollapseString(materialName);
+    const int start = TruncateToInt(CollapseNumber(startFrame));
+    const int end = TruncateToInt(CollapseNumber(endFrame));
+    const int period = TruncateToInt(CollapseNumber(howOften));
+    if (Services().makeTexturePulse != nullptr)
+        Services().makeTexturePulse(material != nullptr ? TextOf(material) : "", start, end, period);
+    return Complete;
+}
+// The switch is truncated first: 0.5 switches the flare off.
+GEM::ExecutionSummary GEM::Turn_Flare_On_Off(Grammar::String* GeometryName, Grammar::Number* Switch)
+{
+    const G::Characters* geometry = CollapseString(GeometryName);
+    const bool on = TruncateToInt(CollapseNumber(Switch)) != 0;
+    if (geometry != nullptr && Services().turnFlareOnOff != nullptr) Services().turnFlareOnOff(TextOf(geometry), on);
+    return Complete;
+}
 
 // The seconds are truncated before they become ticks: 2.9 waits 30 ticks.
 GEM::ExecutionSummary GEM::Schedule(Grammar::String* ParameterString, Grammar::Number* NumberOfSeconds)

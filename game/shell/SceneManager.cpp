@@ -38,8 +38,16 @@
 #include "game/world/CameraProp.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
+#include "game/world/QVLensFlare.h"
+#include "game/world/QVPortalRenderer.h"
 #include "game/world/WorldServices.h"
+#include "game/world/anim/QV3DAnimAction.h"
+#include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/Vta.h"
+#include "game/world/effects/AnimatedTextureSet.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/effects/QVFogPulse.h"
+#include "game/world/effects/TexturePulse.h"
 
 std::int32_t GamePaused = 0;
 
@@ -199,6 +207,181 @@ void SpawnCreature(const char* kind, const char* identifier, float x, float y, f
         theCreatureManager->SpawnCreature(kind, identifier, x, y, z, animation, model, pathName, mode);
 }
 
+// ---- The scripts' devices, flip-books, player, pulses, flares and textures. ----
+
+void DeviceAndAction(const char* device, const char* action, QV3DAnimDevice** found, QV3DAnimAction** named)
+{
+    *found = AnimDispatch.FindDevice(device);
+    *named = *found != nullptr ? (*found)->FindAction(action) : nullptr;
+}
+
+bool DeviceExists(const char* device) { return AnimDispatch.FindDevice(device) != nullptr; }
+
+void SetDeviceActionState(const char* device, const char* action, int code)
+{
+    if (QV3DAnimDevice* found = AnimDispatch.FindDevice(device)) found->SetActionState(action, code);
+}
+
+void JumpDeviceToFrame(const char* device, const char* action, int frame)
+{
+    QV3DAnimDevice* found = nullptr;
+    QV3DAnimAction* named = nullptr;
+    DeviceAndAction(device, action, &found, &named);
+    if (named != nullptr) named->JumpToFrame(frame);
+}
+
+void SetDevicePauseFrame(const char* device, const char* action, int frame)
+{
+    if (QV3DAnimDevice* found = AnimDispatch.FindDevice(device)) found->SetPauseFrame(action, frame);
+}
+
+int IsDeviceActionPlaying(const char* device, const char* action)
+{
+    const QV3DAnimDevice* found = AnimDispatch.FindDevice(device);
+    return found != nullptr ? found->IsActionPlaying(action) : -1;
+}
+
+void ShowDeviceAction(const char* device, const char* action, bool shown)
+{
+    QV3DAnimDevice* found = nullptr;
+    QV3DAnimAction* named = nullptr;
+    DeviceAndAction(device, action, &found, &named);
+    if (named == nullptr) return;
+    if (shown)
+        named->Reveal();
+    else
+        named->Hide();
+}
+
+bool AnimMeshExists(const char* mesh) { return AnimDispatch.FindAnimMesh(mesh) != nullptr; }
+
+void SetAnimMeshAction(const char* mesh, int code)
+{
+    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->SetAction(code);
+}
+
+void SetAnimMeshDirection(const char* mesh, int direction)
+{
+    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->SetDirection(direction);
+}
+
+void ShowAnimMesh(const char* mesh, bool shown)
+{
+    Vta* found = AnimDispatch.FindAnimMesh(mesh);
+    if (found == nullptr) return;
+    if (shown)
+        found->Show();
+    else
+        found->Hide();
+}
+
+void JumpAnimMeshToFrame(const char* mesh, int frame)
+{
+    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->JumpToFrame(frame);
+}
+
+void PlacePlayer(const KrVector3& position)
+{
+    if (theHero == nullptr) return;
+    KrVector3 where = position;
+    KrRotation how = theHero->orientation;
+    theHero->SetWhere(where, how);
+}
+
+// The script's four numbers are kept as given: a rotation of other than
+// unit length stays so.
+void SetPlayerOrientation(float x, float y, float z, float w)
+{
+    if (theHero == nullptr) return;
+    KrVector3 where = theHero->position;
+    KrRotation how = theHero->orientation;
+    how.x = x;
+    how.y = y;
+    how.z = z;
+    how.w = w;
+    theHero->SetWhere(where, how);
+}
+
+void SetPlayerGravity(float strength)
+{
+    if (theHero != nullptr) theHero->SetGravity(strength);
+}
+
+const char* CoordinateCell(const char* name)
+{
+    const QVGameObject* coordinate = GameObjs.FindGameObject(name, enOBJ_COORD);
+    return coordinate != nullptr ? coordinate->CellName : nullptr;
+}
+
+void SetCurrentCell(const char* cell) { QVPortalRenderer::SetCurrentCell(cell); }
+
+// The pulses are freed at once when no level has made the list for them
+// (a global LOADING trap at a new game runs before the level loads).
+void MakeFogPulse(const int n[13])
+{
+    QVFogPulse::Make(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11], n[12]);
+}
+
+void MakeTexturePulse(const char* material, int start, int end, int period)
+{
+    TexturePulse::Make(material, start, end, period);
+}
+
+void TurnFlareOnOff(const char* geometry, bool on) { QVLensFlare::TurnOnOff(geometry, on ? 1 : 0); }
+
+void ChangeTexture(const char* material, const char* texture) { AnimatedTextureSet::ChangeTexture(material, texture); }
+
+void OfferAnimationAndEffectServices(GEM::GameServices& services)
+{
+    services.deviceExists = DeviceExists;
+    services.setDeviceActionState = SetDeviceActionState;
+    services.jumpDeviceToFrame = JumpDeviceToFrame;
+    services.setDevicePauseFrame = SetDevicePauseFrame;
+    services.isDeviceActionPlaying = IsDeviceActionPlaying;
+    services.showDeviceAction = ShowDeviceAction;
+    services.animMeshExists = AnimMeshExists;
+    services.setAnimMeshAction = SetAnimMeshAction;
+    services.setAnimMeshDirection = SetAnimMeshDirection;
+    services.showAnimMesh = ShowAnimMesh;
+    services.jumpAnimMeshToFrame = JumpAnimMeshToFrame;
+    services.placePlayer = PlacePlayer;
+    services.setPlayerOrientation = SetPlayerOrientation;
+    services.setPlayerGravity = SetPlayerGravity;
+    services.coordinateCell = CoordinateCell;
+    services.setCurrentCell = SetCurrentCell;
+    services.makeFogPulse = MakeFogPulse;
+    services.makeTexturePulse = MakeTexturePulse;
+    services.turnFlareOnOff = TurnFlareOnOff;
+    services.changeTexture = ChangeTexture;
+}
+
+void WithdrawAnimationAndEffectServices(GEM::GameServices& services)
+{
+    if (services.deviceExists != DeviceExists) return;
+    services.deviceExists = nullptr;
+    services.setDeviceActionState = nullptr;
+    services.jumpDeviceToFrame = nullptr;
+    services.setDevicePauseFrame = nullptr;
+    services.isDeviceActionPlaying = nullptr;
+    services.showDeviceAction = nullptr;
+    services.animMeshExists = nullptr;
+    services.setAnimMeshAction = nullptr;
+    services.setAnimMeshDirection = nullptr;
+    services.showAnimMesh = nullptr;
+    services.jumpAnimMeshToFrame = nullptr;
+    services.placePlayer = nullptr;
+    services.setPlayerOrientation = nullptr;
+    services.setPlayerGravity = nullptr;
+    services.coordinateCell = nullptr;
+    services.setCurrentCell = nullptr;
+    services.makeFogPulse = nullptr;
+    services.makeTexturePulse = nullptr;
+    services.turnFlareOnOff = nullptr;
+    services.changeTexture = nullptr;
+}
+
+// ---- end of the scripts' devices, flip-books, player and effects ----
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -221,6 +404,8 @@ void OfferServices()
     services.readLevelStores = ReadLevelStores;
     OfferWorldScriptServices(services);
     services.spawnCreature = SpawnCreature;
+    // The scripts' devices, flip-books, player and effects.
+    OfferAnimationAndEffectServices(services);
     GEM::SetGameServices(&services);
 }
 
@@ -247,6 +432,8 @@ void WithdrawServices()
     services.readLevelStores = nullptr;
     WithdrawWorldScriptServices(services);
     services.spawnCreature = nullptr;
+    // The scripts' devices, flip-books, player and effects.
+    WithdrawAnimationAndEffectServices(services);
     GEM::SetGameServices(&services);
 }
 

@@ -495,4 +495,305 @@ TEST(GemInterpreter, FlowFieldCommandsHandTheWorldTheirCoordinatesAndWords)
     EXPECT_TRUE(Flows().lines.empty());
 }
 
+// What the device, flip-book, creature, player and effect commands hand
+// the game, one line per call. The level has the device "door" with the
+// actions "slide" (running) and "lift" (waiting), the flip-book "flag", and
+// the coordinates "spot" at (1, 2, 3) in cell_b and "east" at (4, 0, 0)
+// without a cell. Particle system 99 cannot be made.
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void Call(const std::string& line) { Calls().push_back(line); }
+
+std::string Names(const char* a, const char* b) { return std::string(a) + " " + b; }
+
+GEM::GameServices WorldServices()
+{
+    GEM::GameServices services = FlowServices();
+    services.deviceExists = [](const char* device) { return std::strcmp(device, "door") == 0; };
+    services.setDeviceActionState = [](const char* d, const char* a, int code) {
+        Call("state " + Names(d, a) + " " + std::to_string(code));
+    };
+    services.jumpDeviceToFrame = [](const char* d, const char* a, int frame) {
+        Call("jump " + Names(d, a) + " " + std::to_string(frame));
+    };
+    services.setDevicePauseFrame = [](const char* d, const char* a, int frame) {
+        Call("pause " + Names(d, a) + " " + std::to_string(frame));
+    };
+    services.isDeviceActionPlaying = [](const char*, const char* a) {
+        if (std::strcmp(a, "slide") == 0) return 1;
+        if (std::strcmp(a, "lift") == 0) return 0;
+        return -1;
+    };
+    services.showDeviceAction = [](const char* d, const char* a, bool shown) {
+        Call("show " + Names(d, a) + " " + (shown ? "1" : "0"));
+    };
+    services.animMeshExists = [](const char* mesh) { return std::strcmp(mesh, "flag") == 0; };
+    services.setAnimMeshAction = [](const char* m, int code) {
+        Call(std::string("vta ") + m + " " + std::to_string(code));
+    };
+    services.setAnimMeshDirection = [](const char* m, int d) {
+        Call(std::string("dir ") + m + " " + std::to_string(d));
+    };
+    services.showAnimMesh = [](const char* m, bool shown) { Call(std::string("vshow ") + m + (shown ? " 1" : " 0")); };
+    services.jumpAnimMeshToFrame = [](const char* m, int f) {
+        Call(std::string("vjump ") + m + " " + std::to_string(f));
+    };
+    services.setBeastData = [](const char* k, const char* n, const char* item, float v) {
+        Call("data " + Names(k, n) + " " + item + " " + Fixed(v));
+    };
+    services.setBeastDisabled = [](const char* k, const char* n, int mode) {
+        Call("disable " + Names(k, n) + " " + std::to_string(mode));
+    };
+    services.setBeastPath = [](const char* k, const char* n, const char* path) {
+        Call("path " + Names(k, n) + " " + path);
+    };
+    services.placePlayer = [](const KrVector3& p) {
+        Call("place " + Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z));
+    };
+    services.setPlayerOrientation = [](float x, float y, float z, float w) {
+        Call("orient " + Fixed(x) + " " + Fixed(y) + " " + Fixed(z) + " " + Fixed(w));
+    };
+    services.setPlayerGravity = [](float g) { Call("gravity " + Fixed(g)); };
+    services.coordinateCell = [](const char* name) -> const char* {
+        return std::strcmp(name, "spot") == 0 ? "cell_b" : nullptr;
+    };
+    services.setCurrentCell = [](const char* cell) { Call(std::string("cell ") + cell); };
+    static int system = 0;
+    services.createParticleSystem = [](int id) -> void* {
+        Call("create " + std::to_string(id));
+        return id == 99 ? nullptr : &system;
+    };
+    services.loadParticleSystem = [](void*, const char* file) { Call(std::string("load ") + file); };
+    services.attachParticleSystem = [](void*, const char* geometry) { Call(std::string("attach ") + geometry); };
+    services.moveParticleSystem = [](void*, const KrVector3& p) {
+        Call("move " + Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z));
+    };
+    services.destroyParticleSystem = [](int id) { Call("destroy " + std::to_string(id)); };
+    services.makeFogPulse = [](const int n[13]) {
+        std::string line = "fog";
+        for (int i = 0; i < 13; ++i)
+            line += " " + std::to_string(n[i]);
+        Call(line);
+    };
+    services.makeTexturePulse = [](const char* m, int start, int end, int period) {
+        Call(std::string("texpulse ") + m + " " + std::to_string(start) + " " + std::to_string(end) + " " +
+             std::to_string(period));
+    };
+    services.turnFlareOnOff = [](const char* g, bool on) { Call(std::string("flare ") + g + (on ? " 1" : " 0")); };
+    services.changeTexture = [](const char* m, const char* t) { Call("texture " + Names(m, t)); };
+    return services;
+}
+
+struct CommandCase {
+    const char* script;
+    std::vector<std::string> calls;
+};
+
+// Runs each script after DEFINE S 2.5 and DEFINE star "x" and compares the
+// calls it made.
+void RunCases(const std::vector<CommandCase>& cases)
+{
+    const GEM::GameServices services = WorldServices();
+    GEM::SetGameServices(&services);
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        Calls().clear();
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  DEFINE S 2.5\n  DEFINE star \"x\"\n  ") + c.script +
+                             "\n  DEFINE After 1\nEND"),
+                  GEM::Complete);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(engine.Number("After"), 1.0f);
+    }
+    GEM::SetGameServices(nullptr);
+}
+
+TEST(GemInterpreter, PlayAnimationHandsTheDeviceTheCodeOfItsLoopWord)
+{
+    RunCases({
+        {"PLAYANIMATION LOOP door slide", {"state door slide 2"}},
+        {"PLAYANIMATION PLAY door slide", {"state door slide 0"}},
+        {"PLAYANIMATION PING door slide", {"state door slide 5"}},
+        {"PLAYANIMATION PONG door slide", {"state door slide 6"}},
+        {"PLAYANIMATION PINGPONG door slide", {"state door slide 3"}},
+        {"PLAYANIMATION PINGPONGONCE door slide", {"state door slide 0"}},
+        {"PLAYANIMATION PAUSE door slide", {"state door slide 8"}},
+        {"PLAYANIMATION RESUME door slide", {"state door slide 9"}},
+        {"PLAYANIMATION STOP door slide", {"state door slide 7"}},
+        {"PLAYANIMATION FORWARD door slide", {"state door slide 0"}},
+        {"PLAYANIMATION BACKWARD door slide", {"state door slide 0"}},
+        {"PLAYANIMATION LOOP gate slide", {}},
+        {"STOPANIMATION door slide", {"state door slide 7"}},
+        {"STOPANIMATION gate slide", {}},
+    });
+}
+
+TEST(GemInterpreter, PlayVtaTellsTheFlipBookAnActionADirectionOrNothing)
+{
+    RunCases({
+        {"PLAYVTA LOOP flag", {"vta flag 2"}},
+        {"PLAYVTA PLAY flag", {}},
+        {"PLAYVTA PING flag", {"vta flag 5"}},
+        {"PLAYVTA PONG flag", {"vta flag 6"}},
+        {"PLAYVTA PINGPONG flag", {"vta flag 3"}},
+        {"PLAYVTA PINGPONGONCE flag", {"vta flag 4"}},
+        {"PLAYVTA PAUSE flag", {"vta flag 8"}},
+        {"PLAYVTA RESUME flag", {"vta flag 9"}},
+        {"PLAYVTA STOP flag", {"vta flag 7"}},
+        {"PLAYVTA FORWARD flag", {"dir flag 0"}},
+        {"PLAYVTA BACKWARD flag", {"dir flag 1"}},
+        {"PLAYVTA LOOP banner", {}},
+        {"SHOWVTA flag 0", {"vshow flag 0"}},
+        {"SHOWVTA flag 0.5", {"vshow flag 1"}},
+        {"SHOWVTA flag 0-S", {"vshow flag 0"}},
+        {"SHOWVTA banner 1", {}},
+        {"VTAJUMPTOFRAME flag 2.9", {"vjump flag 2"}},
+        {"VTAJUMPTOFRAME flag -2.9", {"vjump flag -2"}},
+        {"VTAJUMPTOFRAME banner 2", {}},
+    });
+}
+
+// Frames are truncated toward zero and saturate: NaN (0/0) is 0, the
+// infinities the ends of the int range.
+TEST(GemInterpreter, FrameCommandsTruncateTheirFramesAndSaturate)
+{
+    RunCases({
+        {"JUMPTOFRAME door slide 3.9", {"jump door slide 3"}},
+        {"JUMPTOFRAME door slide 0/0", {"jump door slide 0"}},
+        {"JUMPTOFRAME door slide 1/0", {"jump door slide 2147483647"}},
+        {"JUMPTOFRAME door slide 5000000000", {"jump door slide 2147483647"}},
+        {"JUMPTOFRAME door open 3", {}},
+        {"JUMPTOFRAME gate slide 3", {}},
+        {"PAUSEONFRAME door lift 12.7", {"pause door lift 12"}},
+        {"PAUSEONFRAME door lift -1/0", {"pause door lift -2147483648"}},
+        {"PAUSEONFRAME gate lift 12", {}},
+        {"VTAJUMPTOFRAME flag 0/0", {"vjump flag 0"}},
+        {"VTAJUMPTOFRAME flag -1/0", {"vjump flag -2147483648"}},
+    });
+}
+
+// SHOWANIMATION tests its number as a float: 0.5 reveals and -0.5 hides.
+TEST(GemInterpreter, ShowAnimationHidesAtZeroOrBelowAndRevealsAbove)
+{
+    RunCases({
+        {"SHOWANIMATION door slide 0", {"show door slide 0"}},
+        {"SHOWANIMATION door slide 1", {"show door slide 1"}},
+        {"SHOWANIMATION door slide 0.5", {"show door slide 1"}},
+        {"SHOWANIMATION door slide -0.5", {"show door slide 0"}},
+        {"SHOWANIMATION gate slide 1", {}},
+    });
+}
+
+TEST(GemInterpreter, IsAnimPlayingWritesTheLocalAnimStatus)
+{
+    struct Case {
+        const char* script;
+        float status;
+    } const cases[] = {
+        {"ISANIMPLAYING door slide", 1.0f},
+        {"ISANIMPLAYING door lift", 0.0f},
+        {"ISANIMPLAYING door open", -1.0f},
+        {"ISANIMPLAYING gate slide", 5.0f},  // unchanged
+    };
+    const GEM::GameServices services = WorldServices();
+    GEM::SetGameServices(&services);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  TEMPDEFINE ANIMSTATUS 5\n  ") + c.script + "\nEND"), GEM::Complete);
+        EXPECT_EQ(engine.Number("ANIMSTATUS"), c.status);
+    }
+    GEM::SetGameServices(nullptr);
+}
+
+// SETBEASTDATA's name is taken as written, like BEAST's texts: the bare
+// word star is the name even though a variable star exists.
+TEST(GemInterpreter, CreatureCommandsHandTheirWordsToTheCreatureManager)
+{
+    RunCases({
+        {"SETBEASTDATA dog \"*\" visualDist 40", {"data dog * visualDist 40"}},
+        {"SETBEASTDATA dog star visualDist S", {"data dog star visualDist 2.5"}},
+        {"SETBEASTDATA dog \"star\" visualDist S*2", {"data dog star visualDist 5"}},
+        {"PAUSEBEAST dog star", {"disable dog star 1"}},
+        {"RESUMEBEAST dog star", {"disable dog star 3"}},
+        {"SETPATH dog star round", {"path dog star round"}},
+        {"SETPATH dog star NULL", {"path dog star NULL"}},
+    });
+}
+
+TEST(GemInterpreter, PlayerCommandsPlaceTurnAndWeighThePlayer)
+{
+    RunCases({
+        {"JUMPTOCOORD spot", {"place 1,2,3", "cell cell_b"}},
+        {"JUMPTOCOORD east", {"place 4,0,0"}},
+        {"JUMPTOCOORD nowhere", {}},
+        {"SETORIENTATION 0 0 0 1", {"orient 0 0 0 1"}},
+        {"SETORIENTATION 1 S 0 2", {"orient 1 2.5 0 2"}},
+        {"GRAVITYLEVEL S", {"gravity 2.5"}},
+        {"GRAVITYLEVEL 0", {"gravity 0"}},
+    });
+}
+
+TEST(GemInterpreter, CreateParticleSysCreatesLoadsAttachesAndMoves)
+{
+    RunCases({
+        {"CREATEPARTICLESYS sparkle.pef spot 7.9 \"geo\"",
+         {"create 7", "load sparkle.pef", "attach geo", "move 1,2,3"}},
+        {"CREATEPARTICLESYS NULL spot 7 \"NULL\"", {"create 7", "move 1,2,3"}},
+        {"CREATEPARTICLESYS sparkle.pef nowhere 1 \"NULL\"", {"create 1", "load sparkle.pef"}},
+        {"CREATEPARTICLESYS sparkle.pef spot 1 Missing", {"create 1", "load sparkle.pef", "move 1,2,3"}},
+        {"CREATEPARTICLESYS sparkle.pef spot 99 \"geo\"", {"create 99"}},
+        {"CREATEPARTICLESYS sparkle.pef spot 0/0 \"NULL\"", {"create 0", "load sparkle.pef", "move 1,2,3"}},
+        {"DESTROYPARTICLESYS 7.9", {"destroy 7"}},
+        {"DESTROYPARTICLESYS 0/0", {"destroy 0"}},
+        {"DESTROYPARTICLESYS -1/0", {"destroy -2147483648"}},
+    });
+}
+
+// Pulse and flare numbers are truncated toward zero and saturate; the flare
+// switch is truncated before it is tested, so 0.5 switches off.
+TEST(GemInterpreter, EffectCommandsTruncateTheirNumbers)
+{
+    RunCases({
+        {"MAKEFOGPULSE 1.9 2.5 -3.7 4 5 6 7 8 9 10 11 12 13", {"fog 1 2 -3 4 5 6 7 8 9 10 11 12 13"}},
+        {"MAKEFOGPULSE 0/0 1/0 -1/0 S 0 0 0 0 0 0 0 0 -0.5", {"fog 0 2147483647 -2147483648 2 0 0 0 0 0 0 0 0 0"}},
+        {"MAKETEXTUREPULSE \"water\" 1.5 1/0 -2.5", {"texpulse water 1 2147483647 -2"}},
+        {"MAKETEXTUREPULSE Missing 1 2 0/0", {"texpulse  1 2 0"}},
+        {"TURNFLAREONOFF \"F1\" 2", {"flare F1 1"}},
+        {"TURNFLAREONOFF \"F1\" 0.5", {"flare F1 0"}},
+        {"TURNFLAREONOFF \"F1\" -0.9", {"flare F1 0"}},
+        {"TURNFLAREONOFF \"F1\" 0/0", {"flare F1 0"}},
+        {"TURNFLAREONOFF \"F1\" -1/0", {"flare F1 1"}},
+        {"TURNFLAREONOFF Missing 1", {}},
+        {"CHANGETEXTURE \"wall\" \"rust\"", {"texture wall rust"}},
+        {"CHANGETEXTURE star \"rust\"", {"texture x rust"}},
+        {"CHANGETEXTURE Missing \"rust\"", {}},
+        {"CHANGETEXTURE \"wall\" Missing", {}},
+    });
+}
+
+// Without the game's services every command completes and the block goes
+// on.
+TEST(GemInterpreter, DeviceAndEffectCommandsWithoutTheGameComplete)
+{
+    GEM::SetGameServices(nullptr);
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  PLAYANIMATION LOOP door slide\n  STOPANIMATION door slide\n"
+                         "  JUMPTOFRAME door slide 3\n  PAUSEONFRAME door slide 3\n  ISANIMPLAYING door slide\n"
+                         "  SHOWANIMATION door slide 0\n  PLAYVTA LOOP flag\n  SHOWVTA flag 1\n"
+                         "  VTAJUMPTOFRAME flag 2\n  PAUSEBEAST dog star\n  RESUMEBEAST dog star\n"
+                         "  SETBEASTDATA dog star visualDist 4\n  SETPATH dog star round\n  GRAVITYLEVEL 1\n"
+                         "  JUMPTOCOORD spot\n  SETORIENTATION 0 0 0 1\n  CREATEPARTICLESYS a.pef spot 1 \"NULL\"\n"
+                         "  DESTROYPARTICLESYS 1\n  MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13\n"
+                         "  MAKETEXTUREPULSE \"water\" 1 2 3\n  TURNFLAREONOFF \"F1\" 1\n"
+                         "  CHANGETEXTURE \"wall\" \"rust\"\n  DEFINE After 1\nEND"),
+              GEM::Complete);
+    EXPECT_EQ(engine.Number("After"), 1.0f);
+    EXPECT_EQ(engine.Number("ANIMSTATUS"), -12345.0f);
+}
+
 }  // namespace

@@ -43,7 +43,10 @@
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/tests/RorivireTestSupport.h"
+#include "game/world/QVFlowField.h"
+#include "game/world/QVGameObjs.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/effects/QVScheduler.h"
 #include "platform/DInput.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -265,6 +268,96 @@ TEST_F(SceneManagerTest, ScriptBeastsGoToTheLevelsCreatureManagerWhenThereIsOne)
     EXPECT_EQ(GEM::Services().spawnCreature, nullptr);
 }
 
+// The global LOADING trap of a new game runs before the level is loaded:
+// there is no schedulable list, flow-field list or creature manager yet.
+// Every command then does nothing, frees what it made, and the trap goes on.
+TEST_F(SceneManagerTest, WorldCommandsInALoadingTrapBeforeAnyLevelDoNothing)
+{
+    ASSERT_TRUE(GameObjs.CreateCoord(1, 2, 3, "spot", nullptr));
+    ASSERT_TRUE(GameObjs.CreateCoord(4, 0, 0, "east", nullptr));
+    std::FILE* file = std::fopen("early.gem", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "WHEN LOADING BEGIN\n"
+        "MAKEFOGPULSE 1 2 3 4 5 6 7 8 9 10 11 12 13\n"
+        "MAKETEXTUREPULSE \"water\" 1 2 1\n"
+        "CREATEFLOWFIELD wind spot east 10 4 8\n"
+        "BEAST obstacle o1 1 2 3 a m p \"2.5\"\n"
+        "SETBEASTDATA dog \"*\" visualDist 40\n"
+        "SETPATH dog star round\n"
+        "PAUSEBEAST dog star\n"
+        "RESUMEBEAST dog star\n"
+        "PLAYANIMATION LOOP door slide\n"
+        "JUMPTOFRAME door slide 3\n"
+        "ISANIMPLAYING door slide\n"
+        "SHOWANIMATION door slide 0\n"
+        "PLAYVTA LOOP flag\n"
+        "SHOWVTA flag 0\n"
+        "VTAJUMPTOFRAME flag 2\n"
+        "TURNFLAREONOFF \"F1\" 0\n"
+        "CHANGETEXTURE \"wall\" \"rust\"\n"
+        "CREATEPARTICLESYS sparkle.pef spot 1 \"NULL\"\n"
+        "DESTROYPARTICLESYS 1\n"
+        "DEFINE Done 1\nEND\n",
+        file);
+    std::fclose(file);
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, "early.gem"));
+    ASSERT_NE(GEM::Services().makeFogPulse, nullptr);
+    ASSERT_NE(GEM::Services().makeTexturePulse, nullptr);
+    ASSERT_EQ(theCreatureManager, nullptr);
+    ASSERT_FALSE(QVFlowField::HasList());
+    GameEngine.Loading();
+    const GEM::Variable* done = GameEngine.GetVariable(GEM::Grammar::Letters("Done"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->Float, 1.0f);
+    EXPECT_EQ(QVScheduler::Count(), 0u);
+    EXPECT_EQ(QVFlowField::SourceCount(), 0);
+    EXPECT_EQ(GameEngine.GetVariable(GEM::Grammar::Letters("ANIMSTATUS")), nullptr);
+    GameObjs.ClearGameObjects();
+}
+
+// JUMPTOCOORD keeps the player's facing, SETORIENTATION its position (the
+// four numbers kept as given), GRAVITYLEVEL only the gravity strength.
+TEST_F(SceneManagerTest, PlayerCommandsPlaceTurnAndWeighThePlayer)
+{
+    ASSERT_NE(theHero, nullptr);
+    ASSERT_TRUE(GameObjs.CreateCoord(4, 1, -2, "east", nullptr));
+    KrVector3 start(0.0f, 0.5f, 0.0f);
+    KrRotation facing(0.0f, 0.6f, 0.0f, 0.8f);
+    theHero->SetWhere(start, facing);
+    const float walkGravity = theHero->originalGravityStr;
+    std::FILE* file = std::fopen("player.gem", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "WHEN OTHER jump 0 BEGIN\nJUMPTOCOORD east\nEND\n"
+        "WHEN OTHER nowhere 0 BEGIN\nJUMPTOCOORD nowhere\nEND\n"
+        "WHEN OTHER turn 0 BEGIN\nSETORIENTATION 0 0 0 2\nEND\n"
+        "WHEN OTHER weigh 0 BEGIN\nGRAVITYLEVEL 0.75\nEND\n",
+        file);
+    std::fclose(file);
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "player.gem"));
+
+    GameEngine.Other("jump", 0.0f);
+    EXPECT_EQ(theHero->position, KrVector3(4.0f, 1.0f, -2.0f));
+    EXPECT_EQ(theHero->orientation.y, 0.6f);
+    EXPECT_EQ(theHero->orientation.w, 0.8f);
+
+    GameEngine.Other("nowhere", 0.0f);
+    EXPECT_EQ(theHero->position, KrVector3(4.0f, 1.0f, -2.0f));
+
+    GameEngine.Other("turn", 0.0f);
+    EXPECT_EQ(theHero->position, KrVector3(4.0f, 1.0f, -2.0f));
+    EXPECT_EQ(theHero->orientation.x, 0.0f);
+    EXPECT_EQ(theHero->orientation.y, 0.0f);
+    EXPECT_EQ(theHero->orientation.z, 0.0f);
+    EXPECT_EQ(theHero->orientation.w, 2.0f);
+
+    GameEngine.Other("weigh", 0.0f);
+    EXPECT_EQ(theHero->gravityStr, 0.75f);
+    EXPECT_EQ(theHero->originalGravityStr, walkGravity);
+    GameObjs.ClearGameObjects();
+}
+
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
 {
     // The world's slots come and go with the scene manager's.
@@ -281,6 +374,11 @@ TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
     EXPECT_EQ(GEM::Services().panelAddText, nullptr);
     EXPECT_EQ(GEM::Services().addFlowSource, nullptr);
     EXPECT_EQ(GEM::Services().coordinatePosition, nullptr);
+    EXPECT_EQ(GEM::Services().deviceExists, nullptr);
+    EXPECT_EQ(GEM::Services().setDeviceActionState, nullptr);
+    EXPECT_EQ(GEM::Services().placePlayer, nullptr);
+    EXPECT_EQ(GEM::Services().makeFogPulse, nullptr);
+    EXPECT_EQ(GEM::Services().changeTexture, nullptr);
 }
 
 // A script engine whose panels the tests open.

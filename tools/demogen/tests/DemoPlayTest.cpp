@@ -45,6 +45,8 @@
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/QVCreature.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemVariables.h"
+#include "game/gem/GemGrammar.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
@@ -55,12 +57,14 @@
 #include "game/ui/QVMenu.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
+#include "game/world/QVGameObjs.h"
 #include "game/world/QVLadder.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
@@ -1276,5 +1280,323 @@ TEST(DemoPlay, LevelTwosDogIsSeenInTheMetalRoom)
     ExpectGolden(g_dogSight.frame, "level2-dog");
     VxFwEnd();
 }
+
+// ---- The door: walking to the doorway slides it open, walking away
+// closes it. ----
+
+// Level 2's script opens the door on ENTERRANGE doorway 5 and closes it on
+// EXITRANGE doorway 6; the coordinate is put where the script's LOADING
+// trap places it (in the doorway, in cell_a).
+struct DoorPlay {
+    int step = 0;
+    int passes = 0;
+    std::vector<float> x;         // the player's x, each pass from the first step
+    std::vector<int> doorFrames;  // the slide's frame, each pass
+    int movedAt = -1;             // the walk's pass when the slide first moved
+    int openAt = -1;              // the pass when the slide reached its end
+    int closedAt = -1;            // the pass when it was back at its first frame
+    std::string cellInside;       // the current cell once through the doorway
+    std::vector<std::string> sounds;
+    std::vector<int> doorVoices;
+    platform::FrameImage open;
+    bool done = false;
+};
+DoorPlay g_door;
+
+constexpr float DoorwayX = 0.0f, DoorwayY = 2.0f, DoorwayZ = 0.0f;
+constexpr int DoorLastFrame = 15;
+// The walk's timeline, in passes from the first step: up to the doorway's
+// range and a little into it, a stop there while the door slides, then on
+// through the doorway into the metal room, where the door closes behind.
+constexpr int DoorStopWalking = 8, DoorWalkOn = 24, DoorInside = 42, DoorEnd = 62;
+
+QV3DAnimAction* DoorSlide()
+{
+    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+    return door != nullptr ? door->FindAction("slide") : nullptr;
+}
+
+void WatchTheDoor()
+{
+    DoorPlay& d = g_door;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (d.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        d.step = 1;
+        return;
+    }
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    QV3DAnimAction* slide = DoorSlide();
+    if (level != 2 || theHero == nullptr || slide == nullptr || frames.empty() || d.done) return;
+    ++d.passes;
+    if (d.step == 1) {
+        if (d.passes < 3) return;
+        GameObjs.CreateCoord(DoorwayX, DoorwayY, DoorwayZ, "doorway", "cell_a");
+        platform::headless::ClearSoundJournal();
+        Key(KeyForward, true);
+        d.step = 2;
+        d.passes = 0;
+        return;
+    }
+    const int n = d.passes;
+    d.x.push_back(theHero->position.x);
+    d.doorFrames.push_back(slide->currentFrame);
+    if (d.movedAt < 0 && slide->currentFrame > 0) d.movedAt = n;
+    if (d.openAt < 0 && slide->currentFrame == DoorLastFrame) {
+        d.openAt = n;
+        // The frame the last pass drew, the door at the end of its slide.
+        d.open = frames.back().image;
+    }
+    if (d.openAt > 0 && d.closedAt < 0 && slide->currentFrame == 0) d.closedAt = n;
+    switch (n) {
+    case DoorStopWalking: Key(KeyForward, false); break;
+    case DoorWalkOn: Key(KeyForward, true); break;
+    case DoorInside: {
+        Key(KeyForward, false);
+        const char* cell = QVPortalRenderer::GetCurrentCellName();
+        d.cellInside = cell != nullptr ? cell : "<none>";
+        break;
+    }
+    case DoorEnd:
+        d.sounds = platform::headless::SoundJournal();
+        d.doorVoices = VoicesOf("../media/sounds/door.wav");
+        d.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(DemoPlay, WalkingToTheDoorwaySlidesTheDoorOpenAndWalkingAwayClosesIt)
+{
+    demotest::DemoRootBoot boot("demodoor");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    boot.OfferSoundDevice();
+    g_door = DoorPlay{};
+    boot.EachPass(WatchTheDoor);
+    EXPECT_EQ(boot.Run(30000), 0);
+    ASSERT_TRUE(g_door.done) << "the door was watched for " << g_door.passes << " passes";
+    if (std::getenv("DEMODOOR_DUMP") != nullptr) {
+        for (std::size_t i = 0; i < g_door.x.size(); ++i)
+            std::printf("%zu x %.5f frame %d\n", i + 1, g_door.x[i], g_door.doorFrames[i]);
+        std::printf("moved at %d open at %d closed at %d inside %s\n", g_door.movedAt, g_door.openAt, g_door.closedAt,
+                    g_door.cellInside.c_str());
+        for (const std::string& line : g_door.sounds)
+            if (line.rfind("play", 0) == 0) std::printf("%s\n", line.c_str());
+    }
+    // Into the range (5 of the doorway) the door starts; it slides to its
+    // end while the player waits, in range; through the doorway the metal
+    // room is current, and out of range (6) the door slides back shut.
+    // The range's edge: the fast length estimate of the way to the doorway
+    // (0.9375 |x| here) is 5 at x -5.33. The eighth step crosses it.
+    EXPECT_LT(g_door.x[DoorStopWalking - 2], -5.0f / 0.9375f);
+    EXPECT_GT(g_door.x[DoorStopWalking - 1], -5.0f / 0.9375f);
+    EXPECT_EQ(g_door.movedAt, DoorStopWalking + 1);
+    EXPECT_EQ(g_door.openAt, DoorStopWalking + 1 + (DoorLastFrame - 1));
+    for (int i = 0; i < DoorStopWalking; ++i)
+        EXPECT_EQ(g_door.doorFrames[static_cast<std::size_t>(i)], 0) << "pass " << i + 1;
+    // Stopped in the range while the door slides.
+    EXPECT_NEAR(g_door.x[static_cast<std::size_t>(g_door.openAt - 1)], -4.1f, 1e-3f);
+    // Out of range (6) from the pass the player passes x 6.4; the door slides
+    // back from its end, one frame a pass.
+    EXPECT_EQ(g_door.closedAt, 54);
+    EXPECT_EQ(g_door.cellInside, "cell_b");
+    ASSERT_EQ(g_door.doorVoices.size(), 1u);
+    EXPECT_EQ(PlaysOf(g_door.sounds, g_door.doorVoices), 2) << "the door's sound, once each way";
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g_door.open, "level2-door-open");
+    VxFwEnd();
+}
+
+// The door's commands from a script, one OTHER trap each, on level 2's
+// real door: what each leaves of its slide.
+constexpr const char* DoorCommands = R"(WHEN OTHER status 0 BEGIN
+  ISANIMPLAYING door slide
+END
+WHEN OTHER statusopen 0 BEGIN
+  ISANIMPLAYING door open
+END
+WHEN OTHER statusgate 0 BEGIN
+  TEMPDEFINE ANIMSTATUS 5
+  ISANIMPLAYING gate slide
+END
+WHEN OTHER play 0 BEGIN
+  PLAYANIMATION PLAY door slide
+END
+WHEN OTHER pingpongonce 0 BEGIN
+  PLAYANIMATION PINGPONGONCE door slide
+END
+WHEN OTHER loop 0 BEGIN
+  PLAYANIMATION LOOP door slide
+END
+WHEN OTHER stop 0 BEGIN
+  STOPANIMATION door slide
+END
+WHEN OTHER jump 0 BEGIN
+  JUMPTOFRAME door slide 8.9
+END
+WHEN OTHER jumpback 0 BEGIN
+  JUMPTOFRAME door slide 3
+END
+WHEN OTHER pause 0 BEGIN
+  PAUSEONFRAME door slide 12
+END
+WHEN OTHER hide 0 BEGIN
+  SHOWANIMATION door slide 0
+END
+WHEN OTHER show 0 BEGIN
+  SHOWANIMATION door slide 0.5
+END
+WHEN OTHER inmetal 0 BEGIN
+  JUMPTOCOORD inmetal
+END
+WHEN OTHER nocell 0 BEGIN
+  JUMPTOCOORD nocell
+END
+)";
+
+struct DoorCommandPlay {
+    int step = 0;
+    int passes = 0;
+    std::vector<std::string> seen;  // "<what> frame <f> stopped <0|1>" and "status <n>"
+    bool done = false;
+};
+DoorCommandPlay g_doorCommands;
+
+float AnimStatus()
+{
+    const GEM::Variable* status = GameEngine.GetVariable(GEM::Grammar::Letters("ANIMSTATUS"));
+    return status != nullptr ? status->Float : -12345.0f;
+}
+
+void NoteTheSlide(const char* what)
+{
+    const QV3DAnimAction* slide = DoorSlide();
+    int hidden = 0, collidable = 0;
+    for (const QV3DAnimPoly* node : slide->nodes)
+        if (node != nullptr) {
+            hidden += node->hidden != 0;
+            collidable += node->collidable != 0;
+        }
+    g_doorCommands.seen.push_back(std::string(what) + " frame " + std::to_string(slide->currentFrame) + " stopped " +
+                                  std::to_string(slide->stopped ? 1 : 0) + " hidden " + std::to_string(hidden) +
+                                  " collidable " + std::to_string(collidable));
+}
+
+void NoteTheStatus(const char* trap)
+{
+    GameEngine.Other(trap, 0.0f);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %g", trap, static_cast<double>(AnimStatus()));
+    g_doorCommands.seen.push_back(line);
+}
+
+void NoteThePlayer(const char* what)
+{
+    const char* cell = QVPortalRenderer::GetCurrentCellName();
+    char line[128];
+    std::snprintf(line, sizeof line, "%s at %g %g %g in %s", what, static_cast<double>(theHero->position.x),
+                  static_cast<double>(theHero->position.y), static_cast<double>(theHero->position.z),
+                  cell != nullptr ? cell : "<none>");
+    g_doorCommands.seen.push_back(line);
+}
+
+void CommandTheDoor()
+{
+    DoorCommandPlay& d = g_doorCommands;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (d.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        d.step = 1;
+        return;
+    }
+    if (level != 2 || theHero == nullptr || DoorSlide() == nullptr || d.done) return;
+    ++d.passes;
+    switch (d.passes) {
+    case 3: {
+        const fs::path file = fs::temp_directory_path() / ("qel-door-commands-" + std::to_string(getpid()) + ".gem");
+        std::ofstream(file) << DoorCommands;
+        EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, file.c_str()));
+        fs::remove(file);
+        NoteTheStatus("status");
+        NoteTheStatus("statusopen");
+        NoteTheStatus("statusgate");
+        GameEngine.Other("play", 0.0f);
+        GameEngine.Other("pingpongonce", 0.0f);
+        break;
+    }
+    case 6:
+        NoteTheSlide("play");
+        GameEngine.Other("loop", 0.0f);
+        break;
+    case 10:
+        NoteTheSlide("loop");
+        NoteTheStatus("status");
+        GameEngine.Other("stop", 0.0f);
+        NoteTheSlide("stop");
+        break;
+    case 11:
+        GameEngine.Other("jump", 0.0f);
+        NoteTheSlide("jump");
+        GameEngine.Other("jumpback", 0.0f);
+        NoteTheSlide("jumpback");
+        // LOOP starts the slide afresh, without a pause frame: the pause
+        // frame comes after it.
+        GameEngine.Other("loop", 0.0f);
+        GameEngine.Other("pause", 0.0f);
+        break;
+    case 20:
+        NoteTheSlide("pause");
+        GameEngine.Other("hide", 0.0f);
+        NoteTheSlide("hide");
+        GameEngine.Other("show", 0.0f);
+        NoteTheSlide("show");
+        // JUMPTOCOORD: a coordinate with a cell makes it current, one
+        // without leaves the current cell.
+        GameObjs.CreateCoord(8.0f, 2.0f, 1.0f, "inmetal", "cell_b");
+        GameObjs.CreateCoord(-6.0f, 2.0f, 1.0f, "nocell", nullptr);
+        GameEngine.Other("inmetal", 0.0f);
+        NoteThePlayer("inmetal");
+        GameEngine.Other("nocell", 0.0f);
+        NoteThePlayer("nocell");
+        d.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(DemoPlay, TheScriptsDoorAndPlayerCommandsActOnLevelTwo)
+{
+    demotest::DemoRootBoot boot("demodoorcmds");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_doorCommands = DoorCommandPlay{};
+    boot.EachPass(CommandTheDoor);
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_TRUE(g_doorCommands.done) << "the door was commanded for " << g_doorCommands.passes << " passes";
+    const std::vector<std::string> want = {
+        "status 0",
+        "statusopen -1",
+        "statusgate 5",
+        "play frame 0 stopped 1 hidden 0 collidable 1",
+        "loop frame 4 stopped 0 hidden 0 collidable 1",
+        "status 1",
+        "stop frame 0 stopped 1 hidden 0 collidable 1",
+        "jump frame 8 stopped 1 hidden 0 collidable 1",
+        "jumpback frame 8 stopped 1 hidden 0 collidable 1",
+        "pause frame 12 stopped 1 hidden 0 collidable 1",
+        "hide frame 12 stopped 1 hidden 1 collidable 0",
+        "show frame 12 stopped 1 hidden 0 collidable 1",
+        "inmetal at 8 2 1 in cell_b",
+        "nocell at -6 2 1 in cell_b",
+    };
+    EXPECT_EQ(g_doorCommands.seen, want);
+}
+
+// ---- end of the door ----
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include "tools/demogen/KitLevels.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,10 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
+#include "game/world/anim/Vta.h"
 #include "game/world/effects/QVWave.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -476,3 +480,116 @@ TEST(KitBoot, TheCollisionRoomMakesItsRobotTVAndMac)
     EXPECT_TRUE(g_flyers.robotRemembers);
 
 }  // namespace
+
+// ---- The flip-book commands on the plain room's flag. ----
+
+namespace {
+
+constexpr const char* FlagCommands = R"(WHEN OTHER play 0 BEGIN
+  PLAYVTA PLAY flag
+END
+WHEN OTHER backward 0 BEGIN
+  PLAYVTA BACKWARD flag
+END
+WHEN OTHER forward 0 BEGIN
+  PLAYVTA FORWARD flag
+END
+WHEN OTHER stop 0 BEGIN
+  PLAYVTA STOP flag
+END
+WHEN OTHER jumphigh 0 BEGIN
+  VTAJUMPTOFRAME flag 7.9
+END
+WHEN OTHER jumplow 0 BEGIN
+  VTAJUMPTOFRAME flag -3
+END
+WHEN OTHER jumpone 0 BEGIN
+  VTAJUMPTOFRAME flag 1.9
+END
+WHEN OTHER pingpongonce 0 BEGIN
+  PLAYVTA PINGPONGONCE flag
+END
+)";
+
+struct FlagPlay {
+    int passes = 0;
+    std::vector<std::string> seen;
+    bool done = false;
+};
+FlagPlay g_flag;
+
+void NoteTheFlag(const char* what)
+{
+    const Vta* flag = AnimDispatch.FindAnimMesh(KitFlagMesh);
+    g_flag.seen.push_back(std::string(what) + " frame " + std::to_string(flag->currentFrame) + " type " +
+                          std::to_string(static_cast<int>(flag->loopType)) + " direction " +
+                          std::to_string(flag->direction) + " paused " + std::to_string(flag->paused ? 1 : 0));
+}
+
+void CommandTheFlag()
+{
+    FlagPlay& f = g_flag;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (level != KitPlainLevel || f.done || AnimDispatch.FindAnimMesh(KitFlagMesh) == nullptr) return;
+    ++f.passes;
+    if (f.passes == 3) {
+        Menu.Close();
+        const std::string file = "flag-commands-" + std::to_string(getpid()) + ".gem";
+        if (std::FILE* out = std::fopen(file.c_str(), "w")) {
+            std::fputs(FlagCommands, out);
+            std::fclose(out);
+        }
+        EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, file.c_str()));
+        std::remove(file.c_str());
+        // Stopped at a known frame first, then each command alone.
+        GameEngine.Other("stop", 0.0f);
+        GameEngine.Other("jumplow", 0.0f);
+        NoteTheFlag("stopped");
+        GameEngine.Other("play", 0.0f);
+        NoteTheFlag("play");
+        GameEngine.Other("backward", 0.0f);
+        NoteTheFlag("backward");
+        GameEngine.Other("forward", 0.0f);
+        NoteTheFlag("forward");
+        GameEngine.Other("jumphigh", 0.0f);
+        NoteTheFlag("jumphigh");
+        GameEngine.Other("jumpone", 0.0f);
+        NoteTheFlag("jumpone");
+        GameEngine.Other("jumplow", 0.0f);
+        NoteTheFlag("jumplow");
+        GameEngine.Other("pingpongonce", 0.0f);
+    } else if (f.passes > 3 && f.passes <= 10) {
+        NoteTheFlag(("pass " + std::to_string(f.passes - 3)).c_str());
+    } else if (f.passes > 10) {
+        f.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+// PLAYVTA PLAY does nothing, FORWARD and BACKWARD only set the direction,
+// VTAJUMPTOFRAME clamps into the flag's three frames, and PINGPONGONCE
+// plays forward and back once and pauses at the first frame.
+TEST(KitBoot, TheFlipBookCommandsPlayJumpAndTurnThePlainRoomsFlag)
+{
+    demotest::DemoRootBoot boot("kitflag", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    g_flag = FlagPlay{};
+    boot.EachPass(CommandTheFlag);
+    EXPECT_EQ(boot.Run(10000), 0);
+    ASSERT_TRUE(g_flag.done) << "the flag was played for " << g_flag.passes << " passes";
+    // Loop type 2 is LOOP, 3 PING_PONG (what PLAY_ONCE plays as).
+    const std::vector<std::string> want = {
+        "stopped frame 0 type 2 direction 0 paused 1",  "play frame 0 type 2 direction 0 paused 1",
+        "backward frame 0 type 2 direction 1 paused 1", "forward frame 0 type 2 direction 0 paused 1",
+        "jumphigh frame 2 type 2 direction 0 paused 1", "jumpone frame 1 type 2 direction 0 paused 1",
+        "jumplow frame 0 type 2 direction 0 paused 1",  "pass 1 frame 1 type 3 direction 0 paused 0",
+        "pass 2 frame 2 type 3 direction 0 paused 0",   "pass 3 frame 2 type 3 direction 1 paused 0",
+        "pass 4 frame 1 type 3 direction 1 paused 0",   "pass 5 frame 0 type 3 direction 1 paused 0",
+        "pass 6 frame 0 type 3 direction 0 paused 1",   "pass 7 frame 0 type 3 direction 0 paused 1",
+    };
+    EXPECT_EQ(g_flag.seen, want);
+}
+
+}  // namespace
+
+// ---- end of the flip-book commands ----
