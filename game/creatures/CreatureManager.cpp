@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
@@ -13,12 +14,15 @@
 #include "game/creatures/kinds/Bird.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVDog.h"
+#include "game/creatures/kinds/QVFlyer.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVPigeon.h"
 #include "game/creatures/kinds/QVRat.h"
 #include "game/creatures/kinds/QVRobotTV.h"
+#include "game/creatures/kinds/QVWalker.h"
 #include "game/creatures/kinds/Rat.h"
 #include "game/gem/Gem.h"
+#include "game/world/collision/QV3DCollMover.h"
 
 CreatureManager* theCreatureManager = nullptr;
 
@@ -348,4 +352,180 @@ bool CreatureManager::NoteLoadedFile(const char* path)
     if (loadedFiles.find(entry) != std::string::npos) return false;
     loadedFiles += entry;
     return true;
+}
+
+// ---- The creature commands of the level scripts ----
+
+namespace {
+
+enum Parameter : int {
+    NoParameter,
+    Damage,
+    Collision,
+    Separate,
+    MaxSpeed,
+    MaxTurn,
+    VisualDist,
+    NonvisualDist,
+    ConfineDist,
+    StartleTime,
+    WhatToDo,
+    Closeness,
+    Activation,
+    HitPercent
+};
+
+// Each name is compared over its own length, so "maxSpeedy" is
+// "maxSpeed"; "nonvisualDist" comes before nothing that would take it.
+Parameter ParameterOf(const char* parameter)
+{
+    static constexpr const char* Names[] = {"damage",      "collision",     "separate",    "maxSpeed", "maxTurn",
+                                            "visualDist",  "nonvisualDist", "confineDist", "startleTime",
+                                            "whatToDo",    "closeness",     "activation",  "hitpercent"};
+    if (parameter == nullptr) return NoParameter;
+    for (int i = 0; i < static_cast<int>(std::size(Names)); ++i)
+        if (VxStrNICmp(parameter, Names[i], std::strlen(Names[i])) == 0) return static_cast<Parameter>(i + 1);
+    return NoParameter;
+}
+
+bool IsFlyerList(CreatureManager::List list)
+{
+    return list == CreatureManager::BatList || list == CreatureManager::PigeonList ||
+           list == CreatureManager::RobotTVList || list == CreatureManager::MacList;
+}
+
+// The collision body's size, at once; a creature whose body was stopped
+// has none, and then nothing changes.
+void SetBodySize(QVCreature& creature, float size)
+{
+    if (creature.collisionBody != nullptr) creature.collisionBody->SetRadius(size);
+}
+
+// What a parameter sets that flyers and walkers share.
+template <class Being>
+void SetCommon(Being& being, CreatureManager::List list, Parameter parameter, float value)
+{
+    using L = CreatureManager;
+    // Dogs and pigeons read "damage" as the body's size and "collision"
+    // as the height their start raises them by.
+    const bool sizeByDamage = list == L::DogList || list == L::PigeonList;
+    switch (parameter) {
+    case Damage:
+        if (sizeByDamage)
+            SetBodySize(being, value);
+        else
+            being.damage = GEM::TruncateToInt(value);
+        break;
+    case Collision:
+        if (sizeByDamage)
+            being.collisionHeight = value;
+        else
+            SetBodySize(being, value);
+        break;
+    case Separate: being.separation.nearDist = value; break;
+    case MaxSpeed: being.vehicle.topSpeed = value; break;
+    case MaxTurn: being.vehicle.maxTurn = value; break;
+    case VisualDist: being.visualDist = value; break;
+    case NonvisualDist: being.nonvisualDist = value; break;
+    case ConfineDist: being.confineDistance = value; break;
+    case Activation: being.activationDistance = value; break;
+    case HitPercent:
+        if (list == L::BatList || list == L::QVRatList || list == L::DogList)
+            being.hitpercent = GEM::TruncateToInt(value);
+        break;
+    default: break;
+    }
+}
+
+const char* NameOf(QVCreature* creature, CreatureManager::List list)
+{
+    return IsFlyerList(list) ? static_cast<QVFlyer*>(creature)->name : static_cast<QVWalker*>(creature)->name;
+}
+
+}  // namespace
+
+CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
+{
+    if (kind == nullptr) return ListCount;
+    struct Prefix {
+        const char* text;
+        List list;
+    };
+    // "GUARD_" is decided by the guard words after it; "BLUERAT" is taken
+    // before "RAT" and addresses nothing.
+    const Prefix prefixes[] = {{"BAT", BatList},        {"PIGEON", PigeonList},
+                               {doggy ? "DOGGY" : "DOG", DogList},
+                               {"BLUERAT", ListCount},  {"RAT", QVRatList},
+                               {"GUARD_", PathList},    {"PROD", RobotTVList},
+                               {"MAC", MacList}};
+    static constexpr Prefix Guards[] = {
+        {"GUARD_PATH", GuardPathList}, {"GUARD_POST", GuardPostList}, {"GUARD_PATROL", GuardPatrolList}};
+    for (const Prefix& prefix : prefixes) {
+        if (!maptext::StartsWithNoCase(kind, prefix.text)) continue;
+        if (prefix.list != PathList) return prefix.list;
+        for (const Prefix& guard : Guards)
+            if (maptext::StartsWithNoCase(kind, guard.text)) return guard.list;
+        return ListCount;
+    }
+    return ListCount;
+}
+
+template <class Act>
+void CreatureManager::ForNamed(List list, const char* name, bool everyone, Act act)
+{
+    if (list >= PathList) return;
+    if (name == nullptr) name = "";
+    std::int32_t left = count[list];
+    for (auto* cell = creatures[list].GetHead(); cell != nullptr && left > 0; cell = cell->GetCellTailwise(), --left) {
+        QVCreature* creature = cell->GetItem();
+        if (everyone || VxStrICmp(NameOf(creature, list), name) == 0) act(creature);
+    }
+}
+
+void CreatureManager::SetParameter(const char* kind, const char* name, const char* parameter, float value)
+{
+    const List list = CommandList(kind, false);
+    const Parameter which = ParameterOf(parameter);
+    if (list == ListCount || which == NoParameter) return;
+    const bool everyone = name != nullptr && name[0] == '*';
+    ForNamed(list, name, everyone, [&](QVCreature* creature) {
+        if (IsFlyerList(list))
+            SetCommon(*static_cast<QVFlyer*>(creature), list, which, value);
+        else
+            SetCommon(*static_cast<QVWalker*>(creature), list, which, value);
+        // What only one kind has. A startle time below 1 second is refused
+        // (the time of day is taken modulo it).
+        if (which == StartleTime && list == PigeonList)
+            static_cast<QVPigeon*>(creature)->SetStartleTime(GEM::TruncateToInt(value));
+        if (which == WhatToDo && list == MacList) static_cast<QVMac*>(creature)->whatToDo = GEM::TruncateToInt(value);
+        if (which == Closeness && list == MacList) static_cast<QVMac*>(creature)->closeness = value;
+    });
+}
+
+void CreatureManager::SetDisabled(const char* kind, const char* name, int mode)
+{
+    if (mode != 1 && mode != 3) return;
+    const List list = CommandList(kind, true);
+    ForNamed(list, name, false, [&](QVCreature* creature) {
+        std::uint32_t& flags =
+            IsFlyerList(list) ? static_cast<QVFlyer*>(creature)->flags : static_cast<QVWalker*>(creature)->flags;
+        if (mode == 1)
+            flags |= QVWalker::PausedFlag;
+        else
+            flags &= ~QVWalker::PausedFlag;
+    });
+}
+
+void CreatureManager::SetPath(const char* kind, const char* name, const char* pathName)
+{
+    const List list = CommandList(kind, false);
+    if (list == ListCount) return;
+    KrPath* path = nullptr;
+    if (!FindPath(pathName, &path) && (pathName == nullptr || VxStrICmp(pathName, "NULL") != 0)) return;
+    ForNamed(list, name, false, [&](QVCreature* creature) {
+        if (IsFlyerList(list))
+            static_cast<QVFlyer*>(creature)->pathFollow.path = path;
+        else
+            static_cast<QVWalker*>(creature)->pathFollow.path = path;
+    });
 }

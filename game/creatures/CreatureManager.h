@@ -115,6 +115,36 @@ public:
     // The list a kind's creatures go into.
     static List ListOfKind(Kind kind);
 
+    // ---- The creature commands of the level scripts ----
+    //
+    // Each names a kind by the start of its kind argument, letter case
+    // aside, tried in this order: "BAT", "PIGEON", "DOG" ("DOGGY" for
+    // SetDisabled), "BLUERAT" (accepted, changes nothing), "RAT",
+    // "GUARD_" then "GUARD_PATH", "GUARD_POST" or "GUARD_PATROL", "PROD",
+    // "MAC"; the first match wins, and a kind matching none changes
+    // nothing. Birds, blue rats and obstacles cannot be addressed. The
+    // named creatures are those of the kind's list whose names equal the
+    // name argument, letter case aside.
+
+    // SETBEASTDATA: one AI value of the named creatures, or of every
+    // creature of the kind when the name starts with '*'. The parameter
+    // is matched over each known name's own length ("damage",
+    // "collision", "separate", "maxSpeed", "maxTurn", "visualDist",
+    // "nonvisualDist", "confineDist", "startleTime", "whatToDo",
+    // "closeness", "activation", "hitpercent"); what it sets depends on
+    // the kind (see the .cpp). Integer values are the float truncated,
+    // saturated at the int range, NaN giving 0.
+    void SetParameter(const char* kind, const char* name, const char* parameter, float value);
+    // PAUSEBEAST (mode 1) and RESUMEBEAST (mode 3): sets or clears the
+    // paused bit; other modes change nothing.
+    void SetDisabled(const char* kind, const char* name, int mode);
+    // SETPATH: the named creatures follow the path of that name, or none
+    // for "NULL" (letter case aside); an unknown path changes nothing.
+    void SetPath(const char* kind, const char* name, const char* pathName);
+    // The list a command's kind argument addresses; ListCount for none
+    // (and for "BLUERAT"). doggy: the dogs' word is "DOGGY".
+    static List CommandList(const char* kind, bool doggy);
+
     // One count per list, always the number of items of the list.
     std::int32_t count[ListCount] = {};
     // The creature lists are the first ones (BirdList to GuardPostList).
@@ -140,6 +170,10 @@ private:
         // The obstacle's radius.
         float radius = 0.0f;
     };
+    // Acts on each creature of the list named name (everyone: all of
+    // them), walking the list from its head for the list's count.
+    template <class Act>
+    void ForNamed(List list, const char* name, bool everyone, Act act);
     // The creation switch. guardPathAllowed: a GuardPath may be made.
     void Create(Kind kind, const Setup& setup, bool guardPathAllowed);
     // Sets a new creature of a kind up from the record and links it at

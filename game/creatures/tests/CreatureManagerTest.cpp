@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +22,10 @@
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/kinds/QVBat.h"
+#include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVMac.h"
+#include "game/creatures/kinds/QVPigeon.h"
 #include "game/creatures/kinds/QVRobotTV.h"
 #include "game/creatures/kinds/QVWalker.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
@@ -463,6 +469,212 @@ TEST_F(CreatureManagerKinds, ProdAndMacRecordsMakeRobotTVsAndMacs)
     EXPECT_STREQ(spawned->name, "mac2");
     EXPECT_EQ(spawned->whatToDo, QVMac::Face);
     EXPECT_NE(spawned->pathFollow.path, nullptr);
+}
+
+// ---- The creature commands ----
+
+TEST(CreatureManagerCommandKinds, KindArgumentsAddressListsByPrefixInOrder)
+{
+    struct Case {
+        const char* kind;
+        bool doggy;
+        M::List list;
+    };
+    const Case cases[] = {
+        {"bat", false, M::BatList},
+        {"Bats", false, M::BatList},
+        {"PIGEON", false, M::PigeonList},
+        {"DOG", false, M::DogList},
+        {"DOGGY", false, M::DogList},  // SETBEASTDATA and SETPATH take "DOG"
+        {"DOG", true, M::ListCount},   // PAUSEBEAST and RESUMEBEAST want "DOGGY"
+        {"doggy", true, M::DogList},
+        {"BLUERAT", false, M::ListCount},  // accepted, addresses nothing
+        {"bluerats", true, M::ListCount},
+        {"RAT", false, M::QVRatList},
+        {"ratty", false, M::QVRatList},
+        {"GUARD_PATH", false, M::GuardPathList},
+        {"guard_post2", false, M::GuardPostList},
+        {"Guard_Patrol", true, M::GuardPatrolList},
+        {"GUARD_DOG", false, M::ListCount},
+        {"GUARD", false, M::ListCount},
+        {"PRODUCER", false, M::RobotTVList},
+        {"mac", false, M::MacList},
+        {"BIRD", false, M::ListCount},
+        {"obstacle", false, M::ListCount},
+        {"", false, M::ListCount},
+        {nullptr, false, M::ListCount},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M::CommandList(c.kind, c.doggy), c.list) << (c.kind != nullptr ? c.kind : "(null)") << c.doggy;
+}
+
+// A level of two bats, a pigeon, a dog and a Mac, all
+// without models, and one path.
+class CreatureManagerCommands : public creaturetest::CreatureWorld {
+protected:
+    void SetUp() override
+    {
+        creaturetest::CreatureWorld::SetUp();
+        ReadRecords(m_, "PATH 2\n0 0 0\n10 0 0\n-Nroute\n"
+                        "BEAST bat 1 2 3 -Ib1 -Mcreatures\\none -3null\n"
+                        "BEAST bat 4 2 3 -IB2 -Mcreatures\\none -3null\n"
+                        "BEAST pigeon 0 2 0 -Ip -Mcreatures\\none -3null\n"
+                        "BEAST dog 0 0 5 -IFido -Mcreatures\\none -3null\n"
+                        "BEAST mac 3 3 3 -Im -Mcreatures\\none -3null -Uface\n");
+        ASSERT_EQ(m_.count[M::BatList], 2);
+        ASSERT_EQ(m_.count[M::PigeonList], 1);
+        ASSERT_EQ(m_.count[M::DogList], 1);
+        ASSERT_EQ(m_.count[M::MacList], 1);
+    }
+    template <class T>
+    T* First(M::List list)
+    {
+        return dynamic_cast<T*>(m_.creatures[list].GetHead()->GetItem());
+    }
+    QVBat* Bat(const char* name)
+    {
+        for (auto* cell = m_.creatures[M::BatList].GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            if (std::strcmp(static_cast<QVBat*>(cell->GetItem())->name, name) == 0)
+                return static_cast<QVBat*>(cell->GetItem());
+        return nullptr;
+    }
+    CreatureManager m_;
+};
+
+TEST_F(CreatureManagerCommands, SetParameterChangesTheNamedCreaturesByKindAndParameter)
+{
+    QVBat* b1 = Bat("b1");
+    QVBat* b2 = Bat("B2");
+    auto* pigeon = First<QVPigeon>(M::PigeonList);
+    auto* dog = First<QVDog>(M::DogList);
+    auto* mac = First<QVMac>(M::MacList);
+    ASSERT_TRUE(b1 && b2 && pigeon && dog && mac);
+
+    // "*" takes every creature of the kind; names compare without case.
+    m_.SetParameter("BAT", "*", "maxSpeed", 3.0f);
+    EXPECT_EQ(b1->vehicle.topSpeed, 3.0f);
+    EXPECT_EQ(b2->vehicle.topSpeed, 3.0f);
+    m_.SetParameter("bat", "b2", "damage", 2.9f);
+    EXPECT_EQ(b2->damage, 2);
+    EXPECT_EQ(b1->damage, 2);  // the bat's own damage, unchanged
+    m_.SetParameter("bat", "B1", "DAMAGE", 7.0f);
+    EXPECT_EQ(b1->damage, 7);
+    // Each known name is compared over its own length only.
+    m_.SetParameter("bat", "b1", "maxTurnRate", 0.25f);
+    EXPECT_EQ(b1->vehicle.maxTurn, 0.25f);
+    const float speed = b1->vehicle.topSpeed;
+    m_.SetParameter("bat", "b1", "speed", 9.0f);
+    m_.SetParameter("bat", "b1", "max", 9.0f);
+    EXPECT_EQ(b1->vehicle.topSpeed, speed);
+
+    // The pigeon has no hit percentage; its startle time refuses 0.
+    const std::int32_t hit = pigeon->hitpercent;
+    m_.SetParameter("PIGEON", "p", "hitpercent", 90.0f);
+    EXPECT_EQ(pigeon->hitpercent, hit);
+    m_.SetParameter("PIGEON", "p", "startleTime", 40.0f);
+    EXPECT_EQ(pigeon->startleTime, 40);
+    m_.SetParameter("PIGEON", "p", "startleTime", 0.0f);
+    EXPECT_EQ(pigeon->startleTime, 40);
+
+    // For dogs "damage" is the body's size and "collision" its height; the
+    // word "DOGGY" still reaches them here.
+    m_.SetParameter("DOGGY", "fido", "damage", 6.5f);
+    ASSERT_NE(dog->collisionBody, nullptr);
+    EXPECT_EQ(dog->collisionBody->GetRadius(), 6.5f);
+    const std::int32_t dogDamage = dog->damage;
+    EXPECT_EQ(dogDamage, 8);
+    m_.SetParameter("dog", "FIDO", "collision", 2.5f);
+    EXPECT_EQ(dog->collisionHeight, 2.5f);
+    EXPECT_EQ(dog->collisionBody->GetRadius(), 6.5f);
+    m_.SetParameter("dog", "fido", "hitpercent", 55.0f);
+    EXPECT_EQ(dog->hitpercent, 55);
+
+    m_.SetParameter("mac", "m", "whatToDo", 3.0f);
+    m_.SetParameter("mac", "m", "closeness", 9.5f);
+    EXPECT_EQ(mac->whatToDo, 3);
+    EXPECT_EQ(mac->closeness, 9.5f);
+    m_.SetParameter("mac", "m", "activation", 75.0f);
+    m_.SetParameter("mac", "m", "confineDist", 12.0f);
+    m_.SetParameter("mac", "m", "visualDist", 11.0f);
+    m_.SetParameter("mac", "m", "nonvisualDist", 13.0f);
+    m_.SetParameter("mac", "m", "separate", 14.0f);
+    EXPECT_EQ(mac->activationDistance, 75.0f);
+    EXPECT_EQ(mac->confineDistance, 12.0f);
+    EXPECT_EQ(mac->visualDist, 11.0f);
+    EXPECT_EQ(mac->nonvisualDist, 13.0f);
+    EXPECT_EQ(mac->separation.nearDist, 14.0f);
+
+    // A kind that addresses nothing, and the blue rats, change nothing.
+    m_.SetParameter("BLUERAT", "*", "maxSpeed", 1.0f);
+    m_.SetParameter("BIRD", "*", "maxSpeed", 1.0f);
+    EXPECT_EQ(b1->vehicle.topSpeed, 3.0f);
+}
+
+TEST_F(CreatureManagerCommands, IntegerParametersSaturateAndNaNGivesZero)
+{
+    QVBat* b1 = Bat("b1");
+    ASSERT_NE(b1, nullptr);
+    struct Case {
+        float value;
+        std::int32_t damage;
+    };
+    const Case cases[] = {{-2.9f, -2},
+                          {1e20f, INT_MAX},
+                          {-1e20f, INT_MIN},
+                          {std::numeric_limits<float>::infinity(), INT_MAX},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases) {
+        m_.SetParameter("bat", "b1", "damage", c.value);
+        EXPECT_EQ(b1->damage, c.damage) << c.value;
+    }
+}
+
+TEST_F(CreatureManagerCommands, AStoppedCreaturesBodySizeIsLeftAlone)
+{
+    auto* dog = First<QVDog>(M::DogList);
+    ASSERT_NE(dog, nullptr);
+    dog->Stop();
+    m_.SetParameter("dog", "fido", "damage", 3.0f);
+    EXPECT_EQ(dog->collisionBody, nullptr);
+}
+
+TEST_F(CreatureManagerCommands, PauseAndResumeTakeTheDogsLongWordAndNoWildcard)
+{
+    auto* dog = First<QVDog>(M::DogList);
+    QVBat* b1 = Bat("b1");
+    ASSERT_TRUE(dog && b1);
+    m_.SetDisabled("DOG", "fido", 1);
+    EXPECT_FALSE(dog->IsPaused());
+    m_.SetDisabled("DOGGY", "fido", 1);
+    EXPECT_TRUE(dog->IsPaused());
+    m_.SetDisabled("DOGGY", "fido", 2);  // neither pause nor resume
+    EXPECT_TRUE(dog->IsPaused());
+    m_.SetDisabled("doggy", "FIDO", 3);
+    EXPECT_FALSE(dog->IsPaused());
+    m_.SetDisabled("bat", "*", 1);
+    EXPECT_FALSE(b1->IsPaused());
+    m_.SetDisabled("bat", "b1", 1);
+    EXPECT_TRUE(b1->IsPaused());
+    EXPECT_FALSE(Bat("B2")->IsPaused());
+}
+
+TEST_F(CreatureManagerCommands, SetPathTakesALoadedPathOrNullAndNothingElse)
+{
+    auto* dog = First<QVDog>(M::DogList);
+    ASSERT_NE(dog, nullptr);
+    KrPath* route = nullptr;
+    ASSERT_TRUE(m_.FindPath("route", &route));
+    EXPECT_EQ(dog->pathFollow.path, nullptr);
+    m_.SetPath("dog", "fido", "route");
+    EXPECT_EQ(dog->pathFollow.path, route);
+    m_.SetPath("dog", "fido", "nowhere");
+    EXPECT_EQ(dog->pathFollow.path, route);
+    m_.SetPath("dog", "*", "null");  // no wildcard here
+    EXPECT_EQ(dog->pathFollow.path, route);
+    m_.SetPath("dog", "fido", "null");
+    EXPECT_EQ(dog->pathFollow.path, nullptr);
+    m_.SetPath("mac", "m", "route");
+    EXPECT_EQ(First<QVMac>(M::MacList)->pathFollow.path, route);
 }
 
 }  // namespace
