@@ -379,9 +379,9 @@ enum Parameter : int {
 // "maxSpeed"; "nonvisualDist" comes before nothing that would take it.
 Parameter ParameterOf(const char* parameter)
 {
-    static constexpr const char* Names[] = {"damage",      "collision",     "separate",    "maxSpeed", "maxTurn",
-                                            "visualDist",  "nonvisualDist", "confineDist", "startleTime",
-                                            "whatToDo",    "closeness",     "activation",  "hitpercent"};
+    static constexpr const char* Names[] = {"damage",     "collision",     "separate",    "maxSpeed",    "maxTurn",
+                                            "visualDist", "nonvisualDist", "confineDist", "startleTime", "whatToDo",
+                                            "closeness",  "activation",    "hitpercent"};
     if (parameter == nullptr) return NoParameter;
     for (int i = 0; i < static_cast<int>(std::size(Names)); ++i)
         if (VxStrNICmp(parameter, Names[i], std::strlen(Names[i])) == 0) return static_cast<Parameter>(i + 1);
@@ -453,11 +453,9 @@ CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
     };
     // "GUARD_" is decided by the guard words after it; "BLUERAT" is taken
     // before "RAT" and addresses nothing.
-    const Prefix prefixes[] = {{"BAT", BatList},        {"PIGEON", PigeonList},
-                               {doggy ? "DOGGY" : "DOG", DogList},
-                               {"BLUERAT", ListCount},  {"RAT", QVRatList},
-                               {"GUARD_", PathList},    {"PROD", RobotTVList},
-                               {"MAC", MacList}};
+    const Prefix prefixes[] = {{"BAT", BatList},       {"PIGEON", PigeonList}, {doggy ? "DOGGY" : "DOG", DogList},
+                               {"BLUERAT", ListCount}, {"RAT", QVRatList},     {"GUARD_", PathList},
+                               {"PROD", RobotTVList},  {"MAC", MacList}};
     static constexpr Prefix Guards[] = {
         {"GUARD_PATH", GuardPathList}, {"GUARD_POST", GuardPostList}, {"GUARD_PATROL", GuardPatrolList}};
     for (const Prefix& prefix : prefixes) {

@@ -48,6 +48,8 @@
 #include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVFogPulse.h"
 #include "game/world/effects/TexturePulse.h"
+#include "game/world/particles/QVParticleSystem.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 
 std::int32_t GamePaused = 0;
 
@@ -382,6 +384,57 @@ void WithdrawAnimationAndEffectServices(GEM::GameServices& services)
 
 // ---- end of the scripts' devices, flip-books, player and effects ----
 
+// ---- The scripts' creature commands and particle systems. ----
+
+void SetBeastData(const char* kind, const char* name, const char* item, float value)
+{
+    if (theCreatureManager != nullptr) theCreatureManager->SetParameter(kind, name, item, value);
+}
+
+void SetBeastDisabled(const char* kind, const char* name, int mode)
+{
+    if (theCreatureManager != nullptr) theCreatureManager->SetDisabled(kind, name, mode);
+}
+
+void SetBeastPath(const char* kind, const char* name, const char* path)
+{
+    if (theCreatureManager != nullptr) theCreatureManager->SetPath(kind, name, path);
+}
+
+void* CreateParticleSystem(int id) { return QVParticleSystemManager::CreateSystem(id); }
+
+void LoadParticleSystem(void* system, const char* file)
+{
+    QVParticleSystemManager::LoadSystem(static_cast<QVParticleSystem*>(system), file);
+}
+
+void AttachParticleSystem(void* system, const char* geometry)
+{
+    if (system != nullptr) static_cast<QVParticleSystem*>(system)->GetEmitter().AttachToActor(geometry);
+}
+
+void MoveParticleSystem(void* system, const KrVector3& position)
+{
+    QVParticleSystemManager::MoveSystem(static_cast<QVParticleSystem*>(system), position.x, position.y, position.z);
+}
+
+void DestroyParticleSystem(int id) { QVParticleSystemManager::DestroySystem(id); }
+
+template <class Op>
+void VisitCreatureAndParticleServices(GEM::GameServices& services, Op op)
+{
+    op(services.setBeastData, &SetBeastData);
+    op(services.setBeastDisabled, &SetBeastDisabled);
+    op(services.setBeastPath, &SetBeastPath);
+    op(services.createParticleSystem, &CreateParticleSystem);
+    op(services.loadParticleSystem, &LoadParticleSystem);
+    op(services.attachParticleSystem, &AttachParticleSystem);
+    op(services.moveParticleSystem, &MoveParticleSystem);
+    op(services.destroyParticleSystem, &DestroyParticleSystem);
+}
+
+// ---- end of the scripts' creature commands and particle systems ----
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -406,6 +459,7 @@ void OfferServices()
     services.spawnCreature = SpawnCreature;
     // The scripts' devices, flip-books, player and effects.
     OfferAnimationAndEffectServices(services);
+    VisitCreatureAndParticleServices(services, [](auto& slot, auto function) { slot = function; });
     GEM::SetGameServices(&services);
 }
 
@@ -434,6 +488,7 @@ void WithdrawServices()
     services.spawnCreature = nullptr;
     // The scripts' devices, flip-books, player and effects.
     WithdrawAnimationAndEffectServices(services);
+    VisitCreatureAndParticleServices(services, [](auto& slot, auto) { slot = nullptr; });
     GEM::SetGameServices(&services);
 }
 

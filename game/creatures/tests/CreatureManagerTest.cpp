@@ -10,9 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,7 @@
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
 namespace {
@@ -515,12 +516,13 @@ protected:
     void SetUp() override
     {
         creaturetest::CreatureWorld::SetUp();
-        ReadRecords(m_, "PATH 2\n0 0 0\n10 0 0\n-Nroute\n"
-                        "BEAST bat 1 2 3 -Ib1 -Mcreatures\\none -3null\n"
-                        "BEAST bat 4 2 3 -IB2 -Mcreatures\\none -3null\n"
-                        "BEAST pigeon 0 2 0 -Ip -Mcreatures\\none -3null\n"
-                        "BEAST dog 0 0 5 -IFido -Mcreatures\\none -3null\n"
-                        "BEAST mac 3 3 3 -Im -Mcreatures\\none -3null -Uface\n");
+        ReadRecords(m_,
+                    "PATH 2\n0 0 0\n10 0 0\n-Nroute\n"
+                    "BEAST bat 1 2 3 -Ib1 -Mcreatures\\none -3null\n"
+                    "BEAST bat 4 2 3 -IB2 -Mcreatures\\none -3null\n"
+                    "BEAST pigeon 0 2 0 -Ip -Mcreatures\\none -3null\n"
+                    "BEAST dog 0 0 5 -IFido -Mcreatures\\none -3null\n"
+                    "BEAST mac 3 3 3 -Im -Mcreatures\\none -3null -Uface\n");
         ASSERT_EQ(m_.count[M::BatList], 2);
         ASSERT_EQ(m_.count[M::PigeonList], 1);
         ASSERT_EQ(m_.count[M::DogList], 1);
