@@ -49,7 +49,9 @@ constexpr float PathInset = 4.0f, PathWidth = 4.0f;
 constexpr const char* DogFiles = "..\\media\\creatures\\dog";
 constexpr const char* DogRoot = "dog_scene";  // the file's root; its child joins the group
 constexpr const char* DogActor = "dog_model";
-constexpr const char* DogMaterial = "p coat";
+// Unlit: the level's prelight colours only its rooms, and the coat
+// shows its own texture.
+constexpr const char* DogMaterial = "pu coat";
 constexpr const char* DogTexture = "dog_coat";
 constexpr int TextureSize = 32;
 constexpr std::uint32_t CoatColour = 0x8B5A2B;
