@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "framework/math/KrVector.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
 
 namespace {
@@ -496,3 +498,249 @@ TEST(GemInterpreter, FlowFieldCommandsHandTheWorldTheirCoordinatesAndWords)
 }
 
 }  // namespace
+
+// The backpack, objects, panels, pictures, sounds, CD music and videos: the
+// calls the commands hand the game, one line each.
+namespace commands {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void Call(const std::string& line) { Calls().push_back(line); }
+
+// Numbers with up to three decimals, trailing zeros dropped.
+std::string Num(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+struct Object {
+    std::string name;
+    float distance;
+};
+std::vector<Object>& Objects()
+{
+    static std::vector<Object> objects;
+    return objects;
+}
+
+std::vector<std::string>& Held()
+{
+    static std::vector<std::string> held;
+    return held;
+}
+
+// Stand-in panels: distinct addresses, counted.
+Rorivire* PanelAt(int n) { return reinterpret_cast<Rorivire*>(static_cast<std::uintptr_t>(0x1000 * n)); }
+int& PanelsMade()
+{
+    static int made = 0;
+    return made;
+}
+int PanelNumber(Rorivire* panel) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(panel) / 0x1000); }
+
+GEM::GameServices Services()
+{
+    GEM::GameServices s;
+    s.addInventory = [](const char* name) { Call(std::string("add ") + name); };
+    s.removeInventory = [](const char* name) { Call(std::string("remove ") + name); };
+    s.hasInventoryItem = [](const char* name) {
+        for (const std::string& held : Held())
+            if (held == name) return true;
+        return false;
+    };
+    s.inventoryMenu = [] { return std::string("[menu]"); };
+    s.allowPickup = [](const char* name, bool flag) { Call(std::string("allow ") + name + " " + (flag ? "1" : "0")); };
+    s.destroyObject = [](const char* name) { Call(std::string("destroy ") + name); };
+    s.createObject = [](const char* name, float x, float y, float z) {
+        Call(std::string("object ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z));
+    };
+    s.createCoordinate = [](const char* name, float x, float y, float z, const char* cell) {
+        Call(std::string("coord ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z) + " " + cell);
+    };
+    s.gameObjectDistance = [](int index, const char** name, float* distance) {
+        if (index < 0 || static_cast<std::size_t>(index) >= Objects().size()) return false;
+        *name = Objects()[index].name.c_str();
+        *distance = Objects()[index].distance;
+        return true;
+    };
+    s.panelCreate = [](float l, float t, float r, float b, GEM::GameServices::PanelKind kind) {
+        Rorivire* panel = PanelAt(++PanelsMade());
+        Call("panel " + std::to_string(PanelNumber(panel)) +
+             (kind == GEM::GameServices::ChatPanel ? " chat " : " pick ") + Num(l) + " " + Num(t) + " " + Num(r) + " " +
+             Num(b));
+        return panel;
+    };
+    s.panelAddText = [](Rorivire* panel, const char* text) {
+        Call("text " + std::to_string(PanelNumber(panel)) + " " + Printable(text));
+    };
+    s.panelClearItems = [](Rorivire* panel) { Call("clear " + std::to_string(PanelNumber(panel))); };
+    s.panelDelete = [](Rorivire* panel) { Call("delete " + std::to_string(PanelNumber(panel))); };
+    s.panelUpdate = [](Rorivire*) { return false; };
+    s.hibernatePlayer = [] { Call("hibernate"); };
+    s.wakePlayer = [] { Call("wake"); };
+    s.playerPosition = [](KrVector3* at) {
+        at->setValue(7, 8, 9);
+        return true;
+    };
+    s.createPicture = [](int type, const char* path, int x, int y) {
+        static std::uintptr_t next = 0;
+        Call("picture " + std::to_string(++next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
+             " " + std::to_string(y));
+        return reinterpret_cast<void*>(next);
+    };
+    s.deletePicture = [](void* ticket) {
+        Call("unpicture " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)));
+    };
+    s.playSoundAtPos = [](const char* name, float x, float y, float z, int command) {
+        Call(std::string("sound ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z) + " " + std::to_string(command));
+    };
+    s.play2DSound = [](const char* name, int command) {
+        Call(std::string("sound2d ") + name + " " + std::to_string(command));
+    };
+    s.pauseSound = [](const char* name) { Call(std::string("pause ") + name); };
+    s.resumeSound = [](const char* name) { Call(std::string("resume ") + name); };
+    s.stopSound = [](const char* name) { Call(std::string("stop ") + name); };
+    s.cdMusicPlay = [](unsigned char track, bool repeat) {
+        Call("cd play " + std::to_string(track) + (repeat ? " repeat" : " once"));
+    };
+    s.cdMusicPause = [] { Call("cd pause"); };
+    s.cdMusicResume = [] { Call("cd resume"); };
+    s.cdMusicStop = [] { Call("cd stop"); };
+    s.suspendGame = [] { Call("suspend"); };
+    s.restoreGame = [] { Call("restore"); };
+    return s;
+}
+
+class GemGameCommands : public ScriptFiles {
+protected:
+    void SetUp() override
+    {
+        ScriptFiles::SetUp();
+        Calls().clear();
+        Objects().clear();
+        Held().clear();
+        PanelsMade() = 0;
+        services = Services();
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        ScreenSpec.SetPixelMap(nullptr);
+        GEM::SetGameServices(nullptr);
+        ScriptFiles::TearDown();
+    }
+    // Reads the traps into the engine's level scope.
+    bool Traps(Engine& engine, const char* text)
+    {
+        Write("level.gem", text);
+        return engine.AddEntriesFromFile(GEM::Local, "level.gem");
+    }
+    GEM::GameServices services;
+};
+
+struct Case {
+    const char* script;
+    std::vector<std::string> calls;
+};
+
+void RunCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Calls().clear();
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  DEFINE X 3\n  ") + c.script + "\nEND"), GEM::Complete);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+TEST_F(GemGameCommands, InventoryAndObjectCommandsHandTheGameTheirNamesAndNumbers)
+{
+    RunCases({
+        {"ADDINVENTORY key", {"add key"}},
+        {"REMOVEINVENTORY key", {"remove key"}},
+        {"ALLOWPICKUP key 0", {"allow key 0"}},
+        {"ALLOWPICKUP key 0.0001", {"allow key 1"}},
+        {"ALLOWPICKUP key -2", {"allow key 1"}},
+        {"ALLOWPICKUP key X-3", {"allow key 0"}},
+        {"CREATEOBJ gem 1 -2.5 X*2", {"object gem 1 -2.5 6"}},
+        {"CREATECOORD doorway 0 2 X cell_a", {"coord doorway 0 2 3 cell_a"}},
+        {"DESTROYOBJ key", {"destroy key"}},
+    });
+}
+
+TEST_F(GemGameCommands, CheckInventorySetsHasItem)
+{
+    Held() = {"key"};
+    struct Row {
+        const char* name;
+        float hasItem;
+    } const rows[] = {{"key", 1.0f}, {"gem", 0.0f}, {"Key", 0.0f}};
+    for (const Row& row : rows) {
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("CHECKINVENTORY ") + row.name), GEM::Complete);
+        EXPECT_EQ(engine.Number("HASITEM"), row.hasItem) << row.name;
+    }
+}
+
+// The nearest of that name; 10000 when none has it; unchanged when the
+// level has no game objects at all.
+TEST_F(GemGameCommands, GetProximityToTakesTheNearestOfTheName)
+{
+    struct Row {
+        std::vector<Object> objects;
+        const char* name;
+        float proximity;
+    } const rows[] = {
+        {{{"key", 12.5f}, {"gem", 1.0f}, {"key", 4.25f}}, "key", 4.25f},
+        {{{"key", 12.5f}}, "gem", 10000.0f},
+        {{{"key", 20000.0f}}, "key", 10000.0f},
+        {{{"Key", 2.0f}}, "key", 10000.0f},
+        {{}, "key", -7.0f},
+    };
+    for (const Row& row : rows) {
+        Objects() = row.objects;
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  TEMPDEFINE PROXIMITY -7\n  GETPROXIMITYTO ") + row.name + "\nEND"),
+                  GEM::Complete);
+        EXPECT_EQ(engine.Number("PROXIMITY"), row.proximity) << row.name << " among " << row.objects.size();
+    }
+}
+
+TEST_F(GemGameCommands, PickObjectOpensOnePanelAndAChoiceOfZNamesNone)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"panel 1 pick 0.75 0.1 0.9 0.9", "text 1 Inventory:\\n\\n", "text 1 [menu]"}));
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "<selecting>");
+    // A second PICKOBJECT while the panel is open does nothing.
+    Calls().clear();
+    engine.SetVariable(GEM::Local, "OBJECTPICKED", "held");
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "held");
+    // The choice 'z' names "<none>", raises OBJECTPICKED and closes the panel.
+    services.itemNameForOption = [](char letter) { return std::string(letter == 'z' ? "<none>" : "key"); };
+    GEM::SetGameServices(&services);
+    const char* trap = "WHEN OBJECTPICKED DEFINE Seen OBJECTPICKED\n";
+    ASSERT_TRUE(Traps(engine, trap));
+    engine.ObjectSelected('z');
+    EXPECT_EQ(engine.Text("Seen"), "<none>");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"delete 1"});
+    Calls().clear();
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_EQ(Calls().front(), "panel 2 pick 0.75 0.1 0.9 0.9");
+}
+
+}  // namespace commands
