@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/base/QVstartMap.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ public:
     using GEM::CollapseString;
     using GEM::Execute;
     using GEM::ExecuteStatement;
+    using GEM::TextData;
 
     // Parses the script as one statement block and runs it.
     ExecutionSummary Run(const std::string& script)
@@ -741,6 +746,148 @@ TEST_F(GemGameCommands, PickObjectOpensOnePanelAndAChoiceOfZNamesNone)
     Calls().clear();
     EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
     EXPECT_EQ(Calls().front(), "panel 2 pick 0.75 0.1 0.9 0.9");
+}
+
+// CHATON suspends the player; SAY goes whole into the open panel; CHATOFF
+// closes it and wakes the player, and without a panel does neither.
+TEST_F(GemGameCommands, TheChatPanelHoldsThePlayerAndTakesTheSays)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CLEARCHAT\n  CHATOFF\n  CHATON 0.1 0.2 0.3 0.9\n"
+                         "  SAY BEGIN\nHello\nthere\nEND\n  CLEARCHAT\nEND"),
+              GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0.1 0.2 0.3 0.9", "hibernate", "text 1 Hello\\nthere\\n",
+                                                 "clear 1"}));
+    EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+    Calls().clear();
+    EXPECT_EQ(engine.Run("BEGIN\n  CHATOFF\n  CHATOFF\nEND"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"delete 1", "wake"}));
+}
+
+// A second CHATON closes the first panel before it opens its own; the
+// player stays suspended and the second panel is the one CHATOFF closes.
+TEST_F(GemGameCommands, ASecondChatOnClosesTheFirstPanel)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CHATON 0 0 1 1\n  CHATON 0.5 0.5 1 1\n  CHATOFF\nEND"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0 0 1 1", "hibernate", "delete 1",
+                                                 "panel 2 chat 0.5 0.5 1 1", "hibernate", "delete 2", "wake"}));
+}
+
+// A line chosen in the panel comes back as a scheduled RORIVIRESELECTED
+// entry with the line right behind it, raised on the next pass.
+TEST_F(GemGameCommands, AChosenChatLineRaisesItsScheduledTrapOnTheNextPass)
+{
+    Engine engine;
+    ASSERT_TRUE(Traps(engine, "WHEN SCHEDULED \"RORIVIRESELECTEDyes\" BEGIN\n  DEFINE Answer 1\n  CHATOFF\nEND\n"));
+    EXPECT_EQ(engine.Run("CHATON 0 0 1 1"), GEM::Complete);
+    engine.SlipSchedule("RORIVIRESELECTEDyes", 0);
+    EXPECT_EQ(engine.Number("Answer"), -12345.0f);
+    GEM::Update(&engine);
+    EXPECT_EQ(engine.Number("Answer"), 1.0f);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0 0 1 1", "hibernate", "delete 1", "wake"}));
+}
+
+// Pictures are keyed by their pixels and their name as written; the type
+// comes from the extension, with case.
+TEST_F(GemGameCommands, PicturesAreKeyedByPixelsAndExactName)
+{
+    vx_pixelmap screen{};
+    screen.width = 640;
+    screen.height = 480;
+    ScreenSpec.SetPixelMap(&screen);
+    RunCases({
+        {"SHOWPICT \"a.bmp\" 0.5 0.25", {"picture 1 0 ..\\media\\a.bmp 320 120"}},
+        {"SHOWPICT \"a.gif\" 0 0", {"picture 2 1 ..\\media\\a.gif 0 0"}},
+        {"SHOWPICT \"a.GIF\" 0 0", {"picture 3 0 ..\\media\\a.GIF 0 0"}},
+        {"SHOWPICT \"a.iff\" 0 0", {"picture 4 2 ..\\media\\a.iff 0 0"}},
+        {"SHOWPICT \"a.tga\" 0 0", {"picture 5 3 ..\\media\\a.tga 0 0"}},
+        {"SHOWPICT \"a.pix\" 0 0", {"picture 6 4 ..\\media\\a.pix 0 0"}},
+        {"SHOWPICT \"a.pix x\" 0 0", {"picture 7 4 ..\\media\\a.pix x 0 0"}},
+        {"SHOWPICT \"a.b.pix\" 0 0", {"picture 8 0 ..\\media\\a.b.pix 0 0"}},
+        {"SHOWPICT \"plain\" 0 0", {"picture 9 0 ..\\media\\plain 0 0"}},
+        // The same name at the same pixels replaces the picture there.
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n SHOWPICT \"p.tga\" 0.1001 0.1",
+         {"picture 10 3 ..\\media\\p.tga 64 48", "picture 11 3 ..\\media\\p.tga 64 48", "unpicture 10"}},
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n SHOWPICT \"p.tga\" 0.2 0.1",
+         {"picture 12 3 ..\\media\\p.tga 64 48", "picture 13 3 ..\\media\\p.tga 128 48"}},
+        // REMOVEPICT takes off the picture at the same pixels and name.
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n REMOVEPICT \"p.tga\" 0.1003 0.1",
+         {"picture 14 3 ..\\media\\p.tga 64 48", "unpicture 14"}},
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n REMOVEPICT \"P.tga\" 0.1 0.1\n REMOVEPICT \"p.tga\" 0.2 0.1",
+         {"picture 15 3 ..\\media\\p.tga 64 48"}},
+    });
+    // What is still shown goes with the engine's reset.
+    Calls().clear();
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n SHOWPICT \"a.tga\" 0 0\n SHOWPICT \"b.tga\" 0 0\nEND"), GEM::Complete);
+    engine.Destroy();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"picture 16 3 ..\\media\\a.tga 0 0",
+                                                 "picture 17 3 ..\\media\\b.tga 0 0", "unpicture 16", "unpicture 17"}));
+}
+
+// A leading 'l' or 'L' loops and is dropped, except for PAUSESOUND and
+// RESUMESOUND; PLAYSOUND plays where the player is.
+TEST_F(GemGameCommands, SoundNamesStartingWithLLoop)
+{
+    RunCases({
+        {"PLAYSOUND lift", {"sound ift 7 8 9 2"}},
+        {"PLAYSOUND llamp", {"sound lamp 7 8 9 2"}},
+        {"PLAYSOUND Lamp", {"sound amp 7 8 9 2"}},
+        {"PLAYSOUND door", {"sound door 7 8 9 1"}},
+        {"PLAY2DSOUND lbell", {"sound2d bell 2"}},
+        {"PLAY2DSOUND bell", {"sound2d bell 1"}},
+        {"PLAY3DSOUND ldoor 1 -2 X", {"sound door 1 -2 3 2"}},
+        {"PLAY3DSOUND door 1 2 3", {"sound door 1 2 3 1"}},
+        {"PAUSESOUND ldoor", {"pause ldoor"}},
+        {"RESUMESOUND ldoor", {"resume ldoor"}},
+        {"SOUNDOFF ldoor", {"stop door"}},
+        {"SOUNDOFF door", {"stop door"}},
+    });
+}
+
+// The script's track plus one, in 8 bits; the number saturates before it
+// becomes an int, so NaN and the infinities give tracks too.
+TEST_F(GemGameCommands, CdMusicPlaysTheTrackAfterTheScriptsWhileTheSwitchIsOn)
+{
+    Write("on.map", "CDMUSIC\n1\n");
+    Write("off.map", "CDMUSIC\n0\n");
+    StartMap.Read("on.map");
+    ASSERT_TRUE(StartMap.CDMusicSwitch());
+    RunCases({
+        {"CDMUSIC PLAY 2.7", {"cd play 3 once"}},
+        {"CDMUSIC LOOP 0", {"cd play 1 repeat"}},
+        {"CDMUSIC PLAY 255", {"cd play 0 once"}},
+        {"CDMUSIC PLAY -1", {"cd play 0 once"}},
+        {"CDMUSIC PLAY 0/0", {"cd play 1 once"}},
+        {"CDMUSIC PLAY 1/0", {"cd play 0 once"}},
+        {"CDMUSIC PLAY -1/0", {"cd play 1 once"}},
+        {"CDMUSIC PLAY 10000000000", {"cd play 0 once"}},
+        {"CDMUSIC PAUSE 1", {"cd pause"}},
+        {"CDMUSIC RESUME 1", {"cd resume"}},
+        {"CDMUSIC STOP 1", {"cd stop"}},
+        {"CDMUSIC PINGPONG 1", {}},
+    });
+    StartMap.Read("off.map");
+    ASSERT_FALSE(StartMap.CDMusicSwitch());
+    RunCases({{"CDMUSIC PLAY 2", {}}, {"CDMUSIC STOP 1", {}}});
+}
+
+// The game is suspended around the video and restored after it, also when
+// the file will not open, which a box says first.
+TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
+{
+    platform::headless::ClearMessageBoxes();
+    krHostSetLeftButton(1);
+    Engine engine;
+    EXPECT_EQ(engine.Run("PLAYVIDEO intro.avi"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"suspend", "restore"}));
+    EXPECT_EQ(krHostLeftButton(), 0);
+    const auto boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+    EXPECT_EQ(boxes[0].text, "The specified file was not found. Make sure the path and filename are correct.");
+    EXPECT_EQ(boxes[0].type, win32::MB_ICONEXCLAMATION);
 }
 
 }  // namespace commands
