@@ -380,4 +380,40 @@ TEST_F(GemUpdate, AChatPanelThatFinishesByItselfWakesThePlayer)
     EXPECT_EQ(panelCalls, (std::vector<std::string>{"hibernate", "delete", "wake"}));
 }
 
+GEM* selecting = nullptr;
+bool inPanelUpdate = false;
+
+// The choice comes from inside the selection panel's own update (its
+// notify callback): the panel is deleted once that update has returned,
+// exactly once.
+TEST_F(GemUpdate, ObjectSelectedDoesNotDeleteItsPanelInsideItsOwnUpdate)
+{
+    GEM::GameServices services = GEM::Services();
+    services.panelCreate = [](float, float, float, float, GEM::GameServices::PanelKind) {
+        return reinterpret_cast<Rorivire*>(std::uintptr_t{0x200});
+    };
+    services.panelUpdate = [](Rorivire*) {
+        inPanelUpdate = true;
+        selecting->ObjectSelected('z');
+        inPanelUpdate = false;
+        return true;
+    };
+    services.panelDelete = [](Rorivire*) { panelCalls.push_back(inPanelUpdate ? "delete inside" : "delete after"); };
+    GEM::SetGameServices(&services);
+    Write("level.gem", "WHEN OTHER pick 1 PICKOBJECT\nWHEN OBJECTPICKED DEFINE Picked OBJECTPICKED\n");
+    Engine engine;
+    selecting = &engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    panelCalls.clear();
+    engine.Other("pick", 1.0f);
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "<selecting>");
+    engine.Pass();
+    EXPECT_EQ(engine.Text("Picked"), "<none>");
+    EXPECT_EQ(engine.ObjectSelectionRorivire, nullptr);
+    EXPECT_EQ(panelCalls, std::vector<std::string>{"delete after"});
+    engine.Pass();
+    EXPECT_EQ(panelCalls, std::vector<std::string>{"delete after"});
+    selecting = nullptr;
+}
+
 }  // namespace
