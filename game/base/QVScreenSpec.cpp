@@ -25,6 +25,16 @@ void QVScreenSpec::FractionsToPixels(float& x, float& y) const
     y *= static_cast<float>(pixelmap->height);
 }
 
+float QVScreenSpec::FractionToPixelX(float x) const
+{
+    return pixelmap != nullptr ? static_cast<float>(pixelmap->width) * x : 0.0f;
+}
+
+float QVScreenSpec::FractionToPixelY(float y) const
+{
+    return pixelmap != nullptr ? static_cast<float>(pixelmap->height) * y : 0.0f;
+}
+
 float QVScreenSpec::GetCoordinate(std::uint32_t selector) const
 {
     const bool pixels = (selector & QV_COORD_PIXELS) != 0;

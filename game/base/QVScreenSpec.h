@@ -39,6 +39,10 @@ public:
     float PixelsToFractionY(float y) const;
     // Fractions to pixels, in place; unchanged without a pixelmap.
     void FractionsToPixels(float& x, float& y) const;
+    // A fraction of the width or the height in pixels; 0.0 without a
+    // pixelmap.
+    float FractionToPixelX(float x) const;
+    float FractionToPixelY(float y) const;
 
     // The screen's own coordinate by selector (see QVCoordinate); 0.0 for
     // a selector naming no coordinate.

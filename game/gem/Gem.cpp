@@ -39,6 +39,7 @@ void GEM::Destroy()
     Remove_All_Range_Polls();
     Remove_All_Scheduled_Entries();
     Remove_All_Text_Entries();
+    Remove_All_Pictures();
     Chat_Off();
     Force_Off_ObjectSelectionRorivire();
     ClearVariables(Local);

@@ -250,6 +250,60 @@ public:
         void (*makeTexturePulse)(const char* material, int start, int end, int period) = nullptr;
         void (*turnFlareOnOff)(const char* geometry, bool on) = nullptr;
         void (*changeTexture)(const char* material, const char* texture) = nullptr;
+
+        // The backpack, the game objects, the chat and object-selection
+        // panels, the player's suspension, the overlay pictures, the sounds,
+        // the CD music and the game's suspension around a video.
+        //
+        // Adds one unit of the master object of that name (none: nothing;
+        // a full backpack refuses it); removes one unit; whether the
+        // backpack holds an item of that name; its inventory menu mark-up.
+        void (*addInventory)(const char* name) = nullptr;
+        void (*removeInventory)(const char* name) = nullptr;
+        bool (*hasInventoryItem)(const char* name) = nullptr;
+        std::string (*inventoryMenu)() = nullptr;
+        // The visible game object of that name (of the object type or both):
+        // sets its pick-up flag; hands it to the pick-up, which takes it out
+        // of the world when it may be picked up. A name none has: nothing.
+        void (*allowPickup)(const char* name, bool flag) = nullptr;
+        void (*destroyObject)(const char* name) = nullptr;
+        // Places a copy of the master object of that name; makes a named
+        // coordinate in a cell.
+        void (*createObject)(const char* name, float x, float y, float z) = nullptr;
+        void (*createCoordinate)(const char* name, float x, float y, float z, const char* cellName) = nullptr;
+        // The level's game object at index, of any type: its name and its
+        // distance to the player at its last update; false past the last.
+        bool (*gameObjectDistance)(int index, const char** name, float* distance) = nullptr;
+        // Opens a panel over the screen fractions whose choices go to the
+        // script engine: a chat panel's as RORIVIRESELECTED entries, an
+        // object-selection panel's to ObjectSelected. Null: no panel.
+        enum PanelKind { ChatPanel = 0, ObjectSelectionPanel = 1 };
+        Rorivire* (*panelCreate)(float left, float top, float right, float bottom, PanelKind kind) = nullptr;
+        // Deletes every item of the panel's page.
+        void (*panelClearItems)(Rorivire* panel) = nullptr;
+        // Suspends the player (it stops and its tasks leave the scheduler)
+        // and wakes it again.
+        void (*hibernatePlayer)() = nullptr;
+        void (*wakePlayer)() = nullptr;
+        // An overlay picture of the file type (0 bmp, 1 gif, 2 iff, 3 tga,
+        // 4 the engine's pixelmap) at the pixel position; its ticket, which
+        // the engine hands back to take it off the screen. Null: no ticket.
+        void* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
+        void (*deletePicture)(void* ticket) = nullptr;
+        // The level's named sounds; command 1 plays once, 2 loops.
+        void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
+        void (*play2DSound)(const char* name, int command) = nullptr;
+        void (*pauseSound)(const char* name) = nullptr;
+        void (*resumeSound)(const char* name) = nullptr;
+        void (*stopSound)(const char* name) = nullptr;
+        // CD music to the stage's window; errors are ignored.
+        void (*cdMusicPlay)(unsigned char track, bool repeat) = nullptr;
+        void (*cdMusicPause)() = nullptr;
+        void (*cdMusicResume)() = nullptr;
+        void (*cdMusicStop)() = nullptr;
+        // The game's suspension while a video plays, and its return.
+        void (*suspendGame)() = nullptr;
+        void (*restoreGame)() = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);
@@ -550,6 +604,40 @@ private:
     Rorivire* UpdatingPanel = nullptr;
     // Level loads under way, one inside another.
     int LevelLoads = 0;
+
+    // The overlay pictures of SHOWPICT, each under its pixel position and
+    // its file name as the script wrote it.
+public:
+    class XYCoord {
+    public:
+        XYCoord(int x, int y, const char* fileName);
+        ~XYCoord();
+        XYCoord(const XYCoord&) = delete;
+        XYCoord& operator=(const XYCoord&) = delete;
+        // The same position and the same name, byte for byte.
+        bool operator==(const XYCoord& other) const;
+
+        int X;
+        int Y;
+        char* ImageFileName;  // owned
+    };
+    // Hands its ticket back when it goes, which takes the picture off the
+    // screen.
+    class ImageTicketWrapper {
+    public:
+        explicit ImageTicketWrapper(void* ticket) : TheTicket(ticket) {}
+        ~ImageTicketWrapper();
+        ImageTicketWrapper(const ImageTicketWrapper&) = delete;
+        ImageTicketWrapper& operator=(const ImageTicketWrapper&) = delete;
+
+        void* TheTicket;  // the image manager's
+    };
+    using PicturesDictionary = PDictionary<XYCoord, ImageTicketWrapper>;
+    // Takes every script picture off the screen.
+    void Remove_All_Pictures();
+
+protected:
+    PicturesDictionary ImagesSustaining;
 };
 
 // The script engine.

@@ -3,10 +3,15 @@
 #include <cstring>
 #include <tuple>
 
+#include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "platform/mm/MciVideo.h"
 
 using G = GEM::Grammar;
 using Command = G::Command;
@@ -305,58 +310,336 @@ GEM::ExecutionSummary GEM::Undefine(G::Letters* name)
     return Complete;
 }
 
-// Scripts do not reach the backpack, the game objects or the mouse pick yet: these commands do nothing.
+// The backpack, the game objects and the mouse pick. Names that match
+// nothing are no error: the command does nothing.
 
-GEM::ExecutionSummary GEM::Add_Inventory(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Allow_Pickup(Grammar::Letters*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Check_Inventory(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Create_Coordinate(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*,
-                                             Grammar::Letters*)
+GEM::ExecutionSummary GEM::Add_Inventory(Grammar::Letters* ObjectName)
 {
+    if (Services().addInventory != nullptr) Services().addInventory(NameOf(ObjectName));
     return Complete;
 }
-GEM::ExecutionSummary GEM::Create_Object(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+
+// Only an exact 0 clears the flag; any other number sets it.
+GEM::ExecutionSummary GEM::Allow_Pickup(Grammar::Letters* ObjectName, Grammar::Number* BoolNum)
 {
+    const float flag = CollapseNumber(BoolNum);
+    if (Services().allowPickup != nullptr) Services().allowPickup(NameOf(ObjectName), flag != 0.0f);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Destroy_Object(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Pick_Object() { return Complete; }
-GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters*) { return Complete; }
 
-// Scripts do not reach the chat panel or the overlay pictures yet: these commands do nothing. SAY and the
-// text settings are with the update's texts (GemUpdate.cpp).
-
-GEM::ExecutionSummary GEM::Chat_On(Grammar::Number*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+GEM::ExecutionSummary GEM::Check_Inventory(Grammar::Letters* ObjectName)
 {
+    const bool held = Services().hasInventoryItem != nullptr && Services().hasInventoryItem(NameOf(ObjectName));
+    SetVariable(Local, "HASITEM", held ? 1.0f : 0.0f);
     return Complete;
 }
-// Closing the panel does not wake the player yet.
+
+GEM::ExecutionSummary GEM::Create_Coordinate(Grammar::Letters* CoordName, Grammar::Number* LocationX,
+                                             Grammar::Number* LocationY, Grammar::Number* LocationZ,
+                                             Grammar::Letters* CellName)
+{
+    const float x = CollapseNumber(LocationX);
+    const float y = CollapseNumber(LocationY);
+    const float z = CollapseNumber(LocationZ);
+    if (Services().createCoordinate != nullptr)
+        Services().createCoordinate(NameOf(CoordName), x, y, z, NameOf(CellName));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Create_Object(Grammar::Letters* ObjectName, Grammar::Number* LocationX,
+                                         Grammar::Number* LocationY, Grammar::Number* LocationZ)
+{
+    const float x = CollapseNumber(LocationX);
+    const float y = CollapseNumber(LocationY);
+    const float z = CollapseNumber(LocationZ);
+    if (Services().createObject != nullptr) Services().createObject(NameOf(ObjectName), x, y, z);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Destroy_Object(Grammar::Letters* ObjectName)
+{
+    if (Services().destroyObject != nullptr) Services().destroyObject(NameOf(ObjectName));
+    return Complete;
+}
+
+// The nearest of the objects of that name, of any type; 10000 when none has
+// it. A level without game objects leaves PROXIMITY as it was.
+GEM::ExecutionSummary GEM::Get_Proximity_To(Grammar::Letters* ObjectName)
+{
+    if (Services().gameObjectDistance == nullptr) return Complete;
+    const char* wanted = NameOf(ObjectName);
+    float nearest = 10000.0f;
+    int index = 0;
+    for (;; ++index) {
+        const char* name = nullptr;
+        float distance = 0.0f;
+        if (!Services().gameObjectDistance(index, &name, &distance)) break;
+        if (name != nullptr && std::strcmp(name, wanted) == 0 && distance < nearest) nearest = distance;
+    }
+    if (index == 0) return Complete;
+    SetVariable(Local, "PROXIMITY", nearest);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Pick_Object()
+{
+    if (ObjectSelectionRorivire != nullptr || Services().panelCreate == nullptr) return Complete;
+    ObjectSelectionRorivire = Services().panelCreate(0.75f, 0.1f, 0.9f, 0.9f, GameServices::ObjectSelectionPanel);
+    if (ObjectSelectionRorivire == nullptr) return Complete;
+    if (Services().panelAddText != nullptr) {
+        Services().panelAddText(ObjectSelectionRorivire, "Inventory:\n\n");
+        const std::string menu = Services().inventoryMenu != nullptr ? Services().inventoryMenu() : std::string();
+        Services().panelAddText(ObjectSelectionRorivire, menu.c_str());
+    }
+    SetVariable(Local, "OBJECTPICKED", "<selecting>");
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Remove_Inventory(Grammar::Letters* ObjectName)
+{
+    if (Services().removeInventory != nullptr) Services().removeInventory(NameOf(ObjectName));
+    return Complete;
+}
+
+// The chat panel and overlay pictures. SAY and the text settings are with
+// the update's texts (GemUpdate.cpp).
+
+// The player waits while a chat panel is open. A second CHATON closes the
+// first panel before it opens its own; the player stays suspended.
+GEM::ExecutionSummary GEM::Chat_On(Grammar::Number* X1, Grammar::Number* Y1, Grammar::Number* X2, Grammar::Number* Y2)
+{
+    const float left = CollapseNumber(X1);
+    const float top = CollapseNumber(Y1);
+    const float right = CollapseNumber(X2);
+    const float bottom = CollapseNumber(Y2);
+    if (Services().panelCreate == nullptr) return Complete;
+    if (Rorivire* first = RorivireShell; first != nullptr) {
+        RorivireShell = nullptr;
+        if (first != UpdatingPanel && Services().panelDelete != nullptr) Services().panelDelete(first);
+    }
+    RorivireShell = Services().panelCreate(left, top, right, bottom, GameServices::ChatPanel);
+    if (RorivireShell == nullptr) return Complete;
+    if (Services().hibernatePlayer != nullptr) Services().hibernatePlayer();
+    return Complete;
+}
+
+// Closing the panel wakes the player; without a panel nothing happens.
 GEM::ExecutionSummary GEM::Chat_Off()
 {
     Rorivire* panel = RorivireShell;
     if (panel == nullptr) return Complete;
     RorivireShell = nullptr;
     if (panel != UpdatingPanel && Services().panelDelete != nullptr) Services().panelDelete(panel);
+    if (Services().wakePlayer != nullptr) Services().wakePlayer();
     return Complete;
 }
-GEM::ExecutionSummary GEM::Clear_Chat() { return Complete; }
-GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Show_Picture(Grammar::String*, Grammar::Number*, Grammar::Number*) { return Complete; }
 
-// Scripts do not reach sound or CD music yet, and there is no video: these commands do nothing.
-
-GEM::ExecutionSummary GEM::CD_Music(Grammar::Loop_Type*, Grammar::Number*) { return Complete; }
-GEM::ExecutionSummary GEM::Pause_Sound(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Play_2D_Sound(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Play_3D_Sound(Grammar::Letters*, Grammar::Number*, Grammar::Number*, Grammar::Number*)
+GEM::ExecutionSummary GEM::Clear_Chat()
 {
+    if (RorivireShell != nullptr && Services().panelClearItems != nullptr) Services().panelClearItems(RorivireShell);
     return Complete;
 }
-GEM::ExecutionSummary GEM::Play_Sound(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Resume_Sound(Grammar::Letters*) { return Complete; }
-GEM::ExecutionSummary GEM::Sound_Off(Grammar::Letters*) { return Complete; }
+
+GEM::XYCoord::XYCoord(int x, int y, const char* fileName) : X(x), Y(y)
+{
+    const char* name = fileName != nullptr ? fileName : "";
+    ImageFileName = new char[std::strlen(name) + 1];
+    std::strcpy(ImageFileName, name);
+}
+
+GEM::XYCoord::~XYCoord() { delete[] ImageFileName; }
+
+bool GEM::XYCoord::operator==(const XYCoord& other) const
+{
+    return X == other.X && Y == other.Y && std::strcmp(ImageFileName, other.ImageFileName) == 0;
+}
+
+GEM::ImageTicketWrapper::~ImageTicketWrapper()
+{
+    if (TheTicket != nullptr && Services().deletePicture != nullptr) Services().deletePicture(TheTicket);
+}
+
+void GEM::Remove_All_Pictures() { ImagesSustaining.RemoveAllEntries(); }
+
+namespace {
+
+// The picture's file type from the text after the name's first '.' up to a
+// blank or a line feed, with case: "bmp" 0, "gif" 1, "iff" 2, "tga" 3, "pix"
+// 4; any other extension, or none, 0.
+int PictureType(const char* fileName)
+{
+    const char* dot = std::strchr(fileName, '.');
+    if (dot == nullptr) return 0;
+    const std::string extension(dot + 1, std::strcspn(dot + 1, " \n"));
+    static constexpr const char* Types[] = {"bmp", "gif", "iff", "tga", "pix"};
+    for (int type = 0; type < 5; ++type)
+        if (extension == Types[type]) return type;
+    return 0;
+}
+
+}  // namespace
+
+// A picture at the fractions' pixels; the same name at the same pixels
+// replaces the one shown there.
+GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Number* LocationX,
+                                        Grammar::Number* LocationY)
+{
+    const float x = CollapseNumber(LocationX) * static_cast<float>(ScreenSpec.GetWidth());
+    const float y = CollapseNumber(LocationY) * static_cast<float>(ScreenSpec.GetHeight());
+    const G::Characters* text = CollapseString(FileName);
+    const char* name = text != nullptr ? TextOf(text) : "";
+    const std::string path = std::string("..\\media\\") + name;
+    const int px = TruncateToInt(x);
+    const int py = TruncateToInt(y);
+    void* ticket = Services().createPicture != nullptr
+                       ? Services().createPicture(PictureType(name), path.c_str(), px, py)
+                       : nullptr;
+    ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String* FileName, Grammar::Number* LocationX,
+                                          Grammar::Number* LocationY)
+{
+    const G::Characters* text = CollapseString(FileName);
+    const char* name = text != nullptr ? TextOf(text) : "";
+    const int px = TruncateToInt(ScreenSpec.FractionToPixelX(CollapseNumber(LocationX)));
+    const int py = TruncateToInt(ScreenSpec.FractionToPixelY(CollapseNumber(LocationY)));
+    ImagesSustaining.RemoveID(XYCoord(px, py, name));
+    return Complete;
+}
+
+// Sound, CD music and video.
+
+namespace {
+
+// A name starting with 'l' or 'L' asks for a loop and names the sound
+// without that letter: command 2, else 1.
+int SoundCommand(const char** name)
+{
+    if (**name != 'l' && **name != 'L') return 1;
+    ++*name;
+    return 2;
+}
+
+// Plays the video full-window and waits for its end (MciVideo.h: a quit
+// request or a key ends the wait early). A video that will not open says
+// why in a box over the active window.
+void PlayVideoFile(const char* path)
+{
+    using namespace win32;
+    MCI_OPEN_PARMSA open;
+    open.lpstrElementName = path;
+    const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&open));
+    if (error != 0) {
+        char text[301] = {};
+        mciGetErrorStringA(error, text, sizeof text);
+        MessageBoxA(GetActiveWindow(), text, "Kono Bakayaro!", MB_ICONEXCLAMATION);
+        return;
+    }
+    MCI_DGV_WINDOW_PARMSA window;
+    window.nCmdShow = 3;  // maximised
+    mciSendCommandA(open.wDeviceID, MCI_WINDOW, MCI_DGV_WINDOW_STATE, DWORD_PTR(&window));
+    MCI_DGV_RECT_PARMS destination;
+    mciSendCommandA(open.wDeviceID, MCI_PUT, MCI_DGV_PUT_DESTINATION, DWORD_PTR(&destination));
+    MCI_PLAY_PARMS play;
+    mciSendCommandA(open.wDeviceID, MCI_PLAY, MCI_WAIT, DWORD_PTR(&play));
+    mciSendCommandA(open.wDeviceID, MCI_CLOSE, MCI_WAIT, 0);
+}
+
+}  // namespace
+
+GEM::ExecutionSummary GEM::Play_Sound(Grammar::Letters* FileName)
+{
+    const char* name = NameOf(FileName);
+    const int command = SoundCommand(&name);
+    KrVector3 at(0.0f, 0.0f, 0.0f);
+    if (Services().playerPosition != nullptr) Services().playerPosition(&at);
+    if (Services().playSoundAtPos != nullptr) Services().playSoundAtPos(name, at.x, at.y, at.z, command);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Play_2D_Sound(Grammar::Letters* FileName)
+{
+    const char* name = NameOf(FileName);
+    const int command = SoundCommand(&name);
+    if (Services().play2DSound != nullptr) Services().play2DSound(name, command);
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Play_3D_Sound(Grammar::Letters* FileName, Grammar::Number* X, Grammar::Number* Y,
+                                         Grammar::Number* Z)
+{
+    const float x = CollapseNumber(X);
+    const float y = CollapseNumber(Y);
+    const float z = CollapseNumber(Z);
+    const char* name = NameOf(FileName);
+    const int command = SoundCommand(&name);
+    if (Services().playSoundAtPos != nullptr) Services().playSoundAtPos(name, x, y, z, command);
+    return Complete;
+}
+
+// Pausing and resuming take the name as written.
+GEM::ExecutionSummary GEM::Pause_Sound(Grammar::Letters* Snd_Name)
+{
+    if (Services().pauseSound != nullptr) Services().pauseSound(NameOf(Snd_Name));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Resume_Sound(Grammar::Letters* Snd_Name)
+{
+    if (Services().resumeSound != nullptr) Services().resumeSound(NameOf(Snd_Name));
+    return Complete;
+}
+
+GEM::ExecutionSummary GEM::Sound_Off(Grammar::Letters* FileName)
+{
+    const char* name = NameOf(FileName);
+    SoundCommand(&name);
+    if (Services().stopSound != nullptr) Services().stopSound(name);
+    return Complete;
+}
+
+// Only while the start-up map switches CD music on, and then the script's
+// track 0 is the disc's track 1, kept to 8 bits.
+GEM::ExecutionSummary GEM::CD_Music(Grammar::Loop_Type* LoopType, Grammar::Number* TrackNum)
+{
+    if (!StartMap.CDMusicSwitch()) return Complete;
+    const unsigned track = static_cast<unsigned>(TruncateToInt(CollapseNumber(TrackNum))) + 1u;
+    const auto disc = static_cast<unsigned char>(track & 0xFFu);
+    const GameServices& services = Services();
+    switch (LoopType != nullptr ? LoopType->Type : G::Loop_Type::Ping_Pong) {
+    case G::Loop_Type::Loop:
+        if (services.cdMusicPlay != nullptr) services.cdMusicPlay(disc, true);
+        break;
+    case G::Loop_Type::Play:
+        if (services.cdMusicPlay != nullptr) services.cdMusicPlay(disc, false);
+        break;
+    case G::Loop_Type::Pause:
+        if (services.cdMusicPause != nullptr) services.cdMusicPause();
+        break;
+    case G::Loop_Type::Resume:
+        if (services.cdMusicResume != nullptr) services.cdMusicResume();
+        break;
+    case G::Loop_Type::Stop:
+        if (services.cdMusicStop != nullptr) services.cdMusicStop();
+        break;
+    default: break;
+    }
+    return Complete;
+}
+
+// The game is suspended while the video plays and restored after it, also
+// when the video cannot be opened (the error is shown first).
+GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters* FileName)
+{
+    const std::string path = std::string("..\\Media\\AVI\\") + NameOf(FileName);
+    krHostSetLeftButton(0);
+    if (Services().suspendGame != nullptr) Services().suspendGame();
+    PlayVideoFile(path.c_str());
+    if (Services().restoreGame != nullptr) Services().restoreGame();
+    return Complete;
+}
 
 // Level animations, devices and flip-books. Devices and flip-books are found
 // by name; a device, action or flip-book that does not exist makes the

@@ -126,6 +126,7 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
     } else {
         if (services.storeLevelState) services.storeLevelState();
         Remove_All_Text_Entries();
+        Remove_All_Pictures();
         Remove_All_Range_Polls();
         Chat_Off();
         Force_Off_ObjectSelectionRorivire();

@@ -76,7 +76,10 @@ void GEM::Update(void* engine)
 {
     if (engine == nullptr) return;
     GEM& gem = *static_cast<GEM*>(engine);
+    // A chat panel that finishes by itself lets the suspended player go.
+    const bool chatting = gem.RorivireShell != nullptr;
     gem.RetirePanel(&gem.RorivireShell);
+    if (chatting && gem.RorivireShell == nullptr && Services().wakePlayer != nullptr) Services().wakePlayer();
     gem.RetirePanel(&gem.ObjectSelectionRorivire);
     gem.RunScheduledEntries();
     gem.CheckFiveSecond();

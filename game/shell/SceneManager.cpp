@@ -27,12 +27,15 @@
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/media/CDMusic.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
+#include "game/ui/QVImageManager.h"
+#include "game/ui/QVPixelMap.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
@@ -435,6 +438,161 @@ void VisitCreatureAndParticleServices(GEM::GameServices& services, Op op)
 
 // ---- end of the scripts' creature commands and particle systems ----
 
+
+// The script commands of the backpack, the game objects, the panels, the
+// player's suspension, the overlay pictures, the sounds, the CD music and
+// the videos.
+void AddInventory(const char* name)
+{
+    if (const QVGameObject* master = GameObjs.FindMasterObj(name); master != nullptr)
+        Backpack.AddItem(master->Name, master->InventorySize);
+}
+
+void RemoveInventory(const char* name) { Backpack.RemoveItem(name); }
+
+bool HasInventoryItem(const char* name) { return Backpack.HasItem(name); }
+
+std::string InventoryMenu()
+{
+    char* menu = Backpack.BuildInventoryMenu();
+    std::string text = menu != nullptr ? menu : "";
+    delete[] menu;
+    return text;
+}
+
+void AllowPickup(const char* name, bool flag)
+{
+    if (QVGameObject* object = GameObjs.FindGameObject(name, enOBJ_OBJECT); object != nullptr)
+        QVGameObjs::SetPickMeUpState(object, flag);
+}
+
+void DestroyObject(const char* name)
+{
+    if (QVGameObject* object = GameObjs.FindGameObject(name, enOBJ_OBJECT); object != nullptr) GameObjs.PickUp(object);
+}
+
+void CreateObject(const char* name, float x, float y, float z) { GameObjs.CreateObject(x, y, z, name); }
+
+void CreateCoordinate(const char* name, float x, float y, float z, const char* cellName)
+{
+    GameObjs.CreateCoord(x, y, z, name, cellName);
+}
+
+bool GameObjectDistance(int index, const char** name, float* distance)
+{
+    if (index < 0 || index >= GameObjs.GameObjectCount()) return false;
+    const QVGameObject* object = GameObjs.GameObjectAt(index);
+    *name = object->Name;
+    *distance = object->distToHero;
+    return true;
+}
+
+Rorivire* CreatePanel(float left, float top, float right, float bottom, GEM::GameServices::PanelKind kind)
+{
+    return new Rorivire(
+        left, top, right, bottom,
+        kind == GEM::GameServices::ChatPanel ? NotifyGlobalGEMOfChatMessage : NotifyGlobalGEMOfObjectPicked);
+}
+
+void ClearPanelItems(Rorivire* panel) { panel->ClearItems(); }
+
+void HibernatePlayer()
+{
+    if (theHero != nullptr) theHero->Hibernate();
+}
+
+void WakePlayer()
+{
+    if (theHero != nullptr) theHero->deHibernate();
+}
+
+void* CreatePicture(int type, const char* path, int x, int y)
+{
+    return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(static_cast<std::uint32_t>(type), path), x, y);
+}
+
+void DeletePicture(void* ticket) { ImageManager.Delete(static_cast<QVImageManager::Ticket*>(ticket)); }
+
+void PlaySoundAtPos(const char* name, float x, float y, float z, int command)
+{
+    SoundManager.PlaySoundAtPos(name, x, y, z, static_cast<enQVSoundCmd>(command));
+}
+
+void Play2DSound(const char* name, int command)
+{
+    SoundManager.PlaySoundA(name, static_cast<enQVSoundCmd>(command), QV_SND_MODE_2D);
+}
+
+void PauseSound(const char* name) { SoundManager.PauseSound(name); }
+void ResumeSound(const char* name) { SoundManager.ResumeSound(name); }
+void StopSound(const char* name) { SoundManager.StopSound(name); }
+
+void PlayCDMusic(unsigned char track, bool repeat) { CDMusicPlay(krHostWindow(), track, repeat ? 1 : 0); }
+void PauseCDMusic() { CDMusicPause(krHostWindow()); }
+void ResumeCDMusic() { CDMusicResume(krHostWindow()); }
+void StopCDMusic() { CDMusicStop(krHostWindow()); }
+
+void OfferScriptCommandServices(GEM::GameServices& services)
+{
+    services.addInventory = AddInventory;
+    services.removeInventory = RemoveInventory;
+    services.hasInventoryItem = HasInventoryItem;
+    services.inventoryMenu = InventoryMenu;
+    services.allowPickup = AllowPickup;
+    services.destroyObject = DestroyObject;
+    services.createObject = CreateObject;
+    services.createCoordinate = CreateCoordinate;
+    services.gameObjectDistance = GameObjectDistance;
+    services.panelCreate = CreatePanel;
+    services.panelClearItems = ClearPanelItems;
+    services.hibernatePlayer = HibernatePlayer;
+    services.wakePlayer = WakePlayer;
+    services.createPicture = CreatePicture;
+    services.deletePicture = DeletePicture;
+    services.playSoundAtPos = PlaySoundAtPos;
+    services.play2DSound = Play2DSound;
+    services.pauseSound = PauseSound;
+    services.resumeSound = ResumeSound;
+    services.stopSound = StopSound;
+    services.cdMusicPlay = PlayCDMusic;
+    services.cdMusicPause = PauseCDMusic;
+    services.cdMusicResume = ResumeCDMusic;
+    services.cdMusicStop = StopCDMusic;
+    services.suspendGame = SceneManager::dominateTheSubversiveParadigm;
+    services.restoreGame = SceneManager::restoreTheEvilHegemony;
+}
+
+void WithdrawScriptCommandServices(GEM::GameServices& services)
+{
+    GEM::GameServices none;
+    services.addInventory = none.addInventory;
+    services.removeInventory = none.removeInventory;
+    services.hasInventoryItem = none.hasInventoryItem;
+    services.inventoryMenu = none.inventoryMenu;
+    services.allowPickup = none.allowPickup;
+    services.destroyObject = none.destroyObject;
+    services.createObject = none.createObject;
+    services.createCoordinate = none.createCoordinate;
+    services.gameObjectDistance = none.gameObjectDistance;
+    services.panelCreate = none.panelCreate;
+    services.panelClearItems = none.panelClearItems;
+    services.hibernatePlayer = none.hibernatePlayer;
+    services.wakePlayer = none.wakePlayer;
+    services.createPicture = none.createPicture;
+    services.deletePicture = none.deletePicture;
+    services.playSoundAtPos = none.playSoundAtPos;
+    services.play2DSound = none.play2DSound;
+    services.pauseSound = none.pauseSound;
+    services.resumeSound = none.resumeSound;
+    services.stopSound = none.stopSound;
+    services.cdMusicPlay = none.cdMusicPlay;
+    services.cdMusicPause = none.cdMusicPause;
+    services.cdMusicResume = none.cdMusicResume;
+    services.cdMusicStop = none.cdMusicStop;
+    services.suspendGame = none.suspendGame;
+    services.restoreGame = none.restoreGame;
+}
+
 void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
@@ -460,6 +618,9 @@ void OfferServices()
     // The scripts' devices, flip-books, player and effects.
     OfferAnimationAndEffectServices(services);
     VisitCreatureAndParticleServices(services, [](auto& slot, auto function) { slot = function; });
+    // The script commands of the backpack, objects, panels, pictures,
+    // sounds, CD music and videos.
+    OfferScriptCommandServices(services);
     GEM::SetGameServices(&services);
 }
 
@@ -489,6 +650,9 @@ void WithdrawServices()
     // The scripts' devices, flip-books, player and effects.
     WithdrawAnimationAndEffectServices(services);
     VisitCreatureAndParticleServices(services, [](auto& slot, auto) { slot = nullptr; });
+    // The script commands of the backpack, objects, panels, pictures,
+    // sounds, CD music and videos.
+    WithdrawScriptCommandServices(services);
     GEM::SetGameServices(&services);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "platform/Window.h"
+#include "platform/mm/MciVideo.h"
 #include "platform/mm/SoundMixer.h"
 
 namespace platform::cdaudio {
@@ -436,6 +437,8 @@ namespace win32 {
 
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param)
 {
+    if (platform::mcivideo::IsVideoOpen(message, flags) || platform::mcivideo::IsVideoDevice(device))
+        return platform::mcivideo::Command(device, message, flags, param);
     return platform::cdaudio::Command(device, message, flags, param);
 }
 
@@ -452,6 +455,10 @@ BOOL mciGetErrorStringA(MCIERROR error, LPSTR buffer, UINT size)
     case MCIERR_DEVICE_NOT_READY:
         text = "The device is not ready: the music folder is missing or holds no tracks.";
         break;
+    case MCIERR_FILE_NOT_FOUND:
+        text = "The specified file was not found. Make sure the path and filename are correct.";
+        break;
+    case MCIERR_INVALID_FILE: text = "The specified file cannot be played on the specified MCI device."; break;
     case MCIERR_OUTOFRANGE: text = "The specified parameter is out of range for the specified command."; break;
     case MCIERR_FLAGS_NOT_COMPATIBLE: text = "The specified parameters cannot be used together."; break;
     case MCIERR_BAD_TIME_FORMAT: text = "The specified value for the time format is invalid."; break;

@@ -1,6 +1,7 @@
 // The media control interface of WinMM for CD audio: mciSendCommandA with
 // open, close, set, play, stop, pause and resume on the "cdaudio" device,
-// and mciGetErrorStringA.
+// and mciGetErrorStringA. Video files open on the digital-video device
+// (MciVideo.h).
 //
 // No CD drive is assumed. The disc is a music folder ($QEL_MUSIC_DIR, else
 // "music" under the current folder; SetCdMusicFolder overrides both) that

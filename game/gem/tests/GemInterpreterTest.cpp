@@ -11,8 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QVstartMap.h"
+#include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ public:
     using GEM::CollapseString;
     using GEM::Execute;
     using GEM::ExecuteStatement;
+    using GEM::TextData;
 
     // Parses the script as one statement block and runs it.
     ExecutionSummary Run(const std::string& script)
@@ -797,3 +804,391 @@ TEST(GemInterpreter, DeviceAndEffectCommandsWithoutTheGameComplete)
 }
 
 }  // namespace
+
+// The backpack, objects, panels, pictures, sounds, CD music and videos: the
+// calls the commands hand the game, one line each.
+namespace commands {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void Call(const std::string& line) { Calls().push_back(line); }
+
+// Numbers with up to three decimals, trailing zeros dropped.
+std::string Num(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+struct Object {
+    std::string name;
+    float distance;
+};
+std::vector<Object>& Objects()
+{
+    static std::vector<Object> objects;
+    return objects;
+}
+
+std::vector<std::string>& Held()
+{
+    static std::vector<std::string> held;
+    return held;
+}
+
+// Stand-in panels: distinct addresses, counted.
+Rorivire* PanelAt(int n) { return reinterpret_cast<Rorivire*>(static_cast<std::uintptr_t>(0x1000 * n)); }
+int& PanelsMade()
+{
+    static int made = 0;
+    return made;
+}
+int PanelNumber(Rorivire* panel) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(panel) / 0x1000); }
+
+GEM::GameServices Services()
+{
+    GEM::GameServices s;
+    s.addInventory = [](const char* name) { Call(std::string("add ") + name); };
+    s.removeInventory = [](const char* name) { Call(std::string("remove ") + name); };
+    s.hasInventoryItem = [](const char* name) {
+        for (const std::string& held : Held())
+            if (held == name) return true;
+        return false;
+    };
+    s.inventoryMenu = [] { return std::string("[menu]"); };
+    s.allowPickup = [](const char* name, bool flag) { Call(std::string("allow ") + name + " " + (flag ? "1" : "0")); };
+    s.destroyObject = [](const char* name) { Call(std::string("destroy ") + name); };
+    s.createObject = [](const char* name, float x, float y, float z) {
+        Call(std::string("object ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z));
+    };
+    s.createCoordinate = [](const char* name, float x, float y, float z, const char* cell) {
+        Call(std::string("coord ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z) + " " + cell);
+    };
+    s.gameObjectDistance = [](int index, const char** name, float* distance) {
+        if (index < 0 || static_cast<std::size_t>(index) >= Objects().size()) return false;
+        *name = Objects()[index].name.c_str();
+        *distance = Objects()[index].distance;
+        return true;
+    };
+    s.panelCreate = [](float l, float t, float r, float b, GEM::GameServices::PanelKind kind) {
+        Rorivire* panel = PanelAt(++PanelsMade());
+        Call("panel " + std::to_string(PanelNumber(panel)) +
+             (kind == GEM::GameServices::ChatPanel ? " chat " : " pick ") + Num(l) + " " + Num(t) + " " + Num(r) + " " +
+             Num(b));
+        return panel;
+    };
+    s.panelAddText = [](Rorivire* panel, const char* text) {
+        Call("text " + std::to_string(PanelNumber(panel)) + " " + Printable(text));
+    };
+    s.panelClearItems = [](Rorivire* panel) { Call("clear " + std::to_string(PanelNumber(panel))); };
+    s.panelDelete = [](Rorivire* panel) { Call("delete " + std::to_string(PanelNumber(panel))); };
+    s.panelUpdate = [](Rorivire*) { return false; };
+    s.hibernatePlayer = [] { Call("hibernate"); };
+    s.wakePlayer = [] { Call("wake"); };
+    s.playerPosition = [](KrVector3* at) {
+        at->setValue(7, 8, 9);
+        return true;
+    };
+    s.createPicture = [](int type, const char* path, int x, int y) {
+        static std::uintptr_t next = 0;
+        Call("picture " + std::to_string(++next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
+             " " + std::to_string(y));
+        return reinterpret_cast<void*>(next);
+    };
+    s.deletePicture = [](void* ticket) {
+        Call("unpicture " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)));
+    };
+    s.playSoundAtPos = [](const char* name, float x, float y, float z, int command) {
+        Call(std::string("sound ") + name + " " + Num(x) + " " + Num(y) + " " + Num(z) + " " + std::to_string(command));
+    };
+    s.play2DSound = [](const char* name, int command) {
+        Call(std::string("sound2d ") + name + " " + std::to_string(command));
+    };
+    s.pauseSound = [](const char* name) { Call(std::string("pause ") + name); };
+    s.resumeSound = [](const char* name) { Call(std::string("resume ") + name); };
+    s.stopSound = [](const char* name) { Call(std::string("stop ") + name); };
+    s.cdMusicPlay = [](unsigned char track, bool repeat) {
+        Call("cd play " + std::to_string(track) + (repeat ? " repeat" : " once"));
+    };
+    s.cdMusicPause = [] { Call("cd pause"); };
+    s.cdMusicResume = [] { Call("cd resume"); };
+    s.cdMusicStop = [] { Call("cd stop"); };
+    s.suspendGame = [] { Call("suspend"); };
+    s.restoreGame = [] { Call("restore"); };
+    return s;
+}
+
+class GemGameCommands : public ScriptFiles {
+protected:
+    void SetUp() override
+    {
+        ScriptFiles::SetUp();
+        Calls().clear();
+        Objects().clear();
+        Held().clear();
+        PanelsMade() = 0;
+        services = Services();
+        GEM::SetGameServices(&services);
+    }
+    void TearDown() override
+    {
+        ScreenSpec.SetPixelMap(nullptr);
+        GEM::SetGameServices(nullptr);
+        ScriptFiles::TearDown();
+    }
+    // Reads the traps into the engine's level scope.
+    bool Traps(Engine& engine, const char* text)
+    {
+        Write("level.gem", text);
+        return engine.AddEntriesFromFile(GEM::Local, "level.gem");
+    }
+    GEM::GameServices services;
+};
+
+struct Case {
+    const char* script;
+    std::vector<std::string> calls;
+};
+
+void RunCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Calls().clear();
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  DEFINE X 3\n  ") + c.script + "\nEND"), GEM::Complete);
+        EXPECT_EQ(Calls(), c.calls);
+    }
+}
+
+TEST_F(GemGameCommands, InventoryAndObjectCommandsHandTheGameTheirNamesAndNumbers)
+{
+    RunCases({
+        {"ADDINVENTORY key", {"add key"}},
+        {"REMOVEINVENTORY key", {"remove key"}},
+        {"ALLOWPICKUP key 0", {"allow key 0"}},
+        {"ALLOWPICKUP key 0.0001", {"allow key 1"}},
+        {"ALLOWPICKUP key -2", {"allow key 1"}},
+        {"ALLOWPICKUP key X-3", {"allow key 0"}},
+        {"CREATEOBJ gem 1 -2.5 X*2", {"object gem 1 -2.5 6"}},
+        {"CREATECOORD doorway 0 2 X cell_a", {"coord doorway 0 2 3 cell_a"}},
+        {"DESTROYOBJ key", {"destroy key"}},
+    });
+}
+
+TEST_F(GemGameCommands, CheckInventorySetsHasItem)
+{
+    Held() = {"key"};
+    struct Row {
+        const char* name;
+        float hasItem;
+    } const rows[] = {{"key", 1.0f}, {"gem", 0.0f}, {"Key", 0.0f}};
+    for (const Row& row : rows) {
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("CHECKINVENTORY ") + row.name), GEM::Complete);
+        EXPECT_EQ(engine.Number("HASITEM"), row.hasItem) << row.name;
+    }
+}
+
+// The nearest of that name; 10000 when none has it; unchanged when the
+// level has no game objects at all.
+TEST_F(GemGameCommands, GetProximityToTakesTheNearestOfTheName)
+{
+    struct Row {
+        std::vector<Object> objects;
+        const char* name;
+        float proximity;
+    } const rows[] = {
+        {{{"key", 12.5f}, {"gem", 1.0f}, {"key", 4.25f}}, "key", 4.25f},
+        {{{"key", 12.5f}}, "gem", 10000.0f},
+        {{{"key", 20000.0f}}, "key", 10000.0f},
+        {{{"Key", 2.0f}}, "key", 10000.0f},
+        {{}, "key", -7.0f},
+    };
+    for (const Row& row : rows) {
+        Objects() = row.objects;
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  TEMPDEFINE PROXIMITY -7\n  GETPROXIMITYTO ") + row.name + "\nEND"),
+                  GEM::Complete);
+        EXPECT_EQ(engine.Number("PROXIMITY"), row.proximity) << row.name << " among " << row.objects.size();
+    }
+}
+
+TEST_F(GemGameCommands, PickObjectOpensOnePanelAndAChoiceOfZNamesNone)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"panel 1 pick 0.75 0.1 0.9 0.9", "text 1 Inventory:\\n\\n", "text 1 [menu]"}));
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "<selecting>");
+    // A second PICKOBJECT while the panel is open does nothing.
+    Calls().clear();
+    engine.SetVariable(GEM::Local, "OBJECTPICKED", "held");
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "held");
+    // The choice 'z' names "<none>", raises OBJECTPICKED and closes the panel.
+    services.itemNameForOption = [](char letter) { return std::string(letter == 'z' ? "<none>" : "key"); };
+    GEM::SetGameServices(&services);
+    const char* trap = "WHEN OBJECTPICKED DEFINE Seen OBJECTPICKED\n";
+    ASSERT_TRUE(Traps(engine, trap));
+    engine.ObjectSelected('z');
+    EXPECT_EQ(engine.Text("Seen"), "<none>");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"delete 1"});
+    Calls().clear();
+    EXPECT_EQ(engine.Run("PICKOBJECT"), GEM::Complete);
+    EXPECT_EQ(Calls().front(), "panel 2 pick 0.75 0.1 0.9 0.9");
+}
+
+// CHATON suspends the player; SAY goes whole into the open panel; CHATOFF
+// closes it and wakes the player, and without a panel does neither.
+TEST_F(GemGameCommands, TheChatPanelHoldsThePlayerAndTakesTheSays)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CLEARCHAT\n  CHATOFF\n  CHATON 0.1 0.2 0.3 0.9\n"
+                         "  SAY BEGIN\nHello\nthere\nEND\n  CLEARCHAT\nEND"),
+              GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0.1 0.2 0.3 0.9", "hibernate", "text 1 Hello\\nthere\\n",
+                                                 "clear 1"}));
+    EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+    Calls().clear();
+    EXPECT_EQ(engine.Run("BEGIN\n  CHATOFF\n  CHATOFF\nEND"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"delete 1", "wake"}));
+}
+
+// A second CHATON closes the first panel before it opens its own; the
+// player stays suspended and the second panel is the one CHATOFF closes.
+TEST_F(GemGameCommands, ASecondChatOnClosesTheFirstPanel)
+{
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CHATON 0 0 1 1\n  CHATON 0.5 0.5 1 1\n  CHATOFF\nEND"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0 0 1 1", "hibernate", "delete 1",
+                                                 "panel 2 chat 0.5 0.5 1 1", "hibernate", "delete 2", "wake"}));
+}
+
+// A line chosen in the panel comes back as a scheduled RORIVIRESELECTED
+// entry with the line right behind it, raised on the next pass.
+TEST_F(GemGameCommands, AChosenChatLineRaisesItsScheduledTrapOnTheNextPass)
+{
+    Engine engine;
+    ASSERT_TRUE(Traps(engine, "WHEN SCHEDULED \"RORIVIRESELECTEDyes\" BEGIN\n  DEFINE Answer 1\n  CHATOFF\nEND\n"));
+    EXPECT_EQ(engine.Run("CHATON 0 0 1 1"), GEM::Complete);
+    engine.SlipSchedule("RORIVIRESELECTEDyes", 0);
+    EXPECT_EQ(engine.Number("Answer"), -12345.0f);
+    GEM::Update(&engine);
+    EXPECT_EQ(engine.Number("Answer"), 1.0f);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel 1 chat 0 0 1 1", "hibernate", "delete 1", "wake"}));
+}
+
+// Pictures are keyed by their pixels and their name as written; the type
+// comes from the extension, with case.
+TEST_F(GemGameCommands, PicturesAreKeyedByPixelsAndExactName)
+{
+    vx_pixelmap screen{};
+    screen.width = 640;
+    screen.height = 480;
+    ScreenSpec.SetPixelMap(&screen);
+    RunCases({
+        {"SHOWPICT \"a.bmp\" 0.5 0.25", {"picture 1 0 ..\\media\\a.bmp 320 120"}},
+        {"SHOWPICT \"a.gif\" 0 0", {"picture 2 1 ..\\media\\a.gif 0 0"}},
+        {"SHOWPICT \"a.GIF\" 0 0", {"picture 3 0 ..\\media\\a.GIF 0 0"}},
+        {"SHOWPICT \"a.iff\" 0 0", {"picture 4 2 ..\\media\\a.iff 0 0"}},
+        {"SHOWPICT \"a.tga\" 0 0", {"picture 5 3 ..\\media\\a.tga 0 0"}},
+        {"SHOWPICT \"a.pix\" 0 0", {"picture 6 4 ..\\media\\a.pix 0 0"}},
+        {"SHOWPICT \"a.pix x\" 0 0", {"picture 7 4 ..\\media\\a.pix x 0 0"}},
+        {"SHOWPICT \"a.b.pix\" 0 0", {"picture 8 0 ..\\media\\a.b.pix 0 0"}},
+        {"SHOWPICT \"plain\" 0 0", {"picture 9 0 ..\\media\\plain 0 0"}},
+        // The same name at the same pixels replaces the picture there.
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n SHOWPICT \"p.tga\" 0.1001 0.1",
+         {"picture 10 3 ..\\media\\p.tga 64 48", "picture 11 3 ..\\media\\p.tga 64 48", "unpicture 10"}},
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n SHOWPICT \"p.tga\" 0.2 0.1",
+         {"picture 12 3 ..\\media\\p.tga 64 48", "picture 13 3 ..\\media\\p.tga 128 48"}},
+        // REMOVEPICT takes off the picture at the same pixels and name.
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n REMOVEPICT \"p.tga\" 0.1003 0.1",
+         {"picture 14 3 ..\\media\\p.tga 64 48", "unpicture 14"}},
+        {"SHOWPICT \"p.tga\" 0.1 0.1\n REMOVEPICT \"P.tga\" 0.1 0.1\n REMOVEPICT \"p.tga\" 0.2 0.1",
+         {"picture 15 3 ..\\media\\p.tga 64 48"}},
+    });
+    // What is still shown goes with the engine's reset.
+    Calls().clear();
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n SHOWPICT \"a.tga\" 0 0\n SHOWPICT \"b.tga\" 0 0\nEND"), GEM::Complete);
+    engine.Destroy();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"picture 16 3 ..\\media\\a.tga 0 0",
+                                                 "picture 17 3 ..\\media\\b.tga 0 0", "unpicture 16", "unpicture 17"}));
+}
+
+// A leading 'l' or 'L' loops and is dropped, except for PAUSESOUND and
+// RESUMESOUND; PLAYSOUND plays where the player is.
+TEST_F(GemGameCommands, SoundNamesStartingWithLLoop)
+{
+    RunCases({
+        {"PLAYSOUND lift", {"sound ift 7 8 9 2"}},
+        {"PLAYSOUND llamp", {"sound lamp 7 8 9 2"}},
+        {"PLAYSOUND Lamp", {"sound amp 7 8 9 2"}},
+        {"PLAYSOUND door", {"sound door 7 8 9 1"}},
+        {"PLAY2DSOUND lbell", {"sound2d bell 2"}},
+        {"PLAY2DSOUND bell", {"sound2d bell 1"}},
+        {"PLAY3DSOUND ldoor 1 -2 X", {"sound door 1 -2 3 2"}},
+        {"PLAY3DSOUND door 1 2 3", {"sound door 1 2 3 1"}},
+        {"PAUSESOUND ldoor", {"pause ldoor"}},
+        {"RESUMESOUND ldoor", {"resume ldoor"}},
+        {"SOUNDOFF ldoor", {"stop door"}},
+        {"SOUNDOFF door", {"stop door"}},
+    });
+}
+
+// The script's track plus one, in 8 bits; the number saturates before it
+// becomes an int, so NaN and the infinities give tracks too.
+TEST_F(GemGameCommands, CdMusicPlaysTheTrackAfterTheScriptsWhileTheSwitchIsOn)
+{
+    Write("on.map", "CDMUSIC\n1\n");
+    Write("off.map", "CDMUSIC\n0\n");
+    StartMap.Read("on.map");
+    ASSERT_TRUE(StartMap.CDMusicSwitch());
+    RunCases({
+        {"CDMUSIC PLAY 2.7", {"cd play 3 once"}},
+        {"CDMUSIC LOOP 0", {"cd play 1 repeat"}},
+        {"CDMUSIC PLAY 255", {"cd play 0 once"}},
+        {"CDMUSIC PLAY -1", {"cd play 0 once"}},
+        {"CDMUSIC PLAY 0/0", {"cd play 1 once"}},
+        {"CDMUSIC PLAY 1/0", {"cd play 0 once"}},
+        {"CDMUSIC PLAY -1/0", {"cd play 1 once"}},
+        {"CDMUSIC PLAY 10000000000", {"cd play 0 once"}},
+        {"CDMUSIC PAUSE 1", {"cd pause"}},
+        {"CDMUSIC RESUME 1", {"cd resume"}},
+        {"CDMUSIC STOP 1", {"cd stop"}},
+        {"CDMUSIC PINGPONG 1", {}},
+    });
+    StartMap.Read("off.map");
+    ASSERT_FALSE(StartMap.CDMusicSwitch());
+    RunCases({{"CDMUSIC PLAY 2", {}}, {"CDMUSIC STOP 1", {}}});
+}
+
+// The game is suspended around the video and restored after it, also when
+// the file will not open, which a box says first.
+TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
+{
+    platform::headless::ClearMessageBoxes();
+    krHostSetLeftButton(1);
+    Engine engine;
+    EXPECT_EQ(engine.Run("PLAYVIDEO intro.avi"), GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"suspend", "restore"}));
+    EXPECT_EQ(krHostLeftButton(), 0);
+    const auto boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+    EXPECT_EQ(boxes[0].text, "The specified file was not found. Make sure the path and filename are correct.");
+    EXPECT_EQ(boxes[0].type, win32::MB_ICONEXCLAMATION);
+}
+
+}  // namespace commands

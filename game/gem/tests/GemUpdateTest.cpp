@@ -323,4 +323,97 @@ TEST_F(GemUpdate, ObjectSelectedNamesTheBackpackItemAndRaisesTheEvent)
     }
 }
 
+// The 256th line gets identifier 1 again (0 is skipped), and the removal
+// due for an older line with identifier 1 takes the newest one.
+TEST_F(GemUpdate, TextIdentifiersWrapFrom255To1)
+{
+    Engine engine;
+    std::string lines;
+    for (int i = 1; i <= 255; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    engine.SlipSay(lines.c_str());
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 255u);
+    EXPECT_EQ(static_cast<unsigned char>(engine.TextData.Text.GetHead()->GetItem()->Identifier), 255);
+    EXPECT_EQ(engine.TextData.NextChar, 1);
+    engine.TextData.NextDur = 10.0f;
+    engine.SlipSay("late\n");
+    EXPECT_EQ(engine.TextData.Text.GetHead()->GetItem()->Identifier, 1);
+    EXPECT_EQ(engine.TextData.NextChar, 2);
+    // Three seconds on, the first line's removal (identifier 1) takes
+    // "late", and "line 1" stays.
+    for (int pass = 0; pass < 45; ++pass)
+        engine.Pass();
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+    EXPECT_STREQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetText(), "line 1");
+}
+
+std::vector<std::string> panelCalls;
+bool panelFinished = false;
+
+// A chat panel that finishes by itself is deleted by the update, and the
+// player it held goes free.
+TEST_F(GemUpdate, AChatPanelThatFinishesByItselfWakesThePlayer)
+{
+    GEM::GameServices services = GEM::Services();
+    services.panelCreate = [](float, float, float, float, GEM::GameServices::PanelKind) {
+        return reinterpret_cast<Rorivire*>(std::uintptr_t{0x100});
+    };
+    services.panelUpdate = [](Rorivire*) { return panelFinished; };
+    services.panelDelete = [](Rorivire*) { panelCalls.push_back("delete"); };
+    services.hibernatePlayer = [] { panelCalls.push_back("hibernate"); };
+    services.wakePlayer = [] { panelCalls.push_back("wake"); };
+    GEM::SetGameServices(&services);
+    Write("level.gem", "WHEN OTHER chat 1 CHATON 0 0 1 1\nWHEN OTHER chat 2 CHATOFF\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    panelCalls.clear();
+    panelFinished = false;
+    engine.Other("chat", 1.0f);
+    engine.Pass();
+    EXPECT_EQ(panelCalls, (std::vector<std::string>{"hibernate"}));
+    panelFinished = true;
+    engine.Pass();
+    EXPECT_EQ(panelCalls, (std::vector<std::string>{"hibernate", "delete", "wake"}));
+    // CHATOFF then finds no panel and wakes nobody.
+    engine.Other("chat", 2.0f);
+    engine.Pass();
+    EXPECT_EQ(panelCalls, (std::vector<std::string>{"hibernate", "delete", "wake"}));
+}
+
+GEM* selecting = nullptr;
+bool inPanelUpdate = false;
+
+// The choice comes from inside the selection panel's own update (its
+// notify callback): the panel is deleted once that update has returned,
+// exactly once.
+TEST_F(GemUpdate, ObjectSelectedDoesNotDeleteItsPanelInsideItsOwnUpdate)
+{
+    GEM::GameServices services = GEM::Services();
+    services.panelCreate = [](float, float, float, float, GEM::GameServices::PanelKind) {
+        return reinterpret_cast<Rorivire*>(std::uintptr_t{0x200});
+    };
+    services.panelUpdate = [](Rorivire*) {
+        inPanelUpdate = true;
+        selecting->ObjectSelected('z');
+        inPanelUpdate = false;
+        return true;
+    };
+    services.panelDelete = [](Rorivire*) { panelCalls.push_back(inPanelUpdate ? "delete inside" : "delete after"); };
+    GEM::SetGameServices(&services);
+    Write("level.gem", "WHEN OTHER pick 1 PICKOBJECT\nWHEN OBJECTPICKED DEFINE Picked OBJECTPICKED\n");
+    Engine engine;
+    selecting = &engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    panelCalls.clear();
+    engine.Other("pick", 1.0f);
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "<selecting>");
+    engine.Pass();
+    EXPECT_EQ(engine.Text("Picked"), "<none>");
+    EXPECT_EQ(engine.ObjectSelectionRorivire, nullptr);
+    EXPECT_EQ(panelCalls, std::vector<std::string>{"delete after"});
+    engine.Pass();
+    EXPECT_EQ(panelCalls, std::vector<std::string>{"delete after"});
+    selecting = nullptr;
+}
+
 }  // namespace

@@ -358,6 +358,48 @@ TEST_F(SceneManagerTest, PlayerCommandsPlaceTurnAndWeighThePlayer)
     GameObjs.ClearGameObjects();
 }
 
+// The script commands of the backpack, the panels and the videos reach the
+// game while the scene manager offers them: the backpack answers, a video
+// that will not open says so while the game is suspended and restored, and
+// the chat panel opens; without the scene manager they do nothing.
+TEST_F(SceneManagerTest, ScriptCommandsReachTheBackpackThePanelsAndTheGamesSuspension)
+{
+    std::FILE* file = std::fopen("commands.gem", "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(
+        "WHEN LOADING BEGIN\nCHECKINVENTORY key\nDEFINE Held HASITEM\nPLAYVIDEO nothing.avi\n"
+        "CHATON 0.1 0.1 0.9 0.9\nEND\n",
+        file);
+    std::fclose(file);
+    ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "commands.gem"));
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    platform::headless::ClearMessageBoxes();
+    const int panels = Rorivire::OpenCount();
+    Take();
+    GameEngine.Loading();
+    const GEM::Variable* held = GameEngine.GetVariable(GEM::Grammar::Letters("Held"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->Float, 1.0f);
+    const Lines lines = Take();
+    const auto cleanup = std::find(lines.begin(), lines.end(), "QVSoundManager::CleanupSounds");
+    const auto reload = std::find(lines.begin(), lines.end(), "QVSoundManager::LoadSounds 0");
+    EXPECT_TRUE(cleanup != lines.end() && reload != lines.end() && cleanup < reload);
+    EXPECT_EQ(GamePaused, 0);
+    const auto boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+    EXPECT_EQ(Rorivire::OpenCount(), panels + 1);
+    GameEngine.Destroy();
+    EXPECT_EQ(Rorivire::OpenCount(), panels);
+    Backpack.Reset();
+
+    delete manager_;
+    manager_ = nullptr;
+    EXPECT_EQ(GEM::Services().hasInventoryItem, nullptr);
+    EXPECT_EQ(GEM::Services().panelCreate, nullptr);
+    EXPECT_EQ(GEM::Services().suspendGame, nullptr);
+}
+
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)
 {
     // The world's slots come and go with the scene manager's.

@@ -40,6 +40,7 @@
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
@@ -55,6 +56,8 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "game/ui/RorivireItem.h"
+#include "game/ui/Rorivire.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
@@ -1598,5 +1601,214 @@ TEST(DemoPlay, TheScriptsDoorAndPlayerCommandsActOnLevelTwo)
 }
 
 // ---- end of the door ----
+
+// The key in level 2. Its LOADING trap makes the doorway and sparkle
+// coordinates and places the key in the stone room and the gem in the
+// metal one, once per game (the global PLACED). From across the room a
+// click on the key only says that it is out of reach; from near it the
+// key is taken with the pick-up sound and a line; and used from the
+// backpack (a right click on the floor, the key, "use") it fits no lock.
+struct KeyPlay {
+    int step = 0;
+    int passes = 0;
+    int at = 0;  // the pass the current step began
+    // What LOADING made.
+    bool doorway = false, sparkle = false;
+    KrVector3 doorwayAt{0, 0, 0}, sparkleAt{0, 0, 0}, keyAt{0, 0, 0}, gemAt{0, 0, 0};
+    int keys = -1, gems = -1;
+    float placed = -1.0f;
+    int keysAfterReturn = -1;
+    // What each click left.
+    std::string farSaid, nearSaid, useSaid;
+    bool carriedAfterFar = true, carriedAfterNear = false;
+    int keysAfterNear = -1;
+    std::vector<int> pickupVoices;
+    std::vector<std::string> sounds;
+    platform::FrameImage far, near, taken, used;
+    std::string failure;
+    bool done = false;
+};
+KeyPlay g_key;
+
+int ObjectsNamed(const char* name, enOBJECT_Type type, KrVector3* at)
+{
+    int n = 0;
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        const QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != type || o->Name == nullptr || std::strcmp(o->Name, name) != 0) continue;
+        if (at != nullptr) *at = KrVector3{o->X, o->Y, o->Z};
+        ++n;
+    }
+    return n;
+}
+
+// The player on the stone floor at (x, z), facing -x (towards the key from
+// the doorway's side, clear of the lift and the ledge) and looking down
+// onto the point (lookX, y) of that line.
+void StandAndLook(float x, float z, float y, float lookX)
+{
+    KrVector3 where{x, 2.0f, z};
+    // A quarter turn about y: from facing -z to facing -x.
+    KrRotation facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    theHero->SetWhere(where, facing);
+    theHero->ActualUpLooking = std::atan2(y - (2.0f + FollowCam::EyeHeight), x - lookX);
+}
+
+void Click(int button)
+{
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseButton(button, true, now + 10);
+    platform::headless::QueueMouseButton(button, false, now + 60);
+}
+
+// The option of the open item panel with that letter, clicked.
+bool ChooseOption(char letter)
+{
+    Rorivire* panel = theHero->RightClickRorivire;
+    if (panel == nullptr) return false;
+    const Rorivire::Item* option = nullptr;
+    for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const char* id = cell->GetItem()->GetOptionIdentifier();
+        if (id != nullptr && id[0] == letter) option = cell->GetItem();
+    }
+    if (option == nullptr) return false;
+    const auto centre = [option](std::uint32_t low, std::uint32_t high) {
+        return static_cast<int>(
+            (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) / 2.0f);
+    };
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT), centre(QV_COORD_TOP, QV_COORD_BOTTOM),
+                                       now + 5);
+    platform::headless::QueueMouseButton(0, true, now + 150);
+    platform::headless::QueueMouseButton(0, false, now + 200);
+    return true;
+}
+
+void FinishKeyPlay(const std::string& failure = {})
+{
+    g_key.failure = failure;
+    g_key.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+void WatchTheKey()
+{
+    KeyPlay& k = g_key;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (k.done) return;
+    if (k.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        k.step = 1;
+        return;
+    }
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    if (level != 2 || theHero == nullptr || frames.empty()) return;
+    const int n = ++k.passes - k.at;
+    const auto next = [&k] {
+        ++k.step;
+        k.at = k.passes;
+    };
+    switch (k.step) {
+    case 1:  // what LOADING made
+        if (n < 3) return;
+        k.doorway = ObjectsNamed("doorway", enOBJ_COORD, &k.doorwayAt) == 1;
+        k.sparkle = ObjectsNamed("sparkle", enOBJ_COORD, &k.sparkleAt) == 1;
+        k.keys = ObjectsNamed("key", enOBJ_OBJECT, &k.keyAt);
+        k.gems = ObjectsNamed("gem", enOBJ_OBJECT, &k.gemAt);
+        if (const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters("PLACED")); v != nullptr)
+            k.placed = v->Float;
+        // A return to the level from a script keeps PLACED: nothing is
+        // placed again.
+        GameEngine.Load_Level_By_Number(2, GEM::LoadContinue);
+        k.keysAfterReturn = ObjectsNamed("key", enOBJ_OBJECT, nullptr);
+        next();
+        return;
+    case 2:  // across the room
+        if (n == 3) StandAndLook(k.keyAt.x + 10.0f, k.keyAt.z, k.keyAt.y, k.keyAt.x);
+        if (n == 10) Click(0);
+        if (n == 20) {
+            k.far = frames.back().image;
+            k.farSaid = ShownLast();
+            k.carriedAfterFar = Backpack.HasItem("key");
+            platform::headless::ClearSoundJournal();
+            next();
+        }
+        return;
+    case 3:  // near it
+        if (n == 3) StandAndLook(k.keyAt.x + 3.0f, k.keyAt.z, k.keyAt.y, k.keyAt.x);
+        if (n == 8) k.near = frames.back().image;
+        if (n == 10) Click(0);
+        if (n == 20) {
+            k.nearSaid = ShownLast();
+            k.carriedAfterNear = Backpack.HasItem("key");
+            k.keysAfterNear = ObjectsNamed("key", enOBJ_OBJECT, nullptr);
+            k.sounds = platform::headless::SoundJournal();
+            k.pickupVoices = VoicesOf("../media/sounds/pickup.wav");
+            k.taken = frames.back().image;
+            next();
+        }
+        return;
+    case 4:  // the key used on the floor
+        if (n == 3) StandAndLook(k.keyAt.x + 3.0f, k.keyAt.z, 0.0f, k.keyAt.x - 3.0f);
+        if (n == 6) Click(1);
+        if (n == 16 && !ChooseOption('a'))
+            return FinishKeyPlay(theHero->RightClickRorivire != nullptr ? "no key in the item panel" : "no item panel");
+        if (n == 24 && !ChooseOption('A')) return FinishKeyPlay("no use in the item panel");
+        if (n == 34) {
+            k.useSaid = ShownLast();
+            k.used = frames.back().image;
+            FinishKeyPlay();
+        }
+        return;
+    default: return;
+    }
+}
+
+TEST(DemoPlay, TheKeyIsOutOfReachFromAfarTakenNearAndFitsNoLockInLevelTwo)
+{
+    demotest::DemoRootBoot boot("demokey");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    boot.OfferSoundDevice();
+    g_key = KeyPlay{};
+    boot.EachPass(WatchTheKey);
+    EXPECT_EQ(boot.Run(60000), 0);
+    ASSERT_TRUE(g_key.done) << "stopped at step " << g_key.step;
+    EXPECT_EQ(g_key.failure, "");
+    const KeyPlay& k = g_key;
+    EXPECT_TRUE(k.doorway);
+    EXPECT_TRUE(k.sparkle);
+    EXPECT_FLOAT_EQ(k.doorwayAt.x, 0.0f);
+    EXPECT_FLOAT_EQ(k.doorwayAt.y, 2.0f);
+    EXPECT_FLOAT_EQ(k.doorwayAt.z, 0.0f);
+    EXPECT_FLOAT_EQ(k.sparkleAt.x, 11.0f);
+    EXPECT_FLOAT_EQ(k.sparkleAt.y, 0.6f);
+    EXPECT_FLOAT_EQ(k.sparkleAt.z, -5.0f);
+    EXPECT_EQ(k.keys, 1);
+    EXPECT_EQ(k.gems, 1);
+    EXPECT_FLOAT_EQ(k.keyAt.x, -11.0f);
+    EXPECT_FLOAT_EQ(k.keyAt.y, 0.05f);
+    EXPECT_FLOAT_EQ(k.keyAt.z, 5.0f);
+    EXPECT_FLOAT_EQ(k.gemAt.x, 11.0f);
+    EXPECT_FLOAT_EQ(k.gemAt.y, 0.35f);
+    EXPECT_FLOAT_EQ(k.gemAt.z, -5.0f);
+    EXPECT_EQ(k.placed, 1.0f);
+    EXPECT_EQ(k.keysAfterReturn, 1);
+    EXPECT_EQ(k.farSaid, "The key is out of reach.");
+    EXPECT_FALSE(k.carriedAfterFar);
+    EXPECT_EQ(k.nearSaid, "You take the key.");
+    EXPECT_TRUE(k.carriedAfterNear);
+    EXPECT_EQ(k.keysAfterNear, 0);
+    EXPECT_EQ(k.pickupVoices.size(), 1u);
+    EXPECT_EQ(PlaysOf(k.sounds, k.pickupVoices), 1);
+    EXPECT_EQ(k.useSaid, "The key fits no lock here.");
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(k.far, "level2-key-far");
+    ExpectGolden(k.near, "level2-key-near");
+    ExpectGolden(k.taken, "level2-key-taken");
+    ExpectGolden(k.used, "level2-key-used");
+    VxFwEnd();
+}
 
 }  // namespace

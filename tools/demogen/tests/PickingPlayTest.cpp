@@ -276,9 +276,11 @@ TEST_F(PickingPlay, ALeftClickPicksUpTheKeyOnlyInReachAndWithRoom)
         bool carried;
         int keys;
     } want[] = {
-        {0, 1, eyeToFar, false, 1},
-        {0, 1, eyeToNear, false, 2},
-        {1, 2, eyeToNear, true, 1},
+        // The level's own key, placed in the stone room when it loads, is
+        // counted with the test's.
+        {0, 1, eyeToFar, false, 2},
+        {0, 1, eyeToNear, false, 3},
+        {1, 2, eyeToNear, true, 2},
     };
     for (std::size_t i = 0; i < std::size(want); ++i) {
         const Click& c = g_pick.clicks[i];
@@ -314,10 +316,12 @@ TEST_F(PickingPlay, TheRightClickMenuUsesOrDropsAnItem)
         bool carried;
         int keys;
     } want[] = {
-        {1, 2, 0, true, 0},
-        {0, 0, 1, false, 1},  // the key dropped at the player's feet
-        {0, 0, 0, true, 1},
-        {0, 0, 0, true, 1},
+        // The level's own key, placed in the stone room when it loads, is
+        // counted with the dropped one.
+        {1, 2, 0, true, 1},
+        {0, 0, 1, false, 2},  // the key dropped at the player's feet
+        {0, 0, 0, true, 2},
+        {0, 0, 0, true, 2},
     };
     for (std::size_t i = 0; i < std::size(want); ++i) {
         const Click& c = g_pick.clicks[i];
