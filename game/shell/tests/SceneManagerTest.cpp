@@ -33,7 +33,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/TitleFixture.h"
