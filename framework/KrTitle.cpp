@@ -267,3 +267,13 @@ int krTitleClose()
     krFree(title);
     return 1;
 }
+
+bool krQuitRequested()
+{
+    if (theTitle != nullptr && theTitle->quit == 1) return true;
+    win32::MSG message{};
+    if (win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_NOREMOVE)) return true;
+    if (win32::PeekMessageA(&message, nullptr, win32::WM_CLOSE, win32::WM_CLOSE, win32::PM_NOREMOVE)) return true;
+    return win32::PeekMessageA(&message, nullptr, win32::WM_SYSCOMMAND, win32::WM_SYSCOMMAND, win32::PM_NOREMOVE) &&
+           (message.wParam & 0xFFF0) == win32::SC_CLOSE;
+}

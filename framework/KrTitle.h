@@ -108,6 +108,12 @@ int krTitleClose();
 // exists.
 void krTitleRunFrame();
 
+// Whether the game is asked to end: the title's quit flag, or a quit
+// message, a close message or a close command waiting in the queue. Waits
+// that hold the message loop up (a prompt, a key wait) end on it and leave
+// the message for the loop.
+bool krQuitRequested();
+
 KrPlatformData* krTitleCreatePlatformData(win32::HINSTANCE instance);
 win32::ATOM krTitleRegisterClass();
 KrEventTable* krTitleCreateEventMgr(const KrEventEntry* entries, int count);

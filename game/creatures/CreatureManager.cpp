@@ -4,10 +4,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <iterator>
+#include <memory>
+#include <ostream>
+#include <sstream>
 
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
+#include "game/base/SaveNumber.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
@@ -526,4 +531,76 @@ void CreatureManager::SetPath(const char* kind, const char* name, const char* pa
         else
             static_cast<QVWalker*>(creature)->pathFollow.path = path;
     });
+
+// ---- Creature places: the per-level store and the save game ----
+
+LevelStateStore CreatureStore;
+
+namespace {
+
+// The lists whose creatures keep their places, in the text's order.
+constexpr CreatureManager::List SavedLists[] = {
+    CreatureManager::PigeonList,    CreatureManager::BatList,         CreatureManager::DogList,
+    CreatureManager::QVRatList,     CreatureManager::RobotTVList,     CreatureManager::MacList,
+    CreatureManager::GuardPathList, CreatureManager::GuardPatrolList, CreatureManager::GuardPostList,
+};
+
+constexpr int NumbersPerCreature = 7;
+
+}  // namespace
+
+void WriteState(std::ostream& out, const CreatureManager& manager)
+{
+    for (const CreatureManager::List list : SavedLists) {
+        for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+            const QVCreature* creature = cell->GetItem();
+            const float numbers[NumbersPerCreature] = {
+                creature->position.x,    creature->position.y,    creature->position.z,    creature->orientation.x,
+                creature->orientation.y, creature->orientation.z, creature->orientation.w,
+            };
+            for (const float number : numbers) {
+                WriteSaveNumber(out, number);
+                out << ' ';
+            }
+        }
+    }
+}
+
+void ReadState(std::istream& in, CreatureManager& manager)
+{
+    for (const CreatureManager::List list : SavedLists) {
+        for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+            float numbers[NumbersPerCreature];
+            for (float& number : numbers)
+                if (!ReadSaveNumber(in, &number)) return;
+            QVCreature* creature = cell->GetItem();
+            creature->position = KrVector3{numbers[0], numbers[1], numbers[2]};
+            creature->orientation = KrRotation{numbers[3], numbers[4], numbers[5], numbers[6]};
+            // The body jumps with its creature; swept from where the level
+            // put it, the next collision pass would drag the creature back
+            // through the walls between.
+            if (creature->collisionBody != nullptr) creature->collisionBody->SyncFromOwner();
+        }
+    }
+}
+
+void CreatureManager::SerializeTo(std::ostream& out) const { WriteState(out, *this); }
+
+void CreatureManager::SerializeFrom(std::istream& in) { ReadState(in, *this); }
+
+// A level without a manager has no creatures: its text is empty.
+void CreatureManager::StoreLevelState()
+{
+    std::ostringstream text;
+    if (theCreatureManager != nullptr) theCreatureManager->SerializeTo(text);
+    CreatureStore.Put(text.str().c_str());
+}
+
+void CreatureManager::RestoreLevelState()
+{
+    if (theCreatureManager == nullptr) return;
+    const std::unique_ptr<Word> text(CreatureStore.Get());
+    if (text == nullptr || text->IsNull()) return;
+    std::istringstream in(static_cast<char*>(*text));
+    theCreatureManager->SerializeFrom(in);
 }

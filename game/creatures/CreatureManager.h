@@ -24,9 +24,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <string>
 
 #include "game/base/LList.h"
+#include "game/base/LevelStateStore.h"
 
 class CreaturePath;
 class KrPath;
@@ -156,6 +158,13 @@ public:
     // FLEE: the guards read it.
     float flee = 0.0f;
 
+    // The creatures' places in the save game and the per-level store (see
+    // the end of this file).
+    void SerializeTo(std::ostream& out) const;
+    void SerializeFrom(std::istream& in);
+    static void StoreLevelState();
+    static void RestoreLevelState();
+
 private:
     // What a creature's set-up takes.
     struct Setup {
@@ -192,3 +201,28 @@ private:
 // cleared by whoever makes and deletes it (the level load). Everyone else
 // does nothing when it is null.
 extern CreatureManager* theCreatureManager;
+
+// ---- Creature places: the per-level store and the save game ----
+//
+// When the player leaves a level, and when the game is saved, each
+// creature's position and orientation go into the creature store as one
+// line of numbers: the kinds in the order pigeons, bats, dogs, rats, robot
+// TVs, Macs, path guards, patrol guards, post guards, and within a kind
+// from the newest creature on, seven numbers each (x y z, then the
+// quaternion x y z w), every number followed by one blank. Birds, blue
+// rats, obstacles and paths keep no place. Reading puts the numbers back by
+// place in the same order into the creatures the level has just made
+// again; nothing else of a creature changes. Numbers are written to read
+// back the very same float (SaveNumber.h).
+
+// The creature store: one text per level number.
+extern LevelStateStore CreatureStore;
+
+// The creature text of the manager's creatures.
+void WriteState(std::ostream& out, const CreatureManager& manager);
+// Puts the text's places into the manager's creatures, each body moved
+// along with its creature. A creature moves only when all seven of its
+// numbers read; at the first number missing or unreadable the reading
+// stops, the creatures left keeping where the level put them, and numbers
+// past the last creature stay unread.
+void ReadState(std::istream& in, CreatureManager& manager);

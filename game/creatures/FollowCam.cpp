@@ -1014,15 +1014,7 @@ void FollowCam::HandleCheatCodes()
     }
 }
 
-bool FollowCam::QuitRequested()
-{
-    if (theTitle != nullptr && theTitle->quit == 1) return true;
-    win32::MSG message{};
-    if (win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_NOREMOVE)) return true;
-    if (win32::PeekMessageA(&message, nullptr, win32::WM_CLOSE, win32::WM_CLOSE, win32::PM_NOREMOVE)) return true;
-    return win32::PeekMessageA(&message, nullptr, win32::WM_SYSCOMMAND, win32::WM_SYSCOMMAND, win32::PM_NOREMOVE) &&
-           (message.wParam & 0xFFF0) == win32::SC_CLOSE;
-}
+bool FollowCam::QuitRequested() { return krQuitRequested(); }
 
 // A spinning loop would never see the key go up where key state follows
 // pumped events and the clock moves only while the program sleeps, and the

@@ -133,6 +133,9 @@ public:
         // The per-level stores of the animated devices and the creatures.
         // Empties the device store (a new game).
         void (*clearDeviceStore)() = nullptr;
+        // Empties the creature store (a new game), so that a level of an
+        // earlier game does not give its creatures to the new one.
+        void (*clearCreatureStore)() = nullptr;
         // Stores the current level's devices, then its creatures.
         void (*storeLevelState)() = nullptr;
         // Restores the current level's devices, then its creatures, when

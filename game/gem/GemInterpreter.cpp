@@ -3,12 +3,15 @@
 #include <cstring>
 #include <tuple>
 
+#include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
+#include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 #include "platform/mm/MciVideo.h"
@@ -1036,10 +1039,35 @@ GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters* LevelFileName)
     return NewLevelLoaded;
 }
 
-// The key stroke wait and the quit message are not part of the game yet: these commands do nothing.
+// The key wait holds the whole game: no scheduler pass runs and no frame is
+// drawn until a key (a digit or a letter) goes down. It sleeps in short
+// steps that pump the window's events, so that key state follows the
+// keyboard and the window still answers, and it ends without a key on a
+// quit request, which stays queued for the message loop. Keys pressed
+// together with the first are dropped.
+GEM::ExecutionSummary GEM::Get_Key_Stroke(bool only_wait)
+{
+    constexpr win32::DWORD StepMs = 10;
+    int key = GetNewlyPressedKey();
+    while (key < 0) {
+        if (krQuitRequested()) return Complete;
+        platform::WaitUntil(win32::timeGetTime() + StepMs);
+        key = GetNewlyPressedKey();
+    }
+    while (GetNewlyPressedKey() >= 0) {}
+    if (!only_wait) {
+        const char text[2] = {static_cast<char>(key), '\0'};
+        SetVariable(Local, "KEYSTROKE", text);
+    }
+    return Complete;
+}
 
-GEM::ExecutionSummary GEM::Get_Key_Stroke(bool) { return Complete; }
-GEM::ExecutionSummary GEM::Quit_Game() { return Complete; }
+// The message loop ends at its next turn; the rest of the trap still runs.
+GEM::ExecutionSummary GEM::Quit_Game()
+{
+    win32::PostQuitMessage(0);
+    return Complete;
+}
 
 // Accepted by the parser and doing nothing; WAIT and OPENWEB do not even evaluate their argument.
 

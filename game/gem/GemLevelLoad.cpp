@@ -1,8 +1,6 @@
 #include "game/gem/GemLevelLoad.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "framework/KrTrace.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
+#include "game/base/SaveNumber.h"
 #include "game/base/Word.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemUpdate.h"
@@ -38,28 +37,6 @@ bool SkipLevelStateStore(std::istream& in)
         text.Delimiter = '\'';
         if (!(in >> level >> text)) return false;
     }
-}
-
-// The save form of a number: printf "%g", which also gives inf and nan.
-void WriteNumber(std::ostream& out, float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    out << text;
-}
-
-// A number as WriteNumber writes it: one blank-delimited word, read whole.
-bool ReadNumber(std::istream& in, float* value)
-{
-    std::string word;
-    if (!(in >> word)) return false;
-    char* end = nullptr;
-    *value = std::strtof(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0') {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
-    return true;
 }
 
 // A name: a letter, then letters, digits, '.' and '_', up to the first other
@@ -119,6 +96,7 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
     if (!continuing) {
         Destroy();
         if (services.clearDeviceStore) services.clearDeviceStore();
+        if (services.clearCreatureStore) services.clearCreatureStore();
         if (services.resetGameObjects) services.resetGameObjects();
         AddEntriesFromFile(Global, "StartUp.GEM");
         if (services.initShellVariables) services.initShellVariables();
@@ -232,7 +210,7 @@ void GEM::SerializeVariablesTo(std::ostream& out, Scope scope)
         out << "O " << (name->CharP != nullptr ? name->CharP : "") << ' ';
         if (value->Type == Variable::Float_Variable) {
             out << "# ";
-            WriteNumber(out, value->Float);
+            WriteSaveNumber(out, value->Float);
         } else {
             out << "W " << Word(value->Text != nullptr ? value->Text->CharP : nullptr);
         }
@@ -257,7 +235,7 @@ bool GEM::SerializeVariablesFrom(std::istream& in, VariableDictionary* variables
         if (!ReadName(in, &name) || !(in >> kind)) return false;
         if (kind == '#') {
             float value = 0.0f;
-            if (!ReadNumber(in, &value)) return false;
+            if (!ReadSaveNumber(in, &value)) return false;
             variables->AddEntry(new Letters(name.c_str()), new Variable(value));
         } else if (kind == 'W') {
             Word text;

@@ -23,6 +23,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/LevelStateStore.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
@@ -30,7 +31,6 @@
 #include "game/media/CDMusic.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
@@ -173,23 +173,30 @@ void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
 // The objects of the scripts' mouse traps glow and can be clicked.
 void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
 
-// The per-level stores. The creatures keep no store of their own yet: the
-// save game carries theirs empty.
+// The per-level stores: the devices' here, the creatures' beside them in
+// the creature manager, each stored and restored devices first.
 void ClearDeviceStore() { DeviceStore.Clear(); }
 
-void StoreLevelState() { DeviceStore.Put(AnimDispatch.SaveState().c_str()); }
+void ClearCreatureStore() { CreatureStore.Clear(); }
+
+void StoreLevelState()
+{
+    DeviceStore.Put(AnimDispatch.SaveState().c_str());
+    CreatureManager::StoreLevelState();
+}
 
 void RestoreLevelState()
 {
     const std::unique_ptr<Word> text(DeviceStore.Get());
     if (text != nullptr) AnimDispatch.RestoreState(*text);
+    CreatureManager::RestoreLevelState();
 }
 
 void WriteLevelStores(std::ostream& out)
 {
     StoreLevelState();
     DeviceStore.Write(out);
-    LevelStateStore().Write(out);
+    CreatureStore.Write(out);
 }
 
 // Both stores are read into stores of their own; the game's are replaced
@@ -200,6 +207,7 @@ GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
     if (!read->first.Read(in) || !read->second.Read(in)) return {};
     return [read] {
         DeviceStore.TakeFrom(read->first);
+        CreatureStore.TakeFrom(read->second);
         RestoreLevelState();
     };
 }
@@ -609,6 +617,7 @@ void OfferServices()
     services.panelAddText = AddPanelText;
     services.registerSelectable = RegisterSelectable;
     services.clearDeviceStore = ClearDeviceStore;
+    services.clearCreatureStore = ClearCreatureStore;
     services.storeLevelState = StoreLevelState;
     services.restoreLevelState = RestoreLevelState;
     services.writeLevelStores = WriteLevelStores;
@@ -641,6 +650,7 @@ void WithdrawServices()
     services.panelAddText = nullptr;
     services.registerSelectable = nullptr;
     services.clearDeviceStore = nullptr;
+    services.clearCreatureStore = nullptr;
     services.storeLevelState = nullptr;
     services.restoreLevelState = nullptr;
     services.writeLevelStores = nullptr;

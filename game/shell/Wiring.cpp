@@ -11,7 +11,7 @@
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"

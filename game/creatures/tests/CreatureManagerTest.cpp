@@ -12,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <memory>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "framework/steer/KrPath.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
+#include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVDog.h"
@@ -677,6 +681,192 @@ TEST_F(CreatureManagerCommands, SetPathTakesALoadedPathOrNullAndNothingElse)
     EXPECT_EQ(dog->pathFollow.path, nullptr);
     m_.SetPath("mac", "m", "route");
     EXPECT_EQ(First<QVMac>(M::MacList)->pathFollow.path, route);
+}
+
+}  // namespace
+
+// ---- Creature places: the per-level store and the save game ----
+
+namespace {
+
+std::int32_t storeLevel = 1;
+
+class CreaturePlaces : public creaturetest::CreatureWorld {
+protected:
+    void SetUp() override
+    {
+        creaturetest::CreatureWorld::SetUp();
+        storeLevel = 1;
+        static const LevelStateStoreServices current{[] { return storeLevel; }};
+        LevelStateStore::SetServices(&current);
+        CreatureStore.Clear();
+    }
+    void TearDown() override
+    {
+        theCreatureManager = nullptr;
+        CreatureStore.Clear();
+        LevelStateStore::SetServices(nullptr);
+        creaturetest::CreatureWorld::TearDown();
+    }
+    // One creature of each kind that keeps its place, in the file order
+    // mac, robot TV, bat, pigeon, a second bat, and an obstacle, which
+    // keeps none.
+    static void MakeLevel(CreatureManager& m)
+    {
+        ReadRecords(m,
+                    "BEAST mac 1 1 1 -Mcreatures\\none -3null\n"
+                    "BEAST prod 2 2 2 -Mcreatures\\none -3null\n"
+                    "BEAST bat 3 3 3 -Mcreatures\\none -3null\n"
+                    "BEAST pigeon 4 4 4 -Mcreatures\\none -3null\n"
+                    "BEAST bat 5 5 5 -Mcreatures\\none -3null\n"
+                    "BEAST obstacle 6 6 6 -C2\n");
+    }
+    // The creatures in the text's order.
+    static std::vector<QVCreature*> InTextOrder(CreatureManager& m)
+    {
+        std::vector<QVCreature*> out;
+        for (M::List list : {M::PigeonList, M::BatList, M::RobotTVList, M::MacList})
+            for (auto* cell = m.creatures[list].GetHead(); cell; cell = cell->GetCellTailwise())
+                out.push_back(cell->GetItem());
+        return out;
+    }
+    static void Place(QVCreature* creature, float base)
+    {
+        creature->position = KrVector3{base, base + 0.5f, -base};
+        creature->orientation = KrRotation{0.0f, 0.6f, 0.0f, 0.8f};
+    }
+    static std::string Text(const CreatureManager& m)
+    {
+        std::ostringstream out;
+        WriteState(out, m);
+        return out.str();
+    }
+};
+
+// Seven numbers a creature, each followed by a blank: pigeons, then bats
+// (the newest first), robot TVs, Macs; every digit a float holds.
+TEST_F(CreaturePlaces, TheTextHoldsSevenNumbersPerCreatureInKindOrder)
+{
+    CreatureManager m;
+    MakeLevel(m);
+    std::vector<QVCreature*> creatures = InTextOrder(m);
+    ASSERT_EQ(creatures.size(), 5u);
+    for (std::size_t i = 0; i < creatures.size(); ++i)
+        Place(creatures[i], static_cast<float>(i + 1));
+    creatures[0]->position = KrVector3{12345.67f, 0.1f, -1234567.0f};
+    EXPECT_EQ(Text(m),
+              "12345.6699 0.100000001 -1234567 0 0.600000024 0 0.800000012 "
+              "2 2.5 -2 0 0.600000024 0 0.800000012 "
+              "3 3.5 -3 0 0.600000024 0 0.800000012 "
+              "4 4.5 -4 0 0.600000024 0 0.800000012 "
+              "5 5.5 -5 0 0.600000024 0 0.800000012 ");
+    std::ostringstream member;
+    m.SerializeTo(member);
+    EXPECT_EQ(member.str(), Text(m));
+    CreatureManager empty;
+    EXPECT_EQ(Text(empty), "");
+}
+
+// Reading puts each creature back by place, its body with it (a body left
+// behind would sweep the creature back from where the level put it).
+TEST_F(CreaturePlaces, ReadingMovesEachCreatureAndItsBody)
+{
+    CreatureManager saved;
+    MakeLevel(saved);
+    std::vector<QVCreature*> before = InTextOrder(saved);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        Place(before[i], 10.0f * static_cast<float>(i + 1) + 0.123f);
+    const std::string text = Text(saved);
+
+    CreatureManager fresh;
+    MakeLevel(fresh);
+    std::vector<QVCreature*> after = InTextOrder(fresh);
+    const KrVector3 start = after[1]->startPosition;
+    std::istringstream in(text);
+    fresh.SerializeFrom(in);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i]->position, before[i]->position) << i;
+        EXPECT_EQ(after[i]->orientation.y, 0.6f) << i;
+        EXPECT_EQ(after[i]->orientation.w, 0.8f) << i;
+        ASSERT_NE(after[i]->collisionBody, nullptr) << i;
+        EXPECT_EQ(after[i]->collisionBody->GetPosition(), before[i]->position) << i;
+        EXPECT_EQ(after[i]->collisionBody->GetOrientation().y, 0.6f) << i;
+    }
+    // Only the place changes: the creature still returns to the level's
+    // start when it respawns.
+    EXPECT_EQ(after[1]->startPosition, start);
+    EXPECT_EQ(Text(fresh), text);
+}
+
+// A short text moves the creatures it has whole numbers for; the rest stay
+// where the level put them. Numbers past the last creature stay unread.
+TEST_F(CreaturePlaces, AShortTextMovesOnlyTheCreaturesItCovers)
+{
+    struct Case {
+        const char* text;
+        int moved;
+        const char* unread;
+    } cases[] = {
+        {"", 0, ""},
+        {"1 2 3 0 0 0 1 ", 1, ""},
+        {"1 2 3 0 0 0 1 4 5 6 0 0 0", 1, ""},
+        {"1 2 3 0 0 0 1 4 5 6 0 0 0 x", 1, nullptr},
+        {"1 2 3 0 0 0 1 1 2 3 0 0 0 1 1 2 3 0 0 0 1 1 2 3 0 0 0 1 1 2 3 0 0 0 1 9 8", 5, " 9 8"},
+    };
+    for (const Case& c : cases) {
+        CreatureManager m;
+        MakeLevel(m);
+        std::vector<QVCreature*> creatures = InTextOrder(m);
+        std::vector<KrVector3> start;
+        for (QVCreature* creature : creatures)
+            start.push_back(creature->position);
+        std::istringstream in(c.text);
+        ReadState(in, m);
+        for (std::size_t i = 0; i < creatures.size(); ++i) {
+            const bool moved = static_cast<int>(i) < c.moved;
+            EXPECT_EQ(creatures[i]->position, moved ? KrVector3(1.0f, 2.0f, 3.0f) : start[i]) << c.text << " " << i;
+            EXPECT_EQ(creatures[i]->collisionBody->GetPosition(), creatures[i]->position) << c.text << " " << i;
+        }
+        in.clear();
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.unread != nullptr) {
+            EXPECT_EQ(rest, c.unread) << c.text;
+        }
+    }
+}
+
+// Each level keeps one text, the later store replacing the earlier; a
+// level without a text leaves its creatures as they are.
+TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
+{
+    CreatureManager m;
+    MakeLevel(m);
+    theCreatureManager = &m;
+    std::vector<QVCreature*> creatures = InTextOrder(m);
+    for (QVCreature* creature : creatures)
+        Place(creature, 1.0f);
+    CreatureManager::StoreLevelState();
+    for (QVCreature* creature : creatures)
+        Place(creature, 2.0f);
+    CreatureManager::StoreLevelState();
+    EXPECT_EQ(CreatureStore.Count(), 1u);
+    for (QVCreature* creature : creatures)
+        Place(creature, 3.0f);
+    CreatureManager::RestoreLevelState();
+    for (QVCreature* creature : creatures)
+        EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));
+
+    storeLevel = 2;
+    CreatureManager::RestoreLevelState();
+    for (QVCreature* creature : creatures)
+        EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));
+    // A level without creatures stores an empty text.
+    theCreatureManager = nullptr;
+    CreatureManager::StoreLevelState();
+    std::ostringstream save;
+    CreatureStore.Write(save);
+    EXPECT_EQ(save.str().substr(save.str().size() - 9), " O 2 '' X");
 }
 
 }  // namespace

@@ -14,10 +14,14 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVstartMap.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
+#include "platform/Window.h"
+#include "platform/Input.h"
+#include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
 
 namespace {
@@ -1192,3 +1196,80 @@ TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
 }
 
 }  // namespace commands
+
+// GETKEYSTROKE: the game stands until a digit or letter goes down, which
+// Local KEYSTROKE then holds as its one character; keys pressed with it are
+// dropped.
+class GetKeyStroke : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::headless::Reset();
+        platform::input::Reset();
+    }
+    void TearDown() override
+    {
+        DeleteKeyboardPoller();
+        platform::input::Reset();
+        DropQuitMessages();
+    }
+    static void DropQuitMessages()
+    {
+        win32::MSG message{};
+        while (win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE)) {}
+    }
+};
+
+TEST_F(GetKeyStroke, WaitsForAQueuedKeyAndStoresItsCharacter)
+{
+    struct Case {
+        std::vector<int> keys;  // down together, after the wait began
+        const char* stroke;
+    } cases[] = {
+        {{'A'}, "A"},
+        {{'7'}, "7"},
+        {{'B', 'Q'}, "Q"},
+        // Neither a function key nor the space bar is a key stroke.
+        {{0x74, ' ', 'Z'}, "Z"},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        const std::int64_t downAt = static_cast<std::int64_t>(win32::timeGetTime()) + 200;
+        for (int key : c.keys)
+            platform::headless::QueueKey(key, true, downAt);
+        EXPECT_EQ(engine.Run("BEGIN GETKEYSTROKE DEFINE After 1 END"), GEM::Complete) << c.stroke;
+        EXPECT_GE(static_cast<std::int64_t>(win32::timeGetTime()), downAt) << c.stroke;
+        EXPECT_EQ(engine.Text("KEYSTROKE"), c.stroke);
+        EXPECT_EQ(engine.Number("After"), 1.0f);
+        for (int key : c.keys)
+            platform::headless::QueueKey(key, false);
+        GetNewlyPressedKey();
+    }
+}
+
+TEST_F(GetKeyStroke, AKeyHeldSinceBeforeTheWaitDoesNotEndIt)
+{
+    Engine engine;
+    platform::headless::QueueKey('H', true);
+    GetNewlyPressedKey();
+    const std::int64_t downAt = static_cast<std::int64_t>(win32::timeGetTime()) + 100;
+    platform::headless::QueueKey('K', true, downAt);
+    EXPECT_EQ(engine.Run("GETKEYSTROKE"), GEM::Complete);
+    EXPECT_EQ(engine.Text("KEYSTROKE"), "K");
+}
+
+// QUITGAME posts the quit message and the trap goes on; a key wait after it
+// ends at once, without a key, and leaves the message for the loop.
+TEST_F(GetKeyStroke, QuitGameEndsTheWaitAndTheTrapRunsOn)
+{
+    Engine engine;
+    const std::int64_t keyAt = static_cast<std::int64_t>(win32::timeGetTime()) + 100000;
+    platform::headless::QueueKey('A', true, keyAt);
+    EXPECT_EQ(engine.Run("BEGIN QUITGAME GETKEYSTROKE DEFINE After 1 END"), GEM::Complete);
+    EXPECT_LT(static_cast<std::int64_t>(win32::timeGetTime()), keyAt);
+    EXPECT_EQ(engine.Text("KEYSTROKE"), "<none>");
+    EXPECT_EQ(engine.Number("After"), 1.0f);
+    win32::MSG message{};
+    ASSERT_TRUE(win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+}

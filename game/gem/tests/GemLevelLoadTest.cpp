@@ -70,6 +70,7 @@ struct Game {
     static int Current() { return current; }
     static void ResetObjects() { journal.push_back("reset objects"); }
     static void ClearDevices() { journal.push_back("clear devices"); }
+    static void ClearCreatures() { journal.push_back("clear creatures"); }
     static void Store() { journal.push_back("store level" + Traps()); }
     static void Restore() { journal.push_back("restore level" + Traps()); }
     // As the shell does: its variables, then LOADING with the global traps
@@ -89,6 +90,7 @@ struct Game {
         services.currentGameLevel = &Current;
         services.resetGameObjects = &ResetObjects;
         services.clearDeviceStore = &ClearDevices;
+        services.clearCreatureStore = &ClearCreatures;
         services.storeLevelState = &Store;
         services.restoreLevelState = &Restore;
         services.initShellVariables = &ShellVariables;
@@ -158,8 +160,11 @@ TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterT
     engine.SlipSchedule("pending", 10);
     engine.SlipSay("on screen");
     engine.Load_Level_By_Number(1, GEM::LoadNew);
-    EXPECT_EQ(Game::journal, (Journal{"clear devices", "reset objects", "shell variables (global 3, local 0)",
-                                      "player variables", "start level 1 (global 3, local 0)"}));
+    // Both stores are emptied: a level of the earlier game entered again
+    // by a later LOADLEVEL finds neither its devices nor its creatures.
+    EXPECT_EQ(Game::journal,
+              (Journal{"clear devices", "clear creatures", "reset objects", "shell variables (global 3, local 0)",
+                       "player variables", "start level 1 (global 3, local 0)"}));
     EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
     EXPECT_EQ(engine.Number("InCave"), 1.0f);
     // LOADING twice: once with only the global traps, once passed down.
@@ -406,17 +411,16 @@ TEST_F(GemLevelLoad, ValuesOfEveryKindReadBack)
     saved.SetVariable(GEM::Local, Letters("Absent"), GEM::Grammar::Characters(nullptr));
     const std::string text = Save(saved);
     EXPECT_NE(text.find("O Absent W \"<NULL>\" "), std::string::npos) << text;
-    EXPECT_NE(text.find("O N4 # 1e+20 "), std::string::npos) << text;
+    EXPECT_NE(text.find("O N2 # 0.100000001 "), std::string::npos) << text;
+    EXPECT_NE(text.find("O N3 # 123456 "), std::string::npos) << text;
+    EXPECT_NE(text.find("O N4 # 1.00000002e+20 "), std::string::npos) << text;
 
     Engine reader;
     std::istringstream in(text);
     ASSERT_TRUE(reader.SerializeFrom(in)) << text;
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         const float read = reader.Number(("N" + std::to_string(i)).c_str());
-        if (std::isinf(numbers[i]))
-            EXPECT_EQ(read, numbers[i]) << i;
-        else
-            EXPECT_NEAR(read, numbers[i], std::fabs(numbers[i]) * 1e-6f) << i;
+        EXPECT_EQ(read, numbers[i]) << i;
     }
     EXPECT_TRUE(std::isnan(reader.Number("NotANumber")));
     EXPECT_EQ(reader.Text("Empty"), "");
@@ -573,3 +577,34 @@ TEST_F(GemLevelLoad, TheStoresArePutInPlaceOnlyWhenThePieceReadWhole)
 }
 
 }  // namespace
+
+// Numbers keep every bit through a save: money in cents above $10,000, a
+// coordinate, a counter. Whole numbers up to 999999 are written as they
+// always were, and the six-digit form of older saves reads.
+TEST_F(GemLevelLoad, NumbersRoundTripExactlyAndOldSavesStillRead)
+{
+    GEM::SetGameServices(nullptr);
+    struct Case {
+        float value;
+        const char* written;
+    } cases[] = {
+        {1234567.0f, "1234567"},  {999999.0f, "999999"},     {3.0f, "3"},   {-42.0f, "-42"},
+        {1234.56f, "1234.56006"}, {16777217.0f, "16777216"}, {0.5f, "0.5"}, {-1.0e-7f, "-1.00000001e-07"},
+    };
+    for (const Case& c : cases) {
+        Engine saved;
+        saved.SetVariable(GEM::Global, "Money", c.value);
+        const std::string text = Save(saved);
+        EXPECT_EQ(text, std::string("<none> X O Money # ") + c.written + " X X XX") << c.written;
+        Engine reader;
+        std::istringstream in(text);
+        ASSERT_TRUE(reader.SerializeFrom(in)) << text;
+        EXPECT_EQ(reader.Number("Money"), c.value) << c.written;
+    }
+    // A save written with six digits.
+    Engine reader;
+    std::istringstream in("<none> X O Money # 1.23457e+06 O Cash # 12345.7 X X XX");
+    ASSERT_TRUE(reader.SerializeFrom(in));
+    EXPECT_EQ(reader.Number("Money"), 1234570.0f);
+    EXPECT_EQ(reader.Number("Cash"), 12345.7f);
+}

@@ -34,7 +34,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/world/CameraProp.h"

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "game/gem/Gem.h"
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"

@@ -25,6 +25,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
+#include "game/base/LevelStateStore.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/CreatureManager.h"
@@ -33,7 +34,6 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/TitleFixture.h"
@@ -553,39 +553,50 @@ TEST_F(SceneManagerTest, TheLevelStateStoreFollowsTheCurrentLevel)
     EXPECT_EQ(LevelStateStore::CurrentLevel(), 1);
 }
 
-// The device store is the script engine's while the scene manager offers
-// it: a level's device text stored and restored, the save form (the
-// device store, then the creatures' store, empty) written and read.
+// The device and creature stores are the script engine's while the scene
+// manager offers them: a level's texts stored and restored, the save form
+// (the device store, then the creatures' store) written and read.
 TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
 {
     const GEM::GameServices& services = GEM::Services();
     ASSERT_NE(services.clearDeviceStore, nullptr);
+    ASSERT_NE(services.clearCreatureStore, nullptr);
     ASSERT_NE(services.storeLevelState, nullptr);
     ASSERT_NE(services.restoreLevelState, nullptr);
     ASSERT_NE(services.writeLevelStores, nullptr);
     ASSERT_NE(services.readLevelStores, nullptr);
     DeviceStore.Clear();
+    CreatureStore.Clear();
     manager_->currGameLevel = 3;
     std::ostringstream out;
     services.writeLevelStores(out);
-    // No devices: an empty text for level 3.
-    EXPECT_EQ(out.str(), "O 3 '' XX");
+    // No devices and no creatures: an empty text for level 3 in each.
+    EXPECT_EQ(out.str(), "O 3 '' XO 3 '' X");
 
     std::istringstream in("O 2 '\"slide\" 5 0 0 1 3' O 3 '' X O 4 'creatures' X");
     GEM::GameServices::PutLevelStores put = services.readLevelStores(in);
     ASSERT_TRUE(put);
     EXPECT_EQ(DeviceStore.Count(), 1u);  // not yet in place
+    EXPECT_EQ(CreatureStore.Count(), 1u);
     put();
     EXPECT_EQ(DeviceStore.Count(), 2u);
     manager_->currGameLevel = 2;
     std::unique_ptr<Word> text(DeviceStore.Get());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*text), "\"slide\" 5 0 0 1 3");
+    manager_->currGameLevel = 4;
+    ASSERT_EQ(CreatureStore.Count(), 1u);
+    std::unique_ptr<Word> creatures(CreatureStore.Get());
+    ASSERT_NE(creatures, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(*creatures), "creatures");
 
     std::istringstream cut("O 2 'x' X O 4");
     EXPECT_FALSE(services.readLevelStores(cut));
     services.clearDeviceStore();
     EXPECT_EQ(DeviceStore.Count(), 0u);
+    EXPECT_EQ(CreatureStore.Count(), 1u);
+    services.clearCreatureStore();
+    EXPECT_EQ(CreatureStore.Count(), 0u);
 
     delete manager_;
     manager_ = nullptr;

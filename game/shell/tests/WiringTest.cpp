@@ -22,7 +22,7 @@
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/InventoryInterface.h"

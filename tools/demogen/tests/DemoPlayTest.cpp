@@ -1811,4 +1811,113 @@ TEST(DemoPlay, TheKeyIsOutOfReachFromAfarTakenNearAndFitsNoLockInLevelTwo)
     VxFwEnd();
 }
 
+// ---- Quick save and quick load ----
+
+// After a walk towards the door, F6 saves the game to "SaveGame.txt"; the
+// player is then put elsewhere, facing another way, and F7 loads the save:
+// level 2 starts again and the player stands where he stood, so the frame
+// after the load is the frame before the save.
+struct QuickSavePlay {
+    int step = 0;
+    int passes = 0;
+    platform::FrameImage beforeSave;
+    platform::FrameImage afterLoad;
+    platform::FrameImage elsewhere;  // before the load, the player moved
+    KrVector3 savedAt{0.0f, 0.0f, 0.0f};
+    KrVector3 movedTo{0.0f, 0.0f, 0.0f};
+    KrVector3 loadedAt{0.0f, 0.0f, 0.0f};
+    std::string saveText;
+    std::vector<int> levels;
+    bool done = false;
+};
+QuickSavePlay g_quick;
+
+// The timeline, in passes of level 2 from its third.
+enum QuickPass {
+    QuickWalk = 0,
+    QuickStop = 8,
+    // The hint the level schedules at its start has come and gone.
+    QuickSaveFrame = 130,
+    QuickSaveRelease = 131,
+    QuickMove = 134,
+    QuickLoad = 140,
+    QuickLoadRelease = 141,
+    QuickLoadFrame = 144,
+};
+constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
+
+void WatchTheQuickSave()
+{
+    QuickSavePlay& q = g_quick;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (q.levels.empty() || q.levels.back() != level) q.levels.push_back(level);
+    if (q.step == 0) {
+        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        q.step = 1;
+        return;
+    }
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    if (level != 2 || theHero == nullptr || frames.empty() || q.done) return;
+    if (++q.passes < 3) return;
+    switch (q.passes - 3) {
+    case QuickWalk: Key(KeyForward, true); break;
+    case QuickStop: Key(KeyForward, false); break;
+    case QuickSaveFrame:
+        q.beforeSave = frames.back().image;
+        q.savedAt = theHero->position;
+        Key(KeyQuickSave, true);
+        break;
+    case QuickSaveRelease: Key(KeyQuickSave, false); break;
+    case QuickMove: {
+        std::ifstream in(SaveGameFileName, std::ios::binary);
+        q.saveText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        KrVector3 elsewhere{-3.0f, 2.0f, 1.0f};
+        KrRotation facing = KrRotation::identity();
+        theHero->SetWhere(elsewhere, facing);
+        break;
+    }
+    case QuickLoad:
+        q.movedTo = theHero->position;
+        q.elsewhere = frames.back().image;
+        Key(KeyQuickLoad, true);
+        break;
+    case QuickLoadRelease: Key(KeyQuickLoad, false); break;
+    case QuickLoadFrame:
+        q.afterLoad = frames.back().image;
+        q.loadedAt = theHero->position;
+        q.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        break;
+    default: break;
+    }
+}
+
+TEST(DemoPlay, AQuickSaveThenAQuickLoadPutsThePlayerBackWhereHeStood)
+{
+    demotest::DemoRootBoot boot("demoquick");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    const fs::path saveFile = boot.Root() / "data" / SaveGameFileName;
+    std::error_code ignored;
+    fs::remove(saveFile, ignored);
+    g_quick = QuickSavePlay{};
+    boot.EachPass(WatchTheQuickSave);
+    EXPECT_EQ(boot.Run(30000), 0);
+    fs::remove(saveFile, ignored);
+    const QuickSavePlay& q = g_quick;
+    ASSERT_TRUE(q.done) << "the play ended after " << q.passes << " passes of level 2";
+    ASSERT_EQ(q.saveText.rfind("\"version1.3\" demo2 ", 0), 0u) << q.saveText;
+    EXPECT_GT(q.savedAt.x, -7.0f) << "walked";
+    EXPECT_NE(q.movedTo, q.savedAt);
+    EXPECT_FALSE(q.elsewhere.pixels == q.beforeSave.pixels) << "the move shows another view";
+    EXPECT_EQ(q.loadedAt, q.savedAt);
+    // The load starts level 2 again.
+    EXPECT_EQ(q.levels, (std::vector<int>{1, 2}));
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(q.beforeSave, "level2-quick-save");
+    ExpectGolden(q.afterLoad, "level2-quick-save");
+    VxFwEnd();
+}
+
 }  // namespace

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,23 +26,27 @@
 #include "game/base/KrCallJournal.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVCreature.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVRobotTV.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
+#include "game/world/collision/QV3DCollMover.h"
 #include "game/world/anim/Vta.h"
 #include "game/world/effects/QVWave.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 
 namespace {
@@ -593,3 +601,218 @@ TEST(KitBoot, TheFlipBookCommandsPlayJumpAndTurnThePlainRoomsFlag)
 }  // namespace
 
 // ---- end of the flip-book commands ----
+
+// ---- Leaving a level by LOADLEVEL, coming back, quick save and load ----
+
+namespace {
+
+// The kit's collision room (its robot TV and Mac) is left for the lights
+// room by LOADLEVEL and entered again the same way: its creatures stand
+// where they stood when it was left. There F6 saves the game to
+// "SaveGame.txt", which is compared with the fixture byte for byte; the
+// game then goes on (the player moved, a variable changed, the creatures
+// moving on), and F7 loads the save back: the level, the variables, the
+// player and the creatures as they were saved.
+struct KitReturn {
+    int step = 0;
+    int passes = 0;
+    std::vector<int> levels;
+    std::string leftWith;  // the collision room's creature text when it was left
+    std::string backWith;  // and when it was entered again
+    std::string batAway;   // the lights room's bat, when the room was left
+    std::string saveText;
+    std::string savedCreatures;
+    std::string loadedCreatures;
+    KrVector3 savedAt{0, 0, 0}, loadedAt{0, 0, 0};
+    float savedMark = -1.0f, loadedMark = -1.0f;
+    int loadedLevel = 0;
+    bool bodiesFollow = false;
+    bool done = false;
+};
+KitReturn g_return;
+
+std::string CreatureText()
+{
+    std::ostringstream out;
+    if (theCreatureManager != nullptr) WriteState(out, *theCreatureManager);
+    return out.str();
+}
+
+bool BodiesStandWithTheirCreatures()
+{
+    if (theCreatureManager == nullptr) return false;
+    for (int list = 0; list < CreatureManager::PathList; ++list)
+        for (auto* cell = theCreatureManager->creatures[list].GetHead(); cell; cell = cell->GetCellTailwise()) {
+            const QVCreature* creature = cell->GetItem();
+            if (creature->collisionBody == nullptr || !(creature->collisionBody->GetPosition() == creature->position))
+                return false;
+        }
+    return true;
+}
+
+float Mark()
+{
+    const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters("KITMARK"));
+    return v != nullptr && v->Type == GEM::Variable::Float_Variable ? v->Float : -1.0f;
+}
+
+// LOADLEVEL with the map's name, as a script runs it.
+GEM::ExecutionSummary LoadLevel(const char* name)
+{
+    struct Commands : GEM {
+        using GEM::Load_Level;
+    };
+    GEM::Grammar::Letters letters(name);
+    return (GameEngine.*(&Commands::Load_Level))(&letters);
+}
+
+void KeyNow(int key, bool down)
+{
+    platform::headless::QueueKey(key, down, static_cast<std::int64_t>(win32::timeGetTime()));
+}
+
+void ReturnToTheCollisionRoom()
+{
+    KitReturn& r = g_return;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (r.levels.empty() || r.levels.back() != level) r.levels.push_back(level);
+    if (r.done) return;
+    ++r.passes;
+    switch (r.step) {
+    case 0:
+        if (level != KitPlainLevel || r.passes < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
+        r.step = 1;
+        r.passes = 0;
+        return;
+    case 1:
+        // The creatures have moved off their records' points.
+        if (r.passes < 20) return;
+        r.leftWith = CreatureText();
+        LoadLevel("KIT3");
+        r.step = 2;
+        r.passes = 0;
+        return;
+    case 2:
+        if (r.passes < 10) return;
+        // The bat flies at a height of its own choosing: it is put at a
+        // point of the test's, so that the save is the same on every run.
+        if (theCreatureManager != nullptr)
+            for (auto* cell = theCreatureManager->creatures[CreatureManager::BatList].GetHead(); cell;
+                 cell = cell->GetCellTailwise()) {
+                cell->GetItem()->position = KrVector3{1.5f, 7.25f, 8.0f};
+                cell->GetItem()->orientation = KrRotation{0.0f, 0.6f, 0.0f, 0.8f};
+            }
+        r.batAway = CreatureText();
+        LoadLevel("Kit2");
+        r.backWith = CreatureText();
+        r.bodiesFollow = BodiesStandWithTheirCreatures();
+        r.step = 3;
+        r.passes = 0;
+        return;
+    case 3:
+        if (r.passes < 5) return;
+        GameEngine.SetVariable(GEM::Global, "KITMARK", 1234567.0f);
+        r.savedMark = Mark();
+        KeyNow(117, true);
+        r.step = 4;
+        r.passes = 0;
+        return;
+    case 4: {
+        // The pass that saved has ended: what it saved is on file.
+        KeyNow(117, false);
+        std::ifstream in(SaveGameFileName, std::ios::binary);
+        r.saveText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        r.savedAt = theHero != nullptr ? theHero->position : KrVector3{};
+        // The game goes on elsewhere.
+        KrVector3 elsewhere{KitStartX + 4.0f, KitStartY, KitStartZ + 6.0f};
+        KrRotation facing = KrRotation::identity();
+        if (theHero != nullptr) theHero->SetWhere(elsewhere, facing);
+        GameEngine.SetVariable(GEM::Global, "KITMARK", 5.0f);
+        r.step = 5;
+        r.passes = 0;
+        return;
+    }
+    case 5:
+        if (r.passes < 10) return;
+        KeyNow(118, true);
+        r.step = 6;
+        r.passes = 0;
+        return;
+    case 6:
+        KeyNow(118, false);
+        r.loadedLevel = level;
+        r.loadedMark = Mark();
+        r.loadedAt = theHero != nullptr ? theHero->position : KrVector3{};
+        r.loadedCreatures = CreatureText();
+        r.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    default: return;
+    }
+}
+
+// The creature text in the save: the second store after the device store,
+// its entry for the level.
+std::string SavedCreatureText(const std::string& save, int level)
+{
+    const std::string entry = "O " + std::to_string(level) + " '";
+    std::size_t at = save.rfind(entry);
+    if (at == std::string::npos) return "(none)";
+    at += entry.size();
+    return save.substr(at, save.find('\'', at) - at);
+}
+
+TEST(KitBoot, ALevelLeftByLoadLevelKeepsItsCreaturesAndAQuickSaveLoadsBack)
+{
+    demotest::DemoRootBoot boot("kitreturn", demotest::GameRoot::Kit);
+    if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
+    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
+    std::error_code ignored;
+    std::filesystem::remove(saveFile, ignored);
+    crt::srand(1);
+    g_return = KitReturn{};
+    boot.EachPass(ReturnToTheCollisionRoom);
+    EXPECT_EQ(boot.Run(20000), 0);
+    std::filesystem::remove(saveFile, ignored);
+    const KitReturn& r = g_return;
+    ASSERT_TRUE(r.done) << "stopped at step " << r.step;
+    EXPECT_EQ(r.levels, (std::vector<int>{KitPlainLevel, KitCollisionLevel, KitLightsLevel, KitCollisionLevel}));
+    // Two flyers, seven numbers each; back where they were left, bodies
+    // and all.
+    EXPECT_EQ(std::count(r.leftWith.begin(), r.leftWith.end(), ' '), 14) << r.leftWith;
+    EXPECT_EQ(r.backWith, r.leftWith);
+    EXPECT_TRUE(r.bodiesFollow);
+    EXPECT_EQ(r.batAway, "1.5 7.25 8 0 0.600000024 0 0.800000012 ");
+
+    // The save, byte for byte.
+    const std::filesystem::path fixture =
+        std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden/kit-quick-save.txt";
+    if (std::getenv("DEMO_GOLDEN_UPDATE") != nullptr) std::ofstream(fixture, std::ios::binary) << r.saveText;
+    std::ifstream in(fixture, std::ios::binary);
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(r.saveText, want);
+    // Both levels' creatures are in it, the money-sized mark to the cent.
+    EXPECT_NE(r.saveText.find("O KITMARK # 1234567 "), std::string::npos) << r.saveText;
+    EXPECT_EQ(SavedCreatureText(r.saveText, KitLightsLevel), r.batAway);
+
+    EXPECT_EQ(r.loadedLevel, KitCollisionLevel);
+    EXPECT_EQ(r.loadedMark, r.savedMark);
+    EXPECT_EQ(r.loadedAt, r.savedAt);
+    // The creatures are back where they were saved; the Mac, facing the
+    // player, has turned by one pass since.
+    std::istringstream saved(SavedCreatureText(r.saveText, KitCollisionLevel));
+    std::istringstream loaded(r.loadedCreatures);
+    for (int i = 0; i < 14; ++i) {
+        float want = 0.0f, got = 0.0f;
+        ASSERT_TRUE(saved >> want) << i;
+        ASSERT_TRUE(loaded >> got) << i;
+        if (i % 7 < 3)
+            EXPECT_EQ(got, want) << "number " << i;
+        else
+            EXPECT_NEAR(got, want, 1e-5f) << "number " << i;
+    }
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The per-level text store: one text per level, replaced by a later put,
 // and its save form read back, also when it is cut short.
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/shell/LevelStateStore.h"
+#include "game/base/LevelStateStore.h"
 
 #include <istream>
 #include <ostream>
