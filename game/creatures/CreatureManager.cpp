@@ -531,6 +531,7 @@ void CreatureManager::SetPath(const char* kind, const char* name, const char* pa
         else
             static_cast<QVWalker*>(creature)->pathFollow.path = path;
     });
+}
 
 // ---- Creature places: the per-level store and the save game ----
 
