@@ -10,6 +10,9 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/kinds/GuardPath.h"
+#include "game/creatures/kinds/GuardPatrol.h"
+#include "game/creatures/kinds/GuardPost.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVPigeon.h"
@@ -290,13 +293,15 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     case PigeonKind: Make(new QVPigeon, PigeonList, setup); break;
     case RobotTVKind: Make(new QVRobotTV, RobotTVList, setup); break;
     case MacKind: Make(new QVMac, MacList, setup); break;
+    // The guards.
+    case GuardPathKind: Make(new GuardPath, GuardPathList, setup); break;
+    case GuardPostKind: Make(new GuardPost, GuardPostList, setup); break;
+    case GuardPatrolKind: Make(new GuardPatrol, GuardPatrolList, setup); break;
+    // The guards end here.
     case QVRatKind:
     case DogKind:
     case RatKind:
     case BirdKind:
-    case GuardPathKind:
-    case GuardPostKind:
-    case GuardPatrolKind:
         // The creature kinds' classes come with their own work; until
         // then their records and commands are read and make nothing.
         break;

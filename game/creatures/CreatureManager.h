@@ -16,9 +16,9 @@
 // is left for the next reader. Every text is kept to TextMax characters.
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
-// KindOfName). Of the kinds, obstacles, bats, pigeons, robot TVs ("prod")
-// and Macs ("mac") are made so far; records of the others are read and
-// make nothing.
+// KindOfName). Of the kinds, obstacles, bats, pigeons, robot TVs ("prod"),
+// Macs ("mac") and the three guards are made so far; records of the others
+// are read and make nothing.
 #pragma once
 
 #include <cstdint>
