@@ -17,6 +17,9 @@
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
 #include "game/creatures/kinds/Bird.h"
+#include "game/creatures/kinds/GuardPath.h"
+#include "game/creatures/kinds/GuardPatrol.h"
+#include "game/creatures/kinds/GuardPost.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVFlyer.h"
@@ -320,12 +323,9 @@ void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowe
     }
     case QVRatKind: Make(new QVRat, QVRatList, setup); break;
     case DogKind: Make(new QVDog, DogList, setup); break;
-    case GuardPathKind:
-    case GuardPostKind:
-    case GuardPatrolKind:
-        // The creature kinds' classes come with their own work; until
-        // then their records and commands are read and make nothing.
-        break;
+    case GuardPathKind: Make(new GuardPath, GuardPathList, setup); break;
+    case GuardPostKind: Make(new GuardPost, GuardPostList, setup); break;
+    case GuardPatrolKind: Make(new GuardPatrol, GuardPatrolList, setup); break;
     case NoKind: break;
     }
 }

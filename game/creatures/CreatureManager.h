@@ -17,9 +17,8 @@
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
 // KindOfName). Of the kinds, obstacles, bats, pigeons, robot TVs ("prod"),
-// Macs ("mac"), rats ("rat"), dogs ("dog") and blue rats ("bluerat") are
-// made so far (no name chooses a bird); records of the guards are read and
-// make nothing.
+// Macs ("mac"), rats ("rat"), dogs ("dog"), blue rats ("bluerat") and the
+// three guards are made; no name chooses a bird.
 #pragma once
 
 #include <cstdint>

@@ -76,11 +76,23 @@ BEGIN
 END
 )";
 
+// ---- guards level (4): its script
+constexpr const char* Kit4Script = R"(// Kit level 4: the creatures room.
+
+WHEN LOADING
+BEGIN
+  DEFINE InLevel 4
+  PASSDOWN
+END
+)";
+// ---- guards level (4): end of its script
+
 const DemoScript KitScripts[] = {
     {"StartUp.GEM", KitStartUpScript, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit1.GEM", Kit1Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit2.GEM", Kit2Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit3.GEM", Kit3Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
+    {"kit4.GEM", Kit4Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},  // guards level (4)
 };
 
 // ----------------------------------------------------------------- scenes
@@ -259,6 +271,209 @@ struct KitLevel {
     }
 };
 
+// ------------------------------------------------------ level 4: guards
+
+vx_model* GuardRoom(vx_material* const* materials)
+{
+    vx_model* m = DemoBoxModel(KitGuardRoomName, Centre(KitGuardRoom), Half(KitGuardRoom), materials[Wall], false);
+    Paint(m, 2, 3, materials[Floor]);
+    Paint(m, 3, 4, materials[Ceiling]);
+    return m;
+}
+
+// The game region round the long room.
+constexpr const char* Kit4ControlPanelText =
+    "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 28, 24, 44\nvMinGameRegion: -28, -1, -134\n\n";
+
+KitLevel GuardsLevel()
+{
+    return {"kit4",
+            "kit4_scene",
+            {{"cu guards floor", 0x4A5A3A}, {"cu guards wall", 0x7C8B64}, {"cu guards ceiling", 0xA8B898}},
+            {{KitGuardRoomName, {KitGuardsStartX, KitGuardsStartY, KitGuardsStartZ}, false, 0, GuardRoom}},
+            KitGuardsStartX,
+            KitGuardsStartY,
+            KitGuardsStartZ,
+            0.0f,
+            1.0f,
+            Kit4ControlPanelText,
+            {-28.0f, -1.0f, -134.0f},
+            {28.0f, 24.0f, 44.0f},
+            {}};
+}
+
+// The PATH record of the beat, then the BEAST records in order.
+std::string GuardsRecords()
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "\nPATH 4\n%g 0 %g\n%g 0 %g\n%g 0 %g\n%g 0 %g\n-N%s -W4\n", KitBeatX - KitBeatHalf,
+                  KitBeatZ - KitBeatHalf, KitBeatX + KitBeatHalf, KitBeatZ - KitBeatHalf, KitBeatX + KitBeatHalf,
+                  KitBeatZ + KitBeatHalf, KitBeatX - KitBeatHalf, KitBeatZ + KitBeatHalf, KitBeatName);
+    std::string t = text;
+    for (const KitBeast& b : KitGuardsBeasts) {
+        const bool guard = std::strncmp(b.kind, "guard_", 6) == 0;
+        const bool pathGuard = std::strcmp(b.kind, "guard_path") == 0;
+        const float y = std::strcmp(b.kind, "bat") == 0 ? 6.0f : 2.0f;
+        std::snprintf(text, sizeof text, "BEAST %s %g %g %g -I%s", b.kind, b.x, y, b.z, b.kind);
+        t += text;
+        if (b.onPath) t += std::string(" -N") + KitBeatName;
+        if (pathGuard)
+            t += std::string(" -3") + KitGuardClipList;
+        else if (std::strcmp(b.kind, "obstacle") == 0)
+            t += " -C2";
+        else if (!guard)
+            t += std::string(" -3null -Mcreatures\\") + KitFlyerModel;
+        if (std::strcmp(b.kind, "mac") == 0) t += " -Uface";
+        t += "\n";
+    }
+    return t;
+}
+
+// The name of frame f of the clip in slot s: the actor's name and 8 more.
+std::string GuardFrameName(int slot, int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_s%d_%04d", KitGuardActor, slot, frame);
+    return name;
+}
+std::string GuardClipFile(int slot) { return "creatures/guard_s" + std::to_string(slot) + ".mod"; }
+
+// The guard standing: a box KitGuardHeight high on its feet, about its
+// position; frame f of a clip leans its top f/10 along -z.
+vx_model* GuardBox(const char* name, float lean, vx_material* material)
+{
+    vx_model* m = DemoBoxModel(name, DemoPoint(0.0f, KitGuardHeight / 2, 0.0f),
+                               DemoPoint(0.6f, KitGuardHeight / 2, 0.4f), material, true);
+    for (int v = 0; m != nullptr && v < m->nvertices; ++v)
+        if (m->vertices[v].p.v[1] > 0.0f) m->vertices[v].p.v[2] -= lean;
+    return m;
+}
+
+// A model's four files under media/ (its name without extension): the
+// root over one actor of the model's name, its material and texture.
+bool WriteModelFiles(const fs::path& media, const char* files, const char* rootName, vx_model* model,
+                     vx_material* material, const char* textureName)
+{
+    vx_pixelmap* texture = VxMemPixelmapCreate(VX_PMT_INDEX_8, 8, 8, nullptr, 0, 8);
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* body = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    bool good = texture && root && body && model && material;
+    if (good) {
+        texture->identifier = VxResStrDup(texture, textureName);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                VxPixelmapPixelSet(texture, x, y, static_cast<vx_uint32>(32 + ((x + y) & 3) * 8));
+        root->identifier = VxResStrDup(root, rootName);
+        body->identifier = VxResStrDup(body, model->identifier);
+        body->model = model;
+        body->render_style = VX_RSTYLE_FACES;
+        VxActorAdd(root, body);
+        const std::string base = (media / files).string();
+        good = VxPixelmapSave((base + ".pix").c_str(), texture) == 1 &&
+               VxMaterialSave((base + ".mat").c_str(), material) == 1 &&
+               VxModelSave((base + ".dat").c_str(), model) == 1 && VxActorSave((base + ".act").c_str(), root) == 1;
+    } else if (body) {
+        VxActorFree(body);
+    }
+    if (root) VxActorFree(root);
+    if (texture) VxPixelmapFree(texture);
+    return good;
+}
+
+// The guards' model, the path guard's clips and their list, and the two
+// bullets the kit's shooters load ("objects\bullet" for the guards,
+// "objects\pellets" for the others): small boxes.
+bool WriteGuardMedia(const fs::path& media, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(media / "creatures", ec);
+    fs::create_directories(media / "objects", ec);
+    vx_material* material = VxMaterialAllocate("cu guard");
+    vx_model* model = material ? GuardBox(KitGuardActor, 0.0f, material) : nullptr;
+    vx_model* bullet =
+        material ? DemoBoxModel("bullet_body", DemoPoint(0.0f, 0.0f, 0.0f), DemoPoint(0.1f, 0.1f, 0.3f), material, true)
+                 : nullptr;
+    vx_model* pellets =
+        material ? DemoBoxModel("pellet_body", DemoPoint(0.0f, 0.0f, 0.0f), DemoPoint(0.1f, 0.1f, 0.1f), material, true)
+                 : nullptr;
+    bool good = !ec && material != nullptr;
+    if (good) {
+        material->colour = 0x3A4A6A;
+        material->flags &= ~VX_MATF_LIGHT;
+        material->ka = 1.0f;
+        good = WriteModelFiles(media, "creatures/guardobj", "guard_scene", model, material, "guard_cloth") &&
+               WriteModelFiles(media, "objects/bullet", "bullet_scene", bullet, material, "bullet_skin") &&
+               WriteModelFiles(media, "objects/pellets", "pellet_scene", pellets, material, "pellet_skin");
+    }
+    std::string list;
+    for (int slot = 0; good && slot < 10; ++slot) {
+        std::vector<vx_model*> frames;
+        for (int f = 0; f < KitGuardClipFrames[slot]; ++f)
+            if (vx_model* m = GuardBox(GuardFrameName(slot, f).c_str(), static_cast<float>(f) / 10.0f, material))
+                frames.push_back(m);
+        const auto count = static_cast<vx_uint16>(frames.size());
+        good = count == KitGuardClipFrames[slot] &&
+               VxModelSaveMany((media / GuardClipFile(slot)).string().c_str(), frames.data(), count) == count;
+        for (vx_model* m : frames)
+            VxModelFree(m);
+        std::string word = "..\\media\\" + GuardClipFile(slot);
+        std::replace(word.begin(), word.end(), '/', '\\');
+        list += word + "\n";
+    }
+    if (good) good = DemoWriteText(media / "creatures" / "guardpath.vtl", list, error);
+    if (!good && error.empty()) error = "cannot make or write the guards' media under " + media.string();
+    for (vx_model* m : {model, bullet, pellets})
+        if (m) VxModelFree(m);
+    if (material) VxMaterialFree(material);
+    return good;
+}
+
+// The model's actor tree and each clip's frames by name and count.
+const char* CheckGuardMedia(const fs::path& data)
+{
+    const std::string base = "..\\media\\creatures\\guardobj";
+    const char* fault = nullptr;
+    vx_model* model = VxModelLoad(DemoGamePath(data, base + ".dat").c_str());
+    if (!model || std::strcmp(model->identifier, KitGuardActor) != 0 || model->nfaces != 12) fault = "its model";
+    if (model) VxModelFree(model);
+    vx_actor* roots[2] = {};
+    const vx_uint32 n = VxActorLoadMany(DemoGamePath(data, base + ".act").c_str(), roots, 2);
+    if (!fault && (n != 1 || VxActorSearch(roots[0], KitGuardActor) == nullptr ||
+                   DemoTripsAWorldRule(roots[0]->identifier) || DemoTripsAWorldRule(KitGuardActor)))
+        fault = "its actors";
+    for (vx_uint32 i = 0; i < n; ++i)
+        VxActorFree(roots[i]);
+    for (int slot = 0; slot < 10 && !fault; ++slot) {
+        vx_model* frames[24] = {};
+        std::string file = "..\\media\\" + GuardClipFile(slot);
+        std::replace(file.begin(), file.end(), '/', '\\');
+        const vx_uint32 count = VxModelLoadMany(DemoGamePath(data, file).c_str(), frames, 24);
+        if (count != static_cast<vx_uint32>(KitGuardClipFrames[slot])) fault = "a clip's frame count";
+        for (vx_uint32 i = 0; i < count; ++i) {
+            if (!fault && GuardFrameName(slot, static_cast<int>(i)) != frames[i]->identifier)
+                fault = "a clip frame's name";
+            VxModelFree(frames[i]);
+        }
+    }
+    struct Shot {
+        const char* file;
+        const char* actor;
+    };
+    for (const Shot& shot : {Shot{"..\\media\\objects\\bullet.dat", "bullet_body"},
+                             Shot{"..\\media\\objects\\pellets.dat", "pellet_body"}}) {
+        vx_model* m = VxModelLoad(DemoGamePath(data, shot.file).c_str());
+        if (!fault && (!m || std::strcmp(m->identifier, shot.actor) != 0)) fault = "a bullet's model";
+        if (m) VxModelFree(m);
+    }
+    std::vector<std::uint8_t> list;
+    if (!fault && !DemoReadFile(DemoGamePath(data, "..\\media\\creatures\\guardpath.vtl"), list))
+        fault = "its clip list";
+    if (!fault && std::count(list.begin(), list.end(), '\n') != 10) fault = "its clip list's ten slots";
+    return fault;
+}
+
+// ------------------------------------------------------ end of level 4
+
 // The flag's box of frame f: 1 across, standing on the floor.
 vx_model* FlagFrame(const char* name, int frame, vx_material* material)
 {
@@ -341,6 +556,7 @@ const std::vector<KitLevel>& KitLevels()
           {KitLights[1], {0.0f, 14.0f, -10.0f}},
           {KitLights[2], {10.0f, 14.0f, -10.0f}},
           {KitLights[3], {0.0f, 14.0f, 5.0f}}}},
+        GuardsLevel(),  // guards level (4)
     };
     return levels;
 }
@@ -371,6 +587,8 @@ std::string MapText(const KitLevel& level)
                       KitRobotY, KitRobotZ, KitRobotName, KitMacX, KitMacY, KitMacZ, KitMacName, KitMacMode);
         t += records;
     }
+    // The guards level's path and creatures.
+    if (std::strcmp(level.stem, "kit4") == 0) t += GuardsRecords();
     return t;
 }
 
@@ -722,7 +940,8 @@ bool KitWriteLevels(const fs::path& data, const fs::path& media, std::string& er
             return false;
     }
     return DemoWriteScriptSet(data, KitScripts, error) && WriteFlareFiles(media, error) &&
-           WriteAnimationFiles(media, error) && WriteFlipBook(media, error) && WriteBat(media, error);
+           WriteAnimationFiles(media, error) && WriteFlipBook(media, error) && WriteBat(media, error) &&
+           WriteGuardMedia(media, error);  // guards level (4)
 }
 
 bool KitCheckLevels(const fs::path& data, std::string& error)
@@ -750,6 +969,11 @@ bool KitCheckLevels(const fs::path& data, std::string& error)
     }
     if (const char* fault = CheckBat(data)) {
         error = std::string("the kit's bat does not read back: ") + fault;
+        return false;
+    }
+    // guards level (4)
+    if (const char* fault = CheckGuardMedia(data)) {
+        error = std::string("the kit's guards do not read back: ") + fault;
         return false;
     }
     if (const char* fault = CheckFlipBook(data)) {

@@ -40,7 +40,7 @@ struct KitBox {
 };
 
 // The level table of the kit's "startup.map".
-inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map"};
+inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map", "kit4.map"};
 inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2, KitLightsLevel = 3;
 
 // ---------------------------------------------------------------- level 1
@@ -143,6 +143,51 @@ inline constexpr const char* KitBatName = "flitter";
 inline constexpr float KitBatX = 0.0f, KitBatY = 6.0f, KitBatZ = 8.0f;
 inline constexpr float KitBatSpan = 1.6f;
 
+// ------------------------------------------------------ level 4: guards
+// The creatures room "guard_room": a long closed room (KitGuardRoom), the
+// start near its +z end looking along -z. Its map file holds one PATH
+// record, the closed square "beat" round (KitBeatX, KitBeatZ) at the far
+// end (corners KitBeatHalf off the middle; the start is more than
+// KitBeatFar from every point of it, so that the path guard, which
+// notices a player only within 112, walks its path), then one BEAST record
+// of each creature kind, in this order: rat, dog (on the path), bluerat,
+// guard_path (on the path, its clip list KitGuardClipList), guard_patrol
+// and guard_post (both on the path, for FLEE), bat, pigeon, prod, mac,
+// obstacle and guard_dog (which names no kind and makes nothing). Each
+// creature's name is its kind name, and each flyer, rat and dog has the
+// model "creatures\mac" without an animation.
+// The guards' model "creatures\guardobj" (media/creatures/guardobj.act,
+// .dat, .mat and .pix: the root "guard_scene" over the actor
+// "guard_body", a box KitGuardHeight high) and the path guard's clip list
+// media/creatures/guardpath.vtl: ten slots, slot s the model file
+// media/creatures/guard_s<s>.mod of KitGuardClipFrames[s] frames named
+// "guard_body_s<s>_<nnnn>" (the 8 characters a frame adds to its actor's
+// name), each the guard's box leaning a little more than the last.
+inline constexpr int KitGuardsLevel = 4;
+inline constexpr const char* KitGuardRoomName = "guard_room";
+inline constexpr KitBox KitGuardRoom{-24.0f, 24.0f, 0.0f, 20.0f, -130.0f, 40.0f};
+inline constexpr float KitGuardsStartX = 0.0f, KitGuardsStartY = DemoBodyRadius, KitGuardsStartZ = 36.0f;
+inline constexpr const char* KitBeatName = "beat";
+inline constexpr float KitBeatX = 0.0f, KitBeatZ = -110.0f, KitBeatHalf = 10.0f, KitBeatFar = 130.0f;
+inline constexpr const char* KitGuardModel = "creatures\\guardobj";
+inline constexpr const char* KitGuardActor = "guard_body";
+inline constexpr float KitGuardHeight = 4.0f;
+inline constexpr const char* KitGuardClipList = "creatures\\guardpath.vtl";
+inline constexpr int KitGuardClipFrames[10] = {4, 4, 3, 3, 2, 2, 20, 2, 2, 4};
+// The kinds of the BEAST records, in file order, and where each stands
+// (on the floor; each kind raises its start by its own height).
+struct KitBeast {
+    const char* kind;
+    float x, z;
+    bool onPath;
+};
+inline constexpr KitBeast KitGuardsBeasts[] = {
+    {"rat", -16.0f, 20.0f, false},        {"dog", -10.0f, -120.0f, true},         {"bluerat", 16.0f, 20.0f, false},
+    {"guard_path", 10.0f, -120.0f, true}, {"guard_patrol", -16.0f, -60.0f, true}, {"guard_post", 16.0f, -60.0f, true},
+    {"bat", 0.0f, -20.0f, false},         {"pigeon", -12.0f, 0.0f, false},        {"prod", 12.0f, 0.0f, false},
+    {"mac", -8.0f, -30.0f, false},        {"obstacle", 0.0f, 10.0f, false},       {"guard_dog", 4.0f, -40.0f, false},
+};
+
 // ------------------------------------------------------ 3DA file forms
 // The demo's lift animation (DemoLift.h) in each form, under media/: one
 // node named DemoLiftName, DemoLiftFrames frames, frame f's matrix
@@ -157,8 +202,8 @@ inline constexpr KitAnimationFile KitLiftAnimations[] = {
     {"lift_rise_b.3da", Demo3daForm::Binary},
 };
 
-// Writes data/kit1.map to data/kit3.map, the scripts ("StartUp.GEM",
-// "kit1.GEM" to "kit3.GEM"), the levels' scenes under media/, the lens
+// Writes data/kit1.map to data/kit4.map, the scripts ("StartUp.GEM",
+// "kit1.GEM" to "kit4.GEM"), the levels' scenes under media/, the lens
 // flares' files (media/flares.pct, flare.brm and flare.brg), the lift's
 // animation files and the bat's model files.
 bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);

@@ -187,7 +187,8 @@ bool Bite(std::int64_t& lastBiteTime, std::int32_t hitpercent, std::int32_t dama
     return true;
 }
 
-Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, const KrVector3& up, const vx_actor* model)
+Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, const KrVector3& up, const vx_actor* model,
+                   const char* bulletModel)
 {
     // Without memory for it the shot is not fired.
     auto* bullet = new (std::nothrow) Bullet;
@@ -204,7 +205,7 @@ Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, con
     bullet->vehicle.velocity = bullet->launch;
     bullet->orientation = orientation;
     bullet->up = up;
-    bullet->LoadModel(0, "");
+    bullet->LoadModel(0, bulletModel != nullptr ? bulletModel : "");
     return bullet;
 }
 

@@ -96,10 +96,11 @@ void StepWallTimer(const QV3DCollMover* body, WallTime& lastWallHit, std::int32_
 bool Bite(std::int64_t& lastBiteTime, std::int32_t hitpercent, std::int32_t damage);
 
 // Fires a bullet from the pose along the model's look vector (the pose's
-// when there is no model) times -5, and loads its default model. The
-// bullet, or null when it could not be made.
-Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, const KrVector3& up,
-                   const vx_actor* model);
+// when there is no model) times -5, and loads its model (the bullet's
+// default for an empty name). The bullet, or null when it could not be
+// made.
+Bullet* FireBullet(const KrVector3& position, const KrRotation& orientation, const KrVector3& up, const vx_actor* model,
+                   const char* bulletModel = "");
 constexpr float ShotSpeed = -5.0f;
 
 // The common steering step of the kinds: the steering vector from the

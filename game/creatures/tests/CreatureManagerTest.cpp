@@ -26,6 +26,9 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
+#include "game/creatures/kinds/GuardPost.h"
+#include "game/creatures/kinds/GuardPatrol.h"
+#include "game/creatures/kinds/GuardPath.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVMac.h"
@@ -867,6 +870,50 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
     std::ostringstream save;
     CreatureStore.Write(save);
     EXPECT_EQ(save.str().substr(save.str().size() - 9), " O 2 '' X");
+}
+
+// The guards: a guard_path record before any PATH record makes nothing,
+// after one a GuardPath on its path; guard_post and guard_patrol records
+// take their home radius from -U; guard_dog makes nothing. The command
+// makes a path guard only beside another one.
+TEST_F(CreatureManagerKinds, GuardRecordsMakeTheThreeGuards)
+{
+    CreatureManager m;
+    ReadRecords(m,
+                "BEAST guard_path 0 0 0 -Iearly -3null\n"
+                "PATH 2\n0 0 0\n10 0 0\n-Nbeat\n"
+                "BEAST guard_path 1 0 1 -Iwalker -3null -Nbeat\n"
+                "BEAST guard_post 2 0 2 -Ipost -U9\n"
+                "BEAST Guard_Patrol 3 0 3 -Ipatrol -Nbeat\n"
+                "BEAST guard_dog 4 0 4\n");
+    ASSERT_EQ(m.count[M::GuardPathList], 1);
+    ASSERT_EQ(m.count[M::GuardPostList], 1);
+    ASSERT_EQ(m.count[M::GuardPatrolList], 1);
+    for (int list = 0; list < M::PathList; ++list) {
+        if (list != M::GuardPathList && list != M::GuardPostList && list != M::GuardPatrolList) {
+            EXPECT_EQ(m.count[list], 0) << list;
+        }
+    }
+    auto* walker = dynamic_cast<GuardPath*>(m.creatures[M::GuardPathList].GetHead()->GetItem());
+    ASSERT_NE(walker, nullptr);
+    EXPECT_STREQ(walker->name, "walker");
+    EXPECT_NE(walker->pathFollow.path, nullptr);
+    auto* post = dynamic_cast<GuardPost*>(m.creatures[M::GuardPostList].GetHead()->GetItem());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->homeRadius, 9.0f);
+    auto* patrol = dynamic_cast<GuardPatrol*>(m.creatures[M::GuardPatrolList].GetHead()->GetItem());
+    ASSERT_NE(patrol, nullptr);
+    EXPECT_EQ(patrol->homeRadius, 120.0f);
+    EXPECT_NE(patrol->pathFollow.path, nullptr);
+    EXPECT_EQ(Tasks(walker), 2);
+    EXPECT_EQ(Tasks(post), 2);
+    EXPECT_EQ(Tasks(patrol), 2);
+
+    m.SpawnCreature("guard_path", "second", 0, 0, 0, "null", "", "beat", "");
+    EXPECT_EQ(m.count[M::GuardPathList], 2);
+    CreatureManager empty;
+    empty.SpawnCreature("guard_path", "alone", 0, 0, 0, "null", "", "", "");
+    EXPECT_EQ(empty.count[M::GuardPathList], 0);
 }
 
 }  // namespace

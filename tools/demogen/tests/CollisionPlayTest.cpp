@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -996,8 +997,8 @@ TEST(CollisionPlay, KitLowCeilingKeepsADuckedPlayerDownAndWarns)
     EXPECT_FALSE(out.warned);
 }
 
-// The level keys with the player's own movement step, in the kit's three
-// levels: each pass the next-level key is held loads the next level, but
+// The level keys with the player's own movement step, from the kit's
+// level before its last: each pass the next-level key is held loads the next level, but
 // never past the last; each pass the previous-level key is held loads the
 // one before, down to the menu level, where the keys do nothing.
 struct LevelKeys {
@@ -1012,19 +1013,21 @@ void WatchTheLevelKeys()
 {
     LevelKeys& k = g_levelKeys;
     if (k.done || theHero == nullptr) return;
-    if (k.passes == 0 && CurrentLevel() != KitCollisionLevel) {
-        if (CurrentLevel() >= 1 && !k.entering) EnterLevel(KitCollisionLevel);
+    // From the level before the kit's last.
+    const int start = static_cast<int>(std::size(KitLevelFiles)) - 1;
+    if (k.passes == 0 && CurrentLevel() != start) {
+        if (CurrentLevel() >= 1 && !k.entering) EnterLevel(start);
         k.entering = true;
         return;
     }
     const int n = k.passes++;
     k.levels.push_back(CurrentLevel());
     switch (n) {
-    case 2: Key('N', true); break;  // one pass in level 2
+    case 2: Key('N', true); break;  // one pass in the level before the last
     case 3: Key('N', false); break;
-    case 6: Key('N', true); break;  // one pass in level 3, the last
+    case 6: Key('N', true); break;  // one pass in the last
     case 7: Key('N', false); break;
-    case 10: Key('B', true); break;  // three passes from level 3
+    case 10: Key('B', true); break;  // three passes from the last
     case 13: Key('B', false); break;
     case 16:
         k.done = true;
@@ -1042,7 +1045,15 @@ TEST(CollisionPlay, KitLevelKeysStepWhileHeld)
     boot.EachPass(WatchTheLevelKeys);
     EXPECT_EQ(boot.Run(20000), 0);
     ASSERT_TRUE(g_levelKeys.done);
-    EXPECT_EQ(g_levelKeys.levels, (std::vector<int>{2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 2, 1, 1, 1, 1, 1}));
+    // With the kit's three levels it was 2, 2, 2, then 3 eight times, 2,
+    // then 1 to the end.
+    const int last = static_cast<int>(std::size(KitLevelFiles));
+    std::vector<int> expected(3, last - 1);
+    expected.insert(expected.end(), 8, last);
+    for (int back = 1; back <= 3; ++back)
+        expected.push_back(std::max(1, last - back));
+    expected.insert(expected.end(), 3, std::max(1, last - 3));
+    EXPECT_EQ(g_levelKeys.levels, expected);
 }
 
 // ------------------------------------------------------------ level change

@@ -1,0 +1,57 @@
+#include "game/creatures/kinds/GuardPost.h"
+
+#include "game/creatures/FollowCam.h"
+#include "game/creatures/kinds/GuardCommon.h"
+#include "platform/CRuntime.h"
+
+GuardPost::GuardPost()
+{
+    nonvisualDist = 60.0f;
+    visualDist = 45.0f;
+    maxHealth = 60;
+    collisionHeight = 5.6f;
+    separation.nearDist = 6.0f;
+    vehicle.topSpeed = 0.8f;
+    vehicle.maxTurn = 2.1f;
+    homeRadius = PostRadius;
+    activationDistance = 180.0f;
+}
+
+void GuardPost::Init(float x, float y, float z, const char* animation, const char* model, float separate,
+                     float collision, KrPath* path, const char* mode, const char* identifier)
+{
+    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
+    Place(x, y, z, path);
+    ApplySetupValues(separate, collision);
+    SetWanderHome(guards::HomeRadiusOf(mode, homeRadius));
+    ScheduleMoveModel();
+}
+
+bool GuardPost::SetStartleTime(std::int32_t seconds)
+{
+    if (seconds < 1) return false;
+    startleTime = seconds;
+    return true;
+}
+
+void GuardPost::Think()
+{
+    if (!guards::Alive(*this)) return;
+    if (SteerAroundOthers(false)) return;
+    if (awareness > 1.0f && guards::PlayerSocial() <= ChaseSocial) {
+        seek.SeekPlayer();
+        return;
+    }
+    const std::int64_t now = crt::time();
+    if (guards::FleeValue() != 0.0f) {
+        guards::FollowPathOrHold(*this, LookAhead);
+    } else if (startleTime > 0 && now % startleTime <= 1) {
+        // (SetStartleTime keeps the time at 1 or more; a 0 written past it
+        // holds the guard at its post rather than dividing by it.)
+        wander.Wander();
+    } else {
+        seek.HoldPosition();
+        if (awareness > FaceAwareness && posOfHero != nullptr && posOfHero->position != nullptr)
+            vehicle.TurnToward(*posOfHero->position);
+    }
+}
