@@ -500,6 +500,8 @@ void CreatureManager::SetParameter(const char* kind, const char* name, const cha
         // (the time of day is taken modulo it).
         if (which == StartleTime && list == PigeonList)
             static_cast<QVPigeon*>(creature)->SetStartleTime(GEM::TruncateToInt(value));
+        if (which == StartleTime && list == GuardPostList)
+            static_cast<GuardPost*>(creature)->SetStartleTime(GEM::TruncateToInt(value));
         if (which == WhatToDo && list == MacList) static_cast<QVMac*>(creature)->whatToDo = GEM::TruncateToInt(value);
         if (which == Closeness && list == MacList) static_cast<QVMac*>(creature)->closeness = value;
     });

@@ -446,7 +446,6 @@ void VisitCreatureAndParticleServices(GEM::GameServices& services, Op op)
 
 // ---- end of the scripts' creature commands and particle systems ----
 
-
 // The script commands of the backpack, the game objects, the panels, the
 // player's suspension, the overlay pictures, the sounds, the CD music and
 // the videos.

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <memory>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,9 +26,9 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
-#include "game/creatures/kinds/GuardPost.h"
-#include "game/creatures/kinds/GuardPatrol.h"
 #include "game/creatures/kinds/GuardPath.h"
+#include "game/creatures/kinds/GuardPatrol.h"
+#include "game/creatures/kinds/GuardPost.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVMac.h"
@@ -516,7 +516,7 @@ TEST(CreatureManagerCommandKinds, KindArgumentsAddressListsByPrefixInOrder)
         EXPECT_EQ(M::CommandList(c.kind, c.doggy), c.list) << (c.kind != nullptr ? c.kind : "(null)") << c.doggy;
 }
 
-// A level of two bats, a pigeon, a dog and a Mac, all
+// A level of two bats, a pigeon, a dog, a post guard and a Mac, all
 // without models, and one path.
 class CreatureManagerCommands : public creaturetest::CreatureWorld {
 protected:
@@ -529,10 +529,12 @@ protected:
                     "BEAST bat 4 2 3 -IB2 -Mcreatures\\none -3null\n"
                     "BEAST pigeon 0 2 0 -Ip -Mcreatures\\none -3null\n"
                     "BEAST dog 0 0 5 -IFido -Mcreatures\\none -3null\n"
+                    "BEAST guard_post 0 0 -5 -Igp -Mcreatures\\none -3null\n"
                     "BEAST mac 3 3 3 -Im -Mcreatures\\none -3null -Uface\n");
         ASSERT_EQ(m_.count[M::BatList], 2);
         ASSERT_EQ(m_.count[M::PigeonList], 1);
         ASSERT_EQ(m_.count[M::DogList], 1);
+        ASSERT_EQ(m_.count[M::GuardPostList], 1);
         ASSERT_EQ(m_.count[M::MacList], 1);
     }
     template <class T>
@@ -556,8 +558,9 @@ TEST_F(CreatureManagerCommands, SetParameterChangesTheNamedCreaturesByKindAndPar
     QVBat* b2 = Bat("B2");
     auto* pigeon = First<QVPigeon>(M::PigeonList);
     auto* dog = First<QVDog>(M::DogList);
+    auto* post = First<GuardPost>(M::GuardPostList);
     auto* mac = First<QVMac>(M::MacList);
-    ASSERT_TRUE(b1 && b2 && pigeon && dog && mac);
+    ASSERT_TRUE(b1 && b2 && pigeon && dog && post && mac);
 
     // "*" takes every creature of the kind; names compare without case.
     m_.SetParameter("BAT", "*", "maxSpeed", 3.0f);
@@ -597,6 +600,15 @@ TEST_F(CreatureManagerCommands, SetParameterChangesTheNamedCreaturesByKindAndPar
     EXPECT_EQ(dog->collisionBody->GetRadius(), 6.5f);
     m_.SetParameter("dog", "fido", "hitpercent", 55.0f);
     EXPECT_EQ(dog->hitpercent, 55);
+
+    // The post guard's startle time: 0 is refused.
+    m_.SetParameter("GUARD_POST", "gp", "startleTime", 0.0f);
+    EXPECT_EQ(post->startleTime, 23);
+    m_.SetParameter("GUARD_POST", "gp", "startleTime", 30.0f);
+    EXPECT_EQ(post->startleTime, 30);
+    m_.SetParameter("GUARD_POST", "gp", "collision", 4.0f);
+    ASSERT_NE(post->collisionBody, nullptr);
+    EXPECT_EQ(post->collisionBody->GetRadius(), 4.0f);
 
     m_.SetParameter("mac", "m", "whatToDo", 3.0f);
     m_.SetParameter("mac", "m", "closeness", 9.5f);
