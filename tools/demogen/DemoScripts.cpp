@@ -52,8 +52,9 @@ END
 END
 )";
 
-// Level 2: the key and the gem, placed once per game; the door opens as
-// the player nears the doorway and closes behind him; a hint after a few
+// Level 2: the key and the gem, placed once per game; the dog notices the
+// player only near it (within 3, or 9 ahead of it); the door opens as the
+// player nears the doorway and closes behind him; a hint after a few
 // seconds, and word of what was found.
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
 // a doorway. The key waits in the stone cell and the gem in the metal
@@ -72,6 +73,8 @@ BEGIN
   END
   CHECKINVENTORY gem
   IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 "NULL"
+  SETBEASTDATA DOG rex visualDist 6
+  SETBEASTDATA DOG rex nonvisualDist 3
   TEXTPOS 0.05 0.1
   SCHEDULE "hint" 3
   PASSDOWN

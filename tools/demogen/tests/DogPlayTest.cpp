@@ -72,6 +72,8 @@ struct Patrol {
     bool found = false;
     std::string name;
     bool onPatrolB = false;
+    float visualDist = -1.0f;
+    float nonvisualDist = -1.0f;
     bool hasModel = false;
     KrVector3 start{0, 0, 0};
     std::vector<KrVector3> at;
@@ -108,9 +110,9 @@ void WatchThePatrol()
         p.onPatrolB = theCreatureManager->FindPath("patrol_b", &patrol) && dog->pathFollow.path == patrol;
         p.hasModel = dog->modelActor != nullptr;
         p.start = dog->startPosition;
-        // Not noticing the player at all (as SETBEASTDATA would set it).
-        dog->visualDist = 0.0f;
-        dog->nonvisualDist = 0.0f;
+        // The level's script has the dog notice the player only near it.
+        p.visualDist = dog->visualDist;
+        p.nonvisualDist = dog->nonvisualDist;
     }
     p.at.push_back(dog->position);
     p.wanderFrames.push_back(dog->wander.nextWanderFrame);
@@ -132,6 +134,9 @@ TEST(DogPlay, TheDogAppearsInTheMetalRoomAndWalksPatrolBWithoutWandering)
     ASSERT_TRUE(g_patrol.done);
     EXPECT_EQ(g_patrol.name, "rex");
     EXPECT_TRUE(g_patrol.onPatrolB);
+    // SETBEASTDATA in the level's LOADING trap.
+    EXPECT_EQ(g_patrol.visualDist, 6.0f);
+    EXPECT_EQ(g_patrol.nonvisualDist, 3.0f);
     EXPECT_TRUE(g_patrol.hasModel);
     // Made at the record's point, the path's last corner, raised by the
     // dog's height.
@@ -154,10 +159,11 @@ TEST(DogPlay, TheDogAppearsInTheMetalRoomAndWalksPatrolBWithoutWandering)
         const int side = SideOf(at);
         if (sides.empty() || sides.back() != side) sides.push_back(side);
     }
-    // Round the loop in the path's order, more than once.
+    // Round the loop in the path's order, more than once, from whichever
+    // side it reached first.
     ASSERT_GE(sides.size(), 6u);
     for (std::size_t i = 0; i < sides.size(); ++i)
-        EXPECT_EQ(sides[i], static_cast<int>(i % 4)) << i;
+        EXPECT_EQ(sides[i], static_cast<int>((sides[0] + i) % 4)) << i;
 }
 
 // ------------------------------------------------------------ the bites
