@@ -14,6 +14,14 @@ for _ in $(seq 1 400); do
   ls "$runtime"/qel-windows-*/*.win >/dev/null 2>&1 && break
   sleep 0.05
 done
+# A first copy that never opened its window, or has ended already, would
+# let any second copy pass.
+if ! kill -0 "$first" 2>/dev/null || ! ls "$runtime"/qel-windows-*/*.win >/dev/null 2>&1; then
+  echo "the first copy did not keep its window open"
+  kill "$first" 2>/dev/null
+  rm -rf "$runtime"
+  exit 1
+fi
 timeout 20 "$qel"
 second=$?
 kill "$first" 2>/dev/null
