@@ -84,6 +84,7 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
         *pheap_context = new (m) SrContext(c);
         // Flat faces carry their colour in their corners.
         (*pheap_context)->smooth = true;
+        (*pheap_context)->span = nullptr;
     }
     void* m = take(sizeof(HeapPrimitive));
     if (!m) return false;
