@@ -511,6 +511,8 @@ template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
 void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
 {
     constexpr bool kTex = TF != kNoTexture;
+    constexpr bool kRawCopy =
+        ((DEST == 2 && TF == kRgb565) || (DEST == 1 && TF == kRgb555)) && COL == kPlainColour && !FOG && !BLEND;
     std::uint8_t* const row = c.colour + y * c.colour_pitch;
     std::uint16_t* const zrow =
         reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch);
@@ -581,74 +583,89 @@ void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
         for (; x < end; ++x) {
             const std::uint32_t key = static_cast<std::uint32_t>(z ^ INT32_MIN) >> 16;
             if (key < zrow[x]) {
-                int cr, cg, cb;
-                bool keyed = false;
-                if constexpr (kTex) {
-                    int tx_x, tx_y;
-                    if (wrap_pow2) {
-                        tx_x = (u >> 16) & mask_u;
-                        tx_y = (v >> 16) & mask_v;
-                    } else {
-                        tx_x = Address(u >> 16, tex_w, address_u);
-                        tx_y = Address(v >> 16, tex_h, address_v);
+                if constexpr (kRawCopy) {
+                    // The texel is already the pixel: widening its channels
+                    // and packing them again gives it back (without the
+                    // unused top bit of RGB 555).
+                    const int tx_x = wrap_pow2 ? (u >> 16) & mask_u : Address(u >> 16, tex_w, address_u);
+                    const int tx_y = wrap_pow2 ? (v >> 16) & mask_v : Address(v >> 16, tex_h, address_v);
+                    const std::uint16_t raw = reinterpret_cast<const std::uint16_t*>(tex + tx_y * tex_pitch)[tx_x];
+                    if (!(key0 && raw == 0)) {
+                        reinterpret_cast<std::uint16_t*>(row)[x] = DEST == 1 ? raw & 0x7FFF : raw;
+                        zrow[x] = static_cast<std::uint16_t>(key);
+                        first = first < 0 ? x : first;
+                        last = x;
                     }
-                    std::uint32_t raw;
-                    const std::uint32_t tx = TexelOf<TF>(tex + tx_y * tex_pitch, tx_x, pal, &raw);
-                    keyed = key0 && raw == 0;
-                    cr = static_cast<int>(tx >> 16 & 255);
-                    cg = static_cast<int>(tx >> 8 & 255);
-                    cb = static_cast<int>(tx & 255);
-                    if constexpr (COL == kSmoothColour) {
-                        const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
-                        cr = cr * (sr + (sr >> 7)) >> 8;
-                        cg = cg * (sg + (sg >> 7)) >> 8;
-                        cb = cb * (sb + (sb >> 7)) >> 8;
-                    } else if constexpr (COL == kFlatModulated) {
-                        cr = cr * mr >> 8;
-                        cg = cg * mg >> 8;
-                        cb = cb * mb >> 8;
-                    }
-                } else if constexpr (COL == kSmoothColour) {
-                    cr = r >> 16;
-                    cg = g >> 16;
-                    cb = b >> 16;
                 } else {
-                    cr = flat_r;
-                    cg = flat_g;
-                    cb = flat_b;
-                }
-                if (!keyed) {
-                    if constexpr (FOG) {
-                        const int fa = std::clamp(f >> 16, 0, 256);
-                        cr += (fog_r - cr) * fa >> 8;
-                        cg += (fog_g - cg) * fa >> 8;
-                        cb += (fog_b - cb) * fa >> 8;
-                    }
-                    if constexpr (BLEND) {
-                        int hr, hg, hb;
-                        Unpack<DEST>(c, row, x, &hr, &hg, &hb);
-                        switch (blend) {
-                        case SR_ADDITIVE:
-                            cr = std::min(255, hr + (cr * alpha >> 8));
-                            cg = std::min(255, hg + (cg * alpha >> 8));
-                            cb = std::min(255, hb + (cb * alpha >> 8));
-                            break;
-                        case SR_REDUCE:
-                            cr = hr * (256 - (cr * alpha >> 8)) >> 8;
-                            cg = hg * (256 - (cg * alpha >> 8)) >> 8;
-                            cb = hb * (256 - (cb * alpha >> 8)) >> 8;
-                            break;
-                        default:
-                            cr = hr + ((cr - hr) * alpha >> 8);
-                            cg = hg + ((cg - hg) * alpha >> 8);
-                            cb = hb + ((cb - hb) * alpha >> 8);
-                            break;
+                    int cr, cg, cb;
+                    bool keyed = false;
+                    if constexpr (kTex) {
+                        int tx_x, tx_y;
+                        if (wrap_pow2) {
+                            tx_x = (u >> 16) & mask_u;
+                            tx_y = (v >> 16) & mask_v;
+                        } else {
+                            tx_x = Address(u >> 16, tex_w, address_u);
+                            tx_y = Address(v >> 16, tex_h, address_v);
                         }
+                        std::uint32_t raw;
+                        const std::uint32_t tx = TexelOf<TF>(tex + tx_y * tex_pitch, tx_x, pal, &raw);
+                        keyed = key0 && raw == 0;
+                        cr = static_cast<int>(tx >> 16 & 255);
+                        cg = static_cast<int>(tx >> 8 & 255);
+                        cb = static_cast<int>(tx & 255);
+                        if constexpr (COL == kSmoothColour) {
+                            const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
+                            cr = cr * (sr + (sr >> 7)) >> 8;
+                            cg = cg * (sg + (sg >> 7)) >> 8;
+                            cb = cb * (sb + (sb >> 7)) >> 8;
+                        } else if constexpr (COL == kFlatModulated) {
+                            cr = cr * mr >> 8;
+                            cg = cg * mg >> 8;
+                            cb = cb * mb >> 8;
+                        }
+                    } else if constexpr (COL == kSmoothColour) {
+                        cr = r >> 16;
+                        cg = g >> 16;
+                        cb = b >> 16;
+                    } else {
+                        cr = flat_r;
+                        cg = flat_g;
+                        cb = flat_b;
                     }
-                    Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
-                    zrow[x] = static_cast<std::uint16_t>(key);
-                    first = first < 0 ? x : first;
-                    last = x;
+                    if (!keyed) {
+                        if constexpr (FOG) {
+                            const int fa = std::clamp(f >> 16, 0, 256);
+                            cr += (fog_r - cr) * fa >> 8;
+                            cg += (fog_g - cg) * fa >> 8;
+                            cb += (fog_b - cb) * fa >> 8;
+                        }
+                        if constexpr (BLEND) {
+                            int hr, hg, hb;
+                            Unpack<DEST>(c, row, x, &hr, &hg, &hb);
+                            switch (blend) {
+                            case SR_ADDITIVE:
+                                cr = std::min(255, hr + (cr * alpha >> 8));
+                                cg = std::min(255, hg + (cg * alpha >> 8));
+                                cb = std::min(255, hb + (cb * alpha >> 8));
+                                break;
+                            case SR_REDUCE:
+                                cr = hr * (256 - (cr * alpha >> 8)) >> 8;
+                                cg = hg * (256 - (cg * alpha >> 8)) >> 8;
+                                cb = hb * (256 - (cb * alpha >> 8)) >> 8;
+                                break;
+                            default:
+                                cr = hr + ((cr - hr) * alpha >> 8);
+                                cg = hg + ((cg - hg) * alpha >> 8);
+                                cb = hb + ((cb - hb) * alpha >> 8);
+                                break;
+                            }
+                        }
+                        Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
+                        zrow[x] = static_cast<std::uint16_t>(key);
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
                 }
             }
             Step(z, dz);
