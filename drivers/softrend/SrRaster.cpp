@@ -500,6 +500,51 @@ inline std::uint32_t TexelOf(const std::uint8_t* row, int x, const std::uint32_t
 // (or without a texture, just) the interpolated colour.
 enum ColourMode : int { kPlainColour = 0, kFlatModulated, kSmoothColour, kColourModes };
 
+// Eight 32-bit lanes and eight 16-bit lanes. Written with the compiler's
+// vector types, the same code becomes SSE2 (two registers per value) in
+// the baseline build and AVX2 where a function is compiled for it.
+using Lanes32 = std::uint32_t __attribute__((vector_size(32)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+using Mask16 = std::int16_t __attribute__((vector_size(16)));
+
+// Eight pixels x..x+7 of a span that copies an unlit texture of the
+// buffer's own format, wrapped on sides of powers of two: depth keys,
+// tests and writes eight at a time, the texels read one by one. The same
+// pixels as the one-at-a-time loop.
+template <int DEST>
+[[gnu::always_inline]] inline void RawCopyBlock(std::uint8_t* row, std::uint16_t* zrow, int x, std::uint32_t z,
+                                                std::uint32_t dz, std::uint32_t u, std::uint32_t du, std::uint32_t v,
+                                                std::uint32_t dv, const std::uint8_t* tex, std::intptr_t tex_pitch,
+                                                std::uint32_t mask_u, std::uint32_t mask_v, bool key0, int* first,
+                                                int* last)
+{
+    const Lanes32 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes32 keys = ((z + iota * dz) ^ 0x80000000u) >> 16;
+    const Lanes32 us = ((u + iota * du) >> 16) & mask_u;
+    const Lanes32 vs = ((v + iota * dv) >> 16) & mask_v;
+    Lanes16 held16;
+    std::memcpy(&held16, zrow + x, sizeof held16);
+    const Lanes32 held = __builtin_convertvector(held16, Lanes32);
+    Lanes16 texels;
+    for (int i = 0; i < 8; ++i)
+        texels[i] = reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::intptr_t>(vs[i]) * tex_pitch)[us[i]];
+    Mask16 draw = __builtin_convertvector(keys < held, Mask16);
+    if (key0) draw &= texels != 0;
+    std::uint16_t* const out = reinterpret_cast<std::uint16_t*>(row) + x;
+    Lanes16 colour;
+    std::memcpy(&colour, out, sizeof colour);
+    if constexpr (DEST == 1) texels &= 0x7FFF;
+    colour = draw ? texels : colour;
+    held16 = draw ? __builtin_convertvector(keys, Lanes16) : held16;
+    std::memcpy(out, &colour, sizeof colour);
+    std::memcpy(zrow + x, &held16, sizeof held16);
+    for (int i = 0; i < 8; ++i)
+        if (draw[i]) {
+            *first = *first < 0 ? x + i : *first;
+            *last = x + i;
+        }
+}
+
 // A specialised span: 16-bit destination, depth LESS with writes, no
 // forced depth, nearest texels. Everything else the general loop decides
 // per pixel is fixed here at compile time (destination, texel format,
@@ -508,7 +553,7 @@ enum ColourMode : int { kPlainColour = 0, kFlatModulated, kSmoothColour, kColour
 // registers. The arithmetic is the general loop's, step for step, so the
 // pixels are the same.
 template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
-void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+[[gnu::always_inline]] inline void FastSpanBody(SrContext& c, const SrSetup& t, int y, int x0, int x1)
 {
     constexpr bool kTex = TF != kNoTexture;
     constexpr bool kRawCopy =
@@ -548,7 +593,7 @@ void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
         df = Fixed(t.fog.dx);
     }
     std::int32_t u = 0, v = 0, du = 0, dv = 0;
-    double uw = 0, vw = 0, iw = 0;
+    double uw = 0, vw = 0, iw = 0, run_u = 0, run_v = 0;
     if constexpr (kTex) {
         if constexpr (PERSP) {
             uw = t.u.At(x0, y);
@@ -566,11 +611,15 @@ void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
     while (x <= x1) {
         int end = x1 + 1;
         if constexpr (kTex && PERSP) {
-            // Runs of kRun pixels stepped affinely between exact ends.
+            // Runs of kRun pixels stepped affinely between exact ends; a
+            // run starts where the last one ended, so its start is the
+            // last one's end, already divided.
             const int n = std::min(kRun, x1 + 1 - x);
             const double iw0 = iw, iw1 = iw + t.w.dx * n;
-            const double u0 = uw / iw0, v0 = vw / iw0;
+            const double u0 = x == x0 ? uw / iw0 : run_u, v0 = x == x0 ? vw / iw0 : run_v;
             const double u1 = (uw + t.u.dx * n) / iw1, v1 = (vw + t.v.dx * n) / iw1;
+            run_u = u1;
+            run_v = v1;
             u = Fixed(u0);
             v = Fixed(v0);
             du = Fixed((u1 - u0) / n);
@@ -579,6 +628,20 @@ void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
             vw += t.v.dx * n;
             iw = iw1;
             end = x + n;
+        }
+        if constexpr (kRawCopy) {
+            if (wrap_pow2) {
+                for (; x + 8 <= end; x += 8) {
+                    RawCopyBlock<DEST>(row, zrow, x, static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(dz),
+                                       static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(du),
+                                       static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(dv), tex, tex_pitch,
+                                       static_cast<std::uint32_t>(mask_u), static_cast<std::uint32_t>(mask_v), key0,
+                                       &first, &last);
+                    Step(z, static_cast<std::int32_t>(static_cast<std::uint32_t>(dz) * 8u));
+                    Step(u, static_cast<std::int32_t>(static_cast<std::uint32_t>(du) * 8u));
+                    Step(v, static_cast<std::int32_t>(static_cast<std::uint32_t>(dv) * 8u));
+                }
+            }
         }
         for (; x < end; ++x) {
             const std::uint32_t key = static_cast<std::uint32_t>(z ^ INT32_MIN) >> 16;
@@ -690,6 +753,28 @@ void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
     }
 }
 
+template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
+void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+{
+    FastSpanBody<DEST, TF, COL, PERSP, FOG, BLEND>(c, t, y, x0, x1);
+}
+
+// The texel-copying spans again, compiled for AVX2: chosen at run time on
+// processors that have it.
+template <int DEST, bool PERSP>
+[[gnu::target("avx2")]] void RawCopySpanAvx2(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+{
+    FastSpanBody<DEST, DEST == 2 ? kRgb565 : kRgb555, kPlainColour, PERSP, false, false>(c, t, y, x0, x1);
+}
+
+bool g_avx2_allowed = true;
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_avx2_allowed;
+}
+
 // The specialised loops, indexed by destination (0: RGB 555, 1: RGB 565),
 // texel format, colouring, perspective, fog and blending.
 constexpr int kFastSpans = 2 * kTexFormats * kColourModes * 2 * 2 * 2;
@@ -735,6 +820,10 @@ SpanFn ChooseFastSpan(const SrContext& c)
     const int dest = c.colour_type == VX_PMT_RGB_565 ? 1 : 0;
     const int index = ((((dest * kTexFormats + tf) * kColourModes + col) * 2 + persp) * 2 + (c.fog ? 1 : 0)) * 2 +
                       (c.blend != SR_OPAQUE ? 1 : 0);
+    if (dest == 0 && tf == kRgb555 && col == kPlainColour && !c.fog && c.blend == SR_OPAQUE && HasAvx2())
+        return persp ? &RawCopySpanAvx2<1, true> : &RawCopySpanAvx2<1, false>;
+    if (dest == 1 && tf == kRgb565 && col == kPlainColour && !c.fog && c.blend == SR_OPAQUE && HasAvx2())
+        return persp ? &RawCopySpanAvx2<2, true> : &RawCopySpanAvx2<2, false>;
     return kFastSpanTable[static_cast<std::size_t>(index)];
 }
 
@@ -892,6 +981,8 @@ Plane MakePlane(const float* x, const float* y, double det, double f0, double f1
 }
 
 }  // namespace
+
+void SrAllowAvx2(bool allowed) { g_avx2_allowed = allowed; }
 
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b)
 {

@@ -135,6 +135,10 @@ inline std::uint16_t SrDepthKey(float s)
 // the inverse colour cube.
 inline float SrChannel(float v) { return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f; }
 
+// Whether spans chosen from now on may use AVX2 where the processor has
+// it (they may unless told otherwise); without it they use SSE2.
+void SrAllowAvx2(bool allowed);
+
 // A colour 0x00RRGGBB as a destination pixel value.
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b);
 

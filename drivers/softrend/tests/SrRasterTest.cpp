@@ -119,8 +119,9 @@ SrContext MakeContext(Target& target, std::uint8_t dest, const Texture* tex, con
 }
 
 // Draws the same fixed set of triangles: large and small, both windings,
-// overlapping, partly off the buffer, with texture coordinates far
-// outside the texture and colours and fog over their whole range.
+// overlapping, partly off the buffer, each drawn twice at the same
+// depths, with texture coordinates far outside the texture and colours
+// and fog over their whole range.
 void DrawTriangles(SrContext& c)
 {
     Numbers n;
@@ -137,6 +138,14 @@ void DrawTriangles(SrContext& c)
             p.u = n.Next(-40, 60);
             p.v = n.Next(-40, 60);
             p.fog = n.Next(0, 1);
+        }
+        SrTriangle(c, v[0], v[1], v[2]);
+        // Again at the same depths with other texels and colours: a test
+        // that lets equal depths through shows here.
+        for (SrVertex& p : v) {
+            p.u += 5;
+            p.v += 3;
+            p.r = 255 - p.r;
         }
         SrTriangle(c, v[0], v[1], v[2]);
     }
@@ -232,44 +241,50 @@ TEST_P(SrRasterSpans, SpecialisedLoopsDrawAsThePlainOnes)
 {
     const auto [dest, format] = GetParam();
     int covered = 0;
-    for (const bool pow2 : {true, false}) {
-        std::vector<Texture> textures;
-        if (format >= 0) textures.emplace_back(static_cast<std::uint8_t>(format), pow2 ? 16 : 12, pow2 ? 8 : 6);
-        for (int colouring = 0; colouring < 3; ++colouring)
-            for (const bool perspective : {false, true})
-                for (const bool fog : {false, true})
-                    for (const bool key : {false, true})
-                        for (const std::uint8_t blend : {SR_OPAQUE, SR_STANDARD, SR_ADDITIVE, SR_REDUCE})
-                            for (const std::uint8_t address : {SR_WRAP, SR_CLAMP, SR_MIRROR}) {
-                                if (format < 0 && (colouring == 1 || perspective || key || address != SR_WRAP))
-                                    continue;
-                                if (format < 0 && !pow2) continue;
-                                const State s{colouring, perspective, fog, key, blend, address};
-                                const Texture* tex = textures.empty() ? nullptr : &textures[0];
-                                Target plain_target, fast_target;
-                                SrContext plain = MakeContext(plain_target, dest, tex, s);
-                                plain.plain_loops = true;
-                                SrContext fast = MakeContext(fast_target, dest, tex, s);
-                                DrawTriangles(plain);
-                                DrawTriangles(fast);
-                                SCOPED_TRACE("pow2 " + std::to_string(pow2) + " colouring " +
-                                             std::to_string(colouring) + " perspective " + std::to_string(perspective) +
-                                             " fog " + std::to_string(fog) + " key " + std::to_string(key) + " blend " +
-                                             std::to_string(blend) + " address " + std::to_string(address));
-                                ASSERT_GT(plain.pixels_written, 100u);
-                                ASSERT_EQ(fast_target.colour, plain_target.colour);
-                                ASSERT_EQ(fast_target.depth, plain_target.depth);
-                                EXPECT_EQ(fast.pixels_written, plain.pixels_written);
-                                EXPECT_EQ(
-                                    std::make_tuple(fast.written_x0, fast.written_y0, fast.written_x1, fast.written_y1),
-                                    std::make_tuple(plain.written_x0, plain.written_y0, plain.written_x1,
-                                                    plain.written_y1));
-                                if (fast.span != plain.span) ++covered;
-                            }
-    }
-    // Every state but the indexed loop's own is drawn by a specialised loop.
-    const int states = format < 0 ? 2 * 2 * 4 : 2 * 3 * 2 * 2 * 2 * 4 * 3;
-    const int indexed_loop = format == VX_PMT_INDEX_8 ? 2 * 2 : 0;  // modulated, pow2, wrapped, opaque, no fog or key
+    for (const bool avx2 : {true, false})
+        for (const bool pow2 : {true, false}) {
+            SrAllowAvx2(avx2);
+            std::vector<Texture> textures;
+            if (format >= 0) textures.emplace_back(static_cast<std::uint8_t>(format), pow2 ? 16 : 12, pow2 ? 8 : 6);
+            for (int colouring = 0; colouring < 3; ++colouring)
+                for (const bool perspective : {false, true})
+                    for (const bool fog : {false, true})
+                        for (const bool key : {false, true})
+                            for (const std::uint8_t blend : {SR_OPAQUE, SR_STANDARD, SR_ADDITIVE, SR_REDUCE})
+                                for (const std::uint8_t address : {SR_WRAP, SR_CLAMP, SR_MIRROR}) {
+                                    if (format < 0 && (colouring == 1 || perspective || key || address != SR_WRAP))
+                                        continue;
+                                    if (format < 0 && !pow2) continue;
+                                    const State s{colouring, perspective, fog, key, blend, address};
+                                    const Texture* tex = textures.empty() ? nullptr : &textures[0];
+                                    Target plain_target, fast_target;
+                                    SrContext plain = MakeContext(plain_target, dest, tex, s);
+                                    plain.plain_loops = true;
+                                    SrContext fast = MakeContext(fast_target, dest, tex, s);
+                                    DrawTriangles(plain);
+                                    DrawTriangles(fast);
+                                    SCOPED_TRACE("avx2 " + std::to_string(avx2) + " pow2 " + std::to_string(pow2) +
+                                                 " colouring " + std::to_string(colouring) + " perspective " +
+                                                 std::to_string(perspective) + " fog " + std::to_string(fog) + " key " +
+                                                 std::to_string(key) + " blend " + std::to_string(blend) + " address " +
+                                                 std::to_string(address));
+                                    ASSERT_GT(plain.pixels_written, 100u);
+                                    ASSERT_EQ(fast_target.colour, plain_target.colour);
+                                    ASSERT_EQ(fast_target.depth, plain_target.depth);
+                                    EXPECT_EQ(fast.pixels_written, plain.pixels_written);
+                                    EXPECT_EQ(std::make_tuple(fast.written_x0, fast.written_y0, fast.written_x1,
+                                                              fast.written_y1),
+                                              std::make_tuple(plain.written_x0, plain.written_y0, plain.written_x1,
+                                                              plain.written_y1));
+                                    if (fast.span != plain.span) ++covered;
+                                }
+        }
+    SrAllowAvx2(true);
+    // Every state but the indexed loop's own is drawn by a specialised
+    // loop, with AVX2 and without.
+    const int states = 2 * (format < 0 ? 2 * 2 * 4 : 2 * 3 * 2 * 2 * 2 * 4 * 3);
+    const int indexed_loop =
+        format == VX_PMT_INDEX_8 ? 2 * 2 * 2 : 0;  // modulated, pow2, wrapped, opaque, no fog or key
     EXPECT_EQ(covered, states - indexed_loop);
 }
 
