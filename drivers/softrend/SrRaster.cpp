@@ -1,5 +1,6 @@
 #include "drivers/softrend/SrRaster.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -507,6 +508,16 @@ using Lanes32 = std::uint32_t __attribute__((vector_size(32)));
 using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
 using Mask16 = std::int16_t __attribute__((vector_size(16)));
 
+// Widens the drawn span's first and last pixels by the lanes of a block
+// at x that were drawn.
+[[gnu::always_inline]] inline void MarkDrawn(Mask16 drawn, int x, int* first, int* last)
+{
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(drawn)));
+    if (bits == 0) return;
+    if (*first < 0) *first = x + __builtin_ctz(bits) / 2;
+    *last = x + (31 - __builtin_clz(bits)) / 2;
+}
+
 // Eight pixels x..x+7 of a span that copies an unlit texture of the
 // buffer's own format, wrapped on sides of powers of two: depth keys,
 // tests and writes eight at a time, the texels read one by one. The same
@@ -528,21 +539,17 @@ template <int DEST>
     Lanes16 texels;
     for (int i = 0; i < 8; ++i)
         texels[i] = reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::intptr_t>(vs[i]) * tex_pitch)[us[i]];
-    Mask16 draw = __builtin_convertvector(keys < held, Mask16);
-    if (key0) draw &= texels != 0;
+    Mask16 draw16 = __builtin_convertvector(keys < held, Mask16);
+    if (key0) draw16 &= texels != 0;
     std::uint16_t* const out = reinterpret_cast<std::uint16_t*>(row) + x;
     Lanes16 colour;
     std::memcpy(&colour, out, sizeof colour);
     if constexpr (DEST == 1) texels &= 0x7FFF;
-    colour = draw ? texels : colour;
-    held16 = draw ? __builtin_convertvector(keys, Lanes16) : held16;
+    colour = draw16 ? texels : colour;
+    held16 = draw16 ? __builtin_convertvector(keys, Lanes16) : held16;
     std::memcpy(out, &colour, sizeof colour);
     std::memcpy(zrow + x, &held16, sizeof held16);
-    for (int i = 0; i < 8; ++i)
-        if (draw[i]) {
-            *first = *first < 0 ? x + i : *first;
-            *last = x + i;
-        }
+    MarkDrawn(draw16, x, first, last);
 }
 
 // A specialised span: 16-bit destination, depth LESS with writes, no
@@ -801,6 +808,8 @@ SpanFn ChooseFastSpan(const SrContext& c)
     if (c.colour_type != VX_PMT_RGB_555 && c.colour_type != VX_PMT_RGB_565) return nullptr;
     if (!c.depth || !c.depth_write || c.depth_test != SR_LESS || c.forced_depth >= 0 || c.bilinear) return nullptr;
     const bool tex = c.tex != nullptr;
+    // Opaque colour without a texture or fog is as quick in the plain loop.
+    if (!tex && !c.fog && c.blend == SR_OPAQUE) return nullptr;
     // The indexed loop keeps what it draws: its smooth colour rounds by a
     // quarter where the general loop truncates, so its pictures are its own.
     if (tex && c.wrap_pow2_index && c.modulate && !c.fog && !c.key0 && c.blend == SR_OPAQUE) return nullptr;

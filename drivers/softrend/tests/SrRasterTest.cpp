@@ -280,12 +280,13 @@ TEST_P(SrRasterSpans, SpecialisedLoopsDrawAsThePlainOnes)
                                 }
         }
     SrAllowAvx2(true);
-    // Every state but the indexed loop's own is drawn by a specialised
-    // loop, with AVX2 and without.
+    // Every state is drawn by a specialised loop, with AVX2 and without,
+    // but the indexed loop's own (modulated, sides of powers of two,
+    // wrapped, opaque, no fog or key) and opaque colour without a texture
+    // or fog, which the plain loop draws as fast.
     const int states = 2 * (format < 0 ? 2 * 2 * 4 : 2 * 3 * 2 * 2 * 2 * 4 * 3);
-    const int indexed_loop =
-        format == VX_PMT_INDEX_8 ? 2 * 2 * 2 : 0;  // modulated, pow2, wrapped, opaque, no fog or key
-    EXPECT_EQ(covered, states - indexed_loop);
+    const int plain = format == VX_PMT_INDEX_8 ? 2 * 2 * 2 : format < 0 ? 2 * 2 : 0;
+    EXPECT_EQ(covered, states - plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndStates, SrRasterSpans,
