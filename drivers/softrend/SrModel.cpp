@@ -84,6 +84,7 @@ bool Divert(Renderer* r, SrContext** pheap_context, const SrContext& c, const Sr
         *pheap_context = new (m) SrContext(c);
         // Flat faces carry their colour in their corners.
         (*pheap_context)->smooth = true;
+        (*pheap_context)->span = nullptr;
     }
     void* m = take(sizeof(HeapPrimitive));
     if (!m) return false;
@@ -391,7 +392,11 @@ void DrawFace(Renderer* r, GroupDraw& d, int f)
     if (i0 >= nv || i1 >= nv || i2 >= nv) return;
     const vx_uint32 o0 = r->outcodes[i0], o1 = r->outcodes[i1], o2 = r->outcodes[i2];
     if ((o0 & o1 & o2) || ((o0 | o1 | o2) & kNonFinite)) return;
-    ClipVertex poly[kMaxPolygon] = {r->verts[i0], r->verts[i1], r->verts[i2]};
+    // Only the corners are filled: clipping reads and writes the first n.
+    ClipVertex poly[kMaxPolygon];
+    poly[0] = r->verts[i0];
+    poly[1] = r->verts[i1];
+    poly[2] = r->verts[i2];
     int n = 3;
     // Which side the eye sees, from the clip-space corners: positive
     // for a front face (counter-clockwise seen from the eye).
@@ -405,8 +410,8 @@ void DrawFace(Renderer* r, GroupDraw& d, int f)
     if (!p.smooth) {
         FlatColour(st, d, f, idx, lit_back);
     } else if (c.tex && !c.modulate) {
-        for (ClipVertex& v : poly)
-            v.r = v.g = v.b = 255;
+        for (int k = 0; k < n; ++k)
+            poly[k].r = poly[k].g = poly[k].b = 255;
     }
     if (o0 | o1 | o2) n = ClipPolygon(st, o0 | o1 | o2, poly, n);
     if (n < 3) return;

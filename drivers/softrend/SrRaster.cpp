@@ -1,12 +1,27 @@
 #include "drivers/softrend/SrRaster.h"
 
+#include <emmintrin.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/pixelmap/VxPixelmap.h"
 
 namespace softrend {
+
+// The attribute planes of one triangle: value at pixel (x, y) is
+// base + dx x + dy y.
+struct Plane {
+    double base = 0, dx = 0, dy = 0;
+    double At(int x, int y) const { return base + dx * x + dy * y; }
+};
+
+struct SrSetup {
+    Plane s, r, g, b, u, v, w, fog;  // u, v are u/w, v/w when perspective, w is 1/w
+};
+
 namespace {
 
 constexpr int kSub = 16;  // sub-pixel steps per pixel
@@ -146,18 +161,7 @@ inline bool DepthPass(std::uint8_t test, std::uint32_t key, std::uint32_t held)
     }
 }
 
-// The attribute planes of one triangle: value at pixel (x, y) is
-// base + dx x + dy y.
-struct Plane {
-    double base = 0, dx = 0, dy = 0;
-    double At(int x, int y) const { return base + dx * x + dy * y; }
-};
-
-struct Setup {
-    Plane s, r, g, b, u, v, w, fog;  // u, v are u/w, v/w when perspective, w is 1/w
-};
-
-using SpanFn = void (*)(SrContext& c, const Setup& t, int y, int x0, int x1);
+using SpanFn = SrSpanFn;
 
 // Steps a fixed-point value, wrapping instead of overflowing.
 inline void Step(std::int32_t& v, std::int32_t d)
@@ -175,7 +179,7 @@ inline std::int32_t Fixed(double v)
 }
 
 template <int DEST, bool TEX, bool SMOOTH, bool PERSP, bool GENERAL>
-void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
+void Span(SrContext& c, const SrSetup& t, int y, int x0, int x1)
 {
     std::uint8_t* row = c.colour + y * c.colour_pitch;
     std::uint16_t* zrow =
@@ -368,7 +372,7 @@ void Span(SrContext& c, const Setup& t, int y, int x0, int x1)
 // held in locals, and perspective runs are stepped by an inner loop
 // without further tests.
 template <int DEST, bool SMOOTH, bool PERSP>
-void TexSpan(SrContext& c, const Setup& t, int y, int x0, int x1)
+void TexSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
 {
     std::uint8_t* const row = c.colour + y * c.colour_pitch;
     std::uint16_t* const zrow =
@@ -463,6 +467,375 @@ void TexSpan(SrContext& c, const Setup& t, int y, int x0, int x1)
     }
 }
 
+// The texel formats the specialised loops read: none, then the texture
+// types in the order of their pixelmap type.
+enum TexFormat : int { kNoTexture = 0, kIndex8, kRgb555, kRgb565, kRgb888, kRgbx888, kTexFormats };
+
+// A texel of a known format as 0x00RRGGBB, its raw value in *raw; the
+// same values Texel gives.
+template <int TF>
+inline std::uint32_t TexelOf(const std::uint8_t* row, int x, const std::uint32_t* pal, std::uint32_t* raw)
+{
+    if constexpr (TF == kIndex8) {
+        *raw = row[x];
+        return pal[row[x]];
+    } else if constexpr (TF == kRgb555) {
+        const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+        *raw = p;
+        const std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+        return ((r << 19 | r << 14) & 0xFF0000) | ((g << 11 | g << 6) & 0xFF00) | (b << 3 | b >> 2);
+    } else if constexpr (TF == kRgb565) {
+        const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+        *raw = p;
+        const std::uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        return ((r << 19 | r << 14) & 0xFF0000) | ((g << 10 | g << 4) & 0xFF00) | (b << 3 | b >> 2);
+    } else {
+        const std::uint8_t* p = row + (TF == kRgb888 ? 3 : 4) * x;
+        *raw = p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16;
+        return *raw;
+    }
+}
+
+// How a specialised loop colours a pixel: the texel (or the flat colour)
+// as it is, the texel times the face's flat colour, or the texel times
+// (or without a texture, just) the interpolated colour.
+enum ColourMode : int { kPlainColour = 0, kFlatModulated, kSmoothColour, kColourModes };
+
+// Eight 32-bit lanes and eight 16-bit lanes. Written with the compiler's
+// vector types, the same code becomes SSE2 (two registers per value) in
+// the baseline build and AVX2 where a function is compiled for it.
+using Lanes32 = std::uint32_t __attribute__((vector_size(32)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+using Mask16 = std::int16_t __attribute__((vector_size(16)));
+
+// Widens the drawn span's first and last pixels by the lanes of a block
+// at x that were drawn.
+[[gnu::always_inline]] inline void MarkDrawn(Mask16 drawn, int x, int* first, int* last)
+{
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(drawn)));
+    if (bits == 0) return;
+    if (*first < 0) *first = x + __builtin_ctz(bits) / 2;
+    *last = x + (31 - __builtin_clz(bits)) / 2;
+}
+
+// Eight pixels x..x+7 of a span that copies an unlit texture of the
+// buffer's own format, wrapped on sides of powers of two: depth keys,
+// tests and writes eight at a time, the texels read one by one. The same
+// pixels as the one-at-a-time loop.
+template <int DEST>
+[[gnu::always_inline]] inline void RawCopyBlock(std::uint8_t* row, std::uint16_t* zrow, int x, std::uint32_t z,
+                                                std::uint32_t dz, std::uint32_t u, std::uint32_t du, std::uint32_t v,
+                                                std::uint32_t dv, const std::uint8_t* tex, std::intptr_t tex_pitch,
+                                                std::uint32_t mask_u, std::uint32_t mask_v, bool key0, int* first,
+                                                int* last)
+{
+    const Lanes32 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes32 keys = ((z + iota * dz) ^ 0x80000000u) >> 16;
+    const Lanes32 us = ((u + iota * du) >> 16) & mask_u;
+    const Lanes32 vs = ((v + iota * dv) >> 16) & mask_v;
+    Lanes16 held16;
+    std::memcpy(&held16, zrow + x, sizeof held16);
+    const Lanes32 held = __builtin_convertvector(held16, Lanes32);
+    Lanes16 texels;
+    for (int i = 0; i < 8; ++i)
+        texels[i] = reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::intptr_t>(vs[i]) * tex_pitch)[us[i]];
+    Mask16 draw16 = __builtin_convertvector(keys < held, Mask16);
+    if (key0) draw16 &= texels != 0;
+    std::uint16_t* const out = reinterpret_cast<std::uint16_t*>(row) + x;
+    Lanes16 colour;
+    std::memcpy(&colour, out, sizeof colour);
+    if constexpr (DEST == 1) texels &= 0x7FFF;
+    colour = draw16 ? texels : colour;
+    held16 = draw16 ? __builtin_convertvector(keys, Lanes16) : held16;
+    std::memcpy(out, &colour, sizeof colour);
+    std::memcpy(zrow + x, &held16, sizeof held16);
+    MarkDrawn(draw16, x, first, last);
+}
+
+// A specialised span: 16-bit destination, depth LESS with writes, no
+// forced depth, nearest texels. Everything else the general loop decides
+// per pixel is fixed here at compile time (destination, texel format,
+// colouring, perspective, fog, blending) or read once into locals (the
+// addressing, the key, the blend mode), so that the loop keeps it all in
+// registers. The arithmetic is the general loop's, step for step, so the
+// pixels are the same.
+template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
+[[gnu::always_inline]] inline void FastSpanBody(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+{
+    constexpr bool kTex = TF != kNoTexture;
+    constexpr bool kRawCopy =
+        ((DEST == 2 && TF == kRgb565) || (DEST == 1 && TF == kRgb555)) && COL == kPlainColour && !FOG && !BLEND;
+    std::uint8_t* const row = c.colour + y * c.colour_pitch;
+    std::uint16_t* const zrow =
+        reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(c.depth) + y * c.depth_pitch);
+    const std::uint8_t* const tex = c.tex;
+    const std::intptr_t tex_pitch = c.tex_pitch;
+    const int tex_w = c.tex_w, tex_h = c.tex_h;
+    const std::uint8_t address_u = c.address_u, address_v = c.address_v;
+    const bool wrap_pow2 =
+        address_u == SR_WRAP && address_v == SR_WRAP && (tex_w & (tex_w - 1)) == 0 && (tex_h & (tex_h - 1)) == 0;
+    const int mask_u = tex_w - 1, mask_v = tex_h - 1;
+    const bool key0 = c.key0;
+    const std::uint32_t* const pal = c.tex_palette;
+    const int flat_r = c.flat_r, flat_g = c.flat_g, flat_b = c.flat_b;
+    const int mr = flat_r + (flat_r >> 7), mg = flat_g + (flat_g >> 7), mb = flat_b + (flat_b >> 7);
+    const int fog_r = c.fog_r, fog_g = c.fog_g, fog_b = c.fog_b;
+    const std::uint8_t blend = c.blend;
+    const int alpha = c.alpha;
+
+    std::int32_t z = Fixed(t.s.At(x0, y));
+    const std::int32_t dz = Fixed(t.s.dx);
+    std::int32_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
+    if constexpr (COL == kSmoothColour) {
+        r = Fixed(t.r.At(x0, y));
+        g = Fixed(t.g.At(x0, y));
+        b = Fixed(t.b.At(x0, y));
+        dr = Fixed(t.r.dx);
+        dg = Fixed(t.g.dx);
+        db = Fixed(t.b.dx);
+    }
+    std::int32_t f = 0, df = 0;
+    if constexpr (FOG) {
+        f = Fixed(t.fog.At(x0, y));
+        df = Fixed(t.fog.dx);
+    }
+    std::int32_t u = 0, v = 0, du = 0, dv = 0;
+    double uw = 0, vw = 0, iw = 0, run_u = 0, run_v = 0;
+    if constexpr (kTex) {
+        if constexpr (PERSP) {
+            uw = t.u.At(x0, y);
+            vw = t.v.At(x0, y);
+            iw = t.w.At(x0, y);
+        } else {
+            u = Fixed(t.u.At(x0, y));
+            v = Fixed(t.v.At(x0, y));
+            du = Fixed(t.u.dx);
+            dv = Fixed(t.v.dx);
+        }
+    }
+    int first = -1, last = -1;
+    int x = x0;
+    while (x <= x1) {
+        int end = x1 + 1;
+        if constexpr (kTex && PERSP) {
+            // Runs of kRun pixels stepped affinely between exact ends; a
+            // run starts where the last one ended, so its start is the
+            // last one's end, already divided.
+            const int n = std::min(kRun, x1 + 1 - x);
+            const double iw0 = iw, iw1 = iw + t.w.dx * n;
+            const double u0 = x == x0 ? uw / iw0 : run_u, v0 = x == x0 ? vw / iw0 : run_v;
+            const double u1 = (uw + t.u.dx * n) / iw1, v1 = (vw + t.v.dx * n) / iw1;
+            run_u = u1;
+            run_v = v1;
+            u = Fixed(u0);
+            v = Fixed(v0);
+            du = Fixed((u1 - u0) / n);
+            dv = Fixed((v1 - v0) / n);
+            uw += t.u.dx * n;
+            vw += t.v.dx * n;
+            iw = iw1;
+            end = x + n;
+        }
+        if constexpr (kRawCopy) {
+            if (wrap_pow2) {
+                for (; x + 8 <= end; x += 8) {
+                    RawCopyBlock<DEST>(row, zrow, x, static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(dz),
+                                       static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(du),
+                                       static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(dv), tex, tex_pitch,
+                                       static_cast<std::uint32_t>(mask_u), static_cast<std::uint32_t>(mask_v), key0,
+                                       &first, &last);
+                    Step(z, static_cast<std::int32_t>(static_cast<std::uint32_t>(dz) * 8u));
+                    Step(u, static_cast<std::int32_t>(static_cast<std::uint32_t>(du) * 8u));
+                    Step(v, static_cast<std::int32_t>(static_cast<std::uint32_t>(dv) * 8u));
+                }
+            }
+        }
+        for (; x < end; ++x) {
+            const std::uint32_t key = static_cast<std::uint32_t>(z ^ INT32_MIN) >> 16;
+            if (key < zrow[x]) {
+                if constexpr (kRawCopy) {
+                    // The texel is already the pixel: widening its channels
+                    // and packing them again gives it back (without the
+                    // unused top bit of RGB 555).
+                    const int tx_x = wrap_pow2 ? (u >> 16) & mask_u : Address(u >> 16, tex_w, address_u);
+                    const int tx_y = wrap_pow2 ? (v >> 16) & mask_v : Address(v >> 16, tex_h, address_v);
+                    const std::uint16_t raw = reinterpret_cast<const std::uint16_t*>(tex + tx_y * tex_pitch)[tx_x];
+                    if (!(key0 && raw == 0)) {
+                        reinterpret_cast<std::uint16_t*>(row)[x] = DEST == 1 ? raw & 0x7FFF : raw;
+                        zrow[x] = static_cast<std::uint16_t>(key);
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
+                } else {
+                    int cr, cg, cb;
+                    bool keyed = false;
+                    if constexpr (kTex) {
+                        int tx_x, tx_y;
+                        if (wrap_pow2) {
+                            tx_x = (u >> 16) & mask_u;
+                            tx_y = (v >> 16) & mask_v;
+                        } else {
+                            tx_x = Address(u >> 16, tex_w, address_u);
+                            tx_y = Address(v >> 16, tex_h, address_v);
+                        }
+                        std::uint32_t raw;
+                        const std::uint32_t tx = TexelOf<TF>(tex + tx_y * tex_pitch, tx_x, pal, &raw);
+                        keyed = key0 && raw == 0;
+                        cr = static_cast<int>(tx >> 16 & 255);
+                        cg = static_cast<int>(tx >> 8 & 255);
+                        cb = static_cast<int>(tx & 255);
+                        if constexpr (COL == kSmoothColour) {
+                            const int sr = r >> 16, sg = g >> 16, sb = b >> 16;
+                            cr = cr * (sr + (sr >> 7)) >> 8;
+                            cg = cg * (sg + (sg >> 7)) >> 8;
+                            cb = cb * (sb + (sb >> 7)) >> 8;
+                        } else if constexpr (COL == kFlatModulated) {
+                            cr = cr * mr >> 8;
+                            cg = cg * mg >> 8;
+                            cb = cb * mb >> 8;
+                        }
+                    } else if constexpr (COL == kSmoothColour) {
+                        cr = r >> 16;
+                        cg = g >> 16;
+                        cb = b >> 16;
+                    } else {
+                        cr = flat_r;
+                        cg = flat_g;
+                        cb = flat_b;
+                    }
+                    if (!keyed) {
+                        if constexpr (FOG) {
+                            const int fa = std::clamp(f >> 16, 0, 256);
+                            cr += (fog_r - cr) * fa >> 8;
+                            cg += (fog_g - cg) * fa >> 8;
+                            cb += (fog_b - cb) * fa >> 8;
+                        }
+                        if constexpr (BLEND) {
+                            int hr, hg, hb;
+                            Unpack<DEST>(c, row, x, &hr, &hg, &hb);
+                            switch (blend) {
+                            case SR_ADDITIVE:
+                                cr = std::min(255, hr + (cr * alpha >> 8));
+                                cg = std::min(255, hg + (cg * alpha >> 8));
+                                cb = std::min(255, hb + (cb * alpha >> 8));
+                                break;
+                            case SR_REDUCE:
+                                cr = hr * (256 - (cr * alpha >> 8)) >> 8;
+                                cg = hg * (256 - (cg * alpha >> 8)) >> 8;
+                                cb = hb * (256 - (cb * alpha >> 8)) >> 8;
+                                break;
+                            default:
+                                cr = hr + ((cr - hr) * alpha >> 8);
+                                cg = hg + ((cg - hg) * alpha >> 8);
+                                cb = hb + ((cb - hb) * alpha >> 8);
+                                break;
+                            }
+                        }
+                        Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
+                        zrow[x] = static_cast<std::uint16_t>(key);
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
+                }
+            }
+            Step(z, dz);
+            if constexpr (FOG) Step(f, df);
+            if constexpr (COL == kSmoothColour) {
+                Step(r, dr);
+                Step(g, dg);
+                Step(b, db);
+            }
+            if constexpr (kTex) {
+                Step(u, du);
+                Step(v, dv);
+            }
+        }
+    }
+    if (first >= 0) {
+        c.written_x0 = std::min(c.written_x0, first);
+        c.written_x1 = std::max(c.written_x1, last);
+        c.written_y0 = std::min(c.written_y0, y);
+        c.written_y1 = std::max(c.written_y1, y);
+        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
+    }
+}
+
+template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
+void FastSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+{
+    FastSpanBody<DEST, TF, COL, PERSP, FOG, BLEND>(c, t, y, x0, x1);
+}
+
+// The texel-copying spans again, compiled for AVX2: chosen at run time on
+// processors that have it.
+template <int DEST, bool PERSP>
+[[gnu::target("avx2")]] void RawCopySpanAvx2(SrContext& c, const SrSetup& t, int y, int x0, int x1)
+{
+    FastSpanBody<DEST, DEST == 2 ? kRgb565 : kRgb555, kPlainColour, PERSP, false, false>(c, t, y, x0, x1);
+}
+
+bool g_avx2_allowed = true;
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_avx2_allowed;
+}
+
+// The specialised loops, indexed by destination (0: RGB 555, 1: RGB 565),
+// texel format, colouring, perspective, fog and blending.
+constexpr int kFastSpans = 2 * kTexFormats * kColourModes * 2 * 2 * 2;
+
+template <int I>
+constexpr SpanFn FastSpanAt()
+{
+    constexpr int blend = I % 2, fog = I / 2 % 2, persp = I / 4 % 2, col = I / 8 % kColourModes,
+                  tf = I / (8 * kColourModes) % kTexFormats, dest = I / (8 * kColourModes * kTexFormats);
+    return &FastSpan<dest + 1, tf, col, persp != 0, fog != 0, blend != 0>;
+}
+
+template <int... I>
+constexpr std::array<SpanFn, kFastSpans> FastSpanTable(std::integer_sequence<int, I...>)
+{
+    return {FastSpanAt<I>()...};
+}
+
+constexpr std::array<SpanFn, kFastSpans> kFastSpanTable = FastSpanTable(std::make_integer_sequence<int, kFastSpans>{});
+
+// The specialised loop for a context, or null when none covers it.
+SpanFn ChooseFastSpan(const SrContext& c)
+{
+    if (c.colour_type != VX_PMT_RGB_555 && c.colour_type != VX_PMT_RGB_565) return nullptr;
+    if (!c.depth || !c.depth_write || c.depth_test != SR_LESS || c.forced_depth >= 0 || c.bilinear) return nullptr;
+    const bool tex = c.tex != nullptr;
+    // Opaque colour without a texture or fog is as quick in the plain loop.
+    if (!tex && !c.fog && c.blend == SR_OPAQUE) return nullptr;
+    // The indexed loop keeps what it draws: its smooth colour rounds by a
+    // quarter where the general loop truncates, so its pictures are its own.
+    if (tex && c.wrap_pow2_index && c.modulate && !c.fog && !c.key0 && c.blend == SR_OPAQUE) return nullptr;
+    int tf = kNoTexture;
+    if (tex) {
+        switch (c.tex_type) {
+        case VX_PMT_INDEX_8: tf = kIndex8; break;
+        case VX_PMT_RGB_555: tf = kRgb555; break;
+        case VX_PMT_RGB_565: tf = kRgb565; break;
+        case VX_PMT_RGB_888: tf = kRgb888; break;
+        default: tf = kRgbx888; break;
+        }
+    }
+    const int col = tex ? (c.modulate ? (c.smooth ? kSmoothColour : kFlatModulated) : kPlainColour)
+                        : (c.smooth ? kSmoothColour : kPlainColour);
+    const int persp = tex && c.perspective ? 1 : 0;
+    const int dest = c.colour_type == VX_PMT_RGB_565 ? 1 : 0;
+    const int index = ((((dest * kTexFormats + tf) * kColourModes + col) * 2 + persp) * 2 + (c.fog ? 1 : 0)) * 2 +
+                      (c.blend != SR_OPAQUE ? 1 : 0);
+    if (dest == 0 && tf == kRgb555 && col == kPlainColour && !c.fog && c.blend == SR_OPAQUE && HasAvx2())
+        return persp ? &RawCopySpanAvx2<1, true> : &RawCopySpanAvx2<1, false>;
+    if (dest == 1 && tf == kRgb565 && col == kPlainColour && !c.fog && c.blend == SR_OPAQUE && HasAvx2())
+        return persp ? &RawCopySpanAvx2<2, true> : &RawCopySpanAvx2<2, false>;
+    return kFastSpanTable[static_cast<std::size_t>(index)];
+}
+
 template <int DEST, bool TEX, bool SMOOTH, bool PERSP>
 constexpr SpanFn Pick(bool general)
 {
@@ -486,7 +859,7 @@ SpanFn PickDest(bool tex, bool smooth, bool persp, bool general, bool fast_tex)
 
 // 8-bit spans with the game's tables: shading, fog and blending stay in
 // palette indices where a table covers them.
-void SpanTables(SrContext& c, const Setup& t, int y, int x0, int x1)
+void SpanTables(SrContext& c, const SrSetup& t, int y, int x0, int x1)
 {
     std::uint8_t* row = c.colour + y * c.colour_pitch;
     std::uint16_t* zrow =
@@ -592,6 +965,8 @@ void SpanTables(SrContext& c, const Setup& t, int y, int x0, int x1)
 
 SpanFn ChooseSpan(const SrContext& c)
 {
+    if (!c.plain_loops)
+        if (const SpanFn fast = ChooseFastSpan(c)) return fast;
     if (c.colour_type == VX_PMT_INDEX_8 && (c.shade_table || c.fog_table || c.blend_table)) return &SpanTables;
     const bool tex = c.tex != nullptr;
     const bool general = c.blend != SR_OPAQUE || c.fog || c.key0 || !c.depth || !c.depth_write ||
@@ -616,6 +991,8 @@ Plane MakePlane(const float* x, const float* y, double det, double f0, double f1
 
 }  // namespace
 
+void SrAllowAvx2(bool allowed) { g_avx2_allowed = allowed; }
+
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b)
 {
     switch (c.colour_type) {
@@ -625,42 +1002,104 @@ std::uint32_t SrPack(const SrContext& c, int r, int g, int b)
     }
 }
 
-void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d)
+namespace {
+
+// One edge of a triangle walked down its rows. Row y's pixel bound is
+// floor(M / D) with M growing by a fixed step per row: the quotient and
+// remainder are carried from row to row, so no row divides. A left edge
+// bounds the span from below (-q), a right edge from above (q); a
+// horizontal edge keeps M itself, and the triangle has no pixel on a row
+// where it is negative.
+struct EdgeWalk {
+    int side = 0;  // -1 left, 1 right, 0 horizontal
+    std::int64_t q = 0, rem = 0, d = 1, step_q = 0, step_rem = 0;
+
+    void Start(std::int64_t m, std::int64_t step)
+    {
+        if (side == 0) {
+            q = m;
+            step_q = step;
+            return;
+        }
+        q = FloorDiv(m, d);
+        rem = m - q * d;
+        step_q = FloorDiv(step, d);
+        step_rem = step - step_q * d;
+    }
+    void Next()
+    {
+        q += step_q;
+        if (side == 0) return;
+        rem += step_rem;
+        if (rem >= d) {
+            ++q;
+            rem -= d;
+        }
+    }
+};
+
+// A triangle set up for drawing: its attribute planes, its rows and its
+// three edges at its first row.
+struct TriangleSetup {
+    SrSetup planes;
+    int y0 = 0, y1 = -1;
+    EdgeWalk edges[3];
+};
+
+// Sets up a triangle; false when it covers no row of the buffer.
+bool SetUpTriangle(const SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d, TriangleSetup* out)
 {
     const SrVertex* v[3] = {&a, &b, &d};
     std::int64_t X[3], Y[3];
     for (const SrVertex* p : v)
-        if (!std::isfinite(p->x) || !std::isfinite(p->y) || std::fabs(p->x) > 1e6f || std::fabs(p->y) > 1e6f) return;
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || std::fabs(p->x) > 1e6f || std::fabs(p->y) > 1e6f)
+            return false;
     for (int i = 0; i < 3; ++i) {
         X[i] = std::llround(static_cast<double>(v[i]->x) * kSub);
         Y[i] = std::llround(static_cast<double>(v[i]->y) * kSub);
     }
     std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
     if (area < 0) {
         std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
         area = -area;
     }
-    // Edges i -> i+1; the inside is where every edge function is positive,
-    // or zero on a top or left edge.
-    std::int64_t ex[3], ey[3], px[3], py[3], bias[3];
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        px[i] = X[i];
-        py[i] = Y[i];
-        ex[i] = X[j] - X[i];
-        ey[i] = Y[j] - Y[i];
-        const bool top_left = ey[i] < 0 || (ey[i] == 0 && ex[i] > 0);
-        bias[i] = top_left ? 0 : 1;
-    }
     const std::int64_t ymin = std::min({Y[0], Y[1], Y[2]}), ymax = std::max({Y[0], Y[1], Y[2]});
     int y0 = static_cast<int>(CeilDiv(ymin - kSub / 2, kSub));
     int y1 = static_cast<int>(FloorDiv(ymax - kSub / 2, kSub));
     y0 = std::max(y0, 0);
     y1 = std::min(y1, c.height - 1);
-    if (y0 > y1) return;
+    if (y0 > y1) return false;
+    out->y0 = y0;
+    out->y1 = y1;
+    // Edges i -> i+1; the inside is where every edge function is positive,
+    // or zero on a top or left edge: ex (Py - py) - ey (Px - px) >= bias,
+    // with Px = 16 x + 8 and Py = 16 y + 8.
+    const std::int64_t Py = static_cast<std::int64_t>(y0) * kSub + kSub / 2;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const std::int64_t ex = X[j] - X[i], ey = Y[j] - Y[i];
+        const bool top_left = ey < 0 || (ey == 0 && ex > 0);
+        const std::int64_t K = ex * (Py - Y[i]) + ey * X[i] - (top_left ? 0 : 1);
+        const std::int64_t step = ex * kSub;  // K's growth per row
+        EdgeWalk& e = out->edges[i];
+        if (ey < 0) {
+            // x >= ceil((-K - a/2 16) / (16 a)) = -floor((K + 8 a) / (16 a)), a = -ey.
+            e.side = -1;
+            e.d = -ey * kSub;
+            e.Start(K - ey * (kSub / 2), step);
+        } else if (ey > 0) {
+            // x <= floor((K - 8 ey) / (16 ey)).
+            e.side = 1;
+            e.d = ey * kSub;
+            e.Start(K - ey * (kSub / 2), step);
+        } else {
+            e.side = 0;
+            e.Start(K, step);
+        }
+    }
 
     // Attribute planes from the snapped corners.
     const float fx[3] = {static_cast<float>(X[0]) / kSub, static_cast<float>(X[1]) / kSub,
@@ -668,7 +1107,7 @@ void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVert
     const float fy[3] = {static_cast<float>(Y[0]) / kSub, static_cast<float>(Y[1]) / kSub,
                          static_cast<float>(Y[2]) / kSub};
     const double det = static_cast<double>(area) / (kSub * kSub);
-    Setup t;
+    SrSetup& t = out->planes;
     t.s = MakePlane(fx, fy, det, v[0]->s, v[1]->s, v[2]->s);
     if (c.smooth) {
         t.r = MakePlane(fx, fy, det, v[0]->r, v[1]->r, v[2]->r);
@@ -689,26 +1128,38 @@ void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVert
             t.v = MakePlane(fx, fy, det, v[0]->v, v[1]->v, v[2]->v);
         }
     }
-    const SpanFn span = ChooseSpan(c);
-    for (int y = y0; y <= y1; ++y) {
-        const std::int64_t Py = static_cast<std::int64_t>(y) * kSub + kSub / 2;
-        std::int64_t lo = 0, hi = c.width - 1;
+    return true;
+}
+
+// Draws a set-up triangle's rows, each row's span bounded by its edges.
+void DrawRows(SrContext& c, TriangleSetup& tri)
+{
+    if (!c.span) c.span = ChooseSpan(c);
+    const SpanFn span = c.span;
+    const std::int64_t right = c.width - 1;
+    for (int y = tri.y0; y <= tri.y1; ++y) {
+        std::int64_t lo = 0, hi = right;
         bool empty = false;
-        for (int i = 0; i < 3 && !empty; ++i) {
-            // ex (Py - py) - ey (Px - px) >= bias, with Px = 16 x + 8.
-            const std::int64_t K = ex[i] * (Py - py[i]) + ey[i] * px[i] - bias[i];
-            if (ey[i] < 0) {
-                const std::int64_t a = -ey[i];
-                lo = std::max(lo, CeilDiv(-K - a * (kSub / 2), a * kSub));
-            } else if (ey[i] > 0) {
-                hi = std::min(hi, FloorDiv(K - ey[i] * (kSub / 2), ey[i] * kSub));
-            } else if (K < 0) {
+        for (EdgeWalk& e : tri.edges) {
+            if (e.side < 0)
+                lo = std::max(lo, -e.q);
+            else if (e.side > 0)
+                hi = std::min(hi, e.q);
+            else if (e.q < 0)
                 empty = true;
-            }
+            e.Next();
         }
         if (empty || lo > hi) continue;
-        span(c, t, y, static_cast<int>(lo), static_cast<int>(hi));
+        span(c, tri.planes, y, static_cast<int>(lo), static_cast<int>(hi));
     }
+}
+
+}  // namespace
+
+void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d)
+{
+    TriangleSetup tri;
+    if (SetUpTriangle(c, a, b, d, &tri)) DrawRows(c, tri);
 }
 
 namespace {

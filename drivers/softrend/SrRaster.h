@@ -46,6 +46,12 @@ enum SrDepthTest : std::uint8_t {
     SR_ALWAYS
 };
 
+struct SrContext;
+// A triangle's attribute planes, made by its set-up and read by its spans.
+struct SrSetup;
+// Draws the pixels x0..x1 of row y of a triangle.
+using SrSpanFn = void (*)(SrContext& c, const SrSetup& t, int y, int x0, int x1);
+
 // Everything a span needs, resolved from the renderer state once per draw.
 struct SrContext {
     // Destination.
@@ -102,6 +108,14 @@ struct SrContext {
     // The rectangle of pixels written, widened by every draw.
     int written_x0 = 1 << 30, written_y0 = 1 << 30, written_x1 = -(1 << 30), written_y1 = -(1 << 30);
     std::uint64_t pixels_written = 0;
+    // The span loop for this state, chosen at the first triangle drawn
+    // with it. Whoever changes a field the choice reads (anything but the
+    // flat colour) after drawing sets it back to null.
+    SrSpanFn span = nullptr;
+    // Draws with the plain loops only (the general loop and the indexed
+    // texture loop), never a specialised one: the yardstick the
+    // specialised loops are checked against.
+    bool plain_loops = false;
 };
 
 // The depth key of a screen depth value, as the engine orders points: the
@@ -120,6 +134,10 @@ inline std::uint16_t SrDepthKey(float s)
 // a broken lighting value draws black rather than an index far outside
 // the inverse colour cube.
 inline float SrChannel(float v) { return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f; }
+
+// Whether spans chosen from now on may use AVX2 where the processor has
+// it (they may unless told otherwise); without it they use SSE2.
+void SrAllowAvx2(bool allowed);
 
 // A colour 0x00RRGGBB as a destination pixel value.
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b);
