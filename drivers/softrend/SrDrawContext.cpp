@@ -149,8 +149,10 @@ bool MakeContext(Renderer* r, const Parts& parts, SrContext* c)
     c->forced_depth = s.force_front ? 0 : s.force_back ? 0xFFFE : -1;
     if (s.force_front) c->depth_test = SR_ALWAYS;
     // The engine sends a material's opacity to both the primitive and the
-    // surface part; blending uses it once, from the primitive.
-    const float opacity = std::clamp(p.opacity, 0.0f, 1.0f);
+    // surface part; blending uses it once, from the surface, like the
+    // colour: a material changed through its surface part alone (a fading
+    // particle) keeps the primitive part it was made with.
+    const float opacity = std::clamp(s.opacity, 0.0f, 1.0f);
     c->alpha = static_cast<int>(std::lround(opacity * 256.0f));
     switch (p.blend_mode) {
     case VX_TOKEN_COMPOSITING:

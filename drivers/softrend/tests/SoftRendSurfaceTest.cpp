@@ -285,6 +285,42 @@ INSTANTIATE_TEST_SUITE_P(Opacities, SoftRendOpacity,
                                            OpacityCase{"rgb555_192", VX_PMT_RGB_555, 192, 0x60E0}),
                          [](const ::testing::TestParamInfo<OpacityCase>& i) { return std::string(i.param.name); });
 
+// A material whose opacity changes through its surface part alone (as a
+// fading particle's does, its primitive part left as it was made, opaque)
+// is drawn at the new opacity: red over green, standard or added.
+struct SurfaceFadeCase {
+    const char* name;
+    vx_uint8 blend_mode;
+    vx_uint8 opacity;
+    vx_uint32 pixel;
+};
+
+class SoftRendSurfaceFade : public SoftRendScene, public ::testing::WithParamInterface<SurfaceFadeCase> {
+protected:
+    void SetUp() override { Open(VX_PMT_RGB_565); }
+};
+
+TEST_P(SoftRendSurfaceFade, RedOverGreenAtTheSurfacesOpacity)
+{
+    Place(Quads("green", {Rect(-4, -4, 4, 4, -20)}, {Material("green", 0x00FF00)}));
+    vx_material* red = Material("red", 0xFF0000);
+    red->blend_mode = GetParam().blend_mode;
+    VxMaterialUpdate(red, VX_MODEL_UPDATE_ALL);
+    red->opacity = GetParam().opacity;
+    VxMaterialUpdate(red, VX_MATERIAL_UPDATE_SURFACE);
+    Place(Quads("red", {Rect(-2, -2, 2, 2, -10)}, {red}));
+    Render();
+    EXPECT_EQ(Pixel(16, 12), GetParam().pixel) << std::hex << Pixel(16, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fades, SoftRendSurfaceFade,
+                         ::testing::Values(SurfaceFadeCase{"standard_128", 0, 128, 0x83E0},
+                                           SurfaceFadeCase{"standard_0", 0, 0, 0x07E0},
+                                           SurfaceFadeCase{"added_255", 5, 255, 0xFFE0},
+                                           SurfaceFadeCase{"added_128", 5, 128, 0x87E0},
+                                           SurfaceFadeCase{"added_0", 5, 0, 0x07E0}),
+                         [](const ::testing::TestParamInfo<SurfaceFadeCase>& i) { return std::string(i.param.name); });
+
 // Textures are read when drawn: swapping a map's pixels shows at the next
 // frame without any update.
 TEST_F(SoftRendSurface, SwappedTexturePixelsShowAtOnce)

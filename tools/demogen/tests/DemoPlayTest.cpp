@@ -1148,10 +1148,13 @@ struct SparkleSight {
     std::vector<float> heights;
     std::vector<int> opacities;
     int liveAtEnd = 0;
+    platform::FrameImage before, after;
 };
 SparkleSight g_sparkle;
 
 constexpr int SparklePasses = 8;
+// Left, top, right and bottom of the part of the view the motes take.
+constexpr int SparkleBox[4] = {290, 240, 350, 320};
 
 void WatchTheSparkle()
 {
@@ -1168,9 +1171,11 @@ void WatchTheSparkle()
             return;
         }
         s.loaded = QVParticleSystemManager::LoadSystem(s.system, "sparkle.pef");
+        s.before = frames.back().image;
         // Four units ahead of the eye, a little below the middle of the view.
         KrVector3 eye, view;
         theHero->GetCamera(eye, view);
+        eye.y += FollowCam::EyeHeight;
         s.origin = KrVector3(eye.x + 4.0f * view.x, eye.y + 4.0f * view.y - 0.5f, eye.z + 4.0f * view.z);
         QVParticleSystemManager::MoveSystem(s.system, s.origin.x, s.origin.y, s.origin.z);
         return;
@@ -1187,6 +1192,7 @@ void WatchTheSparkle()
         s.heights.push_back(s.watched->position.y);
         s.opacities.push_back(s.watched->opacity);
     }
+    s.after = frames.back().image;
     if (++s.passes == SparklePasses) {
         s.liveAtEnd = e.liveCount;
         s.done = true;
@@ -1217,6 +1223,25 @@ TEST(DemoPlay, TheSparkleRisesAndFadesBeforeThePlayerInLevelTwo)
     }
     // Each particle's triangle stands where the particle is.
     EXPECT_EQ(g_sparkle.watchedAt.y, y.back());
+    // The motes show over the wall ahead, just below the crosshair: they
+    // are added to it, so every pixel they touch turns brighter. (Elsewhere
+    // only a few pixels of the wall's dither differ.)
+    const platform::FrameImage& before = g_sparkle.before;
+    const platform::FrameImage& after = g_sparkle.after;
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    auto brightness = [](std::uint32_t c) { return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255); };
+    int brighter = 0, darker = 0;
+    for (int y = SparkleBox[1]; y <= SparkleBox[3]; ++y)
+        for (int x = SparkleBox[0]; x <= SparkleBox[2]; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * after.width + x;
+            if (brightness(after.pixels[i]) > brightness(before.pixels[i]) + 24) ++brighter;
+            if (brightness(after.pixels[i]) < brightness(before.pixels[i])) ++darker;
+        }
+    EXPECT_GE(brighter, 100);
+    EXPECT_EQ(darker, 0);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(after, "level2-sparkle-rising");
+    VxFwEnd();
 }
 
 // ------------------------------------------------------------ the dog
@@ -1917,6 +1942,91 @@ TEST(DemoPlay, AQuickSaveThenAQuickLoadPutsThePlayerBackWhereHeStood)
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(q.beforeSave, "level2-quick-save");
     ExpectGolden(q.afterLoad, "level2-quick-save");
+    VxFwEnd();
+}
+
+// ---- The gem's sparkle, seen in the metal room. ----
+
+// Level 2's script starts the sparkle (system 1) at its coordinate over
+// the gem while the gem is not held. The player is put in cell_b 8 in
+// front of the gem, facing it (-z) and looking down on it; the frame is
+// taken once the particles have turned to the new view.
+constexpr float SparkleX = 11.0f, SparkleY = 0.6f, SparkleZ = -5.0f;
+constexpr int GemSparkleSettle = 30;
+struct GemSparkleSight {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passesPlaced = -1;
+    bool done = false;
+    std::string cell;
+    KrVector3 emitterAt{0.0f, 0.0f, 0.0f};
+    int live = 0;
+    float highest = 0.0f;    // the highest live mote
+    float farthest = -1.0f;  // the farthest of them across from the coordinate
+    platform::FrameImage frame;
+};
+GemSparkleSight g_gemSparkle;
+
+void WatchTheGemSparkle()
+{
+    GemSparkleSight& g = g_gemSparkle;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !g.clickQueued && !frames.empty()) g.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &g.clickAt);
+    if (level != 2 || g.done || theHero == nullptr || frames.empty()) return;
+    if (g.passesPlaced < 0) {
+        KrVector3 at{SparkleX, 2.0f, SparkleZ + 8.0f};
+        KrRotation facingMinusZ(0.0f, 0.0f, 0.0f, 1.0f);
+        theHero->SetWhere(at, facingMinusZ);
+        // The look lowered onto the sparkle a little over the gem.
+        theHero->ActualUpLooking = std::atan2(SparkleY + 0.6f - at.y - FollowCam::EyeHeight, 8.0f);
+        QVPortalRenderer::SetCurrentCell("cell_b");
+        g.passesPlaced = 0;
+        return;
+    }
+    // Only the newest frame is looked at: the older ones need not be copied
+    // each pass.
+    platform::headless::ClearFrames();
+    if (++g.passesPlaced < GemSparkleSettle) return;
+    g.frame = frames.back().image;
+    const char* cell = QVPortalRenderer::GetCurrentCellName();
+    g.cell = cell != nullptr ? cell : "";
+    if (QVParticleSystem* system = QVParticleSystemManager::FindSystem(1)) {
+        const QVParticleEmitter& e = system->GetEmitter();
+        g.emitterAt = e.position;
+        g.live = e.liveCount;
+        g.highest = SparkleY;
+        g.farthest = 0.0f;
+        for (const QVParticle* p = e.liveList; p != nullptr; p = p->next) {
+            g.highest = std::max(g.highest, p->position.y);
+            g.farthest = std::max(g.farthest, std::hypot(p->position.x - SparkleX, p->position.z - SparkleZ));
+        }
+    }
+    g.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+TEST(DemoPlay, TheGemsSparkleRisesOverItInTheMetalRoom)
+{
+    demotest::DemoRootBoot boot("demogemsparkle");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_gemSparkle = GemSparkleSight{};
+    boot.EachPass(WatchTheGemSparkle);
+    EXPECT_EQ(boot.Run(10000), 0);
+    const GemSparkleSight& g = g_gemSparkle;
+    ASSERT_TRUE(g.done) << "level 2 never drew a frame";
+    EXPECT_EQ(g.cell, "cell_b");
+    EXPECT_EQ(g.emitterAt.x, SparkleX);
+    EXPECT_EQ(g.emitterAt.y, SparkleY);
+    EXPECT_EQ(g.emitterAt.z, SparkleZ);
+    // Two to three births a pass up to the file's 40.
+    EXPECT_EQ(g.live, 40);
+    // They rise (up to 0.03 a pass) and spread little (up to 0.011 a pass).
+    EXPECT_GT(g.highest, SparkleY + 0.3f);
+    EXPECT_LT(g.farthest, 0.5f);
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ExpectGolden(g.frame, "level2-gem-sparkle");
     VxFwEnd();
 }
 
