@@ -44,6 +44,7 @@
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
+#include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
@@ -115,6 +116,10 @@ struct Walk {
     bool levelTerrain = false;
     // Takes level 2's closed door out of the stone cell.
     bool openDoorway = false;
+    // Level 2's script slides the door open when the player comes within 5
+    // of its "doorway" coordinate; this moves the coordinate out of every
+    // reach, so that the door waits closed, as loaded, for the walk.
+    bool doorWaits = false;
     // Called after each pass's read-back (pass: the passes played so far).
     std::function<void(int pass, Walk& walk)> onPass;
 };
@@ -185,6 +190,10 @@ void EnterLevel(int level)
     GameEngine.Load_Level_By_Number(level, level == 1 ? GEM::LoadContinue : GEM::LoadNew);
 }
 
+// Where a stage that keeps level 2's door closed puts the script's doorway
+// coordinate: high above the level, out of every range.
+constexpr float DoorwayOutOfReach = 1000.0f;
+
 void BeginStage(Played& p, Walk& w, FollowCam& hero)
 {
     StageSeen& seen = p.seen.back();
@@ -205,6 +214,8 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
         else if (QV3DAnimDevice* device = AnimDispatch.FindDevice("door"); device && device->currentAction)
             device->currentAction->Hide();
     }
+    if (w.doorWaits && !GameObjs.CreateCoord(0.0f, DoorwayOutOfReach, 0.0f, "doorway", "cell_a"))
+        p.faults.push_back("the doorway coordinate does not move");
     KrVector3 at = w.from;
     KrRotation turn = hero.orientation;
     hero.SetWhere(at, turn);
@@ -502,7 +513,8 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2Doorway,
 // The level set-up's own terrain: both cells' static groups. With the
 // door out of the doorway the player walks along z = 0 into the metal
 // cell, and the current cell follows his head through the portal; with
-// the door closed the door stops him in the stone cell.
+// the door closed (the script's doorway range, which would open it as he
+// nears, out of reach) the door stops him in the stone cell.
 struct CellWalkCase {
     const char* name;
     bool open;
@@ -517,6 +529,7 @@ TEST_P(Demo2CellWalk, TheCurrentCellFollowsThePlayer)
     Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 32);
     w.levelTerrain = true;
     w.openDoorway = c.open;
+    w.doorWaits = !c.open;
     if (!Play(GameRoot::Demo, w)) return;
     const std::vector<Seen>& seen = Stage().player;
     ASSERT_EQ(seen.size(), 33u);
@@ -562,8 +575,9 @@ void RewindDevice(const char* name)
 }
 
 // The closed door stops the player in the stone cell until "slide" plays
-// (the device from the map's DEVICE record, waiting at load): then the
-// panel slides 6 along z in 15 steps. Its edge, passing the body, pushes
+// (the device from the map's DEVICE record, waiting at load; the script's
+// doorway range, which would start it as he nears, is out of reach): then
+// the panel slides 6 along z in 15 steps. Its edge, passing the body, pushes
 // it aside in the collision pass, and the player walks on into the metal
 // cell, which becomes current.
 TEST(CollisionPlay, Demo2DoorOpensForThePlayerAndPushesHim)
@@ -573,6 +587,7 @@ TEST(CollisionPlay, Demo2DoorOpensForThePlayerAndPushesHim)
     doorZ.clear();
     Walk w = Demo2Walk({Demo2StartX, Rest, 0.0f}, {0.5f, 0.0f, 0.0f}, 48);
     w.levelTerrain = true;
+    w.doorWaits = true;
     w.onPass = [](int pass, Walk& walk) {
         if (pass == 1) playingAfter = Device("door")->IsActionPlaying("slide");
         if (pass == 16) Device("door")->SetActionState("slide", PING);

@@ -46,8 +46,8 @@
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/QVCreature.h"
 #include "game/gem/Gem.h"
-#include "game/gem/GemVariables.h"
 #include "game/gem/GemGrammar.h"
+#include "game/gem/GemVariables.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
@@ -56,8 +56,8 @@
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
-#include "game/ui/RorivireItem.h"
 #include "game/ui/Rorivire.h"
+#include "game/ui/RorivireItem.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
@@ -304,9 +304,18 @@ void WatchTheHealthBar()
 // starts 8 pixels into its frame; the health fill ends at trunc(health /
 // 100 x 74) + 8, the social fill stays full. The fills' colour values (50
 // and 0x4000) are 16-bit pixels of the display: a deep blue and a dark red.
+// Level 2's script slides the door open when the player comes within 5 of
+// its "doorway" coordinate (in the doorway, x = 0), and the sliding panel
+// pushes a body standing against it. A play about something else moves
+// the coordinate high above the level, out of every range, so that the
+// door waits closed, as loaded.
+bool KeepTheDoorShut() { return GameObjs.CreateCoord(0.0f, 1000.0f, 0.0f, "doorway", "cell_a"); }
+
 // The lift's loop watched from across the stone room: level 2 started as
 // a new game, the player placed at (-2, 2, 4) turned an eighth to the left
-// to look at the lift's corner, the lift put back at its first frame; a
+// to look at the lift's corner (within the doorway's range: the door is
+// kept shut, or its panel would push him along the wall), the lift put
+// back at its first frame; a
 // frame with the deck down, then, twelve steps of its loop on, with the
 // deck at the top.
 struct LiftPlay {
@@ -315,6 +324,7 @@ struct LiftPlay {
     platform::FrameImage down;
     platform::FrameImage up;
     int upFrame = -1;
+    bool doorShut = false;
     bool done = false;
 };
 LiftPlay g_lift;
@@ -341,6 +351,7 @@ void WatchTheLift()
     if (level != 2 || theHero == nullptr || rise == nullptr || frames.empty()) return;
     ++p.passes;
     if (p.step == 1 && p.passes == 3) {
+        p.doorShut = KeepTheDoorShut();
         KrVector3 at{-2.0f, 2.0f, 4.0f};
         KrRotation turn{0.0f, 0.3826834f, 0.0f, 0.9238795f};
         theHero->SetWhere(at, turn);
@@ -371,6 +382,7 @@ TEST(DemoPlay, TheLiftRisesInLevelTwo)
     boot.EachPass(WatchTheLift);
     EXPECT_EQ(boot.Run(20000), 0);
     ASSERT_TRUE(g_lift.done) << "the lift was not watched to its top";
+    EXPECT_TRUE(g_lift.doorShut);
     EXPECT_EQ(g_lift.upFrame, 12);
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(g_lift.down, "level2-lift-down");
@@ -828,7 +840,8 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
 
 // The player's walk through level 2's stone room, scripted with queued
 // keys from the start (-8, 2, 0), facing the doorway (+x): forward, then
-// running, to the closed door, which stops him; two presses of the jump
+// running, to the closed door (the script's doorway range, which would
+// open it, put out of reach), which stops him; two presses of the jump
 // key, the first held for several passes; then, put before the ladder
 // facing it (-z), forward while looking up climbs it (the ladder is found
 // ahead before the body reaches it, and from there the player does not
@@ -841,6 +854,7 @@ struct WalkPlay {
     std::vector<KrVector3> at;  // the player's position after each pass
     std::vector<int> jumpsAt;   // the passes a jump began in
     std::int32_t lastJump = 0;
+    bool doorShut = false;  // the doorway's range was put out of reach
     platform::FrameImage door;
     platform::FrameImage climbed;
     std::vector<std::string> sounds;                                // the mixer's journal of the walk
@@ -902,6 +916,7 @@ void WatchTheWalk()
     }
     switch (n) {
     case WalkStart:
+        w.doorShut = KeepTheDoorShut();
         platform::headless::ClearSoundJournal();
         Key(KeyForward, true);
         break;
@@ -993,6 +1008,7 @@ TEST(DemoPlay, ThePlayerWalksRunsJumpsAndClimbsInLevelTwo)
         std::printf("voices %zu %zu %zu %zu\n", g_walk.leftStone.size(), g_walk.rightStone.size(),
                     g_walk.leftMetal.size(), g_walk.rightMetal.size());
     }
+    ASSERT_TRUE(g_walk.doorShut);
     ASSERT_EQ(at.size(), static_cast<std::size_t>(WalkEnd));
     // Forward from the start: the speed slider 4 a pass, the thrust the
     // slider x the walk speed (2) / 100, damped 0.2 on stone; running
@@ -1313,8 +1329,8 @@ TEST(DemoPlay, LevelTwosDogIsSeenInTheMetalRoom)
 // closes it. ----
 
 // Level 2's script opens the door on ENTERRANGE doorway 5 and closes it on
-// EXITRANGE doorway 6; the coordinate is put where the script's LOADING
-// trap places it (in the doorway, in cell_a).
+// EXITRANGE doorway 6; its LOADING trap places the coordinate in the
+// doorway, in cell_a.
 struct DoorPlay {
     int step = 0;
     int passes = 0;
@@ -1324,6 +1340,8 @@ struct DoorPlay {
     int openAt = -1;              // the pass when the slide reached its end
     int closedAt = -1;            // the pass when it was back at its first frame
     std::string cellInside;       // the current cell once through the doorway
+    bool doorway = false;         // the script placed its coordinate
+    KrVector3 doorwayAt{0.0f, 0.0f, 0.0f};
     std::vector<std::string> sounds;
     std::vector<int> doorVoices;
     platform::FrameImage open;
@@ -1361,7 +1379,10 @@ void WatchTheDoor()
     ++d.passes;
     if (d.step == 1) {
         if (d.passes < 3) return;
-        GameObjs.CreateCoord(DoorwayX, DoorwayY, DoorwayZ, "doorway", "cell_a");
+        if (const QVGameObject* coord = GameObjs.FindGameObject("doorway", enOBJ_COORD)) {
+            d.doorway = true;
+            d.doorwayAt = KrVector3{coord->X, coord->Y, coord->Z};
+        }
         platform::headless::ClearSoundJournal();
         Key(KeyForward, true);
         d.step = 2;
@@ -1406,6 +1427,8 @@ TEST(DemoPlay, WalkingToTheDoorwaySlidesTheDoorOpenAndWalkingAwayClosesIt)
     boot.EachPass(WatchTheDoor);
     EXPECT_EQ(boot.Run(30000), 0);
     ASSERT_TRUE(g_door.done) << "the door was watched for " << g_door.passes << " passes";
+    ASSERT_TRUE(g_door.doorway) << "the script made no doorway coordinate";
+    EXPECT_EQ(g_door.doorwayAt, (KrVector3{DoorwayX, DoorwayY, DoorwayZ}));
     if (std::getenv("DEMODOOR_DUMP") != nullptr) {
         for (std::size_t i = 0; i < g_door.x.size(); ++i)
             std::printf("%zu x %.5f frame %d\n", i + 1, g_door.x[i], g_door.doorFrames[i]);
@@ -1841,7 +1864,10 @@ TEST(DemoPlay, TheKeyIsOutOfReachFromAfarTakenNearAndFitsNoLockInLevelTwo)
 // After a walk towards the door, F6 saves the game to "SaveGame.txt"; the
 // player is then put elsewhere, facing another way, and F7 loads the save:
 // level 2 starts again and the player stands where he stood, so the frame
-// after the load is the frame before the save.
+// after the load is the frame before the save. The walk ends within the
+// doorway's range: the door is kept shut (the coordinate, moved out of
+// reach, is saved and loaded with the other game objects), so that the
+// frames show the player's place and nothing the door does.
 struct QuickSavePlay {
     int step = 0;
     int passes = 0;
@@ -1851,6 +1877,8 @@ struct QuickSavePlay {
     KrVector3 savedAt{0.0f, 0.0f, 0.0f};
     KrVector3 movedTo{0.0f, 0.0f, 0.0f};
     KrVector3 loadedAt{0.0f, 0.0f, 0.0f};
+    bool doorShut = false;
+    int doorBeforeSave = -1, doorAfterLoad = -1;  // the slide's frame
     std::string saveText;
     std::vector<int> levels;
     bool done = false;
@@ -1871,6 +1899,12 @@ enum QuickPass {
 };
 constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
 
+int DoorSlideFrame()
+{
+    const QV3DAnimAction* slide = DoorSlide();
+    return slide != nullptr ? slide->currentFrame : -1;
+}
+
 void WatchTheQuickSave()
 {
     QuickSavePlay& q = g_quick;
@@ -1887,11 +1921,15 @@ void WatchTheQuickSave()
     if (level != 2 || theHero == nullptr || frames.empty() || q.done) return;
     if (++q.passes < 3) return;
     switch (q.passes - 3) {
-    case QuickWalk: Key(KeyForward, true); break;
+    case QuickWalk:
+        q.doorShut = KeepTheDoorShut();
+        Key(KeyForward, true);
+        break;
     case QuickStop: Key(KeyForward, false); break;
     case QuickSaveFrame:
         q.beforeSave = frames.back().image;
         q.savedAt = theHero->position;
+        q.doorBeforeSave = DoorSlideFrame();
         Key(KeyQuickSave, true);
         break;
     case QuickSaveRelease: Key(KeyQuickSave, false); break;
@@ -1912,6 +1950,7 @@ void WatchTheQuickSave()
     case QuickLoadFrame:
         q.afterLoad = frames.back().image;
         q.loadedAt = theHero->position;
+        q.doorAfterLoad = DoorSlideFrame();
         q.done = true;
         if (theTitle != nullptr) theTitle->quit = 1;
         break;
@@ -1937,6 +1976,9 @@ TEST(DemoPlay, AQuickSaveThenAQuickLoadPutsThePlayerBackWhereHeStood)
     EXPECT_NE(q.movedTo, q.savedAt);
     EXPECT_FALSE(q.elsewhere.pixels == q.beforeSave.pixels) << "the move shows another view";
     EXPECT_EQ(q.loadedAt, q.savedAt);
+    EXPECT_TRUE(q.doorShut);
+    EXPECT_EQ(q.doorBeforeSave, 0) << "shut";
+    EXPECT_EQ(q.doorAfterLoad, 0) << "shut";
     // The load starts level 2 again.
     EXPECT_EQ(q.levels, (std::vector<int>{1, 2}));
     ASSERT_EQ(VxFwBegin(), VX_OK);
