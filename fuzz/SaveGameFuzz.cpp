@@ -14,8 +14,8 @@
 
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/gem/Gem.h"
 #include "game/base/LevelStateStore.h"
+#include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"

@@ -19,9 +19,9 @@
 #include "game/base/QVstartMap.h"
 #include "game/gem/tests/ScriptFiles.h"
 #include "game/gem/tests/ScriptText.h"
-#include "platform/Window.h"
-#include "platform/Input.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "game/gem/Gem.h"
 #include "game/base/LevelStateStore.h"
+#include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/QVBackpack.h"
 #include "game/world/QVGameObjs.h"

@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "engine/objdb/VxObjDb.h"
+#include "game/base/LevelStateStore.h"
 #include "game/base/QVstartMap.h"
 #include "game/gem/Gem.h"
-#include "game/base/LevelStateStore.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
-#include <iterator>
-#include <fstream>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +26,10 @@
 #include "game/base/KrCallJournal.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
-#include "game/creatures/kinds/GuardPost.h"
-#include "game/creatures/kinds/GuardPatrol.h"
-#include "game/creatures/kinds/GuardPath.h"
 #include "game/creatures/QVCreature.h"
+#include "game/creatures/kinds/GuardPath.h"
+#include "game/creatures/kinds/GuardPatrol.h"
+#include "game/creatures/kinds/GuardPost.h"
 #include "game/creatures/kinds/QVBat.h"
 #include "game/creatures/kinds/QVMac.h"
 #include "game/creatures/kinds/QVProjectile.h"
@@ -44,9 +44,9 @@
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
+#include "game/world/anim/Vta.h"
 #include "game/world/anim/VtaSet.h"
 #include "game/world/collision/QV3DCollMover.h"
-#include "game/world/anim/Vta.h"
 #include "game/world/effects/QVWave.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
