@@ -118,6 +118,29 @@ inline std::uint32_t Pack(const SrContext& c, int r, int g, int b)
         return static_cast<std::uint32_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
+// The colour (cr, cg, cb) drawn over the held one (hr, hg, hb) at alpha
+// (0 to 256): added, taken away, or mixed.
+inline void Blend(int blend, int alpha, int hr, int hg, int hb, int& cr, int& cg, int& cb)
+{
+    switch (blend) {
+    case SR_ADDITIVE:
+        cr = std::min(255, hr + (cr * alpha >> 8));
+        cg = std::min(255, hg + (cg * alpha >> 8));
+        cb = std::min(255, hb + (cb * alpha >> 8));
+        break;
+    case SR_REDUCE:
+        cr = hr * (256 - (cr * alpha >> 8)) >> 8;
+        cg = hg * (256 - (cg * alpha >> 8)) >> 8;
+        cb = hb * (256 - (cb * alpha >> 8)) >> 8;
+        break;
+    default:
+        cr = hr + ((cr - hr) * alpha >> 8);
+        cg = hg + ((cg - hg) * alpha >> 8);
+        cb = hb + ((cb - hb) * alpha >> 8);
+        break;
+    }
+}
+
 template <int DEST>
 inline void Unpack(const SrContext& c, const std::uint8_t* row, int x, int* r, int* g, int* b)
 {
@@ -286,24 +309,7 @@ void Span(SrContext& c, const SrSetup& t, int y, int x0, int x1)
                 if (c.blend != SR_OPAQUE) {
                     int hr, hg, hb;
                     Unpack<DEST>(c, row, x, &hr, &hg, &hb);
-                    const int a = c.alpha;
-                    switch (c.blend) {
-                    case SR_ADDITIVE:
-                        cr = std::min(255, hr + (cr * a >> 8));
-                        cg = std::min(255, hg + (cg * a >> 8));
-                        cb = std::min(255, hb + (cb * a >> 8));
-                        break;
-                    case SR_REDUCE:
-                        cr = hr * (256 - (cr * a >> 8)) >> 8;
-                        cg = hg * (256 - (cg * a >> 8)) >> 8;
-                        cb = hb * (256 - (cb * a >> 8)) >> 8;
-                        break;
-                    default:
-                        cr = hr + ((cr - hr) * a >> 8);
-                        cg = hg + ((cg - hg) * a >> 8);
-                        cb = hb + ((cb - hb) * a >> 8);
-                        break;
-                    }
+                    Blend(c.blend, c.alpha, hr, hg, hb, cr, cg, cb);
                 }
                 Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
                 if (zrow && c.depth_write) zrow[x] = static_cast<std::uint16_t>(k);
@@ -713,23 +719,7 @@ template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>
                         if constexpr (BLEND) {
                             int hr, hg, hb;
                             Unpack<DEST>(c, row, x, &hr, &hg, &hb);
-                            switch (blend) {
-                            case SR_ADDITIVE:
-                                cr = std::min(255, hr + (cr * alpha >> 8));
-                                cg = std::min(255, hg + (cg * alpha >> 8));
-                                cb = std::min(255, hb + (cb * alpha >> 8));
-                                break;
-                            case SR_REDUCE:
-                                cr = hr * (256 - (cr * alpha >> 8)) >> 8;
-                                cg = hg * (256 - (cg * alpha >> 8)) >> 8;
-                                cb = hb * (256 - (cb * alpha >> 8)) >> 8;
-                                break;
-                            default:
-                                cr = hr + ((cr - hr) * alpha >> 8);
-                                cg = hg + ((cg - hg) * alpha >> 8);
-                                cb = hb + ((cb - hb) * alpha >> 8);
-                                break;
-                            }
+                            Blend(blend, alpha, hr, hg, hb, cr, cg, cb);
                         }
                         Store<DEST>(row, x, Pack<DEST>(c, cr, cg, cb));
                         zrow[x] = static_cast<std::uint16_t>(key);
@@ -932,20 +922,7 @@ void SpanTables(SrContext& c, const SrSetup& t, int y, int x0, int x1)
                     sb = static_cast<int>(p & 255);
                 const int hr = static_cast<int>(h >> 16 & 255), hg = static_cast<int>(h >> 8 & 255),
                           hb = static_cast<int>(h & 255);
-                const int a = c.alpha;
-                if (c.blend == SR_ADDITIVE) {
-                    sr = std::min(255, hr + (sr * a >> 8));
-                    sg = std::min(255, hg + (sg * a >> 8));
-                    sb = std::min(255, hb + (sb * a >> 8));
-                } else if (c.blend == SR_REDUCE) {
-                    sr = hr * (256 - (sr * a >> 8)) >> 8;
-                    sg = hg * (256 - (sg * a >> 8)) >> 8;
-                    sb = hb * (256 - (sb * a >> 8)) >> 8;
-                } else {
-                    sr = hr + ((sr - hr) * a >> 8);
-                    sg = hg + ((sg - hg) * a >> 8);
-                    sb = hb + ((sb - hb) * a >> 8);
-                }
+                Blend(c.blend, c.alpha, hr, hg, hb, sr, sg, sb);
                 index = c.inverse[(sr >> 3) << 10 | (sg >> 3) << 5 | (sb >> 3)];
             }
         }
