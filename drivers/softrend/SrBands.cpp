@@ -26,6 +26,9 @@ public:
 
     void Run(int n, const std::function<void(int)>& band)
     {
+        // One run at a time, should two threads draw.
+        std::lock_guard<std::mutex> running(run_mutex_);
+        if (Size() < n - 1) Resize(n - 1);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = &band;
@@ -78,7 +81,7 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    std::mutex run_mutex_, mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     const std::function<void(int)>* job_ = nullptr;
@@ -126,9 +129,7 @@ void SrRunBands(int n, const std::function<void(int)>& band)
         band(0);
         return;
     }
-    Pool& pool = ThePool();
-    if (pool.Size() < n - 1) pool.Resize(n - 1);
-    pool.Run(n, band);
+    ThePool().Run(n, band);
 }
 
 }  // namespace softrend

@@ -1204,6 +1204,7 @@ struct Written {
 struct Queue {
     std::vector<Queued> tris;
     int rows = 0;                               // the lowest row any queued triangle reaches, plus one
+    int work = 0;                               // rows of all queued triangles together
     std::vector<std::vector<Written>> written;  // per band
 };
 
@@ -1259,6 +1260,7 @@ void SrTriangleQueued(SrContext& c, const SrVertex& a, const SrVertex& b, const 
     // Chosen here, once, so that every band's copy holds it.
     if (!c.span) c.span = ChooseSpan(c);
     q.rows = std::max(q.rows, t.tri.y1 + 1);
+    q.work += t.tri.y1 - t.tri.y0 + 1;
     q.tris.push_back(t);
 }
 
@@ -1266,10 +1268,10 @@ void SrFlush()
 {
     Queue& q = TheQueue();
     if (q.tris.empty()) return;
-    // Bands of whole rows; a few rows each at least, so that a small batch
-    // does not wake every worker for nothing.
-    constexpr int kMinRows = 8;
-    const int bands = std::max(1, std::min(SrThreads(), q.rows / kMinRows));
+    // Bands of whole rows; a few rows each at least, and a batch of little
+    // work (a small model far away) drawn here without waking the workers.
+    constexpr int kMinRows = 8, kMinWork = 64;
+    const int bands = q.work < kMinWork ? 1 : std::max(1, std::min(SrThreads(), q.rows / kMinRows));
     if (static_cast<int>(q.written.size()) < bands) q.written.resize(static_cast<std::size_t>(bands));
     const int rows = q.rows;
     SrRunBands(bands, [&q, bands, rows](int band) {
@@ -1288,6 +1290,7 @@ void SrFlush()
         }
     q.tris.clear();
     q.rows = 0;
+    q.work = 0;
 }
 
 namespace {
