@@ -12,12 +12,6 @@ namespace softrend {
 
 namespace {
 
-int Cores()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, kMaxThreads));
-}
-
 // Parked workers woken by a new generation of work; each takes band
 // (its number + 1) when the run has that many bands.
 class Pool {
@@ -108,7 +102,7 @@ int SrThreadsSetting(int configured)
         if (end != env && *end == 0 && n > 0) return static_cast<int>(std::min<long>(n, kMaxThreads));
     }
     if (configured > 0) return std::min(configured, kMaxThreads);
-    return Cores();
+    return 1;
 }
 
 int SrThreads()

@@ -2,8 +2,8 @@
 //
 // The count is a setting: "SOFTREND_THREADS_I32" in the engine's
 // configuration ("VxEngine.ini"), overridden by the environment variable
-// QEL_SOFTREND_THREADS; without either it is the machine's cores, at most
-// 8. One thread turns the workers off and draws every triangle as it comes.
+// QEL_SOFTREND_THREADS; without either it is 1 until the
+// frames of every scene are known to match at every count. One thread turns the workers off and draws every triangle as it comes.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,7 @@ int SrThreads();
 // the next run.
 void SrSetThreads(int n);
 // The count the settings give: the environment variable, else the
-// configuration's value when positive, else the cores up to kMaxThreads.
+// configuration's value when positive, else 1.
 int SrThreadsSetting(int configured);
 
 // Runs band(0) .. band(n - 1) at once, band 0 on the calling thread, and

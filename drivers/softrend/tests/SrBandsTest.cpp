@@ -74,7 +74,7 @@ TEST(SrBands, EveryBandRunsOnceInEveryRun)
 
 TEST(SrBands, CountFromTheSettings)
 {
-    const int cores = static_cast<int>(std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u));
+    const int cores = 1;  // no setting: the workers stay off
     struct Case {
         const char* variable;
         int configured, expected;
