@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -1185,10 +1187,26 @@ struct Queue {
     std::vector<std::vector<Written>> written;  // per band
 };
 
+// Each drawing thread has its own queue. The queues belong to this
+// module's static list, made and ended with the module; the thread keeps
+// only a plain pointer. A per-thread object with a destructor would have
+// its destructor registered with the C library for the thread's end, which
+// keeps the module mapped after the engine unloads it and unloads it at
+// process exit in the middle of other libraries' teardown.
 Queue& TheQueue()
 {
-    static thread_local Queue q;
-    return q;
+    struct Queues {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Queue>> all;
+    };
+    static Queues queues;
+    static thread_local Queue* mine = nullptr;
+    if (!mine) {
+        std::lock_guard<std::mutex> lock(queues.mutex);
+        queues.all.push_back(std::make_unique<Queue>());
+        mine = queues.all.back().get();
+    }
+    return *mine;
 }
 
 // Draws every queued triangle's rows ya..yb in order, through a copy of

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,25 @@ TEST(SrBands, CountFromTheSettings)
         EXPECT_EQ(SrThreads(), got) << set;
     }
     SrSetThreads(1);
+}
+
+// The threads of this process.
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Whether the renderer's module is mapped into this process.
+bool RendererMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= 12 && line.compare(line.size() - 12, 12, "/softrend.so") == 0) return true;
+    return false;
 }
 
 std::vector<std::vector<vx_int32>> g_bounds;
@@ -246,22 +266,17 @@ protected:
             }
         }
         VxLightDisable(light_);
+        threads_open_ = Threads();
         TearDown();
         return out;
     }
+
+    int threads_open_ = 0;  // the process's threads just before the engine ended
 
 private:
     bool opened_ = false;
     vx_actor* light_ = nullptr;
 };
-
-int Threads()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
 
 TEST_P(SrBandsFrame, SameForEveryThreadCount)
 {
@@ -278,8 +293,26 @@ TEST_P(SrBandsFrame, SameForEveryThreadCount)
         EXPECT_TRUE(frame == one) << threads << " threads";
         EXPECT_EQ(g_bounds, bounds) << threads << " threads";
     }
-    // The eight-thread frame was drawn by workers, which stay parked.
-    EXPECT_GE(Threads(), 8);
+}
+
+// Ending the engine unloads the renderer whatever its thread count: the
+// module keeps nothing that outlives it (a per-thread object with a
+// destructor would keep it mapped until the thread ends, and at process
+// exit its late unloading takes others with it, under the window
+// system's feet), and its parked workers end with it.
+TEST_P(SrBandsFrame, EndsWithTheEngine)
+{
+    const struct {
+        const char* threads;
+        int workers;  // the frame has rows enough for a band per thread
+    } cases[] = {{"1", 0}, {"2", 1}, {"3", 2}, {"8", 7}};
+    for (const auto& c : cases) {
+        const int before = Threads();
+        Frame(c.threads);
+        EXPECT_EQ(threads_open_ - before, c.workers) << c.threads << " threads";
+        EXPECT_FALSE(RendererMapped()) << c.threads << " threads";
+        EXPECT_EQ(Threads(), before) << c.threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SrBandsFrame,
