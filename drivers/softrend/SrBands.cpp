@@ -102,7 +102,13 @@ int SrThreadsSetting(int configured)
         if (end != env && *end == 0 && n > 0) return static_cast<int>(std::min<long>(n, kMaxThreads));
     }
     if (configured > 0) return std::min(configured, kMaxThreads);
-    return 1;
+    return SrDefaultThreads();
+}
+
+int SrDefaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
 }
 
 int SrThreads()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -75,7 +76,9 @@ TEST(SrBands, EveryBandRunsOnceInEveryRun)
 
 TEST(SrBands, CountFromTheSettings)
 {
-    const int cores = 1;  // no setting: the workers stay off
+    // No setting: the machine's cores, at most eight.
+    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    EXPECT_EQ(softrend::SrDefaultThreads(), cores);
     struct Case {
         const char* variable;
         int configured, expected;
