@@ -20,6 +20,7 @@
 #include <new>
 #include <vector>
 
+#include "drivers/softrend/SrBands.h"
 #include "drivers/softrend/SrClip.h"
 #include "drivers/softrend/SrLight.h"
 #include "drivers/softrend/SrModel.h"
@@ -31,6 +32,8 @@
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxRenderer.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "engine/token/VxSysConfig.h"
+#include "engine/token/VxToken.h"
 
 using namespace softrend;
 
@@ -482,6 +485,11 @@ vx_error RendererNew(vx_object* self, vx_object** prenderer, vx_token_value* tvl
     r->state.colour_buffer = r->destination;
     r->stack.reserve(32);
     ResetRect(r);
+    // The drawing threads, read again for each renderer made.
+    vx_value configured{};
+    const vx_token threads = VxTokenCreate("SOFTREND_THREADS_I32", 0);
+    if (!threads || VxSystemConfigQuery(threads, &configured) != VX_OK) configured.i32 = 0;
+    SrSetThreads(SrThreadsSetting(configured.i32));
     *prenderer = &r->head;
     return VX_OK;
 }

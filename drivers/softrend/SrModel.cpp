@@ -448,7 +448,7 @@ void DrawFace(Renderer* r, GroupDraw& d, int f)
                 continue;
             }
         }
-        SrTriangle(c, sv[0], sv[k], sv[k + 1]);
+        SrTriangleQueued(c, sv[0], sv[k], sv[k + 1]);
     }
 }
 
@@ -465,6 +465,9 @@ void DrawGroup(Renderer* r, const vx_prepared_group& g, const Parts& parts, vx_t
     else
         for (int f = 0; f < g.nfaces; ++f)
             DrawFace(r, d, f);
+    // The group's triangles are drawn before its bounds are taken and
+    // before the context is made again for the next group.
+    SrFlush();
     Accumulate(r, *d.c);
 }
 
@@ -508,8 +511,9 @@ vx_error BucketsRender(vx_object*, vx_object*, void** buckets, vx_uint32 count)
 {
     for (vx_uint32 i = count; i-- > 0;) {
         for (auto* p = static_cast<HeapPrimitive*>(buckets[i]); p; p = static_cast<HeapPrimitive*>(p->next))
-            SrTriangle(*p->context, p->v[0], p->v[1], p->v[2]);
+            SrTriangleQueued(*p->context, p->v[0], p->v[1], p->v[2]);
     }
+    SrFlush();
     return VX_OK;
 }
 

@@ -5,7 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
+
+#include "drivers/softrend/SrBands.h"
 
 #include "engine/pixelmap/VxPixelmap.h"
 
@@ -990,8 +995,19 @@ namespace {
 struct EdgeWalk {
     int side = 0;  // -1 left, 1 right, 0 horizontal
     std::int64_t q = 0, rem = 0, d = 1, step_q = 0, step_rem = 0;
+    // M and its step at the triangle's first row, kept so that a walk can
+    // start again at any later row with the same quotients.
+    std::int64_t m0 = 0, step0 = 0;
 
     void Start(std::int64_t m, std::int64_t step)
+    {
+        m0 = m;
+        step0 = step;
+        StartAt(m, step);
+    }
+    // Starts rows further down: exactly the state that many Next calls give.
+    void Skip(std::int64_t rows) { StartAt(m0 + rows * step0, step0); }
+    void StartAt(std::int64_t m, std::int64_t step)
     {
         if (side == 0) {
             q = m;
@@ -1108,13 +1124,20 @@ bool SetUpTriangle(const SrContext& c, const SrVertex& a, const SrVertex& b, con
     return true;
 }
 
-// Draws a set-up triangle's rows, each row's span bounded by its edges.
-void DrawRows(SrContext& c, TriangleSetup& tri)
+// Draws a set-up triangle's rows from row ya to row yb, each row's span
+// bounded by its edges. The walk is restarted at ya when the triangle
+// begins above it, so that any band of rows draws exactly the pixels the
+// whole triangle has there.
+void DrawRows(SrContext& c, TriangleSetup& tri, int ya = 0, int yb = 1 << 30)
 {
     if (!c.span) c.span = ChooseSpan(c);
     const SpanFn span = c.span;
     const std::int64_t right = c.width - 1;
-    for (int y = tri.y0; y <= tri.y1; ++y) {
+    const int first = std::max(tri.y0, ya), last = std::min(tri.y1, yb);
+    if (first > tri.y0)
+        for (EdgeWalk& e : tri.edges)
+            e.Skip(first - tri.y0);
+    for (int y = first; y <= last; ++y) {
         std::int64_t lo = 0, hi = right;
         bool empty = false;
         for (EdgeWalk& e : tri.edges) {
@@ -1137,6 +1160,132 @@ void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVert
 {
     TriangleSetup tri;
     if (SetUpTriangle(c, a, b, d, &tri)) DrawRows(c, tri);
+}
+
+namespace {
+
+// A triangle waiting for the flush: its context, the flat colour it was
+// given (the context's changes from face to face) and its set-up.
+struct Queued {
+    SrContext* c;
+    int flat_r, flat_g, flat_b;
+    TriangleSetup tri;
+};
+
+// What a band's worker wrote through one context: merged into the context
+// after the bands are drawn.
+struct Written {
+    SrContext* c;
+    int x0, y0, x1, y1;
+    std::uint64_t pixels;
+};
+
+struct Queue {
+    std::vector<Queued> tris;
+    int rows = 0;                               // the lowest row any queued triangle reaches, plus one
+    int work = 0;                               // rows of all queued triangles together
+    std::vector<std::vector<Written>> written;  // per band
+};
+
+// Each drawing thread has its own queue. The queues belong to this
+// module's static list, made and ended with the module; the thread keeps
+// only a plain pointer. A per-thread object with a destructor would have
+// its destructor registered with the C library for the thread's end, which
+// keeps the module mapped after the engine unloads it and unloads it at
+// process exit in the middle of other libraries' teardown.
+Queue& TheQueue()
+{
+    struct Queues {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Queue>> all;
+    };
+    static Queues queues;
+    static thread_local Queue* mine = nullptr;
+    if (!mine) {
+        std::lock_guard<std::mutex> lock(queues.mutex);
+        queues.all.push_back(std::make_unique<Queue>());
+        mine = queues.all.back().get();
+    }
+    return *mine;
+}
+
+// Draws every queued triangle's rows ya..yb in order, through a copy of
+// each context so that bands never share what a span writes.
+void DrawBand(Queue& q, int band, int ya, int yb)
+{
+    std::vector<Written>& out = q.written[static_cast<std::size_t>(band)];
+    out.clear();
+    SrContext* current = nullptr;
+    SrContext local;
+    const auto keep = [&] {
+        if (current)
+            out.push_back({current, local.written_x0, local.written_y0, local.written_x1, local.written_y1,
+                           local.pixels_written});
+    };
+    for (const Queued& t : q.tris) {
+        if (t.tri.y1 < ya || t.tri.y0 > yb) continue;
+        if (t.c != current) {
+            keep();
+            current = t.c;
+            local = *t.c;
+            local.written_x0 = local.written_y0 = 1 << 30;
+            local.written_x1 = local.written_y1 = -(1 << 30);
+            local.pixels_written = 0;
+        }
+        local.flat_r = t.flat_r;
+        local.flat_g = t.flat_g;
+        local.flat_b = t.flat_b;
+        TriangleSetup tri = t.tri;
+        DrawRows(local, tri, ya, yb);
+    }
+    keep();
+}
+
+}  // namespace
+
+void SrTriangleQueued(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d)
+{
+    if (SrThreads() <= 1) {
+        SrTriangle(c, a, b, d);
+        return;
+    }
+    Queue& q = TheQueue();
+    Queued t{&c, c.flat_r, c.flat_g, c.flat_b, {}};
+    if (!SetUpTriangle(c, a, b, d, &t.tri)) return;
+    // Chosen here, once, so that every band's copy holds it.
+    if (!c.span) c.span = ChooseSpan(c);
+    q.rows = std::max(q.rows, t.tri.y1 + 1);
+    q.work += t.tri.y1 - t.tri.y0 + 1;
+    q.tris.push_back(t);
+}
+
+void SrFlush()
+{
+    Queue& q = TheQueue();
+    if (q.tris.empty()) return;
+    // Bands of whole rows; a few rows each at least, and a batch of little
+    // work (a small model far away) drawn here without waking the workers.
+    constexpr int kMinRows = 8, kMinWork = 64;
+    const int bands = q.work < kMinWork ? 1 : std::max(1, std::min(SrThreads(), q.rows / kMinRows));
+    if (static_cast<int>(q.written.size()) < bands) q.written.resize(static_cast<std::size_t>(bands));
+    const int rows = q.rows;
+    SrRunBands(bands, [&q, bands, rows](int band) {
+        const int ya = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
+        const int yb = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands) - 1;
+        DrawBand(q, band, ya, yb);
+    });
+    for (int band = 0; band < bands; ++band)
+        for (const Written& w : q.written[static_cast<std::size_t>(band)]) {
+            SrContext& c = *w.c;
+            c.written_x0 = std::min(c.written_x0, w.x0);
+            c.written_y0 = std::min(c.written_y0, w.y0);
+            c.written_x1 = std::max(c.written_x1, w.x1);
+            c.written_y1 = std::max(c.written_y1, w.y1);
+            c.pixels_written += w.pixels;
+        }
+    q.tris.clear();
+    q.rows = 0;
+    q.work = 0;
 }
 
 namespace {

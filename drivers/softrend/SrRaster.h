@@ -144,6 +144,14 @@ std::uint32_t SrPack(const SrContext& c, int r, int g, int b);
 
 // Draws a triangle; vertices may come in either winding.
 void SrTriangle(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d);
+// Sets up a triangle and, with worker threads on, keeps it for SrFlush;
+// with them off draws it at once. The context must stay unchanged (but for
+// its flat colour, which is kept per triangle) until the flush.
+void SrTriangleQueued(SrContext& c, const SrVertex& a, const SrVertex& b, const SrVertex& d);
+// Draws the kept triangles in bands of rows, one band per worker, in the
+// order they were given, and adds what each wrote to its context: the
+// pixels and bounds are exactly those of drawing them one after another.
+void SrFlush();
 // Draws a line with its end pixels, and one point, in the colour of the
 // first vertex (smooth lines interpolate), depth tested.
 void SrLine(SrContext& c, const SrVertex& a, const SrVertex& b);

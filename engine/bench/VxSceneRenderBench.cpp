@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "engine/bench/VxBenchRoom.h"
 #include "engine/device/VxDevice.h"
@@ -122,11 +124,15 @@ enum Family { kUnlit565, kPrelitIndexed, kFlat, kGouraud, kBlended, kFogged };
 // One room of about 2,400 triangles, all in one family's material, seen
 // from inside at the size the second argument names (0: 640 x 480, 1:
 // 1280 x 960), drawn by the software renderer into an RGB 565 buffer with
-// a 16-bit depth buffer; every frame clears both buffers first.
+// a 16-bit depth buffer by as many threads as the third argument names;
+// every frame clears both buffers first.
 void BM_SoftRendFamily(benchmark::State& state)
 {
     const auto family = static_cast<Family>(state.range(0));
     const int width = state.range(1) ? 1280 : 640, height = state.range(1) ? 960 : 480;
+    // The renderer reads its thread count when it is made.
+    const std::string threads = std::to_string(state.range(2));
+    setenv("QEL_SOFTREND_THREADS", threads.c_str(), 1);
     if (VxBegin() != VX_OK) {
         state.SkipWithError("engine begin failed");
         return;
@@ -138,7 +144,9 @@ void BM_SoftRendFamily(benchmark::State& state)
     colour->origin_x = depth->origin_x = width / 2;
     colour->origin_y = depth->origin_y = height / 2;
     VxDevLastBeginSet(colour);
-    if (VxZbBegin() != VX_OK || !VxV1dbRendererQuery()) {
+    const vx_error begun = VxZbBegin();
+    unsetenv("QEL_SOFTREND_THREADS");
+    if (begun != VX_OK || !VxV1dbRendererQuery()) {
         state.SkipWithError("the software renderer did not start");
         VxEnd();
         return;
@@ -220,8 +228,8 @@ void BM_SoftRendFamily(benchmark::State& state)
     VxEnd();
 }
 BENCHMARK(BM_SoftRendFamily)
-    ->ArgNames({"family", "large"})
-    ->ArgsProduct({{kUnlit565, kPrelitIndexed, kFlat, kGouraud, kBlended, kFogged}, {0, 1}})
+    ->ArgNames({"family", "large", "threads"})
+    ->ArgsProduct({{kUnlit565, kPrelitIndexed, kFlat, kGouraud, kBlended, kFogged}, {0, 1}, {1, 8}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
