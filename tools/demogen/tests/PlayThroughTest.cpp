@@ -46,6 +46,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/InventoryInterface.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
 #include "game/world/QVPortalRenderer.h"
@@ -229,7 +230,8 @@ struct PlayThrough {
     // What the steps saw.
     KrVector3 startAt{0, 0, 0};
     float climbedTo = 0.0f, cameDownTo = 0.0f;
-    std::string keySaid, useSaid, gemSaid, wonSaid;
+    std::string keySaid, useSaid, gemSaid, wonSaid, carouselShows;
+    bool carouselClosed = false;
     bool keyHeld = false, gemHeld = false;
     int doorFrameOpen = -1;
     std::string cellInMetalRoom;
@@ -415,7 +417,10 @@ Go TakeKey(int)
     }
 }
 
-// The key used from the item panel (a right click, the key, "use").
+// The key used from the carousel: O opens it with the newest item in the
+// centre slot, a click on that slot uses it.
+constexpr int KeyCarousel = 'O';
+
 Go UseKey(int)
 {
     PlayThrough& p = g_play;
@@ -424,27 +429,28 @@ Go UseKey(int)
         if (LookTo(0.0f)) NextStage();
         return Go::On;
     case 1:
-        if (StagePasses() == 2) Click(1);
-        if (StagePasses() == 12) {
-            if (!ChooseOption('a')) {
-                p.failure = "no key in the item panel";
-                return Go::Done;
-            }
-            NextStage();
+        Hold(KeyCarousel, StagePasses() < 3);
+        if (StagePasses() < 6) return Go::On;
+        if (theHero->Inventory == nullptr) {
+            p.failure = "O opened no carousel";
+            return Go::Done;
         }
-        return Go::On;
-    case 2:
-        if (StagePasses() == 8) {
-            if (!ChooseOption('A')) {
-                p.failure = "no use in the item panel";
-                return Go::Done;
-            }
-            NextStage();
+        {
+            const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+            p.carouselShows = slot.GetName() != nullptr ? slot.GetName() : "";
+            Shoot("play-06-carousel");
+            const auto now = NowMs();
+            platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),
+                                               static_cast<int>((slot.Y[0] + slot.Y[1]) / 2), now + 10);
+            platform::headless::QueueMouseButton(0, true, now + 150);
+            platform::headless::QueueMouseButton(0, false, now + 210);
         }
+        NextStage();
         return Go::On;
     default:
-        if (StagePasses() < 10) return Go::On;
+        if (StagePasses() < 12) return Go::On;
         p.useSaid = ShownLast();
+        p.carouselClosed = theHero->Inventory == nullptr;
         Shoot("play-06-key-used");
         return Go::Done;
     }
@@ -456,7 +462,9 @@ Go Door(int)
     PlayThrough& p = g_play;
     switch (p.sub) {
     case 0:
-        if (WalkTo(-3.5f, 0.0f, 0.3f)) NextStage();
+        // The mouse's way back from the carousel tipped the view: level
+        // again, then on.
+        if (LookTo(0.0f) && WalkTo(-3.5f, 0.0f, 0.3f)) NextStage();
         return Go::On;
     case 1:
         if (TurnTo(1.0f, 0.0f)) NextStage();
@@ -1060,7 +1068,9 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_NEAR(p.cameDownTo, 2.0f, 0.2f) << "ladder down: back on the floor";
     EXPECT_TRUE(p.keyHeld) << "key picked up";
     EXPECT_EQ(p.keySaid, "You take the key.") << "key picked up";
+    EXPECT_EQ(p.carouselShows, "key") << "key used: the carousel's centre slot";
     EXPECT_EQ(p.useSaid, "The key fits no lock here.") << "key used";
+    EXPECT_TRUE(p.carouselClosed) << "key used: the carousel closes";
     EXPECT_EQ(p.doorFrameOpen, 15) << "door opens";
     EXPECT_EQ(p.cellInMetalRoom, "cell_b") << "metal room";
     EXPECT_EQ(p.healthBeforeBite, 100) << "dog bites";
