@@ -231,7 +231,7 @@ struct PlayThrough {
     KrVector3 startAt{0, 0, 0};
     float climbedTo = 0.0f, cameDownTo = 0.0f;
     std::string keySaid, useSaid, gemSaid, wonSaid, carouselShows;
-    bool carouselClosed = false;
+    bool carouselClosed = false, carouselClosedAgain = false;
     bool keyHeld = false, gemHeld = false;
     int doorFrameOpen = -1;
     std::string cellInMetalRoom;
@@ -447,11 +447,21 @@ Go UseKey(int)
         }
         NextStage();
         return Go::On;
-    default:
+    case 2:
         if (StagePasses() < 12) return Go::On;
         p.useSaid = ShownLast();
         p.carouselClosed = theHero->Inventory == nullptr;
         Shoot("play-06-key-used");
+        NextStage();
+        return Go::On;
+    default:
+        // O again puts the names of clicked things away (the key shows
+        // them while it opens the carousel) and opens the carousel once
+        // more, which a right click closes.
+        Hold(KeyCarousel, StagePasses() < 3);
+        if (StagePasses() == 8) Click(1);
+        if (StagePasses() < 16) return Go::On;
+        p.carouselClosedAgain = theHero->Inventory == nullptr;
         return Go::Done;
     }
 }
@@ -1071,6 +1081,7 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_EQ(p.carouselShows, "key") << "key used: the carousel's centre slot";
     EXPECT_EQ(p.useSaid, "The key fits no lock here.") << "key used";
     EXPECT_TRUE(p.carouselClosed) << "key used: the carousel closes";
+    EXPECT_TRUE(p.carouselClosedAgain) << "key used: a right click closes the carousel";
     EXPECT_EQ(p.doorFrameOpen, 15) << "door opens";
     EXPECT_EQ(p.cellInMetalRoom, "cell_b") << "metal room";
     EXPECT_EQ(p.healthBeforeBite, 100) << "dog bites";
