@@ -10,8 +10,9 @@
 // The sounds are checked in one place: headless, on the simulated mixer's
 // journal. For a run with a real sound device the play gives, for each
 // sound it expects, the span of virtual time in which it must be heard,
-// and a few spans in which nothing plays (SoundMarks), for a check of a
-// recording of the output.
+// and the spans in which nothing played (SoundMarks), for a check of a
+// recording of the output. The dog's bite makes no sound of its own: it
+// shows in the player's health.
 //
 // A frame that differs from its golden is written, with the golden, as
 // .pix and .png files under the build tree's play-failures/.
@@ -226,6 +227,7 @@ struct PlayThrough {
     int sub = 0;            // a step's own stage
     int subAt = 0;          // the pass its stage began
     std::int64_t clickAt = 0;
+    int movedAt = 0;  // the pass the player last moved, while waiting for him to stop
 
     // What the steps saw.
     KrVector3 startAt{0, 0, 0};
@@ -257,7 +259,6 @@ struct PlayThrough {
     std::int64_t startMs = 0;
     std::vector<std::vector<unsigned char>> samples;
     int lastHealth = -1;
-    std::int64_t biteAtMs = -1;
     std::string biteStep;
     platform::FrameImage biteFrame;
 };
@@ -332,8 +333,8 @@ Go Climb(int)
         Hold(KeyLookUp, true);
         if (theHero->position.y > p.climbedTo + 1e-3f) {
             p.climbedTo = theHero->position.y;
-            p.clickAt = p.passes;
-        } else if (p.climbedTo > 3.5f && p.passes - p.clickAt >= 5) {
+            p.movedAt = p.passes;
+        } else if (p.climbedTo > 3.5f && p.passes - p.movedAt >= 5) {
             LetGo();
             NextStage();
         }
@@ -365,8 +366,8 @@ Go ComeDown(int)
         Hold(KeyForward, true);
         if (theHero->position.y < p.cameDownTo - 1e-3f) {
             p.cameDownTo = theHero->position.y;
-            p.clickAt = p.passes;
-        } else if (p.passes - p.clickAt >= 3) {
+            p.movedAt = p.passes;
+        } else if (p.passes - p.movedAt >= 3) {
             LetGo();
             NextStage();
         }
@@ -607,12 +608,12 @@ Go QuickSaveAndLoad(int)
         if (p.movedTo.x == 0.0f && (WalkTo(8.0f, 4.0f, 0.5f) || StagePasses() > 40)) {
             LetGo();
             p.movedTo = theHero->position;
-            p.clickAt = p.passes;
+            p.movedAt = p.passes;
         } else if (p.movedTo.x != 0.0f) {
             if (theHero->position != p.movedTo) {
                 p.movedTo = theHero->position;
-                p.clickAt = p.passes;
-            } else if (p.passes - p.clickAt >= 3) {
+                p.movedAt = p.passes;
+            } else if (p.passes - p.movedAt >= 3) {
                 NextStage();
             }
         }
@@ -819,7 +820,6 @@ void WatchTheHealth()
     if (p.lastHealth >= 0 && health < p.lastHealth && p.healthAfterBite < 0) {
         p.healthBeforeBite = p.lastHealth;
         p.healthAfterBite = health;
-        p.biteAtMs = NowMs();
         p.biteStep = Steps[p.step].name;
         const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
         if (!frames.empty()) p.biteFrame = frames.back().image;
