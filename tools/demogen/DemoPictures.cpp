@@ -28,6 +28,7 @@ enum class Look {
     Meter,      // the status bars' frame, with the track the fill runs in
     Purse,      // the purse behind the money text
     Screen,     // a whole-screen message
+    Won,        // the last screen of a won game
     Badge,      // the super mode's badge
     LeftArrow,
     RightArrow,
@@ -98,6 +99,7 @@ std::vector<Picture> Pictures()
     all.push_back({"..\\Media\\purse.pix", Look::Purse, "", 58, 32});
     all.push_back({"..\\media\\youdied.pix", Look::Screen, "You died", 640, 480});
     all.push_back({"..\\media\\gameover.pix", Look::Screen, "Game over", 640, 480});
+    all.push_back({"..\\media\\youwon.pix", Look::Won, "You won", 640, 480});
     all.push_back({"..\\media\\SuperMan.pix", Look::Badge, "S", 64, 64});
     all.push_back({"LeftArrow.pix", Look::LeftArrow, "", ArrowWidth, SlotSize});
     all.push_back({"RightArrow.pix", Look::RightArrow, "", ArrowWidth, SlotSize});
@@ -167,18 +169,24 @@ void DrawKey(vx_pixelmap* pm)
     VxPixelmapRectangleFill(pm, s * 25 / 32, cy, s / 16 + 1, s / 8, gold);
 }
 
-// The gem: a diamond whose four faces catch the light differently.
+// A gem: a diamond of radius r about (cx, cy) whose four faces catch the
+// light differently.
+void DrawGem(vx_pixelmap* pm, int cx, int cy, int r)
+{
+    const std::uint32_t faces[4] = {Rgb(120, 230, 200), Rgb(60, 180, 160), Rgb(40, 130, 120), Rgb(90, 200, 180)};
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            if (std::abs(dx) + std::abs(dy) > r) continue;
+            VxPixelmapPixelSet(pm, cx + dx, cy + dy, faces[(dx >= 0 ? 1 : 0) + (dy >= 0 ? 2 : 0)]);
+        }
+}
+
+// The gem's picture: the diamond filling the picture's middle.
 void DrawGem(vx_pixelmap* pm)
 {
-    const int s = pm->width, c = s / 2, r = s * 7 / 16;
+    const int s = pm->width;
     VxPixelmapFill(pm, Rgb(24, 28, 40));
-    const std::uint32_t faces[4] = {Rgb(120, 230, 200), Rgb(60, 180, 160), Rgb(40, 130, 120), Rgb(90, 200, 180)};
-    for (int y = 0; y < s; ++y)
-        for (int x = 0; x < s; ++x) {
-            const int dx = x - c, dy = y - c;
-            if (std::abs(dx) + std::abs(dy) > r) continue;
-            VxPixelmapPixelSet(pm, x, y, faces[(dx >= 0 ? 1 : 0) + (dy >= 0 ? 2 : 0)]);
-        }
+    DrawGem(pm, s / 2, s / 2, s * 7 / 16);
 }
 
 // An arrow head pointing left or right, filling the picture's middle.
@@ -219,6 +227,13 @@ void Draw(vx_pixelmap* pm, const Picture& p)
         VxPixelmapFill(pm, Rgb(40, 6, 10));
         DrawLabel(pm, p.label, 6, Rgb(240, 200, 190), w / 2, h / 2 - 20);
         DrawLabel(pm, "Click to go on", 2, Rgb(200, 170, 160), w / 2, h / 2 + 40);
+        break;
+    case Look::Won:
+        VxPixelmapFill(pm, Rgb(10, 30, 28));
+        DrawGem(pm, w / 2, h / 2 - 120, 40);
+        DrawLabel(pm, p.label, 6, Rgb(250, 226, 140), w / 2, h / 2);
+        DrawLabel(pm, "The key and the gem are yours", 2, Rgb(200, 220, 210), w / 2, h / 2 + 60);
+        DrawLabel(pm, "Escape: the menu", 2, Rgb(160, 180, 170), w / 2, h / 2 + 100);
         break;
     case Look::Badge:
         Frame(pm, Rgb(30, 60, 160), Rgb(240, 220, 80));

@@ -55,7 +55,8 @@ END
 // Level 2: the key and the gem, placed once per game; the dog notices the
 // player only near it (within 3, or 9 ahead of it); the door opens as the
 // player nears the doorway and closes behind him; a hint after a few
-// seconds, and word of what was found.
+// seconds, and word of what was found. The game is won when the player
+// brings the key and the gem back to the doorway: the last screen shows.
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
 // a doorway. The key waits in the stone cell and the gem in the metal
 // one. They are placed once per game: PLACED is global, so a return to
@@ -83,6 +84,16 @@ END
 WHEN ENTERRANGE doorway 5
 BEGIN
   PLAYANIMATION PING door slide
+  CHECKINVENTORY gem
+  IF HASITEM = 1 BEGIN
+    CHECKINVENTORY key
+    IF HASITEM = 1 BEGIN
+      SAY BEGIN
+You have the key and the gem.
+END
+      SCHEDULE "won" 3
+    END
+  END
 END
 
 WHEN EXITRANGE doorway 6
@@ -130,11 +141,16 @@ WHEN SCHEDULED "gemfound"
 BEGIN
   CHECKINVENTORY key
   IF HASITEM = 1 SAY BEGIN
-You hold the key and the gem.
+You hold the key and the gem. Bring them to the door.
 END
   ELSE SAY BEGIN
 The gem is yours. The key is still out there.
 END
+END
+
+WHEN SCHEDULED "won"
+BEGIN
+  SHOWPICT "youwon.pix" 0 0
 END
 )";
 
@@ -155,8 +171,9 @@ const DemoScript Scripts[] = {
       {Message::Pickup_Message, "key", 0},
       {Message::Pickup_Message, "gem", 0},
       {Message::Scheduled_Message, "hint", 0},
-      {Message::Scheduled_Message, "gemfound", 0}},
-     9,
+      {Message::Scheduled_Message, "gemfound", 0},
+      {Message::Scheduled_Message, "won", 0}},
+     10,
      3},
 };
 

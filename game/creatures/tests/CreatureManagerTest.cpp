@@ -6,6 +6,7 @@
 #include "game/creatures/CreatureManager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -50,7 +51,8 @@ using M = CreatureManager;
 class MapFile {
 public:
     explicit MapFile(const std::string& text)
-        : path_(fs::temp_directory_path() / ("creature-records-" + std::to_string(++serial_) + ".map"))
+        : path_(fs::temp_directory_path() /
+                ("creature-records-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_) + ".map"))
     {
         std::ofstream(path_, std::ios::binary) << text;
         file_ = crt::fopen(path_.string().c_str(), "r");

@@ -78,15 +78,13 @@
 #include "platform/backend/HeadlessMixer.h"
 #include "platform/mm/SoundMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The middle of the main page's "New Game" option at 640x480 (the menu's
-// panel spans the middle half of the width and 0.2 to 0.8 of the height).
-constexpr int NewGameX = 320;
-constexpr int NewGameY = 176;
+using namespace demotest;
 
 // What the play saw, filled by the eye that the title calls at the start
 // of every pass (its test hook).
@@ -103,18 +101,6 @@ struct Play {
     bool done = false;
 };
 Play g_play;
-
-// A few frames with the menu open, then the mouse goes to "New Game" and
-// clicks there at clickAt; false, with nothing queued, until then.
-bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt, int holdMs = 300)
-{
-    if (!Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return false;
-    platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
-    *clickAt = now + 400;
-    platform::headless::QueueMouseButton(0, true, *clickAt);
-    platform::headless::QueueMouseButton(0, false, *clickAt + holdMs);
-    return true;
-}
 
 void WatchThePlay()
 {
@@ -140,81 +126,6 @@ void WatchThePlay()
         p.done = true;
         if (theTitle != nullptr) theTitle->quit = 1;
     }
-}
-
-// The frame in its golden form (see the top of the file): the .pix bytes.
-std::vector<char> GoldenBytes(const platform::FrameImage& image, const fs::path& file)
-{
-    std::vector<std::uint32_t> colours(image.pixels);
-    std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    vx_pixelmap* pm = nullptr;
-    vx_pixelmap* palette = nullptr;
-    if (colours.size() <= 256) {
-        palette = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 256, nullptr, 0);
-        pm = VxPixelmapAllocate(VX_PMT_INDEX_8, image.width, image.height, nullptr, 0);
-        if (palette == nullptr || pm == nullptr) return {};
-        std::map<std::uint32_t, std::uint8_t> index;
-        for (std::size_t i = 0; i < 256; ++i) {
-            const std::uint32_t entry = i < colours.size() ? colours[i] : 0u;
-            std::memcpy(
-                static_cast<std::uint8_t*>(palette->pixels) + static_cast<std::ptrdiff_t>(i) * palette->row_bytes,
-                &entry, 4);
-            if (i < colours.size()) index[entry] = static_cast<std::uint8_t>(i);
-        }
-        // The palette goes into the file with the pixels (the writer saves
-        // a pixelmap's map), so a colour change is a change of the file.
-        VxPixelmapPaletteSet(pm, palette);
-        pm->map = palette;
-        for (int y = 0; y < image.height; ++y) {
-            auto* row = static_cast<std::uint8_t*>(pm->pixels) + static_cast<std::ptrdiff_t>(y) * pm->row_bytes;
-            for (int x = 0; x < image.width; ++x)
-                row[x] = index[image.pixels[static_cast<std::size_t>(y) * image.width + x]];
-        }
-    } else {
-        pm = VxPixelmapAllocate(VX_PMT_RGB_565, image.width, image.height, nullptr, 0);
-        if (pm == nullptr) return {};
-        for (int y = 0; y < image.height; ++y) {
-            auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(pm->pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * pm->row_bytes);
-            for (int x = 0; x < image.width; ++x) {
-                const std::uint32_t c = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-                row[x] =
-                    static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
-            }
-        }
-    }
-    pm->identifier = VxResStrDup(pm, file.stem().c_str());
-    fs::create_directories(file.parent_path());
-    const bool written = VxPixelmapSave(file.c_str(), pm) != 0;
-    pm->map = nullptr;
-    VxPixelmapFree(pm);
-    if (palette != nullptr) VxPixelmapFree(palette);
-    if (!written) return {};
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void ExpectGolden(const platform::FrameImage& image, const char* name)
-{
-    ASSERT_EQ(image.width, 640) << name;
-    ASSERT_EQ(image.height, 480) << name;
-    const fs::path golden = fs::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
-    const fs::path actual = fs::path(QEL_BINARY_DIR) / "demo-play" / (std::string(name) + ".pix");
-    const std::vector<char> got = GoldenBytes(image, actual);
-    ASSERT_FALSE(got.empty()) << "cannot write " << actual;
-    if (std::getenv("DEMO_GOLDEN_UPDATE")) {
-        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-        std::printf("wrote %s\n", golden.c_str());
-        return;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden;
-    const std::vector<char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(got.size(), want.size()) << name << ": the frame differs from " << golden << " (see " << actual << ")";
-    const auto first = std::mismatch(got.begin(), got.end(), want.begin());
-    EXPECT_TRUE(first.first == got.end()) << name << ": first difference at byte " << (first.first - got.begin())
-                                          << " of " << golden << " (the frame is in " << actual << ")";
 }
 
 bool Journaled(const std::vector<std::string>& lines, const std::string& line)
@@ -705,15 +616,6 @@ struct SaveCuts {
 };
 SaveCuts g_cuts;
 
-std::string ShownLast()
-{
-    struct Texts : GEM {
-        using GEM::TextData;
-    };
-    const GEM::TextDataSTRUCT& data = GameEngine.*(&Texts::TextData);
-    return data.Text.GetHead() != nullptr ? data.Text.GetHead()->GetItem()->Text->GetText() : "";
-}
-
 void CutTheSave(SaveCuts& c)
 {
     const fs::path file =
@@ -863,8 +765,6 @@ struct WalkPlay {
 };
 WalkPlay g_walk;
 
-std::vector<int> VoicesOf(const fs::path& file);
-
 // The walk's timeline, in passes of level 2 from its third.
 enum WalkPass {
     WalkStart = 0,
@@ -883,13 +783,6 @@ enum WalkPass {
     ClimbFrame = 116,
     WalkEnd = 117,
 };
-constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,
-              KeyCentreView = 101, KeyLookDown = 34;
-
-void Key(int key, bool down)
-{
-    platform::headless::QueueKey(key, down, static_cast<std::int64_t>(win32::timeGetTime()));
-}
 
 void WatchTheWalk()
 {
@@ -958,31 +851,6 @@ void WatchTheWalk()
         break;
     default: break;
     }
-}
-
-// The voice ids the mixer made for the named WAVE file of the demo's
-// media: those whose data is the file's samples.
-std::vector<int> VoicesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t data = text.find("data");
-    std::vector<int> ids;
-    if (data == std::string::npos || data + 8 > bytes.size()) return ids;
-    const std::vector<unsigned char> samples(bytes.begin() + static_cast<std::ptrdiff_t>(data + 8), bytes.end());
-    for (const platform::headless::SimulatedVoice& voice : platform::headless::SimulatedVoices())
-        if (voice.data == samples) ids.push_back(voice.id);
-    return ids;
-}
-
-int PlaysOf(const std::vector<std::string>& journal, const std::vector<int>& ids)
-{
-    int plays = 0;
-    for (const std::string& line : journal)
-        for (int id : ids)
-            if (line.rfind("play " + std::to_string(id) + " ", 0) == 0) ++plays;
-    return plays;
 }
 
 TEST(DemoPlay, ThePlayerWalksRunsJumpsAndClimbsInLevelTwo)
@@ -1356,12 +1224,6 @@ constexpr int DoorLastFrame = 15;
 // through the doorway into the metal room, where the door closes behind.
 constexpr int DoorStopWalking = 8, DoorWalkOn = 24, DoorInside = 42, DoorEnd = 62;
 
-QV3DAnimAction* DoorSlide()
-{
-    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
-    return door != nullptr ? door->FindAction("slide") : nullptr;
-}
-
 void WatchTheDoor()
 {
     DoorPlay& d = g_door;
@@ -1678,18 +1540,6 @@ struct KeyPlay {
 };
 KeyPlay g_key;
 
-int ObjectsNamed(const char* name, enOBJECT_Type type, KrVector3* at)
-{
-    int n = 0;
-    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
-        const QVGameObject* o = GameObjs.GameObjectAt(i);
-        if (o->type != type || o->Name == nullptr || std::strcmp(o->Name, name) != 0) continue;
-        if (at != nullptr) *at = KrVector3{o->X, o->Y, o->Z};
-        ++n;
-    }
-    return n;
-}
-
 // The player on the stone floor at (x, z), facing -x (towards the key from
 // the doorway's side, clear of the lift and the ledge) and looking down
 // onto the point (lookX, y) of that line.
@@ -1700,36 +1550,6 @@ void StandAndLook(float x, float z, float y, float lookX)
     KrRotation facing(0.0f, 0.70710678f, 0.0f, 0.70710678f);
     theHero->SetWhere(where, facing);
     theHero->ActualUpLooking = std::atan2(y - (2.0f + FollowCam::EyeHeight), x - lookX);
-}
-
-void Click(int button)
-{
-    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    platform::headless::QueueMouseButton(button, true, now + 10);
-    platform::headless::QueueMouseButton(button, false, now + 60);
-}
-
-// The option of the open item panel with that letter, clicked.
-bool ChooseOption(char letter)
-{
-    Rorivire* panel = theHero->RightClickRorivire;
-    if (panel == nullptr) return false;
-    const Rorivire::Item* option = nullptr;
-    for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
-        const char* id = cell->GetItem()->GetOptionIdentifier();
-        if (id != nullptr && id[0] == letter) option = cell->GetItem();
-    }
-    if (option == nullptr) return false;
-    const auto centre = [option](std::uint32_t low, std::uint32_t high) {
-        return static_cast<int>(
-            (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) / 2.0f);
-    };
-    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT), centre(QV_COORD_TOP, QV_COORD_BOTTOM),
-                                       now + 5);
-    platform::headless::QueueMouseButton(0, true, now + 150);
-    platform::headless::QueueMouseButton(0, false, now + 200);
-    return true;
 }
 
 void FinishKeyPlay(const std::string& failure = {})
@@ -1897,7 +1717,6 @@ enum QuickPass {
     QuickLoadRelease = 141,
     QuickLoadFrame = 144,
 };
-constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
 
 int DoorSlideFrame()
 {

@@ -25,23 +25,17 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
 
 namespace {
+
+using namespace demotest;
 
 // The metal room (cell_b) and the corners of patrol_b, as the generator
 // writes them.
 constexpr float RoomXMin = 0.0f, RoomXMax = 16.0f, RoomZMin = -10.0f, RoomZMax = 10.0f;
 constexpr float PathX0 = 4.0f, PathX1 = 12.0f, PathZ0 = -6.0f, PathZ1 = 6.0f;
 constexpr float DogHeight = 1.7f;
-
-int CurrentLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
-
-// The level's one dog, or null.
-QVDog* TheDog()
-{
-    if (theCreatureManager == nullptr || theCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
-    return dynamic_cast<QVDog*>(theCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
-}
 
 // Which side of patrol_b a point lies nearest: 0 the x = 4 side, 1 the
 // z = -6 side, 2 the x = 12 side, 3 the z = 6 side (the path's order from

@@ -1,0 +1,243 @@
+// What the scripted plays of the demo share: the goldens' form and their
+// comparison, the keys and clicks a player gives, the menu's "New Game",
+// the texts shown, the simulated mixer's voices and the level's door, dog
+// and game objects as the plays read them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/VxResource.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "framework/math/KrVector.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/base/QvText.h"
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/FollowCam.h"
+#include "game/creatures/kinds/QVDog.h"
+#include "game/gem/Gem.h"
+#include "game/shell/RenderTickTask.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVMenu.h"
+#include "game/ui/Rorivire.h"
+#include "game/ui/RorivireItem.h"
+#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/QVGameObjs.h"
+#include "game/world/anim/QV3DAnimAction.h"
+#include "game/world/anim/QV3DAnimDevice.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
+
+namespace demotest {
+
+// The middle of the main page's "New Game" option at 640x480 (the menu's
+// panel spans the middle half of the width and 0.2 to 0.8 of the height).
+inline constexpr int NewGameX = 320;
+inline constexpr int NewGameY = 176;
+
+// A few frames with the menu open, then the mouse goes to "New Game" and
+// clicks there at clickAt; false, with nothing queued, until then.
+inline bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt, int holdMs = 300)
+{
+    if (!Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return false;
+    platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
+    *clickAt = now + 400;
+    platform::headless::QueueMouseButton(0, true, *clickAt);
+    platform::headless::QueueMouseButton(0, false, *clickAt + holdMs);
+    return true;
+}
+
+// The frame in its golden form (see the top of the file): the .pix bytes.
+inline std::vector<char> GoldenBytes(const platform::FrameImage& image, const std::filesystem::path& file)
+{
+    std::vector<std::uint32_t> colours(image.pixels);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    vx_pixelmap* pm = nullptr;
+    vx_pixelmap* palette = nullptr;
+    if (colours.size() <= 256) {
+        palette = VxPixelmapAllocate(VX_PMT_RGBX_888, 1, 256, nullptr, 0);
+        pm = VxPixelmapAllocate(VX_PMT_INDEX_8, image.width, image.height, nullptr, 0);
+        if (palette == nullptr || pm == nullptr) return {};
+        std::map<std::uint32_t, std::uint8_t> index;
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint32_t entry = i < colours.size() ? colours[i] : 0u;
+            std::memcpy(
+                static_cast<std::uint8_t*>(palette->pixels) + static_cast<std::ptrdiff_t>(i) * palette->row_bytes,
+                &entry, 4);
+            if (i < colours.size()) index[entry] = static_cast<std::uint8_t>(i);
+        }
+        // The palette goes into the file with the pixels (the writer saves
+        // a pixelmap's map), so a colour change is a change of the file.
+        VxPixelmapPaletteSet(pm, palette);
+        pm->map = palette;
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(pm->pixels) + static_cast<std::ptrdiff_t>(y) * pm->row_bytes;
+            for (int x = 0; x < image.width; ++x)
+                row[x] = index[image.pixels[static_cast<std::size_t>(y) * image.width + x]];
+        }
+    } else {
+        pm = VxPixelmapAllocate(VX_PMT_RGB_565, image.width, image.height, nullptr, 0);
+        if (pm == nullptr) return {};
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(pm->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * pm->row_bytes);
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint32_t c = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+                row[x] =
+                    static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+            }
+        }
+    }
+    pm->identifier = VxResStrDup(pm, file.stem().c_str());
+    std::filesystem::create_directories(file.parent_path());
+    const bool written = VxPixelmapSave(file.c_str(), pm) != 0;
+    pm->map = nullptr;
+    VxPixelmapFree(pm);
+    if (palette != nullptr) VxPixelmapFree(palette);
+    if (!written) return {};
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void ExpectGolden(const platform::FrameImage& image, const char* name)
+{
+    ASSERT_EQ(image.width, 640) << name;
+    ASSERT_EQ(image.height, 480) << name;
+    const std::filesystem::path golden =
+        std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
+    const std::filesystem::path actual =
+        std::filesystem::path(QEL_BINARY_DIR) / "demo-play" / (std::string(name) + ".pix");
+    const std::vector<char> got = GoldenBytes(image, actual);
+    ASSERT_FALSE(got.empty()) << "cannot write " << actual;
+    if (std::getenv("DEMO_GOLDEN_UPDATE")) {
+        std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
+        std::printf("wrote %s\n", golden.c_str());
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << golden;
+    const std::vector<char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(got.size(), want.size()) << name << ": the frame differs from " << golden << " (see " << actual << ")";
+    const auto first = std::mismatch(got.begin(), got.end(), want.begin());
+    EXPECT_TRUE(first.first == got.end()) << name << ": first difference at byte " << (first.first - got.begin())
+                                          << " of " << golden << " (the frame is in " << actual << ")";
+}
+
+inline std::string ShownLast()
+{
+    struct Texts : GEM {
+        using GEM::TextData;
+    };
+    const GEM::TextDataSTRUCT& data = GameEngine.*(&Texts::TextData);
+    return data.Text.GetHead() != nullptr ? data.Text.GetHead()->GetItem()->Text->GetText() : "";
+}
+
+inline constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,
+                     KeyCentreView = 101, KeyLookDown = 34;
+
+inline void Key(int key, bool down)
+{
+    platform::headless::QueueKey(key, down, static_cast<std::int64_t>(win32::timeGetTime()));
+}
+
+// The voice ids the mixer made for the named WAVE file of the demo's
+// media: those whose data is the file's samples.
+inline std::vector<int> VoicesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t data = text.find("data");
+    std::vector<int> ids;
+    if (data == std::string::npos || data + 8 > bytes.size()) return ids;
+    const std::vector<unsigned char> samples(bytes.begin() + static_cast<std::ptrdiff_t>(data + 8), bytes.end());
+    for (const platform::headless::SimulatedVoice& voice : platform::headless::SimulatedVoices())
+        if (voice.data == samples) ids.push_back(voice.id);
+    return ids;
+}
+
+inline int PlaysOf(const std::vector<std::string>& journal, const std::vector<int>& ids)
+{
+    int plays = 0;
+    for (const std::string& line : journal)
+        for (int id : ids)
+            if (line.rfind("play " + std::to_string(id) + " ", 0) == 0) ++plays;
+    return plays;
+}
+
+inline QV3DAnimAction* DoorSlide()
+{
+    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+    return door != nullptr ? door->FindAction("slide") : nullptr;
+}
+
+inline int ObjectsNamed(const char* name, enOBJECT_Type type, KrVector3* at)
+{
+    int n = 0;
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        const QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != type || o->Name == nullptr || std::strcmp(o->Name, name) != 0) continue;
+        if (at != nullptr) *at = KrVector3{o->X, o->Y, o->Z};
+        ++n;
+    }
+    return n;
+}
+
+inline void Click(int button)
+{
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseButton(button, true, now + 10);
+    platform::headless::QueueMouseButton(button, false, now + 60);
+}
+
+// The option of the open item panel (or of the given panel) with that
+// letter, clicked.
+inline bool ChooseOption(char letter, Rorivire* panel = nullptr)
+{
+    if (panel == nullptr) panel = theHero->RightClickRorivire;
+    if (panel == nullptr) return false;
+    const Rorivire::Item* option = nullptr;
+    for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const char* id = cell->GetItem()->GetOptionIdentifier();
+        if (id != nullptr && id[0] == letter) option = cell->GetItem();
+    }
+    if (option == nullptr) return false;
+    const auto centre = [option](std::uint32_t low, std::uint32_t high) {
+        return static_cast<int>(
+            (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) / 2.0f);
+    };
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT), centre(QV_COORD_TOP, QV_COORD_BOTTOM),
+                                       now + 5);
+    platform::headless::QueueMouseButton(0, true, now + 150);
+    platform::headless::QueueMouseButton(0, false, now + 200);
+    return true;
+}
+
+inline constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
+
+inline int CurrentLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+
+// The level's one dog, or null.
+inline QVDog* TheDog()
+{
+    if (theCreatureManager == nullptr || theCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
+    return dynamic_cast<QVDog*>(theCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
+}
+
+}  // namespace demotest
