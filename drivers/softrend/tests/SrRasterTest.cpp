@@ -283,9 +283,10 @@ TEST_P(SrRasterSpans, SpecialisedLoopsDrawAsThePlainOnes)
     // Every state is drawn by a specialised loop, with AVX2 and without,
     // but the indexed loop's own (modulated, sides of powers of two,
     // wrapped, opaque, no fog or key) and opaque colour without a texture
-    // or fog, which the plain loop draws as fast.
+    // or fog, which the plain loop draws as fast, but for smooth colour
+    // with AVX2, which eight pixels at a time draw quicker.
     const int states = 2 * (format < 0 ? 2 * 2 * 4 : 2 * 3 * 2 * 2 * 2 * 4 * 3);
-    const int plain = format == VX_PMT_INDEX_8 ? 2 * 2 * 2 : format < 0 ? 2 * 2 : 0;
+    const int plain = format == VX_PMT_INDEX_8 ? 2 * 2 * 2 : format < 0 ? 2 * 2 - 1 : 0;
     EXPECT_EQ(covered, states - plain);
 }
 
