@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 // Set while the device is open; voices that outlive it (released after
 // the mixer closed at exit) no longer call into OpenAL.
 bool deviceOpen = false;
+
+// Read by tests on another thread than the one that opens the device.
+std::atomic<std::chrono::steady_clock::time_point::rep> openTicks{0};
 
 // A voice is one source. Played once, it plays a static AL buffer of the
 // DirectSound buffer's bytes. Played looping, it streams: the bytes go to
@@ -364,7 +368,14 @@ std::unique_ptr<SoundMixer> CreateOpenAlMixer()
         alcCloseDevice(device);
         return nullptr;
     }
+    // The device plays from its context's creation on.
+    openTicks.store(std::chrono::steady_clock::now().time_since_epoch().count());
     return std::make_unique<AlMixer>(device, context);
+}
+
+std::chrono::steady_clock::time_point OpenAlDeviceOpenTime()
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(openTicks.load()));
 }
 
 }  // namespace platform
