@@ -362,14 +362,16 @@ std::unique_ptr<SoundMixer> CreateOpenAlMixer()
 {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return nullptr;
+    // The device starts to play early in its first context's creation,
+    // before the context's own set-up: the time just before is the nearer.
+    const auto starting = std::chrono::steady_clock::now();
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) alcDestroyContext(context);
         alcCloseDevice(device);
         return nullptr;
     }
-    // The device plays from its context's creation on.
-    openTicks.store(std::chrono::steady_clock::now().time_since_epoch().count());
+    openTicks.store(starting.time_since_epoch().count());
     return std::make_unique<AlMixer>(device, context);
 }
 

@@ -105,41 +105,49 @@ TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
     VxFwEnd();
 }
 
-// The pointer goes onto "New Game", off the menu, and onto it again; the
-// window is closed a second later. Each time the pointer reaches the item,
-// the wall-clock time of the first pass that sees it there is noted.
+// The pointer goes onto "New Game", off the menu, and onto it again, and
+// the window is closed. The wall-clock time of the first pass that sees the
+// pointer on the item is noted each time; the next step waits for the wall
+// clock, so that each roll-over has its stretch of the recording even when
+// a busy machine holds the game behind the wall clock and it catches up.
 struct RollOvers {
-    bool queued = false;
-    std::int64_t onAt[2] = {0, 0};
-    std::int64_t closeAt = 0;
+    int step = 0;
+    std::int64_t onAt = 0;
     Wall::time_point menuUp;
     Wall::time_point on[2];
-    bool seen[2] = {false, false};
 };
 RollOvers g_roll;
+constexpr auto RollOverStretch = std::chrono::milliseconds(800);
 
 void WatchTheRollOvers()
 {
     RollOvers& r = g_roll;
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    if (!r.queued) {
+    switch (r.step) {
+    case 0:
         if (!Menu.IsOpen() || platform::headless::Frames().empty()) return;
         r.menuUp = Wall::now();
-        r.onAt[0] = now + 1000;
-        r.onAt[1] = now + 2500;
-        r.closeAt = now + 3500;
-        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt[0]);
-        platform::headless::QueueMouseMove(20, 20, now + 1800);
-        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt[1]);
-        platform::headless::QueueCloseRequest(r.closeAt);
-        r.queued = true;
-        return;
+        r.onAt = now + 1000;
+        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
+        break;
+    case 1:
+    case 3:
+        if (now < r.onAt) return;
+        r.on[r.step / 2] = Wall::now();
+        break;
+    case 2:
+        if (Wall::now() < r.on[0] + RollOverStretch) return;
+        platform::headless::QueueMouseMove(20, 20, now);
+        r.onAt = now + 200;
+        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
+        break;
+    case 4:
+        if (Wall::now() < r.on[1] + RollOverStretch) return;
+        platform::headless::QueueCloseRequest(now);
+        break;
+    default: return;
     }
-    for (int i = 0; i < 2; ++i)
-        if (!r.seen[i] && now >= r.onAt[i]) {
-            r.on[i] = Wall::now();
-            r.seen[i] = true;
-        }
+    ++r.step;
 }
 
 TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
@@ -151,8 +159,8 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     boot.EachPass(WatchTheRollOvers);
 
     EXPECT_EQ(boot.Run(20000), 0);
-    ASSERT_TRUE(g_roll.queued) << "the menu never opened";
-    ASSERT_TRUE(g_roll.seen[0] && g_roll.seen[1]) << "the play ended before the pointer reached the menu item";
+    ASSERT_GE(g_roll.step, 1) << "the menu never opened";
+    ASSERT_EQ(g_roll.step, 5) << "the play ended before its last step";
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     ASSERT_TRUE(platform::CloseOpenAlOutput()) << "the game left sound objects alive";
 
@@ -163,7 +171,7 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     const double menuUp = wavetest::RecordingOffsetMs(g_roll.menuUp);
     const double on[2] = {wavetest::RecordingOffsetMs(g_roll.on[0]), wavetest::RecordingOffsetMs(g_roll.on[1])};
     ASSERT_GT(menuUp, 0.0) << "the sound device opened after the menu was up";
-    ASSERT_GT(w.DurationMs(), on[1] + 400.0) << "the recording ends before the second roll-over";
+    ASSERT_GT(w.DurationMs(), on[1] + 500.0) << "the recording ends too soon after the second roll-over";
     // A pass or two after the pointer arrives, the 60 ms roll-over tone.
     EXPECT_LT(wavetest::PeakLevel(w, 0.0, on[0] - 100.0), 0.001) << "silent before any sound, up to " << on[0];
     for (int i = 0; i < 2; ++i)
