@@ -20,8 +20,10 @@ void Choose()
     const char* wanted = std::getenv("QEL_PLATFORM");
     bool forceHeadless = wanted && std::strcmp(wanted, "headless") == 0;
     bool forceSdl = wanted && std::strcmp(wanted, "sdl") == 0;
+    const char* scripted = std::getenv("QEL_SCRIPTED_PLAY");
+    bool scriptedPlay = forceSdl && scripted && std::strcmp(scripted, "1") == 0;
     if (!forceHeadless) {
-        g_backend = CreateSdlBackend();
+        g_backend = CreateSdlBackend(scriptedPlay);
         if (!g_backend && forceSdl) win32::OutputDebugStringA("SDL back-end could not start; running headless\n");
     }
     if (!g_backend) g_backend = CreateHeadlessBackend();
@@ -36,5 +38,7 @@ Backend& GetBackend()
 }
 
 bool IsHeadless() { return GetBackend().IsHeadless(); }
+
+bool UsesVirtualClock() { return GetBackend().VirtualClock(); }
 
 }  // namespace platform

@@ -62,6 +62,9 @@ public:
     virtual ~Backend() = default;
     virtual const char* Name() const = 0;
     virtual bool IsHeadless() const = 0;
+    // True when the game's time is the virtual clock (HeadlessBackend.h):
+    // headless, and the SDL back-end's scripted play.
+    virtual bool VirtualClock() const { return IsHeadless(); }
 
     // Microseconds since the back-end started. The headless clock moves on
     // by its step on every read.
@@ -105,8 +108,10 @@ public:
 
 // The back-end in use, chosen on first call: QEL_PLATFORM=headless or
 // QEL_PLATFORM=sdl decide; otherwise SDL when a display can be opened, else
-// headless.
+// headless. QEL_PLATFORM=sdl with QEL_SCRIPTED_PLAY=1 is the SDL back-end's
+// scripted play (SdlBackend.h).
 Backend& GetBackend();
 bool IsHeadless();
+bool UsesVirtualClock();
 
 }  // namespace platform

@@ -206,7 +206,7 @@ long clock() { return long(platform::GetBackend().NowMicroseconds() / 1000); }
 long long time()
 {
     platform::Backend& backend = platform::GetBackend();
-    if (!backend.IsHeadless()) return static_cast<long long>(std::time(nullptr));
+    if (!backend.VirtualClock()) return static_cast<long long>(std::time(nullptr));
     return HeadlessTimeStart + static_cast<long long>(backend.NowMicroseconds() / 1000000);
 }
 

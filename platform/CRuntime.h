@@ -22,11 +22,11 @@ int rand();
 void srand(unsigned int seed);
 
 // Milliseconds since the process started, from the layer's clock (the
-// virtual clock on the headless back-end).
+// virtual clock on the headless back-end and in a scripted play).
 long clock();
 // The time in whole seconds since 1970, as time(NULL) gives it. The SDL
-// back-end reads the calendar; the headless back-end counts from a fixed
-// start, HeadlessTimeStart, by the whole seconds of its virtual clock (the
+// back-end reads the calendar; the headless back-end (and the SDL
+// back-end's scripted play) counts from a fixed start, HeadlessTimeStart, by the whole seconds of its virtual clock (the
 // clock timeGetTime reads), so that every run of a test sees the same
 // times and everything timed in seconds (FIVESECOND, pauses counted in
 // seconds) falls on the same passes.

@@ -1,6 +1,7 @@
 // Time: the millisecond clocks, the performance counter, sleeping, and a
 // wait that keeps window events flowing until a deadline. On the headless
-// back-end all of them read one virtual clock (HeadlessBackend.h).
+// back-end and in the SDL back-end's scripted play all of them read one
+// virtual clock (HeadlessBackend.h).
 #pragma once
 
 #include <cstdint>

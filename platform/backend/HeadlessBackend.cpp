@@ -1,23 +1,13 @@
 #include "platform/backend/HeadlessBackend.h"
 
-#include <atomic>
-#include <cstdio>
-#include <deque>
 #include <map>
 #include <mutex>
-#include <sstream>
 
-#include "platform/CRuntime.h"
-#include "platform/Debug.h"
 #include "platform/Win32Types.h"
+#include "platform/backend/ScriptedSession.h"
 
 namespace platform {
 namespace {
-
-struct TimedEvent {
-    std::uint64_t atMicroseconds;
-    InputEvent event;
-};
 
 struct HeadlessWindow {
     std::string title;
@@ -26,91 +16,61 @@ struct HeadlessWindow {
     bool fullScreen = false;
 };
 
-// One state for the process: the back-end object is a thin face over it so
-// that tests can reach the controls without holding the object.
-struct State {
+// The headless windows; the clock, the input, the frames and the message
+// boxes are the scripted session's (ScriptedSession.h).
+struct WindowList {
     std::mutex mutex;
-    std::uint64_t clock = 0;
-    std::uint32_t step = 1000;
-    std::deque<TimedEvent> input;
-    std::vector<headless::CapturedFrame> frames;
-    std::vector<headless::LoggedMessageBox> boxes;
-    int answer = win32::IDOK;
     std::map<void*, HeadlessWindow> windows;
     std::uintptr_t nextWindow = 1;
-    std::vector<ControllerState> controllers;
 };
 
-State& S()
+WindowList& W()
 {
-    static State state;
-    return state;
+    static WindowList windows;
+    return windows;
 }
-
-// Set once by the timer layer at load, read from any thread.
-std::atomic<headless::ClockListener> g_clockListener{nullptr};
-
-void TellClockListener(std::uint64_t microseconds)
-{
-    if (headless::ClockListener listener = g_clockListener.load()) listener(microseconds);
-}
-
-std::uint64_t When(std::int64_t atMs) { return atMs < 0 ? S().clock : std::uint64_t(atMs) * 1000; }
 
 class HeadlessBackend final : public Backend {
 public:
     const char* Name() const override { return "headless"; }
     bool IsHeadless() const override { return true; }
 
-    std::uint64_t NowMicroseconds() override { return headless::ClockMicroseconds(); }
+    std::uint64_t NowMicroseconds() override { return session::Now(); }
 
-    void SleepUntil(std::uint64_t microseconds) override
-    {
-        TellClockListener(microseconds);
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (S().clock < microseconds) S().clock = microseconds;
-    }
+    void SleepUntil(std::uint64_t microseconds) override { session::SleepUntil(microseconds); }
 
-    void PumpEvents(std::vector<InputEvent>& out) override
-    {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        auto& queue = S().input;
-        while (!queue.empty() && queue.front().atMicroseconds <= S().clock) {
-            out.push_back(queue.front().event);
-            queue.pop_front();
-        }
-    }
+    void PumpEvents(std::vector<InputEvent>& out) override { session::TakeDueInput(out); }
 
     void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        void* handle = reinterpret_cast<void*>(S().nextWindow++);
-        S().windows[handle] = HeadlessWindow{title, x, y, width, height, win32::SW_HIDE};
+        std::lock_guard<std::mutex> lock(W().mutex);
+        void* handle = reinterpret_cast<void*>(W().nextWindow++);
+        W().windows[handle] = HeadlessWindow{title, x, y, width, height, win32::SW_HIDE};
         return handle;
     }
 
     void DestroyNativeWindow(void* native) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        S().windows.erase(native);
+        std::lock_guard<std::mutex> lock(W().mutex);
+        W().windows.erase(native);
     }
 
     void SetNativeTitle(void* native, const std::string& title) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (auto it = S().windows.find(native); it != S().windows.end()) it->second.title = title;
+        std::lock_guard<std::mutex> lock(W().mutex);
+        if (auto it = W().windows.find(native); it != W().windows.end()) it->second.title = title;
     }
 
     void ShowNativeWindow(void* native, int showCommand) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (auto it = S().windows.find(native); it != S().windows.end()) it->second.showCommand = showCommand;
+        std::lock_guard<std::mutex> lock(W().mutex);
+        if (auto it = W().windows.find(native); it != W().windows.end()) it->second.showCommand = showCommand;
     }
 
     void SetNativeRect(void* native, int x, int y, int width, int height) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (auto it = S().windows.find(native); it != S().windows.end()) {
+        std::lock_guard<std::mutex> lock(W().mutex);
+        if (auto it = W().windows.find(native); it != W().windows.end()) {
             it->second.x = x;
             it->second.y = y;
             it->second.width = width;
@@ -122,29 +82,15 @@ public:
 
     void SetNativeFullScreen(void* native, bool fullScreen) override
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (auto it = S().windows.find(native); it != S().windows.end()) it->second.fullScreen = fullScreen;
+        std::lock_guard<std::mutex> lock(W().mutex);
+        if (auto it = W().windows.find(native); it != W().windows.end()) it->second.fullScreen = fullScreen;
     }
 
-    void Present(void* native, const FrameImage& frame) override
-    {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        S().frames.push_back(headless::CapturedFrame{native, S().clock, frame});
-        // A program that presents every pass would otherwise grow without end.
-        if (S().frames.size() > headless::kKeptFrames) S().frames.erase(S().frames.begin());
-    }
+    void Present(void* native, const FrameImage& frame) override { session::KeepFrame(native, frame); }
 
     int ShowMessageBox(void*, const std::string& text, const std::string& caption, unsigned type) override
     {
-        int answer;
-        {
-            std::lock_guard<std::mutex> lock(S().mutex);
-            S().boxes.push_back(headless::LoggedMessageBox{text, caption, type});
-            answer = S().answer;
-        }
-        std::string line = "MessageBox [" + caption + "] " + text + "\n";
-        win32::OutputDebugStringA(line.c_str());
-        return answer;
+        return session::LogMessageBox(text, caption, type);
     }
 
     void ConfineMouse(void*, bool) override {}
@@ -157,56 +103,8 @@ public:
         height = 768;
     }
 
-    std::vector<ControllerState> Controllers() override
-    {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        return S().controllers;
-    }
+    std::vector<ControllerState> Controllers() override { return session::Controllers(); }
 };
-
-// Scripted mouse positions carry the motion from the previous one, as a
-// real mouse's events do.
-void MotionFromLastPosition(InputEvent& e)
-{
-    static int lastX = 0, lastY = 0;
-    e.dx = e.x - lastX;
-    e.dy = e.y - lastY;
-    lastX = e.x;
-    lastY = e.y;
-}
-
-bool ParseScriptLine(const std::string& line, TimedEvent& out)
-{
-    std::istringstream in(line);
-    long long ms = 0;
-    std::string kind;
-    if (!(in >> ms >> kind) || ms < 0) return false;
-    out.atMicroseconds = std::uint64_t(ms) * 1000;
-    InputEvent& e = out.event;
-    std::string state;
-    if (kind == "key") {
-        if (!(in >> e.vk >> state)) return false;
-        if (state != "down" && state != "up") return false;
-        e.type = state == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-    } else if (kind == "mouse") {
-        if (!(in >> e.x >> e.y)) return false;
-        e.type = InputEvent::Type::MouseMove;
-        MotionFromLastPosition(e);
-    } else if (kind == "button") {
-        if (!(in >> e.button >> state)) return false;
-        if (state != "down" && state != "up") return false;
-        e.type = state == "down" ? InputEvent::Type::MouseButtonDown : InputEvent::Type::MouseButtonUp;
-    } else if (kind == "close") {
-        e.type = InputEvent::Type::CloseRequested;
-    } else if (kind == "focus") {
-        if (!(in >> state) || (state != "in" && state != "out")) return false;
-        e.type = state == "in" ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost;
-    } else {
-        return false;
-    }
-    std::string extra;
-    return !(in >> extra);
-}
 
 }  // namespace
 
@@ -214,173 +112,13 @@ std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<Headl
 
 namespace headless {
 
-std::uint64_t ClockMicroseconds()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().clock += S().step;
-    return S().clock;
-}
-
-void AdvanceClock(std::uint32_t milliseconds)
-{
-    std::uint64_t target;
-    {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        target = S().clock + std::uint64_t(milliseconds) * 1000;
-    }
-    // Multimedia timers due on the way fire at their own times.
-    TellClockListener(target);
-    std::lock_guard<std::mutex> lock(S().mutex);
-    if (S().clock < target) S().clock = target;
-}
-
-void SetClockListener(ClockListener listener) { g_clockListener.store(listener); }
-
-void SetClockStep(std::uint32_t microseconds)
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().step = microseconds;
-}
-
-void QueueEvent(const InputEvent& event, std::int64_t atMs)
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    TimedEvent timed{When(atMs), event};
-    // Keep the queue ordered by time; equal times keep their queue order.
-    auto& queue = S().input;
-    auto it = queue.end();
-    while (it != queue.begin() && std::prev(it)->atMicroseconds > timed.atMicroseconds)
-        --it;
-    queue.insert(it, timed);
-}
-
-void QueueKey(int virtualKey, bool down, std::int64_t atMs)
-{
-    InputEvent e;
-    e.type = down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-    e.vk = virtualKey;
-    QueueEvent(e, atMs);
-}
-
-void QueueMouseMove(int x, int y, std::int64_t atMs)
-{
-    InputEvent e;
-    e.type = InputEvent::Type::MouseMove;
-    e.x = x;
-    e.y = y;
-    MotionFromLastPosition(e);
-    QueueEvent(e, atMs);
-}
-
-void QueueMouseButton(int button, bool down, std::int64_t atMs)
-{
-    InputEvent e;
-    e.type = down ? InputEvent::Type::MouseButtonDown : InputEvent::Type::MouseButtonUp;
-    e.button = button;
-    QueueEvent(e, atMs);
-}
-
-void QueueCloseRequest(std::int64_t atMs)
-{
-    InputEvent e;
-    e.type = InputEvent::Type::CloseRequested;
-    QueueEvent(e, atMs);
-}
-
-void QueueFocus(bool gained, std::int64_t atMs)
-{
-    InputEvent e;
-    e.type = gained ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost;
-    QueueEvent(e, atMs);
-}
-
-bool LoadInputScript(const std::string& path)
-{
-    std::FILE* f = crt::fopen(path.c_str(), "r");
-    if (!f) return false;
-    std::vector<TimedEvent> events;
-    char buffer[512];
-    bool ok = true;
-    while (std::fgets(buffer, sizeof buffer, f)) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        TimedEvent timed;
-        if (!ParseScriptLine(line, timed)) {
-            ok = false;
-            break;
-        }
-        events.push_back(timed);
-    }
-    std::fclose(f);
-    if (!ok) return false;
-    for (const TimedEvent& timed : events)
-        QueueEvent(timed.event, std::int64_t(timed.atMicroseconds / 1000));
-    return true;
-}
-
-std::size_t PendingInputCount()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().input.size();
-}
-
-std::vector<CapturedFrame> Frames()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().frames;
-}
-
-void ClearFrames()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().frames.clear();
-}
-
-std::vector<LoggedMessageBox> MessageBoxes()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().boxes;
-}
-
-void ClearMessageBoxes()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().boxes.clear();
-}
-
-void SetMessageBoxAnswer(int buttonId)
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().answer = buttonId;
-}
-
-void SetControllers(std::vector<ControllerState> controllers)
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().controllers = std::move(controllers);
-}
-
 std::vector<WindowInfo> Windows()
 {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(W().mutex);
     std::vector<WindowInfo> out;
-    for (auto& [native, w] : S().windows)
+    for (auto& [native, w] : W().windows)
         out.push_back(WindowInfo{native, w.title, w.x, w.y, w.width, w.height, w.showCommand, w.fullScreen});
     return out;
-}
-
-void Reset()
-{
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().input.clear();
-    S().frames.clear();
-    S().boxes.clear();
-    S().answer = win32::IDOK;
-    S().step = 1000;
-    S().controllers.clear();
 }
 
 }  // namespace headless

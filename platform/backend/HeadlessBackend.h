@@ -2,7 +2,9 @@
 // virtual: tests advance it, and every read moves it on by a small step so
 // that loops which wait for time to pass still end. Input is scripted with
 // timestamps and delivered once the clock reaches them. Every message box
-// and the most recent presented frames are recorded.
+// and the most recent presented frames are recorded. The controls below
+// drive the SDL back-end's scripted play (SdlBackend.h) the same way: its
+// clock, input, frames, message boxes and controllers are these.
 #pragma once
 
 #include <cstdint>

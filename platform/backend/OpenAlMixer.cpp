@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 // Set while the device is open; voices that outlive it (released after
 // the mixer closed at exit) no longer call into OpenAL.
 bool deviceOpen = false;
+
+// Read by tests on another thread than the one that opens the device.
+std::atomic<std::chrono::steady_clock::time_point::rep> openTicks{0};
 
 // A voice is one source. Played once, it plays a static AL buffer of the
 // DirectSound buffer's bytes. Played looping, it streams: the bytes go to
@@ -358,13 +362,22 @@ std::unique_ptr<SoundMixer> CreateOpenAlMixer()
 {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return nullptr;
+    // The device starts to play early in its first context's creation,
+    // before the context's own set-up: the time just before is the nearer.
+    const auto starting = std::chrono::steady_clock::now();
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) alcDestroyContext(context);
         alcCloseDevice(device);
         return nullptr;
     }
+    openTicks.store(starting.time_since_epoch().count());
     return std::make_unique<AlMixer>(device, context);
+}
+
+std::chrono::steady_clock::time_point OpenAlDeviceOpenTime()
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(openTicks.load()));
 }
 
 }  // namespace platform

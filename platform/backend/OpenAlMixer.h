@@ -10,6 +10,7 @@
 // machines without a sound card.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/mm/SoundMixer.h"
@@ -18,5 +19,11 @@ namespace platform {
 
 // Opens the default device; null when it cannot be opened.
 std::unique_ptr<SoundMixer> CreateOpenAlMixer();
+
+// When the last device was opened and began to play, on the steady clock
+// (the epoch's time point if none was): where a recording of the output
+// (OpenAL Soft's wave-file back-end) starts, so that a time on the steady
+// clock maps to an offset in it.
+std::chrono::steady_clock::time_point OpenAlDeviceOpenTime();
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // SDL2 back-end. Windows are plain SDL windows whose client area is the
 // Windows client area; frames are streamed into a texture the size of the
 // frame and stretched to the window. Key codes become Windows virtual keys.
+// A scripted play (SdlBackend.h) runs on the scripted session instead of
+// the wall clock and the real keyboard and mouse.
 #include "platform/backend/SdlBackend.h"
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "platform/Win32Types.h"
+#include "platform/backend/ScriptedSession.h"
 
 namespace platform {
 
@@ -84,7 +87,10 @@ struct SdlWindow {
 
 class SdlBackend final : public Backend {
 public:
-    SdlBackend() : start_(std::chrono::steady_clock::now()) {}
+    explicit SdlBackend(bool scripted) : start_(std::chrono::steady_clock::now()), scripted_(scripted)
+    {
+        if (scripted_) session::StartPacing();
+    }
 
     ~SdlBackend() override
     {
@@ -97,15 +103,18 @@ public:
 
     const char* Name() const override { return "sdl"; }
     bool IsHeadless() const override { return false; }
+    bool VirtualClock() const override { return scripted_; }
 
     std::uint64_t NowMicroseconds() override
     {
+        if (scripted_) return session::Now();
         auto elapsed = std::chrono::steady_clock::now() - start_;
         return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
     }
 
     void SleepUntil(std::uint64_t microseconds) override
     {
+        if (scripted_) return session::SleepUntil(microseconds);
         std::uint64_t now = NowMicroseconds();
         if (microseconds > now) std::this_thread::sleep_for(std::chrono::microseconds(microseconds - now));
     }
@@ -115,6 +124,10 @@ public:
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             InputEvent e;
+            // A scripted play hears only its script: the real keyboard and
+            // mouse (a pointer that happens to lie over the window, a warp)
+            // would make two plays differ.
+            if (scripted_ && IsUserInput(ev.type)) continue;
             switch (ev.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -153,6 +166,12 @@ public:
             case SDL_CONTROLLERDEVICEREMOVED: CloseController(ev.cdevice.which); break;
             case SDL_WINDOWEVENT:
                 e.native = NativeOf(ev.window.windowID);
+                // A scripted play's focus is the script's, as headless: another
+                // window on the same display (another test's) would otherwise
+                // take the keyboard focus, and the game's input, away from it.
+                if (scripted_ &&
+                    (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                    continue;
                 switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = InputEvent::Type::FocusGained; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: e.type = InputEvent::Type::FocusLost; break;
@@ -176,6 +195,7 @@ public:
             default: break;
             }
         }
+        if (scripted_) session::TakeDueInput(out);
     }
 
     void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override
@@ -186,7 +206,10 @@ public:
         w.window = SDL_CreateWindow(title.c_str(), px, py, width > 0 ? width : 320, height > 0 ? height : 240,
                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!w.window) return nullptr;
-        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        // A scripted play reads each frame back from the window; the software
+        // renderer presents through the window surface, which keeps what was
+        // shown (a GL back buffer is undefined after its swap).
+        if (!scripted_) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
         if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         void* handle = reinterpret_cast<void*>(std::uintptr_t(SDL_GetWindowID(w.window)));
         windows_[handle] = w;
@@ -264,10 +287,12 @@ public:
         SDL_RenderClear(w.renderer);
         SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
         SDL_RenderPresent(w.renderer);
+        if (scripted_) KeepShownFrame(native, w);
     }
 
     int ShowMessageBox(void* native, const std::string& text, const std::string& caption, unsigned type) override
     {
+        if (scripted_) return session::LogMessageBox(text, caption, type);
         const unsigned buttons = type & 0xF;
         SDL_MessageBoxButtonData data[2];
         int count = 0;
@@ -292,20 +317,26 @@ public:
 
     void ConfineMouse(void* native, bool confine) override
     {
+        if (scripted_) return;
         if (SDL_Window* w = Find(native)) SDL_SetWindowGrab(w, confine ? SDL_TRUE : SDL_FALSE);
     }
 
     void WarpMouse(void* native, int x, int y) override
     {
+        if (scripted_) return;
         if (SDL_Window* w = Find(native)) SDL_WarpMouseInWindow(w, x, y);
     }
 
     void ShowMouseCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
-    void SetRelativeMouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+    void SetRelativeMouse(bool on) override
+    {
+        if (!scripted_) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    }
 
     std::vector<ControllerState> Controllers() override
     {
+        if (scripted_) return session::Controllers();
         std::vector<ControllerState> out;
         for (auto& [id, pad] : controllers_) {
             ControllerState state;
@@ -332,6 +363,38 @@ public:
     }
 
 private:
+    static bool IsUserInput(Uint32 type)
+    {
+        switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED: return true;
+        default: return false;
+        }
+    }
+
+    // The frame as the window shows it now, in 0x00RRGGBB pixels.
+    static void KeepShownFrame(void* native, SdlWindow& w)
+    {
+        FrameImage shown;
+        if (SDL_GetRendererOutputSize(w.renderer, &shown.width, &shown.height) != 0 || shown.width <= 0 ||
+            shown.height <= 0)
+            return;
+        shown.pixels.resize(std::size_t(shown.width) * std::size_t(shown.height));
+        if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.pixels.data(), shown.width * 4) !=
+            0)
+            return;
+        for (std::uint32_t& pixel : shown.pixels)
+            pixel &= 0x00FFFFFFu;
+        session::KeepFrame(native, shown);
+    }
+
     void OpenController(int deviceIndex)
     {
         if (!SDL_IsGameController(deviceIndex)) return;
@@ -370,18 +433,19 @@ private:
     static void* NativeOf(Uint32 windowId) { return reinterpret_cast<void*>(std::uintptr_t(windowId)); }
 
     std::chrono::steady_clock::time_point start_;
+    bool scripted_ = false;
     std::map<void*, SdlWindow> windows_;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;  // by instance id, in attach order of ids
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend()
+std::unique_ptr<Backend> CreateSdlBackend(bool scripted)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     // Controllers are optional: a machine without them still gets a window.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    return std::make_unique<SdlBackend>();
+    return std::make_unique<SdlBackend>(scripted);
 }
 
 }  // namespace platform

@@ -8,7 +8,21 @@
 namespace platform {
 
 // Null when SDL cannot open its video subsystem (no display).
-std::unique_ptr<Backend> CreateSdlBackend();
+//
+// A scripted play (`scripted`; QEL_PLATFORM=sdl with QEL_SCRIPTED_PLAY=1)
+// opens real windows and shows real frames, but plays as the headless
+// back-end does, through the same controls (HeadlessBackend.h): the game's
+// time is the virtual clock, paced so that it never runs ahead of the wall
+// clock since the back-end started (what the game does at virtual time t
+// is seen and heard at about wall time t); its input is only what a test
+// queues, delivered when the clock reaches it (the real keyboard, mouse
+// and focus changes are ignored, so that a pointer over the window or
+// another window on the same display does not disturb the play; the other
+// window events are not); each frame is read back from the
+// window after it was shown and kept as headless::Frames() keeps them;
+// message boxes are logged and answered, not shown; the mouse is neither
+// confined nor warped; controllers are the ones a test sets.
+std::unique_ptr<Backend> CreateSdlBackend(bool scripted = false);
 
 // The SDL key code to Windows virtual-key translation, exposed for tests.
 // Returns 0 for keys without a virtual key.

@@ -130,7 +130,7 @@ MMRESULT timeSetEvent(UINT delay, UINT /*resolution*/, LPTIMECALLBACK callback, 
     bool headless;
     {
         std::lock_guard<std::mutex> lock(t.mutex);
-        headless = !t.forceThread && platform::IsHeadless();
+        headless = !t.forceThread && platform::UsesVirtualClock();
     }
     Timer timer;
     timer.period = std::uint64_t(delay) * 1000;

@@ -1,7 +1,8 @@
 // WinMM multimedia timers: timeSetEvent, timeKillEvent and timeGetDevCaps.
 //
 // With a display the callbacks run on one timer thread of the layer, as
-// WinMM's do. Headless they run on the thread that moves the virtual clock
+// WinMM's do. Headless (and in the SDL back-end's scripted play, which runs
+// on the same virtual clock) they run on the thread that moves the virtual clock
 // (the main thread): advancing it (headless::AdvanceClock) or sleeping
 // through it (Sleep, WaitUntil and the message waits) fires every timer
 // that falls due on the way, in time order, with the clock set to each

@@ -8,6 +8,7 @@
 #include "platform/Backend.h"
 #include "platform/backend/HeadlessMixer.h"
 #include "platform/backend/OpenAlMixer.h"
+#include "platform/mm/DSound.h"
 
 namespace platform {
 namespace {
@@ -24,12 +25,27 @@ SoundOutput FromEnvironment()
     return SoundOutput::Auto;
 }
 
-// The OpenAL device is opened once, on first use, and closed at exit; a
-// failed open is not retried.
+// The OpenAL device is opened on first use and closed at exit (or when a
+// test closes it); a failed open is not retried.
+struct OpenAlDevice {
+    std::unique_ptr<SoundMixer> mixer;
+    bool tried = false;
+};
+
+OpenAlDevice& Device()
+{
+    static OpenAlDevice device;
+    return device;
+}
+
 SoundMixer* OpenAl()
 {
-    static std::unique_ptr<SoundMixer> mixer = CreateOpenAlMixer();
-    return mixer.get();
+    OpenAlDevice& device = Device();
+    if (!device.tried) {
+        device.mixer = CreateOpenAlMixer();
+        device.tried = true;
+    }
+    return device.mixer.get();
 }
 
 }  // namespace
@@ -61,6 +77,15 @@ SoundMixer* CurrentSoundMixer()
     case SoundOutput::OpenAl: return OpenAl();
     default: return nullptr;
     }
+}
+
+bool CloseOpenAlOutput()
+{
+    if (LiveDirectSoundObjects() != 0) return false;
+    OpenAlDevice& device = Device();
+    device.mixer.reset();
+    device.tried = false;
+    return true;
 }
 
 }  // namespace platform

@@ -93,5 +93,10 @@ enum class SoundOutput { Auto, Simulated, OpenAl, None };
 void SetSoundOutput(SoundOutput output);
 // The mixer for a new device object, or null when there is no device.
 SoundMixer* CurrentSoundMixer();
+// Closes the OpenAL device, which otherwise stays open until exit, once no
+// device object is alive (a test that reads back a recording of the output
+// needs the recording finished); the next use opens it again. False, with
+// the device left open, while device objects are alive.
+bool CloseOpenAlOutput();
 
 }  // namespace platform

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
+#include "platform/backend/tests/WaveRecording.h"
 #include "platform/mm/DSound.h"
 #include "platform/mm/SoundMixer.h"
 #include "platform/tests/PlatformTestSupport.h"
@@ -144,6 +147,64 @@ TEST(OpenAlMixer, StreamsALoopingRingThatIsWrittenWhilePlaying)
     ds->Release();
     EXPECT_EQ(platform::LiveDirectSoundObjects(), 0);
     platform::SetSoundOutput(platform::SoundOutput::Auto);
+}
+
+// The wave-file output records what plays in real time: the file is as long
+// as the device was open, silent before a tone and after it, loud while it
+// plays, at the moment it was played on the steady clock.
+TEST(OpenAlMixer, TheWaveFileOutputRecordsWhatPlaysInRealTime)
+{
+    const std::filesystem::path dir = std::filesystem::path(QEL_BINARY_DIR) / "wave-recording";
+    const std::filesystem::path wave = dir / "tone.wav";
+    ASSERT_TRUE(wavetest::StartWaveRecording(dir / "alsoft.conf", wave));
+    platform::SetSoundOutput(platform::SoundOutput::OpenAl);
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK) << "OpenAL Soft's wave-file output should open";
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
+    // A third of a second of a 440 Hz tone at half scale, 16-bit mono.
+    WAVEFORMATEX f = Pcm(1, 16, 22050);
+    DSBUFFERDESC d;
+    d.dwFlags = DSBCAPS_CTRLVOLUME;
+    d.dwBufferBytes = 7350 * 2;
+    d.lpwfxFormat = &f;
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    ASSERT_EQ(b->Lock(0, d.dwBufferBytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+    for (DWORD i = 0; i < n1 / 2; ++i)
+        static_cast<std::int16_t*>(p1)[i] =
+            static_cast<std::int16_t>(16384.0 * std::sin(2.0 * M_PI * 440.0 * i / 22050.0));
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto played = std::chrono::steady_clock::now();
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    b->Release();
+    ds->Release();
+    ASSERT_TRUE(platform::CloseOpenAlOutput());
+    const auto closed = std::chrono::steady_clock::now();
+    platform::SetSoundOutput(platform::SoundOutput::Auto);
+
+    const wavetest::WaveFile w = wavetest::ReadWave(wave);
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(w.sampleRate, 44100);
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.bitsPerSample, 16);
+    // Paced by the wall clock: as long as the device was open, within the
+    // output's buffering.
+    const double openMs = std::chrono::duration<double, std::milli>(closed - platform::OpenAlDeviceOpenTime()).count();
+    EXPECT_NEAR(w.DurationMs(), openMs, 150.0);
+    EXPECT_LE(platform::OpenAlDeviceOpenTime(), opened);
+    const double at = wavetest::RecordingOffsetMs(played);
+    EXPECT_GE(at, 400.0);
+    EXPECT_LT(wavetest::PeakLevel(w, 0.0, at - 50.0), 0.001) << "silent before the tone";
+    EXPECT_GT(wavetest::RmsLevel(w, at + 100.0, at + 250.0), 0.1) << "the tone, from " << at << " ms";
+    EXPECT_GT(wavetest::PeakLevel(w, at + 100.0, at + 250.0), 0.2);
+    EXPECT_LT(wavetest::PeakLevel(w, at + 650.0, w.DurationMs()), 0.001) << "silent after the tone";
 }
 
 }  // namespace

@@ -2,6 +2,15 @@
 // comparison, the keys and clicks a player gives, the menu's "New Game",
 // the texts shown, the simulated mixer's voices and the level's door, dog
 // and game objects as the plays read them.
+//
+// A golden is the whole 640x480 frame as the engine's pixelmap file
+// (.pix): 8-bit indexed with its own palette (the frame's colours in
+// ascending order) when the frame has at most 256 colours, else RGB 565
+// (the display's own depth, so nothing is lost either way). The frame is
+// written in that form under the build tree and compared with the golden
+// byte for byte. With DEMO_GOLDEN_UPDATE set in the environment the
+// goldens are written instead. The engine's framework must be begun
+// (VxFwBegin) around a comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -114,17 +123,20 @@ inline std::vector<char> GoldenBytes(const platform::FrameImage& image, const st
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void ExpectGolden(const platform::FrameImage& image, const char* name)
+// Compares the frame with the golden `name`, writing it under the build
+// tree's `folder` first (beside which a failure names it). With
+// DEMO_GOLDEN_UPDATE set, an `updatable` comparison writes the golden
+// instead.
+inline void ExpectGolden(const platform::FrameImage& image, const char* name, const char* folder = "demo-play",
+                         bool updatable = true)
 {
     ASSERT_EQ(image.width, 640) << name;
     ASSERT_EQ(image.height, 480) << name;
-    const std::filesystem::path golden =
-        std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
-    const std::filesystem::path actual =
-        std::filesystem::path(QEL_BINARY_DIR) / "demo-play" / (std::string(name) + ".pix");
+    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
+    const std::filesystem::path actual = std::filesystem::path(QEL_BINARY_DIR) / folder / (std::string(name) + ".pix");
     const std::vector<char> got = GoldenBytes(image, actual);
     ASSERT_FALSE(got.empty()) << "cannot write " << actual;
-    if (std::getenv("DEMO_GOLDEN_UPDATE")) {
+    if (updatable && std::getenv("DEMO_GOLDEN_UPDATE")) {
         std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
         std::printf("wrote %s\n", golden.c_str());
         return;

@@ -5,13 +5,8 @@
 // Game", and level 2's first frame after the click on it; and two more of
 // level 2's lift, seen from across the stone room, its deck down and up.
 //
-// A golden is the whole 640x480 frame as the engine's pixelmap file
-// (.pix): 8-bit indexed with its own palette (the frame's colours in
-// ascending order) when the frame has at most 256 colours, else RGB 565
-// (the display's own depth, so nothing is lost either way). The frame is
-// written in that form under the build tree's demo-play/ and compared
-// with the golden byte for byte. With DEMO_GOLDEN_UPDATE set in the
-// environment the goldens are written instead.
+// The goldens' form and their comparison are DemoPlaySupport.h's; the
+// frames are written under the build tree's demo-play/.
 //
 // The same play also makes a save in level 2 and loads it cut at every
 // length: each cut loads whole or leaves the game as it was. Another sets

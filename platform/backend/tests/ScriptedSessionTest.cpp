@@ -1,0 +1,84 @@
+#include "platform/backend/ScriptedSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend/HeadlessBackend.h"
+
+namespace {
+
+using Wall = std::chrono::steady_clock;
+
+double WallMsSince(Wall::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Wall::now() - start).count();
+}
+
+// Once paced, the virtual clock never gets ahead of the wall clock: every
+// way of moving it (a read's step, an advance, a sleep) waits for the wall
+// clock to catch up first. The clock still says exactly what it would say
+// unpaced.
+TEST(ScriptedSession, APacedClockNeverRunsAheadOfTheWallClock)
+{
+    platform::headless::Reset();
+    const Wall::time_point start = Wall::now();
+    platform::session::StartPacing();
+    const std::uint64_t origin = platform::headless::ClockMicroseconds() - 1000;
+
+    struct Move {
+        const char* how;
+        void (*move)();
+        std::uint64_t toMicroseconds;  // from the origin
+    };
+    static std::uint64_t s_origin;
+    s_origin = origin;
+    const Move moves[] = {
+        {"an advance", [] { platform::headless::AdvanceClock(150); }, 151000},
+        {"a sleep", [] { platform::session::SleepUntil(s_origin + 300000); }, 300000},
+        {"reads",
+         [] {
+             for (int i = 0; i < 100; ++i)
+                 platform::headless::ClockMicroseconds();
+         },
+         400000},
+    };
+    for (const Move& m : moves) {
+        m.move();
+        const double wall = WallMsSince(start);
+        platform::headless::SetClockStep(0);
+        EXPECT_EQ(platform::headless::ClockMicroseconds() - origin, m.toMicroseconds) << m.how;
+        platform::headless::SetClockStep(1000);
+        EXPECT_GE(wall, double(m.toMicroseconds) / 1000.0) << m.how << " ran ahead of the wall clock";
+    }
+    platform::headless::Reset();
+}
+
+// Scripted input falls due with the clock, in time order, whichever
+// back-end takes it.
+TEST(ScriptedSession, QueuedInputIsTakenWhenTheClockReachesIt)
+{
+    platform::headless::Reset();
+    platform::headless::SetClockStep(0);
+    const auto now = static_cast<std::int64_t>(platform::headless::ClockMicroseconds() / 1000);
+    platform::headless::QueueKey(65, true, now + 20);
+    platform::headless::QueueMouseButton(1, true, now + 10);
+    platform::headless::QueueCloseRequest(now + 30);
+
+    std::vector<platform::InputEvent> taken;
+    platform::session::TakeDueInput(taken);
+    EXPECT_TRUE(taken.empty());
+    platform::headless::AdvanceClock(20);
+    platform::session::TakeDueInput(taken);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].type, platform::InputEvent::Type::MouseButtonDown);
+    EXPECT_EQ(taken[0].button, 1);
+    EXPECT_EQ(taken[1].type, platform::InputEvent::Type::KeyDown);
+    EXPECT_EQ(taken[1].vk, 65);
+    EXPECT_EQ(platform::headless::PendingInputCount(), 1u);
+    platform::headless::Reset();
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The demo played in a real window: the same in-process boot as DemoPlay,
+// on the SDL back-end's scripted play (QEL_PLATFORM=sdl with
+// QEL_SCRIPTED_PLAY=1, which the test's registration sets), with the sound
+// going to a WAV file through OpenAL Soft's wave-file output. The frames
+// read back from the window must be the headless goldens, byte for byte,
+// and the menu's roll-over sounds must be heard in the recording where the
+// pointer goes over a menu item, with silence before them.
+//
+// These tests need a display (scripts/test starts Xvfb when there is
+// none); without one they fail rather than fall back to headless.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/VxEngine.h"
+#include "framework/KrTitle.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVMenu.h"
+#include "platform/Backend.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/OpenAlMixer.h"
+#include "platform/backend/tests/WaveRecording.h"
+#include "platform/mm/SoundMixer.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Wall = std::chrono::steady_clock;
+
+const fs::path PlayFolder = fs::path(QEL_BINARY_DIR) / "demo-window-play";
+
+// Starts the recording into `wave` and checks that the play really runs in
+// a window: the SDL back-end in its scripted play, not headless.
+void ExpectARealWindow(const char* wave)
+{
+    ASSERT_TRUE(wavetest::StartWaveRecording(PlayFolder / (std::string(wave) + ".conf"), PlayFolder / wave));
+    platform::Backend& backend = platform::GetBackend();
+    ASSERT_STREQ(backend.Name(), "sdl") << "the SDL back-end did not start (is there a display?)";
+    ASSERT_TRUE(backend.VirtualClock()) << "QEL_SCRIPTED_PLAY=1 should put the SDL back-end on the virtual clock";
+}
+
+// The menu, the roll-over on "New Game" and level 2's first frame, taken
+// as DemoPlay takes them.
+struct Frames {
+    std::vector<int> levels;
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    platform::FrameImage menu, rollOver, level2;
+    bool done = false;
+};
+Frames g_frames;
+
+void WatchTheFrames()
+{
+    Frames& p = g_frames;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !frames.empty()) {
+        if (!p.clickQueued && demotest::ClickNewGameOnceTheMenuIsUp(now, &p.clickAt)) {
+            p.menu = frames.back().image;
+            p.clickQueued = true;
+        } else if (p.clickQueued && now < p.clickAt) {
+            p.rollOver = frames.back().image;
+        }
+    }
+    if (level == 2 && !p.done && !frames.empty()) {
+        p.level2 = frames.back().image;
+        p.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+}
+
+TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("frames.wav"));
+    demotest::DemoRootBoot boot("demowindow");
+    ASSERT_TRUE(boot.Ready()) << "no demo root at " << boot.Root();
+    g_frames = Frames{};
+    boot.EachPass(WatchTheFrames);
+
+    EXPECT_EQ(boot.Run(10000), 0);
+    const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(g_frames.levels, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(g_frames.clickQueued) << "the menu never opened";
+    ASSERT_TRUE(g_frames.done) << "level 2 never drew a frame";
+    EXPECT_TRUE(platform::CloseOpenAlOutput());
+
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    demotest::ExpectGolden(g_frames.menu, "level1-menu", "demo-window-play", false);
+    demotest::ExpectGolden(g_frames.rollOver, "level1-new-game", "demo-window-play", false);
+    demotest::ExpectGolden(g_frames.level2, "level2-first", "demo-window-play", false);
+    VxFwEnd();
+}
+
+// The pointer goes onto "New Game", off the menu, and onto it again, and
+// the window is closed. The wall-clock time of the first pass that sees the
+// pointer on the item is noted each time; the next step waits for the wall
+// clock, so that each roll-over has its stretch of the recording even when
+// a busy machine holds the game behind the wall clock and it catches up.
+struct RollOvers {
+    int step = 0;
+    std::int64_t onAt = 0;
+    Wall::time_point menuUp;
+    Wall::time_point on[2];
+};
+RollOvers g_roll;
+constexpr auto RollOverStretch = std::chrono::milliseconds(800);
+
+void WatchTheRollOvers()
+{
+    RollOvers& r = g_roll;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    switch (r.step) {
+    case 0:
+        if (!Menu.IsOpen() || platform::headless::Frames().empty()) return;
+        r.menuUp = Wall::now();
+        r.onAt = now + 1000;
+        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
+        break;
+    case 1:
+    case 3:
+        if (now < r.onAt) return;
+        r.on[r.step / 2] = Wall::now();
+        break;
+    case 2:
+        if (Wall::now() < r.on[0] + RollOverStretch) return;
+        platform::headless::QueueMouseMove(20, 20, now);
+        r.onAt = now + 200;
+        platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
+        break;
+    case 4:
+        if (Wall::now() < r.on[1] + RollOverStretch) return;
+        platform::headless::QueueCloseRequest(now);
+        break;
+    default: return;
+    }
+    ++r.step;
+}
+
+TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("rollover.wav"));
+    demotest::DemoRootBoot boot("demowindowsound");
+    ASSERT_TRUE(boot.Ready()) << "no demo root at " << boot.Root();
+    g_roll = RollOvers{};
+    boot.EachPass(WatchTheRollOvers);
+
+    EXPECT_EQ(boot.Run(20000), 0);
+    ASSERT_GE(g_roll.step, 1) << "the menu never opened";
+    ASSERT_EQ(g_roll.step, 5) << "the play ended before its last step";
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    ASSERT_TRUE(platform::CloseOpenAlOutput()) << "the game left sound objects alive";
+
+    const wavetest::WaveFile w = wavetest::ReadWave(PlayFolder / "rollover.wav");
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(w.sampleRate, wavetest::kRecordingRate);
+    EXPECT_EQ(w.channels, 2);
+    const double menuUp = wavetest::RecordingOffsetMs(g_roll.menuUp);
+    const double on[2] = {wavetest::RecordingOffsetMs(g_roll.on[0]), wavetest::RecordingOffsetMs(g_roll.on[1])};
+    ASSERT_GT(menuUp, 0.0) << "the sound device opened after the menu was up";
+    ASSERT_GT(w.DurationMs(), on[1] + 500.0) << "the recording ends too soon after the second roll-over";
+    // A pass or two after the pointer arrives, the 60 ms roll-over tone.
+    EXPECT_LT(wavetest::PeakLevel(w, 0.0, on[0] - 100.0), 0.001) << "silent before any sound, up to " << on[0];
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(wavetest::PeakLevel(w, on[i] - 100.0, on[i] + 400.0), 0.02) << "roll-over " << i << " at " << on[i];
+    EXPECT_LT(wavetest::PeakLevel(w, on[0] + 500.0, on[1] - 100.0), 0.001) << "silent between the roll-overs";
+}
+
+}  // namespace
