@@ -16,6 +16,11 @@ namespace {
 // the mixer closed at exit) no longer call into OpenAL.
 bool deviceOpen = false;
 
+// The voices alive, for OpenAlPlayingVoices.
+class AlVoice;
+std::vector<AlVoice*> liveVoices;
+int voiceStarts = 0;
+
 // Read by tests on another thread than the one that opens the device.
 std::atomic<std::chrono::steady_clock::time_point::rep> openTicks{0};
 
@@ -37,9 +42,11 @@ public:
         alGenBuffers(1, &buffer_);
         alGenBuffers(kSegments, segments_);
         ok_ = alGetError() == AL_NO_ERROR;
+        liveVoices.push_back(this);
     }
     ~AlVoice() override
     {
+        liveVoices.erase(std::remove(liveVoices.begin(), liveVoices.end(), this), liveVoices.end());
         if (!deviceOpen) return;
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);
@@ -99,6 +106,7 @@ public:
     void Play(bool loop) override
     {
         if (frames_ == 0) return;
+        ++voiceStarts;
         if (loop) {
             if (streaming_) {
                 paused_ = false;
@@ -378,6 +386,15 @@ std::unique_ptr<SoundMixer> CreateOpenAlMixer()
 std::chrono::steady_clock::time_point OpenAlDeviceOpenTime()
 {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(openTicks.load()));
+}
+
+int OpenAlVoiceStarts() { return voiceStarts; }
+
+int OpenAlPlayingVoices()
+{
+    if (!deviceOpen) return 0;
+    return static_cast<int>(
+        std::count_if(liveVoices.begin(), liveVoices.end(), [](AlVoice* voice) { return voice->Playing(); }));
 }
 
 }  // namespace platform

@@ -26,4 +26,12 @@ std::unique_ptr<SoundMixer> CreateOpenAlMixer();
 // clock maps to an offset in it.
 std::chrono::steady_clock::time_point OpenAlDeviceOpenTime();
 
+// How many of the mixer's voices are playing now (0 with no device open),
+// for a test that records the output and looks for the stretches in which
+// nothing should be heard. Called on the thread that plays the sounds.
+int OpenAlPlayingVoices();
+// How many times a voice has been told to play: a short sound can start
+// and end between two looks at the playing voices.
+int OpenAlVoiceStarts();
+
 }  // namespace platform

@@ -7,11 +7,17 @@
 // golden/, "play-NN-<step>.pix") and the time it took are noted, and a
 // table of the steps' times is printed at the end.
 //
-// The sounds are checked in one place: headless, on the simulated mixer's
-// journal. For a run with a real sound device the play gives, for each
-// sound it expects, the span of virtual time in which it must be heard,
-// and the spans in which nothing played (SoundMarks), for a check of a
-// recording of the output. The dog's bite makes no sound of its own: it
+// The same play runs in a real window (PlayThroughWindow in the build's
+// tests: the SDL back-end's scripted play, QEL_PLATFORM=sdl with
+// QEL_SCRIPTED_PLAY=1), where its frames, read back from the window, must
+// be the same goldens.
+//
+// The sounds are checked at the end: headless, on the simulated mixer's
+// journal; in a window, on a recording of the real device's output
+// (OpenAL Soft's wave-file back-end). For each sound it expects the play
+// notes the span of virtual time in which it must be heard, and the spans
+// in which no voice played (SoundMarks); the recording must be loud in
+// the first and silent in the others. The dog's bite makes no sound of its own: it
 // shows in the player's health.
 //
 // A frame that differs from its golden is written, with the golden, as
@@ -57,6 +63,9 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
+#include "platform/backend/OpenAlMixer.h"
+#include "platform/backend/tests/WaveRecording.h"
+#include "platform/mm/SoundMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -252,10 +261,16 @@ struct PlayThrough {
     std::vector<int> quitRows, mainRows;
 
     // The sounds, headless: the journal's lines stamped with the pass's
-    // virtual time, and the spans in which nothing played.
+    // virtual time; and the spans in which nothing played, on either
+    // device.
     std::vector<std::pair<std::int64_t, std::string>> heard;
     std::int64_t quietFrom = -1;
     std::vector<std::pair<std::int64_t, std::int64_t>> quiet;
+    // Each pass's virtual time and when it ran on the steady clock: in a
+    // window the virtual clock may fall behind the wall clock, and the
+    // recording of the output follows the wall clock.
+    std::vector<std::pair<std::int64_t, std::chrono::steady_clock::time_point>> passClock;
+    int voiceStarts = 0;  // the real device's count at the last pass
     std::int64_t startMs = 0;
     std::vector<std::vector<unsigned char>> samples;
     int lastHealth = -1;
@@ -777,6 +792,17 @@ const Heard Sounds[] = {
     {"door", "../media/sounds/door.wav"},
 };
 
+// The spans of virtual time in which no voice played.
+void NoteQuiet(bool playing)
+{
+    PlayThrough& p = g_play;
+    if (!playing && p.quietFrom < 0) p.quietFrom = NowMs();
+    if (playing && p.quietFrom >= 0) {
+        p.quiet.emplace_back(p.quietFrom, NowMs());
+        p.quietFrom = -1;
+    }
+}
+
 // Headless, the simulated mixer's journal: each voice started in the pass
 // is named by the file its samples came from and stamped with the pass's
 // time; and the spans in which no voice played.
@@ -801,14 +827,25 @@ void ListenHeadless()
                 if (v.id == id && !p.samples[k].empty() && v.data == p.samples[k]) name = Sounds[k].name;
         p.heard.emplace_back(NowMs(), name);
     }
-    bool playing = false;
+    // A short sound can start and end within one pass: a voice started
+    // since the last pass counts as sound too.
+    bool playing = std::any_of(journal.begin(), journal.end(),
+                               [](const std::string& line) { return line.rfind("play ", 0) == 0; });
     for (const platform::headless::SimulatedVoice& v : voices)
         playing = playing || v.playing;
-    if (!playing && p.quietFrom < 0) p.quietFrom = NowMs();
-    if (playing && p.quietFrom >= 0) {
-        p.quiet.emplace_back(p.quietFrom, NowMs());
-        p.quietFrom = -1;
-    }
+    NoteQuiet(playing);
+}
+
+// In a window, the real device's voices tell only when something plays;
+// the recording of the output tells what was heard.
+void ListenInAWindow()
+{
+    if (platform::IsHeadless()) return;
+    PlayThrough& p = g_play;
+    p.passClock.emplace_back(NowMs(), std::chrono::steady_clock::now());
+    const int starts = platform::OpenAlVoiceStarts();
+    NoteQuiet(platform::OpenAlPlayingVoices() > 0 || starts != p.voiceStarts);
+    p.voiceStarts = starts;
 }
 
 // The player's hurts: the first bite's health before and after.
@@ -832,6 +869,7 @@ void WatchThePlayThrough()
     PlayThrough& p = g_play;
     if (p.levels.empty() || p.levels.back() != Level()) p.levels.push_back(Level());
     ListenHeadless();
+    ListenInAWindow();
     WatchTheHealth();
     if (p.step >= StepCount || !p.failure.empty()) return;
     if (p.step == 0 && p.passes == 0 && p.timings.empty()) {
@@ -970,7 +1008,7 @@ void CompareWithGolden(const Shot& shot)
     const fs::path seen = fs::path(QEL_BINARY_DIR) / "play-failures" / (shot.golden + ".seen.pix");
     const std::vector<char> got = GoldenBytes(shot.image, seen);
     ASSERT_FALSE(got.empty()) << "cannot write " << seen;
-    if (std::getenv("DEMO_GOLDEN_UPDATE")) {
+    if (std::getenv("DEMO_GOLDEN_UPDATE") && platform::IsHeadless()) {
         fs::copy_file(seen, golden, fs::copy_options::overwrite_existing);
         fs::remove(seen);
         std::printf("wrote %s\n", golden.c_str());
@@ -1040,6 +1078,40 @@ std::vector<SoundMark> ExpectedSounds()
     return marks;
 }
 
+// In a window, the output is recorded here (OpenAL Soft's wave-file
+// back-end).
+const fs::path RecordingConfig = fs::path(QEL_BINARY_DIR) / "demo-window-play" / "playthrough.conf";
+const fs::path Recording = fs::path(QEL_BINARY_DIR) / "demo-window-play" / "playthrough.wav";
+
+// When the first pass at or after virtual time `at` ran.
+std::chrono::steady_clock::time_point WallAt(std::int64_t at)
+{
+    for (const auto& [virtualMs, wall] : g_play.passClock)
+        if (virtualMs >= at) return wall;
+    return g_play.passClock.empty() ? std::chrono::steady_clock::time_point{} : g_play.passClock.back().second;
+}
+
+// The recording against the marks: loud somewhere in each span where a
+// sound is due (the sound may start late in its step and play on a
+// little after it), and silent in the spans where no voice played.
+void CheckTheRecording(const std::vector<SoundMark>& marks, std::int64_t startMs)
+{
+    ASSERT_TRUE(platform::CloseOpenAlOutput()) << "the game left sound objects alive";
+    const wavetest::WaveFile w = wavetest::ReadWave(Recording);
+    ASSERT_TRUE(w.ok) << Recording << ": " << w.error;
+    std::printf("recording: %.0f ms\n", w.DurationMs());
+    for (const SoundMark& m : marks) {
+        const double from = wavetest::RecordingOffsetMs(WallAt(startMs + m.fromMs));
+        const double to = wavetest::RecordingOffsetMs(WallAt(startMs + m.toMs));
+        const double peak = wavetest::PeakLevel(w, from, m.loud ? to + 300.0 : to);
+        std::printf("  %-16s %8.0f %8.0f peak %.4f\n", m.name.c_str(), from, to, peak);
+        if (m.loud)
+            EXPECT_GT(peak, 0.02) << m.name << ": not heard in the recording from " << from << " to " << to << " ms";
+        else
+            EXPECT_LT(peak, 0.001) << m.name << ": the recording is not silent from " << from << " to " << to << " ms";
+    }
+}
+
 TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
 {
     demotest::DemoRootBoot boot("playthrough");
@@ -1047,7 +1119,15 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     const fs::path saveFile = boot.Root() / "data" / SaveGameFileName;
     std::error_code ignored;
     fs::remove(saveFile, ignored);
-    if (platform::IsHeadless()) boot.OfferSoundDevice();
+    if (platform::IsHeadless()) {
+        boot.OfferSoundDevice();
+    } else {
+        // A real window: the SDL back-end's scripted play, its sound
+        // recorded.
+        ASSERT_TRUE(wavetest::StartWaveRecording(RecordingConfig, Recording));
+        ASSERT_STREQ(platform::GetBackend().Name(), "sdl");
+        ASSERT_TRUE(platform::GetBackend().VirtualClock()) << "the SDL back-end needs QEL_SCRIPTED_PLAY=1";
+    }
     g_play = PlayThrough{};
     g_held.clear();
     boot.EachPass(WatchThePlayThrough);
@@ -1131,6 +1211,7 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
         EXPECT_FALSE(PlayedWithin("metal footsteps", startMs, SpanOf("door opens").second + startMs))
             << "metal footsteps before the metal room";
     }
+    if (!platform::IsHeadless()) CheckTheRecording(marks, startMs);
     ASSERT_EQ(VxFwBegin(), VX_OK);
     for (const Shot& shot : p.shots)
         CompareWithGolden(shot);
