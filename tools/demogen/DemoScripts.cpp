@@ -53,8 +53,10 @@ END
 )";
 
 // Level 2: the key and the gem, placed once per game; the dog notices the
-// player only near it (within 3, or 9 ahead of it); the door opens as the
-// player nears the doorway and closes behind him; a hint after a few
+// player only near it (within 2, or 5 ahead of it), so that it keeps to
+// its round in the metal room until the player comes up to it there; the
+// door opens as the player comes up to the doorway (not from the ladder
+// beside it) and closes behind him; a hint after a few
 // seconds, and word of what was found. The game is won when the player
 // brings the key and the gem back to the doorway: the last screen shows.
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
@@ -74,14 +76,14 @@ BEGIN
   END
   CHECKINVENTORY gem
   IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 "NULL"
-  SETBEASTDATA DOG rex visualDist 6
-  SETBEASTDATA DOG rex nonvisualDist 3
+  SETBEASTDATA DOG rex visualDist 3
+  SETBEASTDATA DOG rex nonvisualDist 2
   TEXTPOS 0.05 0.1
   SCHEDULE "hint" 3
   PASSDOWN
 END
 
-WHEN ENTERRANGE doorway 5
+WHEN ENTERRANGE doorway 2.5
 BEGIN
   PLAYANIMATION PING door slide
   CHECKINVENTORY gem
@@ -164,7 +166,7 @@ const DemoScript Scripts[] = {
     {"demo2.GEM",
      Demo2Script,
      {{Message::Loading_Message, nullptr, 0},
-      {Message::Enter_Range_Message, "doorway", 5},
+      {Message::Enter_Range_Message, "doorway", 2.5f},
       {Message::Exit_Range_Message, "doorway", 6},
       {Message::Enter_Range_Message, "gem", 5},
       {Message::Mouse_Click_Message, "key", 0},

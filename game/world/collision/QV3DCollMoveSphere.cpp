@@ -219,7 +219,15 @@ bool TerrainResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DCollTer
         mover.standingTerrain = terrain;
         mover.standingPoly = nullptr;
         terrain->material = mover.material;
-        // Landing: no more falling.
+        // Landing: the body comes down to the ground, then falls no more.
+        // The sweep's time already stops a face contact short of the face;
+        // a body kept where it was would hang above the ground for good
+        // once gravity's step per pass is larger than the gap, and a body
+        // hanging in the air finds no ground to walk or jump from.
+        if (mover.remainingMove.y < 0.0f && t > 0.0f && t <= 1.0f) {
+            mover.SetPosition(mover.position + mover.remainingMove * t);
+            mover.remainingMove *= 1.0f - t;
+        }
         if (!mover.remainingMove.isZero()) {
             if (mover.ownerVelocity != nullptr && mover.ownerVelocity->y < 0.0f) mover.ownerVelocity->y = 0.0f;
             if (mover.remainingMove.y < 0.0f) mover.remainingMove.y = 0.0f;

@@ -315,14 +315,6 @@ const StageSeen& Stage(std::size_t i = 0)
     return s;
 }
 
-std::vector<float> Ys(const std::vector<Seen>& seen)
-{
-    std::vector<float> ys;
-    for (const Seen& s : seen)
-        ys.push_back(s.at.y);
-    return ys;
-}
-
 // The level's pieces where the level set-up leaves them: level 2's in its
 // cells' static groups, the others under the fixed element's actor.
 std::vector<std::string> DemoRooms() { return {"cell_a/static/stone_room_a", "cell_b/static/metal_room_b"}; }
@@ -335,8 +327,19 @@ std::vector<std::string> KitPieces()
 // The test's gravity: each pass adds it to the velocity's y. Its steps
 // and the positions it gives are multiples of 1/8, exact in floats.
 constexpr float Gravity = -0.25f;
-// Where a body comes to rest on a floor at y = 0 under that gravity.
-constexpr float Rest = Stand - Gravity;
+// Where a body comes to rest on a floor at y = 0: the sweep stops it
+// short of the face by 0.02, and the landing brings it down to there.
+constexpr float Rest = Stand + 0.02f;
+// The rounding of the landing's step in floats.
+constexpr float RestNear = 1e-4f;
+
+// Each pass's height, as meant, the last one meant repeated to the end.
+void ExpectYs(const std::vector<Seen>& seen, std::vector<float> meant)
+{
+    meant.resize(seen.size(), meant.back());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_NEAR(seen[i].at.y, meant[i], RestNear) << "pass " << i;
+}
 
 // ------------------------------------------------------------ demo level 1
 
@@ -362,9 +365,7 @@ TEST_P(DemoRoomDrop, LandsOnTheFloorAndStaysThere)
     w.passes = 24;
     if (!Play(GameRoot::Demo, w)) return;
     const std::vector<Seen>& seen = Stage().player;
-    std::vector<float> meant = c.ys;
-    meant.resize(seen.size(), c.ys.back());
-    EXPECT_EQ(Ys(seen), meant);
+    ExpectYs(seen, c.ys);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
@@ -387,7 +388,7 @@ TEST_P(DemoRoomDrop, LandsOnTheFloorAndStaysThere)
     // At rest: each pass's step of gravity ends touching the floor, a hit
     // that zeroes the velocity again.
     for (std::size_t i = seen.size() - 4; i < seen.size(); ++i) {
-        EXPECT_EQ(seen[i].at.y, Rest);
+        EXPECT_NEAR(seen[i].at.y, Rest, RestNear);
         EXPECT_EQ(seen[i].vy, 0.0f);
         EXPECT_EQ(seen[i].standingOn, "menu_stone_room");
         EXPECT_EQ(seen[i].material, enMATERIAL_STONE);
@@ -398,15 +399,14 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, DemoRoomDrop,
                          ::testing::Values(
                              // From 10 above the start: the room is 10 high, so the body starts
                              // above it and falls in through the ceiling, whose faces look into
-                             // the room. A step that would end at or below the standing height
-                             // is refused whole: the body waits at 3, then creeps down.
+                             // the room. The step that would end below the standing height
+                             // lands the body on the floor.
                              DropCase{"FromTenAboveTheStart",
                                       DemoCameraY + 10.0f,
-                                      {12.0f, 11.75f, 11.25f, 10.5f, 9.5f, 8.25f, 6.75f, 5.0f, 3.0f, 3.0f, 2.75f, 2.25f,
-                                       2.25f},
+                                      {12.0f, 11.75f, 11.25f, 10.5f, 9.5f, 8.25f, 6.75f, 5.0f, 3.0f, Rest},
                                       9},
                              // From the highest place inside, the head touching the ceiling.
-                             DropCase{"FromUnderTheCeiling", 4.0f, {4.0f, 3.75f, 3.25f, 2.5f, 2.5f, 2.25f, 2.25f}, 4}),
+                             DropCase{"FromUnderTheCeiling", 4.0f, {4.0f, 3.75f, 3.25f, 2.5f, Rest}, 4}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ demo level 2
@@ -446,7 +446,7 @@ TEST(CollisionPlay, Demo2WalkingAtAnAngleSlidesAlongTheWall)
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(s.at.z, std::min(k, 7.0f));
         EXPECT_EQ(s.at.x, Demo2StartX + 0.5f * std::min(k, 11.0f));
-        EXPECT_EQ(s.at.y, Rest);
+        EXPECT_NEAR(s.at.y, Rest, RestNear);
         // Never inside a wall: at least a radius from each.
         EXPECT_LE(s.at.z, Demo2SideWall - Stand);
         EXPECT_LE(s.at.x, Demo2Wall - Stand);
@@ -481,16 +481,19 @@ TEST_P(Demo2Doorway, PassesOnlyThroughTheDoorway)
         // The closed door is the door device's panel: the body settles a
         // resolution's margin from it.
         EXPECT_NEAR(s.at.x, std::min(Demo2StartX + 0.5f * static_cast<float>(i), c.endX), 0.005f);
-        EXPECT_EQ(s.at.y, Rest);
+        EXPECT_NEAR(s.at.y, Rest, RestNear);
         EXPECT_EQ(s.at.z, c.z);
         if (!through) {
             EXPECT_LE(s.at.x, Demo2Wall - Stand);
         }
-        // Whichever room's floor it last stood on gives its material.
-        if (s.standingOn == "stone_room_a") {
+        // Whichever room's floor it last stood on gives its material. Over
+        // the doorway's sill the body touches both floors, and the last
+        // floor swept gives the material.
+        const bool overSill = std::fabs(s.at.x - Demo2Wall) < Stand;
+        if (s.standingOn == "stone_room_a" && !overSill) {
             EXPECT_EQ(s.material, enMATERIAL_STONE);
         }
-        if (s.standingOn == "metal_room_b") {
+        if (s.standingOn == "metal_room_b" && !overSill) {
             EXPECT_EQ(s.material, enMATERIAL_METAL);
         }
         if (i > 0) {
@@ -736,7 +739,7 @@ TEST(CollisionPlay, KitGhostWallLetsTheBodyThrough)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(seen[i].at.x, -8.0f + 0.5f * static_cast<float>(i));
-        EXPECT_EQ(seen[i].at.y, Rest);
+        EXPECT_NEAR(seen[i].at.y, Rest, RestNear);
         EXPECT_EQ(seen[i].at.z, 0.0f);
         EXPECT_EQ(seen[i].playerHealth, 100);
         if (i > 0) {
@@ -753,7 +756,7 @@ TEST(CollisionPlay, KitDamageFloorCostsThePlayerPerHit)
     if (!Play(GameRoot::Kit, KitWalk({DamageX, 6.0f, DamageZ}, {}, Gravity, 8))) return;
     const std::vector<Seen>& seen = Stage().player;
     ASSERT_EQ(seen.size(), 9u);
-    EXPECT_EQ(Ys(seen), (std::vector<float>{6.0f, 5.75f, 5.25f, 4.5f, 3.5f, Rest, Rest, Rest, Rest}));
+    ExpectYs(seen, {6.0f, 5.75f, 5.25f, 4.5f, 3.5f, 2.25f, Rest});
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE("pass " + std::to_string(i));
         const int hits = std::max(0, static_cast<int>(i) - 5);
@@ -774,14 +777,13 @@ TEST(CollisionPlay, KitShaftFallCostsThePlayerTheFallingDamage)
     const std::vector<Seen>& seen = Stage().player;
     ASSERT_EQ(seen.size(), 25u);
     // Free fall: after k passes the body is 0.25 k (k + 1) lower, until the
-    // step from -37 at -6.5 a pass would end below the bottom's standing
-    // height, -42.
+    // step from -37 at -6.5 a pass, which would end below the bottom's
+    // standing height, -42, lands it on the bottom.
     std::vector<float> meant;
     for (int k = 0; k <= 12; ++k)
         meant.push_back(Stand + 0.5f * ShaftGravity * static_cast<float>(k * (k + 1)));
-    meant.insert(meant.end(), {-37.0f, -37.5f, -38.5f, -40.0f, -40.0f, -40.5f, -41.5f});
-    meant.resize(seen.size(), -41.5f);
-    EXPECT_EQ(Ys(seen), meant);
+    meant.push_back(KitShaft.minY + Rest);
+    ExpectYs(seen, meant);
     const float hitSpeed = 13 * ShaftGravity;
     const int fallDamage = static_cast<int>(std::trunc(std::pow(hitSpeed / -2.5f, 3.0f)));
     EXPECT_EQ(fallDamage, 17);
@@ -826,23 +828,24 @@ TEST(CollisionPlay, KitCreatureHitsLeaveThePlayerAlone)
         EXPECT_EQ(s.at.z, KitStartZ);
     }
     // It did land on the patch, resting there for passes, and hit the
-    // shaft's bottom at -6.5 a pass.
+    // shaft's bottom at -6.5 a pass, landing on it.
     EXPECT_EQ(seen.standIn[11].standingOn, KitDamageFloorName);
-    EXPECT_EQ(seen.standIn[11].at.y, Rest);
+    EXPECT_NEAR(seen.standIn[11].at.y, Rest, RestNear);
     EXPECT_EQ(seen.standIn[24].vy, -6.0f);
     EXPECT_EQ(seen.standIn[24].at.y, -37.0f);
     EXPECT_EQ(seen.standIn[25].standingOn, KitShaftName);
-    EXPECT_EQ(seen.standIn[25].at.y, -37.0f);
+    EXPECT_NEAR(seen.standIn[25].at.y, KitShaft.minY + Rest, RestNear);
     EXPECT_EQ(seen.standIn.back().standingOn, KitShaftName);
     for (const Seen& s : seen.standIn)
         EXPECT_GE(s.at.y, KitShaft.minY + Stand);
 }
 
 // The low ceiling's underside is at a standing body's top, and a body at
-// rest stands 0.25 higher: walking toward the slab along +z under the
-// middle of its width, a standing player's head sphere meets the slab's
-// lower front edge (y = 8, z = 4) after z = 3 and is kept off it; a ducking
-// player walks under the slab and is told there is no room to stand up.
+// rest stands 0.02 higher: walking toward the slab along +z under the
+// middle of its width, a standing player's head sphere would meet the
+// slab's lower front edge (y = 8, z = 4) on the step past z = 3.5 and is
+// kept off it; a ducking player walks under the slab and is told there is
+// no room to stand up.
 constexpr float UnderSlabX = (KitLowCeiling.minX + KitLowCeiling.maxX) / 2;
 
 Walk TowardTheSlab(bool ducking)
@@ -861,17 +864,15 @@ TEST(CollisionPlay, KitLowCeilingStopsAStandingPlayer)
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(s.at.x, UnderSlabX);
-        if (i <= 10) {
+        if (i <= 11) {
             // Free: the head is still more than a radius from the edge.
             EXPECT_EQ(s.at.z, -2.0f + 0.5f * static_cast<float>(i));
-            EXPECT_EQ(s.at.y, Rest);
+            EXPECT_NEAR(s.at.y, Rest, RestNear);
             EXPECT_TRUE(s.okToStandUp);
         } else {
-            // The step past 3 slides along the edge, down and on a little;
-            // then the body stays where that left it, short of the slab.
-            EXPECT_GT(s.at.z, 3.0f);
-            EXPECT_LT(s.at.z, 3.5f);
-            EXPECT_EQ(s.at.z, seen[11].at.z);
+            // The step past 3.5 would touch the edge: the body stays where
+            // it was, short of the slab.
+            EXPECT_EQ(s.at.z, 3.5f);
             EXPECT_EQ(s.at.y, seen[11].at.y);
             // Kept off the slab, the head has room.
             EXPECT_TRUE(s.okToStandUp);
@@ -894,9 +895,9 @@ TEST(CollisionPlay, KitLowCeilingLetsADuckingPlayerUnder)
         const Seen& s = seen[i];
         SCOPED_TRACE("pass " + std::to_string(i));
         EXPECT_EQ(s.at.x, UnderSlabX);
-        EXPECT_EQ(s.at.y, Rest);
+        EXPECT_NEAR(s.at.y, Rest, RestNear);
         EXPECT_EQ(s.at.z, -2.0f + 0.5f * static_cast<float>(i));
-        EXPECT_EQ(s.okToStandUp, i <= 10);
+        EXPECT_EQ(s.okToStandUp, i <= 11);
     }
     // Ends with its whole body under the slab.
     EXPECT_GE(seen.back().at.z - Stand, KitLowCeiling.minZ);
@@ -1120,8 +1121,8 @@ TEST_P(LevelChange, KeepsOnlyThePlayersBody)
         // The stage set its own terrain up, and the creatures' bodies
         // went with the level's.
         EXPECT_EQ(s.moversAtEnd, i == 0 ? 2 : 1);
-        EXPECT_EQ(Ys(s.player),
-                  (std::vector<float>{6.0f, 5.75f, 5.25f, 4.5f, 3.5f, Rest, Rest, Rest, Rest, Rest, Rest}));
+        ExpectYs(s.player, {6.0f, 5.75f, 5.25f, 4.5f, 3.5f, 2.25f, Rest});
+        EXPECT_EQ(s.player.size(), 11u);
         EXPECT_EQ(s.player.back().standingOn, floors[i]);
         EXPECT_EQ(s.player.back().vy, 0.0f);
     }

@@ -1215,9 +1215,9 @@ DoorPlay g_door;
 constexpr float DoorwayX = 0.0f, DoorwayY = 2.0f, DoorwayZ = 0.0f;
 constexpr int DoorLastFrame = 15;
 // The walk's timeline, in passes from the first step: up to the doorway's
-// range and a little into it, a stop there while the door slides, then on
+// range, just before the door, a stop there while the door slides, then on
 // through the doorway into the metal room, where the door closes behind.
-constexpr int DoorStopWalking = 8, DoorWalkOn = 24, DoorInside = 42, DoorEnd = 62;
+constexpr int DoorStopWalking = 11, DoorWalkOn = 28, DoorInside = 46, DoorEnd = 70;
 
 void WatchTheDoor()
 {
@@ -1294,22 +1294,25 @@ TEST(DemoPlay, WalkingToTheDoorwaySlidesTheDoorOpenAndWalkingAwayClosesIt)
         for (const std::string& line : g_door.sounds)
             if (line.rfind("play", 0) == 0) std::printf("%s\n", line.c_str());
     }
-    // Into the range (5 of the doorway) the door starts; it slides to its
+    // Into the range (2.5 of the doorway) the door starts; it slides to its
     // end while the player waits, in range; through the doorway the metal
     // room is current, and out of range (6) the door slides back shut.
     // The range's edge: the fast length estimate of the way to the doorway
-    // (0.9375 |x| here) is 5 at x -5.33. The eighth step crosses it.
-    EXPECT_LT(g_door.x[DoorStopWalking - 2], -5.0f / 0.9375f);
-    EXPECT_GT(g_door.x[DoorStopWalking - 1], -5.0f / 0.9375f);
+    // (0.9375 |x| here) is 2.5 at x -2.67, just before the door. The
+    // eleventh step crosses it.
+    EXPECT_LT(g_door.x[DoorStopWalking - 2], -2.5f / 0.9375f);
+    EXPECT_GT(g_door.x[DoorStopWalking - 1], -2.5f / 0.9375f);
     EXPECT_EQ(g_door.movedAt, DoorStopWalking + 1);
     EXPECT_EQ(g_door.openAt, DoorStopWalking + 1 + (DoorLastFrame - 1));
     for (int i = 0; i < DoorStopWalking; ++i)
         EXPECT_EQ(g_door.doorFrames[static_cast<std::size_t>(i)], 0) << "pass " << i + 1;
-    // Stopped in the range while the door slides.
-    EXPECT_NEAR(g_door.x[static_cast<std::size_t>(g_door.openAt - 1)], -4.1f, 1e-3f);
+    // Stopped in the range while the door slides, against the door: its
+    // panel (0.05 thick on each side) a radius and the resolution's margin
+    // ahead.
+    EXPECT_NEAR(g_door.x[static_cast<std::size_t>(g_door.openAt - 1)], -2.07f, 1e-3f);
     // Out of range (6) from the pass the player passes x 6.4; the door slides
     // back from its end, one frame a pass.
-    EXPECT_EQ(g_door.closedAt, 54);
+    EXPECT_EQ(g_door.closedAt, 56);
     EXPECT_EQ(g_door.cellInside, "cell_b");
     ASSERT_EQ(g_door.doorVoices.size(), 1u);
     EXPECT_EQ(PlaysOf(g_door.sounds, g_door.doorVoices), 2) << "the door's sound, once each way";

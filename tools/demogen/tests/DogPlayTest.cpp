@@ -129,8 +129,8 @@ TEST(DogPlay, TheDogAppearsInTheMetalRoomAndWalksPatrolBWithoutWandering)
     EXPECT_EQ(g_patrol.name, "rex");
     EXPECT_TRUE(g_patrol.onPatrolB);
     // SETBEASTDATA in the level's LOADING trap.
-    EXPECT_EQ(g_patrol.visualDist, 6.0f);
-    EXPECT_EQ(g_patrol.nonvisualDist, 3.0f);
+    EXPECT_EQ(g_patrol.visualDist, 3.0f);
+    EXPECT_EQ(g_patrol.nonvisualDist, 2.0f);
     EXPECT_TRUE(g_patrol.hasModel);
     // Made at the record's point, the path's last corner, raised by the
     // dog's height.

@@ -247,6 +247,8 @@ struct PlayThrough {
     int doorFrameOpen = -1;
     std::string cellInMetalRoom;
     int healthBeforeBite = -1, healthAfterBite = -1;
+    KrVector3 bittenAt{0, 0, 0}, dogAtBite{0, 0, 0};
+    float dogLeastX = 1000.0f;  // the dog's westmost x, over the whole play
     bool sparkleBefore = false, sparkleAfter = true;
     int particlesBeforeGem = -1;
     int gemClicks = 1;
@@ -482,7 +484,7 @@ Go UseKey(int)
     }
 }
 
-// To the door, which slides open as the player nears it.
+// Up to the door, which slides open as the player comes up to it.
 Go Door(int)
 {
     PlayThrough& p = g_play;
@@ -490,7 +492,7 @@ Go Door(int)
     case 0:
         // The mouse's way back from the carousel tipped the view: level
         // again, then on.
-        if (LookTo(0.0f) && WalkTo(-3.5f, 0.0f, 0.3f)) NextStage();
+        if (LookTo(0.0f) && WalkTo(-2.2f, 0.0f, 0.3f)) NextStage();
         return Go::On;
     case 1:
         if (TurnTo(1.0f, 0.0f)) NextStage();
@@ -512,10 +514,13 @@ Go MetalRoom(int)
     return Go::Done;
 }
 
-// The dog: the player walks up to it until it bites. The play notes the
-// first bite whenever it comes, and the frame of its pass: the dog notices
-// the player at the ladder through the doorway, open while he is near, and
-// comes through to bite him there, so by this step it has bitten.
+// The dog: the player meets it on its round in the metal room. He steps
+// onto its path where it walks the side x = 4, looking down to his feet,
+// where it will bite him, and waits there, turned towards the dog, until
+// it notices him and bites. The play notes the first bite whenever it
+// comes, and the frame of its pass.
+constexpr float DogPathX = 4.0f, DogLook = -1.2f;
+
 Go Dog(int)
 {
     PlayThrough& p = g_play;
@@ -525,7 +530,16 @@ Go Dog(int)
         return Go::Done;
     }
     if (p.healthAfterBite < 0) {
-        WalkTo(dog->position.x, dog->position.z, 2.5f);
+        if (p.sub == 0) {
+            if (LookTo(DogLook)) NextStage();
+            return Go::On;
+        }
+        if (p.sub == 1) {
+            if (WalkTo(DogPathX, 0.0f, 0.3f)) NextStage();
+            return Go::On;
+        }
+        LookTo(DogLook);
+        TurnTo(dog->position.x - theHero->position.x, dog->position.z - theHero->position.z, 0.1f);
         return Go::On;
     }
     LetGo();
@@ -661,7 +675,7 @@ Go Win(int)
     PlayThrough& p = g_play;
     switch (p.sub) {
     case 0:
-        if (WalkTo(3.0f, 0.0f, 0.4f)) NextStage();
+        if (WalkTo(2.2f, 0.0f, 0.3f)) NextStage();
         return Go::On;
     case 1:
         if (StagePasses() == 10) {
@@ -858,10 +872,13 @@ void WatchTheHealth()
         p.healthBeforeBite = p.lastHealth;
         p.healthAfterBite = health;
         p.biteStep = Steps[p.step].name;
+        p.bittenAt = theHero->position;
+        p.dogAtBite = DogAt();
         const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
         if (!frames.empty()) p.biteFrame = frames.back().image;
     }
     p.lastHealth = health;
+    if (TheDog() != nullptr) p.dogLeastX = std::min(p.dogLeastX, DogAt().x);
 }
 
 void WatchThePlayThrough()
@@ -1155,7 +1172,9 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_NEAR(p.startAt.y, 2.0f, 1e-3f) << "new game: the start";
     EXPECT_NEAR(p.startAt.z, 0.0f, 1e-3f) << "new game: the start";
     EXPECT_GT(p.climbedTo, 3.5f) << "ladder up: above the ledge's top";
-    EXPECT_NEAR(p.cameDownTo, 2.0f, 0.2f) << "ladder down: back on the floor";
+    // On the floor as he started, short of it only by the collision's
+    // margin, not hanging above it.
+    EXPECT_NEAR(p.cameDownTo, 2.0f, 0.03f) << "ladder down: back on the floor";
     EXPECT_TRUE(p.keyHeld) << "key picked up";
     EXPECT_EQ(p.keySaid, "You take the key.") << "key picked up";
     EXPECT_EQ(p.carouselShows, "key") << "key used: the carousel's centre slot";
@@ -1166,7 +1185,13 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_EQ(p.cellInMetalRoom, "cell_b") << "metal room";
     EXPECT_EQ(p.healthBeforeBite, 100) << "dog bites";
     EXPECT_EQ(p.healthAfterBite, 92) << "dog bites: a bite costs 8";
-    EXPECT_EQ(p.biteStep, "ladder up") << "dog bites: where the dog came through the open doorway";
+    // Met on its round: the dog keeps to the metal room all through the
+    // play (its body's radius, 1.7, off the wall between the rooms), and
+    // bites the player there.
+    EXPECT_EQ(p.biteStep, "dog bites") << "dog bites";
+    EXPECT_GT(p.bittenAt.x, 0.0f) << "dog bites: in the metal room";
+    EXPECT_GT(p.dogAtBite.x, 0.0f) << "dog bites: in the metal room";
+    EXPECT_GE(p.dogLeastX, 1.65f) << "the dog: in the metal room";
     EXPECT_TRUE(p.sparkleBefore) << "gem taken: the sparkle rises before";
     EXPECT_TRUE(p.gemHeld) << "gem taken after " << p.gemClicks << " clicks";
     EXPECT_FALSE(p.sparkleAfter) << "gem taken: the sparkle stops";

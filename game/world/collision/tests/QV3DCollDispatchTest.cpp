@@ -164,12 +164,15 @@ TEST_F(DispatchWorld, AStillBodyRecomputesItsContacts)
     engine_->RunPass();
     ASSERT_EQ(b.body.standingTerrain, terrain);
     ASSERT_TRUE(b.body.collided);
-    // Standing still 0.5 above the floor touches nothing.
+    // Landed short of the floor by the sweep's 0.02: standing still there
+    // touches nothing.
+    EXPECT_NEAR(b.position.y, 2.02f, 1e-5f);
+    const KrVector3 landed = b.position;
     b.velocity = {0.0f, 0.0f, 0.0f};
     engine_->RunPass();
     EXPECT_EQ(b.body.standingTerrain, nullptr);
     EXPECT_FALSE(b.body.collided);
-    EXPECT_EQ(b.position, (KrVector3{0.0f, 2.5f, 0.0f}));
+    EXPECT_EQ(b.position, landed);
 }
 
 // A pass over a body that met nothing leaves its owner's pose exactly as
@@ -214,7 +217,7 @@ TEST_F(DispatchWorld, ResetThenReAddKeepsThePlayerColliding)
     player.Want({0.0f, -7.0f, 0.0f});
     engine_->RunPass();
     EXPECT_EQ(player.body.standingTerrain, terrain);
-    EXPECT_EQ(player.position.y, 2.5f);
+    EXPECT_NEAR(player.position.y, -4.0f + 2.0f + 0.02f, 1e-5f);
 }
 
 }  // namespace

@@ -39,39 +39,68 @@ void ExpectAt(const KrVector3& v, float x, float y, float z, const std::string& 
 class MoveSphereTest : public CollisionWorld {};
 
 // A body above a floor: a free step down, then a step that would go
-// through the floor is stopped where the body was (the slid motion is
-// swept again from there, and landing leaves nothing of it), and the
-// body stays put pass after pass with exactly the same position.
-TEST_F(MoveSphereTest, ABodyDroppedOntoAFloorLandsAndStays)
+// through the floor brings the body down to the floor, short of it by
+// the sweep's 0.02, and lands it; the rest of the motion slides on over
+// the floor. A gap smaller than one step of the fall (a body stepping off
+// a ladder, gravity's first step 0.2) closes too: the body does not hang
+// in the air. Once down it stays put pass after pass with exactly the
+// same position, standing on the floor.
+TEST_F(MoveSphereTest, ABodyDroppedOntoAFloorLandsOnItAndStays)
 {
-    Floor("floor", 0.0f);
-    QV3DCollTerrain* terrain = Terrain();
-    Being& b = Make(CreatureId, {0.0f, 3.0f, 0.0f});
+    const struct {
+        const char* name;
+        float y;
+        KrVector3 step;
+        float x;  // where the landing step ends
+    } kCases[] = {
+        {"a fall of half a unit", 2.5f, {0.0f, -1.0f, 0.0f}, 0.0f},
+        {"a gap below one step", 2.148f, {0.0f, -0.2f, 0.0f}, 0.0f},
+        {"a fall with a step aside", 2.5f, {1.0f, -1.0f, 0.0f}, 1.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Floor("floor", 0.0f);
+        QV3DCollTerrain* terrain = Terrain();
+        const float top = c.y + 0.5f;
+        Being& b = Make(CreatureId, {0.0f, top, 0.0f});
 
-    b.Want({0.0f, -0.5f, 0.0f});
-    engine_->RunPass();
-    ExpectAt(b.position, 0.0f, 2.5f, 0.0f, "free step");
-    EXPECT_FALSE(b.body.collided);
-    EXPECT_EQ(b.body.standingTerrain, nullptr);
-
-    for (int pass = 0; pass < 4; ++pass) {
-        b.Want({0.0f, -1.0f, 0.0f});
+        b.Want({0.0f, -0.5f, 0.0f});
         engine_->RunPass();
-        ExpectAt(b.position, 0.0f, 2.5f, 0.0f, "pass " + std::to_string(pass));
-        ExpectAt(b.body.GetPosition(), 0.0f, 2.5f, 0.0f);
+        ExpectAt(b.position, 0.0f, top - 0.5f, 0.0f, "free step");
+        EXPECT_FALSE(b.body.collided);
+        EXPECT_EQ(b.body.standingTerrain, nullptr);
+
+        b.Want(c.step);
+        engine_->RunPass();
+        EXPECT_NEAR(b.position.x, c.x, 1e-5f);
+        EXPECT_NEAR(b.position.y, 2.02f, 1e-5f) << "landed";
+        EXPECT_EQ(b.position.z, 0.0f);
         EXPECT_EQ(b.velocity.y, 0.0f);
         EXPECT_TRUE(b.body.collided);
         EXPECT_EQ(b.body.standingTerrain, terrain);
-        EXPECT_EQ(b.body.material, enMATERIAL_GROUND);
-        EXPECT_EQ(terrain->material, enMATERIAL_GROUND);
-        ExpectAt(b.body.contactNormal, 0.0f, 1.0f, 0.0f);
-        EXPECT_STREQ(b.body.contactTerrainName, "floor");
+        const KrVector3 landed = b.position;
+
+        for (int pass = 0; pass < 4; ++pass) {
+            b.Want({0.0f, -0.2f, 0.0f});
+            engine_->RunPass();
+            ExpectAt(b.position, landed.x, landed.y, landed.z, "pass " + std::to_string(pass));
+            ExpectAt(b.body.GetPosition(), landed.x, landed.y, landed.z);
+            EXPECT_EQ(b.velocity.y, 0.0f);
+            EXPECT_TRUE(b.body.collided);
+            EXPECT_EQ(b.body.standingTerrain, terrain);
+            EXPECT_EQ(b.body.material, enMATERIAL_GROUND);
+            EXPECT_EQ(terrain->material, enMATERIAL_GROUND);
+            ExpectAt(b.body.contactNormal, 0.0f, 1.0f, 0.0f);
+            EXPECT_STREQ(b.body.contactTerrainName, "floor");
+        }
+        // Sideways motion while standing slides freely over the floor.
+        b.Want({3.0f, 0.0f, 0.0f});
+        engine_->RunPass();
+        ExpectAt(b.position, landed.x + 3.0f, landed.y, 0.0f);
+        EXPECT_FALSE(b.body.collided);
     }
-    // Sideways motion while standing slides freely over the floor.
-    b.Want({3.0f, 0.0f, 0.0f});
-    engine_->RunPass();
-    ExpectAt(b.position, 3.0f, 2.5f, 0.0f);
-    EXPECT_FALSE(b.body.collided);
 }
 
 // Walking into a wall at an angle keeps the part of the motion along the
