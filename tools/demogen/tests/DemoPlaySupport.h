@@ -30,6 +30,7 @@
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrTitle.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
@@ -68,6 +69,49 @@ inline bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt,
     platform::headless::QueueMouseButton(0, true, *clickAt);
     platform::headless::QueueMouseButton(0, false, *clickAt + holdMs);
     return true;
+}
+
+// What a play from the menu to level 2 saw, filled by the eye that the
+// title calls at the start of every pass (its test hook).
+struct Play {
+    // How long the click on "New Game" holds the button down; 0 releases
+    // it at the moment it is pressed, so both come between two passes.
+    int holdMs = 300;
+    std::vector<int> levels;  // the current level, each time it changes
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    platform::FrameImage menu;      // level 1, the menu open, before any input
+    platform::FrameImage rollOver;  // the mouse on "New Game", before the click
+    platform::FrameImage level2;    // the first frame drawn after level 2 started
+    bool done = false;
+};
+
+inline Play g_play;
+
+inline void WatchThePlay()
+{
+    Play& p = g_play;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !frames.empty()) {
+        if (!p.clickQueued && ClickNewGameOnceTheMenuIsUp(now, &p.clickAt, p.holdMs)) {
+            p.menu = frames.back().image;
+            p.clickQueued = true;
+        } else if (p.clickQueued && now < p.clickAt) {
+            p.rollOver = frames.back().image;
+        }
+    }
+    // The level starts inside the menu's task, later in the pass this eye
+    // starts; the frames the status line presents while it loads come
+    // first, and the frame that pass ends with is the level's first: the
+    // newest frame when this eye first sees level 2.
+    if (level == 2 && !p.done && !frames.empty()) {
+        p.level2 = frames.back().image;
+        p.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
 }
 
 // The frame in its golden form (see the top of the file): the .pix bytes.
@@ -132,7 +176,8 @@ inline void ExpectGolden(const platform::FrameImage& image, const char* name, co
 {
     ASSERT_EQ(image.width, 640) << name;
     ASSERT_EQ(image.height, 480) << name;
-    const std::filesystem::path golden = std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
+    const std::filesystem::path golden =
+        std::filesystem::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (std::string(name) + ".pix");
     const std::filesystem::path actual = std::filesystem::path(QEL_BINARY_DIR) / folder / (std::string(name) + ".pix");
     const std::vector<char> got = GoldenBytes(image, actual);
     ASSERT_FALSE(got.empty()) << "cannot write " << actual;

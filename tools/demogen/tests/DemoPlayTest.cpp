@@ -81,48 +81,6 @@ namespace {
 
 using namespace demotest;
 
-// What the play saw, filled by the eye that the title calls at the start
-// of every pass (its test hook).
-struct Play {
-    // How long the click on "New Game" holds the button down; 0 releases
-    // it at the moment it is pressed, so both come between two passes.
-    int holdMs = 300;
-    std::vector<int> levels;  // the current level, each time it changes
-    bool clickQueued = false;
-    std::int64_t clickAt = 0;
-    platform::FrameImage menu;      // level 1, the menu open, before any input
-    platform::FrameImage rollOver;  // the mouse on "New Game", before the click
-    platform::FrameImage level2;    // the first frame drawn after level 2 started
-    bool done = false;
-};
-Play g_play;
-
-void WatchThePlay()
-{
-    Play& p = g_play;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
-    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
-    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    if (level == 1 && !frames.empty()) {
-        if (!p.clickQueued && ClickNewGameOnceTheMenuIsUp(now, &p.clickAt, p.holdMs)) {
-            p.menu = frames.back().image;
-            p.clickQueued = true;
-        } else if (p.clickQueued && now < p.clickAt) {
-            p.rollOver = frames.back().image;
-        }
-    }
-    // The level starts inside the menu's task, later in the pass this eye
-    // starts; the frames the status line presents while it loads come
-    // first, and the frame that pass ends with is the level's first: the
-    // newest frame when this eye first sees level 2.
-    if (level == 2 && !p.done && !frames.empty()) {
-        p.level2 = frames.back().image;
-        p.done = true;
-        if (theTitle != nullptr) theTitle->quit = 1;
-    }
-}
-
 bool Journaled(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

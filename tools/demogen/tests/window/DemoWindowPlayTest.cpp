@@ -49,59 +49,26 @@ void ExpectARealWindow(const char* wave)
     ASSERT_TRUE(backend.VirtualClock()) << "QEL_SCRIPTED_PLAY=1 should put the SDL back-end on the virtual clock";
 }
 
-// The menu, the roll-over on "New Game" and level 2's first frame, taken
-// as DemoPlay takes them.
-struct Frames {
-    std::vector<int> levels;
-    bool clickQueued = false;
-    std::int64_t clickAt = 0;
-    platform::FrameImage menu, rollOver, level2;
-    bool done = false;
-};
-Frames g_frames;
-
-void WatchTheFrames()
-{
-    Frames& p = g_frames;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
-    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
-    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    if (level == 1 && !frames.empty()) {
-        if (!p.clickQueued && demotest::ClickNewGameOnceTheMenuIsUp(now, &p.clickAt)) {
-            p.menu = frames.back().image;
-            p.clickQueued = true;
-        } else if (p.clickQueued && now < p.clickAt) {
-            p.rollOver = frames.back().image;
-        }
-    }
-    if (level == 2 && !p.done && !frames.empty()) {
-        p.level2 = frames.back().image;
-        p.done = true;
-        if (theTitle != nullptr) theTitle->quit = 1;
-    }
-}
-
 TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("frames.wav"));
     demotest::DemoRootBoot boot("demowindow");
     ASSERT_TRUE(boot.Ready()) << "no demo root at " << boot.Root();
-    g_frames = Frames{};
-    boot.EachPass(WatchTheFrames);
+    demotest::g_play = demotest::Play{};
+    boot.EachPass(demotest::WatchThePlay);
 
     EXPECT_EQ(boot.Run(10000), 0);
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
-    EXPECT_EQ(g_frames.levels, (std::vector<int>{1, 2}));
-    ASSERT_TRUE(g_frames.clickQueued) << "the menu never opened";
-    ASSERT_TRUE(g_frames.done) << "level 2 never drew a frame";
+    EXPECT_EQ(demotest::g_play.levels, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(demotest::g_play.clickQueued) << "the menu never opened";
+    ASSERT_TRUE(demotest::g_play.done) << "level 2 never drew a frame";
     EXPECT_TRUE(platform::CloseOpenAlOutput());
 
     ASSERT_EQ(VxFwBegin(), VX_OK);
-    demotest::ExpectGolden(g_frames.menu, "level1-menu", "demo-window-play", false);
-    demotest::ExpectGolden(g_frames.rollOver, "level1-new-game", "demo-window-play", false);
-    demotest::ExpectGolden(g_frames.level2, "level2-first", "demo-window-play", false);
+    demotest::ExpectGolden(demotest::g_play.menu, "level1-menu", "demo-window-play", false);
+    demotest::ExpectGolden(demotest::g_play.rollOver, "level1-new-game", "demo-window-play", false);
+    demotest::ExpectGolden(demotest::g_play.level2, "level2-first", "demo-window-play", false);
     VxFwEnd();
 }
 
