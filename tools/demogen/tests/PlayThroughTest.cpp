@@ -1100,6 +1100,9 @@ std::vector<SoundMark> ExpectedSounds()
 const fs::path RecordingConfig = fs::path(QEL_BINARY_DIR) / "demo-window-play" / "playthrough.conf";
 const fs::path Recording = fs::path(QEL_BINARY_DIR) / "demo-window-play" / "playthrough.wav";
 
+// How far inside a quiet stretch its recording is checked, in ms.
+constexpr double QuietMarginMs = 250.0;
+
 // When the first pass at or after virtual time `at` ran.
 std::chrono::steady_clock::time_point WallAt(std::int64_t at)
 {
@@ -1118,8 +1121,17 @@ void CheckTheRecording(const std::vector<SoundMark>& marks, std::int64_t startMs
     ASSERT_TRUE(w.ok) << Recording << ": " << w.error;
     std::printf("recording: %.0f ms\n", w.DurationMs());
     for (const SoundMark& m : marks) {
-        const double from = wavetest::RecordingOffsetMs(WallAt(startMs + m.fromMs));
-        const double to = wavetest::RecordingOffsetMs(WallAt(startMs + m.toMs));
+        double from = wavetest::RecordingOffsetMs(WallAt(startMs + m.fromMs));
+        double to = wavetest::RecordingOffsetMs(WallAt(startMs + m.toMs));
+        if (!m.loud) {
+            // A mixer that was kept from running mixes what it owes at once
+            // when it runs again, so a sound can land a little before its
+            // moment in the recording on a busy machine: a quiet stretch
+            // keeps a margin at both ends.
+            from += QuietMarginMs;
+            to -= QuietMarginMs;
+            if (to - from < 500.0) continue;
+        }
         const double peak = wavetest::PeakLevel(w, from, m.loud ? to + 300.0 : to);
         std::printf("  %-16s %8.0f %8.0f peak %.4f\n", m.name.c_str(), from, to, peak);
         if (m.loud)
