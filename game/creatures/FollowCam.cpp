@@ -870,7 +870,7 @@ void FollowCam::Die()
         PictureDeadTicket = ShowPicture(DeadPicture);
     else
         PictureGameOverTicket = ShowPicture(GameOverPicture);
-    if (stats.clickToResume != nullptr) stats.clickToResume(&Resurrect);
+    if (stats.waitForClick != nullptr) stats.waitForClick(&Resurrect);
 }
 
 void FollowCam::Resurrect()

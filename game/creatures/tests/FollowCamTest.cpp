@@ -617,7 +617,7 @@ protected:
             return &n.tickets[n.pictures.size() % 8];
         };
         stats.suspendGame = [] { ++noted().suspended; };
-        stats.clickToResume = [](void (*function)()) { noted().resume = function; };
+        stats.waitForClick = [](void (*function)()) { noted().resume = function; };
         stats.clearScreen = [] { ++noted().cleared; };
         PlayerStats::SetServices(&stats);
         FollowCamServices player;
