@@ -285,7 +285,7 @@ void FollowCam::StartIntoLevel(int level)
     // A right-click menu left open is cancelled.
     if (RightClickRorivire != nullptr) {
         RightClickingState = GettingUseOrDrop;
-        RightClickRorivireMessage('C');
+        RightClickRorivireMessage(CancelOption);
         DeletePanel(RightClickRorivire);
     }
     vehicle.Reset();
@@ -422,7 +422,7 @@ bool FollowCam::RightClickRorivireMessage(char choice)
     case GettingUseOrDrop:
         if (choice == 'A') lastUseOrDrop = UseOrDrop::Use;
         if (choice == 'B') lastUseOrDrop = UseOrDrop::Drop;
-        if (choice == 'C') lastUseOrDrop = UseOrDrop::None;
+        if (choice == CancelOption) lastUseOrDrop = UseOrDrop::None;
         if (lastUseOrDrop == UseOrDrop::Use) {
             GameEngine.Use(chosenItem);
             GameEngine.Mouse_Apply(chosenItem, EnvironmentObject);
@@ -675,14 +675,18 @@ void FollowCam::move(FollowCam* player)
         }
     }
 
-    // The escape key: the quit menu, or a right-click menu cancelled.
+    // The escape key: the quit menu, or an open menu cancelled (the quit
+    // menu as its "Cancel" does).
     if (FirstPassOfPress(ACTION_EXIT, exitPresses)) {
-        if (self.RightClickRorivire == nullptr) {
-            self.QuitToMenuDialog();
-        } else {
+        if (self.RightClickRorivire != nullptr) {
             self.RightClickingState = GettingUseOrDrop;
-            self.RightClickRorivireMessage(NoItemOption);
+            self.RightClickRorivireMessage(CancelOption);
             DeletePanel(self.RightClickRorivire);
+        } else if (self.EscRorivire != nullptr) {
+            self.EscRorivireMessage(CancelOption);
+            DeletePanel(self.EscRorivire);
+        } else {
+            self.QuitToMenuDialog();
         }
     }
 
