@@ -96,11 +96,12 @@ public:
     // on"): only a mouse button ends it, so neither a key pressed there
     // nor the rest of its hold carries the player on.
     static void waitForClick(ResumeFunc function);
-    // The waiter, once per pass. A key first seen down is remembered and
-    // counts as pressed on the pass in which it is seen released; a pass
-    // with no key resets the count of presses, a press increments it, and
-    // the press that makes it 1 resumes. So a key resumes only after a
-    // pass without one, and a key held when the waiter starts does not.
+    // The waiter, once per pass. A key (in a wait for a click, a mouse
+    // button) first seen down is remembered and counts as pressed on the
+    // pass in which it is seen released; a pass with no key resets the
+    // count of presses, a press increments it, and the press that makes it
+    // 1 resumes. So a key resumes only after a pass without one, and a key
+    // held when the waiter starts does not.
     static void checkClick(SceneManager* instance);
 
     // The display.

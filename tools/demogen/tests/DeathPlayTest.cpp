@@ -58,6 +58,7 @@ struct Deaths {
     // After the game over: the passes watched, and whether any showed a
     // death; then level 2 again from "New Game".
     bool diedAgain = false;
+    std::int64_t clickAt = 0;
     int levelAfterNewGame = -1;
     int keysAfterNewGame = -1;
     bool done = false;
@@ -157,13 +158,16 @@ void WatchTheDeaths()
         if (since == 12) demotest::Key('W', false);
         if (PictureUp()) d.diedAgain = true;
         if (since < 30) return;
-        Menu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        // The menu's "New Game", clicked.
+        if (!demotest::ClickNewGameOnceTheMenuIsUp(now, &d.clickAt)) return;
         next(NewGame);
         return;
     default:
         if (PictureUp()) d.diedAgain = true;
-        if (since < 10) return;
+        if (level != 2 || since < 30) {
+            if (since > 200) Finish();
+            return;
+        }
         d.levelAfterNewGame = level;
         d.keysAfterNewGame = Backpack.GetCount("key");
         Finish();
@@ -208,6 +212,97 @@ TEST(DeathPlay, EachDeathWaitsForAClickAndTheFourthStartsANewGameAtTheMenu)
     EXPECT_FALSE(g_deaths.diedAgain);
     EXPECT_EQ(g_deaths.levelAfterNewGame, 2);
     EXPECT_EQ(g_deaths.keysAfterNewGame, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A game left for the menu after a death (Escape, "Main Menu") and a new
+// game from the menu's "New Game": the new game has its four lives again.
+struct MenuAgain {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    std::int64_t clickAt = 0;
+    int livesBeforeTheMenu = -1;
+    int levelOfTheMenu = -1;
+    int livesInTheNewGame = -1;
+    bool done = false;
+};
+MenuAgain g_again;
+
+void FinishAgain()
+{
+    g_again.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+void WatchTheMenuAgain()
+{
+    MenuAgain& m = g_again;
+    if (m.done || theHero == nullptr) return;
+    ++m.passes;
+    const int level = CurrentLevel();
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    const int since = m.passes - m.at;
+    const auto next = [&m] {
+        ++m.step;
+        m.at = m.passes;
+    };
+    if (since > 300) return FinishAgain();
+    switch (m.step) {
+    case 0:
+        if (level != 1 || !demotest::ClickNewGameOnceTheMenuIsUp(now, &m.clickAt)) return;
+        next();
+        return;
+    case 1:
+        if (level != 2 || since < 30) return;
+        theHero->GotoHealth(0);
+        next();
+        return;
+    case 2:
+        if (!PictureUp()) return;
+        demotest::Click(0);
+        next();
+        return;
+    case 3:
+        if (PictureUp() || GamePaused != 0 || since < 10) return;
+        m.livesBeforeTheMenu = theHero->lives;
+        demotest::Key(27, true);
+        next();
+        return;
+    case 4:
+        if (since == 3) demotest::Key(27, false);
+        if (since < 8) return;
+        if (theHero->EscRorivire == nullptr || !demotest::ChooseOption('A', theHero->EscRorivire)) return FinishAgain();
+        next();
+        return;
+    case 5:
+        if (level != 1 || since < 10) return;
+        m.levelOfTheMenu = level;
+        if (!demotest::ClickNewGameOnceTheMenuIsUp(now, &m.clickAt)) return;
+        next();
+        return;
+    default:
+        if (level != 2 || since < 10) return;
+        m.livesInTheNewGame = theHero->lives;
+        FinishAgain();
+        return;
+    }
+}
+
+TEST(DeathPlay, ANewGameFromTheMenuHasFourLivesAgain)
+{
+    demotest::DemoRootBoot boot("deathmenu");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_again = MenuAgain{};
+    boot.EachPass(WatchTheMenuAgain);
+    EXPECT_EQ(boot.Run(60000), 0);
+    ASSERT_TRUE(g_again.done) << "stopped at step " << g_again.step;
+    EXPECT_EQ(g_again.livesBeforeTheMenu, 3) << "one life lost";
+    EXPECT_EQ(g_again.levelOfTheMenu, 1);
+    EXPECT_EQ(g_again.livesInTheNewGame, 4);
 }
 
 }  // namespace
