@@ -107,8 +107,7 @@ SaveGameRead ReadSaveGame(std::istream& in)
     std::string word;
     if (in >> word) {
         // Its end mark tells a piece cut short from a whole one.
-        if (word != LookWord || !(in >> look) || !std::isfinite(look) || !(in >> word) || word != "X" ||
-            in >> word)
+        if (word != LookWord || !(in >> look) || !std::isfinite(look) || !(in >> word) || word != "X" || in >> word)
             return SaveGameRead::Damaged;
     }
 
