@@ -285,7 +285,7 @@ void FollowCam::StartIntoLevel(int level)
     // A right-click menu left open is cancelled.
     if (RightClickRorivire != nullptr) {
         RightClickingState = GettingUseOrDrop;
-        RightClickRorivireMessage('C');
+        RightClickRorivireMessage(CancelOption);
         DeletePanel(RightClickRorivire);
     }
     vehicle.Reset();
@@ -422,7 +422,7 @@ bool FollowCam::RightClickRorivireMessage(char choice)
     case GettingUseOrDrop:
         if (choice == 'A') lastUseOrDrop = UseOrDrop::Use;
         if (choice == 'B') lastUseOrDrop = UseOrDrop::Drop;
-        if (choice == 'C') lastUseOrDrop = UseOrDrop::None;
+        if (choice == CancelOption) lastUseOrDrop = UseOrDrop::None;
         if (lastUseOrDrop == UseOrDrop::Use) {
             GameEngine.Use(chosenItem);
             GameEngine.Mouse_Apply(chosenItem, EnvironmentObject);
@@ -579,7 +579,7 @@ constexpr float PitchPerStep = 0.0012f;
 constexpr float MouseClamp = 50.0f;
 constexpr float MouseTurnDivisor = 5.0f;
 constexpr float MouseLookDivisor = 130.0f;
-constexpr float LookLimit = 1.5f;
+constexpr float LookLimit = FollowCam::MaxUpLooking;
 constexpr float DuckStep = 2.0f;
 constexpr float SwimRise = 0.2f;
 constexpr float FlyPush = 1.3f;
@@ -675,14 +675,18 @@ void FollowCam::move(FollowCam* player)
         }
     }
 
-    // The escape key: the quit menu, or a right-click menu cancelled.
+    // The escape key: the quit menu, or an open menu cancelled (the quit
+    // menu as its "Cancel" does).
     if (FirstPassOfPress(ACTION_EXIT, exitPresses)) {
-        if (self.RightClickRorivire == nullptr) {
-            self.QuitToMenuDialog();
-        } else {
+        if (self.RightClickRorivire != nullptr) {
             self.RightClickingState = GettingUseOrDrop;
-            self.RightClickRorivireMessage(NoItemOption);
+            self.RightClickRorivireMessage(CancelOption);
             DeletePanel(self.RightClickRorivire);
+        } else if (self.EscRorivire != nullptr) {
+            self.EscRorivireMessage(CancelOption);
+            DeletePanel(self.EscRorivire);
+        } else {
+            self.QuitToMenuDialog();
         }
     }
 
@@ -870,7 +874,7 @@ void FollowCam::Die()
         PictureDeadTicket = ShowPicture(DeadPicture);
     else
         PictureGameOverTicket = ShowPicture(GameOverPicture);
-    if (stats.clickToResume != nullptr) stats.clickToResume(&Resurrect);
+    if (stats.waitForClick != nullptr) stats.waitForClick(&Resurrect);
 }
 
 void FollowCam::Resurrect()

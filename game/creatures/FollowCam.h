@@ -296,6 +296,11 @@ public:
         "\n\n&center&option<A>Use\n\n&center&option<B>Drop\n\n&center&option<C><none>\n\n";
     // The item menu's "<none>".
     static constexpr char NoItemOption = 'z';
+    // How far the look goes up or down (ActualUpLooking), either way.
+    static constexpr float MaxUpLooking = 1.5f;
+    // The use-or-drop page's "<none>": cancelling the panel sends it, since
+    // any other letter there repeats the previous choice.
+    static constexpr char CancelOption = 'C';
 
     // The services (a copy of the given table; null: every member null).
     static void SetServices(const FollowCamServices* services);

@@ -77,6 +77,9 @@ struct PlayerStatsServices {
     void (*suspendGame)() = nullptr;
     void (*clickToResume)(void (*function)()) = nullptr;
     void (*clearScreen)() = nullptr;
+    // The death pictures' wait: as clickToResume, but only a click ends
+    // it, as the pictures say.
+    void (*waitForClick)(void (*function)()) = nullptr;
 };
 
 // The player is the being with GameObjID 0.

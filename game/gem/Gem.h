@@ -607,6 +607,9 @@ private:
     Rorivire* UpdatingPanel = nullptr;
     // Level loads under way, one inside another.
     int LevelLoads = 0;
+    // What a save being loaded puts in place once its level is started and
+    // before the level's LOADING runs (run and cleared there).
+    GameServices::PutLevelStores BeforeLoading;
 
     // The overlay pictures of SHOWPICT, each under its pixel position and
     // its file name as the script wrote it.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "framework/KrTrace.h"
 #include "game/base/QVStatus.h"
@@ -117,6 +118,11 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
 
     Status.Print("Loading GEM...");
     AddEntriesFromFile(Local, scriptName.c_str());
+    if (BeforeLoading) {
+        const GameServices::PutLevelStores put = std::move(BeforeLoading);
+        BeforeLoading = nullptr;
+        put();
+    }
     Loading();
     if (continuing && services.restoreLevelState) services.restoreLevelState();
     Status.ClearWindow();
@@ -173,7 +179,14 @@ void GEM::PutSavedState(SavedState& state)
     TransferVariablesToGEM();
     Remove_All_Scheduled_Entries();
     int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(state.LevelName.c_str());
+    BeforeLoading = std::move(state.PutBeforeLoading);
+    state.PutBeforeLoading = nullptr;
     if (level > 0) Load_Level_By_Number(level, LoadNew);
+    if (BeforeLoading) {
+        const GameServices::PutLevelStores put = std::move(BeforeLoading);
+        BeforeLoading = nullptr;
+        put();
+    }
     // The saved variables replace what the level's LOADING traps set, and
     // the saved entries replace those the traps scheduled.
     Dictionary(Local)->RemoveAllEntries();

@@ -45,6 +45,10 @@ public:
     std::vector<std::unique_ptr<MiniSMPT>> Scheduled;
     // What puts the stores read in place; empty when the game reads none.
     GameServices::PutLevelStores PutStores;
+    // What the game puts back before the saved level's LOADING runs, so
+    // that the level's traps see the game as it was saved (what the player
+    // carries); run after the load when no level was started.
+    GameServices::PutLevelStores PutBeforeLoading;
 };
 
 // The script file of a level map file name: everything after the first '.'

@@ -1,5 +1,7 @@
 #include "game/shell/SaveGame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <limits>
@@ -26,6 +28,8 @@ const char SavedMessage[] = "Game Saved\n";
 const char SaveErrorMessage[] = "Error Saving Game.\n";
 const char LoadErrorMessage[] = "Error Loading Game.\n";
 const char VersionMessage[] = "Invalid Save file version\n";
+// The mark before the player's look up or down, the file's last piece.
+const char LookWord[] = "look";
 
 // The whole file as text (CR LF read as LF); false when it cannot be opened
 // or read. Read as bytes with the line ends turned here: a text-mode read
@@ -71,6 +75,9 @@ bool WriteSaveGame(std::ostream& out)
     }
     out << position << ' ' << orientation << ' ';
     GameObjs.SerializeTo(out);
+    // The look up or down comes last, so that a game that knows nothing of
+    // it still reads the file, and a file without it still loads.
+    out << ' ' << LookWord << ' ' << (theHero != nullptr ? theHero->ActualUpLooking : 0.0f) << " X";
     out.precision(precision);
     return static_cast<bool>(out);
 }
@@ -95,14 +102,28 @@ SaveGameRead ReadSaveGame(std::istream& in)
     if (!(in >> position >> orientation)) return SaveGameRead::Damaged;
     QVGameObjs::ObjectList objects;
     if (!QVGameObjs::ReadObjects(in, &objects)) return SaveGameRead::Damaged;
+    // Older saves end here: their player looks straight ahead.
+    float look = 0.0f;
+    std::string word;
+    if (in >> word) {
+        // Its end mark tells a piece cut short from a whole one.
+        if (word != LookWord || !(in >> look) || !std::isfinite(look) || !(in >> word) || word != "X" || in >> word)
+            return SaveGameRead::Damaged;
+    }
 
     // In the file's order: the script engine's piece starts the saved
     // level (a new game: objects and backpack emptied), and the others then
     // put the backpack, the player and the objects back into it.
+    // The backpack goes back before the level's LOADING runs, so that what
+    // its traps make of what the player carries (the gem's sparkle) is what
+    // was there when the game was saved.
+    script.PutBeforeLoading = [&backpack] { Backpack.TakeFrom(backpack); };
     GameEngine.PutSavedState(script);
-    Backpack.TakeFrom(backpack);
     if (!cell.IsNull()) QVPortalRenderer::SetCurrentCell(cell);
-    if (theHero != nullptr) theHero->SetWhere(position, orientation);
+    if (theHero != nullptr) {
+        theHero->SetWhere(position, orientation);
+        theHero->ActualUpLooking = std::clamp(look, -FollowCam::MaxUpLooking, FollowCam::MaxUpLooking);
+    }
     GameObjs.TakeObjects(std::move(objects));
     return SaveGameRead::Loaded;
 }

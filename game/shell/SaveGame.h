@@ -7,11 +7,15 @@
 //   3. the backpack;
 //   4. the current portal cell's name as a quoted word;
 //   5. and 6. the player's position and orientation;
-//   7. the game objects.
+//   7. the game objects;
+//   8. "look", the player's look up or down (radians, 0 level) and "X";
+//      saves written before it end with the objects and load looking
+//      straight ahead.
 // Loading reads every piece into memory first, in the same order, and puts
 // them in place only when the whole file has read: the script engine's
-// piece starts the saved level, and the others then put the backpack, the
-// player and the objects back into it. A save cut short or damaged changes
+// piece starts the saved level, with the backpack put back before the
+// level's LOADING runs, and the others then put the player and the objects
+// back into it. A save cut short or damaged changes
 // nothing.
 //
 // A save never touches the old file until the new one is written whole:

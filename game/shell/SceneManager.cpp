@@ -62,6 +62,7 @@ vx_pixelmap** SceneManager::listpMaps = nullptr;
 KrSchedPhase* SceneManager::resumePhase = nullptr;
 int SceneManager::keyPressCount = 1;
 int SceneManager::heldKey = 0;
+bool SceneManager::clickOnly = false;
 
 namespace {
 
@@ -690,6 +691,7 @@ SceneManager::~SceneManager()
     krFree(resumePhase);
     resumePhase = nullptr;
     heldKey = 0;
+    clickOnly = false;
     GamePaused = 0;
     WithdrawServices();
     if (current == this) current = nullptr;
@@ -840,6 +842,7 @@ void SceneManager::clickToResume(ResumeFunc function)
         return;
     }
     current->resumeFunc = function;
+    clickOnly = false;
     KrSched* sched = Scheduler();
     if (!sched) return;
     if (!resumePhase) {
@@ -848,6 +851,16 @@ void SceneManager::clickToResume(ResumeFunc function)
         InsertPhaseBefore(resumePhase, krThePresentationPhase);
     }
     if (resumePhase) sched->insertFunc(resumePhase, CheckClickTask, current, current, 1, 1, "checkClick");
+}
+
+void SceneManager::waitForClick(ResumeFunc function)
+{
+    clickToResume(function);
+    clickOnly = true;
+    // A click made in play, which the game reads from the host's flags,
+    // is no answer to this wait: its latch is read off here.
+    for (int key = FirstClickKey; key <= LastClickKey; ++key)
+        krKeyDown(key);
 }
 
 void SceneManager::checkClick(SceneManager* instance)
@@ -862,7 +875,9 @@ void SceneManager::checkClick(SceneManager* instance)
             pressed = true;
         }
     } else {
-        for (int key = FirstWaitKey; key <= LastWaitKey; ++key) {
+        const int first = clickOnly ? FirstClickKey : FirstWaitKey;
+        const int last = clickOnly ? LastClickKey : LastWaitKey;
+        for (int key = first; key <= last; ++key) {
             if (krKeyDown(key)) {
                 heldKey = key;
                 keyDown = true;
@@ -883,6 +898,7 @@ void SceneManager::checkClick(SceneManager* instance)
         if (instance) sched->remove(instance);
         RemovePhase(resumePhase);
     }
+    clickOnly = false;
     resumeGame();
     SceneManager* self = instance ? instance : current;
     if (!self || !self->resumeFunc) return;

@@ -43,6 +43,9 @@ public:
     // Virtual keys the resume waiter looks at, in this order.
     static constexpr int FirstWaitKey = 3;
     static constexpr int LastWaitKey = 145;
+    // The mouse buttons (left, right), which alone end a wait for a click.
+    static constexpr int FirstClickKey = 1;
+    static constexpr int LastClickKey = 2;
     // The material update that rebuilds everything a material derives.
     static constexpr std::uint16_t MaterialUpdateAll = 32767;
 
@@ -89,11 +92,16 @@ public:
     // Waits for a key in the resume waiter's phase; then resumes and calls
     // function (none: nothing).
     static void clickToResume(ResumeFunc function);
-    // The waiter, once per pass. A key first seen down is remembered and
-    // counts as pressed on the pass in which it is seen released; a pass
-    // with no key resets the count of presses, a press increments it, and
-    // the press that makes it 1 resumes. So a key resumes only after a
-    // pass without one, and a key held when the waiter starts does not.
+    // The same wait for the screens that ask for a click ("Click to go
+    // on"): only a mouse button ends it, so neither a key pressed there
+    // nor the rest of its hold carries the player on.
+    static void waitForClick(ResumeFunc function);
+    // The waiter, once per pass. A key (in a wait for a click, a mouse
+    // button) first seen down is remembered and counts as pressed on the
+    // pass in which it is seen released; a pass with no key resets the
+    // count of presses, a press increments it, and the press that makes it
+    // 1 resumes. So a key resumes only after a pass without one, and a key
+    // held when the waiter starts does not.
     static void checkClick(SceneManager* instance);
 
     // The display.
@@ -133,4 +141,6 @@ public:
     // the key it saw go down and waits to see released (0: none).
     static int keyPressCount;
     static int heldKey;
+    // Whether the waiter takes only a click (waitForClick).
+    static bool clickOnly;
 };

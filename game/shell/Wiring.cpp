@@ -335,6 +335,7 @@ void VisitGameServices(Op op)
     op(stats.suspendGame, &SuspendGame);
     op(stats.clickToResume, &SceneManager::clickToResume);
     op(stats.clearScreen, &SceneManager::clearScreen);
+    op(stats.waitForClick, &SceneManager::waitForClick);
     PlayerStats::SetServices(&stats);
 
     QV3DCollServices collision = QV3DCollDispatch::Services();

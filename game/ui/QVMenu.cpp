@@ -147,7 +147,12 @@ bool QVMenu::Choice(char option)
     case MainPage:
         switch (option) {
         case 'a':
-            // A new game starts at level 2.
+            // A new game starts at level 2, with the lives and rounds of a
+            // new game, whatever the game left for the menu had used.
+            if (theHero != nullptr) {
+                theHero->lives = FollowCam::StartingLives;
+                theHero->FlushWeapons();
+            }
             GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
             return true;
         case 'b':

@@ -617,7 +617,7 @@ protected:
             return &n.tickets[n.pictures.size() % 8];
         };
         stats.suspendGame = [] { ++noted().suspended; };
-        stats.clickToResume = [](void (*function)()) { noted().resume = function; };
+        stats.waitForClick = [](void (*function)()) { noted().resume = function; };
         stats.clearScreen = [] { ++noted().cleared; };
         PlayerStats::SetServices(&stats);
         FollowCamServices player;
@@ -1645,6 +1645,82 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(state().carousels, 2);
     hero->Inventory = nullptr;
     hero->EscRorivire = nullptr;
+}
+
+// Escape on the item panel cancels it: after a drop, an item chosen again
+// and Escape on the use-or-drop page drops nothing (nor on the list).
+TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Pass();  // no key down: each press below is a first press
+    FollowCamServices player = FollowCam::Services();
+    player.itemNameForOption = [](char) {
+        char* name = new char[4];
+        std::snprintf(name, 4, "key");
+        return name;
+    };
+    player.removeFromBackpack = [](const char* name) {
+        state().calls.push_back(std::string("remove ") + name);
+        return true;
+    };
+    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
+    FollowCam::SetServices(&player);
+    const auto openPanel = [hero] {
+        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&state().panelCells[1]);
+        hero->RightClickingState = FollowCam::GettingItem;
+    };
+    openPanel();
+    EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
+    EXPECT_TRUE(hero->RightClickRorivireMessage('B'));
+    ASSERT_EQ(state().calls, std::vector<std::string>{"remove key"});
+    hero->RightClickRorivire = nullptr;
+
+    for (bool itemChosen : {true, false}) {
+        SCOPED_TRACE(itemChosen ? "on the use-or-drop page" : "on the list");
+        state().calls.clear();
+        openPanel();
+        if (itemChosen) {
+            EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
+        }
+        Hold(Exit);
+        Pass();
+        Release(Exit);
+        Pass();
+        EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
+        EXPECT_EQ(hero->RightClickRorivire, nullptr);
+        EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
+        EXPECT_TRUE(state().panels.empty()) << "Escape on a panel opens no quit menu";
+    }
+}
+
+// Escape opens the quit menu, and a second press closes it as its
+// "Cancel" does: nothing else happens, whatever was chosen there before.
+TEST_F(FollowCamMoveTest, EscapeClosesTheQuitMenuAsCancelDoes)
+{
+    FollowCam* hero = Hero();
+    Stand(enMATERIAL_STONE);
+    Pass();  // no key down: each press below is a first press
+    FollowCamServices player = FollowCam::Services();
+    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
+    FollowCam::SetServices(&player);
+    hero->EscRorivireMessage('B');  // exit chosen once before
+    ASSERT_EQ(theTitle, &title_);
+    title_.quit = 0;
+    Hold(Exit);
+    Pass(2);
+    Release(Exit);
+    Pass();
+    ASSERT_NE(hero->EscRorivire, nullptr);
+    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    Hold(Exit);
+    Pass(3);
+    Release(Exit);
+    Pass();
+    EXPECT_EQ(hero->EscRorivire, nullptr);
+    EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
+    EXPECT_EQ(state().panels.size(), 1u) << "not opened again";
+    EXPECT_EQ(title_.quit, 0) << "cancelled, not the earlier exit again";
 }
 
 // Quick save, quick load and the position box act once per press; the

@@ -195,6 +195,7 @@ protected:
         KrVector3 where{1.5f, -2.25f, 30.0f};
         KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
         hero->SetWhere(where, how);
+        hero->ActualUpLooking = 0.25f;
         std::istringstream objects("O 1 1 4 5 6 lamp cell_1 X");
         GameObjs.SerializeFrom(objects);
     }
@@ -209,6 +210,7 @@ protected:
         KrVector3 where{-7, 8, -9};
         KrRotation how{0, 0, 0, 1};
         hero->SetWhere(where, how);
+        hero->ActualUpLooking = -0.5f;
         std::istringstream objects("O 0 2 1 1 1 mark <NULL> X");
         GameObjs.SerializeFrom(objects);
     }
@@ -220,7 +222,11 @@ protected:
         "\"cell_1\" "
         "1.5 -2.25 30 "
         "0 0.600000024 0 0.800000012 "
-        "O 1 1 4 5 6 \"lamp\" \"cell_1\" X";
+        "O 1 1 4 5 6 \"lamp\" \"cell_1\" X "
+        "look 0.25 X";
+    // Where the objects end: a save written before the look was saved ends
+    // there.
+    static std::size_t ObjectsEnd() { return SmallGame.find(" look"); }
 
     std::filesystem::path dir;
     std::string previousFolder;
@@ -250,6 +256,7 @@ TEST_F(SaveGame, WritesThePiecesInOrderAndReadsThemBack)
     EXPECT_EQ(hero->position.z, 30.0f);
     EXPECT_EQ(hero->orientation.y, 0.6f);
     EXPECT_EQ(hero->orientation.w, 0.8f);
+    EXPECT_EQ(hero->ActualUpLooking, 0.25f) << "the look up or down as saved";
     EXPECT_EQ(Backpack.GetCount("gem"), 2);
     EXPECT_EQ(Backpack.GetCount("rope"), 1);
     EXPECT_FALSE(Backpack.HasItem("coin"));
@@ -330,6 +337,26 @@ TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)
     EXPECT_TRUE(LoadGameFromFile("SaveGame.txt"));
 }
 
+// A save written before the look up or down was saved ends with the
+// objects: it loads whole, the player looking straight ahead.
+TEST_F(SaveGame, ASaveWithoutTheLookLoadsLookingStraightAhead)
+{
+    PlayOtherGame();
+    Write("SaveGame.txt", SmallGame.substr(0, ObjectsEnd()));
+    ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
+    EXPECT_EQ(hero->ActualUpLooking, 0.0f);
+    EXPECT_EQ(hero->position.z, 30.0f);
+    EXPECT_EQ(Backpack.GetCount("gem"), 2);
+    ASSERT_EQ(GameObjs.GameObjectCount(), 1);
+    EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "lamp");
+    // A look beyond the limits is held to them.
+    std::string far = SmallGame;
+    far.replace(far.find("look 0.25"), 9, "look -7");
+    Write("SaveGame.txt", far);
+    ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
+    EXPECT_EQ(hero->ActualUpLooking, -FollowCam::MaxUpLooking);
+}
+
 TEST_F(SaveGame, AMissingFileIsAnError)
 {
     std::filesystem::create_directory(dir / "Folder.txt");
@@ -350,6 +377,8 @@ TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
     const std::string before = GameState();
     const std::string versionWord = "\"version1.3\"";
     for (std::size_t cut = 0; cut < SmallGame.size(); ++cut) {
+        // Cut after the objects, it is a whole save of the older form.
+        if (cut == ObjectsEnd() || cut == ObjectsEnd() + 1) continue;
         SCOPED_TRACE(cut);
         Write("SaveGame.txt", SmallGame.substr(0, cut));
         Game::started.clear();
@@ -358,7 +387,7 @@ TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
         EXPECT_TRUE(Game::started.empty());
         EXPECT_EQ(GameState(), before);
     }
-    // A cut in the player's orientation, the last piece but one: the player,
+    // A cut in the player's orientation: the player,
     // the cell, the backpack and the objects are the other game's.
     Write("SaveGame.txt", SmallGame.substr(0, SmallGame.find(" 0.800000012")));
     EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
@@ -392,6 +421,10 @@ TEST_F(SaveGame, DamagedPiecesFailAndChangeNothing)
         {"an object of no type", "O 1 1 4 5 6", "O 7 1 4 5 6"},
         {"an object line cut short", "\"lamp\" \"cell_1\" X", "\"lamp\""},
         {"objects without their end", "\"lamp\" \"cell_1\" X", "\"lamp\" \"cell_1\""},
+        {"a look that is no number", "look 0.25", "look up"},
+        {"a look without its end", "look 0.25 X", "look 0.25"},
+        {"another word after the objects", "look 0.25", "pitch 0.25"},
+        {"more after the look", "look 0.25 X", "look 0.25 X X"},
     };
     PlayOtherGame();
     const std::string before = GameState();

@@ -909,6 +909,44 @@ TEST_F(Waiter, AQuickTapResumesOnlyAfterAPassWithoutAKey)
     EXPECT_EQ(Passes(2), "pr");
 }
 
+// The wait for a click: keys, pressed or held, do not end it; a click
+// does, once released, and the next wait takes keys again. A click made
+// before the wait began is no answer to it.
+TEST_F(Waiter, AWaitForAClickTakesOnlyAMouseButton)
+{
+    Key(VK_LBUTTON, true);
+    Key(VK_LBUTTON, false);
+    SceneManager::suspendGame();
+    SceneManager::waitForClick([] { ++resumed(); });
+    EXPECT_EQ(Passes(2), "pp");
+    Key('W', true);
+    EXPECT_EQ(Passes(2), "pp");
+    Key(VK_SPACE, true);
+    Key(VK_SPACE, false);
+    EXPECT_EQ(Passes(3), "ppp");
+    EXPECT_EQ(SceneManager::heldKey, 0);
+    Key('W', false);
+    EXPECT_EQ(Passes(2), "pp");
+    Key(VK_LBUTTON, true);
+    EXPECT_EQ(Passes(2), "pp");
+    Key(VK_LBUTTON, false);
+    EXPECT_EQ(Passes(1), "r");
+    EXPECT_EQ(resumed(), 1);
+    // The right button serves as well; a later wait for a key takes keys.
+    SceneManager::suspendGame();
+    SceneManager::waitForClick(nullptr);
+    Passes(1);
+    Key(VK_RBUTTON, true);
+    Key(VK_RBUTTON, false);
+    EXPECT_EQ(Passes(2), "pr");
+    SceneManager::suspendGame();
+    SceneManager::clickToResume(nullptr);
+    Passes(1);
+    Key('Q', true);
+    Key('Q', false);
+    EXPECT_EQ(Passes(2), "pr");
+}
+
 // A resume function that installs another keeps it; one that does not is
 // cleared.
 TEST_F(Waiter, AResumeFunctionThatWaitsAgainIsKept)

@@ -183,6 +183,7 @@ TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
 {
     const PlayerStatsServices& services = PlayerStats::Services();
     EXPECT_EQ(services.clickToResume, &SceneManager::clickToResume);
+    EXPECT_EQ(services.waitForClick, &SceneManager::waitForClick);
     EXPECT_EQ(services.clearScreen, &SceneManager::clearScreen);
     ASSERT_NE(services.suspendGame, nullptr);
     services.suspendGame();  // without a scene manager: nothing
