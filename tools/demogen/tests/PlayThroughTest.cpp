@@ -500,11 +500,10 @@ Go Door(int)
     PlayThrough& p = g_play;
     switch (p.sub) {
     case 0:
-        // The mouse's way back from the carousel tipped the view: level
-        // again, then on, first to the middle of the room's width before
-        // the doorway, so that the last stretch runs straight at the door
-        // and whatever the walk runs on stops at it (not aside at the
-        // ladder, which would hold him).
+        // The view level, then on, first to the middle of the room's
+        // width before the doorway, so that the last stretch runs straight
+        // at the door and whatever the walk runs on stops at it (not aside
+        // at the ladder, which would hold him).
         if (LookTo(0.0f) && WalkTo(-5.0f, 0.0f, 0.5f)) NextStage();
         return Go::On;
     case 1:
