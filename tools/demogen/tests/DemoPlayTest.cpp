@@ -483,8 +483,8 @@ TEST(DemoPlay, LevelTwosLampsAreItsLights)
 // Level 2's ladder as the level load collected it: the one ladder of the
 // level, found by a sphere swept ahead of a body a step in front of it and
 // facing it, not from three steps back. The player is then put three
-// steps back facing it (-z), and the frame of that pass shows the ladder
-// against the ledge.
+// steps back facing it (-z), looking down, and the frame of that pass
+// shows the ladder against the ledge.
 struct LadderSight {
     bool clickQueued = false;
     std::int64_t clickAt = 0;
@@ -521,6 +521,8 @@ void WatchTheLadder()
     KrVector3 back{-3.0f, 2.0f, 1.0f};
     KrRotation towards = KrRotation::identity();
     theHero->SetWhere(back, towards);
+    // Looking down at the ladder's top and the ledge, below the eyes.
+    theHero->ActualUpLooking = -0.6f;
     l.placed = true;
 }
 
@@ -735,9 +737,9 @@ enum WalkPass {
     ClimbStop = 95,
     CentreRelease = 96,
     LookDownFrom = 102,
-    LookDownTo = 114,
-    ClimbFrame = 116,
-    WalkEnd = 117,
+    LookDownTo = 124,
+    ClimbFrame = 126,
+    WalkEnd = 127,
 };
 
 void WatchTheWalk()

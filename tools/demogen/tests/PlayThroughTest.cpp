@@ -371,8 +371,8 @@ Go Climb(int)
         }
         return Go::On;
     case 2:
-        // Round to the room, looking a little down over the ledge's edge.
-        if (LookTo(-0.3f) && TurnTo(0.0f, 1.0f, 0.03f)) NextStage();
+        // Round to the room, looking down over the ledge's edge.
+        if (LookTo(-0.7f) && TurnTo(0.0f, 1.0f, 0.03f)) NextStage();
         return Go::On;
     default:
         if (StagePasses() < 3) return Go::On;
