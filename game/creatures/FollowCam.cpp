@@ -341,6 +341,12 @@ void FollowCam::UpdateCursorPosition(long dx, long dy)
     mouseDy = -2 * clampMotion(dy);
 }
 
+void FollowCam::ForgetMouseMotion()
+{
+    mouseDx = mouseDy = 0;
+    mouseDxCarried = 0.0f;
+}
+
 void FollowCam::PickObject()
 {
     // Without the 3D forum there is no world to pick in.
@@ -498,6 +504,7 @@ void FollowCam::ResetFor(int level)
     ActualUpLooking = ActualLeftLooking = actualDucking = 0.0f;
     ducking = 0;
     okToStandUp = false;
+    mouseDxCarried = 0.0f;
     if (IsASuperPerson()) {
         LoseSuperPowers();
         DeletePicture(PictureSuperman);
@@ -577,6 +584,9 @@ constexpr std::int32_t StrafeStep = 4, StrafeBack = 50;
 constexpr std::int32_t PitchStep = 4, PitchBack = 20;
 constexpr float PitchPerStep = 0.0012f;
 constexpr float MouseClamp = 50.0f;
+// The most x movement carried on to later passes: two passes' worth of
+// the clamp. A flick beyond it is more turn than the view follows.
+constexpr float MouseCarryLimit = 2.0f * MouseClamp;
 constexpr float MouseTurnDivisor = 5.0f;
 constexpr float MouseLookDivisor = 130.0f;
 constexpr float LookLimit = FollowCam::MaxUpLooking;
@@ -757,13 +767,30 @@ void FollowCam::move(FollowCam* player)
 
     const bool crosshair = calls.crosshairMode != nullptr && calls.crosshairMode();
     Slide(self.travruleYawSpeedSlider, yaw, YawStep, YawBack);
+    // The mouse's x movement this pass turns by (0 while the keys turn or
+    // the pointer is free).
+    float mouseTurned = 0.0f;
     if (yaw != 0) {
         turn.x = static_cast<float>(self.travruleYawSpeedSlider.GetValue()) / 100.0f * self.turnSpeed;
+        self.mouseDxCarried = 0.0f;
     } else if (crosshair) {
         vehicle.BrakeAngular(self.reboundSpeed, 0);
-        const float x = std::clamp(static_cast<float>(self.mouseDx), -MouseClamp, MouseClamp);
-        const float rate = std::fabs(x) / MouseTurnDivisor;
-        turn.x = x < 0.0f ? -rate * rate : rate * rate;
+        // The turn grows as (|x| / 5)^2 with x at most the clamp; the
+        // vehicle holds its turn rate within its limit, so a pass turns by
+        // no more x than that limit takes, and the rest of the movement
+        // turns on in the next passes rather than being lost: a larger
+        // movement always turns further.
+        const float pending = std::clamp(static_cast<float>(self.mouseDx) + self.mouseDxCarried, -MouseCarryLimit,
+                                         MouseCarryLimit);
+        const float sign = pending < 0.0f ? -1.0f : 1.0f;
+        const float room = std::max(vehicle.maxTurn - sign * vehicle.angularVelocity.x, 0.0f);
+        const float most = std::min(MouseClamp, MouseTurnDivisor * std::sqrt(room));
+        mouseTurned = sign * std::min(std::fabs(pending), most);
+        self.mouseDxCarried = pending - mouseTurned;
+        const float rate = std::fabs(mouseTurned) / MouseTurnDivisor;
+        turn.x = sign * rate * rate;
+    } else {
+        self.mouseDxCarried = 0.0f;
     }
     Slide(self.travruleSpeedSlider, forward, SpeedStep, SpeedBack);
     Slide(self.travruleStrafeSlider, strafe, StrafeStep, StrafeBack);
@@ -838,7 +865,9 @@ void FollowCam::move(FollowCam* player)
     }
 
     vehicle.AddAngularAcceleration(turn);
-    if (yaw == 0 && self.mouseDx == 0) vehicle.BrakeAngular(self.reboundSpeed, 0);
+    // Without a turn key or a mouse turn the turn dies away; the pointer's
+    // movement while a panel or the carousel has it turns nothing.
+    if (yaw == 0 && mouseTurned == 0.0f) vehicle.BrakeAngular(self.reboundSpeed, 0);
     vehicle.AddLocalSteeringForce(thrust);
     if (justJumped && onLadder) vehicle.AddVerticalForce(down);
     if (!onLadder) {

@@ -179,6 +179,9 @@ public:
     // The summed mouse movement of one pass, kept as 2 dx and -2 dy (screen
     // downwards is negative) for the movement step.
     void UpdateCursorPosition(long dx, long dy);
+    // Drops the mouse movement not yet turned or looked by: the motion the
+    // pointer made while a panel or the carousel had it is not the view's.
+    void ForgetMouseMotion();
 
     // What the mouse does to the world, once per movement step. Nothing
     // while a panel is open. A left click on a pickable actor shows its
@@ -328,6 +331,10 @@ public:
     // The mouse movement of the last pass (2 dx, -2 dy).
     std::int32_t mouseDx = 0;
     std::int32_t mouseDy = 0;
+    // The part of earlier passes' x movement the view has not yet turned
+    // by: a pass turns no faster than the vehicle's turn limit, and a
+    // larger movement turns on over the next passes.
+    float mouseDxCarried = 0.0f;
 
     // The scene-graph root picking looks into, fetched by the first pick.
     vx_actor* world = nullptr;

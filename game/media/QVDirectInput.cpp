@@ -160,8 +160,8 @@ void QVDirectInput::Poll(void* instance)
             long x = 0, y = 0;
             for (DWORD i = 0; i < count; ++i) {
                 const long value = static_cast<LONG>(data[i].dwData);
-                if (data[i].dwOfs == DIMOFS_X) x = value;
-                if (data[i].dwOfs == DIMOFS_Y) y = value;
+                if (data[i].dwOfs == DIMOFS_X) x += value;
+                if (data[i].dwOfs == DIMOFS_Y) y += value;
             }
             if (services.cursorMoved) services.cursorMoved(x, y);
         }
@@ -172,4 +172,14 @@ void QVDirectInput::Poll(void* instance)
         DIJOYSTATE state;
         Recover(device, device->GetDeviceState(sizeof state, &state));
     }
+}
+
+void QVDirectInput::DiscardMotion()
+{
+    if (lpDIDevice != nullptr && deviceKind == Mouse) {
+        // A read of every record into nowhere empties the buffer.
+        DWORD all = 0xFFFFFFFFu;
+        Recover(lpDIDevice, lpDIDevice->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0));
+    }
+    if (services.motionForgotten) services.motionForgotten();
 }

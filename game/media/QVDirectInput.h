@@ -15,6 +15,9 @@ struct QVDirectInputServices {
     // Where the mouse movement of a pass goes: the player's
     // FollowCam::UpdateCursorPosition.
     void (*cursorMoved)(long dx, long dy) = nullptr;
+    // The movement read so far no longer counts: the player's
+    // FollowCam::ForgetMouseMotion.
+    void (*motionForgotten)() = nullptr;
 };
 
 class QVDirectInput {
@@ -39,8 +42,14 @@ public:
     // Sets up the game's device, the system mouse.
     bool CreateDevice();
     bool Acquire(bool on);
-    // The phase-1 task; `instance` is the reader.
+    // The phase-1 task; `instance` is the reader. The mouse's records of
+    // a pass are summed: each is a movement of its own.
     static void Poll(void* instance);
+    // Throws away the mouse's buffered records and what the player has not
+    // yet used of the movement read before: called when the pointer and
+    // the view change hands (crosshair mode entered or left), so that the
+    // pointer's movement never turns the view nor the other way round.
+    void DiscardMotion();
 
     win32::IDirectInputA* lpDI = nullptr;
     win32::IDirectInputDevice2A* lpDIDevice = nullptr;

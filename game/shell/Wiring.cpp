@@ -51,6 +51,11 @@ void MouseToPlayer(long dx, long dy)
     if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
 }
 
+void PlayerForgetsMouseMotion()
+{
+    if (theHero != nullptr) theHero->ForgetMouseMotion();
+}
+
 // The player's panels are the shell's text panels, reporting to the
 // player's two handlers.
 Rorivire* OpenPlayerPanel(float left, float top, float right, float bottom, PlayerPanel kind)
@@ -351,6 +356,7 @@ void VisitGameServices(Op op)
 
     QVDirectInputServices input = QVDirectInput::Services();
     op(input.cursorMoved, &MouseToPlayer);
+    op(input.motionForgotten, &PlayerForgetsMouseMotion);
     QVDirectInput::SetServices(&input);
 
     QVBackpackServices backpack = QVBackpack::Services();

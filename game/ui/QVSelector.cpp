@@ -16,6 +16,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QvText.h"
+#include "game/media/QVDirectInput.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 
@@ -297,11 +298,14 @@ void QVSelector::Update(void* data)
 
 bool IsCrosshairMode() { return crosshairMode != 0; }
 
+// The pointer and the view change hands: the movement made for the one
+// (a move to click the carousel, a turn under way) is not the other's.
 void EnterCrosshairMode()
 {
     crosshairMode = 1;
     krHostSetCrosshairMode(1);
     platform::input::SetRelativeMouse(true);
+    theDirectInput.DiscardMotion();
 }
 
 void LeaveCrosshairMode()
@@ -309,6 +313,7 @@ void LeaveCrosshairMode()
     crosshairMode = 0;
     krHostSetCrosshairMode(0);
     platform::input::SetRelativeMouse(false);
+    theDirectInput.DiscardMotion();
     if (const vx_pixelmap* back = krHostBackBuffer(); back != nullptr)
         win32::SetCursorPos(back->origin_x, back->origin_y);
 }

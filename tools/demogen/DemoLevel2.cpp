@@ -21,6 +21,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
+#include "game/world/QVLadder.h"
 #include "platform/Ascii.h"
 #include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"
@@ -97,23 +98,32 @@ static_assert(DemoLiftCentreX - DemoLiftHalfWidth > -16.0f && DemoLiftCentreX + 
 // -z corner by the wall between the cells, its top LedgeTop above the
 // floor, so that a body standing on it keeps its head room below the
 // ceiling; and in front of its +z face, facing the walk along z = 0, a
-// ladder of oak that reaches LadderTop, above the ledge as a ladder's
-// rails do and above the middle of a standing body, so that a body walking
-// up to it finds it ahead. Both stand clear of the walk from the start
-// through the doorway, of the walks along and beside it, of the door's
-// slide (along +z) and of the lift.
+// ladder of oak whose rails reach LadderTop, a little above the ledge. A
+// body walking up to it finds it ahead (the search ahead reaches below
+// the body's middle) and climbs it by looking up while it keeps walking;
+// once the body has risen so far that the search passes over the
+// ladder's top, it walks on over the top onto the ledge. So the top stays
+// below the highest the body can rise under the ceiling less the search's
+// reach. Both stand clear of the walk from the start through the doorway,
+// of the walks along and beside it, of the door's slide (along +z) and of
+// the lift.
 constexpr const char* LedgeName = "ledge_a";
 constexpr const char* LadderName = "ladder_a";
 constexpr float LedgeXMin = -5.5f, LedgeXMax = -0.5f, LedgeZMin = -CellHalfDepth, LedgeZMax = -4.5f;
 constexpr float LedgeTop = 1.0f;
-constexpr float LadderXMin = -4.0f, LadderXMax = -2.0f, LadderDepth = 0.25f, LadderTop = 5.0f;
+constexpr float LadderXMin = -4.0f, LadderXMax = -2.0f, LadderDepth = 0.25f, LadderTop = 1.25f;
 static_assert(LedgeTop + DemoBodyHeight + DemoLiftHeadRoom <= CellHeight, "a body on the ledge keeps its head room");
 static_assert(LedgeXMax - LedgeXMin >= DemoBodyWidth && LedgeZMax - LedgeZMin >= DemoBodyWidth,
               "the ledge holds a standing body");
 static_assert(LedgeZMax + LadderDepth < -DoorHalfWidth && LedgeZMax + LadderDepth < -DemoBodyRadius,
               "the ledge and the ladder clear of the doorway and of a body walking along z = 0");
 static_assert(LedgeXMin > DemoLiftCentreX + DemoLiftHalfWidth + DemoBodyWidth, "the ledge away from the lift");
-static_assert(LadderTop > DemoBodyRadius + LedgeTop, "the ladder above a standing body's middle");
+static_assert(LadderTop > LedgeTop, "the ladder's rails above the ledge");
+static_assert(LadderTop > DemoBodyRadius - QVLadder::Reach, "a body on the floor finds the ladder ahead");
+// A body climbing rises by up to half a unit a pass, and stops that far
+// short of the ceiling.
+static_assert(LadderTop + QVLadder::Reach + 0.5f < CellHeight - DemoBodyTop,
+              "a body climbing the ladder rises above its top before its head meets the ceiling");
 
 // Where the dog may walk: the metal cell's floor.
 constexpr DemoArea Demo2DogArea{0.0f, 16.0f, -CellHalfDepth, CellHalfDepth};

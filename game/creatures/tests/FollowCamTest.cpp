@@ -1387,8 +1387,9 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
         delete hero_;
         hero_ = nullptr;
     }
-    // Out of crosshair mode the mouse does nothing; a turn left from
-    // earlier brakes by the rebound speed.
+    // Out of crosshair mode (a panel or the carousel has the pointer) the
+    // mouse does nothing, and its movement does not hold a turn left from
+    // earlier either: that brakes by the rebound speed each pass.
     FollowCam* hero = Hero(1000.0f);
     Stand(enMATERIAL_STONE);
     state().crosshair = false;
@@ -1396,11 +1397,67 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
     hero->mouseDy = 40;
     hero->vehicle.angularVelocity.x = -10.0f;
     Pass();
-    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -10.0f) << "the mouse's motion keeps the turn";
+    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -7.0f) << "the pointer's movement holds no turn";
     hero->mouseDx = 0;
     Pass();
-    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -7.0f);
+    EXPECT_FLOAT_EQ(hero->vehicle.angularVelocity.x, -4.0f);
     EXPECT_FLOAT_EQ(hero->ActualUpLooking, 0.0f);
+}
+
+// The view's heading about the up axis, in degrees.
+float HeadingOf(const FollowCam& hero)
+{
+    KrVector3 f;
+    hero.orientation.rotateVector(krForwardAxis, f);
+    return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+}
+
+// A mouse movement turns the view by its size, within the vehicle's turn
+// limit (3 here): a pass turns by no more of the movement than the limit
+// takes, and the rest turns on in the next passes. So a larger movement
+// always turns further, the other way for the other sign, and no pass
+// turns faster than the limit.
+TEST_F(FollowCamMoveTest, AMouseMovementTurnsByItsSizeWithinTheTurnLimit)
+{
+    const auto turnOf = [this](std::initializer_list<long> moves) {
+        FollowCam* hero = Hero();
+        Stand(enMATERIAL_STONE);
+        state().crosshair = true;
+        const float before = HeadingOf(*hero);
+        float fastest = 0.0f;
+        for (long dx : moves) {
+            hero->UpdateCursorPosition(dx, 0);
+            Pass();
+            hero->UpdateCursorPosition(0, 0);
+            for (int i = 0; i < 40; ++i) {
+                fastest = std::max(fastest, std::fabs(hero->vehicle.angularVelocity.x));
+                Pass();
+            }
+        }
+        EXPECT_LE(fastest, 3.0f) << "the turn limit";
+        float turned = HeadingOf(*hero) - before;
+        if (turned > 180.0f) turned -= 360.0f;
+        if (turned < -180.0f) turned += 360.0f;
+        delete hero_;
+        hero_ = nullptr;
+        return turned;
+    };
+    const long sizes[] = {1, 2, 5, 10, 20, 30, 40, 60};
+    float last = 0.0f;
+    for (long size : sizes) {
+        SCOPED_TRACE("a movement of " + std::to_string(size));
+        const float right = turnOf({size});
+        const float left = turnOf({-size});
+        EXPECT_GT(std::fabs(right), std::fabs(last) + 0.1f) << "further than the smaller movement";
+        EXPECT_NEAR(left, -right, 1e-3f) << "the same turn the other way";
+        EXPECT_NE(right, 0.0f);
+        last = right;
+    }
+    // A movement one way and twice that back: the view ends turned the
+    // second way.
+    const float net = turnOf({30, -60}), second = turnOf({-60});
+    EXPECT_GT(std::fabs(net), 1.0f) << "30 one way, 60 back";
+    EXPECT_GT(net * second, 0.0f) << "30 one way, 60 back";
 }
 
 // One jump per press, and only touching something: a press in mid-air or

@@ -68,7 +68,10 @@ protected:
     QVDirectInput reader_;
 };
 
-TEST_F(QVDirectInputTest, OnlyTheLastRecordOfEachAxisReachesThePlayer)
+// Each record of a pass is a movement of its own: the player gets their
+// sum per axis (the last record alone would lose the rest, so that a
+// fast movement, many records, turned no further than a slow one).
+TEST_F(QVDirectInputTest, TheRecordsOfAPassAreSummedForThePlayer)
 {
     reader_.Init();
     ASSERT_EQ(pollTasks(), 1);
@@ -79,8 +82,8 @@ TEST_F(QVDirectInputTest, OnlyTheLastRecordOfEachAxisReachesThePlayer)
         long x, y;
     };
     const Case cases[] = {
-        {{{2, 0}, {5, 0}, {-1, 0}}, -1, 0},  {{{0, 3}}, 0, 3}, {{}, 0, 0}, {{{1, 2}, {3, 0}}, 3, 2},
-        {{{4, -6}, {0, 9}, {-8, 0}}, -8, 9},
+        {{{2, 0}, {5, 0}, {-1, 0}}, 6, 0},  {{{0, 3}}, 0, 3}, {{}, 0, 0}, {{{1, 2}, {3, 0}}, 4, 2},
+        {{{4, -6}, {0, 9}, {-8, 0}}, -4, 3}, {{{30, 0}, {-60, 0}}, -30, 0},
     };
     for (const Case& c : cases) {
         g_moves.clear();
@@ -93,6 +96,35 @@ TEST_F(QVDirectInputTest, OnlyTheLastRecordOfEachAxisReachesThePlayer)
     reader_.Shutdown();
     EXPECT_EQ(pollTasks(), 0);
     EXPECT_FALSE(platform::input::RelativeMouse());
+}
+
+// Discarding the motion empties the buffer (the next pass hands the player
+// nothing) and tells the player to forget what it has not used.
+int g_forgotten = 0;
+void RecordForgotten() { ++g_forgotten; }
+
+TEST_F(QVDirectInputTest, DiscardedMotionNeverReachesThePlayer)
+{
+    static const QVDirectInputServices record{&RecordMove, &RecordForgotten};
+    QVDirectInput::SetServices(&record);
+    g_forgotten = 0;
+    reader_.Init();
+    Motion(12, -7);
+    Motion(5, 3);
+    reader_.DiscardMotion();
+    EXPECT_EQ(g_forgotten, 1);
+    sched_.runAllPhases();
+    ASSERT_EQ(g_moves.size(), 1u);
+    EXPECT_EQ(g_moves[0], std::make_pair(0L, 0L));
+    // Motion after the discard counts again.
+    Motion(4, 1);
+    sched_.runAllPhases();
+    ASSERT_EQ(g_moves.size(), 2u);
+    EXPECT_EQ(g_moves[1], std::make_pair(4L, 1L));
+    // Without a device it still tells the player.
+    reader_.Shutdown();
+    reader_.DiscardMotion();
+    EXPECT_EQ(g_forgotten, 2);
 }
 
 TEST_F(QVDirectInputTest, LostDeviceIsAcquiredAgainOnTheNextPass)

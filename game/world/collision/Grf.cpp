@@ -335,7 +335,12 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
     const float qc = VxVector3Dot(&w, &w) - r * r;
     const float disc = qb * qb - 4.0f * qa * qc;
     if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
-    t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    const float root = std::sqrt(disc);
+    // Both meetings behind the start: the sphere moves away from a point
+    // it does not touch (as for an edge); a point it already touches
+    // (one meeting behind, one ahead) is still a hit.
+    if ((-qb + root) / (2.0f * qa) < 0.0f) return false;
+    t = (-qb - root) / (2.0f * qa);
     return t < 1.0f;
 }
 

@@ -484,8 +484,8 @@ TEST(DemoPlay, LevelTwosLampsAreItsLights)
 // Level 2's ladder as the level load collected it: the one ladder of the
 // level, found by a sphere swept ahead of a body a step in front of it and
 // facing it, not from three steps back. The player is then put three
-// steps back facing it (-z), and the frame of that pass shows the ladder
-// against the ledge.
+// steps back facing it (-z), looking down, and the frame of that pass
+// shows the ladder against the ledge.
 struct LadderSight {
     bool clickQueued = false;
     std::int64_t clickAt = 0;
@@ -522,6 +522,8 @@ void WatchTheLadder()
     KrVector3 back{-3.0f, 2.0f, 1.0f};
     KrRotation towards = KrRotation::identity();
     theHero->SetWhere(back, towards);
+    // Looking down at the ladder's top and the ledge, below the eyes.
+    theHero->ActualUpLooking = -0.6f;
     l.placed = true;
 }
 
@@ -537,9 +539,12 @@ TEST(DemoPlay, LevelTwosLadderIsFoundAheadAndSeenAgainstTheLedge)
     EXPECT_EQ(g_ladder.ladders, 1);
     EXPECT_EQ(g_ladder.name, "ladder_a");
     EXPECT_TRUE(g_ladder.aheadNear);
+    // The sphere ahead meets the ladder's top front edge (0.75 below the
+    // body's middle, the ladder's top at 1.25): the normal points from
+    // the edge to the sphere's centre at the contact.
     EXPECT_FLOAT_EQ(g_ladder.normal.x, 0.0f);
-    EXPECT_FLOAT_EQ(g_ladder.normal.y, 0.0f);
-    EXPECT_FLOAT_EQ(g_ladder.normal.z, 1.0f);
+    EXPECT_NEAR(g_ladder.normal.y, 0.75f / 2.1f, 1e-5f);
+    EXPECT_NEAR(g_ladder.normal.z, std::sqrt(2.1f * 2.1f - 0.75f * 0.75f) / 2.1f, 1e-5f);
     EXPECT_FALSE(g_ladder.aheadFar);
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(g_ladder.frame, "level2-ladder");
@@ -705,8 +710,8 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
 // key, the first held for several passes; then, put before the ladder
 // facing it (-z), forward while looking up climbs it (the ladder is found
 // ahead before the body reaches it, and from there the player does not
-// move forward but up); once the speed has died away the look is levelled
-// and then lowered onto the ladder and the ledge below.
+// move forward but up) until he is above its top, and he walks on onto
+// the ledge; there the look is levelled and then lowered onto the ledge.
 // The footsteps on the stone floor play on the simulated mixer.
 struct WalkPlay {
     int step = 0;
@@ -737,9 +742,9 @@ enum WalkPass {
     ClimbStop = 95,
     CentreRelease = 96,
     LookDownFrom = 102,
-    LookDownTo = 114,
-    ClimbFrame = 116,
-    WalkEnd = 117,
+    LookDownTo = 124,
+    ClimbFrame = 126,
+    WalkEnd = 127,
 };
 
 void WatchTheWalk()
@@ -856,11 +861,16 @@ TEST(DemoPlay, ThePlayerWalksRunsJumpsAndClimbsInLevelTwo)
     EXPECT_FLOAT_EQ(at[FirstJump].y, 3.8f);
     EXPECT_LT(at[FirstJumpRelease + 4].y, 2.5f) << "back down";
     // Before the ladder, facing it: forward until the ladder is found ahead,
-    // then looking up climbs; at the ladder the player does not fall.
+    // then looking up climbs; at the ladder the player does not fall; above
+    // its top he walks on onto the ledge (whose top is 1 above the floor,
+    // its front at z -4.5), where he stands.
     EXPECT_FLOAT_EQ(at[ToTheLadder].z, 0.92f);
     EXPECT_FLOAT_EQ(at[ToTheLadder + 4].y, 2.0f);
-    EXPECT_GT(at[ClimbStop - 1].y, 3.9f) << "climbed above the ledge's top (a body on it stands at 3)";
-    EXPECT_FLOAT_EQ(at[WalkEnd - 1].y, at[ClimbStop - 1].y) << "held at the ladder";
+    EXPECT_GT(at[ToTheLadder + 8].y, 2.2f) << "climbing at the ladder";
+    EXPECT_GT(at[ToTheLadder + 8].z, -4.25f + 2.0f) << "in front of the ladder";
+    EXPECT_NEAR(at[ClimbStop - 1].y, 3.0f, 0.05f) << "standing on the ledge";
+    EXPECT_LT(at[ClimbStop - 1].z, -4.5f) << "on the ledge, behind its front";
+    EXPECT_FLOAT_EQ(at[WalkEnd - 1].y, at[ClimbStop - 1].y) << "still on the ledge";
     // The steps on the stone floor, left then right; none on metal.
     ASSERT_EQ(g_walk.leftStone.size(), 1u);
     ASSERT_EQ(g_walk.rightStone.size(), 1u);

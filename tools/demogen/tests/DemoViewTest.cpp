@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -223,7 +224,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
 }
 
 // Level 2's ladder stands in the stone cell against the ledge's +z face
-// (x -4 to -2, its front at z -4.25): the only ladder of the level, found
+// (x -4 to -2, its front at z -4.25, its top 1.25 high): the only ladder of the level, found
 // by a body that walks up to it and faces it, and by no other.
 TEST_F(DemoView, LevelTwosLadderIsFoundAheadOfABodyFacingIt)
 {
@@ -247,9 +248,12 @@ TEST_F(DemoView, LevelTwosLadderIsFoundAheadOfABodyFacingIt)
         KrVector3 normal(7, 7, 7);
         EXPECT_EQ(QVLadder::FindLadderAhead(c.at, c.facing, normal), c.found);
         if (!c.found) continue;
+        // The ladder's top (1.25) lies 0.75 below the body's middle: the
+        // sphere ahead meets its top front edge, and the normal points
+        // from that edge to the sphere's centre.
         EXPECT_FLOAT_EQ(normal.x, 0.0f);
-        EXPECT_FLOAT_EQ(normal.y, 0.0f);
-        EXPECT_FLOAT_EQ(normal.z, 1.0f);
+        EXPECT_NEAR(normal.y, 0.75f / 2.1f, 1e-5f);
+        EXPECT_NEAR(normal.z, std::sqrt(2.1f * 2.1f - 0.75f * 0.75f) / 2.1f, 1e-5f);
     }
     QVLadder::Destroy();
 }

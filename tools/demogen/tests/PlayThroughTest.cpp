@@ -241,6 +241,9 @@ struct PlayThrough {
     // What the steps saw.
     KrVector3 startAt{0, 0, 0};
     float climbedTo = 0.0f, cameDownTo = 0.0f;
+    bool onTheLedge = false;
+    KrVector3 ledgeAt{0, 0, 0}, cameDownAt{0, 0, 0};
+    KrVector3 lastAt{0, 0, 0};  // where the player was the pass before, while waiting for him to stop
     std::string keySaid, useSaid, gemSaid, wonSaid, carouselShows;
     bool carouselClosed = false, carouselClosedAgain = false;
     bool keyHeld = false, gemHeld = false;
@@ -337,6 +340,18 @@ Go NewGame(int)
 
 Go StoneWalk(int) { return WalkTo(-3.0f, 1.5f, 0.25f) ? Go::Done : Go::On; }
 
+// The ledge (x -5.5 to -0.5, z -10 to -4.5, its top 1 above the floor)
+// behind the ladder; a body standing on it is 3 up.
+constexpr float LedgeFront = -4.5f, OnTheLedge = 3.0f, LadderFront = -4.25f;
+
+bool OnTheLedgeNow()
+{
+    const KrVector3& at = theHero->position;
+    return at.z < LedgeFront && at.x > -5.5f && at.x < -0.5f && std::fabs(at.y - OnTheLedge) < 0.05f;
+}
+
+// Up the ladder and over its top onto the ledge, then turned round to
+// look out over the room from there.
 Go Climb(int)
 {
     PlayThrough& p = g_play;
@@ -345,59 +360,54 @@ Go Climb(int)
         if (TurnTo(0.0f, -1.0f)) NextStage();
         return Go::On;
     case 1:
-        // Up until the climb ends at the ladder's top.
+        // Forward while looking up: up at the ladder, over its top, on
+        // until his whole body stands on the ledge.
         Hold(KeyForward, true);
         Hold(KeyLookUp, true);
-        if (theHero->position.y > p.climbedTo + 1e-3f) {
-            p.climbedTo = theHero->position.y;
-            p.movedAt = p.passes;
-        } else if (p.climbedTo > 3.5f && p.passes - p.movedAt >= 5) {
+        if (theHero->position.y > p.climbedTo) p.climbedTo = theHero->position.y;
+        if (OnTheLedgeNow() && theHero->position.z < LedgeFront - 2.0f) {
             LetGo();
             NextStage();
         }
         return Go::On;
     case 2:
-        // Held at the ladder's top, looking down onto the ledge.
-        if (LookTo(-0.4f)) NextStage();
+        // Round to the room, looking down over the ledge's edge.
+        if (LookTo(-0.7f) && TurnTo(0.0f, 1.0f, 0.03f)) NextStage();
         return Go::On;
     default:
         if (StagePasses() < 3) return Go::On;
-        Shoot("play-03-ladder");
+        p.onTheLedge = OnTheLedgeNow();
+        p.ledgeAt = theHero->position;
+        Shoot("play-03-ledge");
         return Go::Done;
     }
 }
 
+// Down again the same way: facing the room, forward while looking up at
+// the ladder's top, which holds him at the ledge's edge until he has
+// risen above it; over it, he drops to the floor in front of the ladder.
 Go ComeDown(int)
 {
     PlayThrough& p = g_play;
     switch (p.sub) {
     case 0:
         Hold(KeyForward, true);
-        if (LookTo(-0.6f)) {
-            p.cameDownTo = theHero->position.y;
-            NextStage();
-        }
-        return Go::On;
-    case 1:
-        // Down until the feet are at the ladder's foot.
-        Hold(KeyForward, true);
-        if (theHero->position.y < p.cameDownTo - 1e-3f) {
-            p.cameDownTo = theHero->position.y;
-            p.movedAt = p.passes;
-        } else if (p.passes - p.movedAt >= 3) {
-            LetGo();
-            NextStage();
-        }
-        return Go::On;
-    case 2:
-        // Turned away from the ladder, which then holds him no more,
-        // looking ahead again.
-        if (LookTo(0.0f) && TurnTo(0.0f, 1.0f, 0.2f)) NextStage();
+        Hold(KeyLookUp, true);
+        if (theHero->position.z < LadderFront + 2.0f) return Go::On;
+        LetGo();
+        NextStage();
         return Go::On;
     default:
-        // Settled at the ladder's foot.
-        if (StagePasses() < 5 || theHero->position.y > 2.2f) return Go::On;
+        // Landed, the view levelled, and settled on the floor.
+        if (!LookTo(0.0f)) return Go::On;
+        if (theHero->position != p.lastAt) {
+            p.lastAt = theHero->position;
+            p.movedAt = p.passes;
+            return Go::On;
+        }
+        if (p.passes - p.movedAt < 5) return Go::On;
         p.cameDownTo = theHero->position.y;
+        p.cameDownAt = theHero->position;
         return Go::Done;
     }
 }
@@ -490,11 +500,16 @@ Go Door(int)
     PlayThrough& p = g_play;
     switch (p.sub) {
     case 0:
-        // The mouse's way back from the carousel tipped the view: level
-        // again, then on.
-        if (LookTo(0.0f) && WalkTo(-2.2f, 0.0f, 0.3f)) NextStage();
+        // The view level, then on, first to the middle of the room's
+        // width before the doorway, so that the last stretch runs straight
+        // at the door and whatever the walk runs on stops at it (not aside
+        // at the ladder, which would hold him).
+        if (LookTo(0.0f) && WalkTo(-5.0f, 0.0f, 0.5f)) NextStage();
         return Go::On;
     case 1:
+        if (WalkTo(-2.2f, 0.0f, 0.3f)) NextStage();
+        return Go::On;
+    case 2:
         if (TurnTo(1.0f, 0.0f)) NextStage();
         return Go::On;
     default:
@@ -1183,10 +1198,13 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_NEAR(p.startAt.x, -8.0f, 1e-3f) << "new game: the start";
     EXPECT_NEAR(p.startAt.y, 2.0f, 1e-3f) << "new game: the start";
     EXPECT_NEAR(p.startAt.z, 0.0f, 1e-3f) << "new game: the start";
-    EXPECT_GT(p.climbedTo, 3.5f) << "ladder up: above the ledge's top";
-    // On the floor as he started, short of it only by the collision's
-    // margin, not hanging above it.
+    EXPECT_GT(p.climbedTo, 3.4f) << "ladder up: above the ladder's top";
+    EXPECT_TRUE(p.onTheLedge) << "ladder up: on the ledge at " << p.ledgeAt.x << ", " << p.ledgeAt.y << ", "
+                              << p.ledgeAt.z;
+    // On the floor in front of the ledge, short of it only by the
+    // collision's margin, not hanging above it.
     EXPECT_NEAR(p.cameDownTo, 2.0f, 0.03f) << "ladder down: back on the floor";
+    EXPECT_GT(p.cameDownAt.z, LadderFront) << "ladder down: in front of the ladder";
     EXPECT_TRUE(p.keyHeld) << "key picked up";
     EXPECT_EQ(p.keySaid, "You take the key.") << "key picked up";
     EXPECT_EQ(p.carouselShows, "key") << "key used: the carousel's centre slot";

@@ -321,6 +321,10 @@ TEST_F(GrfTest, SweepsAgainstOnePoint)
         // |0.5 + 2.5 s| = 1: s = -0.6 or 0.2.
         {"starting inside", V3(0.5f, 0, 0), V3(3, 0, 0), true, -0.6f},
         {"passing by", V3(3, 2, 0), V3(-1, 2, 0), false, 2.0f},
+        // |3 + 2 s| = 1: s = -2 or -1, both behind the start: the sphere
+        // moves away from a point it never touches.
+        {"moving away from it", V3(3, 0, 0), V3(5, 0, 0), false, 2.0f},
+        {"moving away past it", V3(0, 0.5f, 3), V3(0, 0.5f, 5), false, 2.0f},
         {"still", V3(0.5f, 0, 0), V3(0.5f, 0, 0), false, 2.0f},
     };
     for (const auto& c : kCases) {
