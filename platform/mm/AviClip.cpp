@@ -287,6 +287,9 @@ bool Clip::NextPicture(Picture& picture, std::uint32_t& dueMs)
     const int strides[1] = {frame->width * 4};
     const int rows = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     sws_freeContext(scaler);
+    // The scaler may fill the unused byte; the pixels keep it 0.
+    for (std::uint32_t& pixel : picture.pixels)
+        pixel &= 0x00FFFFFFu;
     return rows == frame->height;
 }
 

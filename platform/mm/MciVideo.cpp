@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/WindowRecord.h"
@@ -46,14 +47,6 @@ std::uint32_t Little32(const std::uint8_t* bytes)
            std::uint32_t(bytes[3]) << 24;
 }
 
-// The game names its files the Windows way.
-std::string HostPath(const char* name)
-{
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 // A quit request or a key stroke waiting in the queue; both stay there.
 bool Interrupted()
 {
@@ -72,7 +65,8 @@ constexpr DWORD WaitStepMs = 10;
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, bool& found)
 {
     found = false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // The game names its files the Windows way: backslashes, any case.
+    std::FILE* file = crt::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     found = true;
     bytes.clear();
@@ -103,7 +97,7 @@ MCIERROR Open(DWORD_PTR param)
     if (p->lpstrElementName == nullptr) return MCIERR_FILE_NOT_FOUND;
     std::vector<std::uint8_t> bytes;
     bool found = false;
-    const bool read = ReadFile(HostPath(p->lpstrElementName), bytes, found);
+    const bool read = ReadFile(p->lpstrElementName, bytes, found);
     if (!found) return MCIERR_FILE_NOT_FOUND;
     std::uint32_t length = 0;
     if (!read || !ClipLengthMs(bytes.data(), bytes.size(), &length) || !Whole(bytes)) return MCIERR_INVALID_FILE;
