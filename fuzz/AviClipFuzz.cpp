@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             picture.height > clip::MaxSide ||
             picture.pixels.size() != std::size_t(picture.width) * std::size_t(picture.height))
             fuzz::Broken("a picture that does not match its size");
+        for (std::uint32_t pixel : picture.pixels)
+            if (pixel > 0xFFFFFFu) fuzz::Broken("a picture's pixel beyond 0x00RRGGBB");
         const std::vector<std::uint32_t> fitted = clip::FitPicture(picture, 16, 12);
         if (fitted.size() != 16u * 12u) fuzz::Broken("a fitted picture of the wrong size");
         for (std::uint32_t pixel : fitted)
