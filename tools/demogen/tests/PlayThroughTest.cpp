@@ -271,6 +271,7 @@ struct PlayThrough {
     // device.
     std::vector<std::pair<std::int64_t, std::string>> heard;
     std::int64_t quietFrom = -1;
+    std::int64_t lastHeardMs = -1;  // when the sound was last looked at
     std::vector<std::pair<std::int64_t, std::int64_t>> quiet;
     // Each pass's virtual time and when it ran on the steady clock: in a
     // window the virtual clock may fall behind the wall clock, and the
@@ -828,15 +829,20 @@ const Heard Sounds[] = {
     {"door", "../media/sounds/door.wav"},
 };
 
-// The spans of virtual time in which no voice played.
+// The spans of virtual time in which no voice played. A voice found
+// playing (or started) now may have started anywhere since the sound was
+// last looked at, as a clip's tone does in the long pass that plays the
+// clip: the quiet is known only up to then.
 void NoteQuiet(bool playing)
 {
     PlayThrough& p = g_play;
-    if (!playing && p.quietFrom < 0) p.quietFrom = NowMs();
+    const std::int64_t now = NowMs();
+    if (!playing && p.quietFrom < 0) p.quietFrom = now;
     if (playing && p.quietFrom >= 0) {
-        p.quiet.emplace_back(p.quietFrom, NowMs());
+        if (p.lastHeardMs > p.quietFrom) p.quiet.emplace_back(p.quietFrom, p.lastHeardMs);
         p.quietFrom = -1;
     }
+    p.lastHeardMs = now;
 }
 
 // Headless, the simulated mixer's journal: each voice started in the pass
