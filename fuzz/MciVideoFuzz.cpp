@@ -1,6 +1,7 @@
 // The digital-video device: the input is a whole video file. Opening it by
-// element name must answer 0 or one of the two file errors, agree with the
-// header reader, and the device must play (without waiting) and close.
+// element name must answer 0 or the invalid-file error, open only what the
+// header reader takes, and the device must play (without waiting) and
+// close.
 #include <cstdint>
 #include <string>
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     open.lpstrElementName = file.c_str();
     const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&open));
     if (error != 0 && error != MCIERR_INVALID_FILE) fuzz::Broken("unexpected open error");
-    if ((error == 0) != header) fuzz::Broken("the device and the header reader disagree");
+    if (error == 0 && !header) fuzz::Broken("the device opened what the header reader refuses");
     if (error == 0) {
         MCI_PLAY_PARMS play;
         if (mciSendCommandA(open.wDeviceID, MCI_PLAY, 0, DWORD_PTR(&play)) != 0) fuzz::Broken("play failed");

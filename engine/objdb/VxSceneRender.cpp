@@ -647,6 +647,38 @@ vx_token VxBoundsViewTest(const vx_bounds* bounds)
     return Test(bounds);
 }
 
+vx_token VxActorViewTest(vx_actor* actor, vx_actor* camera)
+{
+    vx_objdb_state* st = St();
+    if (!st->renderer || !actor || !actor->model || !camera || camera->type != VX_ACTOR_CAMERA || !camera->type_data)
+        return VX_TOKEN_REJECT;
+    const auto* cam = static_cast<const vx_camera*>(camera->type_data);
+    vx_matrix4 view_to_screen;
+    VxMatrix4Identity(&view_to_screen);
+    const vx_token projection = VxCameraToScreenMatrix4(&view_to_screen, camera);
+    vx_matrix34 model_to_view;
+    const vx_uint16 kind = VxActorToActorMatrix34(&model_to_view, actor, camera);
+    // Only the matrix part changes, and the pop puts it back: a scene
+    // under way or the next one sees nothing of this test.
+    D()->statePush(st->renderer, 2);
+    vx_token_value mt[6] = {};
+    mt[0].t = VX_TOKEN_MODEL_TO_VIEW_M34_F;
+    mt[0].v.p = &model_to_view;
+    mt[1].t = VX_TOKEN_VIEW_TO_SCREEN_M4_F;
+    mt[1].v.p = &view_to_screen;
+    mt[2].t = VX_TOKEN_VIEW_TO_SCREEN_HINT_T;
+    mt[2].v.t = projection;
+    mt[3].t = VX_TOKEN_HITHER_Z_F;
+    mt[3].v.f = cam->hither_z;
+    mt[4].t = VX_TOKEN_YON_Z_F;
+    mt[4].v.f = cam->yon_z;
+    SetMany(VX_TOKEN_MATRIX, mt);
+    SetHint(kind);
+    const vx_token result = Test(&actor->model->bounds);
+    D()->statePop(st->renderer, 2);
+    return result;
+}
+
 vx_uint32 VxModelPointToScreen(vx_vector3* screen, const vx_vector3* point)
 {
     vx_objdb_state* st = St();

@@ -47,6 +47,11 @@ vx_primitive_insert_cbfn VxZsPrimitiveCallbackSet(vx_primitive_insert_cbfn callb
 // The renderer's test of bounds in the current model space: REJECT,
 // PARTIAL or ACCEPT.
 vx_token VxBoundsViewTest(const vx_bounds* bounds);
+// The renderer's test of the actor's own model bounds where the actor
+// stands as camera sees it, outside any scene: REJECT, PARTIAL or ACCEPT.
+// The renderer's state is left as it was. REJECT without a renderer, for
+// an actor without a model or a camera that is not one.
+vx_token VxActorViewTest(vx_actor* actor, vx_actor* camera);
 // Projects a point of the current model space. Returns the outcodes (bits
 // 0 to 5 outside x+, x-, y+, y-, z+, z-; bits 16 to 21 their complements);
 // screen x, y and depth are written only for a point inside.

@@ -489,6 +489,10 @@ void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) c
 
 void FollowCam::Reset() { ResetFor(CurrentLevel()); }
 
+void FollowCam::StraightenOutWithLanding() { ActualUpLooking = 0.0f; }
+
+void FollowCam::HitByProjectile(GameObjID) {}
+
 void FollowCam::ResetFor(int level)
 {
     // Out of the playable range the map reader would stop the game.

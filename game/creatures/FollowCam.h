@@ -151,6 +151,11 @@ public:
     // gravity; the defaults without one), levels the view, stands up and
     // ends super powers (taking their picture away).
     void Reset();
+    // A landing levels the view: ActualUpLooking = 0.
+    void StraightenOutWithLanding();
+    // A projectile's hit asks nothing of the player's avatar: the damage
+    // goes through the player's statistics.
+    void HitByProjectile(GameObjID shooter);
     // The player comes back after a death, unhurt for
     // InvulnerablePasses passes: at the level's start, or, when no lives
     // are left, with four lives in a new game of level 1.

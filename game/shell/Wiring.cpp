@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/objdb/VxSceneRender.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/LevelStateStore.h"
 #include "game/creatures/CreatureClock.h"
@@ -229,6 +231,15 @@ vx_actor* LookedAt(vx_actor* root)
     return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
 }
 
+// The engine's view test of the actor's model, as the player's camera
+// sees it; nothing is in view without a camera.
+bool InView(vx_actor* actor)
+{
+    vx_actor* world = krHostRoot();
+    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+    return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
+}
+
 // The sky's backdrop: an overlay picture behind the scene.
 void* SkyCreateGeometryPixelMap(std::uint32_t fileType, const char* file, std::int32_t left, std::int32_t top,
                                 std::int32_t right, std::int32_t bottom)
@@ -393,6 +404,7 @@ void VisitGameServices(Op op)
     op(objects.currentLevel, &CurrentLevel);
     op(objects.playerPosition, &PlayerPosition);
     op(objects.lookedAt, &LookedAt);
+    op(objects.inView, &InView);
     QVGameObjs::SetServices(&objects);
 
     // The power-ups: the player's place, the up-draft, the gravity and

@@ -385,6 +385,9 @@ void QVGameObjs::UpdateObjects()
             continue;
         }
         object->pNode->render_style = VX_RSTYLE_FACES;
+        // Out of the view the pick could not find it: no pick for it, and
+        // its glow stays as it is until it is seen again.
+        if (g_services.inView != nullptr && !g_services.inView(object->pNode)) continue;
         // One pick serves every object of the pass: the view does not
         // change within it.
         if (!picked) {

@@ -78,6 +78,9 @@ struct QVGameObjsServices {
     // The actor nearest the eye under the middle of the view among the
     // tree below root, or null.
     vx_actor* (*lookedAt)(vx_actor* root) = nullptr;
+    // Whether the engine's view test keeps the actor's model bounds in the
+    // view (null: every actor is).
+    bool (*inView)(vx_actor* actor) = nullptr;
     // The status line (tests record it here).
     void (*status)(const char* text) = nullptr;
 };

@@ -1,18 +1,26 @@
 // The digital-video device of MCI: an AVI file opened by element name
-// (MCI_OPEN with MCI_OPEN_ELEMENT and no device type), sized with
-// MCI_WINDOW and MCI_PUT, played with MCI_PLAY and closed with MCI_CLOSE,
+// (MCI_OPEN with MCI_OPEN_ELEMENT and no device type), given its window
+// with MCI_WINDOW (MCI_DGV_WINDOW_HWND; otherwise the active window, else
+// the program's first), played with MCI_PLAY and closed with MCI_CLOSE,
 // all through mciSendCommandA (Mci.h).
 //
-// There is no video decoder: a clip shows no picture and lasts as long as
-// its main AVI header says (microseconds per frame times frames, at most
-// MaxClipMs). A file that cannot be read answers MCIERR_FILE_NOT_FOUND;
-// one without that header, MCIERR_INVALID_FILE. A play with MCI_WAIT
-// sleeps in short steps with platform::WaitUntil, so the window's events
-// keep flowing and the clock moves, and ends early on a quit request
-// (WM_QUIT, WM_CLOSE or SC_CLOSE waiting in the queue, which it leaves
-// there) or a key pressed (WM_KEYDOWN waiting, also left there); it runs
-// nothing else of the program while it waits. A play without MCI_WAIT
-// returns at once.
+// The clip is read with FFmpeg's libraries (AviClip.h). A file that cannot
+// be read answers MCIERR_FILE_NOT_FOUND; one that is no AVI file, is cut
+// short of the size its RIFF header gives, is larger than MaxFileBytes or
+// has no picture FFmpeg decodes, MCIERR_INVALID_FILE. The clip lasts as
+// long as its main AVI header says (microseconds per frame times frames,
+// at most MaxClipMs).
+//
+// A play with MCI_WAIT shows each picture in the window when it is due,
+// scaled to the client area with its aspect kept on black, and plays the
+// clip's sound through the platform's mixer (SoundMixer.h) on a voice of
+// its own, stopped at the end. It waits in short steps with
+// platform::WaitUntil, so the window's events keep flowing and the clock
+// moves, and ends early on a quit request (WM_QUIT, WM_CLOSE or SC_CLOSE
+// waiting in the queue, which it leaves there) or a key pressed
+// (WM_KEYDOWN waiting, also left there); it runs nothing else of the
+// program while it waits. The headless back-end keeps the frames shown
+// (HeadlessBackend.h). A play without MCI_WAIT returns at once.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +33,7 @@ namespace win32 {
 
 constexpr UINT MCI_WINDOW = 0x0841;
 constexpr UINT MCI_PUT = 0x0842;
+constexpr DWORD MCI_DGV_WINDOW_HWND = 0x00010000;
 constexpr DWORD MCI_DGV_WINDOW_STATE = 0x00040000;
 constexpr DWORD MCI_DGV_PUT_DESTINATION = 0x00040000;
 constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
@@ -46,6 +55,7 @@ struct MCI_DGV_RECT_PARMS {
 namespace platform::mcivideo {
 
 constexpr std::uint32_t MaxClipMs = 10u * 60u * 1000u;
+constexpr std::size_t MaxFileBytes = 256u * 1024u * 1024u;
 
 // The clip's length in milliseconds from the first bytes of an AVI file
 // ("RIFF", size, "AVI ", "LIST", size, "hdrl", "avih", size, then the main

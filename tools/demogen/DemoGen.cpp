@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/demogen/DemoClip.h"
 #include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"
 #include "tools/demogen/DemoLevel2.h"
@@ -48,6 +49,7 @@ bool DemoGenerate(const std::string& root, std::string& error)
     if (!DemoWriteStartupMap(data, DemoLevelFiles, true, error)) return false;
     if (!DemoWritePictures(data, media, error)) return false;
     if (!DemoWriteSounds(data, media, error)) return false;
+    if (!DemoWriteClip(media, error)) return false;
     return DemoWriteMenuLevel(data, media, error) && DemoWriteLevel2(data, media, error) &&
            DemoWriteScripts(data, error) && DemoWriteObjects(media, error) && DemoWriteCreatures(media, error);
 }
@@ -76,6 +78,7 @@ bool DemoSelfCheck(const std::string& root, std::string& error)
     if (!DemoCheckStartupMap(base / "data" / "startup.map", DemoLevelFiles, error)) return false;
     if (!DemoCheckPictures(base / "data", error)) return false;
     if (!DemoCheckBuiltInSounds(base / "media", error)) return false;
+    if (!DemoCheckClip(base / "media", error)) return false;
     return DemoCheckMenuLevel(base / "data", error) && DemoCheckLevel2(base / "data", error) &&
            DemoCheckLevelMaps(base / "data", error) && DemoCheckScripts(base / "data", error) &&
            DemoCheckLevel2Sounds(base / "data", error) && DemoCheckObjects(base / "data", error) &&

@@ -130,6 +130,22 @@ TEST_F(FollowCamTest, ThePlayersBodyAndDuckingState)
     theCollDispatch = nullptr;
 }
 
+// A landing levels the view from any look; a projectile's hit leaves the
+// avatar as it was (its damage goes through the statistics).
+TEST_F(FollowCamTest, ALandingLevelsTheViewAndAHitChangesNothing)
+{
+    FollowCam* hero = Make();
+    for (const float look : {1.5f, -1.5f, 0.25f, 0.0f}) {
+        hero->ActualUpLooking = look;
+        hero->HitByProjectile(static_cast<GameObjID>(7));
+        EXPECT_EQ(hero->ActualUpLooking, look);
+        EXPECT_EQ(hero->Health(), 100);
+        hero->StraightenOutWithLanding();
+        EXPECT_EQ(hero->ActualUpLooking, 0.0f) << look;
+    }
+    delete hero;
+}
+
 TEST_F(FollowCamTest, HibernationSuspendsAndRemovesTheTasks)
 {
     FollowCam* hero = Make();

@@ -4,8 +4,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,6 +26,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/mm/AviClip.h"
 
 namespace {
 
@@ -1179,20 +1183,47 @@ TEST_F(GemGameCommands, CdMusicPlaysTheTrackAfterTheScriptsWhileTheSwitchIsOn)
 }
 
 // The game is suspended around the video and restored after it, also when
-// the file will not open, which a box says first.
+// the file will not open, which a box says first; the script goes on
+// after it either way. A file cut short does not open.
 TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
 {
-    platform::headless::ClearMessageBoxes();
-    krHostSetLeftButton(1);
-    Engine engine;
-    EXPECT_EQ(engine.Run("PLAYVIDEO intro.avi"), GEM::Complete);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"suspend", "restore"}));
-    EXPECT_EQ(krHostLeftButton(), 0);
-    const auto boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
-    EXPECT_EQ(boxes[0].text, "The specified file was not found. Make sure the path and filename are correct.");
-    EXPECT_EQ(boxes[0].type, win32::MB_ICONEXCLAMATION);
+    // The clips are looked for in ..\Media\AVI\ from the data folder.
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "Media" / "AVI");
+    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
+    platform::aviclip::ClipSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.pictures.assign(3, std::vector<std::uint32_t>(8, 0x336699));
+    std::vector<std::uint8_t> cut = platform::aviclip::WriteUncompressed(spec);
+    cut.resize(cut.size() - 40);
+    std::ofstream(dir / "Media" / "AVI" / "cut.avi", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"intro.avi", "The specified file was not found. Make sure the path and filename are correct."},
+        {"cut.avi", "The specified file cannot be played on the specified MCI device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        platform::headless::ClearMessageBoxes();
+        Calls().clear();
+        krHostSetLeftButton(1);
+        Engine engine;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\nPLAYVIDEO ") + c.file + "\nDEFINE After 1\nEND"), GEM::Complete);
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"suspend", "restore"}));
+        EXPECT_EQ(krHostLeftButton(), 0);
+        const auto boxes = platform::headless::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].type, win32::MB_ICONEXCLAMATION);
+        const GEM::Variable* after = engine.GetVariable(GEM::Grammar::Letters("After"));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->Float, 1.0f);
+    }
 }
 
 }  // namespace commands

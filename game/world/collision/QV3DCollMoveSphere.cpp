@@ -420,3 +420,19 @@ void Crush(QV3DCollMover& mover)
     const auto& services = QV3DCollDispatch::Services();
     if (mover.IsPlayers() && services.crushPlayer != nullptr) services.crushPlayer();
 }
+
+bool QV3DCollMoverAgainstMover(const QV3DCollMover&, const QV3DCollMover&) { return false; }
+
+KrVector3 QV3DCollReflect(const KrVector3& v, const KrVector3& n, float f) { return f * (v - 2.0f * v.dot(n) * n); }
+
+bool QV3DCollNotGhost(const vx_actor* actor) { return actor == nullptr || !Contains(actor->identifier, "G"); }
+
+void QV3DCollAddCarry(QV3DCollMover& mover)
+{
+    if (mover.standingPoly == nullptr) return;
+    KrVector3 translation;
+    KrRotation rotation;
+    mover.standingPoly->GetMotionAt(mover.position, translation, rotation);
+    mover.remainingMove += translation;
+    mover.remainingRotation.multLeft(rotation);
+}

@@ -21,6 +21,7 @@
 class QV3DAnimPoly;
 class QV3DCollDispatch;
 class QV3DCollMover;
+struct vx_actor;
 
 // Moves the body by the vector and the rotation through what the engine
 // holds. True when an obstacle was met (its response finished the
@@ -69,3 +70,22 @@ void Crush(QV3DCollMover& mover);
 // The player's damage for a hit while falling at the owner's vertical
 // velocity: (vy / -2.5) cubed, truncated toward zero, below -5.0; else 0.
 int QV3DCollFallingDamage(float velocityY);
+
+// Operations kept beside the resolution that no pass of the game calls.
+
+// Two bodies never block one another: always false.
+bool QV3DCollMoverAgainstMover(const QV3DCollMover& mover, const QV3DCollMover& other);
+
+// v reflected off the plane with unit normal n and scaled by f:
+// f (v - 2 (v . n) n).
+KrVector3 QV3DCollReflect(const KrVector3& v, const KrVector3& n, float f);
+
+// The actor may be an obstacle: its identifier holds no "G" (a ghost). An
+// actor without an identifier is no ghost.
+bool QV3DCollNotGhost(const vx_actor* actor);
+
+// The older carry: the motion of the part the body stands on, at the
+// body's position, is added to the body's remaining move and rotation
+// (applied after it), to be resolved with them. Nothing for a body that
+// stands on no part.
+void QV3DCollAddCarry(QV3DCollMover& mover);

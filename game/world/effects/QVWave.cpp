@@ -1,7 +1,9 @@
 #include "game/world/effects/QVWave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
@@ -72,6 +74,8 @@ std::unique_ptr<QVWaveModel> MakeRecord(vx_actor* actor)
     record->vertices.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         QVWaveVertex& v = record->vertices[static_cast<std::size_t>(i)];
+        v.neighbourCount = 0;
+        std::fill(std::begin(v.neighbours), std::end(v.neighbours), -1);
         v.amplitude = Amplitude;
         v.phase = static_cast<float>(i + 1) * TwoPi / static_cast<float>(n);
         v.phaseVelocity = 0.0f;
@@ -207,4 +211,41 @@ void QVWave::Step()
         StepW(*record);
     for (auto& record : vModels)
         StepV(*record);
+}
+
+void QVWave::BuildNeighbours(QVWaveModel& record)
+{
+    for (QVWaveVertex& v : record.vertices) {
+        v.neighbourCount = 0;
+        std::fill(std::begin(v.neighbours), std::end(v.neighbours), -1);
+    }
+    const vx_model* model = record.model;
+    if (model == nullptr || model->faces == nullptr) return;
+    const auto held = static_cast<int>(record.vertices.size());
+    for (int f = 0; f < model->nfaces; ++f) {
+        const vx_uint16* corners = model->faces[f].vertices;
+        for (int k = 0; k < 3; ++k) {
+            if (corners[k] >= held) continue;
+            QVWaveVertex& v = record.vertices[corners[k]];
+            for (int j = 0; j < 3; ++j) {
+                const int other = corners[j];
+                if (other == corners[k] || other >= held || v.neighbourCount == QVWaveVertex::MaxNeighbours) continue;
+                std::int32_t* const end = v.neighbours + v.neighbourCount;
+                if (std::find(v.neighbours, end, other) == end) v.neighbours[v.neighbourCount++] = other;
+            }
+        }
+    }
+}
+
+void QVWave::Ripple(QVWaveModel& record)
+{
+    constexpr float PhaseLimit = 3.14f;
+    for (QVWaveVertex& v : record.vertices) {
+        float sum = 0.0f;
+        for (int n = 0; n < v.neighbourCount; ++n)
+            sum += record.vertices[static_cast<std::size_t>(v.neighbours[n])].phase;
+        v.phaseVelocity = sum / 2.0f - v.phaseVelocity;
+    }
+    for (QVWaveVertex& v : record.vertices)
+        v.phase = std::clamp(v.phase - v.phaseVelocity / 16.0f, -PhaseLimit, PhaseLimit);
 }

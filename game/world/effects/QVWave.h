@@ -27,6 +27,11 @@ struct vx_model;
 
 // One vertex of a wave model.
 struct QVWaveVertex {
+    static constexpr int MaxNeighbours = 15;
+    // The vertices sharing a face with this one, for the ripple step:
+    // -1 marks an empty place.
+    std::int32_t neighbourCount;
+    std::int32_t neighbours[MaxNeighbours];
     float amplitude;
     // (i + 1) x 2 pi / vertex count for vertex i: the ripple's offset.
     float phase;
@@ -70,6 +75,16 @@ public:
     // model, when more than UpdateGapMs have passed since the last time it
     // did; otherwise nothing.
     static void Update(void* wave);
+
+    // Kept for a ripple that spreads from vertex to vertex; no level runs
+    // it. Gives every vertex of the record the other vertices that share
+    // a face with it, in face order, each once, the first MaxNeighbours
+    // kept.
+    static void BuildNeighbours(QVWaveModel& record);
+    // One ripple step: each vertex's phase velocity becomes half the sum
+    // of its neighbours' phases less the velocity it had; then each phase
+    // moves by minus a sixteenth of its velocity, held to -3.14 .. 3.14.
+    static void Ripple(QVWaveModel& record);
 
     int WCount() const { return static_cast<int>(wModels.size()); }
     int VCount() const { return static_cast<int>(vModels.size()); }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "framework/math/KrTransform.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVSoundManager.h"
+#include "game/world/collision/Grf.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 
@@ -261,6 +263,65 @@ bool QVParticleSystem::Read(std::FILE* file)
     }();
     e.state = PARTICLE_EMITTING;
     hasSound = SoundManager.FindSoundByName(e.soundName.c_str()) >= 0 ? 1 : 0;
+    return true;
+}
+
+std::string QVParticleSystem::FileText() const
+{
+    const QVParticleEmitter& e = emitter;
+    std::string text;
+    char number[32];
+    const auto word = [&](const std::string& w) { text += (w.empty() ? std::string("<NULL>") : w) + ' '; };
+    const auto real = [&](float f) {
+        // Nine significant digits give back the same float.
+        std::snprintf(number, sizeof number, "%.9g ", static_cast<double>(f));
+        text += number;
+    };
+    const auto whole = [&](std::int32_t n) {
+        std::snprintf(number, sizeof number, "%d ", static_cast<int>(n));
+        text += number;
+    };
+    word(PefVersion);
+    word(e.name);
+    for (float f : {e.azimuthBase, e.azimuthRange, e.elevationBase, e.elevationRange, e.speedBase, e.speedRange})
+        real(f);
+    for (std::int32_t n : {e.maxParticles, e.birthsBase, e.birthsExtra, e.lifeBase, e.lifeExtra})
+        whole(n);
+    for (const KrVector3& v :
+         {e.startColourBase, e.startColourRange, e.endColourBase, e.endColourRange, e.acceleration})
+        for (int k = 0; k < 3; ++k)
+            real(v[k]);
+    word(e.soundName);
+    word(e.secondName);
+    return text;
+}
+
+bool QVParticleSystem::Write(const char* fileName) const
+{
+    if (fileName == nullptr) return false;
+    const std::string text = FileText();
+    return crt::replaceFile(fileName, text.data(), text.size(), false) == 0;
+}
+
+bool QVParticleSystem::HitsModel(const QVParticle& particle, const vx_actor* model, float& t, KrVector3& normal)
+{
+    if (model == nullptr) return false;
+    KrVector3 direction = particle.position - particle.previousPosition;
+    if (direction.length() < MinStepLength)
+        direction = KrVector3(1.0f, 0.0f, 0.0f);
+    else
+        direction.normalize();
+    // The probe reaches one unit along the step's direction from where the
+    // step began: the sweep's end and its motion must agree, and a step
+    // of any length (or none) gets the same reach.
+    vx_vector3 end, motion, start, hit{};
+    krVector3ToVx(end, particle.previousPosition + direction);
+    krVector3ToVx(motion, direction);
+    krVector3ToVx(start, particle.previousPosition);
+    float time = 1.0f;
+    if (!GrSweepSphereModel(end, ParticleRadius, model, hit, motion, start, time, 1)) return false;
+    t = time;
+    normal = KrVector3(hit.v[0], hit.v[1], hit.v[2]);
     return true;
 }
 

@@ -107,6 +107,25 @@ public:
     bool Read(const char* fileName);
     // The same from an open text-mode file.
     bool Read(std::FILE* file);
+    // Writes the emitter as a particle-effect file that reads back to the
+    // same effect: the tokens of the file in their order, each followed
+    // by one blank (an empty word as "<NULL>", numbers so that they read
+    // back to the same value). The file replaces any old one as a whole,
+    // readable by all (0644). False when it cannot be written; an old
+    // file is then left as it was.
+    bool Write(const char* fileName) const;
+    // The emitter's file as text.
+    std::string FileText() const;
+
+    // Whether a sphere of radius ParticleRadius, moved one unit from the
+    // particle's previous position along the direction of its last step
+    // ((1, 0, 0) for a step shorter than MinStepLength), meets a face of
+    // the model actor's collision geometry; t (the fraction of that unit)
+    // and the contact normal of the nearest face are written on a hit.
+    // False for a model without collision data.
+    static bool HitsModel(const QVParticle& particle, const vx_actor* model, float& t, KrVector3& normal);
+    static constexpr float ParticleRadius = 0.5f;
+    static constexpr float MinStepLength = 2.3841858e-7f;
 
     // One pass: follows the attached actor, steps the live particles,
     // gives birth while emitting (or finishes once stopping and empty)

@@ -25,6 +25,9 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/objdb/VxSceneRender.h"
+#include "framework/KrForum.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KrCallJournal.h"
@@ -306,6 +309,7 @@ TEST_F(QVGameObjsTest, CoordinatesAreMovedByNameAndDroppedWithTheLevel)
 // Where the tests put the player and what he looks at.
 KrVector3 g_player{0, 0, 0};
 vx_actor* g_lookedAt = nullptr;
+int g_picks = 0;
 int g_level = 2;
 std::vector<std::string>& StatusLines()
 {
@@ -341,6 +345,7 @@ protected:
 
         g_player = KrVector3(0, 0, 0);
         g_lookedAt = nullptr;
+        g_picks = 0;
         g_level = 2;
         StatusLines().clear();
         QVGameObjsServices services;
@@ -349,7 +354,10 @@ protected:
             out = g_player;
             return true;
         };
-        services.lookedAt = [](vx_actor*) { return g_lookedAt; };
+        services.lookedAt = [](vx_actor*) {
+            ++g_picks;
+            return g_lookedAt;
+        };
         services.status = [](const char* text) { StatusLines().emplace_back(text); };
         QVGameObjs::SetServices(&services);
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
@@ -551,6 +559,41 @@ TEST_F(QVGameObjsMediaTest, AnObjectLookedAtInReachGlowsAndFades)
     EXPECT_EQ(key->distToHero, 5.0f * 0.9375f);
     EXPECT_FALSE(QVGameObjs::InPickupRange(key));
     EXPECT_EQ(key->curAmbient[0], 1.0f);
+}
+
+// Only an object the engine's view test keeps in the forum camera's view
+// (at the origin, looking along -z) is looked for and glows: one behind
+// the camera is never picked, even when the pick would name it, and keeps
+// its ambient light; one in front glows as before.
+TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
+{
+    QVGameObjsServices services = QVGameObjs::Services();
+    services.inView = [](vx_actor* actor) {
+        vx_actor* camera = VxActorSearch(KrForum::currentForum(), "/camera");
+        return VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
+    };
+    QVGameObjs::SetServices(&services);
+    Start();
+    const struct {
+        float x, y, z;
+        bool seen;
+    } cases[] = {
+        {0, 0, -3, true}, {1, 0.5f, -2, true}, {0, 0, 3, false}, {0, 3, 0.5f, false}, {-3, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ' ' << c.y << ' ' << c.z);
+        objs_.ClearGameObjects();
+        ASSERT_TRUE(objs_.CreateObject(c.x, c.y, c.z, "key"));
+        QVGameObject* key = objs_.GameObjectAt(0);
+        g_lookedAt = key->pNode;
+        g_picks = 0;
+        Pass(101);
+        Pass(101);
+        EXPECT_EQ(key->pNode->render_style, VX_RSTYLE_FACES);
+        EXPECT_EQ(g_picks, c.seen ? 2 : 0);
+        EXPECT_EQ(key->curAmbient[0], c.seen ? 1.4000001f : 1.0f);
+        EXPECT_EQ(key->materials[0]->ka, c.seen ? 1.4000001f : 1.0f);
+    }
 }
 
 // Beyond an estimate of 250 an object is hidden; 260 along one axis is an

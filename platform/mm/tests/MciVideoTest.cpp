@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
+#include "platform/mm/AviClip.h"
 #include "platform/mm/Mci.h"
 
 using namespace win32;
@@ -44,6 +49,31 @@ std::vector<std::uint8_t> AviHeader(std::uint32_t microsecondsPerFrame, std::uin
     put32(32, microsecondsPerFrame);
     put32(48, frames);
     return bytes;
+}
+
+constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF;
+
+// A tone of 440 Hz at 22050 samples a second, as long as the frames.
+std::vector<std::int16_t> Tone(std::size_t samples)
+{
+    std::vector<std::int16_t> tone(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        tone[i] = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 22050.0));
+    return tone;
+}
+
+// An uncompressed clip of 8 x 4 pictures at 10 a second, each of one
+// colour, with a 440 Hz tone (or none) over them.
+std::vector<std::uint8_t> ColourClip(const std::vector<std::uint32_t>& colours, bool tone = true)
+{
+    platform::aviclip::ClipSpec spec;
+    spec.width = 8;
+    spec.height = 4;
+    spec.framesPerSecond = 10;
+    for (std::uint32_t colour : colours)
+        spec.pictures.emplace_back(32, colour);
+    if (tone) spec.sound = Tone(colours.size() * 2205);
+    return platform::aviclip::WriteUncompressed(spec);
 }
 
 class MciVideoTest : public ::testing::Test {
@@ -135,7 +165,12 @@ TEST_F(MciVideoTest, OnlyAnAviFileOpens)
     char text[301];
     EXPECT_TRUE(mciGetErrorStringA(MCIERR_FILE_NOT_FOUND, text, sizeof text));
     EXPECT_STREQ(text, "The specified file was not found. Make sure the path and filename are correct.");
-    ASSERT_EQ(Open(Clip("a.avi", AviHeader(40000, 25)), &id), 0u);
+    // The header alone is no clip; nor is one cut short.
+    EXPECT_EQ(Open(Clip("header.avi", AviHeader(40000, 25)), &id), MCIERR_INVALID_FILE);
+    std::vector<std::uint8_t> cut = ColourClip({Red, Green, Blue});
+    cut.resize(cut.size() - 100);
+    EXPECT_EQ(Open(Clip("cut.avi", cut), &id), MCIERR_INVALID_FILE);
+    ASSERT_EQ(Open(Clip("a.avi", ColourClip({Red, Green, Blue})), &id), 0u);
     EXPECT_GE(id, video::FirstDeviceId);
     MCI_DGV_WINDOW_PARMSA window;
     window.nCmdShow = 3;
@@ -150,7 +185,7 @@ TEST_F(MciVideoTest, OnlyAnAviFileOpens)
 // a quit request or a key ends it early and stays in the queue.
 TEST_F(MciVideoTest, APlayThatWaitsEndsAtItsEndOrAtAQuitRequestOrAKey)
 {
-    const std::string path = Clip("intro.avi", AviHeader(40000, 125));  // 5 seconds
+    const std::string path = Clip("intro.avi", ColourClip(std::vector<std::uint32_t>(50, Blue)));  // 5 seconds
     struct Case {
         const char* what;
         void (*queue)(std::int64_t atMs);
@@ -184,6 +219,83 @@ TEST_F(MciVideoTest, APlayThatWaitsEndsAtItsEndOrAtAQuitRequestOrAKey)
     MCI_PLAY_PARMS play;
     EXPECT_EQ(mciSendCommandA(id, MCI_PLAY, 0, DWORD_PTR(&play)), 0u);
     EXPECT_EQ(timeGetTime(), start);
+}
+
+// The pictures are shown in the window when they are due, scaled to its
+// client area with their aspect kept on black, and the sound plays on a
+// voice of its own from the start, stopped at the end.
+TEST_F(MciVideoTest, ThePicturesAreShownWhenDueAndTheSoundPlays)
+{
+    const std::string path = Clip("colours.avi", ColourClip({Red, Green, Blue}));
+    SetForegroundWindow(window_);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, &id), 0u);
+    hl::ClearFrames();
+    hl::ClearSoundJournal();
+    const DWORD start = timeGetTime();
+    EXPECT_EQ(PlayAndWait(id), 300u);
+    const std::vector<hl::CapturedFrame> frames = hl::Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    const std::uint32_t colours[] = {Red, Green, Blue};
+    for (std::size_t f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const hl::CapturedFrame& frame = frames[f];
+        EXPECT_EQ(frame.native, platform::NativeWindowOf(window_));
+        EXPECT_EQ(frame.timeMicroseconds / 1000, std::uint64_t(start) + 100 * f);
+        ASSERT_EQ(frame.image.width, 64);
+        ASSERT_EQ(frame.image.height, 64);
+        // 8 x 4 fits 64 x 64 as 64 x 32, rows 16 to 47.
+        for (int y : {0, 15, 48, 63})
+            EXPECT_EQ(frame.image.pixels[std::size_t(y) * 64 + 32], 0u) << y;
+        for (int y : {16, 32, 47})
+            for (int x : {0, 31, 63})
+                EXPECT_EQ(frame.image.pixels[std::size_t(y) * 64 + std::size_t(x)], colours[f]) << x << ' ' << y;
+    }
+
+    const std::vector<hl::SimulatedVoice> voices = hl::SimulatedVoices();
+    ASSERT_EQ(voices.size(), 1u);
+    const hl::SimulatedVoice& voice = voices[0];
+    EXPECT_EQ(voice.format.channels, 1);
+    EXPECT_EQ(voice.format.bitsPerSample, 16);
+    EXPECT_EQ(voice.format.samplesPerSecond, 22050u);
+    EXPECT_FALSE(voice.playing);
+    const std::vector<std::int16_t> tone = Tone(3 * 2205);
+    ASSERT_EQ(voice.data.size(), tone.size() * 2);
+    EXPECT_EQ(std::memcmp(voice.data.data(), tone.data(), voice.data.size()), 0) << "the clip's tone";
+    const std::vector<std::string> journal = hl::SoundJournal();
+    const std::string id0 = std::to_string(voice.id);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "play " + id0 + " once from 0"), journal.end());
+    EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
+    EXPECT_TRUE(hl::SimulatedVoices().empty());
+}
+
+// A key pressed during the clip ends it before its next picture; a clip
+// without sound makes no voice.
+TEST_F(MciVideoTest, AKeyEndsTheClipBeforeItsNextPicture)
+{
+    std::vector<std::uint8_t> bytes = ColourClip({Red, Green, Blue, Red}, false);
+    // The first picture: two rows of red over two of blue (rows are kept
+    // from the bottom, three bytes a pixel, blue first).
+    const std::size_t first = std::search(bytes.begin(), bytes.end(), "00db", "00db" + 4) - bytes.begin() + 8;
+    for (std::size_t i = 0; i < 16; ++i)
+        bytes[first + i * 3] = 0xFF, bytes[first + i * 3 + 2] = 0;
+    const std::string path = Clip("quiet.avi", bytes);
+    SetForegroundWindow(window_);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, &id), 0u);
+    hl::ClearFrames();
+    hl::QueueKey(VK_SPACE, true, std::int64_t(timeGetTime()) + 150);
+    const DWORD took = PlayAndWait(id);
+    EXPECT_GE(took, 150u);
+    EXPECT_LT(took, 200u);
+    ASSERT_EQ(hl::Frames().size(), 2u);
+    EXPECT_EQ(hl::Frames()[1].image.pixels[32 * 64], Green);
+    // The first picture's top half is red, its bottom half blue: the
+    // rows stand the right way up.
+    EXPECT_EQ(hl::Frames()[0].image.pixels[16 * 64 + 10], Red);
+    EXPECT_EQ(hl::Frames()[0].image.pixels[47 * 64 + 10], Blue);
+    EXPECT_TRUE(hl::SimulatedVoices().empty());
+    EXPECT_EQ(mciSendCommandA(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
 }
 
 }  // namespace

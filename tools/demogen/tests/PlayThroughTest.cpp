@@ -65,7 +65,9 @@
 #include "platform/backend/HeadlessMixer.h"
 #include "platform/backend/OpenAlMixer.h"
 #include "platform/backend/tests/WaveRecording.h"
+#include "platform/mm/AviClip.h"
 #include "platform/mm/SoundMixer.h"
+#include "tools/demogen/DemoClip.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -255,6 +257,8 @@ struct PlayThrough {
     bool sparkleBefore = false, sparkleAfter = true;
     int particlesBeforeGem = -1;
     int gemClicks = 1;
+    // The gem's clip: how many of its pictures were shown in turn.
+    int clipPictures = 0;
     // The quick save and load.
     KrVector3 savedAt{0, 0, 0}, movedTo{0, 0, 0}, loadedAt{0, 0, 0};
     int savedHealth = -1, loadedHealth = -1;
@@ -270,6 +274,7 @@ struct PlayThrough {
     // device.
     std::vector<std::pair<std::int64_t, std::string>> heard;
     std::int64_t quietFrom = -1;
+    std::int64_t lastHeardMs = -1;  // when the sound was last looked at
     std::vector<std::pair<std::int64_t, std::int64_t>> quiet;
     // Each pass's virtual time and when it ran on the steady clock: in a
     // window the virtual clock may fall behind the wall clock, and the
@@ -562,6 +567,23 @@ Go Dog(int)
     return Go::Done;
 }
 
+// How many of the gem clip's pictures, fitted to the window, are among
+// the frames kept, in their order.
+int ClipPicturesShown()
+{
+    int shown = 0;
+    for (const platform::headless::CapturedFrame& frame : platform::headless::Frames()) {
+        if (shown == DemoClipFrames) break;
+        platform::aviclip::Picture picture;
+        picture.width = DemoClipWidth;
+        picture.height = DemoClipHeight;
+        picture.pixels = DemoClipPicture(shown);
+        if (frame.image.pixels == platform::aviclip::FitPicture(picture, frame.image.width, frame.image.height))
+            ++shown;
+    }
+    return shown;
+}
+
 Go TakeGem(int)
 {
     PlayThrough& p = g_play;
@@ -587,6 +609,7 @@ Go TakeGem(int)
         // A click that met a mote of the sparkle before the gem is given
         // again, as a player clicks again.
         if (Backpack.HasItem("gem")) {
+            p.clipPictures = ClipPicturesShown();
             NextStage();
         } else if (StagePasses() % 8 == 7) {
             if (++p.gemClicks > 5) NextStage();
@@ -821,15 +844,20 @@ const Heard Sounds[] = {
     {"door", "../media/sounds/door.wav"},
 };
 
-// The spans of virtual time in which no voice played.
+// The spans of virtual time in which no voice played. A voice found
+// playing (or started) now may have started anywhere since the sound was
+// last looked at, as a clip's tone does in the long pass that plays the
+// clip: the quiet is known only up to then.
 void NoteQuiet(bool playing)
 {
     PlayThrough& p = g_play;
-    if (!playing && p.quietFrom < 0) p.quietFrom = NowMs();
+    const std::int64_t now = NowMs();
+    if (!playing && p.quietFrom < 0) p.quietFrom = now;
     if (playing && p.quietFrom >= 0) {
-        p.quiet.emplace_back(p.quietFrom, NowMs());
+        if (p.lastHeardMs > p.quietFrom) p.quiet.emplace_back(p.quietFrom, p.lastHeardMs);
         p.quietFrom = -1;
     }
+    p.lastHeardMs = now;
 }
 
 // Headless, the simulated mixer's journal: each voice started in the pass
@@ -847,10 +875,20 @@ void ListenHeadless()
     // The journal keeps only its newest lines: it is read whole and
     // emptied each pass.
     platform::headless::ClearSoundJournal();
+    // The gem clip's voice lives only while the clip plays, within the
+    // pass: it is known by the size of its tone.
+    const std::string clipVoice = " Hz 1 ch 16 bit " + std::to_string(DemoClipSound().size() * 2) + " bytes 2d";
+    std::vector<int> clipVoices;
+    for (const std::string& line : journal) {
+        int id = -1;
+        if (std::sscanf(line.c_str(), "create %d", &id) == 1 && line.find(clipVoice) != std::string::npos)
+            clipVoices.push_back(id);
+    }
     for (std::size_t i = 0; i < journal.size(); ++i) {
         int id = -1;
         if (std::sscanf(journal[i].c_str(), "play %d", &id) != 1) continue;
-        std::string name = "other";
+        std::string name =
+            std::find(clipVoices.begin(), clipVoices.end(), id) != clipVoices.end() ? "clip tone" : "other";
         for (const platform::headless::SimulatedVoice& v : voices)
             for (std::size_t k = 0; k < std::size(Sounds); ++k)
                 if (v.id == id && !p.samples[k].empty() && v.data == p.samples[k]) name = Sounds[k].name;
@@ -1095,7 +1133,7 @@ std::vector<SoundMark> ExpectedSounds()
         const char* step;
     } due[] = {
         {"stone footsteps", "stone room walk"}, {"pick-up", "key picked up"}, {"door", "door opens"},
-        {"metal footsteps", "metal room"},      {"pick-up", "gem taken"},
+        {"metal footsteps", "metal room"},      {"pick-up", "gem taken"},     {"clip tone", "gem taken"},
     };
     std::vector<SoundMark> marks;
     for (const auto& d : due) {
@@ -1224,6 +1262,7 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_GE(p.dogLeastX, 1.65f) << "the dog: in the metal room";
     EXPECT_TRUE(p.sparkleBefore) << "gem taken: the sparkle rises before";
     EXPECT_TRUE(p.gemHeld) << "gem taken after " << p.gemClicks << " clicks";
+    EXPECT_EQ(p.clipPictures, DemoClipFrames) << "gem taken: the clip's pictures shown in the window";
     EXPECT_FALSE(p.sparkleAfter) << "gem taken: the sparkle stops";
     EXPECT_EQ(p.gemSaid, "You hold the key and the gem. Bring them to the door.") << "gem taken";
     EXPECT_EQ(p.loadedAt, p.savedAt) << "quick save and load: the place";

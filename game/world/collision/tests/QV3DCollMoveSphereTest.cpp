@@ -512,3 +512,65 @@ TEST_F(MoveSphereTest, CrushReachesOnlyThePlayer)
 }
 
 }  // namespace
+
+// The operations beside the resolution that no pass calls: bodies never
+// meet, the reflection off a plane, the ghost test on identifiers.
+TEST_F(MoveSphereTest, BodiesNeverMeetAndTheReflectionAndGhostTests)
+{
+    Being& a = Make(PlayerId, {0.0f, 2.0f, 0.0f});
+    Being& b = Make(CreatureId, {0.0f, 2.0f, 0.0f});
+    EXPECT_FALSE(QV3DCollMoverAgainstMover(a.body, b.body));
+    EXPECT_FALSE(QV3DCollMoverAgainstMover(b.body, a.body));
+
+    const struct {
+        KrVector3 v, n;
+        float f;
+        KrVector3 reflected;
+    } kReflections[] = {
+        {{1.0f, -2.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, 1.0f, {1.0f, 2.0f, 3.0f}},
+        {{1.0f, -2.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, 0.5f, {0.5f, 1.0f, 1.5f}},
+        {{4.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 2.0f, {-8.0f, 2.0f, 0.0f}},
+        // Along the plane: only the factor.
+        {{0.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 0.0f}, -1.0f, {-0.0f, -0.0f, -5.0f}},
+    };
+    for (const auto& c : kReflections) {
+        const KrVector3 r = QV3DCollReflect(c.v, c.n, c.f);
+        ExpectAt(r, c.reflected.x, c.reflected.y, c.reflected.z, std::to_string(c.f));
+    }
+
+    const struct {
+        const char* name;
+        bool notGhost;
+    } kNames[] = {{"Gsand", false}, {"wallG", false}, {"stone_wall", true}, {"ghost", true}, {"", true}};
+    for (const auto& c : kNames) {
+        vx_actor* actor = Floor(c.name, -100.0f);
+        EXPECT_EQ(QV3DCollNotGhost(actor), c.notGhost) << c.name;
+    }
+}
+
+// The older carry adds the motion of the part stood on, at the body, to
+// what is left of the body's move; a body on no part keeps its move.
+TEST_F(PartResponseTest, TheOlderCarryAddsThePartsMotionToTheRemainingMove)
+{
+    QV3DAnimPoly* plate = Plate("metal_plate", 0.0f, colltest::Steps(3, V3(1.5f, 0.25f, 0)));
+    const struct {
+        bool standing;
+        KrVector3 remaining, after;
+    } kCases[] = {
+        {true, {0.0f, -1.0f, 0.0f}, {1.5f, -0.75f, 0.0f}},
+        {true, {2.0f, 0.0f, -1.0f}, {3.5f, 0.25f, -1.0f}},
+        {false, {0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+    };
+    for (const auto& c : kCases) {
+        Being& b = Make(CreatureId, {0.0f, 2.0f, 0.0f});
+        plate->SetFrame(0);
+        plate->SetFrame(1);
+        b.body.standingPoly = c.standing ? plate : nullptr;
+        b.body.remainingMove = c.remaining;
+        b.body.remainingRotation = KrRotation{0.0f, 0.0f, 0.0f, 1.0f};
+        QV3DCollAddCarry(b.body);
+        ExpectAt(b.body.remainingMove, c.after.x, c.after.y, c.after.z, c.standing ? "standing" : "not standing");
+        EXPECT_EQ(b.body.remainingRotation, (KrRotation{0.0f, 0.0f, 0.0f, 1.0f}));
+        engine_->RemoveMover(&b.body);
+    }
+}

@@ -358,4 +358,122 @@ TEST_F(QVWaveTest, AModelTheEngineStrippedStopsWavingQuietly)
     EXPECT_EQ(Waves.WCount(), 1);
 }
 
+class QVWaveRippleTest : public QVWaveTest {
+protected:
+    // A 3 x 3 grid of vertices, two triangles a square.
+    vx_actor* Grid(const char* name)
+    {
+        std::vector<vx_vector3> vertices;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                vertices.push_back({{static_cast<float>(c), 0.0f, static_cast<float>(r)}});
+        Faces faces;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                const int a = r * 3 + c;
+                faces.push_back({a, a + 1, a + 3});
+                faces.push_back({a + 1, a + 4, a + 3});
+            }
+        return Model(name, vertices, faces);
+    }
+    static std::vector<int> NeighboursOf(const QVWaveVertex& v)
+    {
+        return std::vector<int>(v.neighbours, v.neighbours + v.neighbourCount);
+    }
+    // A record of the model as the waves keep one, its neighbours built.
+    static QVWaveModel Record(vx_actor* actor)
+    {
+        QVWaveModel record{};
+        record.model = actor->model;
+        record.actor = actor;
+        record.vertices.resize(static_cast<std::size_t>(actor->model->nvertices));
+        QVWave::BuildNeighbours(record);
+        return record;
+    }
+};
+
+// Each vertex lists the other vertices of its faces in face order, each
+// once; the places left stay -1. A wave model starts without any.
+TEST_F(QVWaveRippleTest, NeighboursAreTheVerticesSharingAFaceInFaceOrder)
+{
+    vx_actor* grid = Grid("Wgrid");
+    QVWave::Init();
+    ASSERT_EQ(Waves.WCount(), 1);
+    for (const QVWaveVertex& v : Waves.WModel(0).vertices) {
+        EXPECT_EQ(v.neighbourCount, 0);
+        for (int n : v.neighbours)
+            EXPECT_EQ(n, -1);
+    }
+
+    const QVWaveModel record = Record(grid);
+    const std::vector<std::vector<int>> wanted = {{1, 3},       {0, 3, 4, 2},       {1, 4, 5},
+                                                  {0, 1, 4, 6}, {1, 3, 2, 5, 6, 7}, {2, 4, 7, 8},
+                                                  {3, 4, 7},    {4, 6, 5, 8},       {5, 7}};
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const QVWaveVertex& v = record.vertices[i];
+        EXPECT_EQ(NeighboursOf(v), wanted[i]) << i;
+        for (int n = v.neighbourCount; n < QVWaveVertex::MaxNeighbours; ++n)
+            EXPECT_EQ(v.neighbours[n], -1) << i;
+    }
+}
+
+// A fan of 20 triangles round vertex 0, every face given twice and one
+// folded onto vertex 0: the centre keeps its first 15 neighbours, none
+// twice and never itself.
+TEST_F(QVWaveRippleTest, AVertexKeepsItsFirstFifteenNeighbours)
+{
+    std::vector<vx_vector3> vertices(22, vx_vector3{{0.0f, 0.0f, 0.0f}});
+    Faces faces = {{0, 0, 1}};
+    for (int i = 1; i <= 20; ++i) {
+        faces.push_back({0, i, i + 1});
+        faces.push_back({0, i, i + 1});
+    }
+    const QVWaveModel record = Record(Model("Wfan", vertices, faces));
+    std::vector<int> first15;
+    for (int i = 1; i <= 15; ++i)
+        first15.push_back(i);
+    EXPECT_EQ(NeighboursOf(record.vertices[0]), first15);
+    EXPECT_EQ(NeighboursOf(record.vertices[1]), (std::vector<int>{0, 2}));
+    EXPECT_EQ(NeighboursOf(record.vertices[21]), (std::vector<int>{0, 20}));
+}
+
+// The ripple: each velocity becomes half its neighbours' phases less the
+// old velocity, then each phase falls by a sixteenth of its velocity,
+// held to -3.14 .. 3.14.
+TEST_F(QVWaveRippleTest, TheRippleStepMovesEachPhaseByItsNeighbours)
+{
+    QVWaveModel record = Record(Grid("Wgrid"));
+    for (QVWaveVertex& v : record.vertices)
+        v.phase = 0.1f;
+    record.vertices[4].phase = 1.0f;
+    QVWave::Ripple(record);
+    const struct {
+        int vertex;
+        float velocity, phase;
+    } kFirst[] = {{0, 0.1f, 0.09375f}, {1, 0.65f, 0.059375f}, {4, 0.3f, 0.98125f}, {8, 0.1f, 0.09375f}};
+    for (const auto& c : kFirst) {
+        EXPECT_FLOAT_EQ(record.vertices[c.vertex].phaseVelocity, c.velocity) << c.vertex;
+        EXPECT_FLOAT_EQ(record.vertices[c.vertex].phase, c.phase) << c.vertex;
+    }
+    QVWave::Ripple(record);
+    // The old velocity comes off the new half-sum.
+    EXPECT_FLOAT_EQ(record.vertices[0].phaseVelocity, 0.059375f - 0.1f);
+    EXPECT_FLOAT_EQ(record.vertices[0].phase, 0.09375f + 0.040625f / 16.0f);
+
+    const struct {
+        float others, corner;
+        float cornerAfter, otherCornerAfter;
+    } kClamps[] = {{3.0f, -3.1f, -3.14f, 2.8125f}, {-3.0f, 3.1f, 3.14f, -2.8125f}};
+    for (const auto& c : kClamps) {
+        for (QVWaveVertex& v : record.vertices) {
+            v.phase = c.others;
+            v.phaseVelocity = 0.0f;
+        }
+        record.vertices[0].phase = c.corner;
+        QVWave::Ripple(record);
+        EXPECT_EQ(record.vertices[0].phase, c.cornerAfter) << c.corner;
+        EXPECT_FLOAT_EQ(record.vertices[8].phase, c.otherCornerAfter) << c.corner;
+    }
+}
+
 }  // namespace

@@ -7,10 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "game/media/QVModelHeader.h"
+#include "game/world/collision/Grf.h"
 #include "game/world/particles/tests/ParticleTestSupport.h"
 
 namespace {
@@ -388,6 +394,145 @@ TEST_F(QVParticleSystemTest, AnEmitterFollowsTheActorItHangsOn)
     lamp->model = nullptr;
     VxActorFree(lamp);
     VxModelFree(model);
+}
+
+// An effect written to a file reads back as the same effect: every token
+// in its order followed by one blank, an empty word as "<NULL>", numbers
+// exactly; the file is readable by all and a bad name writes nothing.
+TEST_F(QVParticleSystemTest, AnEffectWrittenReadsBackTheSame)
+{
+    QVParticleSystem written;
+    QVParticleEmitter& w = written.GetEmitter();
+    w.name = "glow";
+    w.secondName = "";
+    w.azimuthBase = 0.1f;
+    w.azimuthRange = 3.1415927f;
+    w.elevationBase = -0.3f;
+    w.elevationRange = 1.0e-7f;
+    w.speedBase = 0.07f;
+    w.speedRange = 123456.79f;
+    w.maxParticles = 77;
+    w.birthsBase = -3;
+    w.birthsExtra = 2147483647;
+    w.lifeBase = 9;
+    w.lifeExtra = 0;
+    w.startColourBase = KrVector3(0.3f, 0.2f, 0.1f);
+    w.startColourRange = KrVector3(0.05f, 0.06f, 0.07f);
+    w.endColourBase = KrVector3(1.0f, 0.0f, 0.5f);
+    w.endColourRange = KrVector3(0.01f, 0.02f, 0.03f);
+    w.acceleration = KrVector3(0.0f, -0.0005f, 1.0e-6f);
+    ASSERT_TRUE(written.Write("glow.pef"));
+
+    std::ifstream in(dir_ / "glow.pef", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "version1.0 glow 0.100000001 3.14159274 -0.300000012 1.00000001e-07 0.0700000003 123456.789 77 -3 "
+              "2147483647 9 0 0.300000012 0.200000003 0.100000001 0.0500000007 0.0599999987 0.0700000003 1 0 0.5 "
+              "0.00999999978 0.0199999996 0.0299999993 0 -0.000500000024 9.99999997e-07 NULL <NULL> ");
+    EXPECT_EQ(std::filesystem::status(dir_ / "glow.pef").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+
+    QVParticleSystem read;
+    read.GetEmitter().state = PARTICLE_STOPPING;
+    ASSERT_TRUE(read.Read("glow.pef"));
+    const QVParticleEmitter& r = read.GetEmitter();
+    EXPECT_EQ(r.name, w.name);
+    EXPECT_EQ(r.soundName, w.soundName);
+    EXPECT_EQ(r.secondName, "");
+    const float wFloats[] = {w.azimuthBase,    w.azimuthRange, w.elevationBase,
+                             w.elevationRange, w.speedBase,    w.speedRange};
+    const float rFloats[] = {r.azimuthBase,    r.azimuthRange, r.elevationBase,
+                             r.elevationRange, r.speedBase,    r.speedRange};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rFloats[i], wFloats[i]) << i;
+    EXPECT_EQ(r.maxParticles, 77);
+    EXPECT_EQ(r.birthsBase, -3);
+    EXPECT_EQ(r.birthsExtra, 2147483647);
+    EXPECT_EQ(r.lifeBase, 9);
+    EXPECT_EQ(r.lifeExtra, 0);
+    EXPECT_EQ(r.startColourBase, w.startColourBase);
+    EXPECT_EQ(r.startColourRange, w.startColourRange);
+    EXPECT_EQ(r.endColourBase, w.endColourBase);
+    EXPECT_EQ(r.endColourRange, w.endColourRange);
+    EXPECT_EQ(r.acceleration, w.acceleration);
+    EXPECT_EQ(r.state, PARTICLE_EMITTING);
+    EXPECT_EQ(read.FileText(), text);
+
+    // A file that cannot be made leaves nothing behind and says so.
+    EXPECT_FALSE(written.Write("no-such-folder/glow.pef"));
+    EXPECT_FALSE(written.Write(nullptr));
+}
+
+// A wall at x = 5 facing -x, with its collision geometry.
+class QVParticleWallTest : public ParticleTest {
+protected:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        model_ = VxModelAllocate("wall", 4, 2);
+        const vx_vector3 corners[4] = {{{5, -5, -5}}, {{5, 5, -5}}, {{5, -5, 5}}, {{5, 5, 5}}};
+        for (int i = 0; i < 4; ++i)
+            model_->vertices[i].p = corners[i];
+        const int faces[2][3] = {{0, 2, 1}, {2, 3, 1}};
+        for (int f = 0; f < 2; ++f)
+            for (int k = 0; k < 3; ++k)
+                model_->faces[f].vertices[k] = static_cast<vx_uint16>(faces[f][k]);
+        wall_ = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        wall_->model = model_;
+        GrPrepHobbinsModel(wall_);
+        ASSERT_NE(GrGetFaceData(model_), nullptr);
+    }
+    void TearDown() override
+    {
+        delete static_cast<QVModelHeader*>(model_->user);
+        model_->user = nullptr;
+        VxActorFree(wall_);
+        VxModelFree(model_);
+        ParticleTest::TearDown();
+    }
+    vx_model* model_ = nullptr;
+    vx_actor* wall_ = nullptr;
+};
+
+// The probe reaches one unit from where the particle's step began along
+// the step's direction, as a sphere of radius 0.5; a particle that did
+// not move probes along +x.
+TEST_F(QVParticleWallTest, AParticleMeetsTheWallWithinAUnitAlongItsStep)
+{
+    const float diagonal = 0.70710677f;
+    const struct {
+        KrVector3 previous, position;
+        bool hit;
+        float t;
+    } kCases[] = {
+        {{4, 0, 0}, {4.01f, 0, 0}, true, 0.48f},
+        {{4, 0, 0}, {4, 0, 0}, true, 0.48f},
+        {{4, 1, 1}, {4, 1, 1.0000001f}, true, 0.48f},
+        {{4, 1, 1}, {4, 1, 1.0000004f}, false, 0},
+        {{4, 0, 0}, {9, 5, 0}, true, 0.48f / diagonal},
+        {{4, 0, 0}, {3, 0, 0}, false, 0},
+        {{2, 0, 0}, {2.5f, 0, 0}, false, 0},
+        {{4, 0, 0}, {4, 0, 3}, false, 0},
+        {{4, 9, 0}, {5, 9, 0}, false, 0},
+        {{6, 0, 0}, {7, 0, 0}, false, 0},
+    };
+    for (const auto& c : kCases) {
+        QVParticle particle;
+        particle.previousPosition = c.previous;
+        particle.position = c.position;
+        float t = -9.0f;
+        KrVector3 normal{9, 9, 9};
+        SCOPED_TRACE(testing::Message() << c.previous << " to " << c.position);
+        ASSERT_EQ(QVParticleSystem::HitsModel(particle, wall_, t, normal), c.hit);
+        if (!c.hit) continue;
+        EXPECT_FLOAT_EQ(t, c.t);
+        EXPECT_EQ(normal, KrVector3(-1, 0, 0));
+    }
+    QVParticle particle;
+    float t = 0;
+    KrVector3 normal;
+    EXPECT_FALSE(QVParticleSystem::HitsModel(particle, nullptr, t, normal));
 }
 
 }  // namespace
