@@ -1,11 +1,13 @@
 #include "game/base/QvText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrColorTable.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "platform/CRuntime.h"
@@ -120,9 +122,42 @@ float QvText::GetCoordinate(std::uint32_t selector) const
     return value;
 }
 
-std::uint32_t QvText::StillColour() const { return ((red / 16) << 11) | ((green / 8) << 5) | (blue / 8); }
+std::uint32_t QvText::StillColour() const
+{
+    const std::uint32_t r = std::min(red, 255u), g = std::min(green, 255u), b = std::min(blue, 255u);
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+}
 
 std::uint32_t QvText::MarqueeColour() const { return (red << 16) | (green << 8) | blue; }
+
+std::uint32_t QvText::ColourFor(const vx_pixelmap* target) const { return PixelValue(target, red, green, blue); }
+
+std::uint32_t QvText::PixelValue(const vx_pixelmap* target, std::uint32_t red, std::uint32_t green,
+                                 std::uint32_t blue)
+{
+    const std::uint32_t r = std::min(red, 255u), g = std::min(green, 255u), b = std::min(blue, 255u);
+    switch (target != nullptr ? static_cast<int>(target->type) : static_cast<int>(VX_PMT_RGB_888)) {
+    case VX_PMT_RGB_565: return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    case VX_PMT_RGB_555: return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+    case VX_PMT_INDEX_8: {
+        // The palette's entries are its rows, 0xRRGGBB each, as the
+        // display reads them.
+        vx_pixelmap* palette = target->map != nullptr ? target->map : krHostPalette();
+        if (palette == nullptr) return 0;
+        KrColorData colours[KrColorTable::MaxEntries];
+        const int count = std::min<int>(palette->height, KrColorTable::MaxEntries);
+        for (int i = 0; i < count; ++i) {
+            const vx_uint32 entry = VxPixelmapPixelQuery(palette, -palette->origin_x, i - palette->origin_y);
+            colours[i] = {static_cast<std::uint8_t>(entry >> 16), static_cast<std::uint8_t>(entry >> 8),
+                          static_cast<std::uint8_t>(entry), 0};
+        }
+        const KrColorData wanted{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                 static_cast<std::uint8_t>(b), 0};
+        return static_cast<std::uint32_t>(KrColorTable::findNearestIndex(colours, count, &wanted));
+    }
+    default: return r << 16 | g << 8 | b;
+    }
+}
 
 void QvText::DrawTask(void* item) { static_cast<QvText*>(item)->Draw(); }
 
@@ -162,8 +197,8 @@ void QvText::Draw()
             }
             lastRotation = now;
         }
-        VxPixelmapText(back, px, py, MarqueeColour(), TextFont(), scroll);
+        VxPixelmapText(back, px, py, ColourFor(back), TextFont(), scroll);
     } else {
-        VxPixelmapText(back, px, py, StillColour(), TextFont(), text);
+        VxPixelmapText(back, px, py, ColourFor(back), TextFont(), text);
     }
 }

@@ -2,10 +2,14 @@
 // coloured by red, green and blue bytes, optionally scrolling as a
 // marquee, and aware of whether the mouse is over it. Each item draws
 // itself from one task of its own in the presentation phase, after the
-// overlay images, once it has a text and while it is shown.
+// overlay images, once it has a text and while it is shown. It draws in
+// the colour it was given, whatever the back buffer's pixel format: each
+// channel's top bits at 16 and 15 bits, the palette's nearest entry at 8.
 #pragma once
 
 #include <cstdint>
+
+struct vx_pixelmap;
 
 class QvText {
 public:
@@ -42,10 +46,19 @@ public:
     // fractions, or in pixels of the screen spec with the pixel bit.
     float GetCoordinate(std::uint32_t selector) const;
 
-    // The colour values handed to the text drawing: a 16-bit 5-6-5 value
-    // for a still text, 0xRRGGBB for a marquee.
+    // The item's colour as a 16-bit 5-6-5 value, and as 0xRRGGBB.
     std::uint32_t StillColour() const;
     std::uint32_t MarqueeColour() const;
+    // The value the text is drawn with into target (still or marquee).
+    std::uint32_t ColourFor(const vx_pixelmap* target) const;
+
+    // The pixel value of a colour in target's format: 5-6-5 and 5-5-5 keep
+    // each channel's top bits (as the display widens them back, white stays
+    // white); an 8-bit target takes the nearest entry of the display's
+    // palette (0 without one); any other format 0xRRGGBB. Channels above
+    // 255 count as 255.
+    static std::uint32_t PixelValue(const vx_pixelmap* target, std::uint32_t red, std::uint32_t green,
+                                    std::uint32_t blue);
 
     // Updates the mouse-over flag and, when shown, draws into the host's
     // back buffer at once. The draw task calls it every pass.

@@ -348,12 +348,16 @@ bool CreatureManager::NoteLoadedFile(const char* path)
     if (path == nullptr) return false;
     // The name from its last folder separator on, that separator included
     // and written as a backslash, so that a file named with either
-    // separator is the same file.
+    // separator is the same file. A name without a folder gets the
+    // backslash too: every entry then runs from a backslash to a ';', and
+    // finding one in the list finds that whole entry, never the end of a
+    // longer name ("at.3da" is not "bat.3da").
     const char* start = path;
     for (const char* p = path; *p != '\0'; ++p)
         if (*p == '\\' || *p == '/') start = p;
     std::string entry = std::string(start) + ";";
     if (entry[0] == '/') entry[0] = '\\';
+    if (entry[0] != '\\') entry.insert(entry.begin(), '\\');
     if (loadedFiles.find(entry) != std::string::npos) return false;
     loadedFiles += entry;
     return true;

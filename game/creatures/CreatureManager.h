@@ -107,8 +107,10 @@ public:
     bool FindPath(const char* name, KrPath** out) const;
 
     // The animation files of the level: false when the file (its name from
-    // the last '\' or '/' on, either written '\') was noted before, else
-    // notes it and answers true. The list has no bound.
+    // the last '\' or '/' on, either written '\'; a bare name as if after a
+    // '\') was noted before, else notes it and answers true. The list has
+    // no bound. The level's creature animations ask it, through the
+    // animation dispatcher, whether to prepare a file's nodes.
     bool NoteLoadedFile(const char* path);
 
     // The kind a kind name chooses, NoKind for none.

@@ -91,6 +91,9 @@ public:
 
         float NextX = 0.1f;
         float NextY = 0.1f;
+        // Where TEXTPOS last started the texts: a line that would leave the
+        // screen below goes back up here (or to the screen's top).
+        float TopY = 0.1f;
         float NextDur = 3.0f;  // seconds
         int NextR = 255;
         int NextG = 255;

@@ -1,6 +1,8 @@
 #include "game/gem/GemUpdate.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -236,8 +238,41 @@ void GEM::RemoveText(char identifier)
     }
 }
 
+namespace {
+
+// The band of a line of that height starting at y, moved below every live
+// text it overlaps (and below any it then overlaps, whatever the list
+// order); its top.
+float BelowLiveTexts(const LList<GEM::TextDataSTRUCT::IdentifiableText*>& texts, float y, float height)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const LCell<GEM::TextDataSTRUCT::IdentifiableText*>* cell = texts.GetHead(); cell != nullptr;
+             cell = cell->GetCellTailwise()) {
+            const QvText* other = cell->GetItem()->Text;
+            if (y + height >= other->GetY() && y <= other->GetBottom()) {
+                y = other->GetBottom() + 0.000001f;
+                moved = true;
+            }
+        }
+    }
+    return y;
+}
+
+bool OnScreen(float y, float height) { return y >= 0.0f && y + height <= 1.0f; }
+
+// A colour channel as the text item takes it: the script's number may lie
+// outside 0 to 255.
+std::uint32_t Channel(int value) { return static_cast<std::uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+}  // namespace
+
 // Line by line; each new line goes below every text it would overlap and
-// is taken off by a scheduled entry after the text time.
+// is taken off by a scheduled entry after the text time. A line that would
+// leave the screen below starts again where TEXTPOS put the texts, and
+// failing that at the screen's top, so that no text is drawn where it is
+// never seen; with the screen full of texts it goes where TEXTPOS put
+// them, over what is there.
 GEM::ExecutionSummary GEM::Say(const char* Lines)
 {
     if (Lines == nullptr) return Complete;
@@ -251,23 +286,14 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
         std::string text = end != nullptr ? std::string(line, end) : std::string(line);
         auto item = std::make_unique<QvText>();
         item->SetText(text.c_str());
-        item->SetColor(static_cast<std::uint32_t>(TextData.NextR), static_cast<std::uint32_t>(TextData.NextG),
-                       static_cast<std::uint32_t>(TextData.NextB));
+        item->SetColor(Channel(TextData.NextR), Channel(TextData.NextG), Channel(TextData.NextB));
         item->Show(true);
         item->SetMarquee(false);
-        float height = item->GetHeight();
-        float y = TextData.NextY;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (LCell<TextDataSTRUCT::IdentifiableText*>* cell = TextData.Text.GetHead(); cell != nullptr;
-                 cell = cell->GetCellTailwise()) {
-                const QvText* other = cell->GetItem()->Text;
-                if (y + height >= other->GetY() && y <= other->GetBottom()) {
-                    y = other->GetBottom() + 0.000001f;
-                    moved = true;
-                }
-            }
-        }
+        const float height = item->GetHeight();
+        float y = BelowLiveTexts(TextData.Text, TextData.NextY, height);
+        if (!OnScreen(y, height)) y = BelowLiveTexts(TextData.Text, TextData.TopY, height);
+        if (!OnScreen(y, height)) y = BelowLiveTexts(TextData.Text, 0.0f, height);
+        if (!OnScreen(y, height)) y = std::max(0.0f, std::min(TextData.TopY, 1.0f - height));
         item->SetPosition(TextData.NextX, y);
         TextData.NextY = item->GetBottom() + 0.000001f;
         char identifier = TextData.NextChar;
@@ -293,7 +319,7 @@ GEM::ExecutionSummary GEM::Text_Color(Grammar::Number* Red, Grammar::Number* Gre
 GEM::ExecutionSummary GEM::Text_Position(Grammar::Number* X, Grammar::Number* Y)
 {
     TextData.NextX = CollapseNumber(X);
-    TextData.NextY = CollapseNumber(Y);
+    TextData.NextY = TextData.TopY = CollapseNumber(Y);
     return Complete;
 }
 

@@ -105,6 +105,10 @@ void DeleteCreatureManager(void* manager) { delete static_cast<CreatureManager*>
 
 void LoadBeasts(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadBeasts(file); }
 void LoadPaths(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadPaths(file); }
+bool NoteLoadedFile(void* manager, const char* path)
+{
+    return static_cast<CreatureManager*>(manager)->NoteLoadedFile(path);
+}
 
 // What the collision engine asks of the player.
 int PlayerDucking() { return theHero != nullptr ? theHero->GetDuckingState() : 0; }
@@ -307,6 +311,7 @@ void VisitGameServices(Op op)
     op(dispatch.deleteCreatureManager, &DeleteCreatureManager);
     op(dispatch.loadBeasts, &LoadBeasts);
     op(dispatch.loadPaths, &LoadPaths);
+    op(dispatch.noteLoadedFile, &NoteLoadedFile);
     QV3DAnimDispatch::SetServices(&dispatch);
 
     FollowCamServices player = FollowCam::Services();

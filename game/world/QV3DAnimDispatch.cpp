@@ -149,6 +149,12 @@ void QV3DAnimDispatch::Release()
     creatureManager = nullptr;
 }
 
+bool QV3DAnimDispatch::NoteLoadedFile(const char* path) const
+{
+    if (creatureManager == nullptr || services.noteLoadedFile == nullptr) return true;
+    return services.noteLoadedFile(creatureManager, path);
+}
+
 void QV3DAnimDispatch::Tick()
 {
     for (QV3DAnimDevice* device : devices)

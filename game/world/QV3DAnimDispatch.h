@@ -43,6 +43,10 @@ struct QV3DAnimDispatchServices {
     // which stands at the record's first word.
     void (*loadBeasts)(void* manager, std::FILE* file) = nullptr;
     void (*loadPaths)(void* manager, std::FILE* file) = nullptr;
+    // The manager's list of the animation files the level has loaded:
+    // true the first time a file is named, when the file's nodes are to
+    // be prepared.
+    bool (*noteLoadedFile)(void* manager, const char* path) = nullptr;
 };
 
 // What the dispatcher shows on the status line and traces; tests put their
@@ -98,6 +102,10 @@ public:
     int AnimMeshCount() const { return animMeshCount; }
     Vta* AnimMeshAt(int index) const { return animMeshes[static_cast<std::size_t>(index)]; }
     void* CreatureManager() const { return creatureManager; }
+    // Whether a creature's animation file is loaded for the first time in
+    // this level (the level's creature manager notes it); true while the
+    // level has no manager, so that a file's nodes are always prepared.
+    bool NoteLoadedFile(const char* path) const;
 
     // The tables (a copy of the given one; null: every member null).
     static void SetServices(const QV3DAnimDispatchServices* services);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/pixelmap/VxFont.h"
@@ -21,6 +22,26 @@ protected:
         for (const KrSchedItem* task = krThePresentationPhase->next; task != nullptr; task = task->next)
             if (task->tag == item) ++n;
         return n;
+    }
+
+    // The entry of the display's palette nearest the colour (the first of
+    // the nearest), as 0x00RRGGBB.
+    static std::uint32_t NearestPaletteColour(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+    {
+        vx_pixelmap* palette = krHostPalette();
+        if (palette == nullptr) return 0xDEADBEEF;
+        std::uint32_t best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < palette->height && i < 256; ++i) {
+            const std::uint32_t entry =
+                VxPixelmapPixelQuery(palette, -palette->origin_x, i - palette->origin_y) & 0xFFFFFF;
+            const long dr = static_cast<long>(entry >> 16) - std::min(r, 255u);
+            const long dg = static_cast<long>(entry >> 8 & 255) - std::min(g, 255u);
+            const long db = static_cast<long>(entry & 255) - std::min(b, 255u);
+            const long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) bestDistance = distance, best = entry;
+        }
+        return best;
     }
 
     struct Box {
@@ -54,19 +75,69 @@ TEST_F(QvTextTest, BuiltHiddenWhiteAndWithoutATask)
     EXPECT_EQ(drawTasks(&item), 0);
     EXPECT_EQ(QvText::GetFontHeight(), 9);
     EXPECT_FLOAT_EQ(item.GetHeight(), 9.0f / static_cast<float>(back->height));
-    EXPECT_EQ(item.StillColour(), 0x7BFFu);  // red halved once more than green and blue
+    EXPECT_EQ(item.StillColour(), 0xFFFFu);
     EXPECT_EQ(item.MarqueeColour(), 0xFFFFFFu);
 
     struct ColourCase {
         std::uint32_t r, g, b, still, marquee;
     };
     const ColourCase colours[] = {
-        {0, 0, 0, 0, 0},           {255, 0, 0, 15u << 11, 0xFF0000}, {0, 255, 0, 31u << 5, 0x00FF00},
-        {0, 0, 255, 31, 0x0000FF}, {15, 7, 7, 0, 0x0F0707},          {16, 8, 8, (1u << 11) | (1u << 5) | 1u, 0x100808}};
+        {0, 0, 0, 0, 0},
+        {255, 0, 0, 31u << 11, 0xFF0000},
+        {0, 255, 0, 63u << 5, 0x00FF00},
+        {0, 0, 255, 31, 0x0000FF},
+        {7, 3, 7, 0, 0x070307},
+        {8, 4, 8, (1u << 11) | (1u << 5) | 1u, 0x080408},
+        {255, 240, 200, (31u << 11) | (60u << 5) | 25u, 0xFFF0C8},
+        {300, 256, 999, 0xFFFFu, (300u << 16) + (256u << 8) + 999u},
+    };
     for (const ColourCase& c : colours) {
         item.SetColor(c.r, c.g, c.b);
         EXPECT_EQ(item.StillColour(), c.still) << c.r << " " << c.g << " " << c.b;
         EXPECT_EQ(item.MarqueeColour(), c.marquee);
+    }
+}
+
+// What the player sees: the colour the text was given, at each of the
+// display's depths. 16 and 15 bits keep each channel's top bits, which the
+// screen widens back (white stays white, the script's cream stays cream);
+// 8 bits show the palette's nearest entry. A marquee is drawn alike.
+TEST_F(QvTextTest, TextsShowTheirColourAtEveryDepth)
+{
+    struct Colour {
+        std::uint32_t r, g, b;
+        std::uint32_t at16, at15;  // the screen's 0x00RRGGBB
+    };
+    const Colour colours[] = {
+        {255, 240, 200, 0xFFF3CE, 0xFFF7CE},  // cream
+        {255, 255, 255, 0xFFFFFF, 0xFFFFFF},  {255, 0, 0, 0xFF0000, 0xFF0000}, {0, 128, 255, 0x0082FF, 0x0084FF},
+        {16, 8, 8, 0x100808, 0x100808},       {300, 255, 255, 0xFFFFFF, 0xFFFFFF},
+    };
+    for (const int bits : {16, 15, 8}) {
+        closeStage();
+        useRecord(64, 48, bits, "WINDOWED");
+        ASSERT_EQ(openStage(), 0);
+        back = krHostBackBuffer();
+        ASSERT_NE(back, nullptr);
+        for (const bool marquee : {false, true}) {
+            for (const Colour& c : colours) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, " + (marquee ? "marquee " : "") + std::to_string(c.r) +
+                             " " + std::to_string(c.g) + " " + std::to_string(c.b));
+                std::uint32_t want = bits == 16 ? c.at16 : c.at15;
+                if (bits == 8) want = NearestPaletteColour(c.r, c.g, c.b);
+                QvText item;
+                item.SetText("H");
+                item.SetPosition(0.25f, 0.5f);
+                item.SetColor(c.r, c.g, c.b);
+                item.SetMarquee(marquee);
+                item.Show(true);
+                VxPixelmapFill(back, 0);
+                present();
+                paint();
+                // The 'H' has a full left stroke at the item's left edge.
+                EXPECT_EQ(framePixel(back->width / 4, back->height / 2 + 4), want);
+            }
+        }
     }
 }
 
@@ -92,7 +163,7 @@ TEST_F(QvTextTest, DrawsOnceInThePresentationPhaseAtItsPositionAndColour)
     item.Show(true);
     present();
     const int width = VxFontTextWidth(VxFontProportional7x9(), "HI");
-    const Box box = litBox(0x7BFF);
+    const Box box = litBox(0xFFFF);
     ASSERT_GT(box.lit, 10);
     const int left = static_cast<int>(back->width * 0.25f), top = static_cast<int>(back->height * 0.5f);
     EXPECT_GE(box.left, left);
@@ -112,7 +183,7 @@ TEST_F(QvTextTest, DrawsOnceInThePresentationPhaseAtItsPositionAndColour)
     item.Show(true);
     item.SetColor(255, 0, 0);
     present();
-    EXPECT_GT(litBox(15u << 11).lit, 10);
+    EXPECT_GT(litBox(31u << 11).lit, 10);
 
     // An empty text draws nothing visible, still or as a marquee.
     VxPixelmapFill(back, 0);

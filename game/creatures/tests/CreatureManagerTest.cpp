@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include "engine/core/VxStdLib.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/steer/KrObstacle.h"
 #include "framework/steer/KrPath.h"
 #include "game/base/MapText.h"
@@ -39,6 +43,7 @@
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
@@ -342,6 +347,10 @@ TEST(CreatureManager, NoteLoadedFileAnswersTrueOnceForEachFile)
         {"rat.3da", false},
         {"dog.3da", true},
         {"dog.3da", false},
+        // The end of a noted name is another file.
+        {"at.3da", true},
+        {"og.3da", true},
+        {"..\\media\\at.3da", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.NoteLoadedFile(c.path), c.fresh) << c.path;
@@ -400,6 +409,79 @@ TEST(CreatureManager, ATrapReadsAndSetsFlee)
     EXPECT_EQ(flee->Float, 5.25f);
     GameEngine.Destroy();
     fs::remove(file);
+}
+
+// Two rats on one animation file, loaded as a level loads them: the
+// dispatcher makes the level's manager, which reads the records, and each
+// rat's animation asks it whether the file is new. The rats share the
+// file's node, the demo dog's model, which frame 0 raises by 1: its
+// lowest vertex ends 1 below where the model file has it, as with one
+// rat, not 2.
+class TwoRatsOnOneFile : public CreatureManagerRecords {
+protected:
+    void SetUp() override
+    {
+        CreatureManagerRecords::SetUp();
+        root_ = fs::temp_directory_path() / ("qel-rats-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data");
+        fs::create_directories(root_ / "media" / "creatures");
+        for (const char* part : {"dog.act", "dog.dat", "dog.mat", "dog.pix"})
+            fs::copy_file(fs::path(QEL_BINARY_DIR) / "demo-root" / "media" / "creatures" / part,
+                          root_ / "media" / "creatures" / part);
+        std::ofstream(root_ / "media" / "creatures" / "rats.3da")
+            << "framecount 1\nnodecount 1\ntransform \"dog_model\" 1 0 0 0 1 0 0 0 1 0 1 0\n";
+        oldDir_ = fs::current_path();
+        fs::current_path(root_ / "data");
+        // As the shell wires the dispatcher to the creatures.
+        QV3DAnimDispatchServices services;
+        services.createCreatureManager = []() -> void* { return new CreatureManager; };
+        services.deleteCreatureManager = [](void* m) { delete static_cast<CreatureManager*>(m); };
+        services.loadBeasts = [](void* m, std::FILE* file) { static_cast<CreatureManager*>(m)->LoadBeasts(file); };
+        services.noteLoadedFile = [](void* m, const char* path) {
+            return static_cast<CreatureManager*>(m)->NoteLoadedFile(path);
+        };
+        QV3DAnimDispatch::SetServices(&services);
+    }
+    void TearDown() override
+    {
+        AnimDispatch.Clear();
+        QV3DAnimDispatch::SetServices(nullptr);
+        fs::current_path(oldDir_);
+        fs::remove_all(root_);
+        CreatureManagerRecords::TearDown();
+    }
+    // A level of that many rats on the file; the lowest y of the model of
+    // the node the file moves.
+    float LowestVertexWithRats(int rats)
+    {
+        std::string records;
+        for (int i = 0; i < rats; ++i)
+            records += "BEAST rat " + std::to_string(4 * i) + " 2 0 -Mcreatures\\dog -3creatures\\rats.3da\n";
+        MapFile map(records);
+        AnimDispatch.Load(map.get());
+        const auto* manager = static_cast<const CreatureManager*>(AnimDispatch.CreatureManager());
+        EXPECT_EQ(manager->count[M::QVRatList], rats);
+        const vx_actor* node = VxActorSearch(krHostRoot(), "Globals/Anims/dog_model");
+        EXPECT_NE(node, nullptr);
+        if (node == nullptr || node->model == nullptr) return 0.0f;
+        float lowest = node->model->vertices[0].p.v[1];
+        for (int v = 1; v < node->model->nvertices; ++v)
+            lowest = std::min(lowest, node->model->vertices[v].p.v[1]);
+        AnimDispatch.Clear();
+        return lowest;
+    }
+
+    fs::path root_;
+    fs::path oldDir_;
+};
+
+TEST_F(TwoRatsOnOneFile, TheSharedModelIsPreparedOnce)
+{
+    const float one = LowestVertexWithRats(1);
+    EXPECT_FLOAT_EQ(LowestVertexWithRats(2), one);
+    // Each level prepares the file afresh.
+    EXPECT_FLOAT_EQ(LowestVertexWithRats(2), one);
 }
 
 // Level 2 of the demo: its patrol path reads back through the manager,

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
@@ -260,7 +266,7 @@ TEST_F(GemUpdate, SlipSayShowsLinesUntilTheirTimeIsUp)
 }
 
 // The text settings: the time is cut to whole seconds before it becomes
-// ticks, colours are kept as given.
+// ticks, colours are kept as given (and shown within 0 to 255).
 TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
 {
     Write("level.gem",
@@ -276,6 +282,8 @@ TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
     const QvText* slow = engine.TextData.Text.GetHead()->GetItem()->Text;
     EXPECT_FLOAT_EQ(slow->GetX(), 0.5f);
     EXPECT_FLOAT_EQ(slow->GetY(), 0.25f);
+    // The text shows the nearest colour there is.
+    EXPECT_EQ(slow->MarqueeColour(), 0xFF0000u);
     engine.Other("say", 2.0f);
     EXPECT_EQ(engine.TextData.NextR, 12);
     ASSERT_EQ(engine.TextData.Text.GetSize(), 2u);
@@ -287,6 +295,97 @@ TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
     EXPECT_EQ(engine.TextData.Text.GetSize(), 1u);
     engine.Pass();
     EXPECT_TRUE(engine.TextData.Text.IsEmpty());
+}
+
+// Texts over a headless display 48 pixels high, where a line is 9/48 of
+// the screen: the fifth line below the default start would leave it.
+class GemTextsOnScreen : public krtest::BackBufferTest {
+protected:
+    void SetUp() override
+    {
+        BackBufferTest::SetUp();
+        script = std::filesystem::temp_directory_path() / ("qel-gem-texts-" + std::to_string(::getpid()) + ".gem");
+        height = QvText().GetHeight();
+        ASSERT_FLOAT_EQ(height, 9.0f / 48.0f);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(script);
+        BackBufferTest::TearDown();
+    }
+    // Each live text, newest first: its text and its top.
+    static std::vector<std::pair<std::string, float>> Shown(Engine& engine)
+    {
+        std::vector<std::pair<std::string, float>> shown;
+        for (auto* cell = engine.TextData.Text.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            shown.emplace_back(cell->GetItem()->Text->GetText(), cell->GetItem()->Text->GetY());
+        return shown;
+    }
+    // Every live text lies wholly on the screen.
+    void ExpectAllOnScreen(Engine& engine) const
+    {
+        for (const auto& [text, y] : Shown(engine)) {
+            EXPECT_GE(y, 0.0f) << text;
+            EXPECT_LE(y + height, 1.0f) << text;
+        }
+    }
+
+    std::filesystem::path script;
+    float height = 0.0f;
+};
+
+// "Game Saved" twelve times, each after the last was gone: none is drawn
+// below the screen. Once a line would leave it, the texts start again
+// where they started.
+TEST_F(GemTextsOnScreen, RepeatedMessagesStayOnTheScreen)
+{
+    Engine engine;
+    std::vector<float> tops;
+    for (int i = 0; i < 12; ++i) {
+        engine.SlipSay("Game Saved\n");
+        ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+        ExpectAllOnScreen(engine);
+        tops.push_back(Shown(engine).front().second);
+        for (int pass = 0; pass < 46; ++pass)
+            engine.Pass();
+        ASSERT_TRUE(engine.TextData.Text.IsEmpty());
+    }
+    const float step = height + 0.000001f;
+    const float cycle[] = {0.1f, 0.1f + step, 0.1f + 2 * step, 0.1f + 3 * step};
+    for (std::size_t i = 0; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i], cycle[i % 4], 1e-5f) << "message " << i + 1;
+}
+
+// TEXTPOS still says where the next line goes; a line that would leave
+// the screen goes back up to TEXTPOS's place, below the texts there, else
+// to the screen's top; with the screen full it shows at TEXTPOS's place.
+TEST_F(GemTextsOnScreen, ALineThatWouldLeaveTheScreenGoesBackUp)
+{
+    std::ofstream(script) << "WHEN OTHER say 1 BEGIN TEXTPOS 0.05 0.5 SAY BEGIN\none\ntwo\nthree\nfour\nEND\nEND\n"
+                             "WHEN OTHER say 2 BEGIN SAY BEGIN\nfive\nsix\nEND\nEND\n";
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, script.c_str()));
+    engine.Other("say", 1.0f);
+    const float step = height + 0.000001f;
+    auto shown = Shown(engine);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[3].first, "one");
+    EXPECT_FLOAT_EQ(shown[3].second, 0.5f);
+    EXPECT_FLOAT_EQ(shown[2].second, 0.5f + step);
+    // "three" would end below the screen, and the band from 0.5 down is
+    // taken: it goes to the top, and "four" below it.
+    EXPECT_FLOAT_EQ(shown[1].second, 0.0f);
+    EXPECT_FLOAT_EQ(shown[0].second, step);
+    EXPECT_FLOAT_EQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetX(), 0.05f);
+    ExpectAllOnScreen(engine);
+
+    // No band is free any more: the lines still show, at TEXTPOS's place.
+    engine.Other("say", 2.0f);
+    shown = Shown(engine);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_FLOAT_EQ(shown[0].second, 0.5f);
+    EXPECT_FLOAT_EQ(shown[1].second, 0.5f);
+    ExpectAllOnScreen(engine);
 }
 
 std::string chosenFrom;

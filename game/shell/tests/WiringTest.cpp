@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/VxEngine.h"
 #include "engine/objdb/VxActor.h"
@@ -32,6 +33,7 @@
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVMenu.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
@@ -108,6 +110,23 @@ TEST_F(WiringTest, TheCollisionEngineReachesThePlayer)
     WithdrawGameServices();
     EXPECT_EQ(QV3DCollDispatch::Services().crushPlayer, nullptr);
     WireGameServices();
+}
+
+// The level's creature manager keeps the list of the animation files the
+// level loaded, so that a file's nodes are prepared once; the next level's
+// manager starts a new list.
+TEST_F(WiringTest, EachLevelsCreatureManagerNotesItsAnimationFiles)
+{
+    const char* file = "..\\media\\creatures\\rat.3da";
+    AnimDispatch.Load(static_cast<std::FILE*>(nullptr));
+    ASSERT_NE(AnimDispatch.CreatureManager(), nullptr);
+    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file));
+    EXPECT_FALSE(AnimDispatch.NoteLoadedFile(file));
+    AnimDispatch.Clear();
+    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file)) << "no level, no list";
+    AnimDispatch.Load(static_cast<std::FILE*>(nullptr));
+    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file));
+    AnimDispatch.Clear();
 }
 
 // The snow gathers round the player and the sky scrolls by its mouse

@@ -14,6 +14,7 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVStatus.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
@@ -426,8 +427,9 @@ const QV3DAnimTestServices& QV3DAnimFrames::TestServices() { return g_services; 
 
 QV3DAnim::QV3DAnim(const char* fileName)
 {
-    // Until the creature manager keeps the level's list of loaded files,
-    // every file counts as new, so its nodes are prepared.
-    Load(fileName, QV3DAnimReader::Creature, true);
+    // Creatures of one kind share their animation's nodes, so only the
+    // first load of a file in the level prepares them: a second
+    // preparation would move the shared model by frame 0 once more.
+    Load(fileName, QV3DAnimReader::Creature, AnimDispatch.NoteLoadedFile(fileName));
     SetLoopType(LOOP);
 }

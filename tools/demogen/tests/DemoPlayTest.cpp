@@ -289,11 +289,11 @@ TEST(DemoPlay, TheHealthBarFollowsThePlayersHealthInLevelTwo)
         EXPECT_NE(pixel(8, 466), HealthBlue);
         EXPECT_NE(pixel(8, 473), HealthBlue);
         // The purse's amount, "$0.00", in the middle of the bottom edge,
-        // white as text items give it to a 16-bit display (red at 4 bits).
+        // white.
         int text = 0;
         for (int y = 448; y < 480; ++y)
             for (int x = 291; x < 349; ++x)
-                if (pixel(x, y) == 0x7B7DFFu) ++text;
+                if (pixel(x, y) == 0xFFFFFFu) ++text;
         EXPECT_GT(text, 20);
     }
 }

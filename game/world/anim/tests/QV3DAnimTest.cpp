@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/VxResource.h"
 #include "game/world/CameraProp.h"
+#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
@@ -534,6 +537,70 @@ TEST_F(QV3DAnimTest, ACreaturesAnimationIsPreparedAndLoops)
     EXPECT_TRUE(anim.Step());
     EXPECT_EQ(anim.currentFrame, 0);
     EXPECT_TRUE(Same(tail->t.t.mat, Translation(1, 0, 0)));
+}
+
+// The level's list of the animation files loaded, as the creature manager
+// keeps it for the dispatcher.
+using NotedFiles = std::vector<std::string>;
+
+bool NoteFile(void* manager, const char* path)
+{
+    auto& noted = *static_cast<NotedFiles*>(manager);
+    if (std::find(noted.begin(), noted.end(), path) != noted.end()) return false;
+    noted.emplace_back(path);
+    return true;
+}
+
+class QV3DAnimLevelTest : public QV3DAnimTest {
+protected:
+    void SetUp() override
+    {
+        QV3DAnimTest::SetUp();
+        QV3DAnimDispatchServices services;
+        services.createCreatureManager = []() -> void* { return new NotedFiles; };
+        services.deleteCreatureManager = [](void* manager) { delete static_cast<NotedFiles*>(manager); };
+        services.noteLoadedFile = &NoteFile;
+        QV3DAnimDispatch::SetServices(&services);
+    }
+    void TearDown() override
+    {
+        AnimDispatch.Clear();
+        QV3DAnimDispatch::SetServices(nullptr);
+        QV3DAnimTest::TearDown();
+    }
+    // A level without a map file: the dispatcher makes its manager.
+    static void StartLevel() { AnimDispatch.Load(static_cast<std::FILE*>(nullptr)); }
+};
+
+// Creatures of one kind share their animation's nodes: the second load of
+// a file in the level leaves the model as the first one prepared it (frame
+// 0 moves the node by 5, so its vertex at the origin is at -5 in the
+// animation's space, not at -10). The next level's manager starts a new
+// list, and a file loaded with no manager at all is always prepared.
+TEST_F(QV3DAnimLevelTest, OnlyTheFirstLoadOfAFileInALevelPreparesItsNodes)
+{
+    vx_actor* leg = Part("leg");
+    Write("leg.3da", "framecount 1\nnodecount 1\n" + Transform("leg", Translation(5, 0, 0)));
+    const auto corner = [leg] { return leg->model->vertices[0].p.v[0]; };
+
+    StartLevel();
+    QV3DAnim first("leg.3da");
+    EXPECT_FLOAT_EQ(corner(), -5.0f);
+    QV3DAnim second("leg.3da");
+    EXPECT_FLOAT_EQ(corner(), -5.0f) << "prepared once more";
+    EXPECT_EQ(second.loopType, LOOP);
+    EXPECT_TRUE(Same(leg->t.t.mat, Translation(5, 0, 0)));
+
+    // The next level notes its files afresh.
+    AnimDispatch.Clear();
+    StartLevel();
+    QV3DAnim next("leg.3da");
+    EXPECT_FLOAT_EQ(corner(), -10.0f);
+
+    // Without a manager every load prepares.
+    AnimDispatch.Clear();
+    QV3DAnim loose("leg.3da");
+    EXPECT_FLOAT_EQ(corner(), -15.0f);
 }
 
 // The depth-first search: the root itself, then each child's subtree in
