@@ -1,5 +1,6 @@
 #include "game/base/QvLevelMap.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -45,14 +46,38 @@ void ReadKeys(std::FILE* file, OnKey onKey)
 }
 
 // The numbers after a key; a line that ends early leaves the fields it
-// does not reach as they were.
-void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
+// does not reach as they were. A number that is not finite ("nan", "inf",
+// 1e99) is no place, size or speed: the key's fields all keep their values
+// and a warning names the file.
+void ReadFloats(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
 {
+    float read[4] = {};
+    std::size_t count = 0;
     for (float* field : fields) {
+        (void)field;
         const char* value = tokens.Next(KeySeparators);
-        if (!value) return;
-        *field = maptext::ToFloat(value);
+        if (!value) break;
+        read[count] = maptext::ToFloat(value);
+        if (!std::isfinite(read[count])) {
+            krTrace("Warning: %s in map file %s holds %s, which is not a finite number; it is ignored.\n", key,
+                    file.c_str(), value);
+            return;
+        }
+        ++count;
     }
+    std::size_t i = 0;
+    for (float* field : fields)
+        if (i < count) *field = read[i++];
+}
+
+// A rotation read from the file, normalised; one that is no rotation (all
+// zeros) keeps the default, with a warning naming the file.
+KrRotation ReadRotation(const float (&q)[4], const char* section, const std::string& file)
+{
+    KrRotation checked;
+    if (krRotationFromOutside(q[0], q[1], q[2], q[3], checked)) return KrRotation(q[0], q[1], q[2], q[3]);
+    krTrace("Warning: the %s Orientation in map file %s is no rotation; the default is kept.\n", section, file.c_str());
+    return KrRotation::identity();
 }
 
 void ReadInts(Tokens& tokens, std::initializer_list<std::int32_t*> fields)
@@ -97,6 +122,7 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
         win32::PostQuitMessage(0);
         return;
     }
+    fileName = name;
     file = crt::fopen(name, "r");
     if (!file) {
         Status.Print("Error opening Map file %s.", name);
@@ -152,11 +178,13 @@ QvLvlCntrlpan QvLevelMap::ReadCntrlpan()
     if (FindSection("CNTRLPAN", "Cntrlpan")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "GravityStr"))
-                ReadFloats(tokens, {&record.GravityStr});
+                ReadFloats(tokens, key, fileName, {&record.GravityStr});
             else if (Is(key, "vMaxGameRegion"))
-                ReadFloats(tokens, {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
+                ReadFloats(tokens, key, fileName,
+                           {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
             else if (Is(key, "vMinGameRegion"))
-                ReadFloats(tokens, {&record.MinGameRegionX, &record.MinGameRegionY, &record.MinGameRegionZ});
+                ReadFloats(tokens, key, fileName,
+                           {&record.MinGameRegionX, &record.MinGameRegionY, &record.MinGameRegionZ});
         });
     }
     record.vMaxGameRegion = KrVector3(record.MaxGameRegionX, record.MaxGameRegionY, record.MaxGameRegionZ);
@@ -170,11 +198,11 @@ QvLvlFollowCam QvLevelMap::ReadFollowCam()
     if (!FindSection("FOLLOWCAM", "FollowCam")) return record;
     ReadKeys(file, [&](const char* key, Tokens& tokens) {
         if (Is(key, "NearClippingPlane"))
-            ReadFloats(tokens, {&record.NearClippingPlane});
+            ReadFloats(tokens, key, fileName, {&record.NearClippingPlane});
         else if (Is(key, "FarClippingPlane"))
-            ReadFloats(tokens, {&record.FarClippingPlane});
+            ReadFloats(tokens, key, fileName, {&record.FarClippingPlane});
         else if (Is(key, "GravityStr"))
-            ReadFloats(tokens, {&record.GravityStr});
+            ReadFloats(tokens, key, fileName, {&record.GravityStr});
     });
     return record;
 }
@@ -185,16 +213,17 @@ QvLvlCameraProp QvLevelMap::ReadCameraProp()
     if (FindSection("CAMERAPROP", "CameraProp")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position"))
-                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadFloats(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             else if (Is(key, "Orientation"))
-                ReadFloats(tokens,
+                ReadFloats(tokens, key, fileName,
                            {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
             else if (Is(key, "StartCell"))
                 ReadName(tokens, record.StartCell);
         });
     }
     record.Position = KrVector3(record.PositionX, record.PositionY, record.PositionZ);
-    record.Orientation = KrRotation(record.OrientationX, record.OrientationY, record.OrientationZ, record.OrientationW);
+    record.Orientation = ReadRotation(
+        {record.OrientationX, record.OrientationY, record.OrientationZ, record.OrientationW}, "CAMERAPROP", fileName);
     return record;
 }
 
@@ -206,9 +235,9 @@ QvLvlColor QvLevelMap::ReadColor()
         if (Is(key, "Fog")) {
             ReadFlag(tokens, &record.Fog);
         } else if (Is(key, "FogMax")) {
-            ReadFloats(tokens, {&record.FogMax});
+            ReadFloats(tokens, key, fileName, {&record.FogMax});
         } else if (Is(key, "FogMin")) {
-            ReadFloats(tokens, {&record.FogMin});
+            ReadFloats(tokens, key, fileName, {&record.FogMin});
         } else if (Is(key, "FogColor")) {
             ReadInts(tokens, {&record.FogColorRed, &record.FogColorGreen, &record.FogColorBlue});
         } else if (Is(key, "Lights")) {
@@ -267,13 +296,13 @@ std::vector<QvLvlPowerUp> QvLevelMap::ReadPowerUp(int* count)
         QvLvlPowerUp& record = records.emplace_back();
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position")) {
-                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadFloats(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             } else if (Is(key, "Type")) {
                 ReadName(tokens, record.Type);
             } else if (Is(key, "minRad")) {
-                ReadFloats(tokens, {&record.minRad});
+                ReadFloats(tokens, key, fileName, {&record.minRad});
             } else if (Is(key, "maxRad")) {
-                ReadFloats(tokens, {&record.maxRad});
+                ReadFloats(tokens, key, fileName, {&record.maxRad});
             } else if (Is(key, "String1") || Is(key, "String2")) {
                 // A text power-up's first string is the rest of its line,
                 // blanks, colons and commas included; other strings are
@@ -306,18 +335,18 @@ QvLvlDevice QvLevelMap::ReadDevice()
         else if (Is(key, "RenderTexturing"))
             ReadInts(tokens, {&record.RenderTexturing});
         else if (Is(key, "AmntDamage"))
-            ReadFloats(tokens, {&record.AmntDamage});
+            ReadFloats(tokens, key, fileName, {&record.AmntDamage});
         else if (Is(key, "animationSpeed"))
-            ReadFloats(tokens, {&record.animationSpeed});
+            ReadFloats(tokens, key, fileName, {&record.animationSpeed});
         else if (Is(key, "Animation"))
             ReadName(tokens, record.Animation);
         else if (Is(key, "Position"))
-            ReadFloats(tokens, {&position[0], &position[1], &position[2]});
+            ReadFloats(tokens, key, fileName, {&position[0], &position[1], &position[2]});
         else if (Is(key, "Orientation"))
-            ReadFloats(tokens, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
+            ReadFloats(tokens, key, fileName, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
     });
     record.Position = KrVector3(position[0], position[1], position[2]);
-    record.Orientation = KrRotation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    record.Orientation = ReadRotation(orientation, "DEVICE", fileName);
     if (record.Animation[0] == '\0') {
         krTrace("Error: No Animation in Level %i Map File.\n", level);
         krTrace("A crash is very likely to occur.\n");
