@@ -18,10 +18,12 @@
 // of them the save after a second round must equal the first); then the
 // game is closed. A game that does not reach level 2 (a map file the
 // level load gives up on) ends with nothing checked.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,6 +168,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (error) fuzz::Broken("the demo root cannot be copied");
     fs::create_directory_symlink(bin, scratch / "bin", error);
     if (error) fuzz::Broken("the link to bin/ cannot be made");
+    // The driver modules the game loads (the device its start-up map
+    // names, and those the device loads) carry the fuzzer's counters:
+    // unloaded at the end of a play, they would be written to after. Each
+    // is held loaded here for the whole run.
+    for (const auto& entry : fs::directory_iterator(bin, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".so" || name.rfind("lib", 0) == 0) continue;
+        if (::dlopen((scratch / "bin" / name).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr)
+            fuzz::Broken("a driver module cannot be loaded");
+    }
+    // A quarter of the demo's window: the frames are drawn and presented
+    // in software, and most of a play's time goes there.
+    const fs::path startup = root / "data" / "startup.map";
+    std::string map = ReadFile(startup);
+    const std::size_t resolution = map.find("Resolution: 640, 480");
+    if (resolution == std::string::npos) fuzz::Broken("the demo's start-up map has no 640x480 resolution");
+    map.replace(resolution, std::strlen("Resolution: 640, 480"), "Resolution: 320, 240");
+    PutFile(startup, map);
     for (const char* file : LevelFiles)
         demoFiles.push_back(ReadFile(root / file));
     const fs::path windows = scratch / "windows";
@@ -197,6 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ignored;
     fs::remove(root / "data" / SaveGameFileName, ignored);
 
+    // The game moves into its data folder; whoever runs the harness finds
+    // its own folder again afterwards.
+    const std::string previous = platform::GetCurrentDirectory();
     platform::SetCurrentDirectory(root.string());
     platform::headless::Reset();
     platform::headless::SetSoundDevicePresent(false);
@@ -210,5 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
     krTitleSetTestServices(nullptr);
     platform::headless::Reset();
+    platform::SetCurrentDirectory(previous);
     return 0;
 }
