@@ -866,6 +866,9 @@ TEST_F(CreaturePlaces, PlacesAreTakenAsWrittenAndNoPlaceEndsTheReading)
         int moved;
         bool written;
     } cases[] = {
+        // Normalised again, these four would each change in their last
+        // digits.
+        {"1 2 3 -0.843461812 0.20484446 -0.0857900679 0.489132881 ", 1, true},
         {"1 2 3 0 0.707106769 0 0.707106829 ", 1, true},
         {"1 2 3 0.100000001 0.200000003 0.300000012 0.927361846 1 2 3 0 0 0 -1 ", 2, true},
         {"1 2 3 0 0 0 0 ", 0, false},
