@@ -46,15 +46,24 @@ void ReadKeys(std::FILE* file, OnKey onKey)
 }
 
 // The numbers after a key; a line that ends early leaves the fields it
-// does not reach as they were. A number that is not finite ("nan", "inf",
-// 1e99) is no place, size or speed: the key's fields all keep their values
-// and a warning names the file.
-void ReadFloats(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
+// does not reach as they were.
+void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
+{
+    for (float* field : fields) {
+        const char* value = tokens.Next(KeySeparators);
+        if (!value) return;
+        *field = maptext::ToFloat(value);
+    }
+}
+
+// The numbers of a place or a rotation, read as ReadFloats reads them; a
+// number that is not finite ("nan", "inf", 1e99) places nothing: the
+// key's fields all keep their values and a warning names the file.
+void ReadPlace(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
 {
     float read[4] = {};
     std::size_t count = 0;
-    for (float* field : fields) {
-        (void)field;
+    for (std::size_t i = 0; i < fields.size() && i < 4; ++i) {
         const char* value = tokens.Next(KeySeparators);
         if (!value) break;
         read[count] = maptext::ToFloat(value);
@@ -178,13 +187,11 @@ QvLvlCntrlpan QvLevelMap::ReadCntrlpan()
     if (FindSection("CNTRLPAN", "Cntrlpan")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "GravityStr"))
-                ReadFloats(tokens, key, fileName, {&record.GravityStr});
+                ReadFloats(tokens, {&record.GravityStr});
             else if (Is(key, "vMaxGameRegion"))
-                ReadFloats(tokens, key, fileName,
-                           {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
+                ReadFloats(tokens, {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
             else if (Is(key, "vMinGameRegion"))
-                ReadFloats(tokens, key, fileName,
-                           {&record.MinGameRegionX, &record.MinGameRegionY, &record.MinGameRegionZ});
+                ReadFloats(tokens, {&record.MinGameRegionX, &record.MinGameRegionY, &record.MinGameRegionZ});
         });
     }
     record.vMaxGameRegion = KrVector3(record.MaxGameRegionX, record.MaxGameRegionY, record.MaxGameRegionZ);
@@ -198,11 +205,11 @@ QvLvlFollowCam QvLevelMap::ReadFollowCam()
     if (!FindSection("FOLLOWCAM", "FollowCam")) return record;
     ReadKeys(file, [&](const char* key, Tokens& tokens) {
         if (Is(key, "NearClippingPlane"))
-            ReadFloats(tokens, key, fileName, {&record.NearClippingPlane});
+            ReadFloats(tokens, {&record.NearClippingPlane});
         else if (Is(key, "FarClippingPlane"))
-            ReadFloats(tokens, key, fileName, {&record.FarClippingPlane});
+            ReadFloats(tokens, {&record.FarClippingPlane});
         else if (Is(key, "GravityStr"))
-            ReadFloats(tokens, key, fileName, {&record.GravityStr});
+            ReadFloats(tokens, {&record.GravityStr});
     });
     return record;
 }
@@ -213,10 +220,10 @@ QvLvlCameraProp QvLevelMap::ReadCameraProp()
     if (FindSection("CAMERAPROP", "CameraProp")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position"))
-                ReadFloats(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadPlace(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             else if (Is(key, "Orientation"))
-                ReadFloats(tokens, key, fileName,
-                           {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
+                ReadPlace(tokens, key, fileName,
+                          {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
             else if (Is(key, "StartCell"))
                 ReadName(tokens, record.StartCell);
         });
@@ -235,9 +242,9 @@ QvLvlColor QvLevelMap::ReadColor()
         if (Is(key, "Fog")) {
             ReadFlag(tokens, &record.Fog);
         } else if (Is(key, "FogMax")) {
-            ReadFloats(tokens, key, fileName, {&record.FogMax});
+            ReadFloats(tokens, {&record.FogMax});
         } else if (Is(key, "FogMin")) {
-            ReadFloats(tokens, key, fileName, {&record.FogMin});
+            ReadFloats(tokens, {&record.FogMin});
         } else if (Is(key, "FogColor")) {
             ReadInts(tokens, {&record.FogColorRed, &record.FogColorGreen, &record.FogColorBlue});
         } else if (Is(key, "Lights")) {
@@ -296,13 +303,13 @@ std::vector<QvLvlPowerUp> QvLevelMap::ReadPowerUp(int* count)
         QvLvlPowerUp& record = records.emplace_back();
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position")) {
-                ReadFloats(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadPlace(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             } else if (Is(key, "Type")) {
                 ReadName(tokens, record.Type);
             } else if (Is(key, "minRad")) {
-                ReadFloats(tokens, key, fileName, {&record.minRad});
+                ReadFloats(tokens, {&record.minRad});
             } else if (Is(key, "maxRad")) {
-                ReadFloats(tokens, key, fileName, {&record.maxRad});
+                ReadFloats(tokens, {&record.maxRad});
             } else if (Is(key, "String1") || Is(key, "String2")) {
                 // A text power-up's first string is the rest of its line,
                 // blanks, colons and commas included; other strings are
@@ -335,15 +342,15 @@ QvLvlDevice QvLevelMap::ReadDevice()
         else if (Is(key, "RenderTexturing"))
             ReadInts(tokens, {&record.RenderTexturing});
         else if (Is(key, "AmntDamage"))
-            ReadFloats(tokens, key, fileName, {&record.AmntDamage});
+            ReadFloats(tokens, {&record.AmntDamage});
         else if (Is(key, "animationSpeed"))
-            ReadFloats(tokens, key, fileName, {&record.animationSpeed});
+            ReadFloats(tokens, {&record.animationSpeed});
         else if (Is(key, "Animation"))
             ReadName(tokens, record.Animation);
         else if (Is(key, "Position"))
-            ReadFloats(tokens, key, fileName, {&position[0], &position[1], &position[2]});
+            ReadPlace(tokens, key, fileName, {&position[0], &position[1], &position[2]});
         else if (Is(key, "Orientation"))
-            ReadFloats(tokens, key, fileName, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
+            ReadPlace(tokens, key, fileName, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
     });
     record.Position = KrVector3(position[0], position[1], position[2]);
     record.Orientation = ReadRotation(orientation, "DEVICE", fileName);

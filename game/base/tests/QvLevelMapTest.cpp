@@ -405,9 +405,10 @@ TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
 
 }  // namespace
 
-// Numbers that are no place, rotation or size: a key holding one that is
-// not finite keeps all its fields, a rotation of four zeros keeps the
-// default; each warns with the file's name. (Normalised, four zeros are
+// Numbers that are no place or rotation: a place or rotation key holding
+// one that is not finite keeps all its fields, a rotation of four zeros
+// keeps the default; each warns with the file's name. Other numbers are
+// read as they always were. (Normalised, four zeros are
 // NaN, and the player entering such a level died at once.)
 struct NotANumberCase {
     const char* text;
@@ -429,7 +430,6 @@ TEST_F(QvLevelMapTest, NumbersThatAreNotFiniteAndZeroRotationsAreRefusedWithAWar
         {"CAMERAPROP\nPosition: 1 NAN 3\n", {0, 0, 0}, identity, 0.2f, "Position in map file"},
         {"CAMERAPROP\nPosition: 1 2 3\nPosition: 4 -inf 6\n", {1, 2, 3}, identity, 0.2f, "holds -inf"},
         {"CAMERAPROP\nPosition: 1e39 0 0\n", {0, 0, 0}, identity, 0.2f, "holds 1e39"},
-        {"FOLLOWCAM\nGravityStr nan\nCAMERAPROP\n", {0, 0, 0}, identity, 0.2f, "GravityStr in map file"},
         {"FOLLOWCAM\nGravityStr 0.5\nCAMERAPROP\nPosition: 1 2 3\nOrientation: 0 2 0 2\n",
          {1, 2, 3},
          half,
