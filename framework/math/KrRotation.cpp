@@ -1,5 +1,6 @@
 #include "framework/math/KrRotation.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -204,6 +205,31 @@ std::ostream& operator<<(std::ostream& out, const KrRotation& q)
 }
 
 std::istream& operator>>(std::istream& in, KrRotation& q) { return in >> q.x >> q.y >> q.z >> q.w; }
+
+bool krRotationFromOutside(KrScalar x, KrScalar y, KrScalar z, KrScalar w, KrRotation& out)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w)) return false;
+    // In double: the squares of parts near the float's limits stay finite.
+    const double dx = x, dy = y, dz = z, dw = w;
+    const double squared = dx * dx + dy * dy + dz * dz + dw * dw;
+    if (squared == 0.0) return false;
+    // A float quaternion normalised is off unit length by a few units in
+    // the last place of its parts.
+    constexpr double UnitTolerance = 1e-5;
+    if (std::fabs(squared - 1.0) <= UnitTolerance) {
+        out.x = x;
+        out.y = y;
+        out.z = z;
+        out.w = w;
+        return true;
+    }
+    const double scale = 1.0 / std::sqrt(squared);
+    out.x = static_cast<KrScalar>(dx * scale);
+    out.y = static_cast<KrScalar>(dy * scale);
+    out.z = static_cast<KrScalar>(dz * scale);
+    out.w = static_cast<KrScalar>(dw * scale);
+    return true;
+}
 
 KrRotation krRotationFromAxes(const KrVector3& up, const KrVector3& side, const KrVector3& forward)
 {

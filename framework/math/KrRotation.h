@@ -83,6 +83,14 @@ inline bool operator!=(const KrRotation& a, const KrRotation& b) { return !(a ==
 std::ostream& operator<<(std::ostream& out, const KrRotation& q);
 std::istream& operator>>(std::istream& in, KrRotation& q);
 
+// A rotation read from outside the program (a level map, a script, a save
+// game): false, out untouched, when a part is not a finite number or all
+// four are zero, which is no rotation (normalised, it would be NaN). Else
+// out is the rotation: a quaternion already of unit length to within the
+// float's rounding is taken as it stands, so that a rotation written reads
+// back the very same; any other is normalised.
+bool krRotationFromOutside(KrScalar x, KrScalar y, KrScalar z, KrScalar w, KrRotation& out);
+
 // The rotation that maps the local side (1, 0, 0), up (0, 1, 0) and
 // forward (0, 0, -1) axes onto the given world vectors.
 KrRotation krRotationFromAxes(const KrVector3& up, const KrVector3& side, const KrVector3& forward);

@@ -55,7 +55,7 @@ void LevelStateStore::Write(std::ostream& out) const
     out << 'X';
 }
 
-bool LevelStateStore::Read(std::istream& in)
+bool LevelStateStore::Read(std::istream& in, bool (*check)(const char* text))
 {
     Clear();
     // Each entry starts with one character ("O" when written here) and "X"
@@ -69,6 +69,10 @@ bool LevelStateStore::Read(std::istream& in)
         Word text;
         text.Delimiter = Delimiter;
         if (!(in >> level >> text)) return false;
+        if (check != nullptr && !check(text)) {
+            in.setstate(std::ios::failbit);
+            return false;
+        }
         PutFor(level, text);
     }
 }

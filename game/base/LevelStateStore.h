@@ -44,8 +44,10 @@ public:
     void Write(std::ostream& out) const;
     // Empties the store and reads the save form. A stream that ends or
     // fails before the closing "X" (a cut or damaged save) ends the reading
-    // with false and the stream failed; the entries read whole stay.
-    bool Read(std::istream& in);
+    // with false and the stream failed; the entries read whole stay. With
+    // a check, a text it refuses (one its component never writes) ends the
+    // reading the same way: the save is damaged.
+    bool Read(std::istream& in, bool (*check)(const char* text) = nullptr);
     // Takes over the entries of other, in their order, in place of this
     // store's; other is left empty. A save is read into stores of its own
     // first and taken over once all of it has read.

@@ -1,5 +1,6 @@
 #include "game/base/QvLevelMap.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -55,6 +56,39 @@ void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
     }
 }
 
+// The numbers of a place or a rotation, read as ReadFloats reads them; a
+// number that is not finite ("nan", "inf", 1e99) places nothing: the
+// key's fields all keep their values and a warning names the file.
+void ReadPlace(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
+{
+    float read[4] = {};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < fields.size() && i < 4; ++i) {
+        const char* value = tokens.Next(KeySeparators);
+        if (!value) break;
+        read[count] = maptext::ToFloat(value);
+        if (!std::isfinite(read[count])) {
+            krTrace("Warning: %s in map file %s holds %s, which is not a finite number; it is ignored.\n", key,
+                    file.c_str(), value);
+            return;
+        }
+        ++count;
+    }
+    std::size_t i = 0;
+    for (float* field : fields)
+        if (i < count) *field = read[i++];
+}
+
+// A rotation read from the file, normalised; one that is no rotation (all
+// zeros) keeps the default, with a warning naming the file.
+KrRotation ReadRotation(const float (&q)[4], const char* section, const std::string& file)
+{
+    KrRotation checked;
+    if (krRotationFromOutside(q[0], q[1], q[2], q[3], checked)) return KrRotation(q[0], q[1], q[2], q[3]);
+    krTrace("Warning: the %s Orientation in map file %s is no rotation; the default is kept.\n", section, file.c_str());
+    return KrRotation::identity();
+}
+
 void ReadInts(Tokens& tokens, std::initializer_list<std::int32_t*> fields)
 {
     for (std::int32_t* field : fields) {
@@ -97,6 +131,7 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
         win32::PostQuitMessage(0);
         return;
     }
+    fileName = name;
     file = crt::fopen(name, "r");
     if (!file) {
         Status.Print("Error opening Map file %s.", name);
@@ -185,16 +220,17 @@ QvLvlCameraProp QvLevelMap::ReadCameraProp()
     if (FindSection("CAMERAPROP", "CameraProp")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position"))
-                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadPlace(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             else if (Is(key, "Orientation"))
-                ReadFloats(tokens,
-                           {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
+                ReadPlace(tokens, key, fileName,
+                          {&record.OrientationX, &record.OrientationY, &record.OrientationZ, &record.OrientationW});
             else if (Is(key, "StartCell"))
                 ReadName(tokens, record.StartCell);
         });
     }
     record.Position = KrVector3(record.PositionX, record.PositionY, record.PositionZ);
-    record.Orientation = KrRotation(record.OrientationX, record.OrientationY, record.OrientationZ, record.OrientationW);
+    record.Orientation = ReadRotation(
+        {record.OrientationX, record.OrientationY, record.OrientationZ, record.OrientationW}, "CAMERAPROP", fileName);
     return record;
 }
 
@@ -267,7 +303,7 @@ std::vector<QvLvlPowerUp> QvLevelMap::ReadPowerUp(int* count)
         QvLvlPowerUp& record = records.emplace_back();
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "Position")) {
-                ReadFloats(tokens, {&record.PositionX, &record.PositionY, &record.PositionZ});
+                ReadPlace(tokens, key, fileName, {&record.PositionX, &record.PositionY, &record.PositionZ});
             } else if (Is(key, "Type")) {
                 ReadName(tokens, record.Type);
             } else if (Is(key, "minRad")) {
@@ -312,12 +348,12 @@ QvLvlDevice QvLevelMap::ReadDevice()
         else if (Is(key, "Animation"))
             ReadName(tokens, record.Animation);
         else if (Is(key, "Position"))
-            ReadFloats(tokens, {&position[0], &position[1], &position[2]});
+            ReadPlace(tokens, key, fileName, {&position[0], &position[1], &position[2]});
         else if (Is(key, "Orientation"))
-            ReadFloats(tokens, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
+            ReadPlace(tokens, key, fileName, {&orientation[0], &orientation[1], &orientation[2], &orientation[3]});
     });
     record.Position = KrVector3(position[0], position[1], position[2]);
-    record.Orientation = KrRotation(orientation[0], orientation[1], orientation[2], orientation[3]);
+    record.Orientation = ReadRotation(orientation, "DEVICE", fileName);
     if (record.Animation[0] == '\0') {
         krTrace("Error: No Animation in Level %i Map File.\n", level);
         krTrace("A crash is very likely to occur.\n");

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "framework/math/KrRotation.h"
@@ -152,4 +153,6 @@ private:
 
     std::FILE* file = nullptr;
     std::int32_t level = 0;
+    // The file's name, as the level table gives it (for warnings).
+    std::string fileName;
 };

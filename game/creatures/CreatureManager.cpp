@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -66,12 +67,13 @@ void CopyText(char (&to)[TextMax + 1], const char* text)
 }
 
 // The number at the start of the text (as %f reads it); false, value
-// untouched, when the text does not begin with one.
+// untouched, when the text does not begin with one, or with one that is
+// not finite ("nan", "inf", 1e99): no place, width or setting.
 bool ParseFloat(const char* text, float& value)
 {
     char* end = nullptr;
     const float parsed = std::strtof(text, &end);
-    if (end == text) return false;
+    if (end == text || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
 }
@@ -573,22 +575,53 @@ void WriteState(std::ostream& out, const CreatureManager& manager)
     }
 }
 
+namespace {
+
+// One creature's place: seven numbers that read, a finite position and a
+// rotation (krRotationFromOutside); false at anything else.
+bool ReadPlace(std::istream& in, KrVector3& position, KrRotation& orientation)
+{
+    float numbers[NumbersPerCreature];
+    for (float& number : numbers)
+        if (!ReadSaveNumber(in, &number)) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(numbers[i])) return false;
+    if (!krRotationFromOutside(numbers[3], numbers[4], numbers[5], numbers[6], orientation)) return false;
+    position = KrVector3{numbers[0], numbers[1], numbers[2]};
+    return true;
+}
+
+}  // namespace
+
 void ReadState(std::istream& in, CreatureManager& manager)
 {
     for (const CreatureManager::List list : SavedLists) {
         for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
-            float numbers[NumbersPerCreature];
-            for (float& number : numbers)
-                if (!ReadSaveNumber(in, &number)) return;
+            KrVector3 position;
+            KrRotation orientation;
+            if (!ReadPlace(in, position, orientation)) return;
             QVCreature* creature = cell->GetItem();
-            creature->position = KrVector3{numbers[0], numbers[1], numbers[2]};
-            creature->orientation = KrRotation{numbers[3], numbers[4], numbers[5], numbers[6]};
+            creature->position = position;
+            // As saved: a game loaded and saved again is written as it was.
+            creature->orientation = orientation;
             // The body jumps with its creature; swept from where the level
             // put it, the next collision pass would drag the creature back
             // through the walls between.
             if (creature->collisionBody != nullptr) creature->collisionBody->SyncFromOwner();
         }
     }
+}
+
+bool IsCreatureStateText(const char* text)
+{
+    if (text == nullptr) return false;
+    std::istringstream in(text);
+    while (!(in >> std::ws).eof()) {
+        KrVector3 position;
+        KrRotation orientation;
+        if (!ReadPlace(in, position, orientation)) return false;
+    }
+    return true;
 }
 
 void CreatureManager::SerializeTo(std::ostream& out) const { WriteState(out, *this); }

@@ -214,7 +214,8 @@ extern CreatureManager* theCreatureManager;
 // rats, obstacles and paths keep no place. Reading puts the numbers back by
 // place in the same order into the creatures the level has just made
 // again; nothing else of a creature changes. Numbers are written to read
-// back the very same float (SaveNumber.h).
+// back the very same float (SaveNumber.h), and the orientation read is
+// taken as it was written, not normalised again.
 
 // The creature store: one text per level number.
 extern LevelStateStore CreatureStore;
@@ -227,3 +228,7 @@ void WriteState(std::ostream& out, const CreatureManager& manager);
 // stops, the creatures left keeping where the level put them, and numbers
 // past the last creature stay unread.
 void ReadState(std::istream& in, CreatureManager& manager);
+// True when the text is a creature text as WriteState writes it: whole
+// places of seven numbers, the position finite and the quaternion finite
+// and not all zero. A save holding another text is damaged.
+bool IsCreatureStateText(const char* text);

@@ -4,7 +4,9 @@
 #include <tuple>
 
 #include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
+#include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
@@ -896,7 +898,10 @@ GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters* CoordName)
     return Complete;
 }
 
-// The four numbers are the rotation as given, not normalised.
+// The four numbers are the rotation as given, not normalised. Four zeros
+// (or a number that is not finite) are no rotation: the player would face
+// NaN ever after, so the command is refused with a warning and the player
+// keeps his orientation.
 GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number* X, Grammar::Number* Y, Grammar::Number* Z,
                                            Grammar::Number* W)
 {
@@ -904,6 +909,12 @@ GEM::ExecutionSummary GEM::Set_Orientation(Grammar::Number* X, Grammar::Number* 
     const float y = CollapseNumber(Y);
     const float z = CollapseNumber(Z);
     const float w = CollapseNumber(W);
+    KrRotation checked;
+    if (!krRotationFromOutside(x, y, z, w, checked)) {
+        krTrace("Warning: SETORIENTATION %g %g %g %g is no rotation; the player keeps his orientation.\n",
+                static_cast<double>(x), static_cast<double>(y), static_cast<double>(z), static_cast<double>(w));
+        return Complete;
+    }
     if (Services().setPlayerOrientation != nullptr) Services().setPlayerOrientation(x, y, z, w);
     return Complete;
 }

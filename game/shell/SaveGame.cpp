@@ -98,8 +98,14 @@ SaveGameRead ReadSaveGame(std::istream& in)
     Word cell;
     if (!(in >> cell)) return SaveGameRead::Damaged;
     KrVector3 position;
+    KrRotation read;
+    if (!(in >> position >> read)) return SaveGameRead::Damaged;
+    // The game writes a finite place and a rotation: anything else (NaN,
+    // infinity, a quaternion of zeros) would put the player nowhere.
     KrRotation orientation;
-    if (!(in >> position >> orientation)) return SaveGameRead::Damaged;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !krRotationFromOutside(read.x, read.y, read.z, read.w, orientation))
+        return SaveGameRead::Damaged;
     QVGameObjs::ObjectList objects;
     if (!QVGameObjs::ReadObjects(in, &objects)) return SaveGameRead::Damaged;
     // Older saves end here: their player looks straight ahead.

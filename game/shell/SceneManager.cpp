@@ -201,11 +201,13 @@ void WriteLevelStores(std::ostream& out)
 }
 
 // Both stores are read into stores of their own; the game's are replaced
-// only once the whole save has read.
+// only once the whole save has read. A text holding what the devices or
+// the creatures never write damages the save.
 GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
 {
     auto read = std::make_shared<std::pair<LevelStateStore, LevelStateStore>>();
-    if (!read->first.Read(in) || !read->second.Read(in)) return {};
+    if (!read->first.Read(in, &QV3DAnimDispatch::IsStateText) || !read->second.Read(in, &IsCreatureStateText))
+        return {};
     return [read] {
         DeviceStore.TakeFrom(read->first);
         CreatureStore.TakeFrom(read->second);

@@ -40,6 +40,27 @@ bool Storable(const char* name)
     return name != nullptr && std::strchr(name, '\'') == nullptr && std::strchr(name, '"') == nullptr;
 }
 
+// One device's six fields of a state text.
+struct DeviceRecord {
+    Word name;
+    int loopType = 0, stopped = 0, hidden = 0, direction = 0, frame = 0;
+};
+
+// Reads the next device's fields; false when they do not read or hold a
+// value the game never writes: a loop type beyond the loop types (the
+// commands STOP, PAUSE and RESUME are never a loop type), a flag other
+// than 0 and 1, a direction other than 1 and -1, a frame below 0. The
+// frame step adds the direction to the frame, so any other direction
+// skips frames or overflows.
+bool ReadRecord(std::istream& in, DeviceRecord& record)
+{
+    if (!(in >> record.name >> record.loopType >> record.stopped >> record.hidden >> record.direction >> record.frame))
+        return false;
+    const auto flag = [](int value) { return value == 0 || value == 1; };
+    return record.loopType >= enACTION_NULL && record.loopType <= PONG && flag(record.stopped) && flag(record.hidden) &&
+           (record.direction == 1 || record.direction == -1) && record.frame >= 0;
+}
+
 }  // namespace
 
 QV3DAnimDispatch::~QV3DAnimDispatch() { Release(); }
@@ -216,22 +237,37 @@ void QV3DAnimDispatch::RestoreState(const char* text)
     if (text == nullptr) return;
     std::istringstream in(text);
     for (QV3DAnimDevice* device : devices) {
-        Word name;
-        int loopType = 0, stopped = 0, hidden = 0, direction = 0, frame = 0;
-        if (!(in >> name >> loopType >> stopped >> hidden >> direction >> frame)) return;
+        DeviceRecord record;
+        if (!ReadRecord(in, record)) return;
         // A device saved without an action name keeps its loaded state.
-        if (static_cast<const char*>(name) == nullptr) continue;
-        device->SetActionState(name, loopType);
+        if (static_cast<const char*>(record.name) == nullptr) continue;
+        device->SetActionState(record.name, record.loopType);
         QV3DAnimAction* action = device->currentAction;
         if (action == nullptr) continue;
-        if (stopped == 1)
+        if (record.stopped == 1)
             action->Stop();
         else
             action->Start();
         // Hidden is the whole hide (render style and collision too);
         // shown keeps the action as it was loaded.
-        if (hidden == 1) action->Hide();
-        action->direction = direction;
-        action->JumpToFrame(frame);
+        if (record.hidden == 1) action->Hide();
+        // The loop type, direction and frame as they were saved: setting
+        // the loop type above may have turned the action round or put it
+        // at an end (PONG on a stopped action goes to its last frame), and
+        // a closing door must come back where it stood.
+        action->loopType = static_cast<enACTION>(record.loopType);
+        action->direction = record.direction;
+        action->PutAtFrame(record.frame);
     }
+}
+
+bool QV3DAnimDispatch::IsStateText(const char* text)
+{
+    if (text == nullptr) return false;
+    std::istringstream in(text);
+    while (!(in >> std::ws).eof()) {
+        DeviceRecord record;
+        if (!ReadRecord(in, record)) return false;
+    }
+    return true;
 }

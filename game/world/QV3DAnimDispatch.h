@@ -91,11 +91,18 @@ public:
     // Reads a state text back into the devices in order: each device's
     // action is set with its loop type, stopped or started, its first
     // node's hidden state restored (1 hides the action, 0 keeps it as
-    // loaded), its direction set and it is jumped forward to the frame.
-    // Reading stops at the first field that does not read; the devices
-    // not reached keep their state, and so does a device saved without an
-    // action name.
+    // loaded), and its loop type, direction and frame put back as saved
+    // (the frame back or forth). Reading stops at the first device whose
+    // fields do not read or hold a value the game never writes (see
+    // IsStateText); the devices not reached keep their state, and so does
+    // a device saved without an action name.
     void RestoreState(const char* text);
+    // True when the text is a state text as SaveState writes it: whole
+    // devices of six fields, each a loop type (0 to 6, never the STOP,
+    // PAUSE and RESUME commands), stopped and hidden 0 or 1, a direction
+    // of 1 or -1 and a frame of 0 or more. A save holding another text is
+    // damaged.
+    static bool IsStateText(const char* text);
 
     int DeviceCount() const { return deviceCount; }
     QV3DAnimDevice* DeviceAt(int index) const { return devices[static_cast<std::size_t>(index)]; }

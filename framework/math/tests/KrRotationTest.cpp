@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/math/VxQuat.h"
@@ -68,6 +69,45 @@ TEST(KrRotation, ZeroAxisIsNotRenormalised)
     EXPECT_EQ(0.0f, q.y);
     EXPECT_EQ(0.0f, q.z);
     EXPECT_FLOAT_EQ(std::cos(0.5f), q.w);
+}
+
+// A rotation read from outside: four zeros and numbers that are not finite
+// are refused (out untouched); a unit quaternion is taken bit for bit, as
+// a save wrote it; any other is normalised.
+TEST(KrRotation, FromOutsideRefusesZeroAndNonFiniteAndKeepsUnitQuaternionsAsTheyStand)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float q[4];
+        bool taken;
+        float out[4];
+    };
+    // One ulp off unit length, as a normalised float quaternion may be.
+    const float c = 0.70710677f, c1 = std::nextafter(c, 1.0f);
+    const Case cases[] = {
+        {{0, 0, 0, 0}, false, {9, 9, 9, 9}},     {{-0.0f, 0, 0, -0.0f}, false, {9, 9, 9, 9}},
+        {{0, nan, 0, 1}, false, {9, 9, 9, 9}},   {{inf, 0, 0, 1}, false, {9, 9, 9, 9}},
+        {{0, 0, -inf, 0}, false, {9, 9, 9, 9}},  {{0, 0, 0, 1}, true, {0, 0, 0, 1}},
+        {{0, c, 0, c1}, true, {0, c, 0, c1}},    {{0.1f, 0.2f, 0.3f, 0.9273618f}, true, {0.1f, 0.2f, 0.3f, 0.9273618f}},
+        {{0, 0, 0, 2}, true, {0, 0, 0, 1}},      {{0, 3, 0, -4}, true, {0, 0.6f, 0, -0.8f}},
+        {{1e-30f, 0, 0, 0}, true, {1, 0, 0, 0}}, {{3e38f, 0, 0, 3e38f}, true, {c, 0, 0, c}},
+    };
+    for (const Case& t : cases) {
+        KrRotation out;
+        out.x = out.y = out.z = out.w = 9.0f;
+        EXPECT_EQ(krRotationFromOutside(t.q[0], t.q[1], t.q[2], t.q[3], out), t.taken)
+            << t.q[0] << ' ' << t.q[1] << ' ' << t.q[2] << ' ' << t.q[3];
+        EXPECT_FLOAT_EQ(out.x, t.out[0]) << t.q[0] << ' ' << t.q[1] << ' ' << t.q[2] << ' ' << t.q[3];
+        EXPECT_FLOAT_EQ(out.y, t.out[1]);
+        EXPECT_FLOAT_EQ(out.z, t.out[2]);
+        EXPECT_FLOAT_EQ(out.w, t.out[3]);
+    }
+    // Bit for bit: what was written reads back the very same.
+    KrRotation out;
+    ASSERT_TRUE(krRotationFromOutside(0.0f, c, 0.0f, c1, out));
+    EXPECT_EQ(out.w, c1);
+    EXPECT_EQ(out.y, c);
 }
 
 TEST(KrRotation, AxisAngleOut)

@@ -152,4 +152,30 @@ TEST_F(LevelStates, DamagedFormsFail)
     }
 }
 
+// With a check, a text it refuses damages the form: the reading fails there
+// with the stream failed. An empty text ('') is a text; none ('<NULL>') is
+// handed to the check as null.
+TEST_F(LevelStates, ATextTheCheckRefusesDamagesTheForm)
+{
+    const auto check = [](const char* text) { return text != nullptr && std::string(text) != "bad"; };
+    struct Case {
+        const char* form;
+        bool read;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"O 1 'good' O 2 '' X", true, 2},
+        {"O 1 'good' O 2 'bad' X", false, 1},
+        {"O 1 'bad' O 2 'good' X", false, 0},
+        {"O 1 '<NULL>' X", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::istringstream in(c.form);
+        EXPECT_EQ(store.Read(in, check), c.read);
+        EXPECT_EQ(static_cast<bool>(in), c.read);
+        EXPECT_EQ(store.Count(), c.kept);
+    }
+}
+
 }  // namespace

@@ -404,3 +404,74 @@ TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
 }
 
 }  // namespace
+
+// Numbers that are no place or rotation: a place or rotation key holding
+// one that is not finite keeps all its fields, a rotation of four zeros
+// keeps the default; each warns with the file's name. Other numbers are
+// read as they always were. (Normalised, four zeros are
+// NaN, and the player entering such a level died at once.)
+struct NotANumberCase {
+    const char* text;
+    KrVector3 position;
+    KrRotation orientation;
+    float gravity;
+    const char* warning;  // a part of the trace
+};
+
+TEST_F(QvLevelMapTest, NumbersThatAreNotFiniteAndZeroRotationsAreRefusedWithAWarningNamingTheFile)
+{
+    const KrRotation identity = KrRotation::identity();
+    const KrRotation half{0.0f, 0.70710677f, 0.0f, 0.70710677f};
+    const NotANumberCase cases[] = {
+        {"CAMERAPROP\nOrientation: 0, 0, 0, 0\n", {0, 0, 0}, identity, 0.2f, "CAMERAPROP Orientation"},
+        {"CAMERAPROP\nOrientation: 0, 0, 0, 0.0\nPosition: 1 2 3\n", {1, 2, 3}, identity, 0.2f, "is no rotation"},
+        {"CAMERAPROP\nOrientation: 0, nan, 0, 1\n", {0, 0, 0}, identity, 0.2f, "holds nan"},
+        {"CAMERAPROP\nOrientation: 0 1 0 1\nOrientation: inf 0 0 1\n", {0, 0, 0}, half, 0.2f, "holds inf"},
+        {"CAMERAPROP\nPosition: 1 NAN 3\n", {0, 0, 0}, identity, 0.2f, "Position in map file"},
+        {"CAMERAPROP\nPosition: 1 2 3\nPosition: 4 -inf 6\n", {1, 2, 3}, identity, 0.2f, "holds -inf"},
+        {"CAMERAPROP\nPosition: 1e39 0 0\n", {0, 0, 0}, identity, 0.2f, "holds 1e39"},
+        {"FOLLOWCAM\nGravityStr 0.5\nCAMERAPROP\nPosition: 1 2 3\nOrientation: 0 2 0 2\n",
+         {1, 2, 3},
+         half,
+         0.5f,
+         nullptr},
+    };
+    for (const NotANumberCase& c : cases) {
+        StartMap.Release();
+        const int level = AddLevel(c.text);
+        const std::string file = StartMap.GetStartupSceneMgr()->mapFiles[level - 1];
+        QvLevelMap map(level);
+        krtest::TraceCapture trace;
+        const QvLvlFollowCam cam = map.ReadFollowCam();
+        const QvLvlCameraProp prop = map.ReadCameraProp();
+        EXPECT_EQ(cam.GravityStr, c.gravity) << c.text;
+        EXPECT_EQ(prop.Position, c.position) << c.text;
+        EXPECT_TRUE(prop.Orientation.equals(c.orientation, 1e-12f))
+            << c.text << ": " << prop.Orientation.x << ' ' << prop.Orientation.y << ' ' << prop.Orientation.z << ' '
+            << prop.Orientation.w;
+        const std::string traced = trace.all();
+        if (c.warning == nullptr) {
+            EXPECT_EQ(traced.find("Warning"), std::string::npos) << c.text << traced;
+            continue;
+        }
+        EXPECT_NE(traced.find(c.warning), std::string::npos) << c.text << traced;
+        EXPECT_NE(traced.find("Warning: "), std::string::npos) << c.text << traced;
+        EXPECT_NE(traced.find(file), std::string::npos) << c.text << traced;
+    }
+}
+
+TEST_F(QvLevelMapTest, ADevicesZeroRotationKeepsTheDefaultWithAWarning)
+{
+    const int level = AddLevel("DEVICE\nAnimation door.3da\nOrientation 0 0 0 0\nPosition inf 1 2\n");
+    const std::string file = StartMap.GetStartupSceneMgr()->mapFiles[level - 1];
+    QvLevelMap map(level);
+    krtest::TraceCapture trace;
+    const QvLvlDevice device = map.ReadDevice();
+    EXPECT_EQ(device.Orientation, KrRotation::identity());
+    EXPECT_EQ(device.Position, KrVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_NE(trace.all().find("Warning: the DEVICE Orientation in map file " + file + " is no rotation"),
+              std::string::npos)
+        << trace.all();
+    EXPECT_NE(trace.all().find("Warning: Position in map file " + file + " holds inf"), std::string::npos)
+        << trace.all();
+}

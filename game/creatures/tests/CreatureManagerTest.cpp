@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -933,6 +934,61 @@ TEST_F(CreaturePlaces, AShortTextMovesOnlyTheCreaturesItCovers)
             EXPECT_EQ(rest, c.unread) << c.text;
         }
     }
+}
+
+// A place is taken as it was written: the orientation is not normalised
+// again (so a game loaded and saved again is written as it was saved). A
+// place that is no place (a number not finite, a quaternion of zeros,
+// which normalised is NaN) ends the reading there, as a number that does
+// not read does; a save holding one is damaged.
+TEST_F(CreaturePlaces, PlacesAreTakenAsWrittenAndNoPlaceEndsTheReading)
+{
+    struct Case {
+        const char* text;
+        int moved;
+        bool written;
+    } cases[] = {
+        // Normalised again, these four would each change in their last
+        // digits.
+        {"1 2 3 -0.843461812 0.20484446 -0.0857900679 0.489132881 ", 1, true},
+        {"1 2 3 0 0.707106769 0 0.707106829 ", 1, true},
+        {"1 2 3 0.100000001 0.200000003 0.300000012 0.927361846 1 2 3 0 0 0 -1 ", 2, true},
+        {"1 2 3 0 0 0 0 ", 0, false},
+        {"1 2 3 0 0 0 1 1 2 3 -0 0 0 -0 ", 1, false},
+        {"1 2 3 0 nan 0 1 ", 0, false},
+        {"1 2 3 0 0 0 1 1 2 3 0 0 inf 1 ", 1, false},
+        {"nan 2 3 0 0 0 1 ", 0, false},
+        {"1 -inf 3 0 0 0 1 ", 0, false},
+        {"1 2 3 0 0 0 1 4 5 6 0 0 0", 1, false},
+        {"1 2 3 0 0 0 1 x", 1, false},
+        {"", 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsCreatureStateText(c.text), c.written) << c.text;
+        CreatureManager m;
+        MakeLevel(m);
+        std::vector<QVCreature*> creatures = InTextOrder(m);
+        std::vector<KrRotation> start;
+        for (QVCreature* creature : creatures)
+            start.push_back(creature->orientation);
+        std::istringstream in(c.text);
+        ReadState(in, m);
+        for (std::size_t i = 0; i < creatures.size(); ++i) {
+            const QVCreature* creature = creatures[i];
+            EXPECT_TRUE(std::isfinite(creature->orientation.x) && std::isfinite(creature->orientation.w))
+                << c.text << " " << i;
+            if (static_cast<int>(i) >= c.moved) {
+                EXPECT_EQ(creature->orientation, start[i]) << c.text << " " << i;
+                EXPECT_NE(creature->position, KrVector3(1.0f, 2.0f, 3.0f)) << c.text << " " << i;
+            }
+        }
+        // The text the game wrote comes back as it was.
+        if (c.written && c.moved > 0) {
+            const std::string written = Text(m);
+            EXPECT_EQ(written.substr(0, std::strlen(c.text)), c.text);
+        }
+    }
+    EXPECT_FALSE(IsCreatureStateText(nullptr));
 }
 
 // Each level keeps one text, the later store replacing the earlier; a

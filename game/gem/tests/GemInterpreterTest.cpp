@@ -748,6 +748,9 @@ TEST(GemInterpreter, PlayerCommandsPlaceTurnAndWeighThePlayer)
         {"JUMPTOCOORD nowhere", {}},
         {"SETORIENTATION 0 0 0 1", {"orient 0 0 0 1"}},
         {"SETORIENTATION 1 S 0 2", {"orient 1 2.5 0 2"}},
+        // Four zeros are no rotation (normalised, NaN): refused.
+        {"SETORIENTATION 0 0 0 0", {}},
+        {"SETORIENTATION 0 Zero 0 0", {}},
         {"GRAVITYLEVEL S", {"gravity 2.5"}},
         {"GRAVITYLEVEL 0", {"gravity 0"}},
     });

@@ -573,7 +573,7 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     // No devices and no creatures: an empty text for level 3 in each.
     EXPECT_EQ(out.str(), "O 3 '' XO 3 '' X");
 
-    std::istringstream in("O 2 '\"slide\" 5 0 0 1 3' O 3 '' X O 4 'creatures' X");
+    std::istringstream in("O 2 '\"slide\" 5 0 0 1 3' O 3 '' X O 4 '1 2 3 0 0 0 1 ' X");
     GEM::GameServices::PutLevelStores put = services.readLevelStores(in);
     ASSERT_TRUE(put);
     EXPECT_EQ(DeviceStore.Count(), 1u);  // not yet in place
@@ -588,10 +588,16 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     ASSERT_EQ(CreatureStore.Count(), 1u);
     std::unique_ptr<Word> creatures(CreatureStore.Get());
     ASSERT_NE(creatures, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(*creatures), "creatures");
+    EXPECT_STREQ(static_cast<const char*>(*creatures), "1 2 3 0 0 0 1 ");
 
     std::istringstream cut("O 2 'x' X O 4");
     EXPECT_FALSE(services.readLevelStores(cut));
+    // Texts the devices and the creatures never write: a damaged save.
+    for (const char* damaged : {"O 2 '\"slide\" 5 0 0 2147483647 3' X O 4 '' X", "O 2 '' X O 4 'creatures' X",
+                                "O 2 '' X O 4 '1 2 3 0 0 0 0 ' X"}) {
+        std::istringstream text(damaged);
+        EXPECT_FALSE(services.readLevelStores(text)) << damaged;
+    }
     services.clearDeviceStore();
     EXPECT_EQ(DeviceStore.Count(), 0u);
     EXPECT_EQ(CreatureStore.Count(), 1u);

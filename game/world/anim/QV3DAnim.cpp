@@ -1,6 +1,7 @@
 #include "game/world/anim/QV3DAnim.h"
 
 #include <strings.h>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -268,9 +269,20 @@ private:
         return anims != nullptr ? anims : actor->parent;
     }
 
+    // A matrix with a number that is not finite places nothing: the frame
+    // keeps the identity, and the first such matrix of the file is warned
+    // about.
     void Store(QV3DAnimPoly* node, int frame, const float m[12])
     {
         if (node == nullptr || frame < 0 || static_cast<std::size_t>(frame) >= node->matrices.size()) return;
+        for (int k = 0; k < 12; ++k) {
+            if (std::isfinite(m[k])) continue;
+            if (!warnedNotFinite_)
+                VxWarning("A matrix of frame %d in 3DA file %s holds a number that is not finite; it is ignored", frame,
+                          fileName_);
+            warnedNotFinite_ = true;
+            return;
+        }
         vx_matrix34& out = node->matrices[static_cast<std::size_t>(frame)];
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
@@ -285,6 +297,7 @@ private:
 
     QV3DAnimFrames& state_;
     const char* fileName_;
+    bool warnedNotFinite_ = false;
     bool action_;
     std::FILE* file_;
     long size_ = 0;

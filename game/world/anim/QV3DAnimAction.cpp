@@ -67,6 +67,14 @@ void QV3DAnimAction::JumpToFrame(int frame)
         ApplyFrame(++currentFrame);
 }
 
+void QV3DAnimAction::PutAtFrame(int frame)
+{
+    if (frame < 0 || frame > endFrame) return;
+    Rewind();
+    ApplyFrame(0);
+    JumpToFrame(frame);
+}
+
 void QV3DAnimAction::Hide()
 {
     for (QV3DAnimPoly* node : nodes)

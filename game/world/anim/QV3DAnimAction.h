@@ -30,6 +30,10 @@ public:
     // Steps frame by frame up to the frame (0 to the end frame); a frame
     // at or before the current one changes nothing.
     void JumpToFrame(int frame);
+    // Puts the action at the frame (0 to the end frame), back or forth:
+    // frame 0 applied to every node, then stepped up to the frame. A frame
+    // outside changes nothing. A restored state uses it.
+    void PutAtFrame(int frame);
     void Hide();
     void Reveal();
 

@@ -85,7 +85,8 @@ bool ReadWord(std::FILE* file, char (&word)[MaxWord + 1])
     return true;
 }
 
-// A number is one whole word; one that does not read ends the reading.
+// A number is one whole word; one that does not read ends the reading, and
+// so does one that is not finite ("nan", "inf"): no place, speed or size.
 bool ReadFloat(std::FILE* file, float& value)
 {
     char word[MaxWord + 1];
@@ -93,7 +94,7 @@ bool ReadFloat(std::FILE* file, float& value)
     char* end = nullptr;
     errno = 0;
     const float read = std::strtof(word, &end);
-    if (end == word || *end != '\0' || errno == ERANGE) return false;
+    if (end == word || *end != '\0' || errno == ERANGE || !std::isfinite(read)) return false;
     value = read;
     return true;
 }

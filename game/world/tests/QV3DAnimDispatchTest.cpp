@@ -356,4 +356,95 @@ TEST_F(QV3DAnimDispatchTest, AnActionNameWithAQuoteIsSavedAsNone)
     EXPECT_EQ(dispatch_.DeviceAt(1)->currentAction->currentFrame, 1);
 }
 
+// A door saved while it closes (PONG, going back from its end) comes back
+// at the frame saved, not at its end: the PONG that the restore sets on
+// the loaded, stopped action puts it at its last frame first.
+TEST_F(QV3DAnimDispatchTest, ADoorSavedWhileItClosesComesBackAtTheFrameSaved)
+{
+    DoorAndLift();
+    QV3DAnimDevice* door = dispatch_.FindDevice("door");
+    door->SetActionState("slide", PING);
+    for (int i = 0; i < 6; ++i)
+        dispatch_.Tick();
+    ASSERT_TRUE(door->currentAction->stopped) << "open";
+    door->SetActionState("slide", PONG);
+    dispatch_.Tick();
+    const std::string text = dispatch_.SaveState();
+    EXPECT_EQ(text.substr(0, 19), "\"slide\" 6 0 0 -1 3 ");
+
+    dispatch_.Clear();
+    DoorAndLift();
+    dispatch_.RestoreState(text.c_str());
+    const QV3DAnimAction* slide = dispatch_.FindDevice("door")->currentAction;
+    EXPECT_EQ(slide->loopType, PONG);
+    EXPECT_FALSE(slide->stopped);
+    EXPECT_EQ(slide->direction, -1);
+    EXPECT_EQ(slide->currentFrame, 3);
+    EXPECT_EQ(slide->nodes[0]->node->t.t.mat.m[3][1], 3.0f);
+    EXPECT_EQ(dispatch_.SaveState(), text);
+    // A stopped action put back to an earlier frame than its loaded one.
+    dispatch_.RestoreState("\"slide\" 1 1 0 1 1");
+    EXPECT_EQ(slide->currentFrame, 1);
+    EXPECT_EQ(slide->nodes[0]->node->t.t.mat.m[3][1], 1.0f);
+}
+
+// The state texts the game writes, and what it never writes: a save that
+// holds one of those is damaged. A direction other than 1 and -1 would
+// skip frames (and 2147483647 overflow the frame); a loop type beyond
+// PONG is a command, not a loop type.
+TEST_F(QV3DAnimDispatchTest, OnlyTheValuesTheGameWritesAreAStateText)
+{
+    struct Case {
+        const char* text;
+        bool written;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"  ", true},
+        {"\"slide\" 1 1 0 1 0", true},
+        {"\"slide\" 6 0 0 -1 3 \"rise\" 2 0 0 1 0", true},
+        {"\"<NULL>\" 0 1 0 1 0", true},
+        {"\"slide\" 1 1 1 1 2147483647", true},
+        {"\"slide\" 5 0 0 2147483647 3", false},
+        {"\"slide\" 5 0 0 -2147483648 3", false},
+        {"\"slide\" 5 0 0 2 3", false},
+        {"\"slide\" 5 0 0 0 3", false},
+        {"\"slide\" 5 0 0 -2 3", false},
+        {"\"slide\" 7 0 0 1 3", false},
+        {"\"slide\" 9 0 0 1 3", false},
+        {"\"slide\" -1 0 0 1 3", false},
+        {"\"slide\" 5 2 0 1 3", false},
+        {"\"slide\" 5 0 -1 1 3", false},
+        {"\"slide\" 5 0 0 1 -1", false},
+        {"\"slide\" 5 0 0 1 2147483648", false},
+        {"\"slide\" 5 0 0 1.5 3", false},
+        {"\"slide\" 5 0 0 1", false},
+        {"\"slide\" 5 0 0 1 3 junk", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QV3DAnimDispatch::IsStateText(c.text), c.written) << c.text;
+    EXPECT_FALSE(QV3DAnimDispatch::IsStateText(nullptr));
+}
+
+// Restoring stops at a device whose fields the game never writes: it and
+// the devices after it keep their state, and no frame is skipped or
+// overflowed on the steps that follow.
+TEST_F(QV3DAnimDispatchTest, ARestoreStopsAtADirectionTheGameNeverWrites)
+{
+    for (const char* direction : {"2147483647", "-2147483648", "3", "0"}) {
+        SCOPED_TRACE(direction);
+        DoorAndLift();
+        dispatch_.RestoreState((std::string("\"slide\" 5 0 0 ") + direction + " 2 \"rise\" 2 0 0 -1 3").c_str());
+        const QV3DAnimAction* slide = dispatch_.FindDevice("door")->currentAction;
+        EXPECT_EQ(slide->direction, 1);
+        EXPECT_EQ(slide->currentFrame, 0);
+        EXPECT_TRUE(slide->stopped);
+        EXPECT_EQ(dispatch_.FindDevice("lift")->currentAction->direction, 1);
+        for (int i = 0; i < 7; ++i)
+            dispatch_.Tick();
+        EXPECT_EQ(dispatch_.FindDevice("lift")->currentAction->currentFrame, 3);
+        dispatch_.Clear();
+    }
+}
+
 }  // namespace

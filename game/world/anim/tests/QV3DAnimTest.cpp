@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,42 @@ TEST_F(QV3DAnimTest, ASingularFrameZeroMatrixDropsOnlyThatNodesPreparation)
     anim.SetLoopType(LOOP);
     EXPECT_TRUE(anim.Step());
     EXPECT_TRUE(Same(door->t.t.mat, Translation(2, 0, 0)));
+}
+
+// A matrix holding a number that is not finite places nothing: its frame
+// keeps the identity, in either form, and the file is named once.
+TEST_F(QV3DAnimTest, AMatrixThatIsNotFiniteLeavesItsFrameAtTheIdentity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Matrix identity = Translation(0, 0, 0);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        Reports().clear();
+        Part("door");
+        Matrix broken = Translation(2, 0, 0);
+        broken[9] = nan;
+        Matrix infinite = Translation(3, 0, 0);
+        infinite[4] = inf;
+        const std::vector<std::vector<Matrix>> frames = {{Translation(1, 0, 0)}, {broken}, {infinite}};
+        if (binary) {
+            Write("nan.3da", animtest::BinaryForm(3, {"door"}, frames));
+        } else {
+            std::string text = "PELORA_3DA_A_001\nframecount 3\nnodecount 1\n";
+            for (std::size_t f = 0; f < frames.size(); ++f)
+                text += "frame " + std::to_string(f) + "\n" + Transform("door", frames[f][0]);
+            Write("nan.3da", text);
+        }
+        QV3DAnimFrames anim;
+        ASSERT_TRUE(anim.Load("nan.3da", QV3DAnimReader::Action, false));
+        ASSERT_NE(anim.nodes[0], nullptr);
+        EXPECT_TRUE(Same(anim.nodes[0]->matrices[0], Translation(1, 0, 0)));
+        EXPECT_TRUE(Same(anim.nodes[0]->matrices[1], identity));
+        EXPECT_TRUE(Same(anim.nodes[0]->matrices[2], identity));
+        EXPECT_EQ(Reports(), Lines{"Warning: A matrix of frame 1 in 3DA file nan.3da holds a number that is not "
+                                   "finite; it is ignored"});
+        AnimPreLoader.Clear();
+    }
 }
 
 // The creature reader prepares only when asked; the action reader always.

@@ -196,6 +196,24 @@ TEST_F(QVParticleSystemTest, ANumberThatDoesNotReadLeavesItAndEveryLaterField)
     EXPECT_EQ(e.state, PARTICLE_EMITTING);
 }
 
+// A number that is not finite is no angle, speed or colour: it ends the
+// reading as a number that does not read does.
+TEST_F(QVParticleSystemTest, ANumberThatIsNotFiniteLeavesItAndEveryLaterField)
+{
+    for (const char* number : {"nan", "inf", "-INF", "1e39", "infinity", "NAN(1)"}) {
+        SCOPED_TRACE(number);
+        Write("bad.pef", std::string("version1.0 glow 0.5 2.5 1 ") + number +
+                             " 0.3 0.4 7 8 9 10 11 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 snd two\n");
+        QVParticleSystem system;
+        EXPECT_TRUE(system.Read("bad.pef"));
+        const QVParticleEmitter& e = system.GetEmitter();
+        EXPECT_EQ(e.elevationBase, 1.0f);
+        EXPECT_EQ(e.elevationRange, 0.6981317f);
+        EXPECT_EQ(e.speedBase, 0.05f);
+        EXPECT_EQ(e.soundName, "NULL");
+    }
+}
+
 TEST_F(QVParticleSystemTest, AFileWithWindowsLineEndsReadsItsLastWordWithoutTheCarriageReturn)
 {
     std::string text = particletest::SparkleText;
