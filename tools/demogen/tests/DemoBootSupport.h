@@ -1,6 +1,9 @@
 // What the in-process boots of the game on a game root of the build share,
 // for either root the generator writes: the demo's (build/demo-root) or
-// the test level kit's (build/kit-root). The game root as working folder
+// the test level kit's (build/kit-root), each test program playing on a
+// copy of its own (build/test-roots/<root>-<pid>, made at its first boot and
+// removed at its exit), so that tests run side by side never read each
+// other's saves or settings written into the root. The game root as working folder
 // (the entry moves into its data/), a table of windows of its own (so that
 // a game running beside the test, another test's, is not taken for a
 // running copy), the headless platform reset, no sound device (unless the
@@ -35,7 +38,7 @@ inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit 
 class DemoRootBoot {
 public:
     explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
-        : root_(std::filesystem::path(QEL_BINARY_DIR) / GameRootFolder(root)),
+        : root_(PrivateCopy(root)),
           windows_(std::filesystem::temp_directory_path() /
                    (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
@@ -96,6 +99,37 @@ public:
     }
 
 private:
+    // This process's copy of the root the build wrote, made once; empty
+    // when the build has none or it could not be copied.
+    static std::filesystem::path PrivateCopy(GameRoot root)
+    {
+        namespace fs = std::filesystem;
+        static fs::path copies[2];
+        fs::path& copy = copies[root == GameRoot::Kit ? 1 : 0];
+        if (!copy.empty()) return copy;
+        const fs::path built = fs::path(QEL_BINARY_DIR) / GameRootFolder(root);
+        if (!fs::exists(built / "data" / "startup.map")) return built;
+        const fs::path target = fs::path(QEL_BINARY_DIR) / "test-roots" /
+                                (std::string(GameRootFolder(root)) + "-" + std::to_string(::getpid()));
+        std::error_code failed;
+        fs::remove_all(target, failed);
+        fs::create_directories(target.parent_path(), failed);
+        fs::copy(built, target, fs::copy_options::recursive, failed);
+        if (failed) return built;
+        copy = target;
+        static bool cleanup = (std::atexit(RemoveCopies), true);
+        (void)cleanup;
+        return copy;
+    }
+    static void RemoveCopies()
+    {
+        std::error_code ignored;
+        const std::filesystem::path roots = std::filesystem::path(QEL_BINARY_DIR) / "test-roots";
+        for (GameRoot root : {GameRoot::Demo, GameRoot::Kit})
+            std::filesystem::remove_all(roots / (std::string(GameRootFolder(root)) + "-" + std::to_string(::getpid())),
+                                        ignored);
+    }
+
     std::filesystem::path root_;
     std::filesystem::path windows_;
     std::string previous_;
