@@ -4,17 +4,21 @@
 // input's script is one kit level's script, and the level is played from
 // its map file and media, its creatures and its player real.
 //
-// The input: its first byte chooses the level (kit level 2, 4 or 5: the
-// flyers, one creature of each kind, or the dog and the two guards beside
-// the key), the second the passes played in it (16 more than its value),
-// the third the events raised (one bit each), the fourth the object they
-// name; the rest is the level's script ("kit<N>.GEM"). The title's test hook
-// closes the menu over level 1, starts the level as a new game, raises the
-// events on the level's first pass and on every sixteenth after it, and
-// quits when the passes are played, wherever the script took the game
-// (another level, the player dead, the game over screen). A quit queued
-// far ahead in virtual time ends every wait the script may start. The game
-// must end cleanly: WinMain returns 0.
+// The input: its first byte chooses the kit level (its value mod 5, plus
+// 1: the plain room with its flip-book and obstacles, the collision room
+// with its flyers, the lights room with its flares and bat, one creature
+// of each kind, or the dog and the two guards beside the key), the second
+// the passes played in it (16 more than its value), the third the events
+// raised (one bit each), the fourth the object they name, the fifth the
+// pass at which the player opens the inventory carousel (O) and, six
+// passes later, clicks its centre slot (0: never); the rest is the level's
+// script ("kit<N>.GEM"). The title's test hook closes the menu over level
+// 1, starts the level as a new game, raises the events on the level's
+// first pass and on every sixteenth after it, and quits when the passes
+// are played, wherever the script took the game (another level, the player
+// dead, the game over screen). A quit queued far ahead in virtual time
+// ends every wait the script may start. The game must end cleanly: WinMain
+// returns 0.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -30,9 +34,11 @@
 #include "fuzz/FuzzGemEvents.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/KrCallJournal.h"
+#include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/InventoryInterface.h"
 #include "game/ui/QVMenu.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -46,20 +52,25 @@ namespace fs = std::filesystem;
 namespace {
 
 // The kit's levels a script is played in, and its menu level.
-constexpr int Levels[] = {2, 4, 5};
+constexpr int LevelCount = 5;
 constexpr int MenuLevel = 1;
 // Passes are counted from the level's start; the quit comes this much
 // virtual time after the boot whatever happens.
 constexpr int EventEvery = 16;
+constexpr int CarouselKey = 'O';
+// The carousel's key is held for three passes; the click comes after six.
+constexpr int KeyHeld = 3, ClickAfter = 6;
 constexpr std::int64_t BoundMs = 120000;
 
-const char* const Names[] = {"key", "gem", "dog", "guard_path", "guard_post", "tv", "mac", "beat", "x"};
+const char* const Names[] = {"key",  "gem", "dog",  "guard_path", "guard_post", "tv",
+                             "mac",  "bat", "beat", "flitter",    "post",       "x"};
 
 struct Play {
     int level = 0;
     int passes = 0;
     std::uint8_t events = 0;
     const char* name = "";
+    int carousel = 0;  // the pass the carousel opens at, 0 never
     bool started = false;
     int played = 0;
     bool done = false;
@@ -72,6 +83,21 @@ void RaiseEvents(std::uint8_t events, const char* name)
 {
     fuzz::RaiseObjectEvents(events, name);
     if (events & 0x80) GameEngine.Mouse_Apply(name, "x");
+}
+
+std::int64_t NowMs() { return static_cast<std::int64_t>(win32::timeGetTime()); }
+
+// The player's O, then a click on the centre slot of the carousel it
+// opened (none: nothing); step counts passes from the key going down.
+void UseTheCarousel(int step)
+{
+    if (step == 0 || step == KeyHeld) platform::headless::QueueKey(CarouselKey, step == 0, NowMs());
+    if (step != ClickAfter || theHero == nullptr || theHero->Inventory == nullptr) return;
+    const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+    platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),
+                                       static_cast<int>((slot.Y[0] + slot.Y[1]) / 2), NowMs() + 10);
+    platform::headless::QueueMouseButton(0, true, NowMs() + 150);
+    platform::headless::QueueMouseButton(0, false, NowMs() + 210);
 }
 
 void EachPass()
@@ -90,6 +116,7 @@ void EachPass()
         return;
     }
     if (p.played % EventEvery == 0) RaiseEvents(p.events, p.name);
+    if (p.carousel != 0) UseTheCarousel(p.played - p.carousel);
     if (++p.played < p.passes) return;
     p.done = true;
     theTitle->quit = 1;
@@ -134,15 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::Input in(data, size);
     g_play = Play{};
-    g_play.level = Levels[in.Byte() % (sizeof Levels / sizeof Levels[0])];
+    g_play.level = 1 + in.Byte() % LevelCount;
     g_play.passes = EventEvery + in.Byte();
     g_play.events = in.Byte();
     g_play.name = Names[in.Byte() % (sizeof Names / sizeof Names[0])];
+    g_play.carousel = in.Byte();
     const std::string script = "kit" + std::to_string(g_play.level) + ".GEM";
     fuzz::WriteFile((g_data / script).string(), in.RestData(), in.RestSize());
 
-    // The game's entry as qel runs it, from the root's data/, with a
-    // seeded rand, no sound device and the hook on every pass.
+    // The game's entry as qel runs it, from the root's data/ (the working
+    // folder given back after), with a seeded rand, no sound device and the
+    // hook on every pass.
+    const std::string previous = platform::GetCurrentDirectory();
     platform::SetCurrentDirectory(g_data.string());
     platform::headless::Reset();
     platform::headless::SetSoundDevicePresent(false);
@@ -154,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int result = WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
     krTitleSetTestServices(nullptr);
     platform::headless::Reset();
+    platform::SetCurrentDirectory(previous);
     krClearCallJournal();
     if (result != 0) fuzz::Broken("the game did not end cleanly");
     return 0;
