@@ -193,13 +193,25 @@ void KrSched::release(KrSchedItem* item)
 
 void KrSched::remove(void* tag)
 {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        KrSchedItem* item = phaseArray[i]->next;
-        while (item) {
-            KrSchedItem* following = item->next;
-            if (item->tag == tag && item != pendingRelease) release(item);
-            item = following;
+    // The blocks hold every item, whether its phase is in the array or set
+    // aside (a suspended game's phases are out of it while a level change
+    // deletes the objects whose tasks they hold). An item in use is linked
+    // into a phase and so has a prev; a free record has none.
+    for (KrSchedItem* block = blocks; block; block = block->next) {
+        for (std::uint32_t i = 1; i <= itemsPerBlock; ++i) {
+            KrSchedItem* item = &block[i];
+            if (item->prev && item->tag == tag && item != pendingRelease) release(item);
         }
+    }
+}
+
+void KrSched::remove(KrSchedPhase* phase, void* tag)
+{
+    KrSchedItem* item = phase ? phase->next : nullptr;
+    while (item) {
+        KrSchedItem* following = item->next;
+        if (item->tag == tag && item != pendingRelease) release(item);
+        item = following;
     }
 }
 

@@ -10,7 +10,8 @@
 //  - the pass walks the phase array by index, so removing the running
 //    phase or an earlier one skips the phase that moves into the current
 //    slot, and inserting one at or before it runs the current phase again.
-// Removing a phase from the array keeps its items, so it can come back.
+// Removing a phase from the array keeps its items, so it can come back;
+// removal by tag still reaches them there.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +61,13 @@ public:
     // 0 counts as 1, so the task can never wait for the counter to wrap.
     KrSchedItem* insertFunc(KrSchedPhase* phase, KrSchedCallback callback, void* data, void* tag,
                             std::uint32_t interval, std::uint32_t countdown, const char* name);
-    // Releases every item of every phase in the array whose tag matches.
+    // Releases every item whose tag matches, in every phase: those in the
+    // array and those taken out of it (a suspended game's), so that an
+    // object leaves no task behind to come back with its phase.
     void remove(void* tag);
+    // Releases the items of the one phase (in the array or not) whose tag
+    // matches: an owner's task in a phase of its own, its others kept.
+    void remove(KrSchedPhase* phase, void* tag);
     void release(KrSchedItem* item);
 
     void runPhase(KrSchedPhase* phase);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz/FuzzCaveLevel.h"
+#include "fuzz/FuzzGemEvents.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/KrCallJournal.h"
 #include "game/gem/Gem.h"
@@ -51,13 +52,7 @@ const char* const Names[] = {"key", "gem", "door", "doorway", "lamp", "x"};
 
 void RaiseEvents(std::uint8_t events, const char* name)
 {
-    if (events & 0x01) GameEngine.Use(name);
-    if (events & 0x02) GameEngine.Pickup(name);
-    if (events & 0x04) GameEngine.Mouse_Click(name, 3.0f);
-    if (events & 0x08) GameEngine.Collide(name);
-    if (events & 0x10) GameEngine.Drop(name);
-    if (events & 0x20) GameEngine.Enter_Range(name, 5.0f);
-    if (events & 0x40) GameEngine.Exit_Range(name, 6.0f);
+    fuzz::RaiseObjectEvents(events, name);
     if (events & 0x80) GameEngine.Scheduled("hint");
 }
 

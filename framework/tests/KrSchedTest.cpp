@@ -223,6 +223,58 @@ TEST_F(KrSchedTest, InsertingAPhaseBeforeTheRunningOneRunsItAgain)
     EXPECT_EQ(3u, sched.phaseCount());
 }
 
+// A suspended game's phases are out of the array while a level change
+// deletes the objects whose tasks they hold: removal by tag reaches them
+// there (running, and not), and the phases come back without those tasks.
+TEST_F(KrSchedTest, RemovalByTagReachesPhasesTakenOutOfTheArray)
+{
+    sched.createStandardPhases();
+    KrSchedPhase* own = sched.insertPhase(nullptr, krThePresentationPhase);
+    int creature = 0;
+    sched.insertFunc(krTheActorPhase, &runTask, nullptr, &creature, 1, 1, nullptr);
+    add(krTheActorPhase, "player");
+    sched.insertFunc(krTheCameraPhase, &runTask, nullptr, &creature, 1, 1, nullptr);
+    // The carousel's own task deletes the creature while the game phases
+    // are out.
+    add(own, "carousel", [&] {
+        sched.remove(&creature);
+        sched.remove(tagOf("carousel"));
+    });
+    add(krThePresentationPhase, "render");
+    for (KrSchedPhase* phase : {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase})
+        sched.removePhase(phase);
+    EXPECT_EQ("carousel render ", pass());
+    EXPECT_EQ(1, itemCount(krTheActorPhase));
+    EXPECT_EQ(0, itemCount(krTheCameraPhase));
+    EXPECT_EQ(0, itemCount(own));
+    for (KrSchedPhase* phase : {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase})
+        sched.insertPhase(phase, own);
+    sched.remove(&creature);
+    EXPECT_EQ(1, itemCount(krTheActorPhase));
+    EXPECT_EQ("player render ", pass());
+}
+
+// The pause prompt's own task goes by itself: the player's tasks in the
+// phases the pause took out stay for the resumption.
+TEST_F(KrSchedTest, RemovalFromOnePhaseKeepsTheOwnersOtherTasks)
+{
+    sched.createStandardPhases();
+    int player = 0;
+    KrSchedPhase* prompt = sched.insertPhase(nullptr, krThePresentationPhase);
+    sched.insertFunc(krTheActorPhase, &runTask, nullptr, &player, 1, 1, nullptr);
+    sched.insertFunc(krTheCameraPhase, &runTask, nullptr, &player, 1, 1, nullptr);
+    sched.insertFunc(prompt, &runTask, nullptr, &player, 1, 1, nullptr);
+    add(prompt, "other");
+    sched.removePhase(krTheActorPhase);
+    sched.remove(prompt, &player);
+    EXPECT_EQ(1, itemCount(prompt));
+    EXPECT_EQ(1, itemCount(krTheActorPhase));
+    EXPECT_EQ(1, itemCount(krTheCameraPhase));
+    sched.remove(nullptr, &player);  // no phase: nothing
+    EXPECT_EQ(1, itemCount(krTheActorPhase));
+    sched.insertPhase(krTheActorPhase, nullptr);
+}
+
 TEST_F(KrSchedTest, SecondRemoveOfATagFindsNothing)
 {
     KrSchedPhase* p = sched.insertPhase(nullptr, nullptr);

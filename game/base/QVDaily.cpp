@@ -23,9 +23,8 @@ QVDaily::QVDaily(KrSchedPhase* phase)
 
 QVDaily::~QVDaily()
 {
-    // The tasks go first, while the own phase is still in the scheduler's
-    // array (removal by tag only walks that array); then the phase itself,
-    // which is freed here as nobody else holds it.
+    // The tasks go first, while the own phase's cell still stands; then
+    // the phase itself, which is freed here as nobody else holds it.
     KrSched* scheduler = Scheduler();
     if (scheduler != nullptr) scheduler->remove(this);
     // Without a scheduler any more, the scheduler freed the phase with its

@@ -1070,10 +1070,10 @@ bool FollowCam::WaitWhileKeyDown(int virtualKey)
 void FollowCam::checkForUnPause(void* player)
 {
     if (!krKeyDown(UnPauseKey)) return;
-    // The game phases are out of the scheduler while paused, so only the
-    // prompt's own task goes here.
+    // Only the prompt's own task goes: the player's game tasks wait in the
+    // game phases, out of the scheduler while paused, to run on after it.
     if (theTitle != nullptr && theTitle->scheduler != nullptr) {
-        theTitle->scheduler->remove(player);
+        theTitle->scheduler->remove(PausePhase, player);
         if (PausePhase != nullptr) theTitle->scheduler->removePhase(PausePhase);
     }
     // A quit request ends the pause too: the game goes on to close.

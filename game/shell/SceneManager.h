@@ -7,9 +7,11 @@
 // Pausing works on the scheduler's phase array: suspending removes the
 // game-logic, collision, camera and anchor phases; resuming inserts them
 // again before the presentation phase in their order. Edits act within
-// the pass that is running, since a pass walks the live array. The resume
-// waiter runs in a phase of its own, inserted before the presentation
-// phase while it waits.
+// the pass that is running, since a pass walks the live array. What is
+// deleted while the game is suspended (a level changed from the inventory
+// carousel) still takes its tasks out of the removed phases: removal by
+// tag reaches them. The resume waiter runs in a phase of its own, inserted
+// before the presentation phase while it waits.
 //
 // The calls SceneManager makes into the shell's own components are written
 // to the call journal (KrCallJournal.h) beside those of the world's and

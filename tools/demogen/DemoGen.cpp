@@ -59,9 +59,10 @@ bool KitGenerate(const std::string& root, std::string& error)
     const fs::path base(root);
     const fs::path data = base / "data";
     const fs::path media = base / "media";
-    return MakeRootFolders(base, error) && DemoWriteStartupMap(data, KitLevelFiles, false, error) &&
+    return MakeRootFolders(base, error) && DemoWriteStartupMap(data, KitLevelFiles, true, error) &&
            DemoWritePictures(data, media, error) && DemoWriteBuiltInSounds(media, error) &&
-           KitWriteLevels(data, media, error) && DemoWriteCreatureModel(media, KitFlyerModel, error);
+           KitWriteLevels(data, media, error) && DemoWriteObjects(media, error) &&
+           DemoWriteCreatureModel(media, KitFlyerModel, error);
 }
 
 bool KitSelfCheck(const std::string& root, std::string& error)
@@ -69,7 +70,7 @@ bool KitSelfCheck(const std::string& root, std::string& error)
     const fs::path base(root);
     return DemoCheckStartupMap(base / "data" / "startup.map", KitLevelFiles, error) &&
            DemoCheckPictures(base / "data", error) && DemoCheckBuiltInSounds(base / "media", error) &&
-           KitCheckLevels(base / "data", error);
+           KitCheckLevels(base / "data", error) && DemoCheckObjects(base / "data", error);
 }
 
 bool DemoSelfCheck(const std::string& root, std::string& error)

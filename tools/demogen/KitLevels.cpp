@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/VxResource.h"
@@ -87,12 +89,28 @@ END
 )";
 // ---- guards level (4): end of its script
 
+constexpr const char* Kit5Script = R"(// Kit level 5: the key room.
+
+WHEN LOADING
+BEGIN
+  DEFINE InLevel 5
+  ADDINVENTORY key
+  PASSDOWN
+END
+
+WHEN USE key
+BEGIN
+  LOADLEVEL kit1
+END
+)";
+
 const DemoScript KitScripts[] = {
     {"StartUp.GEM", KitStartUpScript, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit1.GEM", Kit1Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit2.GEM", Kit2Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit3.GEM", Kit3Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},
     {"kit4.GEM", Kit4Script, {{Message::Loading_Message, nullptr, 0}}, 1, 0},  // guards level (4)
+    {"kit5.GEM", Kit5Script, {{Message::Loading_Message, nullptr, 0}, {Message::Use_Message, KitKeyItem, 0}}, 2, 0},
 };
 
 // ----------------------------------------------------------------- scenes
@@ -273,24 +291,30 @@ struct KitLevel {
 
 // ------------------------------------------------------ level 4: guards
 
-vx_model* GuardRoom(vx_material* const* materials)
+// The long room of levels 4 and 5, under each level's own name.
+vx_model* LongRoom(const char* name, vx_material* const* materials)
 {
-    vx_model* m = DemoBoxModel(KitGuardRoomName, Centre(KitGuardRoom), Half(KitGuardRoom), materials[Wall], false);
+    vx_model* m = DemoBoxModel(name, Centre(KitGuardRoom), Half(KitGuardRoom), materials[Wall], false);
     Paint(m, 2, 3, materials[Floor]);
     Paint(m, 3, 4, materials[Ceiling]);
     return m;
 }
 
+vx_model* GuardRoom(vx_material* const* materials) { return LongRoom(KitGuardRoomName, materials); }
+vx_model* KeyRoom(vx_material* const* materials) { return LongRoom(KitKeyRoomName, materials); }
+
 // The game region round the long room.
 constexpr const char* Kit4ControlPanelText =
     "CNTRLPAN\nGravityStr: 0.1\nvMaxGameRegion: 28, 24, 44\nvMinGameRegion: -28, -1, -134\n\n";
 
-KitLevel GuardsLevel()
+// Levels 4 and 5 share the long room; each has a scene of its own.
+KitLevel LongRoomLevel(const char* stem, const char* root, std::vector<KitMaterial> materials, const char* room,
+                       vx_model* (*make)(vx_material* const*))
 {
-    return {"kit4",
-            "kit4_scene",
-            {{"cu guards floor", 0x4A5A3A}, {"cu guards wall", 0x7C8B64}, {"cu guards ceiling", 0xA8B898}},
-            {{KitGuardRoomName, {KitGuardsStartX, KitGuardsStartY, KitGuardsStartZ}, false, 0, GuardRoom}},
+    return {stem,
+            root,
+            std::move(materials),
+            {{room, {KitGuardsStartX, KitGuardsStartY, KitGuardsStartZ}, false, 0, make}},
             KitGuardsStartX,
             KitGuardsStartY,
             KitGuardsStartZ,
@@ -302,22 +326,36 @@ KitLevel GuardsLevel()
             {}};
 }
 
+KitLevel GuardsLevel()
+{
+    return LongRoomLevel("kit4", "kit4_scene",
+                         {{"cu guards floor", 0x4A5A3A}, {"cu guards wall", 0x7C8B64}, {"cu guards ceiling", 0xA8B898}},
+                         KitGuardRoomName, GuardRoom);
+}
+
+KitLevel KeyLevel()
+{
+    return LongRoomLevel("kit5", "kit5_scene",
+                         {{"cu key floor", 0x5A4A5A}, {"cu key wall", 0x8B7C8B}, {"cu key ceiling", 0xB8A8B8}},
+                         KitKeyRoomName, KeyRoom);
+}
+
 // The PATH record of the beat, then the BEAST records in order.
-std::string GuardsRecords()
+std::string GuardsRecords(std::span<const KitBeast> beasts, bool bothGuardsClipped)
 {
     char text[256];
     std::snprintf(text, sizeof text, "\nPATH 4\n%g 0 %g\n%g 0 %g\n%g 0 %g\n%g 0 %g\n-N%s -W4\n", KitBeatX - KitBeatHalf,
                   KitBeatZ - KitBeatHalf, KitBeatX + KitBeatHalf, KitBeatZ - KitBeatHalf, KitBeatX + KitBeatHalf,
                   KitBeatZ + KitBeatHalf, KitBeatX - KitBeatHalf, KitBeatZ + KitBeatHalf, KitBeatName);
     std::string t = text;
-    for (const KitBeast& b : KitGuardsBeasts) {
+    for (const KitBeast& b : beasts) {
         const bool guard = std::strncmp(b.kind, "guard_", 6) == 0;
         const bool pathGuard = std::strcmp(b.kind, "guard_path") == 0;
         const float y = std::strcmp(b.kind, "bat") == 0 ? 6.0f : 2.0f;
         std::snprintf(text, sizeof text, "BEAST %s %g %g %g -I%s", b.kind, b.x, y, b.z, b.kind);
         t += text;
         if (b.onPath) t += std::string(" -N") + KitBeatName;
-        if (pathGuard)
+        if (pathGuard || (bothGuardsClipped && std::strcmp(b.kind, "guard_post") == 0))
             t += std::string(" -3") + KitGuardClipList;
         else if (std::strcmp(b.kind, "obstacle") == 0)
             t += " -C2";
@@ -557,6 +595,7 @@ const std::vector<KitLevel>& KitLevels()
           {KitLights[2], {10.0f, 14.0f, -10.0f}},
           {KitLights[3], {0.0f, 14.0f, 5.0f}}}},
         GuardsLevel(),  // guards level (4)
+        KeyLevel(),
     };
     return levels;
 }
@@ -588,7 +627,9 @@ std::string MapText(const KitLevel& level)
         t += records;
     }
     // The guards level's path and creatures.
-    if (std::strcmp(level.stem, "kit4") == 0) t += GuardsRecords();
+    if (std::strcmp(level.stem, "kit4") == 0) t += GuardsRecords(KitGuardsBeasts, false);
+    // The key level's dog and two clipped guards.
+    if (std::strcmp(level.stem, "kit5") == 0) t += GuardsRecords(KitKeyBeasts, true);
     return t;
 }
 

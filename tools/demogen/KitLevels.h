@@ -1,24 +1,27 @@
 // The test level kit: a second game root that the generator writes beside
 // the demo's (build/kit-root), outside the demo's level table, for what the
 // tests need and the demo should not hold. Its start-up map has a level
-// table of its own, two levels, so that a test can change from one to the
-// other:
+// table of its own, so that a test can change from one level to another:
 //   level 1, a plain closed room (the game opens its menu over level 1, as
 //            over the demo's menu room);
 //   level 2, the collision room: a closed room with a ghost wall across it,
 //            a damaging patch of floor, a low ceiling over one corner and a
 //            shaft for a long fall in another;
 //   level 3, the lights room: a closed room with three lens-flare sources
-//            in view and lights of each animated kind and a plain one.
+//            in view and lights of each animated kind and a plain one;
+//   level 4, the guards level: one creature of each kind;
+//   level 5, the key level: a dog and two guards sharing a clip list, and
+//            a key whose use changes the level.
 // The kit's media also hold the lens flares' files (three flare textures,
 // the template material and the flare model), which only level 3 reads,
 // and the demo's lift animation in each 3DA form, which no level plays.
 // Level 1's map file also holds the ANIMMESH record of a flip-book, whose
 // model file is in the kit's media, and two BEAST records of obstacles:
 // "post" at (5, 2, -5) without a collision value (radius 3) and "stump" at
-// (-5, 2, 5) with -C2.5. The pictures, colour tables and built-in sounds are the demo's; the
-// start-up map (without master objects), "StartUp.GEM" and the levels'
-// scripts are the kit's own. Each level's script defines InLevel as the
+// (-5, 2, 5) with -C2.5. The pictures, colour tables, built-in sounds and
+// master objects (the key and the gem, their OBJECT records in the
+// start-up map and their media) are the demo's; the start-up map's level
+// table, "StartUp.GEM" and the levels' scripts are the kit's own. Each level's script defines InLevel as the
 // level's number when it loads.
 //
 // Coordinates are world coordinates, y up, both floors at y = 0; each
@@ -40,7 +43,7 @@ struct KitBox {
 };
 
 // The level table of the kit's "startup.map".
-inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map", "kit4.map"};
+inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map", "kit4.map", "kit5.map"};
 inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2, KitLightsLevel = 3;
 
 // ---------------------------------------------------------------- level 1
@@ -188,6 +191,26 @@ inline constexpr KitBeast KitGuardsBeasts[] = {
     {"mac", -8.0f, -30.0f, false},        {"obstacle", 0.0f, 10.0f, false},       {"guard_dog", 4.0f, -40.0f, false},
 };
 
+// ------------------------------------------------------ level 5: the key
+// The key level: level 4's long room again (its own scene, "kit5", whose
+// room is KitKeyRoomName), the start where level 4's is. Its map file
+// holds the beat's PATH record and, on the beat, a dog (the flyers' model,
+// no animation) and two guards that both take the path guard's clip list,
+// a path guard and a post guard (KitKeyBeasts, in file order; named by
+// kind). Its script gives the player the key as the level loads
+// (ADDINVENTORY key), and using the key loads level 1 (LOADLEVEL kit1):
+// used from the inventory carousel, the level changes while the carousel
+// holds the game suspended. The kit's start-up map holds the demo's master
+// objects (DemoObjects.h), so that the key is a thing to use.
+inline constexpr int KitKeyLevel = 5;
+inline constexpr const char* KitKeyRoomName = "key_room";
+inline constexpr const char* KitKeyItem = "key";
+inline constexpr KitBeast KitKeyBeasts[] = {
+    {"dog", -10.0f, -120.0f, true},
+    {"guard_path", 10.0f, -120.0f, true},
+    {"guard_post", 10.0f, -100.0f, true},
+};
+
 // ------------------------------------------------------ 3DA file forms
 // The demo's lift animation (DemoLift.h) in each form, under media/: one
 // node named DemoLiftName, DemoLiftFrames frames, frame f's matrix
@@ -202,8 +225,8 @@ inline constexpr KitAnimationFile KitLiftAnimations[] = {
     {"lift_rise_b.3da", Demo3daForm::Binary},
 };
 
-// Writes data/kit1.map to data/kit4.map, the scripts ("StartUp.GEM",
-// "kit1.GEM" to "kit4.GEM"), the levels' scenes under media/, the lens
+// Writes data/kit1.map to data/kit5.map, the scripts ("StartUp.GEM",
+// "kit1.GEM" to "kit5.GEM"), the levels' scenes under media/, the lens
 // flares' files (media/flares.pct, flare.brm and flare.brg), the lift's
 // animation files and the bat's model files.
 bool KitWriteLevels(const std::filesystem::path& data, const std::filesystem::path& media, std::string& error);

@@ -20,6 +20,7 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/VtaSet.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -82,6 +83,15 @@ vx_actor* LoadModelActor(QVMediaLoader& loader, const std::string& list)
 {
     loader.LoadMediaList(list.c_str(), CreaturesGroup());
     return loader.GetActorCount() > 1 ? loader.GetActors()[1] : nullptr;
+}
+
+VtaSet* LoadClipSet(const std::string& list, const QVMediaLoader& loader)
+{
+    // No actors loaded: nothing of the creature's own to animate.
+    static vx_actor* const none[1] = {nullptr};
+    vx_actor* const* own = loader.GetActors();
+    const std::int32_t count = own != nullptr ? loader.GetActorCount() : 0;
+    return new VtaSet(list.c_str(), ClipActorName, own != nullptr ? own : none, count);
 }
 
 vx_matrix34 Translation(const KrVector3& at)

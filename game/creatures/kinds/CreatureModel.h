@@ -20,6 +20,7 @@ class QV3DAnim;
 class QV3DCollMover;
 class QVMediaLoader;
 class Separation;
+class VtaSet;
 struct vx_actor;
 struct vx_transform;
 
@@ -57,6 +58,10 @@ vx_actor* CreaturesGroup();
 // Loads the list under the creatures group; the loaded object's actor
 // (the loader's actor 1), or null when none came.
 vx_actor* LoadModelActor(QVMediaLoader& loader, const std::string& list);
+// The clip set of the clip list, named ClipActorName, animating an actor
+// of the loader's own (the creature's model) and never another creature's
+// actor of the same name: each creature's loader frees its own actors.
+VtaSet* LoadClipSet(const std::string& list, const QVMediaLoader& loader);
 
 // A pure translation to the point.
 vx_matrix34 Translation(const KrVector3& at);

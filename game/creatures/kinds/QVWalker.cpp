@@ -60,7 +60,7 @@ void QVWalker::LoadModel(const char* model, const char* animation, const char* d
     modelActor = creaturemodel::LoadModelActor(*mediaLoader, creaturemodel::MediaList(base));
     creaturemodel::SetActorMatrix(modelActor, creaturemodel::Translation(position));
     if (creaturemodel::IsClipList(anim))
-        vtaSet = new VtaSet(anim.c_str(), creaturemodel::ClipActorName);
+        vtaSet = creaturemodel::LoadClipSet(anim, *mediaLoader);
     else if (!creaturemodel::IsNoAnimation(anim))
         anim3D = new QV3DAnim(anim.c_str());
 }

@@ -80,7 +80,7 @@ Vta::Vta(const char* modelFileName, const char* meshName)
 
 Vta::~Vta() { FreeModels(); }
 
-void Vta::BindActor(const char* fileName)
+void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t ownCount)
 {
     vx_model* first = nullptr;
     for (std::int32_t i = 0; i < modelSlots && first == nullptr; ++i)
@@ -99,8 +99,13 @@ void Vta::BindActor(const char* fileName)
     std::string actorName = modelName;
     if (length > static_cast<std::size_t>(FrameSuffixLength)) {
         actorName.resize(length - FrameSuffixLength);
-        found = AnimPreLoader.Lookup(actorName.c_str());
-        if (found == nullptr && forum != nullptr) found = FindActorByName(forum->root, actorName.c_str());
+        if (own != nullptr) {
+            for (std::int32_t i = 0; i < ownCount && found == nullptr; ++i)
+                found = FindActorByName(own[i], actorName.c_str());
+        } else {
+            found = AnimPreLoader.Lookup(actorName.c_str());
+            if (found == nullptr && forum != nullptr) found = FindActorByName(forum->root, actorName.c_str());
+        }
     }
     // The actor goes under the anims group; one that holds the group (the
     // world's root, "Globals") cannot.

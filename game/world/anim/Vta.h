@@ -96,8 +96,11 @@ protected:
     // Derives the actor's name from the first model of the array, finds
     // the actor, moves it under "/Globals/Anims" and registers every
     // frame model; reports what it cannot do. fileName names the file the
-    // models came from.
-    void BindActor(const char* fileName);
+    // models came from. Given own actors (ownCount of them), the actor is
+    // looked for in their trees only, never elsewhere in the world: an
+    // object that loaded its own model animates that model, not another
+    // object's of the same name, whose loader may free it first.
+    void BindActor(const char* fileName, vx_actor* const* own = nullptr, std::int32_t ownCount = 0);
     // The status line (when statusFormat is given) and the engine warning,
     // each with the one text argument.
     static void Report(const char* statusFormat, const char* warningFormat, const char* argument);

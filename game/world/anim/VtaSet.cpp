@@ -39,7 +39,7 @@ bool DroppedOnSwitch(int loopType) { return loopType == 0 || loopType == 4 || lo
 
 }  // namespace
 
-VtaSet::VtaSet(const char* listFileName, const char* setName)
+VtaSet::VtaSet(const char* listFileName, const char* setName, vx_actor* const* ownActors, std::int32_t ownCount)
 {
     std::FILE* file = listFileName != nullptr ? crt::fopen(listFileName, "r") : nullptr;
     if (file == nullptr) {
@@ -87,7 +87,7 @@ VtaSet::VtaSet(const char* listFileName, const char* setName)
     }
 
     name = CopyName(setName);
-    BindActor(listFileName);
+    BindActor(listFileName, ownActors, ownCount);
 }
 
 std::int32_t VtaSet::ClipFirst() const

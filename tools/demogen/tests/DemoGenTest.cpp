@@ -263,6 +263,9 @@ TEST_F(DemoGen, KitSelfCheckRejectsADamagedOrMisnamedTree)
         {"media/lift_rise_a.3da", "lift_deck", "lift_Deck", "animation files"},
         {"media/lift_rise_old.3da", "framecount 24", "framecount 25", "animation files"},
         {"media/lift_rise_b.3da", nullptr, "PELORA_3DA_B_001\n", "animation files"},
+        // The key level: its key's trap, and the master objects' media.
+        {"data/kit5.GEM", "WHEN USE key", "WHEN USE gem", "kit5.GEM"},
+        {"media/Objects/key.mod", nullptr, "not a datafile", "key's media"},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(std::string(d.file) + ": " + (d.from ? d.from : d.to));

@@ -22,6 +22,8 @@
 #include "engine/math/VxAngle.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KrCallJournal.h"
 #include "game/creatures/CreatureManager.h"
@@ -40,6 +42,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/InventoryInterface.h"
 #include "game/ui/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLensFlare.h"
@@ -1022,4 +1025,236 @@ TEST(KitBoot, FleeSendsThePatrolAndPostGuardsToTheirPath)
     const KitGuardsPlay staying = PlayTheGuards(300, false, 0.0f);
     ASSERT_TRUE(staying.done);
     EXPECT_GT(FromTheBeat(staying.post.back()), 25.0f);
+}
+
+// ------------------------------------------------------------ the key level
+// Kit level 5: a dog and two guards on the beat, the guards both on the
+// path guard's clip list, and the key, given as the level loads, whose use
+// loads level 1. The hook enters it as a new game from the menu level.
+namespace {
+
+struct KitKeyPlay {
+    int step = 0;
+    int passes = 0;  // in the current step
+    std::vector<int> levels;
+    // The key level's creatures, their addresses only (never read once
+    // gone), and their count.
+    std::vector<const void*> creatures;
+    // Each guard: its clip set's actor, its own model's actor.
+    const vx_actor* pathClips = nullptr;
+    const vx_actor* pathModel = nullptr;
+    const vx_actor* postClips = nullptr;
+    const vx_actor* postModel = nullptr;
+    std::string carouselShows;
+    bool carouselClosed = false;
+    bool paused = true;
+    int staleTasks = -1;  // scheduler items of the gone creatures
+    int passesAfter = 0;  // passes played in level 1 after the change
+    bool done = false;
+};
+KitKeyPlay g_key;
+
+int CurrentKitLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+
+std::vector<const void*> EveryCreature()
+{
+    std::vector<const void*> all;
+    if (theCreatureManager == nullptr) return all;
+    for (int list = 0; list < CreatureManager::PathList; ++list)
+        for (auto* cell = theCreatureManager->creatures[list].GetHead(); cell != nullptr;
+             cell = cell->GetCellTailwise())
+            all.push_back(cell->GetItem());
+    return all;
+}
+
+// Items of every phase the game has (in the array or suspended) tagged or
+// fed with one of the addresses.
+int TasksOf(const std::vector<const void*>& owners)
+{
+    if (theTitle == nullptr || theTitle->scheduler == nullptr) return -1;
+    std::vector<KrSchedPhase*> phases = {krTheActorPhase, krTheCollisionPhase, krTheCameraPhase, krTheAnchorPhase};
+    for (std::uint32_t i = 0; i < theTitle->scheduler->phaseCount(); ++i)
+        if (std::find(phases.begin(), phases.end(), theTitle->scheduler->phaseAt(i)) == phases.end())
+            phases.push_back(theTitle->scheduler->phaseAt(i));
+    int n = 0;
+    for (KrSchedPhase* phase : phases)
+        for (const KrSchedItem* item = phase != nullptr ? phase->next : nullptr; item != nullptr; item = item->next)
+            if (std::find(owners.begin(), owners.end(), item->tag) != owners.end() ||
+                std::find(owners.begin(), owners.end(), item->data) != owners.end())
+                ++n;
+    return n;
+}
+
+void NoteTheGuards(KitKeyPlay& k)
+{
+    const auto* path = FirstOf<GuardPath>(CreatureManager::GuardPathList);
+    const auto* post = FirstOf<GuardPost>(CreatureManager::GuardPostList);
+    if (path != nullptr) {
+        k.pathModel = path->modelActor;
+        k.pathClips = path->vtaSet != nullptr ? path->vtaSet->actor : nullptr;
+    }
+    if (post != nullptr) {
+        k.postModel = post->modelActor;
+        k.postClips = post->vtaSet != nullptr ? post->vtaSet->actor : nullptr;
+    }
+}
+
+// Into the key level as a new game; true once it has played a few passes.
+bool InTheKeyLevel(KitKeyPlay& k, int level)
+{
+    if (k.step == 0) {
+        if (level != KitPlainLevel || ++k.passes < 3) return false;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(KitKeyLevel, GEM::LoadNew);
+        k.step = 1;
+        k.passes = 0;
+        return false;
+    }
+    return level == KitKeyLevel && ++k.passes >= 5;
+}
+
+// Notes the level of the pass; false while the play is over or still on
+// its way into the key level (steps 0 and 1, which end on the key level's
+// fifth pass, where the play's own step 1 begins).
+bool KeyPlayPass(KitKeyPlay& k, int& level)
+{
+    level = CurrentKitLevel();
+    if (k.levels.empty() || k.levels.back() != level) k.levels.push_back(level);
+    if (k.done || theHero == nullptr) return false;
+    return k.step > 1 || InTheKeyLevel(k, level);
+}
+
+void NextKeyStep(KitKeyPlay& k)
+{
+    ++k.step;
+    k.passes = 0;
+}
+
+void EndTheKeyPlay(KitKeyPlay& k)
+{
+    k.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The key used from the carousel: O opens it, a click on its centre slot
+// uses the key, whose trap loads level 1 while the carousel holds the game
+// suspended; the play goes on in level 1.
+void UseTheKeyFromTheCarousel()
+{
+    KitKeyPlay& k = g_key;
+    int level = 0;
+    if (!KeyPlayPass(k, level)) return;
+    switch (k.step) {
+    case 1:
+        k.creatures = EveryCreature();
+        KeyNow('O', true);
+        NextKeyStep(k);
+        return;
+    case 2:
+        if (++k.passes == 3) KeyNow('O', false);
+        if (k.passes < 6) return;
+        if (theHero->Inventory == nullptr) {
+            EndTheKeyPlay(k);
+            return;
+        }
+        {
+            const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+            k.carouselShows = slot.GetName() != nullptr ? slot.GetName() : "";
+            const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+            platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),
+                                               static_cast<int>((slot.Y[0] + slot.Y[1]) / 2), now + 10);
+            platform::headless::QueueMouseButton(0, true, now + 150);
+            platform::headless::QueueMouseButton(0, false, now + 210);
+        }
+        NextKeyStep(k);
+        return;
+    case 3:
+        if (level != KitPlainLevel) {
+            if (++k.passes > 60) EndTheKeyPlay(k);
+            return;
+        }
+        // Level 1 plays on.
+        if (++k.passesAfter < 10) return;
+        k.carouselClosed = theHero->Inventory == nullptr;
+        k.paused = GamePaused != 0;
+        k.staleTasks = TasksOf(k.creatures);
+        EndTheKeyPlay(k);
+        return;
+    default: return;
+    }
+}
+
+// Two guards on one clip list: each animates its own model. The level is
+// left for level 1 (LOADLEVEL), entered again as a new game and the game
+// quits there: each teardown frees each guard's own actor once.
+void LeaveTheTwoGuards()
+{
+    KitKeyPlay& k = g_key;
+    int level = 0;
+    if (!KeyPlayPass(k, level)) return;
+    switch (k.step) {
+    case 1:
+        NoteTheGuards(k);
+        LoadLevel("kit1");
+        NextKeyStep(k);
+        return;
+    case 2:
+        if (level != KitPlainLevel || ++k.passes < 5) return;
+        GameEngine.Load_Level_By_Number(KitKeyLevel, GEM::LoadNew);
+        NextKeyStep(k);
+        return;
+    case 3:
+        if (level != KitKeyLevel || ++k.passes < 5) return;
+        k.passesAfter = k.passes;
+        EndTheKeyPlay(k);
+        return;
+    default: return;
+    }
+}
+
+KitKeyPlay PlayTheKeyLevel(const char* tag, void (*watch)())
+{
+    demotest::DemoRootBoot boot(tag, demotest::GameRoot::Kit);
+    if (!boot.Ready()) return {};
+    g_key = KitKeyPlay{};
+    boot.EachPass(watch);
+    EXPECT_EQ(boot.Run(60000), 0);
+    for (const auto& b : platform::headless::MessageBoxes())
+        ADD_FAILURE() << b.caption << ": " << b.text;
+    return g_key;
+}
+
+}  // namespace
+
+// The key's trap changes the level while the carousel holds the game
+// suspended: the key level's creatures go with their tasks, though their
+// phases were out of the scheduler then, and level 1 plays on.
+TEST(KitBoot, TheKeyUsedFromTheCarouselLeavesTheLevelWithItsCreaturesTasks)
+{
+    if (!KitRootReady()) GTEST_SKIP() << "no kit root";
+    const KitKeyPlay k = PlayTheKeyLevel("kitkey", UseTheKeyFromTheCarousel);
+    ASSERT_TRUE(k.done) << "stopped at step " << k.step;
+    EXPECT_EQ(k.creatures.size(), std::size(KitKeyBeasts));
+    EXPECT_EQ(k.carouselShows, KitKeyItem);
+    EXPECT_EQ(k.levels, (std::vector<int>{KitPlainLevel, KitKeyLevel, KitPlainLevel}));
+    EXPECT_EQ(k.passesAfter, 10);
+    EXPECT_TRUE(k.carouselClosed);
+    EXPECT_FALSE(k.paused);
+    EXPECT_EQ(k.staleTasks, 0);
+}
+
+// Both guards take the clip list that names the guards' actor; each binds
+// the actor of its own model, and leaving the level (a level change, a new
+// game, the quit) frees each once.
+TEST(KitBoot, TwoGuardsOnOneClipListEachAnimateTheirOwnModel)
+{
+    if (!KitRootReady()) GTEST_SKIP() << "no kit root";
+    const KitKeyPlay k = PlayTheKeyLevel("kittwoguards", LeaveTheTwoGuards);
+    ASSERT_TRUE(k.done) << "stopped at step " << k.step;
+    EXPECT_EQ(k.levels, (std::vector<int>{KitPlainLevel, KitKeyLevel, KitPlainLevel, KitKeyLevel}));
+    ASSERT_NE(k.pathModel, nullptr);
+    ASSERT_NE(k.postModel, nullptr);
+    EXPECT_NE(k.pathModel, k.postModel);
+    EXPECT_EQ(k.pathClips, k.pathModel);
+    EXPECT_EQ(k.postClips, k.postModel);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/VxResource.h"
+#include "engine/datafile/VxActorDatafile.h"
 #include "engine/datafile/VxModelDatafile.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
@@ -118,22 +119,35 @@ TEST_F(GuardPathTest, TheConstructorTakesThePathGuardsValues)
 }
 
 // The clip list of the record makes the guard's clip set; the default
-// model is the guards' own.
+// model is the guards' own, and the clips animate its actor (not the
+// world's other actor of that name, another creature's).
 TEST_F(GuardPathTest, TheSetUpLoadsTheClipListAndPlacesTheGuardOnItsPath)
 {
     const KrVector3 points[] = {{0, 0, 0}, {20, 0, 0}};
     KrPath path(2, points, 4.0f, 1);
-    // As the game does: in the data folder, the list in the media folder.
+    // As the game does: in the data folder, the list in the media folder,
+    // the default model's actor tree (its root over "gpath") there too.
     const fs::path kept = fs::current_path();
     fs::create_directories(fs::path(folder_.path()) / "data");
-    fs::create_directories(fs::path(folder_.path()) / "media");
+    fs::create_directories(fs::path(folder_.path()) / "media" / "creatures");
     fs::copy_file(list_, fs::path(folder_.path()) / "media" / "guard.vtl");
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    root->identifier = VxResStrDup(root, "gpath_scene");
+    vx_actor* body = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    body->identifier = VxResStrDup(body, "gpath");
+    VxActorAdd(root, body);
+    const std::string tree = folder_.path() + "/media/creatures/guardobj.act";
+    ASSERT_EQ(VxActorSave(tree.c_str(), root), 1u);
+    VxActorFree(root);
     fs::current_path(fs::path(folder_.path()) / "data");
     GuardPath g;
     g.Init(3, 0, 4, "guard.vtl", "", 7.0f, 2.5f, &path, "", "walker");
     fs::current_path(kept);
     ASSERT_NE(g.vtaSet, nullptr);
-    EXPECT_EQ(g.vtaSet->actor, actor_);
+    ASSERT_NE(g.modelActor, nullptr);
+    EXPECT_STREQ(g.modelActor->identifier, "gpath");
+    EXPECT_EQ(g.vtaSet->actor, g.modelActor);
+    EXPECT_NE(g.vtaSet->actor, actor_);
     EXPECT_EQ(g.vtaSet->slotFirstFrame[6], 11);
     EXPECT_EQ(g.vtaSet->slotFrameCount[6], 20);
     EXPECT_EQ(g.anim3D, nullptr);

@@ -222,6 +222,33 @@ TEST_F(VtaSetTest, AListWithoutModelsIsReported)
     EXPECT_EQ(guard_->parent, forum_->root);
 }
 
+// Creatures that loaded the same model each give their own actors: each
+// set animates the actor of that name in its own creature's trees, never
+// the world's first of the name (another creature's, freed with it); own
+// trees without it give no actor and the warning.
+TEST_F(VtaSetTest, ASetGivenOwnActorsBindsTheActorAmongThemOnly)
+{
+    const std::string list = ThreeClips();
+    vx_actor* first = Actor("first_scene");
+    vx_actor* firstGuard = Actor("guard", first);
+    vx_actor* second = Actor("second_scene");
+    vx_actor* secondGuard = Actor("guard", second);
+    vx_actor* bare = Actor("bare_scene");
+    {
+        VtaSet one(list.c_str(), "creature", &first, 1);
+        vx_actor* const secondOwn[] = {bare, second};
+        VtaSet two(list.c_str(), "creature", secondOwn, 2);
+        EXPECT_EQ(one.actor, firstGuard);
+        EXPECT_EQ(two.actor, secondGuard);
+        EXPECT_EQ(secondGuard->parent, forum_->anims);
+        EXPECT_EQ(guard_->parent, forum_->root);
+        EXPECT_TRUE(Warnings().empty());
+    }
+    VtaSet none(list.c_str(), "creature", &bare, 1);
+    EXPECT_EQ(none.actor, nullptr);
+    EXPECT_EQ(Warnings(), (Strings{"Warning: Can't find model to (vertex) animate: guard"}));
+}
+
 TEST_F(VtaSetTest, QueueAnimFillsTheFirstEmptyEntryUntilTheQueueIsFull)
 {
     const std::string list = ThreeClips();

@@ -1,0 +1,191 @@
+// A level script driving the world, the creatures and the player in the
+// real game. The game boots headless in-process, as qel does, on a copy of
+// the build's test level kit (build/kit-root) in the scratch folder; the
+// input's script is one kit level's script, and the level is played from
+// its map file and media, its creatures and its player real.
+//
+// The input: its first byte chooses the kit level (its value mod 5, plus
+// 1: the plain room with its flip-book and obstacles, the collision room
+// with its flyers, the lights room with its flares and bat, one creature
+// of each kind, or the dog and the two guards beside the key), the second
+// the passes played in it (16 more than its value), the third the events
+// raised (one bit each), the fourth the object they name, the fifth the
+// pass at which the player opens the inventory carousel (O) and, six
+// passes later, clicks its centre slot (0: never); the rest is the level's
+// script ("kit<N>.GEM"). The title's test hook closes the menu over level
+// 1, starts the level as a new game, raises the events on the level's
+// first pass and on every sixteenth after it, and quits when the passes
+// are played, wherever the script took the game (another level, the player
+// dead, the game over screen). A quit queued far ahead in virtual time
+// ends every wait the script may start. The game must end cleanly: WinMain
+// returns 0.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "fuzz/FuzzGemEvents.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/base/KrCallJournal.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/shell/Main.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/InventoryInterface.h"
+#include "game/ui/QVMenu.h"
+#include "platform/CRuntime.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/HeadlessMixer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kit's levels a script is played in, and its menu level.
+constexpr int LevelCount = 5;
+constexpr int MenuLevel = 1;
+// Passes are counted from the level's start; the quit comes this much
+// virtual time after the boot whatever happens.
+constexpr int EventEvery = 16;
+constexpr int CarouselKey = 'O';
+// The carousel's key is held for three passes; the click comes after six.
+constexpr int KeyHeld = 3, ClickAfter = 6;
+constexpr std::int64_t BoundMs = 120000;
+
+const char* const Names[] = {"key",  "gem", "dog",  "guard_path", "guard_post", "tv",
+                             "mac",  "bat", "beat", "flitter",    "post",       "x"};
+
+struct Play {
+    int level = 0;
+    int passes = 0;
+    std::uint8_t events = 0;
+    const char* name = "";
+    int carousel = 0;  // the pass the carousel opens at, 0 never
+    bool started = false;
+    int played = 0;
+    bool done = false;
+};
+Play g_play;
+
+fs::path g_data;  // the copied root's data/
+
+void RaiseEvents(std::uint8_t events, const char* name)
+{
+    fuzz::RaiseObjectEvents(events, name);
+    if (events & 0x80) GameEngine.Mouse_Apply(name, "x");
+}
+
+std::int64_t NowMs() { return static_cast<std::int64_t>(win32::timeGetTime()); }
+
+// The player's O, then a click on the centre slot of the carousel it
+// opened (none: nothing); step counts passes from the key going down.
+void UseTheCarousel(int step)
+{
+    if (step == 0 || step == KeyHeld) platform::headless::QueueKey(CarouselKey, step == 0, NowMs());
+    if (step != ClickAfter || theHero == nullptr || theHero->Inventory == nullptr) return;
+    const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+    platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),
+                                       static_cast<int>((slot.Y[0] + slot.Y[1]) / 2), NowMs() + 10);
+    platform::headless::QueueMouseButton(0, true, NowMs() + 150);
+    platform::headless::QueueMouseButton(0, false, NowMs() + 210);
+}
+
+void EachPass()
+{
+    Play& p = g_play;
+    // The world is not drawn (the renderer has harnesses of its own): a
+    // pass then costs the game's logic only.
+    kr3dRenderMode = 0;
+    if (p.done || theTitle == nullptr) return;
+    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    if (!p.started) {
+        if (level != MenuLevel) return;
+        p.started = true;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(p.level, GEM::LoadNew);
+        return;
+    }
+    if (p.played % EventEvery == 0) RaiseEvents(p.events, p.name);
+    if (p.carousel != 0) UseTheCarousel(p.played - p.carousel);
+    if (++p.played < p.passes) return;
+    p.done = true;
+    theTitle->quit = 1;
+}
+
+// The kit's root copied into the scratch folder (its scripts are the
+// input's to overwrite), with the build's bin/ beside it where the
+// start-up map's driver path ("../../bin" from data/) looks.
+void CopyTheKit()
+{
+    const fs::path kit = fs::path(QEL_BINARY_DIR) / "kit-root";
+    const std::string& scratch = fuzz::ScratchFolder("level_script");
+    const fs::path root = fs::path(scratch) / "root";
+    std::error_code error;
+    fs::copy(kit, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error || !fs::exists(root / "data" / "startup.map")) fuzz::Broken("the kit's root cannot be copied");
+    fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", fs::path(scratch) / "bin", error);
+    if (error) fuzz::Broken("the build's bin folder cannot be linked");
+    // The game loads its display driver modules at every boot and frees
+    // them at its end; held here for the process's life, they keep their
+    // place (libFuzzer keeps counting coverage in the code it first saw).
+    for (const char* module : {"3dfx_win.so", "headless.so", "softrend.so", "DDRAW.so"})
+        ::dlopen((fs::path(QEL_BINARY_DIR) / "bin" / module).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    g_data = root / "data";
+    // The table of running windows is the scratch folder's own, so that
+    // no other game is taken for a running copy.
+    ::setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::PrivateSettings("level_script");
+    fuzz::QuietDiagnostics();
+    CopyTheKit();
+    RegisterMainResources();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input in(data, size);
+    g_play = Play{};
+    g_play.level = 1 + in.Byte() % LevelCount;
+    g_play.passes = EventEvery + in.Byte();
+    g_play.events = in.Byte();
+    g_play.name = Names[in.Byte() % (sizeof Names / sizeof Names[0])];
+    g_play.carousel = in.Byte();
+    const std::string script = "kit" + std::to_string(g_play.level) + ".GEM";
+    fuzz::WriteFile((g_data / script).string(), in.RestData(), in.RestSize());
+
+    // The game's entry as qel runs it, from the root's data/ (the working
+    // folder given back after), with a seeded rand, no sound device and the
+    // hook on every pass.
+    const std::string previous = platform::GetCurrentDirectory();
+    platform::SetCurrentDirectory(g_data.string());
+    platform::headless::Reset();
+    platform::headless::SetSoundDevicePresent(false);
+    crt::srand(1);
+    KrTitleTestServices hook;
+    hook.beforePass = &EachPass;
+    krTitleSetTestServices(&hook);
+    platform::headless::QueueCloseRequest(static_cast<std::int64_t>(win32::timeGetTime()) + BoundMs);
+    const int result = WinMain(platform::ProgramInstance(), nullptr, nullptr, win32::SW_SHOW);
+    krTitleSetTestServices(nullptr);
+    platform::headless::Reset();
+    platform::SetCurrentDirectory(previous);
+    krClearCallJournal();
+    if (result != 0) fuzz::Broken("the game did not end cleanly");
+    return 0;
+}
