@@ -386,6 +386,33 @@ bool GrSphereOverlapsModel(const vx_vector3& C, float r, const vx_actor* actor)
     return false;
 }
 
+float GrSphereMeshDepth(const vx_vector3& C, float r, const vx_actor* actor, const vx_vector3* vertices,
+                        const vx_vector3* normals, vx_vector3& out)
+{
+    if (actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr) return 0.0f;
+    const vx_model* model = actor->model;
+    float deepest = 0.0f;
+    for (int i = 0; i < model->nfaces; ++i) {
+        const vx_face& face = model->faces[i];
+        if (!FaceInModel(*model, face)) continue;
+        const vx_vector3& V0 = vertices[face.vertices[0]];
+        const vx_vector3& N = normals[i];
+        if (GrPlaneDistance(V0, N, C) < 0.0f) continue;
+        const vx_vector3 gap =
+            Minus(C, NearestOnTriangle(C, V0, vertices[face.vertices[1]], vertices[face.vertices[2]]));
+        const float distance = VxVector3Length(&gap);
+        const float depth = r - distance;
+        if (!(depth > deepest)) continue;
+        deepest = depth;
+        // A centre on the face itself leaves by the face's normal.
+        if (distance >= VX_VECTOR_LENGTH_EPSILON)
+            VxVector3InvScale(&out, &gap, distance);
+        else
+            out = N;
+    }
+    return deepest;
+}
+
 bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_vector3& normal, const vx_vector3& M,
                         const vx_vector3& S, float& t, int enabled)
 {
@@ -416,7 +443,7 @@ bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_
 
 bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, const vx_vector3* vertices,
                        const vx_vector3* normals, vx_vector3& normal, const vx_vector3& M, const vx_vector3& S,
-                       float& t, int enabled, int* face)
+                       float& t, int enabled, int* face, bool approaching)
 {
     t = kNoHit;
     if (enabled == 0 || actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr)
@@ -429,6 +456,15 @@ bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, cons
         if (!GrSweepSphereFace(vertices[corners.vertices[0]], vertices[corners.vertices[1]],
                                vertices[corners.vertices[2]], normals[i], E, r, M, S, faceT, faceNormal))
             continue;
+        // An overlap (a time before the start) with a motion that does not
+        // take the centre nearer the face: the time before the start is
+        // where the sphere would have come in, not where it goes.
+        if (approaching && faceT < 0.0f) {
+            const vx_vector3 gap =
+                Minus(S, NearestOnTriangle(S, vertices[corners.vertices[0]], vertices[corners.vertices[1]],
+                                           vertices[corners.vertices[2]]));
+            if (VxVector3Dot(&M, &gap) >= 0.0f) continue;
+        }
         if (faceT < t) {
             t = faceT;
             normal = faceNormal;

@@ -24,6 +24,12 @@ constexpr float GroundSlope = 0.3f;
 // A face sweep that would put the body far behind its start reports this
 // time; the terrain response then stops without moving.
 constexpr float FreakoutTime = -0.1f;
+// A body that cuts into a part by no more than this touches it (the edge
+// sweeps meet an edge at the radius itself, up to their rounding); one
+// pushed out of a part is left this far clear of it, as a face contact
+// stops short.
+constexpr float PartOverlap = 0.001f;
+constexpr float PartClearance = 0.02f;
 
 bool Contains(const char* identifier, const char* word)
 {
@@ -346,7 +352,7 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
 }
 
 bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,
-                       int& face, bool& upper)
+                       int& face, bool& upper, bool approaching)
 {
     t = 2.0f;
     face = -1;
@@ -365,8 +371,9 @@ bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame
     const vx_vector3 move = ToVx(mover.target - mover.position);
     bool hit = false;
     vx_vector3 n{};
-    if (GrBoundsOverlap(mover.lowerSweptBox, box) && GrSweepSphereMesh(ToVx(mover.target), r, actor, vertices, normals,
-                                                                       n, move, ToVx(mover.position), t, 1, &face)) {
+    if (GrBoundsOverlap(mover.lowerSweptBox, box) &&
+        GrSweepSphereMesh(ToVx(mover.target), r, actor, vertices, normals, n, move, ToVx(mover.position), t, 1, &face,
+                          approaching)) {
         normal = krVxToVector3(n);
         hit = true;
     }
@@ -374,7 +381,7 @@ bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame
     int upperFace = -1;
     if (GrBoundsOverlap(mover.upperSweptBox, box) &&
         GrSweepSphereMesh(ToVx(mover.raisedTarget), r, actor, vertices, normals, n, move, ToVx(mover.raisedPosition),
-                          upperT, 1, &upperFace) &&
+                          upperT, 1, &upperFace, approaching) &&
         upperT < t) {
         t = upperT;
         normal = krVxToVector3(n);
@@ -396,11 +403,43 @@ bool QV3DCollPushProbe(QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3
     KrVector3 normal;
     int face;
     bool upper;
-    if (!QV3DCollPartSweep(mover, part, part.previousFrame, t, normal, face, upper)) return false;
+    // Only a part coming at the body pushes it: one it touches that moves
+    // away or along its face (a door sliding past a body pressed against
+    // it) leaves it where it stands.
+    if (!QV3DCollPartSweep(mover, part, part.previousFrame, t, normal, face, upper, true)) return false;
     vx_matrix34 forward;
     part.GetChangeMatrix(part.previousFrame, part.currentFrame, forward);
     push = KrVector3{forward.m[3][0], forward.m[3][1], forward.m[3][2]} * ((2.0f - t) / 2.0f);
     return true;
+}
+
+float QV3DCollPartDepth(const QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& out)
+{
+    const vx_actor* actor = part.node;
+    const vx_vector3* vertices = part.TransformedVertices(part.currentFrame);
+    const vx_vector3* normals = part.FaceNormals(part.currentFrame);
+    if (actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr ||
+        actor->model->nvertices != part.vertexCount || actor->model->nfaces != part.normalFaceCount)
+        return 0.0f;
+    float deepest = 0.0f;
+    for (const KrVector3* centre : {&mover.position, &mover.raisedPosition}) {
+        vx_vector3 away;
+        const float depth = GrSphereMeshDepth(ToVx(*centre), mover.radius, actor, vertices, normals, away);
+        if (depth > deepest) {
+            deepest = depth;
+            out = krVxToVector3(away);
+        }
+    }
+    return deepest;
+}
+
+bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const QV3DAnimPoly& part)
+{
+    KrVector3 away;
+    const float depth = QV3DCollPartDepth(mover, part, away);
+    if (!(depth > PartOverlap)) return true;
+    Move(engine, mover, away * (depth + PartClearance), KrRotation{0.0f, 0.0f, 0.0f, 1.0f});
+    return !(QV3DCollPartDepth(mover, part, away) > PartOverlap);
 }
 
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover)
