@@ -199,10 +199,9 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
                        vx_vector3& normal)
 {
     t = kNoHit;
-    // Moving away from the front, or starting behind the plane. Motion
-    // along the plane goes on.
-    if (VxVector3Dot(&M, &N) > 0.0f) return false;
+    // Starting behind the plane.
     if (GrPlaneDistance(V0, N, S) < 0.0f) return false;
+    const bool leaving = VxVector3Dot(&M, &N) > 0.0f;
 
     // From a centre to the sphere's point nearest the plane.
     vx_vector3 o;
@@ -213,13 +212,17 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
     VxVector3Add(&nearEnd, &E, &o);
     const float d0 = GrPlaneDistance(V0, N, nearStart);
     const float d1 = GrPlaneDistance(V0, N, nearEnd);
-    if (d1 > 0.0f) return false;
+    // Moving away from the front (motion along the plane goes on) meets
+    // nothing, unless the sphere already cuts the plane: then it can still
+    // run into an edge, as a head rising beside a doorway's lintel meets
+    // the lintel's lower edge while it moves away from the wall.
+    if (leaving ? d0 >= 0.0f : d1 > 0.0f) return false;
 
     bool inside = false;
     // A sphere already cutting the plane can only meet the edges; so can
     // one that touches the plane and slides along it (d0 = d1 = 0), which
     // has no single plane contact.
-    if (d0 >= 0.0f && d0 - d1 != 0.0f) {
+    if (!leaving && d0 >= 0.0f && d0 - d1 != 0.0f) {
         const float t0 = d0 / (d0 - d1);
         const vx_vector3 P = AlongMotion(S, M, t0);
         const float c1 = SideOfEdge(V0, V1, P, o);
@@ -240,6 +243,9 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
             float edgeT = kNoHit;
             vx_vector3 closest;
             if (!GrSweepSphereEdge(S, E, r, *edge[0], *edge[1], edgeT, closest)) continue;
+            // Leaving the face, an edge the sphere already overlaps is left
+            // too: only an edge met on the way counts.
+            if (leaving && edgeT < 0.0f) continue;
             if (any && !(edgeT < t)) continue;
             any = true;
             t = edgeT;

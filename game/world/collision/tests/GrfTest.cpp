@@ -158,6 +158,14 @@ TEST_F(GrfTest, SweepsAgainstOneFace)
         {"vertex from above", V3(-10.5f, 3, -10.5f), V3(-10.5f, -1, -10.5f), true, 0.5732233f,
          V3(-0.5f, 0.70710678f, -0.5f)},
         {"falling past the corner", V3(-12, 3, -12), V3(-12, -1, -12), false, 2.0f, none},
+        // Cutting the plane and moving away from it, but towards the edge
+        // x = -10 beyond which the face ends (a head rising past a
+        // lintel): the edge's cylinder is met on the way, at
+        // (3.12 - sqrt(3.12^2 - 4 x 2.72 x 0.46)) / (2 x 2.72).
+        {"leaving the plane into an edge", V3(-8.9f, 0.5f, 0), V3(-10.5f, 0.9f, 0), true, 0.1737566f,
+         V3(0.8219895f, 0.5695026f, 0)},
+        // Leaving the plane and an edge the sphere already overlaps.
+        {"leaving the plane and an edge", V3(-10.2f, 0.5f, 0), V3(-10.3f, 0.9f, 0), false, 2.0f, none},
     };
     for (const auto& c : kCases) {
         float t = -7;
