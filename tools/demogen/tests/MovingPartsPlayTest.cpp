@@ -4,6 +4,8 @@
 // plays it. A body beside a moving deck or door is pushed out of its way,
 // or stopped by it; it is never caught in it and never killed by it: in
 // the demo nothing holds a body in a part's way, so no crush can be right.
+// One more place killed a player at full health: the ladder's foot, where
+// looking down with forward held climbs down into the floor.
 //
 // Each case puts the player somewhere facing somewhere on level 2's third
 // pass, then holds keys from given passes; on every pass after that the
@@ -46,6 +48,7 @@ using demotest::CurrentLevel;
 // The turns about the up axis that face each way along the floor.
 const KrRotation FacingPlusX{0.0f, -0.7071068f, 0.0f, 0.7071068f};
 const KrRotation FacingMinusX{0.0f, 0.7071068f, 0.0f, 0.7071068f};
+const KrRotation FacingMinusZ{0.0f, 0.0f, 0.0f, 1.0f};
 
 constexpr int KeyBack = 'S', KeyStrafeRight = 'D';
 // Standing on the floor: the lower sphere's centre rests a little above
@@ -242,7 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
              {-2.2f, Floor, 0.0f},
              FacingPlusX,
              {{22, KeyBack, true}, {26, KeyBack, false}, {36, demotest::KeyForward, true}},
-             50}),
+             50},
+        // At the ladder's foot, looking down with forward held: the step
+        // climbs down at the ladder, into the floor, which stops the body;
+        // the player is not taken for one fallen out of the world.
+        Case{"ClimbingDownTheLadderOntoTheFloor",
+             {-3.0f, Floor, -2.2f},
+             FacingMinusZ,
+             {{1, demotest::KeyLookDown, true}, {30, demotest::KeyRun, true}, {30, demotest::KeyForward, true}},
+             100}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
