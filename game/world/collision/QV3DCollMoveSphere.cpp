@@ -201,6 +201,25 @@ bool OverlapsSubtree(const vx_actor* actor, const vx_vector3& centre, float r, c
     return false;
 }
 
+// Whether a sphere swept from S to E meets a model of the actor's subtree,
+// not a ghost, on the way: a hit ahead, or one it already touches and
+// moves into (not one it touches and leaves).
+bool SweepsIntoSubtree(const vx_actor* actor, const vx_vector3& S, const vx_vector3& E, float r, const vx_bounds& box)
+{
+    if (actor->model != nullptr && !Contains(actor->identifier, "G") && GrBoundsOverlap(box, actor->model->bounds)) {
+        vx_vector3 move;
+        VxVector3Sub(&move, &E, &S);
+        vx_vector3 normal;
+        float t;
+        if (GrSweepSphereModel(E, r, actor, normal, move, S, t, 1) &&
+            (t >= 0.0f || VxVector3Dot(&move, &normal) < 0.0f))
+            return true;
+    }
+    for (vx_simple_node* child = actor->children.head; child != nullptr; child = child->next)
+        if (SweepsIntoSubtree(reinterpret_cast<const vx_actor*>(child), S, E, r, box)) return true;
+    return false;
+}
+
 bool TerrainSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, float& t, KrVector3& normal)
 {
     t = 2.0f;
@@ -445,11 +464,17 @@ bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const 
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover)
 {
     const vx_vector3 centre = ToVx(mover.raisedPosition);
+    const vx_vector3 low = ToVx(mover.position);
+    vx_bounds way;
+    GrSegmentBounds(way, low, centre, mover.radius);
     for (int i = 0; i < engine.TerrainCount(); ++i) {
         const QV3DCollTerrain& terrain = *engine.TerrainAt(i);
-        if (terrain.node != nullptr && terrain.enabled != 0 &&
-            OverlapsSubtree(terrain.node, centre, mover.radius, mover.upperBox))
-            return false;
+        if (terrain.node == nullptr || terrain.enabled == 0) continue;
+        if (OverlapsSubtree(terrain.node, centre, mover.radius, mover.upperBox)) return false;
+        // The way up to there as well: a ducked body whose lower sphere
+        // rose to a ceiling has its upper sphere's place clear above the
+        // ceiling, and standing up there would put its head through it.
+        if (SweepsIntoSubtree(terrain.node, low, centre, mover.radius, way)) return false;
     }
     return true;
 }

@@ -73,9 +73,10 @@ float QV3DCollPartDepth(const QV3DCollMover& mover, const QV3DAnimPoly& part, Kr
 // way: it is caught between the two.
 bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const QV3DAnimPoly& part);
 
-// Whether the body's upper sphere, where it is, is clear of every terrain
-// the engine holds (ghosts and disabled terrains aside): the room a ducked
-// player needs to stand up.
+// Whether the body's upper sphere, where it is and on the way up to there
+// from the lower sphere, is clear of every terrain the engine holds
+// (ghosts and disabled terrains aside): the room a ducked player needs to
+// stand up.
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover);
 
 // A body that a moving part cannot push free, caught between the part and

@@ -271,6 +271,26 @@ TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
     }
 }
 
+// A ducked body whose lower sphere rose up to a ceiling (a jump as the
+// duck began) has its upper sphere's place clear above the ceiling; it
+// still has no room to stand: its head would go through the ceiling on
+// the way up. Lower down there is room.
+TEST_F(MoveSphereTest, HeadRoomCountsTheWayUpToTheUpperSphere)
+{
+    Floor("ceiling", 10.0f, 50.0f, true);
+    Terrain();
+    const struct {
+        float y;
+        bool room;
+    } kCases[] = {{2.0f, true}, {3.9f, true}, {4.5f, false}, {7.0f, false}, {8.0f, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.y);
+        Being& b = Make(PlayerId, {0.0f, c.y, 0.0f});
+        EXPECT_EQ(QV3DCollHeadRoom(*engine_, b.body), c.room);
+        engine_->RemoveMover(&b.body);
+    }
+}
+
 // A body pushed into a narrow wedge slides from one wall to the other
 // and back; it never gets free, and the ninth nested step gives up: the
 // body stays where it was.
