@@ -341,6 +341,11 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
     const float qc = VxVector3Dot(&w, &w) - r * r;
     const float disc = qb * qb - 4.0f * qa * qc;
     if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
+    // Both roots before the start: the sphere passed the point before it
+    // set out and moves on away from it. Taken as a hit far back in time,
+    // it backed a body off against its motion (a jump beside a part's
+    // corner sank the body into the floor, through which it then fell).
+    if ((-qb + std::sqrt(disc)) / (2.0f * qa) < 0.0f) return false;
     t = (-qb - std::sqrt(disc)) / (2.0f * qa);
     return t < 1.0f;
 }

@@ -330,6 +330,9 @@ TEST_F(GrfTest, SweepsAgainstOnePoint)
         {"starting inside", V3(0.5f, 0, 0), V3(3, 0, 0), true, -0.6f},
         {"passing by", V3(3, 2, 0), V3(-1, 2, 0), false, 2.0f},
         {"still", V3(0.5f, 0, 0), V3(0.5f, 0, 0), false, 2.0f},
+        // |3 + 2 s| = 1 at s = -1 and -2: passed before the start, moving
+        // away.
+        {"passed before the start", V3(3, 0, 0), V3(5, 0, 0), false, 2.0f},
     };
     for (const auto& c : kCases) {
         float t = -7;
