@@ -633,9 +633,14 @@ void FollowCam::move(FollowCam* player)
         case ACTION_FORWARD: forward += 1; break;
         case ACTION_BACKWARD: forward -= 1; break;
         case ACTION_JUMP:
+            // A ducked player does not jump; nor does one whose duck
+            // begins on this pass (the duck key is read after this): a
+            // ducked body's head passes under what it meets, and such a
+            // jump carried the body up past ceilings and the doorway's
+            // lintel.
             if (swimming)
                 thrustUp = SwimRise;
-            else if (self.ducking == 0)
+            else if (self.ducking == 0 && !KeyDown(ACTION_DUCK))
                 jump += 1;
             break;
         case ACTION_RUN:

@@ -1446,6 +1446,16 @@ TEST_F(FollowCamMoveTest, OneJumpPerPressFromTheGround)
     Hold(Jump);
     Pass();
     EXPECT_FALSE(jumped());
+    // Nor when the duck begins on the pass of the jump.
+    Release(Jump);
+    Release(Duck);
+    hero->okToStandUp = true;
+    Pass(3);
+    ASSERT_EQ(hero->ducking, 0);
+    Hold(Duck);
+    Hold(Jump);
+    Pass();
+    EXPECT_FALSE(jumped()) << "ducking and jumping at once";
 }
 
 // Standing still, a running jump is a walking jump; moving, it is the
