@@ -18,8 +18,12 @@ namespace {
 constexpr float kNoHit = 2.0f;
 constexpr float kNoTerrainHit = 1.0f;
 
-// A sphere resting on a face and pushed into it backs off a little.
-constexpr float kRestingDistance = 1e-8f;
+// A sphere resting on a face and pushed into it backs off a little. It
+// rests within a ten-thousandth of the plane, either side: a body standing
+// at its radius above a floor comes out of the arithmetic a rounding step
+// above or below it, and one taken for cutting the plane would meet only
+// the floor's far edges and fall through it.
+constexpr float kRestingDistance = 1e-4f;
 constexpr float kRestingTime = -0.05f;
 // A sphere stops this far short of a face's plane.
 constexpr float kStopShort = 0.02f;
@@ -216,13 +220,14 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
     // nothing, unless the sphere already cuts the plane: then it can still
     // run into an edge, as a head rising beside a doorway's lintel meets
     // the lintel's lower edge while it moves away from the wall.
-    if (leaving ? d0 >= 0.0f : d1 > 0.0f) return false;
+    const bool cutting = d0 <= -kRestingDistance;
+    if (leaving ? !cutting : d1 > 0.0f) return false;
 
     bool inside = false;
     // A sphere already cutting the plane can only meet the edges; so can
     // one that touches the plane and slides along it (d0 = d1 = 0), which
     // has no single plane contact.
-    if (!leaving && d0 >= 0.0f && d0 - d1 != 0.0f) {
+    if (!leaving && !cutting && d0 - d1 != 0.0f) {
         const float t0 = d0 / (d0 - d1);
         const vx_vector3 P = AlongMotion(S, M, t0);
         const float c1 = SideOfEdge(V0, V1, P, o);

@@ -133,6 +133,11 @@ TEST_F(GrfTest, SweepsAgainstOneFace)
         {"head-on", V3(0, 3, 0), V3(0, -1, 0), true, 0.495f, kUp},
         {"oblique into the interior", V3(1, 3, 2), V3(3, -1, 2), true, 0.495f, kUp},
         {"resting and pushed in", V3(0, 1, 0), V3(0, 0, 0), true, -0.05f, kUp},
+        // Resting a rounding step below or above the plane (a float's step
+        // at 1) is resting all the same: not taken for cutting the plane,
+        // whose far edges alone it would then meet.
+        {"resting a rounding step deep", V3(0, 0.99999994f, 0), V3(0, 0, 0), true, -0.05f, kUp},
+        {"resting a rounding step high", V3(0, 1.0000001f, 0), V3(0, 0, 0), true, -0.05f, kUp},
         // A contact on an edge's line counts as inside within the face ...
         {"onto the edge x = -10", V3(-10, 3, 0), V3(-10, -1, 0), true, 0.495f, kUp},
         // ... but not on the line of V1-V2 beyond V2, where the other two
