@@ -647,9 +647,14 @@ void FollowCam::move(FollowCam* player)
         case ACTION_FORWARD: forward += 1; break;
         case ACTION_BACKWARD: forward -= 1; break;
         case ACTION_JUMP:
+            // A ducked player does not jump; nor does one whose duck
+            // begins on this pass (the duck key is read after this): a
+            // ducked body's head passes under what it meets, and such a
+            // jump carried the body up past ceilings and the doorway's
+            // lintel.
             if (swimming)
                 thrustUp = SwimRise;
-            else if (self.ducking == 0)
+            else if (self.ducking == 0 && !KeyDown(ACTION_DUCK))
                 jump += 1;
             break;
         case ACTION_RUN:
@@ -890,8 +895,14 @@ void FollowCam::move(FollowCam* player)
     self.HandleCheatCodes();
 
     if (self.position.x < -WorldBound || self.position.x > WorldBound) self.TakeDamage(WorldBoundDamage);
+    // Where the collision let the player be, not where this step wants
+    // him: a step into the floor (climbing down at a ladder's foot, whose
+    // climb builds up speed while the floor holds the body) is stopped by
+    // the floor in the collision pass, and only a body that really went
+    // out of the region has fallen out of the world.
     const Cntrlpan* panel = CntrlpanMap::Current();
-    if (panel != nullptr && !panel->IsInGameRegion(self.position)) self.FallToDeath();
+    const KrVector3& stands = self.collisionObj != nullptr ? self.collisionObj->GetPosition() : self.position;
+    if (panel != nullptr && !panel->IsInGameRegion(stands)) self.FallToDeath();
 }
 
 void FollowCam::Die()

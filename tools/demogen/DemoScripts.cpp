@@ -85,7 +85,9 @@ END
 
 WHEN ENTERRANGE doorway 2.5
 BEGIN
-  PLAYANIMATION PING door slide
+  // A door open or opening stays so: played again from its start it
+  // would first slam shut, on whoever stands in the doorway.
+  IF DOOROPEN = 0 PLAYANIMATION PING door slide
   DEFINE DOOROPEN 1
   CHECKINVENTORY gem
   IF HASITEM = 1 BEGIN
@@ -101,6 +103,7 @@ END
 
 WHEN EXITRANGE doorway 6
 BEGIN
+  // Likewise a shut door is not played back from its open end.
   IF DOOROPEN = 1 BEGIN
     PLAYANIMATION PONG door slide
     DEFINE DOOROPEN 0

@@ -34,6 +34,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/world/CntrlpanMap.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
@@ -1518,6 +1519,16 @@ TEST_F(FollowCamMoveTest, OneJumpPerPressFromTheGround)
     Hold(Jump);
     Pass();
     EXPECT_FALSE(jumped());
+    // Nor when the duck begins on the pass of the jump.
+    Release(Jump);
+    Release(Duck);
+    hero->okToStandUp = true;
+    Pass(3);
+    ASSERT_EQ(hero->ducking, 0);
+    Hold(Duck);
+    Hold(Jump);
+    Pass();
+    EXPECT_FALSE(jumped()) << "ducking and jumping at once";
 }
 
 // Standing still, a running jump is a walking jump; moving, it is the
@@ -1677,6 +1688,34 @@ TEST_F(FollowCamMoveTest, FarAlongXCostsAHundredHealth)
         delete hero_;
         hero_ = nullptr;
     }
+}
+
+// The level's game region is judged where the collision left the player,
+// not where this pass's step wants him: a step into the floor that would
+// end below the region (climbing down at a ladder's foot) is no fall out
+// of the world; a body that is below it has fallen.
+TEST_F(FollowCamMoveTest, TheGameRegionIsJudgedWhereTheBodyIs)
+{
+    CntrlpanMap::Load(nullptr);
+    ASSERT_NE(CntrlpanMap::Current(), nullptr);
+    const float bottom = CntrlpanMap::Current()->RegionMin().y;
+    const struct {
+        float bodyY, wantedY;
+        enHERO_LIFE_STATUS status;
+    } cases[] = {{bottom + 3.0f, bottom - 1.0f, enHERO_ALIVE}, {bottom - 1.0f, bottom - 1.0f, enHERO_DYING}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bodyY);
+        FollowCam* hero = Hero();
+        hero->position.y = c.bodyY;
+        hero->collisionObj->SyncFromOwner();
+        hero->position.y = c.wantedY;
+        Stand(enMATERIAL_STONE);
+        Pass();
+        EXPECT_EQ(hero->lifeStatus, c.status);
+        delete hero_;
+        hero_ = nullptr;
+    }
+    CntrlpanMap::Clear();
 }
 
 // In the menu level only picking runs: the keys move nothing.

@@ -336,8 +336,11 @@ void QV3DAnimPoly::Push(QV3DCollDispatch& engine)
         mover.standingPoly = this;
         const KrVector3 before = mover.position;
         Move(engine, mover, push, KrRotation{0.0f, 0.0f, 0.0f, 1.0f});
-        KrVector3 again;
-        if (!QV3DCollPushProbe(mover, *this, again)) {
+        // Whether the body is clear of the part where it now stands, not
+        // the probe again: the probe sweeps the part's whole step from the
+        // part's previous place, which a body pushed aside at a slant
+        // still meets.
+        if (QV3DCollFreeFromPart(engine, mover, *this)) {
             if (mover.ownerPosition != nullptr) *mover.ownerPosition += mover.position - before;
         } else {
             Crush(mover);
@@ -355,8 +358,11 @@ void QV3DAnimPoly::Carry(QV3DCollMover& mover)
     if (!(translation.length() > 0.0f)) return;
     const KrVector3 before = mover.position;
     Move(*theCollDispatch, mover, translation, rotation);
-    KrVector3 push;
-    if (!QV3DCollPushProbe(mover, *this, push)) {
+    // Whether the carried body is clear of the part where the part now
+    // is. The push probe would sweep the body back along the part's step
+    // against the part's previous place, which a body carried down with a
+    // sinking deck meets at once when it rides near the deck's edge.
+    if (QV3DCollFreeFromPart(*theCollDispatch, mover, *this)) {
         if (mover.ownerPosition != nullptr) *mover.ownerPosition += mover.position - before;
     } else {
         Crush(mover);

@@ -18,8 +18,12 @@ namespace {
 constexpr float kNoHit = 2.0f;
 constexpr float kNoTerrainHit = 1.0f;
 
-// A sphere resting on a face and pushed into it backs off a little.
-constexpr float kRestingDistance = 1e-8f;
+// A sphere resting on a face and pushed into it backs off a little. It
+// rests within a ten-thousandth of the plane, either side: a body standing
+// at its radius above a floor comes out of the arithmetic a rounding step
+// above or below it, and one taken for cutting the plane would meet only
+// the floor's far edges and fall through it.
+constexpr float kRestingDistance = 1e-4f;
 constexpr float kRestingTime = -0.05f;
 // A sphere stops this far short of a face's plane.
 constexpr float kStopShort = 0.02f;
@@ -199,10 +203,9 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
                        vx_vector3& normal)
 {
     t = kNoHit;
-    // Moving away from the front, or starting behind the plane. Motion
-    // along the plane goes on.
-    if (VxVector3Dot(&M, &N) > 0.0f) return false;
+    // Starting behind the plane.
     if (GrPlaneDistance(V0, N, S) < 0.0f) return false;
+    const bool leaving = VxVector3Dot(&M, &N) > 0.0f;
 
     // From a centre to the sphere's point nearest the plane.
     vx_vector3 o;
@@ -213,13 +216,18 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
     VxVector3Add(&nearEnd, &E, &o);
     const float d0 = GrPlaneDistance(V0, N, nearStart);
     const float d1 = GrPlaneDistance(V0, N, nearEnd);
-    if (d1 > 0.0f) return false;
+    // Moving away from the front (motion along the plane goes on) meets
+    // nothing, unless the sphere already cuts the plane: then it can still
+    // run into an edge, as a head rising beside a doorway's lintel meets
+    // the lintel's lower edge while it moves away from the wall.
+    const bool cutting = d0 <= -kRestingDistance;
+    if (leaving ? !cutting : d1 > 0.0f) return false;
 
     bool inside = false;
     // A sphere already cutting the plane can only meet the edges; so can
     // one that touches the plane and slides along it (d0 = d1 = 0), which
     // has no single plane contact.
-    if (d0 >= 0.0f && d0 - d1 != 0.0f) {
+    if (!leaving && !cutting && d0 - d1 != 0.0f) {
         const float t0 = d0 / (d0 - d1);
         const vx_vector3 P = AlongMotion(S, M, t0);
         const float c1 = SideOfEdge(V0, V1, P, o);
@@ -240,6 +248,9 @@ bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vect
             float edgeT = kNoHit;
             vx_vector3 closest;
             if (!GrSweepSphereEdge(S, E, r, *edge[0], *edge[1], edgeT, closest)) continue;
+            // Leaving the face, an edge the sphere already overlaps is left
+            // too: only an edge met on the way counts.
+            if (leaving && edgeT < 0.0f) continue;
             if (any && !(edgeT < t)) continue;
             any = true;
             t = edgeT;
@@ -336,9 +347,11 @@ bool GrSweepSpherePoint(const vx_vector3& S, const vx_vector3& E, float r, const
     const float disc = qb * qb - 4.0f * qa * qc;
     if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
     const float root = std::sqrt(disc);
-    // Both meetings behind the start: the sphere moves away from a point
-    // it does not touch (as for an edge); a point it already touches
-    // (one meeting behind, one ahead) is still a hit.
+    // Both meetings behind the start: the sphere passed the point before it
+    // set out and moves on away from it (as for an edge). Taken as a hit far
+    // back in time, it backed a body off against its motion (a jump beside a
+    // part's corner sank the body into the floor). A point it already
+    // touches (one meeting behind, one ahead) is still a hit.
     if ((-qb + root) / (2.0f * qa) < 0.0f) return false;
     t = (-qb - root) / (2.0f * qa);
     return t < 1.0f;
@@ -391,6 +404,33 @@ bool GrSphereOverlapsModel(const vx_vector3& C, float r, const vx_actor* actor)
     return false;
 }
 
+float GrSphereMeshDepth(const vx_vector3& C, float r, const vx_actor* actor, const vx_vector3* vertices,
+                        const vx_vector3* normals, vx_vector3& out)
+{
+    if (actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr) return 0.0f;
+    const vx_model* model = actor->model;
+    float deepest = 0.0f;
+    for (int i = 0; i < model->nfaces; ++i) {
+        const vx_face& face = model->faces[i];
+        if (!FaceInModel(*model, face)) continue;
+        const vx_vector3& V0 = vertices[face.vertices[0]];
+        const vx_vector3& N = normals[i];
+        if (GrPlaneDistance(V0, N, C) < 0.0f) continue;
+        const vx_vector3 gap =
+            Minus(C, NearestOnTriangle(C, V0, vertices[face.vertices[1]], vertices[face.vertices[2]]));
+        const float distance = VxVector3Length(&gap);
+        const float depth = r - distance;
+        if (!(depth > deepest)) continue;
+        deepest = depth;
+        // A centre on the face itself leaves by the face's normal.
+        if (distance >= VX_VECTOR_LENGTH_EPSILON)
+            VxVector3InvScale(&out, &gap, distance);
+        else
+            out = N;
+    }
+    return deepest;
+}
+
 bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_vector3& normal, const vx_vector3& M,
                         const vx_vector3& S, float& t, int enabled)
 {
@@ -421,7 +461,7 @@ bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_
 
 bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, const vx_vector3* vertices,
                        const vx_vector3* normals, vx_vector3& normal, const vx_vector3& M, const vx_vector3& S,
-                       float& t, int enabled, int* face)
+                       float& t, int enabled, int* face, bool approaching)
 {
     t = kNoHit;
     if (enabled == 0 || actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr)
@@ -434,6 +474,15 @@ bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, cons
         if (!GrSweepSphereFace(vertices[corners.vertices[0]], vertices[corners.vertices[1]],
                                vertices[corners.vertices[2]], normals[i], E, r, M, S, faceT, faceNormal))
             continue;
+        // An overlap (a time before the start) with a motion that does not
+        // take the centre nearer the face: the time before the start is
+        // where the sphere would have come in, not where it goes.
+        if (approaching && faceT < 0.0f) {
+            const vx_vector3 gap =
+                Minus(S, NearestOnTriangle(S, vertices[corners.vertices[0]], vertices[corners.vertices[1]],
+                                           vertices[corners.vertices[2]]));
+            if (VxVector3Dot(&M, &gap) >= 0.0f) continue;
+        }
         if (faceT < t) {
             t = faceT;
             normal = faceNormal;

@@ -70,10 +70,12 @@ bool GrSweepSphereModel(const vx_vector3& E, float r, const vx_actor* actor, vx_
                         const vx_vector3& S, float& t, int enabled);
 // Every face of the actor's model, with the positions and face normals of
 // one frame from the caller's arrays (an animated part). face, when given,
-// receives the index of the face hit.
+// receives the index of the face hit. With approaching set, a face that
+// the sphere already cuts into and leaves (or slides along) is no hit: a
+// part moving away from a body it touches does not push it.
 bool GrSweepSphereMesh(const vx_vector3& E, float r, const vx_actor* actor, const vx_vector3* vertices,
                        const vx_vector3* normals, vx_vector3& normal, const vx_vector3& M, const vx_vector3& S,
-                       float& t, int enabled, int* face = nullptr);
+                       float& t, int enabled, int* face = nullptr, bool approaching = false);
 // As GrSweepSphereMesh, with E = S + M.
 bool GrSweepSphereMeshDelta(float r, const vx_actor* actor, const vx_vector3* vertices, const vx_vector3* normals,
                             vx_vector3& normal, const vx_vector3& M, const vx_vector3& S, float& t, int enabled);
@@ -82,6 +84,16 @@ bool GrSweepSphereMeshDelta(float r, const vx_actor* actor, const vx_vector3* ve
 // sliver) comes nearer to C than r, by more than the graze depth. No
 // overlap for a model without face data.
 bool GrSphereOverlapsModel(const vx_vector3& C, float r, const vx_actor* actor);
+
+// How deep a sphere at C cuts into the faces of the actor's model at the
+// positions and face normals of the caller's arrays (an animated part at
+// one frame): the most by which a face whose front the centre is on comes
+// nearer than r, and in out the unit direction that carries the sphere
+// straight out of it. 0 (out untouched) when no such face comes nearer
+// than r. Faces the centre is behind are not asked: a sphere is pushed
+// out of a part the way it came in, never through it.
+float GrSphereMeshDepth(const vx_vector3& C, float r, const vx_actor* actor, const vx_vector3* vertices,
+                        const vx_vector3* normals, vx_vector3& out);
 
 // (P - X) . N: the signed distance of P from the plane through X with unit
 // normal N.

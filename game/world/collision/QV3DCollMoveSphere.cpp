@@ -24,6 +24,12 @@ constexpr float GroundSlope = 0.3f;
 // A face sweep that would put the body far behind its start reports this
 // time; the terrain response then stops without moving.
 constexpr float FreakoutTime = -0.1f;
+// A body that cuts into a part by no more than this touches it (the edge
+// sweeps meet an edge at the radius itself, up to their rounding); one
+// pushed out of a part is left this far clear of it, as a face contact
+// stops short.
+constexpr float PartOverlap = 0.001f;
+constexpr float PartClearance = 0.02f;
 
 bool Contains(const char* identifier, const char* word)
 {
@@ -195,6 +201,25 @@ bool OverlapsSubtree(const vx_actor* actor, const vx_vector3& centre, float r, c
     return false;
 }
 
+// Whether a sphere swept from S to E meets a model of the actor's subtree,
+// not a ghost, on the way: a hit ahead, or one it already touches and
+// moves into (not one it touches and leaves).
+bool SweepsIntoSubtree(const vx_actor* actor, const vx_vector3& S, const vx_vector3& E, float r, const vx_bounds& box)
+{
+    if (actor->model != nullptr && !Contains(actor->identifier, "G") && GrBoundsOverlap(box, actor->model->bounds)) {
+        vx_vector3 move;
+        VxVector3Sub(&move, &E, &S);
+        vx_vector3 normal;
+        float t;
+        if (GrSweepSphereModel(E, r, actor, normal, move, S, t, 1) &&
+            (t >= 0.0f || VxVector3Dot(&move, &normal) < 0.0f))
+            return true;
+    }
+    for (vx_simple_node* child = actor->children.head; child != nullptr; child = child->next)
+        if (SweepsIntoSubtree(reinterpret_cast<const vx_actor*>(child), S, E, r, box)) return true;
+    return false;
+}
+
 bool TerrainSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, float& t, KrVector3& normal)
 {
     t = 2.0f;
@@ -346,7 +371,7 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
 }
 
 bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,
-                       int& face, bool& upper)
+                       int& face, bool& upper, bool approaching)
 {
     t = 2.0f;
     face = -1;
@@ -365,8 +390,9 @@ bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame
     const vx_vector3 move = ToVx(mover.target - mover.position);
     bool hit = false;
     vx_vector3 n{};
-    if (GrBoundsOverlap(mover.lowerSweptBox, box) && GrSweepSphereMesh(ToVx(mover.target), r, actor, vertices, normals,
-                                                                       n, move, ToVx(mover.position), t, 1, &face)) {
+    if (GrBoundsOverlap(mover.lowerSweptBox, box) &&
+        GrSweepSphereMesh(ToVx(mover.target), r, actor, vertices, normals, n, move, ToVx(mover.position), t, 1, &face,
+                          approaching)) {
         normal = krVxToVector3(n);
         hit = true;
     }
@@ -374,7 +400,7 @@ bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame
     int upperFace = -1;
     if (GrBoundsOverlap(mover.upperSweptBox, box) &&
         GrSweepSphereMesh(ToVx(mover.raisedTarget), r, actor, vertices, normals, n, move, ToVx(mover.raisedPosition),
-                          upperT, 1, &upperFace) &&
+                          upperT, 1, &upperFace, approaching) &&
         upperT < t) {
         t = upperT;
         normal = krVxToVector3(n);
@@ -396,21 +422,59 @@ bool QV3DCollPushProbe(QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3
     KrVector3 normal;
     int face;
     bool upper;
-    if (!QV3DCollPartSweep(mover, part, part.previousFrame, t, normal, face, upper)) return false;
+    // Only a part coming at the body pushes it: one it touches that moves
+    // away or along its face (a door sliding past a body pressed against
+    // it) leaves it where it stands.
+    if (!QV3DCollPartSweep(mover, part, part.previousFrame, t, normal, face, upper, true)) return false;
     vx_matrix34 forward;
     part.GetChangeMatrix(part.previousFrame, part.currentFrame, forward);
     push = KrVector3{forward.m[3][0], forward.m[3][1], forward.m[3][2]} * ((2.0f - t) / 2.0f);
     return true;
 }
 
+float QV3DCollPartDepth(const QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& out)
+{
+    const vx_actor* actor = part.node;
+    const vx_vector3* vertices = part.TransformedVertices(part.currentFrame);
+    const vx_vector3* normals = part.FaceNormals(part.currentFrame);
+    if (actor == nullptr || actor->model == nullptr || vertices == nullptr || normals == nullptr ||
+        actor->model->nvertices != part.vertexCount || actor->model->nfaces != part.normalFaceCount)
+        return 0.0f;
+    float deepest = 0.0f;
+    for (const KrVector3* centre : {&mover.position, &mover.raisedPosition}) {
+        vx_vector3 away;
+        const float depth = GrSphereMeshDepth(ToVx(*centre), mover.radius, actor, vertices, normals, away);
+        if (depth > deepest) {
+            deepest = depth;
+            out = krVxToVector3(away);
+        }
+    }
+    return deepest;
+}
+
+bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const QV3DAnimPoly& part)
+{
+    KrVector3 away;
+    const float depth = QV3DCollPartDepth(mover, part, away);
+    if (!(depth > PartOverlap)) return true;
+    Move(engine, mover, away * (depth + PartClearance), KrRotation{0.0f, 0.0f, 0.0f, 1.0f});
+    return !(QV3DCollPartDepth(mover, part, away) > PartOverlap);
+}
+
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover)
 {
     const vx_vector3 centre = ToVx(mover.raisedPosition);
+    const vx_vector3 low = ToVx(mover.position);
+    vx_bounds way;
+    GrSegmentBounds(way, low, centre, mover.radius);
     for (int i = 0; i < engine.TerrainCount(); ++i) {
         const QV3DCollTerrain& terrain = *engine.TerrainAt(i);
-        if (terrain.node != nullptr && terrain.enabled != 0 &&
-            OverlapsSubtree(terrain.node, centre, mover.radius, mover.upperBox))
-            return false;
+        if (terrain.node == nullptr || terrain.enabled == 0) continue;
+        if (OverlapsSubtree(terrain.node, centre, mover.radius, mover.upperBox)) return false;
+        // The way up to there as well: a ducked body whose lower sphere
+        // rose to a ceiling has its upper sphere's place clear above the
+        // ceiling, and standing up there would put its head through it.
+        if (SweepsIntoSubtree(terrain.node, low, centre, mover.radius, way)) return false;
     }
     return true;
 }

@@ -47,24 +47,42 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
 // frame. The nearer hit gives t, the contact normal and the face; upper
 // tells that the upper sphere made it (a ducking player then has no head
 // room). False for a part without collision tables or not hit. Whether
-// the body stands on the part is the caller's business.
+// the body stands on the part is the caller's business. With approaching
+// set, a face the body already cuts into and does not move further into
+// is no hit (GrSweepSphereMesh).
 bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,
-                       int& face, bool& upper);
+                       int& face, bool& upper, bool approaching = false);
 
 // How far a moving part pushes the body this pass: the body is swept
 // against the part's previous frame along the part's motion reversed
 // (the body moves relative to the part). A hit at t gives the part's
 // motion scaled by (2 - t) / 2. The body's target is left at the end of
-// that reversed motion.
+// that reversed motion. A part that the body touches and that moves away
+// from it, or along the face it touches, does not push it.
 bool QV3DCollPushProbe(QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& push);
 
-// Whether the body's upper sphere, where it is, is clear of every terrain
-// the engine holds (ghosts and disabled terrains aside): the room a ducked
-// player needs to stand up.
+// How deep either of the body's spheres, where the body is, cuts into the
+// part at its current frame, and in out the unit direction straight out
+// of it (GrSphereMeshDepth); 0 when they cut into nothing.
+float QV3DCollPartDepth(const QV3DCollMover& mover, const QV3DAnimPoly& part, KrVector3& out);
+
+// After a push or a carry: a body still cut into the part (a push along
+// the part's motion does not clear a body the part meets at a slant, such
+// as a rising deck's edge at a body's side) is moved straight out of it,
+// through the level like any motion. True when the body is then clear of
+// the part (a touch is clear); false when terrain holds it in the part's
+// way: it is caught between the two.
+bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const QV3DAnimPoly& part);
+
+// Whether the body's upper sphere, where it is and on the way up to there
+// from the lower sphere, is clear of every terrain the engine holds
+// (ghosts and disabled terrains aside): the room a ducked player needs to
+// stand up.
 bool QV3DCollHeadRoom(const QV3DCollDispatch& engine, const QV3DCollMover& mover);
 
-// A body that a moving part cannot push free: the player's death is
-// triggered at once (not as a fall). Other bodies are left alone.
+// A body that a moving part cannot push free, caught between the part and
+// the level: the player's death is triggered at once (not as a fall).
+// Other bodies are left alone.
 void Crush(QV3DCollMover& mover);
 
 // The player's damage for a hit while falling at the owner's vertical

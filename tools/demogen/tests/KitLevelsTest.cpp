@@ -49,6 +49,7 @@
 #include "game/world/QVLightManager.h"
 #include "game/world/anim/Vta.h"
 #include "game/world/anim/VtaSet.h"
+#include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/QVWave.h"
 #include "platform/CRuntime.h"
@@ -887,7 +888,15 @@ void PlayTheGuardsLevel()
     if (p.aim) {
         theHero->position = walker->position + walker->vehicle.WorldForward() * Aim;
         theHero->position.y = KitGuardsStartY;
-        if (theHero->collisionObj != nullptr) theHero->collisionObj->SyncFromOwner();
+        // Held there by the play, wherever that falls (walls and the
+        // level's parts included): his body is out of the collision, and
+        // he is kept alive under the guard's fire, since a death suspends
+        // the game and would freeze a play of the shot half-way.
+        if (theHero->collisionObj != nullptr) {
+            theHero->collisionObj->SyncFromOwner();
+            if (theCollDispatch != nullptr) theCollDispatch->RemoveMover(theHero->collisionObj);
+        }
+        theHero->GotoHealth(100);
     }
     std::printf("pass %d flee %g patrol %g %g %g post %g %g aw %g\n", p.passes, m.flee, patrol->position.x,
                 patrol->position.y, patrol->position.z, post->position.x, post->position.z, patrol->awareness);

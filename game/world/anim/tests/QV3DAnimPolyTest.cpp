@@ -477,6 +477,17 @@ protected:
         static QV3DAnimPoly* part = nullptr;
         return part;
     }
+    // A deck's corner: its top, 2 either way of x = 0 and z = 0 at y = 0,
+    // facing up, and its side at x = 2 from the top down to y = -2 (z
+    // within 1), facing +x: the edge between them is the one a body beside
+    // a box touches.
+    QV3DAnimPoly* Deck(const std::vector<vx_matrix34>& frames)
+    {
+        std::vector<vx_vector3> corners = Square(V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, 1), 2.0f);
+        for (const vx_vector3& v : Square(V3(2, -1, 0), V3(0, 0, 1), V3(0, 1, 0), 1.0f))
+            corners.push_back(v);
+        return Part("deck", corners, {{0, 1, 2}, {2, 1, 3}, {4, 5, 6}, {6, 5, 7}}, frames);
+    }
     std::vector<QV3DAnimPoly*> group_;
 };
 
@@ -571,6 +582,62 @@ TEST_F(AnimPolyPassTest, ABodyThatCannotBePushedFreeIsCrushed)
         ExpectAt(b.position, 2.5f, 2.0f, 0.0f);
         engine_->RemoveMover(&b.body);
     }
+}
+
+// A deck's corner: its top, 2 either way of x = 0 and z = 0 at y = 0,
+// facing up, and its side at x = 2 from the top down to y = -2, facing +x
+// (the side of a box, whose edge with the top a body beside it touches).
+// A deck's edge beside a body that touches it a hair deep (as a sweep
+// leaves a body at an edge): sinking away from the body it leaves it where
+// it stands; rising into it, it pushes it out of its way.
+// Neither is a crush: nothing holds the body in the deck's way.
+TEST_F(AnimPolyPassTest, ADecksEdgeBesideABodyPushesItOnlyWhenItComesAtIt)
+{
+    const float sink = -0.0625f;
+    QV3DAnimPoly* deck = Deck(Steps(3, V3(0, sink, 0)));
+    // 1.9896 from the edge of the deck's top where frame 1 has it, at
+    // x = 2, y = sink.
+    const KrVector3 beside{3.72f, 1.0f + sink, 0.0f};
+    const struct {
+        const char* name;
+        int from, to;
+        bool pushed;
+    } kCases[] = {{"sinking", 1, 2, false}, {"rising", 1, 0, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        deck->SetFrame(c.from);
+        Being& b = Make(PlayerId, beside);
+        deck->SetFrame(c.to);
+        deck->Push(*engine_);
+        EXPECT_EQ(Player().crushes, 0);
+        if (c.pushed) {
+            EXPECT_GE(b.position.x, beside.x);
+            EXPECT_GT(b.position.y, beside.y);
+            KrVector3 out;
+            EXPECT_EQ(QV3DCollPartDepth(b.body, *deck, out), 0.0f) << "clear of the deck";
+        } else {
+            ExpectAt(b.position, beside.x, beside.y, beside.z);
+        }
+        EXPECT_EQ(b.body.GetPosition(), b.position);
+        engine_->RemoveMover(&b.body);
+    }
+}
+
+// A body standing on a sinking deck's edge rides down with it.
+TEST_F(AnimPolyPassTest, ABodyOnASinkingDecksEdgeRidesDown)
+{
+    QV3DAnimPoly* deck = Deck(Steps(3, V3(0, -0.0625f, 0)));
+    // On the edge x = 2, 1 beyond it and a hair less than sqrt(3) above
+    // it: a few ten-thousandths deep, as a sweep that met the edge leaves
+    // a body.
+    const KrVector3 onTheEdge{3.0f, std::sqrt(3.0f) - 0.0005f, 0.0f};
+    Being& b = Make(PlayerId, onTheEdge);
+    ASSERT_TRUE(deck->AcceptContact(b.body, {0.5f, std::sqrt(3.0f) / 2.0f, 0.0f}, 0));
+    deck->SetFrame(1);
+    deck->Carry(b.body);
+    EXPECT_EQ(Player().crushes, 0);
+    ExpectAt(b.position, onTheEdge.x, onTheEdge.y - 0.0625f, onTheEdge.z);
+    ExpectAt(b.body.GetPosition(), onTheEdge.x, onTheEdge.y - 0.0625f, onTheEdge.z);
 }
 
 // A lift that carries a body into a ceiling crushes it.

@@ -133,6 +133,11 @@ TEST_F(GrfTest, SweepsAgainstOneFace)
         {"head-on", V3(0, 3, 0), V3(0, -1, 0), true, 0.495f, kUp},
         {"oblique into the interior", V3(1, 3, 2), V3(3, -1, 2), true, 0.495f, kUp},
         {"resting and pushed in", V3(0, 1, 0), V3(0, 0, 0), true, -0.05f, kUp},
+        // Resting a rounding step below or above the plane (a float's step
+        // at 1) is resting all the same: not taken for cutting the plane,
+        // whose far edges alone it would then meet.
+        {"resting a rounding step deep", V3(0, 0.99999994f, 0), V3(0, 0, 0), true, -0.05f, kUp},
+        {"resting a rounding step high", V3(0, 1.0000001f, 0), V3(0, 0, 0), true, -0.05f, kUp},
         // A contact on an edge's line counts as inside within the face ...
         {"onto the edge x = -10", V3(-10, 3, 0), V3(-10, -1, 0), true, 0.495f, kUp},
         // ... but not on the line of V1-V2 beyond V2, where the other two
@@ -158,6 +163,14 @@ TEST_F(GrfTest, SweepsAgainstOneFace)
         {"vertex from above", V3(-10.5f, 3, -10.5f), V3(-10.5f, -1, -10.5f), true, 0.5732233f,
          V3(-0.5f, 0.70710678f, -0.5f)},
         {"falling past the corner", V3(-12, 3, -12), V3(-12, -1, -12), false, 2.0f, none},
+        // Cutting the plane and moving away from it, but towards the edge
+        // x = -10 beyond which the face ends (a head rising past a
+        // lintel): the edge's cylinder is met on the way, at
+        // (3.12 - sqrt(3.12^2 - 4 x 2.72 x 0.46)) / (2 x 2.72).
+        {"leaving the plane into an edge", V3(-8.9f, 0.5f, 0), V3(-10.5f, 0.9f, 0), true, 0.1737566f,
+         V3(0.8219895f, 0.5695026f, 0)},
+        // Leaving the plane and an edge the sphere already overlaps.
+        {"leaving the plane and an edge", V3(-10.2f, 0.5f, 0), V3(-10.3f, 0.9f, 0), false, 2.0f, none},
     };
     for (const auto& c : kCases) {
         float t = -7;
@@ -326,6 +339,9 @@ TEST_F(GrfTest, SweepsAgainstOnePoint)
         {"moving away from it", V3(3, 0, 0), V3(5, 0, 0), false, 2.0f},
         {"moving away past it", V3(0, 0.5f, 3), V3(0, 0.5f, 5), false, 2.0f},
         {"still", V3(0.5f, 0, 0), V3(0.5f, 0, 0), false, 2.0f},
+        // |3 + 2 s| = 1 at s = -1 and -2: passed before the start, moving
+        // away.
+        {"passed before the start", V3(3, 0, 0), V3(5, 0, 0), false, 2.0f},
     };
     for (const auto& c : kCases) {
         float t = -7;

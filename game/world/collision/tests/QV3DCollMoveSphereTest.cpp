@@ -271,6 +271,26 @@ TEST_F(MoveSphereTest, DuckingPassesUnderACeilingButLosesTheHeadRoom)
     }
 }
 
+// A ducked body whose lower sphere rose up to a ceiling (a jump as the
+// duck began) has its upper sphere's place clear above the ceiling; it
+// still has no room to stand: its head would go through the ceiling on
+// the way up. Lower down there is room.
+TEST_F(MoveSphereTest, HeadRoomCountsTheWayUpToTheUpperSphere)
+{
+    Floor("ceiling", 10.0f, 50.0f, true);
+    Terrain();
+    const struct {
+        float y;
+        bool room;
+    } kCases[] = {{2.0f, true}, {3.9f, true}, {4.5f, false}, {7.0f, false}, {8.0f, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.y);
+        Being& b = Make(PlayerId, {0.0f, c.y, 0.0f});
+        EXPECT_EQ(QV3DCollHeadRoom(*engine_, b.body), c.room);
+        engine_->RemoveMover(&b.body);
+    }
+}
+
 // A body pushed into a narrow wedge slides from one wall to the other
 // and back; it never gets free, and the ninth nested step gives up: the
 // body stays where it was.
@@ -496,6 +516,63 @@ TEST_F(PartResponseTest, ThePushProbeMeasuresThePartsPushAtTheBody)
         KrVector3 push{9.0f, 9.0f, 9.0f};
         EXPECT_EQ(QV3DCollPushProbe(b.body, *wall, push), c.hit);
         if (c.hit) ExpectAt(push, c.push, 0.0f, 0.0f);
+        engine_->RemoveMover(&b.body);
+    }
+}
+
+// A part that a body touches a hair deep at its edge (a door sliding past
+// a body pressed against it): moving on away from the body or along
+// itself it does not push; coming at the body it does.
+TEST_F(PartResponseTest, ThePushProbeTakesOnlyAPartComingAtTheBody)
+{
+    // A door panel in the plane x = 0, its edge z = -10 moving along z.
+    QV3DAnimPoly* door = Part("door", colltest::Square(V3(0, 4, 0), V3(0, 0, 1), V3(0, 1, 0), 10.0f),
+                              {{0, 1, 2}, {2, 1, 3}}, colltest::Steps(3, V3(0, 0, 0.4f)));
+    const struct {
+        const char* name;
+        int from, to;
+        bool hit;
+    } kCases[] = {{"sliding away", 1, 2, false}, {"sliding at it", 1, 0, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        door->SetFrame(c.from);
+        // 1.99 beyond the edge where frame 1 has it, at z = -10 + 0.4.
+        Being& b = Make(CreatureId, {0.0f, 2.0f, 0.4f - 10.0f - 1.99f});
+        door->SetFrame(c.to);
+        KrVector3 push{9.0f, 9.0f, 9.0f};
+        EXPECT_EQ(QV3DCollPushProbe(b.body, *door, push), c.hit);
+        if (c.hit) {
+            EXPECT_LT(push.z, 0.0f);
+        }
+        engine_->RemoveMover(&b.body);
+    }
+}
+
+// How deep a body cuts into a part where the part is now, and the way out:
+// the deeper of its two spheres; none for a body clear of it or behind it.
+TEST_F(PartResponseTest, ThePartDepthIsTheDeeperSpheresWayOut)
+{
+    QV3DAnimPoly* plate = MetalPlate(0.0f);
+    const struct {
+        const char* name;
+        KrVector3 at;
+        float depth;
+        KrVector3 out;
+    } kCases[] = {
+        {"clear above", {0.0f, 2.5f, 0.0f}, 0.0f, {9.0f, 9.0f, 9.0f}},
+        {"resting on it", {0.0f, 2.0f, 0.0f}, 0.0f, {9.0f, 9.0f, 9.0f}},
+        {"a quarter in", {0.0f, 1.75f, 0.0f}, 0.25f, {0.0f, 1.0f, 0.0f}},
+        {"beside its edge", {10.6f, 0.8f, 0.0f}, 1.0f, {0.6f, 0.8f, 0.0f}},
+        {"the upper sphere from below", {0.0f, -5.0f, 0.0f}, 0.0f, {9.0f, 9.0f, 9.0f}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Being& b = Make(CreatureId, c.at);
+        KrVector3 out{9.0f, 9.0f, 9.0f};
+        EXPECT_NEAR(QV3DCollPartDepth(b.body, *plate, out), c.depth, 1e-5f);
+        EXPECT_NEAR(out.x, c.out.x, 1e-5f);
+        EXPECT_NEAR(out.y, c.out.y, 1e-5f);
+        EXPECT_NEAR(out.z, c.out.z, 1e-5f);
         engine_->RemoveMover(&b.body);
     }
 }
