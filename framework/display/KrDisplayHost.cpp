@@ -103,9 +103,17 @@ const char* titleText()
 
 void hostWarning(const char* message) { win32::MessageBoxA(nullptr, message, titleText(), 0); }
 
+// Failures shown so far: a start that failed says why once, in the
+// message of the step that failed, not again in a general one after it.
+int g_failuresShown = 0;
+
+// A failure ends the game: the loop takes the quit message, and the
+// program's status says that it failed.
 void hostFailure(const char* message)
 {
+    ++g_failuresShown;
     win32::MessageBoxA(nullptr, message, titleText(), 0);
+    krTitleSetExitStatus(KrExitFailure);
     win32::PostQuitMessage(0);
 }
 
@@ -365,8 +373,9 @@ int krHostInit()
             return kFailed;
         }
     }
+    const int failuresBefore = g_failuresShown;
     if (krHostStart() != 0) {
-        VxFailure("Could not initialize application");
+        if (g_failuresShown == failuresBefore) VxFailure("Could not initialize application");
         win32::PostQuitMessage(0);
         return kFailed;
     }
