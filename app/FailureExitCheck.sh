@@ -41,9 +41,12 @@ check() {
 }
 
 check "the demo as built" 0 ":"
-check "no start-up map" 1 "rm data/startup.map"
-check "a start-up map that cannot be read" 1 "rm data/startup.map && mkdir data/startup.map"
-check "a display device that does not exist" 2 "sed -i 's/^Device: .*/Device: nosuchdevice/' data/startup.map"
-check "a window no display can hold" 2 "sed -i 's/^Resolution: .*/Resolution: 640, 99999/' data/startup.map"
+check "no start-up map" 1 "rm data/startup.map" "Error opening startup.map file"
+check "a start-up map that cannot be read" 1 "rm data/startup.map && mkdir data/startup.map" \
+  "Error opening startup.map file"
+check "a display device that does not exist" 2 "sed -i 's/^Device: .*/Device: nosuchdevice/' data/startup.map" \
+  "Failure: Could not start device 'nosuchdevice' windowed, 16 bpp"
+check "a window no display can hold" 2 "sed -i 's/^Resolution: .*/Resolution: 640, 99999/' data/startup.map" \
+  "Failure: Cannot open a window of 640 x 99999 pixels: width and height must be 1 to 16384."
 
 exit "$failed"

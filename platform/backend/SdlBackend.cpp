@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -311,7 +312,11 @@ public:
         if ((type & 0xF0) == win32::MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
         SDL_MessageBoxData box{flags, Find(native), caption.c_str(), text.c_str(), count, data, nullptr};
         int pressed = win32::IDOK;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) return win32::IDOK;
+        // The text is on standard error already; say why no box came.
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            std::fprintf(stderr, "(no message box could be shown: %s)\n", SDL_GetError());
+            return win32::IDOK;
+        }
         return pressed < 0 ? data[count - 1].buttonid : pressed;
     }
 
