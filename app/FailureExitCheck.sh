@@ -48,5 +48,7 @@ check "a display device that does not exist" 2 "sed -i 's/^Device: .*/Device: no
   "Failure: Could not start device 'nosuchdevice' windowed, 16 bpp"
 check "a window no display can hold" 2 "sed -i 's/^Resolution: .*/Resolution: 640, 99999/' data/startup.map" \
   "Failure: Cannot open a window of 640 x 99999 pixels: width and height must be 1 to 16384."
+check "a garbage line as the first level's map file" 3 "sed -i 's/^menu.map\$/zq#!garbage~~/' data/startup.map" \
+  "Failure: Error opening Map file zq#!garbage~~."
 
 exit "$failed"

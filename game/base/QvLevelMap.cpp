@@ -6,6 +6,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxStdLib.h"
+#include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
@@ -98,11 +99,28 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
         return;
     }
     file = crt::fopen(name, "r");
-    if (!file) {
+    if (!file) krTrace("Error opening Map file %s.\n", name);
+}
+
+bool QvLevelMap::CheckOpens(int level, bool fatal)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) return false;
+    if (std::FILE* file = crt::fopen(name, "r")) {
+        std::fclose(file);
+        return true;
+    }
+    if (fatal) {
         Status.Print("Error opening Map file %s.", name);
         VxFailure("Error opening Map file %s.", name);
+        // Whatever handler took the report, the game ends, and says that
+        // it failed.
+        krTitleSetExitStatus(KrExitFailure);
         win32::PostQuitMessage(0);
+    } else {
+        VxWarning("Error opening Map file %s.", name);
     }
+    return false;
 }
 
 QvLevelMap::~QvLevelMap()

@@ -120,6 +120,11 @@ public:
         // Makes level the scene manager's current level and starts it: the
         // old level is torn down and the new one loaded.
         void (*startGameLevel)(int level) = nullptr;
+        // Asked before a level's load touches anything: whether the level
+        // can be loaded at all (its map file opens). False stops the load,
+        // and the game stays in the level it plays; the service has said
+        // why. Null: every level in the table can be loaded.
+        bool (*gameLevelLoadable)(int level) = nullptr;
         // The scene manager's current level number; null: the level this
         // engine started last.
         int (*currentGameLevel)() = nullptr;

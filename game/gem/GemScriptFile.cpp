@@ -413,7 +413,8 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
 {
     std::unique_ptr<char[]> text(ReadFileIntoChar(fileName));
     if (!text) {
-        VxWarning("Warning: No Gem File for this level.");
+        // The reporter puts "Warning: " before it.
+        VxWarning("No Gem File for this level.");
         return false;
     }
     std::string currentName = fileName;

@@ -24,6 +24,8 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/LevelStateStore.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
@@ -130,6 +132,10 @@ void StartLevelForScripts(int level)
     if (SceneManager::current == nullptr || SceneManager::current->currGameLevel != level) return;
     SceneManager::startGameLevel();
 }
+
+// The map file of a level asked for while a level plays: one warning
+// naming it when it does not open.
+bool LevelLoadableForScripts(int level) { return QvLevelMap::CheckOpens(level, false); }
 
 int CurrentLevelForScripts() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
 
@@ -604,6 +610,7 @@ void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
     services.startGameLevel = StartLevelForScripts;
+    services.gameLevelLoadable = LevelLoadableForScripts;
     services.currentGameLevel = CurrentLevelForScripts;
     services.resetGameObjects = ResetGameObjects;
     services.initShellVariables = GlobalProps::initGEMVars;
@@ -637,6 +644,7 @@ void WithdrawServices()
     GEM::GameServices services = GEM::Services();
     if (services.startGameLevel != StartLevelForScripts) return;
     services.startGameLevel = nullptr;
+    services.gameLevelLoadable = nullptr;
     services.currentGameLevel = nullptr;
     services.resetGameObjects = nullptr;
     services.initShellVariables = nullptr;
@@ -701,6 +709,11 @@ void SceneManager::init()
     for (int i = 0; i < MaxGameLevels; ++i)
         gameLevel[i] = krPPLevelScene(i + 1);
     KrScene::releaseGlobalScene();
+    // The first level's map file that does not open ends the game before
+    // anything of the level is made: there is no level to stay in. A table
+    // without levels runs the title alone.
+    const bool inTable = StartMap.GetStartupSceneMgr()->MapFileName(currGameLevel) != nullptr;
+    if (inTable && !QvLevelMap::CheckOpens(currGameLevel, true)) return;
     GameEngine.Load_Level_By_Number(currGameLevel, GEM::LoadNew);
 }
 

@@ -147,9 +147,9 @@ bool QVMenu::Choice(char option)
     case MainPage:
         switch (option) {
         case 'a':
-            // A new game starts at level 2.
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-            return true;
+            // A new game starts at level 2; one that cannot load (its
+            // message said why) leaves the menu up.
+            return GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         case 'b':
             if (services.loadGame != nullptr && services.loadGame(SaveGameFile)) return true;
             krTrace("QVMenu: the saved game could not be loaded\n");

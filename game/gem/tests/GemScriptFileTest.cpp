@@ -332,7 +332,7 @@ TEST_F(GemScriptFile, ReaderErrorsAreReportedWithTheirTexts)
         const char* file;
         const char* warning;
     } cases[] = {
-        {"nofile.gem", "Warning: Warning: No Gem File for this level."},
+        {"nofile.gem", "Warning: No Gem File for this level."},
         {"level.gem", "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
         {"first.gem", "Warning: Unsuccesful GEM read.\nNo GEM trap was read from first.gem.\n"},
         {"junk.gem", "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},

@@ -622,6 +622,9 @@ const StartupFailure kStartupFailures[] = {
     {"AWindowNoDisplayCanHold",
      [](const std::filesystem::path& data) { RewriteStartupMap(data, "Resolution 64, 48", "Resolution 64, 99999"); },
      KrExitNoDisplay, "Failure: Cannot open a window of 64 x 99999 pixels: width and height must be 1 to 16384.\n"},
+    {"FirstLevelsMapFileMissing",
+     [](const std::filesystem::path& data) { std::filesystem::remove(data / "level1.map"); }, KrExitFailure,
+     "Failure: Error opening Map file level1.map.\n"},
 };
 
 class MainEntryFailure : public MainEntry, public ::testing::WithParamInterface<StartupFailure> {};
@@ -629,6 +632,7 @@ class MainEntryFailure : public MainEntry, public ::testing::WithParamInterface<
 TEST_P(MainEntryFailure, EndsWithItsMessageAndItsStatus)
 {
     WriteOneLevelTree(folder / "data");
+    WritePlayerPictures(folder);
     GetParam().damage(folder / "data");
     platform::headless::SetSoundDevicePresent(false);
     const FollowCamServices saved = OpenNoMenuOnBoot();

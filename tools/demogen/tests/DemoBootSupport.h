@@ -35,7 +35,13 @@ inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit 
 class DemoRootBoot {
 public:
     explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
-        : root_(std::filesystem::path(QEL_BINARY_DIR) / GameRootFolder(root)),
+        : DemoRootBoot(tag, std::filesystem::path(QEL_BINARY_DIR) / GameRootFolder(root))
+    {}
+    // A game root elsewhere (a damaged copy of one of the build's): its
+    // start-up map finds the driver modules at ../../bin, so it stands two
+    // folders below a link to the build's bin/.
+    DemoRootBoot(const char* tag, const std::filesystem::path& root)
+        : root_(root),
           windows_(std::filesystem::temp_directory_path() /
                    (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
