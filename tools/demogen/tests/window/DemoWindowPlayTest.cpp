@@ -31,6 +31,10 @@
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
+// Last: Xlib's names (Window, None, Status) are macros and types that the
+// game's headers must not meet.
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,6 +148,81 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     for (int i = 0; i < 2; ++i)
         EXPECT_GT(wavetest::PeakLevel(w, on[i] - 100.0, on[i] + 400.0), 0.02) << "roll-over " << i << " at " << on[i];
     EXPECT_LT(wavetest::PeakLevel(w, on[0] + 500.0, on[1] - 100.0), 0.001) << "silent between the roll-overs";
+}
+
+// Another program destroys the game's window while level 2 plays, as
+// xdotool's windowclose does: the display's errors that follow do not end
+// the process, and the game ends as a close ends it, with status 0.
+struct OutsideClose {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passesInLevelTwo = 0;
+    int destroyed = 0;  // windows of the game's title destroyed
+    int passesAfter = 0;
+};
+OutsideClose g_outside;
+
+// Destroys, through a connection of its own, every top-level window whose
+// name begins with the game's title.
+int DestroyTheGamesWindowFromOutside()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    int destroyed = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (std::strncmp(name, "Velmorrow", 9) == 0) {
+                    XDestroyWindow(display, children[i]);
+                    ++destroyed;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return destroyed;
+}
+
+void CloseFromOutsideInLevelTwo()
+{
+    OutsideClose& w = g_outside;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (demotest::CurrentLevel() == 1 && !w.clickQueued)
+        w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
+    if (demotest::CurrentLevel() != 2) return;
+    if (w.destroyed == 0 && ++w.passesInLevelTwo == 5) {
+        w.destroyed = DestroyTheGamesWindowFromOutside();
+    } else if (w.destroyed > 0) {
+        ++w.passesAfter;
+    }
+}
+
+TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("outside.wav"));
+    demotest::DemoRootBoot boot("demowindowoutside");
+    ASSERT_TRUE(boot.Ready()) << "no demo root at " << boot.Root();
+    g_outside = OutsideClose{};
+    boot.EachPass(CloseFromOutsideInLevelTwo);
+    testing::internal::CaptureStderr();
+    const int status = boot.Run(60000);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform::CloseOpenAlOutput());
+    EXPECT_EQ(status, KrExitClosed);
+    EXPECT_EQ(g_outside.destroyed, 1);
+    // The close takes a pass or two to come round, not the run's bound.
+    EXPECT_LT(g_outside.passesAfter, 10);
+    EXPECT_NE(errors.find("The game's window was destroyed from outside: the game ends as when it is closed.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(theTitle, nullptr);
 }
 
 }  // namespace
