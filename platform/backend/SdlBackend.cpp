@@ -391,15 +391,65 @@ public:
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if ((type & 0xF0) == win32::MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
         if ((type & 0xF0) == win32::MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-        SDL_MessageBoxData box{flags, Find(native), caption.c_str(), text.c_str(), count, data, nullptr};
+        // Over the game's window, whoever asked: most boxes name no owner.
+        SDL_MessageBoxData box{flags, BoxParent(native), caption.c_str(), text.c_str(), count, data, nullptr};
         int pressed = win32::IDOK;
+        bool shown;
+        {
+            PointerFreed freed(windows_);
+            shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+        }
         // The text is on standard error already; say why no box came.
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        if (!shown) {
             std::fprintf(stderr, "(no message box could be shown: %s)\n", SDL_GetError());
             return win32::IDOK;
         }
         return pressed < 0 ? data[count - 1].buttonid : pressed;
     }
+
+    // The window a box stands over: the owner's, else the game's (the
+    // first window still shown). A window destroyed from outside is none.
+    SDL_Window* BoxParent(void* native)
+    {
+        auto it = windows_.find(native);
+        if (it != windows_.end() && !it->second.lost) return it->second.window;
+        for (auto& [handle, w] : windows_)
+            if (!w.lost && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN)) return w.window;
+        return nullptr;
+    }
+
+    // While a box is up the pointer must reach it, and its keys must reach
+    // it: the game's confinement of the pointer to its window, its
+    // relative mouse and its hidden cursor are let go, and put back as
+    // they were when the box is answered.
+    class PointerFreed {
+    public:
+        explicit PointerFreed(std::map<void*, SdlWindow>& windows)
+            : relative_(SDL_GetRelativeMouseMode()), cursor_(SDL_ShowCursor(SDL_QUERY))
+        {
+            for (auto& [handle, w] : windows)
+                if (!w.lost && SDL_GetWindowGrab(w.window)) {
+                    grabbed_.push_back(w.window);
+                    SDL_SetWindowGrab(w.window, SDL_FALSE);
+                }
+            if (relative_) SDL_SetRelativeMouseMode(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        }
+        ~PointerFreed()
+        {
+            SDL_ShowCursor(cursor_);
+            if (relative_) SDL_SetRelativeMouseMode(SDL_TRUE);
+            for (SDL_Window* w : grabbed_)
+                SDL_SetWindowGrab(w, SDL_TRUE);
+        }
+        PointerFreed(const PointerFreed&) = delete;
+        PointerFreed& operator=(const PointerFreed&) = delete;
+
+    private:
+        SDL_bool relative_;
+        int cursor_;
+        std::vector<SDL_Window*> grabbed_;
+    };
 
     void ConfineMouse(void* native, bool confine) override
     {
