@@ -123,6 +123,41 @@ bool QvLevelMap::CheckOpens(int level, bool fatal)
     return false;
 }
 
+bool QvLevelMap::WarnIfCutShort(int level)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    std::FILE* file = name != nullptr ? crt::fopen(name, "r") : nullptr;
+    if (file == nullptr) return false;
+    // A section starts at a line that holds one upper-case word alone.
+    std::string section, line;
+    bool ended = true;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            ended = false;
+            continue;
+        }
+        ended = true;
+        std::size_t first = line.find_first_not_of(" \t\r");
+        std::size_t last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos) {
+            const std::string word = line.substr(first, last - first + 1);
+            bool upper = word.size() >= 3;
+            for (char ch : word)
+                upper = upper && ch >= 'A' && ch <= 'Z';
+            if (upper) section = word;
+        }
+        line.clear();
+    }
+    std::fclose(file);
+    if (ended) return false;
+    if (section.empty())
+        VxWarning("Map file %s ends inside a line: it was cut short.", name);
+    else
+        VxWarning("Map file %s ends inside its %s section.", name, section.c_str());
+    return true;
+}
+
 QvLevelMap::~QvLevelMap()
 {
     krJournalCall("QvLevelMap::~QvLevelMap");

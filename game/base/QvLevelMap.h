@@ -129,6 +129,11 @@ public:
     // engine warning (the game stays in the level it plays). A level
     // without a file name answers false and says nothing.
     static bool CheckOpens(int level, bool fatal);
+    // Warns when the map file of level was cut short: its last line has no
+    // line end, so the file ends inside a record. The warning names the
+    // file and the section it ends in ("Map file %s ends inside its %s
+    // section."). True when it warned.
+    static bool WarnIfCutShort(int level);
     // Closes the file when it is open.
     virtual ~QvLevelMap();
     QvLevelMap(const QvLevelMap&) = delete;

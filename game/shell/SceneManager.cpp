@@ -133,9 +133,15 @@ void StartLevelForScripts(int level)
     SceneManager::startGameLevel();
 }
 
-// The map file of a level asked for while a level plays: one warning
-// naming it when it does not open.
-bool LevelLoadableForScripts(int level) { return QvLevelMap::CheckOpens(level, false); }
+// The map file of a level about to load: one warning naming it when it
+// does not open, and one when it was cut short (the level loads all the
+// same, with what the file holds).
+bool LevelLoadableForScripts(int level)
+{
+    if (!QvLevelMap::CheckOpens(level, false)) return false;
+    QvLevelMap::WarnIfCutShort(level);
+    return true;
+}
 
 int CurrentLevelForScripts() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
 

@@ -133,4 +133,82 @@ TEST(DemoDamage, ALevelWhoseMapFileIsMissingIsNotLoadedAndTheGameStaysWhereItWas
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Error opening Map file demo2.map."});
 }
 
+// "New Game"'s picture made of random bytes: a warning names the file, and
+// the option keeps its place and its click area, a plain text standing in
+// for the picture, so that a game can still be started.
+struct NewGameWatch {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    std::vector<int> levels;
+};
+NewGameWatch g_newGame;
+
+void StartANewGame()
+{
+    NewGameWatch& w = g_newGame;
+    const int level = demotest::CurrentLevel();
+    if (w.levels.empty() || w.levels.back() != level) w.levels.push_back(level);
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !w.clickQueued) w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
+    if (level == 2) theTitle->quit = 1;
+}
+
+TEST(DemoDamage, AMenuPictureThatDoesNotLoadIsNamedAndItsOptionStillStartsTheGame)
+{
+    DamagedDemo demo("qel-damage-menu");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    {
+        // 12,354 bytes of a fixed random sequence.
+        std::ofstream out(demo.Root() / "media" / "Menus" / "new1.pix", std::ios::binary | std::ios::trunc);
+        std::uint32_t x = 2463534242u;
+        for (int i = 0; i < 12354; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            out.put(static_cast<char>(x & 0xFF));
+        }
+    }
+    demotest::DemoRootBoot boot("qel-damage-menu", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Could not load picture ..\\Media\\Menus\\new1.pix."});
+}
+
+// Level 2's map file cut in half, inside its COLOR section: the level
+// still loads with what the file holds, and one warning names the file and
+// the section it ends in.
+TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
+{
+    DamagedDemo demo("qel-damage-cut");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::resize_file(demo.Data("demo2.map"), 467);
+    demotest::DemoRootBoot boot("qel-damage-cut", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
+}
+
+// The door's sound file gone: level 2's load says so once, naming the
+// file, and the game plays on without that sound.
+TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
+{
+    DamagedDemo demo("qel-damage-sound");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::remove(demo.Root() / "media" / "sounds" / "door.wav");
+    demotest::DemoRootBoot boot("qel-damage-sound", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    boot.OfferSoundDevice();
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Error opening file ..\\media\\sounds\\door.wav."});
+}
+
 }  // namespace
