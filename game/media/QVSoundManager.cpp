@@ -62,6 +62,12 @@ void QVSoundManager::Init()
     soundDevice = probe->lpDs != nullptr ? 1 : 0;
     probe->Close();
     delete probe;
+    // Said once as the game starts, on the status line and on the
+    // terminal, rather than a silence nobody explains.
+    if (!soundDevice) {
+        SoundStatusPrint("%s", NoSoundDeviceText);
+        std::fprintf(stderr, "%s\n", NoSoundDeviceText);
+    }
 }
 
 std::string QVSoundManager::SoundListName(const char* mapFileName)
