@@ -48,6 +48,9 @@ check "a display device that does not exist" 2 "sed -i 's/^Device: .*/Device: no
   "Failure: Could not start device 'nosuchdevice' windowed, 16 bpp"
 check "a window no display can hold" 2 "sed -i 's/^Resolution: .*/Resolution: 640, 99999/' data/startup.map" \
   "Failure: Cannot open a window of 640 x 99999 pixels: width and height must be 1 to 16384."
+# The headless screen is 1024 x 768.
+check "a window larger than the screen" 2 "sed -i 's/^Resolution: .*/Resolution: 8000, 6000/' data/startup.map" \
+  "Failure: Cannot open a window of 8000 x 6000 pixels on a screen of 1024 x 768: choose a smaller Resolution."
 check "a garbage line as the first level's map file" 3 "sed -i 's/^menu.map\$/zq#!garbage~~/' data/startup.map" \
   "Failure: Error opening Map file zq#!garbage~~."
 

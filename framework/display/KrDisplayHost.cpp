@@ -177,6 +177,18 @@ int createWindow()
                   win32::MaxWindowSize);
         return kFailed;
     }
+    // A window larger than the screen would be cut down by the window
+    // manager while the game goes on drawing its whole frame, off-centre
+    // and with its clicks astray: it is refused, saying why. Full screen
+    // takes the screen's own mode instead.
+    const bool fullScreen = g_haveRecord && std::strcmp(g_record.screenMode, "FULLSCREEN") == 0;
+    const int screenWidth = win32::GetSystemMetrics(win32::SM_CXSCREEN);
+    const int screenHeight = win32::GetSystemMetrics(win32::SM_CYSCREEN);
+    if (!fullScreen && screenWidth > 0 && screenHeight > 0 && (width > screenWidth || height > screenHeight)) {
+        VxFailure("Cannot open a window of %d x %d pixels on a screen of %d x %d: choose a smaller Resolution.", width,
+                  height, screenWidth, screenHeight);
+        return kFailed;
+    }
     win32::HWND hwnd = win32::CreateWindowExA(0, pd->className, pd->title, win32::WS_OVERLAPPEDWINDOW,
                                               win32::CW_USEDEFAULT, win32::CW_USEDEFAULT, r.right - r.left,
                                               r.bottom - r.top, nullptr, nullptr, pd->instance, owner);
