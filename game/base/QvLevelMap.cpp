@@ -131,7 +131,10 @@ bool QvLevelMap::WarnIfCutShort(int level)
     // A section starts at a line that holds one upper-case word alone.
     std::string section, line;
     bool ended = true;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
+    // No map file comes near this; a device that never ends is no map file
+    // cut short.
+    long left = 64L * 1024 * 1024;
+    for (int c; left-- > 0 && (c = std::fgetc(file)) != EOF;) {
         if (c != '\n') {
             line += static_cast<char>(c);
             ended = false;
@@ -150,7 +153,7 @@ bool QvLevelMap::WarnIfCutShort(int level)
         line.clear();
     }
     std::fclose(file);
-    if (ended) return false;
+    if (ended || left < 0) return false;
     if (section.empty())
         VxWarning("Map file %s ends inside a line: it was cut short.", name);
     else
