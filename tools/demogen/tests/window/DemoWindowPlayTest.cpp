@@ -10,6 +10,8 @@
 // none); without one they fail rather than fall back to headless.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +35,7 @@
 
 // Last: Xlib's names (Window, None, Status) are macros and types that the
 // game's headers must not meet.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
@@ -162,8 +165,28 @@ struct OutsideClose {
 };
 OutsideClose g_outside;
 
-// Destroys, through a connection of its own, every top-level window whose
-// name begins with the game's title.
+// The process that made the window (SDL names it in _NET_WM_PID), 0 when
+// unknown.
+long OwnerOf(Display* display, ::Window window)
+{
+    const Atom pid = XInternAtom(display, "_NET_WM_PID", True);
+    if (pid == 0) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    long owner = 0;
+    if (XGetWindowProperty(display, window, pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &value) ==
+            Success &&
+        value != nullptr && items == 1 && format == 32)
+        owner = static_cast<long>(*reinterpret_cast<unsigned long*>(value));
+    if (value != nullptr) XFree(value);
+    return owner;
+}
+
+// Destroys, through a connection of its own, this process's top-level
+// window whose name begins with the game's title (other tests may show
+// their games on the same display).
 int DestroyTheGamesWindowFromOutside()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -176,7 +199,7 @@ int DestroyTheGamesWindowFromOutside()
         for (unsigned i = 0; i < count; ++i) {
             char* name = nullptr;
             if (XFetchName(display, children[i], &name) && name != nullptr) {
-                if (std::strncmp(name, "Velmorrow", 9) == 0) {
+                if (std::strncmp(name, "Velmorrow", 9) == 0 && OwnerOf(display, children[i]) == ::getpid()) {
                     XDestroyWindow(display, children[i]);
                     ++destroyed;
                 }
