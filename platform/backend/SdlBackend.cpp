@@ -84,6 +84,8 @@ int VirtualKeyFromSdlKey(int key)
 
 namespace {
 
+SdlBackendTestServices g_testServices;
+
 // The X display's errors. Xlib's default handler ends the process through
 // exit() on any error, and an error is what the game meets when another
 // program destroys its window (a window manager's kill, xdotool's
@@ -397,6 +399,10 @@ public:
         bool shown;
         {
             PointerFreed freed(windows_);
+            if (g_testServices.messageBox != nullptr) {
+                const int answer = g_testServices.messageBox(View(box));
+                if (answer >= 0) return answer;
+            }
             shown = SDL_ShowMessageBox(&box, &pressed) == 0;
         }
         // The text is on standard error already; say why no box came.
@@ -405,6 +411,24 @@ public:
             return win32::IDOK;
         }
         return pressed < 0 ? data[count - 1].buttonid : pressed;
+    }
+
+    SdlMessageBoxView View(const SDL_MessageBoxData& box)
+    {
+        SdlMessageBoxView view;
+        for (auto& [handle, w] : windows_) {
+            if (w.window == box.window) view.parentNative = handle;
+            if (!w.lost && SDL_GetWindowGrab(w.window)) view.pointerConfined = true;
+        }
+        view.relativeMouse = SDL_GetRelativeMouseMode() == SDL_TRUE;
+        view.cursorShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+        for (int i = 0; i < box.numbuttons; ++i) {
+            if (box.buttons[i].flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT)
+                view.returnAnswer = box.buttons[i].buttonid;
+            if (box.buttons[i].flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
+                view.escapeAnswer = box.buttons[i].buttonid;
+        }
+        return view;
     }
 
     // The window a box stands over: the owner's, else the game's (the
@@ -575,6 +599,11 @@ private:
 };
 
 }  // namespace
+
+void SetSdlBackendTestServices(const SdlBackendTestServices* services)
+{
+    g_testServices = services != nullptr ? *services : SdlBackendTestServices{};
+}
 
 std::unique_ptr<Backend> CreateSdlBackend(bool scripted)
 {
