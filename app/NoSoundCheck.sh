@@ -15,7 +15,11 @@ cd "$demo"
 status=0
 timeout 60 "$qel" 2>"$runtime/err" >/dev/null || status=$?
 want="No sound device: the game plays silently."
-if [ "$status" -ne 0 ] || [ "$(cat "$runtime/err")" != "$want" ]; then
+# The game's own line once, and nothing of the sound libraries (a
+# sanitizer's closing report, under the sanitizers, is neither).
+said=$(grep -cxF -- "$want" "$runtime/err")
+noise=$(grep -cE '^(ALSA lib|AL lib)' "$runtime/err")
+if [ "$status" -ne 0 ] || [ "$said" -ne 1 ] || [ "$noise" -ne 0 ]; then
   echo "exit status $status; standard error was:"
   sed 's/^/    /' "$runtime/err"
   echo "and should have been the one line: $want"

@@ -44,7 +44,8 @@ std::string Prepare()
     fuzz::WriteFile(data + "/level1.map", reinterpret_cast<const std::uint8_t*>(level.data()), level.size());
     const std::string script = "WHEN LOADING DEFINE InLevel 1\n";
     fuzz::WriteFile(data + "/level1.GEM", reinterpret_cast<const std::uint8_t*>(script.data()), script.size());
-    fuzz::WriteFile(data + "/StartUp.GEM", nullptr, 0);
+    static const std::uint8_t nothing = 0;
+    fuzz::WriteFile(data + "/StartUp.GEM", &nothing, 0);
     return root;
 }
 
