@@ -19,6 +19,8 @@ KrTitleEnv* theTitle = nullptr;
 namespace {
 
 KrTitleServices g_services{};
+// Outlives the title record: the entry reads it after the close.
+int g_exitStatus = KrExitClosed;
 KrTitleTestServices g_testServices{};
 
 // The word the overlay image manager reads the back buffer from.
@@ -52,6 +54,13 @@ void prefixInstallPath(KrPlatformData* pd)
 }
 
 }  // namespace
+
+void krTitleSetExitStatus(int status)
+{
+    if (status == KrExitClosed || g_exitStatus == KrExitClosed) g_exitStatus = status;
+}
+
+int krTitleExitStatus() { return g_exitStatus; }
 
 void krTitleSetServices(const KrTitleServices* services) { g_services = services ? *services : KrTitleServices{}; }
 
@@ -132,6 +141,9 @@ win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args)
     // window, the display host and the buffers.
     KrWindowStage* stage = krCreateWindowStage();
     if (stage) stage->open();
+    // Without a display there is nothing to play on: the engine's failure
+    // report has said why, and the start scene is not loaded.
+    if (!stage || !krHostScreen()) return win32::FALSE;
     // The forums' creators and the scene media types, before the start
     // scene asks for them.
     kr3dInstallForums();

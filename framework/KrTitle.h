@@ -96,8 +96,23 @@ struct KrTitleTestServices {
 void krTitleSetTestServices(const KrTitleTestServices* services);
 const KrTitleTestServices& krTitleTestServices();
 
-// 0 for a version other than 5 (nothing done) or when the window class
-// cannot be registered (after a message box); else non-zero.
+// The status the program ends with. 0 is a game that was closed (or a
+// second copy that handed over to the first); every failure that ends the
+// program says so with its own status, after its message.
+enum KrExitStatus : int {
+    KrExitClosed = 0,
+    KrExitNoStartupMap = 1,  // "startup.map" missing or unreadable
+    KrExitNoDisplay = 2,     // the title, its window or its display could not open
+    KrExitFailure = 3,       // a failure reported through the engine ended the game
+};
+// Records why the program ends; the first failure recorded stands, and
+// KrExitClosed clears it (the entry does, as a run begins).
+void krTitleSetExitStatus(int status);
+int krTitleExitStatus();
+
+// 0 for a version other than 5 (nothing done), when the window class
+// cannot be registered (after a message box) or when the display did not
+// start (after the engine's failure report); else non-zero.
 win32::BOOL krTitleOpen(int version, KrTitleOpenArgs* args);
 // The message loop; 0 when WM_QUIT arrives, whatever it carries.
 int krTitleRun();

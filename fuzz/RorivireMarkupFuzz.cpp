@@ -5,7 +5,8 @@
 // overlay image manager, every page drawn into a real 320 by 240 pixelmap
 // (the pictures "f.pix" and "frame.pix" are 16 by 8; other names load
 // nothing). Each line is parsed on its own: an
-// item's text must be the tail of its line, sound names stay within 255
+// item's text must be the tail of its line (or the name of a picture that
+// did not load, standing in for it), sound names stay within 255
 // characters and hot keys are never lower-case letters. Then the whole text
 // is laid out page by page, a click in the box turning each page: every
 // page must take at least one line, and closing the panel must free every
@@ -182,8 +183,12 @@ void Run(const std::string& text, vx_pixelmap* screen, bool real)
             std::unique_ptr<Rorivire::Item> item(panel.ParseFromLine(line.c_str()));
             if (item->Text != nullptr) {
                 const std::string shown = item->Text->GetText();
-                if (shown.size() > line.size() || line.compare(line.size() - shown.size(), shown.size(), shown) != 0)
-                    fuzz::Broken("an item's text is not the tail of its line");
+                // Or the name of a picture that did not load, standing in
+                // for it.
+                const bool tail =
+                    shown.size() <= line.size() && line.compare(line.size() - shown.size(), shown.size(), shown) == 0;
+                const bool standIn = line.find("&pict") != std::string::npos && line.find(shown) != std::string::npos;
+                if (!tail && !standIn) fuzz::Broken("an item's text is not the tail of its line");
             }
             if (item->HotKey >= 'a' && item->HotKey <= 'z') fuzz::Broken("a lower-case hot key");
             for (const char* sound : {panel.GetRolloverSound(), panel.GetClickSound()})

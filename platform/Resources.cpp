@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -318,6 +319,10 @@ BOOL DestroyMenu(HMENU menu)
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
+    std::string lines = text ? text : "";
+    if (lines.empty() || lines.back() != '\n') lines += '\n';
+    std::fputs(lines.c_str(), stderr);
+    std::fflush(stderr);
     return platform::GetBackend().ShowMessageBox(platform::NativeWindowOf(owner), text ? text : "",
                                                  caption ? caption : "Error", type);
 }

@@ -46,6 +46,10 @@ int GetMenuStringA(HMENU menu, UINT idOrPosition, LPSTR buffer, int size, UINT f
 BOOL DrawMenuBar(HWND hwnd);
 BOOL DestroyMenu(HMENU menu);
 
+// Shows the box through the back-end. Its text also goes to standard
+// error first, a line for each of its lines, so that a message is read
+// even where no box can be shown (a display without the fonts a box
+// needs, a run without a display) or the box is closed unread.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 }  // namespace win32

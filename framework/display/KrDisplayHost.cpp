@@ -103,9 +103,17 @@ const char* titleText()
 
 void hostWarning(const char* message) { win32::MessageBoxA(nullptr, message, titleText(), 0); }
 
+// Failures shown so far: a start that failed says why once, in the
+// message of the step that failed, not again in a general one after it.
+int g_failuresShown = 0;
+
+// A failure ends the game: the loop takes the quit message, and the
+// program's status says that it failed.
 void hostFailure(const char* message)
 {
+    ++g_failuresShown;
     win32::MessageBoxA(nullptr, message, titleText(), 0);
+    krTitleSetExitStatus(KrExitFailure);
     win32::PostQuitMessage(0);
 }
 
@@ -167,6 +175,18 @@ int createWindow()
         !win32::AdjustWindowRect(&r, pd->style, 0)) {
         VxFailure("Cannot open a window of %d x %d pixels: width and height must be 1 to %d.", width, height,
                   win32::MaxWindowSize);
+        return kFailed;
+    }
+    // A window larger than the screen would be cut down by the window
+    // manager while the game goes on drawing its whole frame, off-centre
+    // and with its clicks astray: it is refused, saying why. Full screen
+    // takes the screen's own mode instead.
+    const bool fullScreen = g_haveRecord && std::strcmp(g_record.screenMode, "FULLSCREEN") == 0;
+    const int screenWidth = win32::GetSystemMetrics(win32::SM_CXSCREEN);
+    const int screenHeight = win32::GetSystemMetrics(win32::SM_CYSCREEN);
+    if (!fullScreen && screenWidth > 0 && screenHeight > 0 && (width > screenWidth || height > screenHeight)) {
+        VxFailure("Cannot open a window of %d x %d pixels on a screen of %d x %d: choose a smaller Resolution.", width,
+                  height, screenWidth, screenHeight);
         return kFailed;
     }
     win32::HWND hwnd = win32::CreateWindowExA(0, pd->className, pd->title, win32::WS_OVERLAPPEDWINDOW,
@@ -365,8 +385,9 @@ int krHostInit()
             return kFailed;
         }
     }
+    const int failuresBefore = g_failuresShown;
     if (krHostStart() != 0) {
-        VxFailure("Could not initialize application");
+        if (g_failuresShown == failuresBefore) VxFailure("Could not initialize application");
         win32::PostQuitMessage(0);
         return kFailed;
     }

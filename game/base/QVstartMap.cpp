@@ -94,16 +94,28 @@ void QVstartMap::CreateDefaultRecords()
     display = std::make_unique<QVsUpDisplay>();
 }
 
-void QVstartMap::Read(const char* fileName)
+bool QVstartMap::Read(const char* fileName)
 {
     cdMusic = 0;
     file = crt::fopen(fileName, "r");
     if (!file) {
         ErrorBox("Error opening startup.map file");
-        // The game goes on with the defaults rather than with no records.
+        // The getters answer defaults rather than no records while the
+        // entry ends the program.
         CreateDefaultRecords();
-        return;
+        return false;
     }
+    // A name that opens but cannot be read (a folder) is no start-up map
+    // either, rather than one without sections.
+    const int first = std::fgetc(file);
+    if (first == EOF && std::ferror(file)) {
+        std::fclose(file);
+        file = nullptr;
+        ErrorBox("Error opening startup.map file");
+        CreateDefaultRecords();
+        return false;
+    }
+    std::ungetc(first, file);
     CreateDefaultRecords();
     ReadColor();
     ReadFollowCam();
@@ -112,6 +124,7 @@ void QVstartMap::Read(const char* fileName)
     ReadCDMusic();
     std::fclose(file);
     file = nullptr;
+    return true;
 }
 
 bool QVstartMap::FindSection(const char* name, int length)

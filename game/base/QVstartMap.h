@@ -108,8 +108,9 @@ public:
 
     // Reads the whole file (the data directory's "startup.map" unless
     // another name is given). When it cannot be opened, says so in a
-    // message box and keeps every record at its defaults.
-    void Read(const char* fileName = "startup.map");
+    // message box, keeps every record at its defaults and answers false:
+    // the game cannot start without it.
+    bool Read(const char* fileName = "startup.map");
 
     // The records; each is made with its defaults when none exists yet
     // (before reading or after Release), so a getter never answers null.

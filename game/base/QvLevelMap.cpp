@@ -7,6 +7,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxStdLib.h"
+#include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
@@ -133,11 +134,66 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
     }
     fileName = name;
     file = crt::fopen(name, "r");
-    if (!file) {
+    if (!file) krTrace("Error opening Map file %s.\n", name);
+}
+
+bool QvLevelMap::CheckOpens(int level, bool fatal)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) return false;
+    if (std::FILE* file = crt::fopen(name, "r")) {
+        std::fclose(file);
+        return true;
+    }
+    if (fatal) {
         Status.Print("Error opening Map file %s.", name);
         VxFailure("Error opening Map file %s.", name);
+        // Whatever handler took the report, the game ends, and says that
+        // it failed.
+        krTitleSetExitStatus(KrExitFailure);
         win32::PostQuitMessage(0);
+    } else {
+        VxWarning("Error opening Map file %s.", name);
     }
+    return false;
+}
+
+bool QvLevelMap::WarnIfCutShort(int level)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    std::FILE* file = name != nullptr ? crt::fopen(name, "r") : nullptr;
+    if (file == nullptr) return false;
+    // A section starts at a line that holds one upper-case word alone.
+    std::string section, line;
+    bool ended = true;
+    // No map file comes near this; a device that never ends is no map file
+    // cut short.
+    long left = 64L * 1024 * 1024;
+    for (int c; left-- > 0 && (c = std::fgetc(file)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            ended = false;
+            continue;
+        }
+        ended = true;
+        std::size_t first = line.find_first_not_of(" \t\r");
+        std::size_t last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos) {
+            const std::string word = line.substr(first, last - first + 1);
+            bool upper = word.size() >= 3;
+            for (char ch : word)
+                upper = upper && ch >= 'A' && ch <= 'Z';
+            if (upper) section = word;
+        }
+        line.clear();
+    }
+    std::fclose(file);
+    if (ended || left < 0) return false;
+    if (section.empty())
+        VxWarning("Map file %s ends inside a line: it was cut short.", name);
+    else
+        VxWarning("Map file %s ends inside its %s section.", name, section.c_str());
+    return true;
 }
 
 QvLevelMap::~QvLevelMap()

@@ -116,11 +116,25 @@ public:
     // Opens the map file of level (1-based; slot level-1 of the start-up
     // map's level table) for reading. A level below 1 or above the number
     // of playable levels traces "Error: Level out of range in LevelMap.\n",
-    // posts the quit message and opens nothing; a file that cannot be
-    // opened shows "Error opening Map file %s." on the status line and as
-    // an engine failure, and posts the quit message. Without a file every
-    // reader answers its defaults.
+    // posts the quit message and opens nothing. A file that cannot be
+    // opened is only traced: the level's load asks CheckOpens before it
+    // tears anything down, and that says it once, however many loaders
+    // open the file after it. Without a file every reader answers its
+    // defaults.
     explicit QvLevelMap(int level);
+
+    // Whether the map file of level opens. When the level has a file name
+    // that does not open, says so once, naming the file: "Error opening
+    // Map file %s." on the status line and as an engine failure, which
+    // ends the game, when fatal (a game that has no level yet), else as an
+    // engine warning (the game stays in the level it plays). A level
+    // without a file name answers false and says nothing.
+    static bool CheckOpens(int level, bool fatal);
+    // Warns when the map file of level was cut short: its last line has no
+    // line end, so the file ends inside a record. The warning names the
+    // file and the section it ends in ("Map file %s ends inside its %s
+    // section."). True when it warned.
+    static bool WarnIfCutShort(int level);
     // Closes the file when it is open.
     virtual ~QvLevelMap();
     QvLevelMap(const QvLevelMap&) = delete;

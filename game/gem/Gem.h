@@ -65,6 +65,22 @@ public:
         // byte; the cursor then moves past it. What follows the keyword is
         // not looked at.
         static bool ParseOut(const char* keyword, const char** cursor);
+
+        // Where a parse got furthest before it failed, and what it wanted
+        // there: the keyword or kind of word tried last at that place ("END"
+        // when a block's end was among them, since a block left open is
+        // the likeliest fault). A reader clears it before each trap and
+        // reads it when the trap does not parse; null place when nothing
+        // failed.
+        struct Furthest {
+            const char* at = nullptr;
+            const char* expected = nullptr;
+            bool endExpected = false;
+        };
+        static void ClearFurthest();
+        static const Furthest& FurthestFailure();
+        // Notes that the text at `at` is not `expected`.
+        static void NoteExpected(const char* at, const char* expected);
     };
 
     enum Scope { Local = 0, Global = 1 };
@@ -123,6 +139,11 @@ public:
         // Makes level the scene manager's current level and starts it: the
         // old level is torn down and the new one loaded.
         void (*startGameLevel)(int level) = nullptr;
+        // Asked before a level's load touches anything: whether the level
+        // can be loaded at all (its map file opens). False stops the load,
+        // and the game stays in the level it plays; the service has said
+        // why. Null: every level in the table can be loaded.
+        bool (*gameLevelLoadable)(int level) = nullptr;
         // The scene manager's current level number; null: the level this
         // engine started last.
         int (*currentGameLevel)() = nullptr;

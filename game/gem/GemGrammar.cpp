@@ -59,12 +59,36 @@ bool SameText(const char* a, const char* b)
 
 }  // namespace
 
+namespace {
+// The parse's furthest failure; the reader runs on the main thread only.
+G::Furthest g_furthest;
+}  // namespace
+
+void G::ClearFurthest() { g_furthest = Furthest{}; }
+
+const G::Furthest& G::FurthestFailure() { return g_furthest; }
+
+void G::NoteExpected(const char* at, const char* expected)
+{
+    if (g_furthest.at == nullptr || at > g_furthest.at) g_furthest = Furthest{at, nullptr, false};
+    if (at != g_furthest.at) return;
+    // A block is a command or BEGIN, whichever was tried last.
+    const bool either = (std::strcmp(expected, "BEGIN") == 0 && g_furthest.expected != nullptr &&
+                         std::strcmp(g_furthest.expected, "a command") == 0) ||
+                        (std::strcmp(expected, "a command") == 0 && g_furthest.expected != nullptr &&
+                         std::strcmp(g_furthest.expected, "BEGIN") == 0);
+    g_furthest.expected = either ? "a command or BEGIN" : expected;
+    if (std::strcmp(expected, "END") == 0) g_furthest.endExpected = true;
+}
+
 bool G::ParseOut(const char* keyword, const char** cursor)
 {
     const char* p = *cursor;
-    for (; *keyword != '\0'; ++keyword, ++p)
-        if (*p != *keyword)  // also stops at the end of the text
+    for (const char* k = keyword; *k != '\0'; ++k, ++p)
+        if (*p != *k) {  // also stops at the end of the text
+            NoteExpected(*cursor, keyword);
             return false;
+        }
     *cursor = p;
     return true;
 }
@@ -85,6 +109,8 @@ bool G::WS::Parse(const char** cursor)
         }
     }
     bool skipped = p != *cursor;
+    // A text that ends where white space had to come ends inside a trap.
+    if (!skipped && *p == '\0') NoteExpected(p, "the rest of the trap");
     *cursor = p;
     return skipped;
 }
@@ -112,7 +138,10 @@ G::Letters::~Letters() { delete[] CharP; }
 bool G::Letters::Parse(const char** cursor)
 {
     const char* end = ScanName(*cursor);
-    if (end == *cursor) return false;
+    if (end == *cursor) {
+        NoteExpected(*cursor, "a name");
+        return false;
+    }
     delete[] CharP;
     CharP = CopyRange(*cursor, end);
     *cursor = end;
@@ -146,7 +175,10 @@ bool G::Characters::operator==(const Characters& other) const { return SameText(
 bool G::Digits::Parse(const char** cursor)
 {
     const char* p = *cursor;
-    if (!IsDigit(*p)) return false;
+    if (!IsDigit(*p)) {
+        NoteExpected(*cursor, "a number");
+        return false;
+    }
     unsigned long value = 0;
     for (; IsDigit(*p); ++p)
         value = value * 10 + static_cast<unsigned long>(*p - '0');
@@ -476,6 +508,8 @@ bool G::Statement::Parse(const char** cursor)
         Untyped = flow.release();
         return true;
     }
+    // Said as a whole rather than as the last command keyword tried.
+    NoteExpected(*cursor, "a command");
     return false;
 }
 

@@ -78,6 +78,9 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         krTrace("GEM: level %d is not in the level table; not loaded.\n", level);
         return false;
     }
+    // A level that cannot be loaded (its map file does not open) is not:
+    // the game stays in the level it plays.
+    if (Services().gameLevelLoadable && !Services().gameLevelLoadable(level)) return false;
     if (LevelLoads >= MaxNestedLevelLoads) {
         krTrace("GEM: level %d is loaded by the LOADING of %d levels in a row; not loaded.\n", level, LevelLoads);
         return false;

@@ -103,8 +103,12 @@ bool Message::Parse(const char** cursor)
         Type = Object_Picked_Message;
         return true;
     }
-    return TryKind<Other>(*this, Other_Message, cursor) || TryKind<Pickup>(*this, Pickup_Message, cursor) ||
-           TryKind<Scheduled>(*this, Scheduled_Message, cursor) || TryKind<Use>(*this, Use_Message, cursor);
+    if (TryKind<Other>(*this, Other_Message, cursor) || TryKind<Pickup>(*this, Pickup_Message, cursor) ||
+        TryKind<Scheduled>(*this, Scheduled_Message, cursor) || TryKind<Use>(*this, Use_Message, cursor))
+        return true;
+    // Said as a whole rather than as the last of the thirteen keywords.
+    G::NoteExpected(*cursor, "an event");
+    return false;
 }
 
 Message::Object_Message* Message::GetObjectMessage() const
@@ -288,9 +292,13 @@ bool GEM::ParseTrapDataInto(const char** cursor, Message** message, G::Statement
     const char* p = *cursor;
     auto trapMessage = std::make_unique<Message>();
     auto statements = std::make_unique<G::Statement_Block>();
-    if (!G::ParseOut("WHEN", &p) || !G::WS::Parse(&p) || !trapMessage->Parse(&p) || !G::WS::Parse(&p) ||
-        !statements->Parse(&p))
+    if (!G::ParseOut("WHEN", &p) || !G::WS::Parse(&p) || !trapMessage->Parse(&p)) return false;
+    // An event run into what follows it ("LOADINGDEFINE").
+    if (!G::WS::Parse(&p)) {
+        if (*p != '\0') G::NoteExpected(p, "white space");
         return false;
+    }
+    if (!statements->Parse(&p)) return false;
     *message = trapMessage.release();
     *block = statements.release();
     *cursor = p;
@@ -368,17 +376,33 @@ std::string LastReadText(const Message& message)
 // After a trap that does not parse: the last trap that did, by its message,
 // on the status line, where the player sees it while the level loads, and
 // as a warning.
-void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName)
+// Where the read of a trap stopped: its line in the file's text and what
+// was expected there. Short, since the engine's reporter keeps a message
+// to a line or two.
+std::string WhereTheReadStopped(const char* text, const char* fileName)
+{
+    const GEM::Grammar::Furthest& furthest = GEM::Grammar::FurthestFailure();
+    const char* at = furthest.at;
+    if (at == nullptr || at < text || at > text + std::strlen(text) || furthest.expected == nullptr) return "";
+    int line = 1;
+    for (const char* p = text; p < at; ++p)
+        line += *p == '\n';
+    return "Line " + std::to_string(line) + " of " + fileName + ": " +
+           (furthest.endExpected ? "END" : furthest.expected) + " expected.\n";
+}
+
+// The report of a trap that does not parse: the last trap read (or that
+// none was), then the place where the read stopped.
+void ReportLastRead(const GEM::TrapDictionary& traps, const char* fileName, const char* text)
 {
     const LCell<GEM::TrapDictionary::Entry*>* last = traps.GetEntryList().GetTail();
-    if (last == nullptr) {
-        VxWarning("Unsuccesful GEM read.\nNo GEM trap was read from %s.\n", fileName);
-        return;
-    }
-    const std::string report =
-        "Unsuccesful GEM read.\nLast succesful GEM read was: " + LastReadText(*last->GetItem()->identity) + ".\n";
+    std::string report =
+        last == nullptr
+            ? std::string("Unsuccesful GEM read.\nNo GEM trap was read from ") + fileName + ".\n"
+            : "Unsuccesful GEM read.\nLast succesful GEM read was: " + LastReadText(*last->GetItem()->identity) + ".\n";
+    report += WhereTheReadStopped(text, fileName);
     // The line first: it stays on screen while the warning's box is up.
-    Status.Print("%s", report.c_str());
+    if (last != nullptr) Status.Print("%s", report.c_str());
     VxWarning("%s", report.c_str());
 }
 
@@ -413,7 +437,8 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
 {
     std::unique_ptr<char[]> text(ReadFileIntoChar(fileName));
     if (!text) {
-        VxWarning("Warning: No Gem File for this level.");
+        // The reporter puts "Warning: " before it.
+        VxWarning("No Gem File for this level.");
         return false;
     }
     std::string currentName = fileName;
@@ -484,8 +509,9 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
         for (;;) {
             Message* message = nullptr;
             G::Statement_Block* block = nullptr;
+            G::ClearFurthest();
             if (!ParseTrapDataInto(&cursor, &message, &block)) {
-                ReportLastRead(*traps, currentName.c_str());
+                ReportLastRead(*traps, currentName.c_str(), text.get());
                 return false;
             }
             // A range trap's distance is evaluated now, once, whether it is
@@ -510,7 +536,9 @@ bool GEM::ParseStream(const char* fileName, TrapDictionary* traps, LList<RangePo
             if (G::WS::Parse(&cursor)) break;
             // A trap that something other than white space follows.
             if (*cursor != '\0') {
-                ReportLastRead(*traps, currentName.c_str());
+                G::ClearFurthest();
+                G::NoteExpected(cursor, "white space");
+                ReportLastRead(*traps, currentName.c_str(), text.get());
                 return false;
             }
             state = resume();

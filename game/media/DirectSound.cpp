@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxSwap.h"
@@ -163,10 +165,16 @@ bool DirectSound::ParseWaveResource(const std::uint8_t* image, std::size_t size,
     return true;
 }
 
-void DirectSound::ReportUnreadable(const char* fileName)
+// A sound whose file is missing or unreadable is said once, naming the
+// file, and plays nothing; the game goes on (a failure would end it for
+// a missing door sound).
+bool DirectSound::ReportUnreadable(const char* fileName)
 {
+    static std::set<std::string> said;
+    if (!said.insert(fileName != nullptr ? fileName : "").second) return false;
     SoundStatusPrint("Error opening file %s.", fileName);
-    VxFailure("Error opening file %s.", fileName);
+    VxWarning("Error opening file %s.", fileName);
+    return true;
 }
 
 bool DirectSound::FillSoundBuffer(IDirectSoundBuffer* buffer, const std::uint8_t* samples, DWORD length)

@@ -98,12 +98,15 @@ public:
     std::uint8_t looping = 0;
     std::uint8_t done_playing = 0;
 
+    // Says, once per file name, that the sound's file cannot be read (the
+    // status line and an engine warning); true when it said so now.
+    static bool ReportUnreadable(const char* fileName);
+
 private:
     bool Load3DSoundBuffer(const char* fileName);
     bool FillSoundBuffer(win32::IDirectSoundBuffer* buffer, const std::uint8_t* samples, win32::DWORD length);
     // Restores a lost buffer and refills it from its file.
     bool ReloadSoundBuffer();
-    void ReportUnreadable(const char* fileName);
 
     std::string fileName_;
 };

@@ -9,6 +9,7 @@
 #include "framework/KrTitle.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/QVstartMap.h"
+#include "game/media/DirectSound.h"
 #include "platform/CRuntime.h"
 
 QVSoundManager SoundManager;
@@ -61,6 +62,12 @@ void QVSoundManager::Init()
     soundDevice = probe->lpDs != nullptr ? 1 : 0;
     probe->Close();
     delete probe;
+    // Said once as the game starts, on the status line and on the
+    // terminal, rather than a silence nobody explains.
+    if (!soundDevice) {
+        SoundStatusPrint("%s", NoSoundDeviceText);
+        std::fprintf(stderr, "%s\n", NoSoundDeviceText);
+    }
 }
 
 std::string QVSoundManager::SoundListName(const char* mapFileName)
@@ -74,6 +81,12 @@ std::string QVSoundManager::SoundListName(const char* mapFileName)
 void QVSoundManager::Add(const char* name, const char* fileName)
 {
     CheckForDuplicate(name);
+    // A sound list naming a file that is not there says so as the level
+    // loads, with or without a sound device.
+    if (std::FILE* file = crt::fopen(fileName, "rb"))
+        std::fclose(file);
+    else
+        DirectSound::ReportUnreadable(fileName);
     sounds.push_back(std::make_unique<QVSound>(name, fileName));
 }
 

@@ -30,6 +30,10 @@ struct QVSoundManagerServices {
     bool (*camera)(KrVector3& position, KrVector3& viewDirection) = nullptr;
 };
 
+// What the game says, once as it starts, when no sound device could be
+// opened.
+inline constexpr const char* NoSoundDeviceText = "No sound device: the game plays silently.";
+
 class QVSoundManager {
 public:
     QVSoundManager() = default;

@@ -243,15 +243,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
         return 0;
     }
 
+    krTitleSetExitStatus(KrExitClosed);
     SetCurrentDirectoryA("data");
     g_hooks.status("Reading Startup.Map");
-    StartMap.Read();
+    // Without the start-up map there is no level to play: its message box
+    // has said so.
+    if (!StartMap.Read()) return KrExitNoStartupMap;
     handDisplayRecordToHost();
 
     theTitle = static_cast<KrTitleEnv*>(krCalloc(1, sizeof(KrTitleEnv)));
     if (!theTitle) {
         krAssertFailed("c:\\qel\\src\\main", __LINE__, "theTitle");
-        return 0;
+        return KrExitNoDisplay;
     }
 
     KrTitleServices services{};
@@ -286,9 +289,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
             krFree(theTitle);
             theTitle = nullptr;
         }
-        return 0;
+        return KrExitNoDisplay;
     }
     const int code = krTitleRun();
     krTitleClose();
-    return code;
+    // The loop ends with 0 however the game ended; a failure that ended it
+    // recorded its own status.
+    return krTitleExitStatus() != KrExitClosed ? krTitleExitStatus() : code;
 }

@@ -22,7 +22,9 @@ constexpr int MainMessageTableLength = 19;
 extern const KrEventEntry MainMessageTable[MainMessageTableLength];
 extern const std::int32_t MainMessageCount;
 
-// Returns the process's exit code. The command line is not read.
+// Returns the process's exit code (KrExitStatus, framework/KrTitle.h):
+// 0 when the game was closed or handed over to a running copy, else the
+// failure that ended it. The command line is not read.
 int WinMain(win32::HINSTANCE instance, win32::HINSTANCE previousInstance, char* commandLine, int showCommand);
 
 // Posts WM_QUIT with exit code 0.

@@ -24,6 +24,8 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/KrCallJournal.h"
 #include "game/base/LevelStateStore.h"
+#include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
@@ -130,6 +132,16 @@ void StartLevelForScripts(int level)
     SceneManager::setGameLevel(level);
     if (SceneManager::current == nullptr || SceneManager::current->currGameLevel != level) return;
     SceneManager::startGameLevel();
+}
+
+// The map file of a level about to load: one warning naming it when it
+// does not open, and one when it was cut short (the level loads all the
+// same, with what the file holds).
+bool LevelLoadableForScripts(int level)
+{
+    if (!QvLevelMap::CheckOpens(level, false)) return false;
+    QvLevelMap::WarnIfCutShort(level);
+    return true;
 }
 
 int CurrentLevelForScripts() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
@@ -607,6 +619,7 @@ void OfferServices()
 {
     GEM::GameServices services = GEM::Services();
     services.startGameLevel = StartLevelForScripts;
+    services.gameLevelLoadable = LevelLoadableForScripts;
     services.currentGameLevel = CurrentLevelForScripts;
     services.resetGameObjects = ResetGameObjects;
     services.initShellVariables = GlobalProps::initGEMVars;
@@ -640,6 +653,7 @@ void WithdrawServices()
     GEM::GameServices services = GEM::Services();
     if (services.startGameLevel != StartLevelForScripts) return;
     services.startGameLevel = nullptr;
+    services.gameLevelLoadable = nullptr;
     services.currentGameLevel = nullptr;
     services.resetGameObjects = nullptr;
     services.initShellVariables = nullptr;
@@ -705,6 +719,11 @@ void SceneManager::init()
     for (int i = 0; i < MaxGameLevels; ++i)
         gameLevel[i] = krPPLevelScene(i + 1);
     KrScene::releaseGlobalScene();
+    // The first level's map file that does not open ends the game before
+    // anything of the level is made: there is no level to stay in. A table
+    // without levels runs the title alone.
+    const bool inTable = StartMap.GetStartupSceneMgr()->MapFileName(currGameLevel) != nullptr;
+    if (inTable && !QvLevelMap::CheckOpens(currGameLevel, true)) return;
     GameEngine.Load_Level_By_Number(currGameLevel, GEM::LoadNew);
 }
 

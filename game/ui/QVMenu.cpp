@@ -148,13 +148,13 @@ bool QVMenu::Choice(char option)
         switch (option) {
         case 'a':
             // A new game starts at level 2, with the lives and rounds of a
-            // new game, whatever the game left for the menu had used.
+            // new game, whatever the game left for the menu had used; one
+            // that cannot load (its message said why) leaves the menu up.
             if (theHero != nullptr) {
                 theHero->lives = FollowCam::StartingLives;
                 theHero->FlushWeapons();
             }
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-            return true;
+            return GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         case 'b':
             if (services.loadGame != nullptr && services.loadGame(SaveGameFile)) return true;
             krTrace("QVMenu: the saved game could not be loaded\n");

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/VxDiag.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 
@@ -150,6 +151,17 @@ RorivireTestServices::Ticket PictureAt(const char* file, float x, float y)
     std::int32_t px = 0, py = 0;
     ToPixels(x, y, px, py);
     return Links().CreatePixelMap(file, px, py);
+}
+
+// The text shown in place of a picture that did not load: its file's name
+// without folder and extension.
+std::string PictureStandIn(const std::string& file)
+{
+    const std::size_t slash = file.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? std::string("?") : name;
 }
 
 }  // namespace
@@ -470,7 +482,25 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
 
     if (!picture.empty()) {
         item->CreatePicture(picture.c_str(), x, Y);
-        if (!alternate.empty()) item->SetAlternatePicture(alternate.c_str());
+        if (links.Coordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS) > 0.0f) {
+            if (!alternate.empty()) item->SetAlternatePicture(alternate.c_str());
+        } else {
+            // A picture that did not load would leave its option nothing
+            // to show and nothing to click. Its roll-over picture, the same
+            // size in the same place, stands in for it; without one, its
+            // name does, as a plain text in its place.
+            VxWarning("Could not load picture %s.", picture.c_str());
+            links.Delete(item->Ticket);
+            item->Ticket = nullptr;
+            if (!alternate.empty()) {
+                item->CreatePicture(alternate.c_str(), x, Y);
+                if (links.Coordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS) <= 0.0f) {
+                    links.Delete(item->Ticket);
+                    item->Ticket = nullptr;
+                }
+            }
+            if (item->Ticket == nullptr) item->CreateText(PictureStandIn(picture).c_str(), x, Y, R, G, B);
+        }
     } else if (!MoreLine->IsVisible()) {
         item->CreateText(text.c_str(), x, Y, R, G, B);
     }

@@ -2,10 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -366,8 +368,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound libraries keep their own noise off the terminal where they let
+// themselves be told: OpenAL Soft's log (unless the user asked for one
+// with ALSOFT_LOGLEVEL) and ALSA's error lines, which its library prints
+// through a handler it lets a program replace. That the game has no sound
+// device is the game's to say, in one line of its own.
+void QuietTheSoundLibraries()
+{
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(SayNothing);
+    // Kept loaded: OpenAL Soft's ALSA back-end opens the same library, and
+    // the handler lives in it.
+}
+
+}  // namespace
+
 std::unique_ptr<SoundMixer> CreateOpenAlMixer()
 {
+    QuietTheSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return nullptr;
     // The device starts to play early in its first context's creation,

@@ -6,10 +6,17 @@
 #include "platform/backend/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/Win32Types.h"
 #include "platform/backend/ScriptedSession.h"
@@ -77,8 +84,61 @@ int VirtualKeyFromSdlKey(int key)
 
 namespace {
 
+SdlBackendTestServices g_testServices;
+
+// The X display's errors. Xlib's default handler ends the process through
+// exit() on any error, and an error is what the game meets when another
+// program destroys its window (a window manager's kill, xdotool's
+// windowclose): every later request on the window fails with BadWindow or
+// BadDrawable. This handler ends nothing: it notes the resource that
+// failed, the back-end treats a failing window of its own as closed, and
+// the game ends as a close ends it. libX11 is the one SDL loaded; it is
+// looked up, not linked, so that a display without X needs none.
+struct XErrors {
+    std::vector<unsigned long> failedResources;  // taken by the next pump
+    bool said = false;                           // the first error's line is written
+};
+XErrors g_xErrors;
+
+int NoteXError(Display* display, XErrorEvent* error)
+{
+    if (!g_xErrors.said) {
+        g_xErrors.said = true;
+        char text[128] = "";
+        using GetText = int (*)(Display*, int, char*, int);
+        if (auto getText = reinterpret_cast<GetText>(dlsym(RTLD_DEFAULT, "XGetErrorText")))
+            getText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "The display reported an error (%s, request %d) on resource 0x%lx.\n", text,
+                     int(error->request_code), static_cast<unsigned long>(error->resourceid));
+    }
+    if (g_xErrors.failedResources.size() < 64) g_xErrors.failedResources.push_back(error->resourceid);
+    return 0;
+}
+
+void HandleXErrors()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) set(NoteXError);
+    dlclose(x11);
+}
+
+// The X window under an SDL window, 0 on another display system.
+unsigned long XWindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
 struct SdlWindow {
     SDL_Window* window = nullptr;
+    unsigned long xWindow = 0;
+    bool lost = false;  // destroyed by someone else: nothing more is drawn in it
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
@@ -195,7 +255,29 @@ public:
             default: break;
             }
         }
+        TakeLostWindows(out);
         if (scripted_) session::TakeDueInput(out);
+    }
+
+    // A window of ours that the display says no longer exists is closed,
+    // once, as its close button would close it.
+    void TakeLostWindows(std::vector<InputEvent>& out)
+    {
+        if (g_xErrors.failedResources.empty()) return;
+        std::vector<unsigned long> failed;
+        failed.swap(g_xErrors.failedResources);
+        for (auto& [native, w] : windows_) {
+            if (w.lost || w.xWindow == 0 || std::find(failed.begin(), failed.end(), w.xWindow) == failed.end())
+                continue;
+            w.lost = true;
+            std::fprintf(stderr,
+                         "The game's window was destroyed from outside: the game ends as when it is "
+                         "closed.\n");
+            InputEvent e;
+            e.type = InputEvent::Type::CloseRequested;
+            e.native = native;
+            out.push_back(e);
+        }
     }
 
     void* CreateNativeWindow(const std::string& title, int x, int y, int width, int height) override
@@ -211,6 +293,7 @@ public:
         // shown (a GL back buffer is undefined after its swap).
         if (!scripted_) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
         if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        w.xWindow = XWindowOf(w.window);
         void* handle = reinterpret_cast<void*>(std::uintptr_t(SDL_GetWindowID(w.window)));
         windows_[handle] = w;
         return handle;
@@ -273,7 +356,8 @@ public:
     void Present(void* native, const FrameImage& frame) override
     {
         auto it = windows_.find(native);
-        if (it == windows_.end() || !it->second.renderer || frame.width <= 0 || frame.height <= 0) return;
+        if (it == windows_.end() || !it->second.renderer || it->second.lost || frame.width <= 0 || frame.height <= 0)
+            return;
         SdlWindow& w = it->second;
         if (!w.texture || w.textureWidth != frame.width || w.textureHeight != frame.height) {
             if (w.texture) SDL_DestroyTexture(w.texture);
@@ -309,11 +393,87 @@ public:
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if ((type & 0xF0) == win32::MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
         if ((type & 0xF0) == win32::MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-        SDL_MessageBoxData box{flags, Find(native), caption.c_str(), text.c_str(), count, data, nullptr};
+        // Over the game's window, whoever asked: most boxes name no owner.
+        SDL_MessageBoxData box{flags, BoxParent(native), caption.c_str(), text.c_str(), count, data, nullptr};
         int pressed = win32::IDOK;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) return win32::IDOK;
+        bool shown;
+        {
+            PointerFreed freed(windows_);
+            if (g_testServices.messageBox != nullptr) {
+                const int answer = g_testServices.messageBox(View(box));
+                if (answer >= 0) return answer;
+            }
+            shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+        }
+        // The text is on standard error already; say why no box came.
+        if (!shown) {
+            std::fprintf(stderr, "(no message box could be shown: %s)\n", SDL_GetError());
+            return win32::IDOK;
+        }
         return pressed < 0 ? data[count - 1].buttonid : pressed;
     }
+
+    SdlMessageBoxView View(const SDL_MessageBoxData& box)
+    {
+        SdlMessageBoxView view;
+        for (auto& [handle, w] : windows_) {
+            if (w.window == box.window) view.parentNative = handle;
+            if (!w.lost && SDL_GetWindowGrab(w.window)) view.pointerConfined = true;
+        }
+        view.relativeMouse = SDL_GetRelativeMouseMode() == SDL_TRUE;
+        view.cursorShown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+        for (int i = 0; i < box.numbuttons; ++i) {
+            if (box.buttons[i].flags & SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT)
+                view.returnAnswer = box.buttons[i].buttonid;
+            if (box.buttons[i].flags & SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT)
+                view.escapeAnswer = box.buttons[i].buttonid;
+        }
+        return view;
+    }
+
+    // The window a box stands over: the owner's, else the game's (the
+    // first window still shown). A window destroyed from outside is none.
+    SDL_Window* BoxParent(void* native)
+    {
+        auto it = windows_.find(native);
+        if (it != windows_.end() && !it->second.lost) return it->second.window;
+        for (auto& [handle, w] : windows_)
+            if (!w.lost && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN)) return w.window;
+        return nullptr;
+    }
+
+    // While a box is up the pointer must reach it, and its keys must reach
+    // it: the game's confinement of the pointer to its window, its
+    // relative mouse and its hidden cursor are let go, and put back as
+    // they were when the box is answered.
+    class PointerFreed {
+    public:
+        explicit PointerFreed(std::map<void*, SdlWindow>& windows)
+            : relative_(SDL_GetRelativeMouseMode()), cursor_(SDL_ShowCursor(SDL_QUERY))
+        {
+            for (auto& [handle, w] : windows)
+                if (!w.lost && SDL_GetWindowGrab(w.window)) {
+                    grabbed_.push_back(w.window);
+                    SDL_SetWindowGrab(w.window, SDL_FALSE);
+                }
+            if (relative_) SDL_SetRelativeMouseMode(SDL_FALSE);
+            SDL_ShowCursor(SDL_ENABLE);
+        }
+        ~PointerFreed()
+        {
+            SDL_ShowCursor(cursor_);
+            if (relative_) SDL_SetRelativeMouseMode(SDL_TRUE);
+            for (SDL_Window* w : grabbed_)
+                SDL_SetWindowGrab(w, SDL_TRUE);
+        }
+        PointerFreed(const PointerFreed&) = delete;
+        PointerFreed& operator=(const PointerFreed&) = delete;
+
+    private:
+        SDL_bool relative_;
+        int cursor_;
+        std::vector<SDL_Window*> grabbed_;
+    };
 
     void ConfineMouse(void* native, bool confine) override
     {
@@ -440,9 +600,16 @@ private:
 
 }  // namespace
 
+void SetSdlBackendTestServices(const SdlBackendTestServices* services)
+{
+    g_testServices = services != nullptr ? *services : SdlBackendTestServices{};
+}
+
 std::unique_ptr<Backend> CreateSdlBackend(bool scripted)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    // After SDL's video start, which puts its own (exiting) handler in.
+    HandleXErrors();
     // Controllers are optional: a machine without them still gets a window.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return std::make_unique<SdlBackend>(scripted);

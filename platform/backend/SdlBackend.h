@@ -24,6 +24,25 @@ namespace platform {
 // confined nor warped; controllers are the ones a test sets.
 std::unique_ptr<Backend> CreateSdlBackend(bool scripted = false);
 
+// Test-only: what a message box is about to be shown with, on the SDL
+// back-end outside a scripted play, after the game's hold on the pointer
+// was let go for it. A test's hook sees it and answers instead of a user
+// (a box of SDL's own needs the X server's core fonts, which a test
+// display may lack).
+struct SdlMessageBoxView {
+    void* parentNative = nullptr;  // the window the box stands over
+    bool pointerConfined = false;  // any window still holding the pointer
+    bool relativeMouse = false;
+    bool cursorShown = false;
+    int returnAnswer = 0;  // the answer Return gives (0: none)
+    int escapeAnswer = 0;  // the answer Escape gives (0: none)
+};
+struct SdlBackendTestServices {
+    // Answers the box (a win32 button id); a negative answer shows it.
+    int (*messageBox)(const SdlMessageBoxView& view) = nullptr;
+};
+void SetSdlBackendTestServices(const SdlBackendTestServices* services);
+
 // The SDL key code to Windows virtual-key translation, exposed for tests.
 // Returns 0 for keys without a virtual key.
 int VirtualKeyFromSdlKey(int sdlKeycode);

@@ -126,4 +126,29 @@ TEST_F(ResourceTest, AcceleratorsTurnKeysIntoCommands)
     UnregisterClassA("QelAccelTest", nullptr);
 }
 
+// A box's text reaches standard error whether or not the box can be
+// shown, each of its lines as a line; the answer stays the box's.
+TEST_F(ResourceTest, MessageBoxTextsAlsoGoToStandardError)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Error opening startup.map file", "Error opening startup.map file\n"},
+        {"Failure: Error opening Map file x.map.\n", "Failure: Error opening Map file x.map.\n"},
+        {"Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n",
+         "Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
+        {"", "\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const int answer = MessageBoxA(nullptr, c.text, "Error", MB_OK | MB_ICONERROR);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
+        EXPECT_EQ(answer, IDOK);
+    }
+    testing::internal::CaptureStderr();
+    MessageBoxA(nullptr, nullptr, nullptr, MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
+}
+
 }  // namespace

@@ -78,8 +78,7 @@ TEST_F(DisplayTest, SizesNoWindowCanHaveAreRefusedWithAMessage)
             texts.push_back(box.text);
         EXPECT_EQ(texts, (std::vector<std::string>{"Failure: Cannot open a window of " + std::to_string(c.width) +
                                                        " x " + std::to_string(c.height) +
-                                                       " pixels: width and height must be 1 to 16384.",
-                                                   "Failure: Could not initialize application"}));
+                                                       " pixels: width and height must be 1 to 16384."}));
         closeStage();
     }
     platform::headless::ClearMessageBoxes();

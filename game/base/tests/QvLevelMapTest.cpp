@@ -381,7 +381,10 @@ TEST_F(QvLevelMapTest, ALevelOutOfRangeOpensNothingAndQuits)
     EXPECT_TRUE(last.IsOpen());
 }
 
-TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
+// A file that does not open is only traced by the reader: several loaders
+// open the level's file, and the level's load has said it once already
+// (CheckOpens). The readers give their defaults.
+TEST_F(QvLevelMapTest, AMissingFileIsTracedAndItsReadersGiveDefaults)
 {
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
     const std::string path = folder_.path() + "/nowhere.map";
@@ -390,9 +393,9 @@ TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
     krtest::TraceCapture trace;
     QvLevelMap map(1);
     EXPECT_FALSE(map.IsOpen());
-    EXPECT_TRUE(QuitPosted());
-    ASSERT_EQ(Failures().size(), 1u);
-    EXPECT_NE(Failures()[0].find("Error opening Map file " + path + "."), std::string::npos) << Failures()[0];
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_EQ(trace.all(), "Error opening Map file " + path + ".\n");
     QvLvlCntrlpan pan = map.ReadCntrlpan();
     EXPECT_FLOAT_EQ(pan.vMaxGameRegion.y, 1000.0f);
     QvLvlCameraProp prop = map.ReadCameraProp();
@@ -400,7 +403,41 @@ TEST_F(QvLevelMapTest, AMissingFileReportsItsNameAndQuitsAndReadersGiveDefaults)
     int count = -1;
     EXPECT_TRUE(map.ReadPowerUp(&count).empty());
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(trace.all(), "");
+    EXPECT_EQ(trace.all(), "Error opening Map file " + path + ".\n");
+}
+
+// The level's load asks first: a file that does not open is said once,
+// naming it, as a failure that ends the game when there is no level to
+// stay in, else as a warning; a file that opens, or a level without a
+// file name, says nothing.
+TEST_F(QvLevelMapTest, CheckOpensSaysOnceWhatDoesNotOpen)
+{
+    const int present = AddLevel("FIXELEM\nRenderStyle: 1\n");
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    const std::string path = folder_.path() + "/nowhere.map";
+    std::strcpy(table->mapFiles[1], path.c_str());
+    table->numMapFiles = 2;
+    const int missing = 2;
+    const struct {
+        int level;
+        bool fatal;
+        bool opens;
+        const char* message;  // null: none
+        bool quits;
+    } cases[] = {
+        {present, true, true, nullptr, false},     {present, false, true, nullptr, false},
+        {missing, true, false, "Failure: ", true}, {missing, false, false, "Warning: ", false},
+        {3, true, false, nullptr, false},          {0, false, false, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (c.fatal ? " fatal" : ""));
+        Failures().clear();
+        EXPECT_EQ(QvLevelMap::CheckOpens(c.level, c.fatal), c.opens);
+        std::vector<std::string> want;
+        if (c.message) want.push_back(std::string(c.message) + "Error opening Map file " + path + ".");
+        EXPECT_EQ(Failures(), want);
+        EXPECT_EQ(QuitPosted(), c.quits);
+    }
 }
 
 }  // namespace

@@ -179,6 +179,42 @@ TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterT
     EXPECT_TRUE(warnings.empty());
 }
 
+// A level the game cannot load (its map file does not open) is not
+// loaded at all, new game or level change: nothing of the running game is
+// cleared, no level is started, and the trap that asked goes on.
+bool g_loadable = true;
+std::vector<int> g_asked;
+bool Loadable(int level)
+{
+    g_asked.push_back(level);
+    return g_loadable;
+}
+
+TEST_F(GemLevelLoad, ALevelThatCannotLoadLeavesTheGameWhereItWas)
+{
+    engine.Load_Level_By_Number(1, GEM::LoadNew);
+    GEM::GameServices services = GEM::Services();
+    services.gameLevelLoadable = &Loadable;
+    GEM::SetGameServices(&services);
+    g_asked.clear();
+    g_loadable = false;
+    engine.SetVariable(GEM::Global, "Kept", 7.0f);
+    engine.SetVariable(GEM::Local, "Here", 1.0f);
+    Game::journal.clear();
+    EXPECT_FALSE(engine.Load_Level_By_Number(2, GEM::LoadNew));
+    engine.Pickup("key");
+    EXPECT_EQ(g_asked, (std::vector<int>{2, 2}));
+    EXPECT_EQ(Game::journal, Journal{});
+    EXPECT_EQ(engine.Number("Kept"), 7.0f);
+    EXPECT_EQ(engine.Number("Here"), 1.0f);
+    EXPECT_EQ(engine.Number("InCave"), 1.0f);
+    EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
+    EXPECT_EQ(engine.Number("After"), 1.0f) << "the trap goes on";
+    g_loadable = true;
+    EXPECT_TRUE(engine.Load_Level_By_Number(2, GEM::LoadNew));
+    EXPECT_EQ(engine.Number("InHall"), 1.0f);
+}
+
 // A level change from a script stores the level it leaves, keeps the global
 // state (the changed "StartUp.GEM" is not read), and ends the trap.
 TEST_F(GemLevelLoad, ALevelChangeFromAScriptKeepsTheGlobalState)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxDiag.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
@@ -314,9 +315,50 @@ TEST_F(GemScriptFile, ATrapThatDoesNotParseReportsTheLastTrapRead)
         EXPECT_FALSE(reading->ok) << c.trap;
         EXPECT_EQ(reading->Count(), std::string(c.trap) == "LOADING" ? 1u : 2u) << c.trap;
         ASSERT_EQ(warnings.size(), std::string(c.trap) == "LOADING" ? 2u : 1u) << c.trap;
-        EXPECT_EQ(warnings.back(),
-                  std::string("Warning: Unsuccesful GEM read.\nLast succesful GEM read was: ") + c.report + "\n")
-            << c.trap;
+        // The place where the read stopped follows, as far as the engine's
+        // reporter keeps a message.
+        const std::string whole = std::string("Warning: Unsuccesful GEM read.\nLast succesful GEM read was: ") +
+                                  c.report + "\nLine 3 of level.gem: a command or BEGIN expected.\n";
+        EXPECT_EQ(warnings.back(), whole.substr(0, VX_DIAG_MESSAGE_SIZE - 1)) << c.trap;
+    }
+}
+
+// A block left open (the END of an IF's block taken out) runs on into the
+// next trap: the report names the line where the read stopped and that an
+// END was expected there; the traps read before the broken one are kept.
+TEST_F(GemScriptFile, ABlockLeftOpenNamesTheLineWhereEndWasExpected)
+{
+    Write("demo2.GEM",
+          "WHEN USE key DEFINE K 1\n"
+          "WHEN LOADING BEGIN\n"
+          "  IF PLACED = 0 BEGIN\n"
+          "    DEFINE PLACED 1\n"
+          "  DEFINE X 1\n"
+          "END\n"
+          "WHEN PICKUP gem DEFINE G 1\n");
+    Write("first.GEM",
+          "WHEN LOADING BEGIN\n"
+          "  IF PLACED = 0 BEGIN\n"
+          "    DEFINE PLACED 1\n"
+          "END\n");
+    struct Case {
+        const char* file;
+        std::size_t kept;
+        const char* warning;
+    } cases[] = {
+        {"demo2.GEM", 1,
+         "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE key.\nLine 7 of demo2.GEM: END expected.\n"},
+        {"first.GEM", 0,
+         "Warning: Unsuccesful GEM read.\nNo GEM trap was read from first.GEM.\n"
+         "Line 5 of first.GEM: END expected.\n"},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        auto reading = Read(c.file);
+        EXPECT_FALSE(reading->ok) << c.file;
+        EXPECT_EQ(reading->Count(), c.kept) << c.file;
+        ASSERT_EQ(warnings.size(), 1u) << c.file;
+        EXPECT_EQ(warnings[0], c.warning) << c.file;
     }
 }
 
@@ -332,13 +374,21 @@ TEST_F(GemScriptFile, ReaderErrorsAreReportedWithTheirTexts)
         const char* file;
         const char* warning;
     } cases[] = {
-        {"nofile.gem", "Warning: Warning: No Gem File for this level."},
-        {"level.gem", "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
-        {"first.gem", "Warning: Unsuccesful GEM read.\nNo GEM trap was read from first.gem.\n"},
-        {"junk.gem", "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
+        {"nofile.gem", "Warning: No Gem File for this level."},
+        {"level.gem",
+         "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"
+         "Line 2 of level.gem: the rest of the trap expected.\n"},
+        {"first.gem",
+         "Warning: Unsuccesful GEM read.\nNo GEM trap was read from first.gem.\n"
+         "Line 1 of first.gem: an event expected.\n"},
+        {"junk.gem",
+         "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"
+         "Line 1 of junk.gem: white space expected.\n"},
         {"noname.gem", "Warning: Unsuccesful GEM read.\nINCLUDE w/o valid file name attached.\n"},
         {"missing.gem", "Warning: Could not read INCLUDE file absent.gem."},
-        {"nospace.gem", "Warning: Unsuccesful GEM read.\nNo GEM trap was read from nospace.gem.\n"},
+        {"nospace.gem",
+         "Warning: Unsuccesful GEM read.\nNo GEM trap was read from nospace.gem.\n"
+         "Line 1 of nospace.gem: white space expected.\n"},
     };
     for (const Case& c : cases) {
         warnings.clear();
@@ -360,7 +410,9 @@ TEST_F(GemScriptFile, AnIncludeRightAfterAnIncludedFileIsNotRecognised)
     EXPECT_FALSE(reading->ok);
     EXPECT_EQ(reading->Count(), 1u);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE a.\n");
+    EXPECT_EQ(
+        warnings[0],
+        "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE a.\nLine 2 of level.gem: WHEN expected.\n");
 }
 
 // A file that is being read is not read again by an INCLUDE: the cycle is
@@ -450,7 +502,9 @@ TEST_F(GemScriptFile, MouseTrapsRegisterTheirObjectsAsSelectable)
     GEM::SetGameServices(&saved);
     EXPECT_EQ(registered, (std::vector<std::string>{"hatch01", "grate", "hatch02", "lid"}));
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE lever.\n");
+    EXPECT_EQ(warnings[0],
+              "Warning: Unsuccesful GEM read.\nLast succesful GEM read was: USE lever.\n"
+              "Line 6 of level.gem: a name expected.\n");
 
     // Without the service the same file reads as before.
     registered.clear();
@@ -491,8 +545,9 @@ TEST_F(GemScriptFileStatusLine, AFailedReadShowsTheLastTrapReadOnTheStatusLine)
     EXPECT_FALSE(engine.AddEntriesFromFile(GEM::Local, file.c_str()));
     ASSERT_NE(Status.GetTextItem(), nullptr);
     EXPECT_TRUE(Status.GetTextItem()->IsVisible());
-    EXPECT_STREQ(Status.GetTextItem()->GetText(),
-                 "Unsuccesful GEM read.\nLast succesful GEM read was: MOUSEAPPLY key hatch01.\n");
+    EXPECT_EQ(std::string(Status.GetTextItem()->GetText()),
+              "Unsuccesful GEM read.\nLast succesful GEM read was: MOUSEAPPLY key hatch01.\nLine 3 of " +
+                  file.string() + ": an event expected.\n");
     EXPECT_EQ(platform::headless::Frames().size(), 1u);  // shown at once
 }
 

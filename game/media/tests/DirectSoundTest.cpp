@@ -105,18 +105,23 @@ TEST_F(DirectSoundTest, OpenLoadsA3DBufferWithTheGamesDistances)
     EXPECT_TRUE(Captured().status.empty());
 }
 
-TEST_F(DirectSoundTest, UnreadableFilesAreReportedAndLoadNothing)
+// Said once per file, as a warning: the game goes on without the sound.
+TEST_F(DirectSoundTest, UnreadableFilesAreReportedOnceAndLoadNothing)
 {
     WriteFile(Path("float.wav"), Riff({Chunk("fmt ", Fmt(3, 1, 22050, 32)), Chunk("data", Samples(8))}));
     for (const char* name : {"missing.wav", "float.wav"}) {
-        Captured() = Reports();
-        DirectSound sound;
-        EXPECT_FALSE(sound.Open(name, QV_SND_MODE_3D)) << name;
-        EXPECT_EQ(sound.My3DSound.buffer, nullptr);
-        const std::string text = std::string("Error opening file ") + name + ".";
-        EXPECT_EQ(Captured().status, std::vector<std::string>{text});
-        EXPECT_EQ(Captured().failures, std::vector<std::string>{"Failure: " + text});
-        EXPECT_TRUE(sound.IsDone());
+        for (int open = 1; open <= 2; ++open) {
+            Captured() = Reports();
+            DirectSound sound;
+            EXPECT_FALSE(sound.Open(Path(name).c_str(), QV_SND_MODE_3D)) << name;
+            EXPECT_EQ(sound.My3DSound.buffer, nullptr);
+            const std::string text = "Error opening file " + Path(name) + ".";
+            EXPECT_EQ(Captured().status, open == 1 ? std::vector<std::string>{text} : std::vector<std::string>{});
+            EXPECT_EQ(Captured().warnings,
+                      open == 1 ? std::vector<std::string>{"Warning: " + text} : std::vector<std::string>{});
+            EXPECT_TRUE(Captured().failures.empty());
+            EXPECT_TRUE(sound.IsDone());
+        }
     }
     EXPECT_TRUE(hl::SimulatedVoices().empty());
 }

@@ -164,7 +164,12 @@ TEST_F(QVSoundManagerTest, ListLinesOfAnyShapeAllFit)
     EXPECT_EQ(std::string(manager.SoundAt(0)->fileName), "A");
     EXPECT_EQ(manager.FindSoundByName("D"), 3);
     EXPECT_EQ(manager.FindSoundByName("SND_footRStone"), 9);
-    EXPECT_TRUE(Captured().status.size() == 1) << "no progress message when not asked";
+    // The list's files are not there: each is named once as the list is
+    // read; no progress message besides, since none was asked for.
+    std::vector<std::string> other;
+    for (const std::string& line : Captured().status)
+        if (line.rfind("Error opening file ", 0) != 0) other.push_back(line);
+    EXPECT_TRUE(other.size() == 1) << "no progress message when not asked";
 }
 
 TEST_F(QVSoundManagerTest, AMapNameWithoutADotStillFindsItsList)

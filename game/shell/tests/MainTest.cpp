@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -309,7 +310,7 @@ TEST_F(MainEntry, NoMemoryForTheTitleIsAnAssertion)
     kr::setAllocFailAfter(0);
     const int code = WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW);
     kr::setAllocFailAfter(-1);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, KrExitNoDisplay);
     EXPECT_EQ(krtest::stopCount(), 1);
     EXPECT_NE(trace.all().find("Assert Failure: c:\\qel\\src\\main: "), std::string::npos);
     EXPECT_NE(trace.all().find(": theTitle failed!\n"), std::string::npos);
@@ -576,7 +577,7 @@ TEST_F(MainEntry, AWindowClassRegisteredByAnotherFailsTheBootAndFreesTheTitle)
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "Velmorro";
     ASSERT_TRUE(RegisterClassA(&wc));
-    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), KrExitNoDisplay);
     std::string texts;
     for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
         texts += box.text + "\n";
@@ -586,6 +587,71 @@ TEST_F(MainEntry, AWindowClassRegisteredByAnotherFailsTheBootAndFreesTheTitle)
     ASSERT_TRUE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &kept));
     EXPECT_EQ(kept.lpfnWndProc, DefWindowProcA);
 }
+
+// Every start-up failure ends the program with its message and a status
+// other than 0, and leaves no title, stage or window class behind.
+struct StartupFailure {
+    const char* name;
+    void (*damage)(const std::filesystem::path& data);
+    int status;
+    const char* boxes;  // each box's text, one a line
+};
+
+void RewriteStartupMap(const std::filesystem::path& data, const std::string& from, const std::string& to)
+{
+    std::ifstream in(data / "startup.map");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(data / "startup.map", std::ios::trunc) << text;
+}
+
+const StartupFailure kStartupFailures[] = {
+    {"NoStartupMap", [](const std::filesystem::path& data) { std::filesystem::remove(data / "startup.map"); },
+     KrExitNoStartupMap, "Error opening startup.map file\n"},
+    {"StartupMapIsAFolder",
+     [](const std::filesystem::path& data) {
+         std::filesystem::remove(data / "startup.map");
+         std::filesystem::create_directory(data / "startup.map");
+     },
+     KrExitNoStartupMap, "Error opening startup.map file\n"},
+    {"NoSuchDisplayDevice",
+     [](const std::filesystem::path& data) { RewriteStartupMap(data, "Device headless", "Device nosuchdevice"); },
+     KrExitNoDisplay, "Failure: Could not start device 'nosuchdevice' windowed, 16 bpp\n"},
+    {"AWindowNoDisplayCanHold",
+     [](const std::filesystem::path& data) { RewriteStartupMap(data, "Resolution 64, 48", "Resolution 64, 99999"); },
+     KrExitNoDisplay, "Failure: Cannot open a window of 64 x 99999 pixels: width and height must be 1 to 16384.\n"},
+    {"AWindowLargerThanTheScreen",
+     [](const std::filesystem::path& data) { RewriteStartupMap(data, "Resolution 64, 48", "Resolution 2000, 1500"); },
+     KrExitNoDisplay,
+     "Failure: Cannot open a window of 2000 x 1500 pixels on a screen of 1024 x 768: choose a smaller Resolution.\n"},
+    {"FirstLevelsMapFileMissing",
+     [](const std::filesystem::path& data) { std::filesystem::remove(data / "level1.map"); }, KrExitFailure,
+     "Failure: Error opening Map file level1.map.\n"},
+};
+
+class MainEntryFailure : public MainEntry, public ::testing::WithParamInterface<StartupFailure> {};
+
+TEST_P(MainEntryFailure, EndsWithItsMessageAndItsStatus)
+{
+    WriteOneLevelTree(folder / "data");
+    WritePlayerPictures(folder);
+    GetParam().damage(folder / "data");
+    platform::headless::SetSoundDevicePresent(false);
+    const FollowCamServices saved = OpenNoMenuOnBoot();
+    EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), GetParam().status);
+    FollowCam::SetServices(&saved);
+    platform::headless::SetSoundDevicePresent(true);
+    EXPECT_EQ(OtherWarnings(), GetParam().boxes);
+    EXPECT_EQ(theTitle, nullptr);
+    EXPECT_EQ(theStage, nullptr);
+    WNDCLASSA wc{};
+    EXPECT_FALSE(GetClassInfoA(platform::ProgramInstance(), "Velmorro", &wc));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, MainEntryFailure, ::testing::ValuesIn(kStartupFailures),
+                         [](const ::testing::TestParamInfo<StartupFailure>& info) { return info.param.name; });
 
 // The game's menu opened, then the process leaves from inside a pass (as an
 // engine failure makes it leave): the statics' destructors must not reach

@@ -23,11 +23,13 @@ QV3DCollServices services;
 QV3DCollTestHooks hooks;
 
 // Every engine that exists, so that a body being destroyed can leave them
-// all (tests make engines of their own beside the game's).
+// all (tests make engines of their own beside the game's). Never destroyed:
+// bodies held by other globals leave it from their destructors at the
+// process's end, in whatever order those run.
 std::vector<QV3DCollDispatch*>& Engines()
 {
-    static std::vector<QV3DCollDispatch*> engines;
-    return engines;
+    static auto* engines = new std::vector<QV3DCollDispatch*>;
+    return *engines;
 }
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }

@@ -11,11 +11,26 @@ namespace {
 
 QVParticleSystemManagerTestServices g_services{};
 
+// Set when the global manager is destroyed at the process's end. Other
+// globals' destructors (the game objects letting go of their actors) may
+// run after it, in whatever order the exit takes: they then find no
+// systems rather than the destroyed manager's. A plain flag, valid before
+// and after every constructor and destructor.
+bool g_managerGone = false;
+
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 }  // namespace
 
-QVParticleSystemManager::~QVParticleSystemManager() = default;
+QVParticleSystemManager::~QVParticleSystemManager()
+{
+    if (this == &ParticleSystemManager) g_managerGone = true;
+}
+
+std::list<std::unique_ptr<QVParticleSystem>>* QVParticleSystemManager::List()
+{
+    return g_managerGone ? nullptr : ParticleSystemManager.systems.get();
+}
 
 void QVParticleSystemManager::SetTestServices(const QVParticleSystemManagerTestServices* services)
 {
@@ -27,6 +42,7 @@ void (*QVParticleSystemManager::StatusRecorder())(const char* text) { return g_s
 void QVParticleSystemManager::Init()
 {
     krJournalCall("QVParticleSystemManager::Init");
+    if (g_managerGone) return;
     QVParticleSystemManager& manager = ParticleSystemManager;
     if (manager.systems != nullptr) Destroy();
     manager.systems = std::make_unique<std::list<std::unique_ptr<QVParticleSystem>>>();
@@ -37,6 +53,7 @@ void QVParticleSystemManager::Init()
 void QVParticleSystemManager::Destroy()
 {
     krJournalCall("QVParticleSystemManager::Destroy");
+    if (g_managerGone) return;
     QVParticleSystemManager& manager = ParticleSystemManager;
     manager.systems.reset();
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(&manager);
@@ -44,7 +61,7 @@ void QVParticleSystemManager::Destroy()
 
 QVParticleSystem* QVParticleSystemManager::CreateSystem(std::int32_t id)
 {
-    auto& systems = ParticleSystemManager.systems;
+    auto* systems = List();
     if (systems == nullptr) return nullptr;
     auto system = std::make_unique<QVParticleSystem>();
     system->GetEmitter().id = id;
@@ -70,7 +87,7 @@ void QVParticleSystemManager::DestroySystem(std::int32_t id)
 
 QVParticleSystem* QVParticleSystemManager::FindSystem(std::int32_t id)
 {
-    auto& systems = ParticleSystemManager.systems;
+    auto* systems = List();
     if (systems == nullptr) return nullptr;
     for (auto& system : *systems)
         if (system->GetEmitter().id == id) return system.get();
@@ -79,7 +96,7 @@ QVParticleSystem* QVParticleSystemManager::FindSystem(std::int32_t id)
 
 void QVParticleSystemManager::ForgetActor(const vx_actor* actor)
 {
-    auto& systems = ParticleSystemManager.systems;
+    auto* systems = List();
     if (systems == nullptr || actor == nullptr) return;
     for (auto& system : *systems) {
         QVParticleEmitter& emitter = system->GetEmitter();
@@ -106,6 +123,6 @@ void QVParticleSystemManager::Update(void* data)
 
 int QVParticleSystemManager::SystemCount()
 {
-    auto& systems = ParticleSystemManager.systems;
+    auto* systems = List();
     return systems != nullptr ? static_cast<int>(systems->size()) : 0;
 }

@@ -60,6 +60,11 @@ public:
     static void (*StatusRecorder())(const char* text);
 
 private:
+    // The one instance's systems: null when none were made, and once the
+    // instance is destroyed at the process's end, for the destructors of
+    // other globals that run after it.
+    static std::list<std::unique_ptr<QVParticleSystem>>* List();
+
     std::unique_ptr<std::list<std::unique_ptr<QVParticleSystem>>> systems;
 };
 

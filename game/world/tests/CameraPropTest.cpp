@@ -135,10 +135,11 @@ TEST_F(CameraPropTest, TheMapFileReplacesAGivenStartAndALaterOneStands)
     ExpectStart(7, kOrigin, kIdentity);
 }
 
-// A missing file ends the game as the level map does (failure, quit
-// message); the levels before and after it still get their starts and the
-// missing one the origin.
-TEST_F(CameraPropTest, AMissingMapFileGivesThatLevelTheOriginAndPostsTheQuitMessage)
+// A missing file gives that level the origin, quietly: the level's load
+// says it when the level is asked for (QvLevelMap::CheckOpens), and a
+// level nobody plays does not end the game. The levels before and after it
+// still get their starts.
+TEST_F(CameraPropTest, AMissingMapFileGivesThatLevelTheOriginQuietly)
 {
     AddLevel("CAMERAPROP\nPosition 1 0 0\n");
     AddLevel(nullptr);
@@ -148,10 +149,8 @@ TEST_F(CameraPropTest, AMissingMapFileGivesThatLevelTheOriginAndPostsTheQuitMess
     ExpectStart(1, {1.0f, 0.0f, 0.0f}, kIdentity);
     ExpectStart(2, kOrigin, kIdentity);
     ExpectStart(3, {3.0f, 0.0f, 0.0f}, kIdentity);
-    ASSERT_EQ(Failures().size(), 1u);
-    EXPECT_NE(Failures()[0].find("Error opening Map file"), std::string::npos) << Failures()[0];
-    EXPECT_NE(Failures()[0].find("level2.map"), std::string::npos) << Failures()[0];
-    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(Failures().empty());
+    EXPECT_FALSE(QuitPosted());
 }
 
 // Only playable levels are read: no level files, nothing opened, no failure.

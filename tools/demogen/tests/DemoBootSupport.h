@@ -38,7 +38,13 @@ inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit 
 class DemoRootBoot {
 public:
     explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
-        : root_(PrivateCopy(root)),
+        : DemoRootBoot(tag, PrivateCopy(root))
+    {}
+    // A game root elsewhere (a damaged copy of one of the build's): its
+    // start-up map finds the driver modules at ../../bin, so it stands two
+    // folders below a link to the build's bin/.
+    DemoRootBoot(const char* tag, const std::filesystem::path& root)
+        : root_(root),
           windows_(std::filesystem::temp_directory_path() /
                    (std::string(tag) + "-windows-" + std::to_string(::getpid())))
     {
@@ -114,6 +120,10 @@ private:
         std::error_code failed;
         fs::remove_all(target, failed);
         fs::create_directories(target.parent_path(), failed);
+        // The start-up map finds the driver modules at ../../bin from data/.
+        const fs::path bin = target.parent_path() / "bin";
+        if (!fs::exists(bin)) fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", bin, failed);
+        failed.clear();
         fs::copy(built, target, fs::copy_options::recursive, failed);
         if (failed) return built;
         copy = target;

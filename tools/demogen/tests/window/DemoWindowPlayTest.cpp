@@ -10,6 +10,8 @@
 // none); without one they fail rather than fall back to headless.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,11 @@
 #include "platform/mm/SoundMixer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
+
+// Last: Xlib's names (Window, None, Status) are macros and types that the
+// game's headers must not meet.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -144,6 +151,101 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     for (int i = 0; i < 2; ++i)
         EXPECT_GT(wavetest::PeakLevel(w, on[i] - 100.0, on[i] + 400.0), 0.02) << "roll-over " << i << " at " << on[i];
     EXPECT_LT(wavetest::PeakLevel(w, on[0] + 500.0, on[1] - 100.0), 0.001) << "silent between the roll-overs";
+}
+
+// Another program destroys the game's window while level 2 plays, as
+// xdotool's windowclose does: the display's errors that follow do not end
+// the process, and the game ends as a close ends it, with status 0.
+struct OutsideClose {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passesInLevelTwo = 0;
+    int destroyed = 0;  // windows of the game's title destroyed
+    int passesAfter = 0;
+};
+OutsideClose g_outside;
+
+// The process that made the window (SDL names it in _NET_WM_PID), 0 when
+// unknown.
+long OwnerOf(Display* display, ::Window window)
+{
+    const Atom pid = XInternAtom(display, "_NET_WM_PID", True);
+    if (pid == 0) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    long owner = 0;
+    if (XGetWindowProperty(display, window, pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &value) ==
+            Success &&
+        value != nullptr && items == 1 && format == 32)
+        owner = static_cast<long>(*reinterpret_cast<unsigned long*>(value));
+    if (value != nullptr) XFree(value);
+    return owner;
+}
+
+// Destroys, through a connection of its own, this process's top-level
+// window whose name begins with the game's title (other tests may show
+// their games on the same display).
+int DestroyTheGamesWindowFromOutside()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    int destroyed = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name != nullptr) {
+                if (std::strncmp(name, "Velmorrow", 9) == 0 && OwnerOf(display, children[i]) == ::getpid()) {
+                    XDestroyWindow(display, children[i]);
+                    ++destroyed;
+                }
+                XFree(name);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return destroyed;
+}
+
+void CloseFromOutsideInLevelTwo()
+{
+    OutsideClose& w = g_outside;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (demotest::CurrentLevel() == 1 && !w.clickQueued)
+        w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
+    if (demotest::CurrentLevel() != 2) return;
+    if (w.destroyed == 0 && ++w.passesInLevelTwo == 5) {
+        w.destroyed = DestroyTheGamesWindowFromOutside();
+    } else if (w.destroyed > 0) {
+        ++w.passesAfter;
+    }
+}
+
+TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("outside.wav"));
+    demotest::DemoRootBoot boot("demowindowoutside");
+    ASSERT_TRUE(boot.Ready()) << "no demo root at " << boot.Root();
+    g_outside = OutsideClose{};
+    boot.EachPass(CloseFromOutsideInLevelTwo);
+    testing::internal::CaptureStderr();
+    const int status = boot.Run(60000);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform::CloseOpenAlOutput());
+    EXPECT_EQ(status, KrExitClosed);
+    EXPECT_EQ(g_outside.destroyed, 1);
+    // The close takes a pass or two to come round, not the run's bound.
+    EXPECT_LT(g_outside.passesAfter, 10);
+    EXPECT_NE(errors.find("The game's window was destroyed from outside: the game ends as when it is closed.\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(theTitle, nullptr);
 }
 
 }  // namespace

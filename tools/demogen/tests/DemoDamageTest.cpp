@@ -1,0 +1,214 @@
+// The demo started on damaged copies of its game root, as a user who broke
+// a file would start it: each damage gives one message that names what is
+// wrong, and the game either ends with a status other than 0 or plays on
+// in a state it can be played in.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/KrTitle.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVMenu.h"
+#include "platform/Clock.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the build's demo root under a scratch folder of its own, with
+// the link to the build's modules its start-up map expects at ../../bin.
+class DamagedDemo {
+public:
+    explicit DamagedDemo(const char* tag)
+        : top_(fs::temp_directory_path() / (std::string(tag) + "-" + std::to_string(::getpid())))
+    {
+        const fs::path built = fs::path(QEL_BINARY_DIR) / "demo-root";
+        if (!fs::exists(built / "data" / "startup.map")) return;
+        fs::remove_all(top_);
+        fs::create_directories(top_ / "build");
+        fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", top_ / "build" / "bin");
+        fs::copy(built, Root(), fs::copy_options::recursive);
+        ready_ = true;
+    }
+    ~DamagedDemo()
+    {
+        std::error_code ignored;
+        fs::remove_all(top_, ignored);
+    }
+    DamagedDemo(const DamagedDemo&) = delete;
+    DamagedDemo& operator=(const DamagedDemo&) = delete;
+
+    bool Ready() const { return ready_; }
+    fs::path Root() const { return top_ / "build" / "demo-root"; }
+    fs::path Data(const char* name) const { return Root() / "data" / name; }
+
+    // Replaces the first line that reads `line` in the file.
+    void ReplaceLine(const fs::path& file, const std::string& line, const std::string& with) const
+    {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::size_t at = text.find("\n" + line + "\n");
+        ASSERT_NE(at, std::string::npos) << line;
+        text.replace(at + 1, line.size(), with);
+        std::ofstream(file, std::ios::trunc) << text;
+    }
+
+private:
+    fs::path top_;
+    bool ready_ = false;
+};
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+// A garbage line in place of the first level's map file: one failure names
+// it, nothing of the level is loaded, and the program ends with status 3.
+TEST(DemoDamage, AFirstLevelWhoseMapFileDoesNotOpenEndsTheGameWithOneFailure)
+{
+    DamagedDemo demo("qel-damage-level1");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.ReplaceLine(demo.Data("startup.map"), "menu.map", "zq#!garbage~~");
+    demotest::DemoRootBoot boot("qel-damage-level1", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failure: Error opening Map file zq#!garbage~~."});
+}
+
+// Level 2's map file gone: "New Game" says so once and the game stays in
+// the menu's level with the menu up, playing on, until the window is
+// closed.
+struct StayWatch {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passesAfterClick = 0;
+    bool menuOpenAtTheEnd = false;
+    std::vector<int> levels;
+};
+StayWatch g_stay;
+
+void WatchTheStay()
+{
+    StayWatch& w = g_stay;
+    const int level = demotest::CurrentLevel();
+    if (w.levels.empty() || w.levels.back() != level) w.levels.push_back(level);
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (!w.clickQueued) {
+        w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
+    } else if (now > w.clickAt + 1000 && ++w.passesAfterClick == 20) {
+        w.menuOpenAtTheEnd = Menu.IsOpen();
+        theTitle->quit = 1;
+    }
+}
+
+TEST(DemoDamage, ALevelWhoseMapFileIsMissingIsNotLoadedAndTheGameStaysWhereItWas)
+{
+    DamagedDemo demo("qel-damage-level2");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::remove(demo.Data("demo2.map"));
+    demotest::DemoRootBoot boot("qel-damage-level2", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_stay = StayWatch{};
+    boot.EachPass(WatchTheStay);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_TRUE(g_stay.clickQueued);
+    EXPECT_EQ(g_stay.passesAfterClick, 20) << "the game played on after the click";
+    EXPECT_EQ(g_stay.levels, std::vector<int>{1});
+    EXPECT_TRUE(g_stay.menuOpenAtTheEnd);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Error opening Map file demo2.map."});
+}
+
+// "New Game"'s picture made of random bytes: a warning names the file, and
+// the option keeps its place and its click area, a plain text standing in
+// for the picture, so that a game can still be started.
+struct NewGameWatch {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    std::vector<int> levels;
+};
+NewGameWatch g_newGame;
+
+void StartANewGame()
+{
+    NewGameWatch& w = g_newGame;
+    const int level = demotest::CurrentLevel();
+    if (w.levels.empty() || w.levels.back() != level) w.levels.push_back(level);
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (level == 1 && !w.clickQueued) w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
+    if (level == 2) theTitle->quit = 1;
+}
+
+TEST(DemoDamage, AMenuPictureThatDoesNotLoadIsNamedAndItsOptionStillStartsTheGame)
+{
+    DamagedDemo demo("qel-damage-menu");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    {
+        // 12,354 bytes of a fixed random sequence.
+        std::ofstream out(demo.Root() / "media" / "Menus" / "new1.pix", std::ios::binary | std::ios::trunc);
+        std::uint32_t x = 2463534242u;
+        for (int i = 0; i < 12354; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            out.put(static_cast<char>(x & 0xFF));
+        }
+    }
+    demotest::DemoRootBoot boot("qel-damage-menu", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Could not load picture ..\\Media\\Menus\\new1.pix."});
+}
+
+// Level 2's map file cut in half, inside its COLOR section: the level
+// still loads with what the file holds, and one warning names the file and
+// the section it ends in.
+TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
+{
+    DamagedDemo demo("qel-damage-cut");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::resize_file(demo.Data("demo2.map"), 467);
+    demotest::DemoRootBoot boot("qel-damage-cut", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
+}
+
+// The door's sound file gone: level 2's load says so once, naming the
+// file, and the game plays on without that sound.
+TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
+{
+    DamagedDemo demo("qel-damage-sound");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::remove(demo.Root() / "media" / "sounds" / "door.wav");
+    demotest::DemoRootBoot boot("qel-damage-sound", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    boot.OfferSoundDevice();
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Error opening file ..\\media\\sounds\\door.wav."});
+}
+
+}  // namespace
