@@ -222,6 +222,22 @@ public:
                 e.y = ev.wheel.y;
                 out.push_back(e);
                 break;
+            case SDL_QUIT:
+                // Ctrl+C in the terminal, a SIGTERM (a logout, `kill`): the
+                // game ends as when its windows are closed. The last window
+                // closed raises it too, after its own close, which already
+                // ended the game by then.
+                for (auto& [native, w] : windows_) {
+                    const void* window = native;
+                    if (w.lost || std::any_of(out.begin(), out.end(), [window](const InputEvent& earlier) {
+                            return earlier.type == InputEvent::Type::CloseRequested && earlier.native == window;
+                        }))
+                        continue;
+                    e.type = InputEvent::Type::CloseRequested;
+                    e.native = native;
+                    out.push_back(e);
+                }
+                break;
             case SDL_CONTROLLERDEVICEADDED: OpenController(ev.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: CloseController(ev.cdevice.which); break;
             case SDL_WINDOWEVENT:
