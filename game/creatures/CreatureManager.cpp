@@ -207,8 +207,7 @@ template <class Kind>
 QVCreature* MakeSteered(const CreatureSetup& setup)
 {
     auto* creature = new Kind;
-    creature->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
-                   setup.path, setup.mode, setup.identifier);
+    creature->Init(setup);
     return creature;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/creatures/FollowCam.h"
-#include "game/world/anim/VtaSet.h"
 
 namespace {
 
@@ -12,20 +11,12 @@ constexpr SteeredDefaults FlyerDefaults = {
     .visualDist = 12.0f,
     .topSpeed = 1.1f,
     .maxTurn = 1.4f,
-    .placesClipFirst = true,
+    .flies = true,
 };
 
 }  // namespace
 
 QVFlyer::QVFlyer() : SteeredCreature(FlyerDefaults) {}
-
-void QVFlyer::LoadModel(const char* model, const char* animation, const char* defaultModel,
-                        const char* defaultAnimation, const char* identifier)
-{
-    SteeredCreature::LoadModel(model, animation, defaultModel, defaultAnimation, identifier);
-    homeRadius = HomeRadius;
-    if (vtaSet != nullptr) vtaSet->SetActorMatrix(creaturemodel::Pose(orientation, position));
-}
 
 bool QVFlyer::IsOutsideCone(const KrVector3& target, float angle) const
 {

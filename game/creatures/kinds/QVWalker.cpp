@@ -9,7 +9,7 @@ constexpr SteeredDefaults WalkerDefaults = {
     .visualDist = 40.0f,
     .topSpeed = 0.4f,
     .maxTurn = 2.0f,
-    .placesClipFirst = false,
+    .flies = false,
 };
 
 }  // namespace

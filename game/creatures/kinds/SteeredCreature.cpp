@@ -26,7 +26,7 @@ SteeredCreature<Critter>::SteeredCreature(const SteeredDefaults& defaults)
       pathFollow(&vehicle, &pursueEvade),
       mediaLoader(new QVMediaLoader),
       obstacleAvoidance(&vehicle),
-      placesClipFirst(defaults.placesClipFirst)
+      flies(defaults.flies)
 {
     nonvisualDist = defaults.nonvisualDist;
     visualDist = defaults.visualDist;
@@ -55,6 +55,27 @@ SteeredCreature<Critter>::~SteeredCreature()
 }
 
 template <class Critter>
+void SteeredCreature<Critter>::Init(const CreatureSetup& setup)
+{
+    const ModelNames defaults = ModelFor(setup);
+    LoadModel(setup.model, setup.animation, defaults.model, defaults.animation, setup.identifier);
+    Place(setup.x, setup.y, setup.z, setup.path);
+    ApplySetupValues(setup.separate, setup.collision);
+    SetUpOwn(setup);
+    ScheduleMoveModel();
+}
+
+template <class Critter>
+typename SteeredCreature<Critter>::ModelNames SteeredCreature<Critter>::ModelFor(const CreatureSetup&)
+{
+    return {"", ""};
+}
+
+template <class Critter>
+void SteeredCreature<Critter>::SetUpOwn(const CreatureSetup&)
+{}
+
+template <class Critter>
 void SteeredCreature<Critter>::LoadModel(const char* model, const char* animation, const char* defaultModel,
                                          const char* defaultAnimation, const char* identifier)
 {
@@ -67,6 +88,9 @@ void SteeredCreature<Critter>::LoadModel(const char* model, const char* animatio
         vtaSet = creaturemodel::LoadClipSet(anim, *mediaLoader);
     else if (!creaturemodel::IsNoAnimation(anim))
         anim3D = new QV3DAnim(anim.c_str());
+    if (!flies) return;
+    homeRadius = HomeRadius;
+    if (vtaSet != nullptr) vtaSet->SetActorMatrix(creaturemodel::Pose(orientation, position));
 }
 
 template <class Critter>
@@ -88,9 +112,9 @@ void SteeredCreature<Critter>::MoveModel(void* data)
     if (c->anim3D != nullptr) creaturemodel::StepNodeAnimation(*c->anim3D, c->orientation, c->position);
     if (c->vtaSet != nullptr) {
         const vx_matrix34 pose = creaturemodel::Pose(c->orientation, c->position);
-        if (c->placesClipFirst) c->vtaSet->SetActorMatrix(pose);
+        if (c->flies) c->vtaSet->SetActorMatrix(pose);
         c->vtaSet->Step();
-        if (!c->placesClipFirst) c->vtaSet->SetActorMatrix(pose);
+        if (!c->flies) c->vtaSet->SetActorMatrix(pose);
     }
     creaturemodel::StepWallTimer(c->collisionBody, c->lastWallHit, c->msSinceWallHit);
     creaturemodel::SetActorRotation(c->modelActor, c->orientation);

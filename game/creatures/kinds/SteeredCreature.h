@@ -3,8 +3,8 @@
 // optional animation, a motion model over the creature's vehicle (the
 // Critter: flying or on the ground), the framework's steering behaviours,
 // the wall-contact timer, the bite bookkeeping and the shot. The kinds add
-// their AI (Think) and their set-up (Init): LoadModel, Place, their own
-// values (ApplySetupValues, SetWanderHome), then ScheduleMoveModel.
+// their AI (Think) and what is their own of the set-up (ModelFor,
+// SetUpOwn), which Init reads.
 //
 // Each pass the creature's Tick (thinking and moving the vehicle) runs
 // before MoveModel, which places the model at the creature. The paused
@@ -17,6 +17,7 @@
 #include "framework/steer/KrPathFollow.h"
 #include "framework/steer/KrPursueEvade.h"
 #include "framework/steer/KrSeparation.h"
+#include "game/creatures/CreatureSetup.h"
 #include "game/creatures/CritterBehaviour.h"
 #include "game/creatures/CritterMotion.h"
 #include "game/creatures/QVCreature.h"
@@ -34,9 +35,11 @@ struct SteeredDefaults {
     float visualDist;
     float topSpeed;
     float maxTurn;
-    // A flyer's clip actor is placed before the clip steps; a walker's
-    // clip steps first and its actor is placed after.
-    bool placesClipFirst;
+    // A flyer's model load gives it the home radius HomeRadius and places
+    // a clip list's actor at the creature's pose, and each pass places
+    // that actor before the clip steps. A walker's kinds set the home
+    // radius, and its clip steps first, its actor placed after.
+    bool flies;
 };
 
 template <class Critter>
@@ -53,9 +56,17 @@ public:
     // Does nothing: every kind has its own.
     void Think() override {}
 
+    // The set-up of a BEAST record or command: the model (the kind's
+    // ModelFor the set-up where the record names none), placed at the
+    // set-up's position on its path, the separate and collision values
+    // (ApplySetupValues), the kind's own values (SetUpOwn), then the model
+    // task.
+    void Init(const CreatureSetup& setup);
+
     // The model "..\media\" + model (defaultModel when empty) with its
     // animation (see creaturemodel::AnimationPath) and the name (cut to
-    // NameMax characters).
+    // NameMax characters); a flyer's home radius and clip actor (see
+    // SteeredDefaults).
     void LoadModel(const char* model, const char* animation, const char* defaultModel, const char* defaultAnimation,
                    const char* identifier);
     // At (x, y, z) on the path (none: null), the model there; starts the
@@ -117,8 +128,20 @@ public:
     ObstacleAvoidance obstacleAvoidance;
     float homeRadius = 0.0f;
 
+protected:
+    struct ModelNames {
+        const char* model;
+        const char* animation;
+    };
+    // The kind's default model and animation for the set-up; a kind whose
+    // model follows its mode takes the mode here. None in the base.
+    virtual ModelNames ModelFor(const CreatureSetup& setup);
+    // What is the kind's own of the set-up, once placed (a home range);
+    // nothing in the base.
+    virtual void SetUpOwn(const CreatureSetup& setup);
+
 private:
-    const bool placesClipFirst;
+    const bool flies;
 };
 
 extern template class SteeredCreature<FlyingCritter>;

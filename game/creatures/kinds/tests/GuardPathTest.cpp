@@ -141,7 +141,7 @@ TEST_F(GuardPathTest, TheSetUpLoadsTheClipListAndPlacesTheGuardOnItsPath)
     VxActorFree(root);
     fs::current_path(fs::path(folder_.path()) / "data");
     GuardPath g;
-    g.Init(3, 0, 4, "guard.vtl", "", 7.0f, 2.5f, &path, "", "walker");
+    g.Init(creaturetest::Setup(3, 0, 4, "guard.vtl", "", 7.0f, 2.5f, &path, "", "walker"));
     fs::current_path(kept);
     ASSERT_NE(g.vtaSet, nullptr);
     ASSERT_NE(g.modelActor, nullptr);

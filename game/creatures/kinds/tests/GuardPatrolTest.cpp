@@ -46,7 +46,7 @@ TEST_F(GuardPatrolTest, TheModeGivesTheHomeRadiusRoundThePlace)
     } const cases[] = {{"", 120.0f}, {"30", 30.0f}, {"-", 120.0f}};
     for (const Case& c : cases) {
         GuardPatrol g;
-        g.Init(4, 0, -2, "null", "", 0.0f, 3.0f, nullptr, c.mode, "patrol");
+        g.Init(creaturetest::Setup(4, 0, -2, "null", "", 0.0f, 3.0f, nullptr, c.mode, "patrol"));
         EXPECT_EQ(g.homeRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderRadius, c.radius) << c.mode;
         // Placed (raised by the guard's own height, 5.6) before the record's

@@ -63,7 +63,7 @@ TEST_F(GuardPostTest, TheModeGivesTheHomeRadius)
     } const cases[] = {{"", 5.0f}, {"12.5", 12.5f}, {"7x", 7.0f}, {"far", 5.0f}, {"nan", 5.0f}, {"inf", 5.0f}};
     for (const Case& c : cases) {
         GuardPost g;
-        g.Init(1, 2, 3, "null", "", 0.0f, 0.0f, nullptr, c.mode, "post");
+        g.Init(creaturetest::Setup(1, 2, 3, "null", "", 0.0f, 0.0f, nullptr, c.mode, "post"));
         EXPECT_EQ(g.homeRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderCentre, g.position) << c.mode;

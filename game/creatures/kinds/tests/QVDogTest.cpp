@@ -228,7 +228,7 @@ TEST_F(QVDogTest, ARecordWithoutModelOrAnimationGivesTheDemosDogWithoutAnimation
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model '" << c.model << "', animation '" << c.animation << "'");
         QVDog d;
-        d.Init(1, 0, 1, c.animation, c.model, 0, 0, nullptr, "", "rex");
+        d.Init(creaturetest::Setup(1, 0, 1, c.animation, c.model, 0, 0, nullptr, "", "rex"));
         EXPECT_EQ(d.modelActor != nullptr, c.hasModel);
         EXPECT_EQ(d.anim3D, nullptr);
         EXPECT_EQ(d.vtaSet, nullptr);

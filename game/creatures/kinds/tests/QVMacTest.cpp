@@ -89,7 +89,7 @@ TEST_F(QVMacTest, TheModeChoosesTheDefaultModel)
         SCOPED_TRACE(c.mode);
         Texts().clear();
         QVMac m;
-        m.Init(0, 0, 0, "", "", 0, 0, nullptr, c.mode, "mac");
+        m.Init(creaturetest::Setup(0, 0, 0, "", "", 0, 0, nullptr, c.mode, "mac"));
         EXPECT_EQ(m.whatToDo, c.whatToDo);
         EXPECT_TRUE(Named(c.model));
         EXPECT_EQ(m.anim3D != nullptr, c.animated);
@@ -97,7 +97,7 @@ TEST_F(QVMacTest, TheModeChoosesTheDefaultModel)
     }
     Texts().clear();
     QVMac named;
-    named.Init(0, 0, 0, "null", "creatures\\other", 0, 0, nullptr, "follow", "m2");
+    named.Init(creaturetest::Setup(0, 0, 0, "null", "creatures\\other", 0, 0, nullptr, "follow", "m2"));
     EXPECT_TRUE(Named("creatures\\other.act"));
     EXPECT_FALSE(Named("gyrobot"));
     EXPECT_EQ(named.anim3D, nullptr);
@@ -114,7 +114,7 @@ TEST_F(QVMacTest, ModeSevenDoesNothingAndFaceTurnsTowardThePlayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         QVMac m;
-        m.Init(10, 0, 0, "null", "creatures\\none", 0, 0, nullptr, c.mode, "mac");
+        m.Init(creaturetest::Setup(10, 0, 0, "null", "creatures\\none", 0, 0, nullptr, c.mode, "mac"));
         const KrVector3 start = m.position;
         for (int pass = 0; pass < 5; ++pass) {
             m.vehicle.angularVelocity = KrVector3(0, 0, 0);
@@ -134,7 +134,7 @@ TEST_F(QVMacTest, ModeSevenDoesNothingAndFaceTurnsTowardThePlayer)
 TEST_F(QVMacTest, WithoutAPathItWandersRoundItsStart)
 {
     QVMac m;
-    m.Init(200, 0, 40, "null", "creatures\\none", 0, 0, nullptr, "follow", "mac");
+    m.Init(creaturetest::Setup(200, 0, 40, "null", "creatures\\none", 0, 0, nullptr, "follow", "mac"));
     EXPECT_EQ(m.wander.wanderCentre, m.startPosition);
     EXPECT_EQ(m.wander.wanderRadius, 120.0f);
     for (int pass = 0; pass < 60; ++pass) {
@@ -153,7 +153,7 @@ TEST_F(QVMacTest, WithoutAPathItWandersRoundItsStart)
 TEST_F(QVMacTest, AFleeingMacHighAboveThePlayerSinks)
 {
     QVMac m;
-    m.Init(0, 60, 0, "null", "creatures\\none", 0, 0, nullptr, "flee", "mac");
+    m.Init(creaturetest::Setup(0, 60, 0, "null", "creatures\\none", 0, 0, nullptr, "flee", "mac"));
     const float start = m.position.y;
     for (int pass = 0; pass < 10; ++pass) {
         Pass();

@@ -49,7 +49,7 @@ protected:
     // its own forward axis, in its fire range.
     static void Ready(QVRobotTV& robot, KrPath* path = nullptr)
     {
-        robot.Init(0, 4, -12, "null", "creatures\\none", 0, 0, path, "", "tv");
+        robot.Init(creaturetest::Setup(0, 4, -12, "null", "creatures\\none", 0, 0, path, "", "tv"));
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsValues)
 TEST_F(QVRobotTVTest, InitPlacesTheRobotAndTakesTheRecordsValues)
 {
     QVRobotTV r;
-    r.Init(1, 2, 3, "null", "creatures\\none", 4.5f, 1.5f, nullptr, "", "tv1");
+    r.Init(creaturetest::Setup(1, 2, 3, "null", "creatures\\none", 4.5f, 1.5f, nullptr, "", "tv1"));
     EXPECT_STREQ(r.name, "tv1");
     EXPECT_EQ(r.position, KrVector3(1.0f, 4.5f, 3.0f));  // raised by the height it started with
     EXPECT_EQ(r.separation.nearDist, 4.5f);
