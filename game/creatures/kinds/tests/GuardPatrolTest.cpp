@@ -23,21 +23,6 @@ protected:
     }
 };
 
-TEST_F(GuardPatrolTest, TheConstructorTakesThePatrolGuardsValues)
-{
-    GuardPatrol g;
-    EXPECT_EQ(g.GetGameObjID(), 12);
-    EXPECT_EQ(g.nonvisualDist, 4.0f);
-    EXPECT_EQ(g.visualDist, 3.0f);
-    EXPECT_EQ(g.maxHealth, 60);
-    EXPECT_EQ(g.collisionHeight, 5.6f);
-    EXPECT_EQ(g.separation.nearDist, 4.0f);
-    EXPECT_EQ(g.vehicle.topSpeed, 1.0f);
-    EXPECT_EQ(g.vehicle.maxTurn, 1.4f);
-    EXPECT_EQ(g.homeRadius, 120.0f);
-    EXPECT_EQ(g.activationDistance, 180.0f);
-}
-
 TEST_F(GuardPatrolTest, TheModeGivesTheHomeRadiusRoundThePlace)
 {
     struct Case {

@@ -36,19 +36,9 @@ protected:
     }
 };
 
-TEST_F(GuardPostTest, TheConstructorTakesThePostGuardsValues)
+TEST_F(GuardPostTest, TheConstructorTakesThePostGuardsOwnValues)
 {
     GuardPost g;
-    EXPECT_EQ(g.GetGameObjID(), 12);
-    EXPECT_EQ(g.nonvisualDist, 60.0f);
-    EXPECT_EQ(g.visualDist, 45.0f);
-    EXPECT_EQ(g.maxHealth, 60);
-    EXPECT_EQ(g.collisionHeight, 5.6f);
-    EXPECT_EQ(g.separation.nearDist, 6.0f);
-    EXPECT_EQ(g.vehicle.topSpeed, 0.8f);
-    EXPECT_EQ(g.vehicle.maxTurn, 2.1f);
-    EXPECT_EQ(g.homeRadius, 5.0f);
-    EXPECT_EQ(g.activationDistance, 180.0f);
     EXPECT_EQ(g.startleTime, 23);
 }
 

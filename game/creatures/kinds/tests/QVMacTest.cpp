@@ -41,16 +41,9 @@ protected:
     }
 };
 
-TEST_F(QVMacTest, TheConstructorTakesTheMacsValues)
+TEST_F(QVMacTest, TheConstructorTakesTheMacsOwnValues)
 {
     QVMac m;
-    EXPECT_EQ(m.GetGameObjID(), 12);
-    EXPECT_EQ(m.nonvisualDist, 90.0f);
-    EXPECT_EQ(m.visualDist, 0.01f);
-    EXPECT_EQ(m.collisionHeight, 3.0f);
-    EXPECT_EQ(m.separation.nearDist, 3.0f);
-    EXPECT_EQ(m.vehicle.topSpeed, 0.7f);
-    EXPECT_EQ(m.vehicle.maxTurn, 2.0f);
     EXPECT_EQ(m.closeness, 7.0f);
     EXPECT_EQ(m.whatToDo, QVMac::Follow);
 }

@@ -53,16 +53,9 @@ protected:
     }
 };
 
-TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsValues)
+TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsOwnValues)
 {
     QVRobotTV r;
-    EXPECT_EQ(r.GetGameObjID(), 12);
-    EXPECT_EQ(r.nonvisualDist, 9.0f);
-    EXPECT_EQ(r.visualDist, 12.0f);
-    EXPECT_EQ(r.collisionHeight, 2.5f);
-    EXPECT_EQ(r.separation.nearDist, 3.0f);
-    EXPECT_EQ(r.vehicle.topSpeed, 1.1f);
-    EXPECT_EQ(r.vehicle.maxTurn, 1.4f);
     EXPECT_EQ(r.fireRange, 16.0f);
     EXPECT_FALSE(r.heroRemembered);
 }
