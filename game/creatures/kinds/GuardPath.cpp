@@ -118,5 +118,5 @@ Bullet* GuardPath::FireBullet()
 {
     KrVector3 muzzle;
     orientation.rotateVector(KrVector3(MuzzleX, MuzzleY, MuzzleZ), muzzle);
-    return creaturemodel::FireBullet(position + muzzle, orientation, up, modelActor, BulletModel);
+    return Shoot(position + muzzle, BulletModel);
 }

@@ -118,7 +118,7 @@ bool QVMac::TurnOffWall()
 {
     if (collisionBody == nullptr) return false;
     const KrVector3 normal = collisionBody->contactNormal;
-    if (!creaturemodel::IsWallNormal(normal)) return false;
+    if (!IsWallNormal(normal)) return false;
     const float r = static_cast<float>(crt::rand()) / 32767.0f;
     if (r > WallTurnChance)
         critter.Steer(position + normal * WallReach);

@@ -52,7 +52,7 @@ void QVPigeon::Think()
     }
 
     const KrVector3 normal = collisionBody != nullptr ? collisionBody->contactNormal : KrVector3(0.0f, 0.0f, 0.0f);
-    if (creaturemodel::IsWallNormal(normal)) {
+    if (IsWallNormal(normal)) {
         if (Draw() > WallPushChance)
             critter.Steer(position + normal * creaturemodel::SteerReach);
         else if (collisionBody != nullptr)

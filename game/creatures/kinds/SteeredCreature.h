@@ -23,11 +23,13 @@
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/kinds/CreatureModel.h"
 
+class Bullet;
 class KrPath;
 class QV3DAnim;
 class QVMediaLoader;
 class VtaSet;
 struct vx_actor;
+struct vx_transform;
 
 // What tells flyers and walkers apart before the kinds' own values.
 struct SteeredDefaults {
@@ -45,6 +47,13 @@ struct SteeredDefaults {
 template <class Critter>
 class SteeredCreature : public QVCreature {
 public:
+    // A time stamp of the millisecond clock, split into whole seconds and
+    // milliseconds.
+    struct WallTime {
+        std::int64_t seconds = 0;
+        std::int32_t milliseconds = 0;
+    };
+
     // Kind 12 with the defaults; the media loader.
     explicit SteeredCreature(const SteeredDefaults& defaults);
     // Takes the creature's tasks out, deletes the animation, then the
@@ -76,8 +85,33 @@ public:
     static void MoveModel(void* creature);
     // Inserts MoveModel into the game-logic phase, tagged with the creature.
     void ScheduleMoveModel();
-    // Fires a bullet along the model's look vector.
+    // Fires a bullet along the model's look vector (Shoot from the
+    // creature's position with the bullet's default model).
     void Fire();
+    // Fires a bullet from the point along the model's look vector (the
+    // creature's pose's when there is no model) times ShotSpeed, and loads
+    // its model (the bullet's default for an empty name). The bullet, or
+    // null when it could not be made.
+    Bullet* Shoot(const KrVector3& at, const char* bulletModel);
+    static constexpr float ShotSpeed = -5.0f;
+    // The look vector of a placement (its -z axis), as the engine converts
+    // it to look-up form.
+    static KrVector3 LookVector(const vx_transform& transform);
+
+    // One frame of the animation, each animated node then carried by the
+    // pose: its matrix post-multiplied by the rotation, the position added
+    // to its translation.
+    static void StepNodeAnimation(QV3DAnim& anim, const KrRotation& orientation, const KrVector3& at);
+
+    // One pass of the wall timer: a wall contact of the collision body's
+    // last resolution stamps the time and restarts the count at 0;
+    // otherwise the count is the milliseconds since the last stamp.
+    void StepWallTimer();
+    static WallTime Now();
+    // Milliseconds from then to now, held to the 32-bit range.
+    static std::int32_t MillisecondsSince(const WallTime& then, const WallTime& now);
+    // A contact normal more wall than floor: 2 (|nx| + |nz|) > |ny|.
+    static bool IsWallNormal(const KrVector3& normal);
 
     // The set-up values of a BEAST record: a separate value other than 0
     // is the separation's neighbour distance, a collision value other than
@@ -98,7 +132,8 @@ public:
     void FollowPath(float lookAhead);
     // The level's gravity on the vehicle.
     void ApplyGravity();
-    // A bite at the player (see creaturemodel::Bite); true when it hurt.
+    // A bite at the player: the time of it, then rand() % 100 below
+    // hitpercent hurts the player by damage. True when it hurt.
     bool Bite();
 
     bool IsPaused() const { return (flags & PausedFlag) != 0; }
@@ -117,7 +152,7 @@ public:
     PursueEvade pursueEvade;
     PathFollow pathFollow;
     QVMediaLoader* mediaLoader;  // owned
-    creaturemodel::WallTime lastWallHit;
+    WallTime lastWallHit;
     std::int32_t msSinceWallHit = 0;
     char name[NameMax + 1] = {};
     std::uint32_t flags = 0;
