@@ -15,22 +15,12 @@
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
 #include "game/base/SaveNumber.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
-#include "game/creatures/kinds/Bird.h"
-#include "game/creatures/kinds/GuardPath.h"
-#include "game/creatures/kinds/GuardPatrol.h"
-#include "game/creatures/kinds/GuardPost.h"
-#include "game/creatures/kinds/QVBat.h"
-#include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVFlyer.h"
-#include "game/creatures/kinds/QVMac.h"
-#include "game/creatures/kinds/QVPigeon.h"
-#include "game/creatures/kinds/QVRat.h"
-#include "game/creatures/kinds/QVRobotTV.h"
 #include "game/creatures/kinds/QVWalker.h"
-#include "game/creatures/kinds/Rat.h"
 #include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 
@@ -142,142 +132,19 @@ void DeleteItems(LList<T*>& list, std::int32_t& count)
 
 }  // namespace
 
-// ---- The kinds ----
-
 namespace {
 
-using M = CreatureManager;
-
-// The values SETBEASTDATA sets.
-enum Parameter : int {
-    NoParameter,
-    Damage,
-    Collision,
-    Separate,
-    MaxSpeed,
-    MaxTurn,
-    VisualDist,
-    NonvisualDist,
-    ConfineDist,
-    StartleTime,
-    WhatToDo,
-    Closeness,
-    Activation,
-    HitPercent
-};
-
-// How a kind's creatures move. The creature commands reach the steered
-// kinds only, a flyer or a walker.
-enum class Motion { Still, Flies, Walks };
-
-// One kind of creature. Adding a kind is adding its row (and its list and
-// kind index to the manager's enums).
-struct KindRow {
-    M::Kind kind;
-    // The start of the kind names that choose it, letter case aside; none
-    // for a kind no name chooses.
-    const char* prefix;
-    // The word the creature commands address it by (PAUSEBEAST and
-    // RESUMEBEAST: pauseWord when it has one); none for a kind they
-    // cannot name. A word of a kind that does not move is taken and
-    // addresses nothing.
-    const char* command;
-    const char* pauseWord;
-    M::List list;
-    Motion motion;
-    // Its creatures' places go into the save and the level store.
-    bool keepsPlace;
-    // Its defaults under SETBEASTDATA: "damage" is the body's size and
-    // "collision" the height its start raises it by (else the other way
-    // round); "hitpercent" is taken (else ignored).
-    bool damageIsSize;
-    bool takesHitPercent;
-    // A GuardPath: made by a record only when the level has a path, by
-    // the command only beside another one.
-    bool needsGuardPath;
-    // How one is made from the set-up; none for the obstacle, which goes
-    // into the obstacle list.
-    QVCreature* (*make)(const CreatureSetup& setup);
-    // What SETBEASTDATA sets that only this kind has; none for nothing.
-    void (*setOwn)(QVCreature& creature, Parameter parameter, float value);
-};
-
-// A steered kind: the whole set-up.
-template <class Kind>
-QVCreature* MakeSteered(const CreatureSetup& setup)
-{
-    auto* creature = new Kind;
-    creature->Init(setup);
-    return creature;
-}
-
-// Birds and blue rats: the position is all they take.
-template <class Kind>
-QVCreature* MakeAtPosition(const CreatureSetup& setup)
-{
-    auto* creature = new Kind;
-    creature->Init(setup.x, setup.y, setup.z);
-    return creature;
-}
-
-// A startle time below 1 second is refused (the time of day is taken
-// modulo it).
-template <class Kind>
-void SetStartleTime(QVCreature& creature, Parameter parameter, float value)
-{
-    if (parameter == StartleTime) static_cast<Kind&>(creature).SetStartleTime(GEM::TruncateToInt(value));
-}
-
-void SetMacValue(QVCreature& creature, Parameter parameter, float value)
-{
-    auto& mac = static_cast<QVMac&>(creature);
-    if (parameter == WhatToDo) mac.whatToDo = GEM::TruncateToInt(value);
-    if (parameter == Closeness) mac.closeness = value;
-}
-
-constexpr Motion Still = Motion::Still;
-constexpr Motion Flies = Motion::Flies;
-constexpr Motion Walks = Motion::Walks;
-
-// In the order the kind names and command words are tried: the first
-// match wins, so "bluerat" comes before "rat".
-// clang-format off
-constexpr KindRow Kinds[] = {
-//   kind              prefix          command         pause    list                moves  keeps  size   hit    guard  make                          own
-    {M::BatKind,         "bat",          "BAT",          nullptr, M::BatList,         Flies, true,  false, true,  false, &MakeSteered<QVBat>,          nullptr},
-    {M::PigeonKind,      "pigeon",       "PIGEON",       nullptr, M::PigeonList,      Flies, true,  true,  false, false, &MakeSteered<QVPigeon>,       &SetStartleTime<QVPigeon>},
-    {M::DogKind,         "dog",          "DOG",          "DOGGY", M::DogList,         Walks, true,  true,  true,  false, &MakeSteered<QVDog>,          nullptr},
-    {M::RatKind,         "bluerat",      "BLUERAT",      nullptr, M::RatList,         Still, false, false, false, false, &MakeAtPosition<Rat>,         nullptr},
-    {M::QVRatKind,       "rat",          "RAT",          nullptr, M::QVRatList,       Walks, true,  false, true,  false, &MakeSteered<QVRat>,          nullptr},
-    {M::GuardPathKind,   "guard_path",   "GUARD_PATH",   nullptr, M::GuardPathList,   Walks, true,  false, false, true,  &MakeSteered<GuardPath>,      nullptr},
-    {M::GuardPostKind,   "guard_post",   "GUARD_POST",   nullptr, M::GuardPostList,   Walks, true,  false, false, false, &MakeSteered<GuardPost>,      &SetStartleTime<GuardPost>},
-    {M::GuardPatrolKind, "guard_patrol", "GUARD_PATROL", nullptr, M::GuardPatrolList, Walks, true,  false, false, false, &MakeSteered<GuardPatrol>,    nullptr},
-    {M::RobotTVKind,     "prod",         "PROD",         nullptr, M::RobotTVList,     Flies, true,  false, false, false, &MakeSteered<QVRobotTV>,      nullptr},
-    {M::MacKind,         "mac",          "MAC",          nullptr, M::MacList,         Flies, true,  false, false, false, &MakeSteered<QVMac>,          &SetMacValue},
-    {M::ObstacleKind,    "obstacle",     nullptr,        nullptr, M::ObstacleList,    Still, false, false, false, false, nullptr,                      nullptr},
-    {M::BirdKind,        nullptr,        nullptr,        nullptr, M::BirdList,        Still, false, false, false, false, &MakeAtPosition<Bird>,        nullptr},
-};
-// clang-format on
-
-const KindRow* RowOfKind(M::Kind kind)
-{
-    for (const KindRow& row : Kinds)
-        if (row.kind == kind) return &row;
-    return nullptr;
-}
-
-const KindRow* RowOfList(M::List list)
-{
-    for (const KindRow& row : Kinds)
-        if (row.list == list) return &row;
-    return nullptr;
-}
+using creaturekinds::KindRow;
+using creaturekinds::Motion;
+using creaturekinds::RowOfKind;
+using creaturekinds::RowOfList;
+using namespace creaturekinds::parameters;
 
 // Acts on the creature of a steered kind as the flyer or walker it is.
 template <class Act>
 void AsSteered(QVCreature& creature, Motion motion, Act act)
 {
-    if (motion == Flies)
+    if (motion == Motion::Flies)
         act(static_cast<QVFlyer&>(creature));
     else
         act(static_cast<QVWalker&>(creature));
@@ -300,7 +167,7 @@ CreatureManager::~CreatureManager()
 CreatureManager::Kind CreatureManager::KindOfName(const char* kindName)
 {
     if (kindName == nullptr) return NoKind;
-    for (const KindRow& row : Kinds)
+    for (const KindRow& row : creaturekinds::Rows())
         if (row.prefix != nullptr && maptext::StartsWithNoCase(kindName, row.prefix)) return row.kind;
     return NoKind;
 }
@@ -520,10 +387,10 @@ const char* NameOf(QVCreature& creature, Motion motion)
 CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
 {
     if (kind == nullptr) return ListCount;
-    for (const KindRow& row : Kinds) {
+    for (const KindRow& row : creaturekinds::Rows()) {
         const char* word = doggy && row.pauseWord != nullptr ? row.pauseWord : row.command;
         if (word == nullptr || !maptext::StartsWithNoCase(kind, word)) continue;
-        return row.motion != Still ? row.list : ListCount;
+        return row.motion != Motion::Still ? row.list : ListCount;
     }
     return ListCount;
 }
@@ -532,7 +399,7 @@ template <class Act>
 void CreatureManager::ForNamed(List list, const char* name, bool everyone, Act act)
 {
     const KindRow* row = RowOfList(list);
-    if (row == nullptr || row->motion == Still) return;
+    if (row == nullptr || row->motion == Motion::Still) return;
     if (name == nullptr) name = "";
     std::int32_t left = count[list];
     for (auto* cell = creatures[list].GetHead(); cell != nullptr && left > 0; cell = cell->GetCellTailwise(), --left) {

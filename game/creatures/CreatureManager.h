@@ -16,7 +16,7 @@
 // is left for the next reader. Every text is kept to TextMax characters.
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
-// KindOfName). Every kind is one row of the kind table (the .cpp): its
+// KindOfName). Every kind is one row of the kind table (CreatureKinds): its
 // name, its command word, its list, how it moves, whether it keeps its
 // place in a save and how it is made. Obstacles, bats, pigeons, robot TVs
 // ("prod"), Macs ("mac"), rats ("rat"), dogs ("dog"), blue rats
@@ -56,7 +56,7 @@ public:
         ObstacleList,
         ListCount
     };
-    // The kinds of the creation switch, as the kind names choose them.
+    // The kinds of the kind table, as the kind names choose them.
     enum Kind : int {
         NoKind = -1,
         BatKind = 0,
