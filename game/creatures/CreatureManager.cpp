@@ -10,26 +10,17 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
 #include "game/base/SaveNumber.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
-#include "game/creatures/kinds/Bird.h"
-#include "game/creatures/kinds/GuardPath.h"
-#include "game/creatures/kinds/GuardPatrol.h"
-#include "game/creatures/kinds/GuardPost.h"
-#include "game/creatures/kinds/QVBat.h"
-#include "game/creatures/kinds/QVDog.h"
 #include "game/creatures/kinds/QVFlyer.h"
-#include "game/creatures/kinds/QVMac.h"
-#include "game/creatures/kinds/QVPigeon.h"
-#include "game/creatures/kinds/QVRat.h"
-#include "game/creatures/kinds/QVRobotTV.h"
 #include "game/creatures/kinds/QVWalker.h"
-#include "game/creatures/kinds/Rat.h"
 #include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 
@@ -141,6 +132,26 @@ void DeleteItems(LList<T*>& list, std::int32_t& count)
 
 }  // namespace
 
+namespace {
+
+using creaturekinds::KindRow;
+using creaturekinds::Motion;
+using creaturekinds::RowOfKind;
+using creaturekinds::RowOfList;
+using namespace creaturekinds::parameters;
+
+// Acts on the creature of a steered kind as the flyer or walker it is.
+template <class Act>
+void AsSteered(QVCreature& creature, Motion motion, Act act)
+{
+    if (motion == Motion::Flies)
+        act(static_cast<QVFlyer&>(creature));
+    else
+        act(static_cast<QVWalker&>(creature));
+}
+
+}  // namespace
+
 CreatureManager::CreatureManager() { GameEngine.TransferAdd("FLEE", &flee); }
 
 CreatureManager::~CreatureManager()
@@ -156,46 +167,15 @@ CreatureManager::~CreatureManager()
 CreatureManager::Kind CreatureManager::KindOfName(const char* kindName)
 {
     if (kindName == nullptr) return NoKind;
-    struct Prefix {
-        const char* text;
-        Kind kind;
-    };
-    // Tried in order: "bluerat" before "rat", the guards by their whole
-    // word after "guard_".
-    static constexpr Prefix Prefixes[] = {
-        {"bat", BatKind},   {"pigeon", PigeonKind}, {"dog", DogKind}, {"bluerat", RatKind},       {"rat", QVRatKind},
-        {"guard_", NoKind}, {"prod", RobotTVKind},  {"mac", MacKind}, {"obstacle", ObstacleKind},
-    };
-    static constexpr Prefix Guards[] = {
-        {"guard_path", GuardPathKind}, {"guard_post", GuardPostKind}, {"guard_patrol", GuardPatrolKind}};
-    for (const Prefix& prefix : Prefixes) {
-        if (!maptext::StartsWithNoCase(kindName, prefix.text)) continue;
-        if (prefix.kind != NoKind) return prefix.kind;
-        for (const Prefix& guard : Guards)
-            if (maptext::StartsWithNoCase(kindName, guard.text)) return guard.kind;
-        return NoKind;
-    }
+    for (const KindRow& row : creaturekinds::Rows())
+        if (row.prefix != nullptr && maptext::StartsWithNoCase(kindName, row.prefix)) return row.kind;
     return NoKind;
 }
 
 CreatureManager::List CreatureManager::ListOfKind(Kind kind)
 {
-    switch (kind) {
-    case BatKind: return BatList;
-    case QVRatKind: return QVRatList;
-    case DogKind: return DogList;
-    case PigeonKind: return PigeonList;
-    case RatKind: return RatList;
-    case BirdKind: return BirdList;
-    case GuardPathKind: return GuardPathList;
-    case GuardPostKind: return GuardPostList;
-    case GuardPatrolKind: return GuardPatrolList;
-    case RobotTVKind: return RobotTVList;
-    case MacKind: return MacList;
-    case ObstacleKind: return ObstacleList;
-    case NoKind: break;
-    }
-    return ListCount;
+    const KindRow* row = RowOfKind(kind);
+    return row != nullptr ? row->list : ListCount;
 }
 
 void CreatureManager::LoadBeasts(std::FILE* file)
@@ -297,39 +277,14 @@ void CreatureManager::SpawnCreature(const char* kindName, const char* identifier
 
 void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowed)
 {
-    if (kind == GuardPathKind && !guardPathAllowed) return;
-    switch (kind) {
-    case ObstacleKind: {
+    const KindRow* row = RowOfKind(kind);
+    if (row == nullptr || (row->needsGuardPath && !guardPathAllowed)) return;
+    if (row->make == nullptr) {
         obstacles.AddAtHead(new QVObstacle(KrVector3(setup.x, setup.y, setup.z), setup.radius));
-        ++count[ObstacleList];
-        break;
+    } else {
+        creatures[row->list].AddAtHead(row->make(setup));
     }
-    case BatKind: Make(new QVBat, BatList, setup); break;
-    case PigeonKind: Make(new QVPigeon, PigeonList, setup); break;
-    case RobotTVKind: Make(new QVRobotTV, RobotTVList, setup); break;
-    case MacKind: Make(new QVMac, MacList, setup); break;
-    // Birds and blue rats: the position is all they take.
-    case RatKind: {
-        auto* rat = new Rat;
-        rat->Init(setup.x, setup.y, setup.z);
-        creatures[RatList].AddAtHead(rat);
-        ++count[RatList];
-        break;
-    }
-    case BirdKind: {
-        auto* bird = new Bird;
-        bird->Init(setup.x, setup.y, setup.z);
-        creatures[BirdList].AddAtHead(bird);
-        ++count[BirdList];
-        break;
-    }
-    case QVRatKind: Make(new QVRat, QVRatList, setup); break;
-    case DogKind: Make(new QVDog, DogList, setup); break;
-    case GuardPathKind: Make(new GuardPath, GuardPathList, setup); break;
-    case GuardPostKind: Make(new GuardPost, GuardPostList, setup); break;
-    case GuardPatrolKind: Make(new GuardPatrol, GuardPatrolList, setup); break;
-    case NoKind: break;
-    }
+    ++count[row->list];
 }
 
 bool CreatureManager::FindPath(const char* name, KrPath** out) const
@@ -369,23 +324,6 @@ bool CreatureManager::NoteLoadedFile(const char* path)
 
 namespace {
 
-enum Parameter : int {
-    NoParameter,
-    Damage,
-    Collision,
-    Separate,
-    MaxSpeed,
-    MaxTurn,
-    VisualDist,
-    NonvisualDist,
-    ConfineDist,
-    StartleTime,
-    WhatToDo,
-    Closeness,
-    Activation,
-    HitPercent
-};
-
 // Each name is compared over its own length, so "maxSpeedy" is
 // "maxSpeed"; "nonvisualDist" comes before nothing that would take it.
 Parameter ParameterOf(const char* parameter)
@@ -399,12 +337,6 @@ Parameter ParameterOf(const char* parameter)
     return NoParameter;
 }
 
-bool IsFlyerList(CreatureManager::List list)
-{
-    return list == CreatureManager::BatList || list == CreatureManager::PigeonList ||
-           list == CreatureManager::RobotTVList || list == CreatureManager::MacList;
-}
-
 // The collision body's size, at once; a creature whose body was stopped
 // has none, and then nothing changes.
 void SetBodySize(QVCreature& creature, float size)
@@ -414,21 +346,17 @@ void SetBodySize(QVCreature& creature, float size)
 
 // What a parameter sets that flyers and walkers share.
 template <class Being>
-void SetCommon(Being& being, CreatureManager::List list, Parameter parameter, float value)
+void SetCommon(Being& being, const KindRow& row, Parameter parameter, float value)
 {
-    using L = CreatureManager;
-    // Dogs and pigeons read "damage" as the body's size and "collision"
-    // as the height their start raises them by.
-    const bool sizeByDamage = list == L::DogList || list == L::PigeonList;
     switch (parameter) {
     case Damage:
-        if (sizeByDamage)
+        if (row.damageIsSize)
             SetBodySize(being, value);
         else
             being.damage = GEM::TruncateToInt(value);
         break;
     case Collision:
-        if (sizeByDamage)
+        if (row.damageIsSize)
             being.collisionHeight = value;
         else
             SetBodySize(being, value);
@@ -441,16 +369,17 @@ void SetCommon(Being& being, CreatureManager::List list, Parameter parameter, fl
     case ConfineDist: being.confineDistance = value; break;
     case Activation: being.activationDistance = value; break;
     case HitPercent:
-        if (list == L::BatList || list == L::QVRatList || list == L::DogList)
-            being.hitpercent = GEM::TruncateToInt(value);
+        if (row.takesHitPercent) being.hitpercent = GEM::TruncateToInt(value);
         break;
     default: break;
     }
 }
 
-const char* NameOf(QVCreature* creature, CreatureManager::List list)
+const char* NameOf(QVCreature& creature, Motion motion)
 {
-    return IsFlyerList(list) ? static_cast<QVFlyer*>(creature)->name : static_cast<QVWalker*>(creature)->name;
+    const char* name = "";
+    AsSteered(creature, motion, [&](auto& being) { name = being.name; });
+    return name;
 }
 
 }  // namespace
@@ -458,23 +387,10 @@ const char* NameOf(QVCreature* creature, CreatureManager::List list)
 CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
 {
     if (kind == nullptr) return ListCount;
-    struct Prefix {
-        const char* text;
-        List list;
-    };
-    // "GUARD_" is decided by the guard words after it; "BLUERAT" is taken
-    // before "RAT" and addresses nothing.
-    const Prefix prefixes[] = {{"BAT", BatList},       {"PIGEON", PigeonList}, {doggy ? "DOGGY" : "DOG", DogList},
-                               {"BLUERAT", ListCount}, {"RAT", QVRatList},     {"GUARD_", PathList},
-                               {"PROD", RobotTVList},  {"MAC", MacList}};
-    static constexpr Prefix Guards[] = {
-        {"GUARD_PATH", GuardPathList}, {"GUARD_POST", GuardPostList}, {"GUARD_PATROL", GuardPatrolList}};
-    for (const Prefix& prefix : prefixes) {
-        if (!maptext::StartsWithNoCase(kind, prefix.text)) continue;
-        if (prefix.list != PathList) return prefix.list;
-        for (const Prefix& guard : Guards)
-            if (maptext::StartsWithNoCase(kind, guard.text)) return guard.list;
-        return ListCount;
+    for (const KindRow& row : creaturekinds::Rows()) {
+        const char* word = doggy && row.pauseWord != nullptr ? row.pauseWord : row.command;
+        if (word == nullptr || !maptext::StartsWithNoCase(kind, word)) continue;
+        return row.motion != Motion::Still ? row.list : ListCount;
     }
     return ListCount;
 }
@@ -482,12 +398,13 @@ CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
 template <class Act>
 void CreatureManager::ForNamed(List list, const char* name, bool everyone, Act act)
 {
-    if (list >= PathList) return;
+    const KindRow* row = RowOfList(list);
+    if (row == nullptr || row->motion == Motion::Still) return;
     if (name == nullptr) name = "";
     std::int32_t left = count[list];
     for (auto* cell = creatures[list].GetHead(); cell != nullptr && left > 0; cell = cell->GetCellTailwise(), --left) {
         QVCreature* creature = cell->GetItem();
-        if (everyone || VxStrICmp(NameOf(creature, list), name) == 0) act(creature);
+        if (everyone || VxStrICmp(NameOf(*creature, row->motion), name) == 0) act(*creature);
     }
 }
 
@@ -496,20 +413,11 @@ void CreatureManager::SetParameter(const char* kind, const char* name, const cha
     const List list = CommandList(kind, false);
     const Parameter which = ParameterOf(parameter);
     if (list == ListCount || which == NoParameter) return;
+    const KindRow& row = *RowOfList(list);
     const bool everyone = name != nullptr && name[0] == '*';
-    ForNamed(list, name, everyone, [&](QVCreature* creature) {
-        if (IsFlyerList(list))
-            SetCommon(*static_cast<QVFlyer*>(creature), list, which, value);
-        else
-            SetCommon(*static_cast<QVWalker*>(creature), list, which, value);
-        // What only one kind has. A startle time below 1 second is refused
-        // (the time of day is taken modulo it).
-        if (which == StartleTime && list == PigeonList)
-            static_cast<QVPigeon*>(creature)->SetStartleTime(GEM::TruncateToInt(value));
-        if (which == StartleTime && list == GuardPostList)
-            static_cast<GuardPost*>(creature)->SetStartleTime(GEM::TruncateToInt(value));
-        if (which == WhatToDo && list == MacList) static_cast<QVMac*>(creature)->whatToDo = GEM::TruncateToInt(value);
-        if (which == Closeness && list == MacList) static_cast<QVMac*>(creature)->closeness = value;
+    ForNamed(list, name, everyone, [&](QVCreature& creature) {
+        AsSteered(creature, row.motion, [&](auto& being) { SetCommon(being, row, which, value); });
+        if (row.setOwn != nullptr) row.setOwn(creature, which, value);
     });
 }
 
@@ -517,13 +425,14 @@ void CreatureManager::SetDisabled(const char* kind, const char* name, int mode)
 {
     if (mode != 1 && mode != 3) return;
     const List list = CommandList(kind, true);
-    ForNamed(list, name, false, [&](QVCreature* creature) {
-        std::uint32_t& flags =
-            IsFlyerList(list) ? static_cast<QVFlyer*>(creature)->flags : static_cast<QVWalker*>(creature)->flags;
-        if (mode == 1)
-            flags |= QVWalker::PausedFlag;
-        else
-            flags &= ~QVWalker::PausedFlag;
+    if (list == ListCount) return;
+    ForNamed(list, name, false, [&](QVCreature& creature) {
+        AsSteered(creature, RowOfList(list)->motion, [&](auto& being) {
+            if (mode == 1)
+                being.flags |= being.PausedFlag;
+            else
+                being.flags &= ~being.PausedFlag;
+        });
     });
 }
 
@@ -533,11 +442,8 @@ void CreatureManager::SetPath(const char* kind, const char* name, const char* pa
     if (list == ListCount) return;
     KrPath* path = nullptr;
     if (!FindPath(pathName, &path) && (pathName == nullptr || VxStrICmp(pathName, "NULL") != 0)) return;
-    ForNamed(list, name, false, [&](QVCreature* creature) {
-        if (IsFlyerList(list))
-            static_cast<QVFlyer*>(creature)->pathFollow.path = path;
-        else
-            static_cast<QVWalker*>(creature)->pathFollow.path = path;
+    ForNamed(list, name, false, [&](QVCreature& creature) {
+        AsSteered(creature, RowOfList(list)->motion, [&](auto& being) { being.pathFollow.path = path; });
     });
 }
 
@@ -547,12 +453,17 @@ LevelStateStore CreatureStore;
 
 namespace {
 
-// The lists whose creatures keep their places, in the text's order.
-constexpr CreatureManager::List SavedLists[] = {
-    CreatureManager::PigeonList,    CreatureManager::BatList,         CreatureManager::DogList,
-    CreatureManager::QVRatList,     CreatureManager::RobotTVList,     CreatureManager::MacList,
-    CreatureManager::GuardPathList, CreatureManager::GuardPatrolList, CreatureManager::GuardPostList,
-};
+// The lists whose creatures keep their places, in the text's order: the
+// lists' own order.
+std::vector<CreatureManager::List> SavedLists()
+{
+    std::vector<CreatureManager::List> lists;
+    for (int list = 0; list < CreatureManager::ListCount; ++list) {
+        const KindRow* row = RowOfList(static_cast<CreatureManager::List>(list));
+        if (row != nullptr && row->keepsPlace) lists.push_back(row->list);
+    }
+    return lists;
+}
 
 constexpr int NumbersPerCreature = 7;
 
@@ -560,7 +471,7 @@ constexpr int NumbersPerCreature = 7;
 
 void WriteState(std::ostream& out, const CreatureManager& manager)
 {
-    for (const CreatureManager::List list : SavedLists) {
+    for (const CreatureManager::List list : SavedLists()) {
         for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
             const QVCreature* creature = cell->GetItem();
             const float numbers[NumbersPerCreature] = {
@@ -595,7 +506,7 @@ bool ReadPlace(std::istream& in, KrVector3& position, KrRotation& orientation)
 
 void ReadState(std::istream& in, CreatureManager& manager)
 {
-    for (const CreatureManager::List list : SavedLists) {
+    for (const CreatureManager::List list : SavedLists()) {
         for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
             KrVector3 position;
             KrRotation orientation;

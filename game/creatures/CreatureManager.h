@@ -16,9 +16,11 @@
 // is left for the next reader. Every text is kept to TextMax characters.
 //
 // Kinds are chosen by the start of the kind name, letter case aside (see
-// KindOfName). Of the kinds, obstacles, bats, pigeons, robot TVs ("prod"),
-// Macs ("mac"), rats ("rat"), dogs ("dog"), blue rats ("bluerat") and the
-// three guards are made; no name chooses a bird.
+// KindOfName). Every kind is one row of the kind table (CreatureKinds): its
+// name, its command word, its list, how it moves, whether it keeps its
+// place in a save and how it is made. Obstacles, bats, pigeons, robot TVs
+// ("prod"), Macs ("mac"), rats ("rat"), dogs ("dog"), blue rats
+// ("bluerat") and the three guards are made; no name chooses a bird.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@
 
 #include "game/base/LList.h"
 #include "game/base/LevelStateStore.h"
+#include "game/creatures/CreatureSetup.h"
 
 class CreaturePath;
 class KrPath;
@@ -53,7 +56,7 @@ public:
         ObstacleList,
         ListCount
     };
-    // The kinds of the creation switch, as the kind names choose them.
+    // The kinds of the kind table, as the kind names choose them.
     enum Kind : int {
         NoKind = -1,
         BatKind = 0,
@@ -72,7 +75,7 @@ public:
 
     // The longest text a record's token or option value keeps; the rest of
     // a longer one is read and dropped.
-    static constexpr int TextMax = 127;
+    static constexpr int TextMax = CreatureSetup::TextMax;
     // A PATH record keeps at most this many points (it reads them all).
     static constexpr int MaxPathPoints = 100;
     static constexpr float DefaultPathWidth = 4.0f;
@@ -166,36 +169,17 @@ public:
     static void StoreLevelState();
     static void RestoreLevelState();
 
-private:
     // What a creature's set-up takes.
-    struct Setup {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        char animation[TextMax + 1] = {};
-        char model[TextMax + 1] = {};
-        float separate = 0.0f;
-        float collision = 0.0f;
-        KrPath* path = nullptr;
-        char mode[TextMax + 1] = {};
-        char identifier[TextMax + 1] = {};
-        // The obstacle's radius.
-        float radius = 0.0f;
-    };
+    using Setup = CreatureSetup;
+
+private:
     // Acts on each creature of the list named name (everyone: all of
     // them), walking the list from its head for the list's count.
     template <class Act>
     void ForNamed(List list, const char* name, bool everyone, Act act);
-    // The creation switch. guardPathAllowed: a GuardPath may be made.
+    // Makes a creature of the kind from the set-up and links it at the
+    // head of its list. guardPathAllowed: a GuardPath may be made.
     void Create(Kind kind, const Setup& setup, bool guardPathAllowed);
-    // Sets a new creature of a kind up from the record and links it at
-    // the head of its list.
-    template <class Creature>
-    void Make(Creature* creature, List list, const Setup& setup)
-    {
-        creature->Init(setup.x, setup.y, setup.z, setup.animation, setup.model, setup.separate, setup.collision,
-                       setup.path, setup.mode, setup.identifier);
-        creatures[list].AddAtHead(creature);
-        ++count[list];
-    }
 };
 
 // The current level's manager, or null while no level has one: set and

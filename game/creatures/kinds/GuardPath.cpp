@@ -29,15 +29,6 @@ GuardPath::GuardPath()
     activationDistance = 180.0f;
 }
 
-void GuardPath::Init(float x, float y, float z, const char* animation, const char* model, float separate,
-                     float collision, KrPath* path, const char*, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    ScheduleMoveModel();
-}
-
 std::int32_t GuardPath::CurrentSlot() const { return vtaSet != nullptr ? vtaSet->currentSlot : 0; }
 
 float GuardPath::PlayerSide() const
@@ -127,5 +118,5 @@ Bullet* GuardPath::FireBullet()
 {
     KrVector3 muzzle;
     orientation.rotateVector(KrVector3(MuzzleX, MuzzleY, MuzzleZ), muzzle);
-    return creaturemodel::FireBullet(position + muzzle, orientation, up, modelActor, BulletModel);
+    return Shoot(position + muzzle, BulletModel);
 }

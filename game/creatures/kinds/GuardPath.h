@@ -30,11 +30,9 @@ public:
     // The walker with the path guard's values (see the .cpp).
     GuardPath();
 
-    // The BEAST record's set-up: the model (DefaultModel without one) with
-    // its clip list, placed at (x, y, z) on the path, the separate and
-    // collision values, then the model task. The mode is not used.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): DefaultModel where the record names
+    // none, with its clip list. The mode is not used.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
     void Think() override;
     // One bullet from the muzzle, along the model's look vector, on the
     // bullet model BulletModel. The bullet, or null when none was made.

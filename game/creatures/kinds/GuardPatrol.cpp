@@ -15,15 +15,7 @@ GuardPatrol::GuardPatrol()
     activationDistance = 180.0f;
 }
 
-void GuardPatrol::Init(float x, float y, float z, const char* animation, const char* model, float separate,
-                       float collision, KrPath* path, const char* mode, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    SetWanderHome(guards::HomeRadiusOf(mode, homeRadius));
-    ScheduleMoveModel();
-}
+void GuardPatrol::SetUpOwn(const CreatureSetup& setup) { SetWanderHome(guards::HomeRadiusOf(setup.mode, homeRadius)); }
 
 void GuardPatrol::Think()
 {

@@ -13,12 +13,11 @@ class GuardPatrol : public QVWalker {
 public:
     GuardPatrol();
 
-    // The BEAST record's set-up: the model (DefaultModel without one),
-    // placed at (x, y, z) on the path, the separate and collision values,
-    // the home radius from a non-empty mode, the wander home round the
-    // place, then the model task.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): DefaultModel where the record names
+    // none; the home radius from a non-empty mode, the wander home round
+    // the place.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
+    void SetUpOwn(const CreatureSetup& setup) override;
     void Think() override;
 
     static constexpr const char* DefaultModel = "creatures\\guardobj";

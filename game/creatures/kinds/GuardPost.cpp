@@ -17,15 +17,7 @@ GuardPost::GuardPost()
     activationDistance = 180.0f;
 }
 
-void GuardPost::Init(float x, float y, float z, const char* animation, const char* model, float separate,
-                     float collision, KrPath* path, const char* mode, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    SetWanderHome(guards::HomeRadiusOf(mode, homeRadius));
-    ScheduleMoveModel();
-}
+void GuardPost::SetUpOwn(const CreatureSetup& setup) { SetWanderHome(guards::HomeRadiusOf(setup.mode, homeRadius)); }
 
 bool GuardPost::SetStartleTime(std::int32_t seconds)
 {

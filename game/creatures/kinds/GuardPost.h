@@ -18,8 +18,8 @@ public:
     GuardPost();
 
     // As GuardPatrol's set-up, with the post's radius.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
+    void SetUpOwn(const CreatureSetup& setup) override;
     void Think() override;
 
     // The startle time in seconds; values below 1 are refused (the time

@@ -19,15 +19,7 @@ QVBat::QVBat() : cohesion(vehicle)
 
 QVBat::~QVBat() = default;
 
-void QVBat::Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-                 KrPath* path, const char*, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    SetWanderHome(HomeRadius);
-    ScheduleMoveModel();
-}
+void QVBat::SetUpOwn(const CreatureSetup&) { SetWanderHome(HomeRadius); }
 
 void QVBat::Think()
 {

@@ -15,14 +15,6 @@ QVDog::QVDog()
 
 QVDog::~QVDog() = default;
 
-void QVDog::Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-                 KrPath* path, const char*, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    SetWanderHome(HomeRadius);
-    ScheduleMoveModel();
-}
+void QVDog::SetUpOwn(const CreatureSetup&) { SetWanderHome(HomeRadius); }
 
 void QVDog::Think() { QVRat::ThinkAsRat(*this, QVRat::Roam::WalkPath); }

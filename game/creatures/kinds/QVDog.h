@@ -14,13 +14,11 @@ public:
     QVDog();
     ~QVDog() override;
 
-    // The BEAST record's set-up: the model (DefaultModel without
-    // animation when the record names none), placed at (x, y, z) on the
-    // path, the separate and collision values, the home range of
-    // HomeRadius round the placed position, then the model task. The mode
-    // is not used.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): DefaultModel without animation
+    // where the record names none; the home range of HomeRadius round the
+    // placed position. The mode is not used.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
+    void SetUpOwn(const CreatureSetup&) override;
     void Think() override;
 
     static constexpr const char* DefaultModel = "creatures\\dog";

@@ -54,20 +54,15 @@ std::int32_t QVMac::ModeOf(const char* mode, std::int32_t current)
     return current;
 }
 
-void QVMac::Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-                 KrPath* path, const char* mode, const char* identifier)
+QVMac::ModelNames QVMac::ModelFor(const CreatureSetup& setup)
 {
-    whatToDo = ModeOf(mode, whatToDo);
-    if (whatToDo == Follow)
-        LoadModel(model, animation, FollowModel, FollowAnimation, identifier);
-    else
-        LoadModel(model, animation, OtherModel, OtherAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    // Round its start, within the home radius the model load set.
-    SetWanderHome(homeRadius);
-    ScheduleMoveModel();
+    whatToDo = ModeOf(setup.mode, whatToDo);
+    if (whatToDo == Follow) return {FollowModel, FollowAnimation};
+    return {OtherModel, OtherAnimation};
 }
+
+// Round its start, within the home radius the model load set.
+void QVMac::SetUpOwn(const CreatureSetup&) { SetWanderHome(homeRadius); }
 
 void QVMac::Think()
 {
@@ -123,7 +118,7 @@ bool QVMac::TurnOffWall()
 {
     if (collisionBody == nullptr) return false;
     const KrVector3 normal = collisionBody->contactNormal;
-    if (!creaturemodel::IsWallNormal(normal)) return false;
+    if (!IsWallNormal(normal)) return false;
     const float r = static_cast<float>(crt::rand()) / 32767.0f;
     if (r > WallTurnChance)
         critter.Steer(position + normal * WallReach);

@@ -28,12 +28,11 @@ public:
     // The flyer with the Mac's distances, height, speed and turn.
     QVMac();
 
-    // The mode, the model of the mode (follow: "creatures\gyrobot" with its
-    // animation; otherwise "creatures\mac" without), place on the path (or
-    // none), the record's separate and collision values, the wander home,
-    // the model's task.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): the mode first, then the model of
+    // the mode (follow: "creatures\gyrobot" with its animation; otherwise
+    // "creatures\mac" without); the wander home round its start.
+    ModelNames ModelFor(const CreatureSetup& setup) override;
+    void SetUpOwn(const CreatureSetup&) override;
     void Think() override;
 
     // The mode a mode string gives: empty keeps current; a leading digit

@@ -26,14 +26,8 @@ QVPigeon::QVPigeon() : cohesion(vehicle)
 
 QVPigeon::~QVPigeon() = default;
 
-void QVPigeon::Init(float x, float y, float z, const char* animation, const char* model, float separate,
-                    float collision, KrPath*, const char*, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, nullptr);
-    ApplySetupValues(separate, collision);
-    ScheduleMoveModel();
-}
+// A pigeon follows no path.
+void QVPigeon::SetUpOwn(const CreatureSetup&) { pathFollow.path = nullptr; }
 
 bool QVPigeon::SetStartleTime(std::int32_t seconds)
 {
@@ -58,7 +52,7 @@ void QVPigeon::Think()
     }
 
     const KrVector3 normal = collisionBody != nullptr ? collisionBody->contactNormal : KrVector3(0.0f, 0.0f, 0.0f);
-    if (creaturemodel::IsWallNormal(normal)) {
+    if (IsWallNormal(normal)) {
         if (Draw() > WallPushChance)
             critter.Steer(position + normal * creaturemodel::SteerReach);
         else if (collisionBody != nullptr)

@@ -25,12 +25,11 @@ public:
     QVPigeon();
     ~QVPigeon() override;
 
-    // The BEAST record's set-up: the model (DefaultModel without one, no
-    // animation unless named), placed at (x, y, z) on no path (the record's
-    // path is ignored), the separate and collision values, then the model
-    // task. The mode is not used.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): DefaultModel where the record names
+    // none, no animation unless named; the record's path is ignored. The
+    // mode is not used.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
+    void SetUpOwn(const CreatureSetup&) override;
     void Think() override;
 
     // The startle time in seconds; values below 1 are refused (the time of

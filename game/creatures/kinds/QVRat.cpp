@@ -16,15 +16,10 @@ QVRat::QVRat()
 
 QVRat::~QVRat() = default;
 
-void QVRat::Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-                 KrPath* path, const char*, const char* identifier)
+void QVRat::SetUpOwn(const CreatureSetup& setup)
 {
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    if (collision != 0.0f && collisionBody != nullptr) collisionBody->SetRadius(collision);
+    if (setup.collision != 0.0f && collisionBody != nullptr) collisionBody->SetRadius(setup.collision);
     SetWanderHome(HomeRadius);
-    ScheduleMoveModel();
 }
 
 void QVRat::Think() { ThinkAsRat(*this, Roam::Wander); }

@@ -27,13 +27,12 @@ public:
     QVRat();
     ~QVRat() override;
 
-    // The BEAST record's set-up: the model (DefaultModel and
-    // DefaultAnimation without one), placed at (x, y, z) on the path, the
-    // separate and collision values (a collision value also sizes the
-    // collision body), the home range of HomeRadius round the placed
-    // position, then the model task. The mode is not used.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): DefaultModel and DefaultAnimation
+    // where the record names none; a collision value also sizes the
+    // collision body; the home range of HomeRadius round the placed
+    // position. The mode is not used.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
+    void SetUpOwn(const CreatureSetup& setup) override;
     void Think() override;
 
     // How a walker that does not bite yet moves: one wander step in its

@@ -15,15 +15,6 @@ QVRobotTV::QVRobotTV()
     vehicle.maxTurn = 1.4f;
 }
 
-void QVRobotTV::Init(float x, float y, float z, const char* animation, const char* model, float separate,
-                     float collision, KrPath* path, const char* /*mode*/, const char* identifier)
-{
-    LoadModel(model, animation, DefaultModel, DefaultAnimation, identifier);
-    Place(x, y, z, path);
-    ApplySetupValues(separate, collision);
-    ScheduleMoveModel();
-}
-
 void QVRobotTV::Think()
 {
     if (IsPaused()) return;

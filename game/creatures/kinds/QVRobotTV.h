@@ -23,11 +23,9 @@ public:
     // The flyer with the robot's distances, height, speed and turn.
     QVRobotTV();
 
-    // Model (default "creatures\mac" without animation), place on the path
-    // (or none), the record's separate and collision values, the model's
-    // task. The mode is not the robot's.
-    void Init(float x, float y, float z, const char* animation, const char* model, float separate, float collision,
-              KrPath* path, const char* mode, const char* identifier);
+    // The BEAST record's set-up (Init): the model "creatures\mac" without
+    // animation where the record names none. The mode is not the robot's.
+    ModelNames ModelFor(const CreatureSetup&) override { return {DefaultModel, DefaultAnimation}; }
     void Think() override;
 
     static constexpr const char* DefaultModel = "creatures\\mac";

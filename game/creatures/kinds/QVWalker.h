@@ -1,112 +1,23 @@
-// The base of the walking creature kinds (rats, dogs, guards): the
-// creature's model with its optional animation, a ground motion model
-// over the creature's vehicle, the framework's steering behaviours, the
-// wall-contact timer, the bite bookkeeping and the shot. The kinds add
-// their AI (Think) and their set-up (Init): LoadModel, Place, their own
-// values (ApplySetupValues, SetWanderHome), then ScheduleMoveModel.
-//
-// Each pass the creature's Tick (thinking and moving the vehicle) runs
-// before MoveModel, which places the model at the creature. The paused
-// flag stops both.
+// The base of the walking creature kinds (rats, dogs, guards): the steered
+// creature over a ground motion model. The kinds set the home radius; a
+// clip list's actor is first placed by MoveModel.
 #pragma once
 
 #include <cstdint>
 
-#include "framework/steer/KrObstacleAvoidance.h"
-#include "framework/steer/KrPathFollow.h"
-#include "framework/steer/KrPursueEvade.h"
-#include "framework/steer/KrSeparation.h"
-#include "game/creatures/CritterBehaviour.h"
-#include "game/creatures/CritterMotion.h"
-#include "game/creatures/QVCreature.h"
-#include "game/creatures/kinds/CreatureModel.h"
+#include "game/creatures/kinds/SteeredCreature.h"
 
-class KrPath;
-class QV3DAnim;
-class QVMediaLoader;
-class VtaSet;
-struct vx_actor;
-
-class QVWalker : public QVCreature {
+class QVWalker : public SteeredCreature<WheeledCritter> {
 public:
-    // Kind 12 with the walkers' defaults (see the .cpp); the media loader.
+    // The walkers' defaults (see the .cpp).
     QVWalker();
-    // Takes the creature's tasks out, deletes the animation, then the
-    // media loader (and the model with it).
-    ~QVWalker() override;
-
-    // Does nothing: every kind has its own.
-    void Think() override {}
-
-    // The model "..\media\" + model (defaultModel when empty) with its
-    // animation (see creaturemodel::AnimationPath), the name (cut to
-    // NameMax characters). The kinds set the home radius; a clip list's
-    // actor is first placed by MoveModel.
-    void LoadModel(const char* model, const char* animation, const char* defaultModel, const char* defaultAnimation,
-                   const char* identifier);
-    // At (x, y, z) on the path (none: null), the model there; starts the
-    // creature and computes its turn limits.
-    void Place(float x, float y, float z, KrPath* path);
-    // The per-pass model task (data: the creature).
-    static void MoveModel(void* flyer);
-    // Inserts MoveModel into the game-logic phase, tagged with the creature.
-    void ScheduleMoveModel();
-    // Fires a bullet along the model's look vector.
-    void Fire();
 
     // Going to the player and stopping there (slowing within
     // ApproachSlowing), in the vehicle's own frame; out is left alone
     // while there is no player.
     void ApproachPlayer(KrVector3& out);
 
-    // The set-up values of a BEAST record: a separate value other than 0
-    // is the separation's neighbour distance, a collision value other than
-    // 0 the collision height.
-    void ApplySetupValues(float separate, float collision);
-    // The home range: wander around the creature's current position
-    // within radius.
-    void SetWanderHome(float radius);
-
-    // The steering step every kind's Think opens with, after the paused
-    // and health tests: obstacle avoidance when avoidObstacles, else (or
-    // when that gives nothing) separation on a random half of the passes;
-    // a steering vector steers the motion model toward position + 2 x the
-    // vector. True when it steered (the pass's AI ends there).
-    bool SteerAroundOthers(bool avoidObstacles);
-    // The path's point lookAhead beyond the one nearest the creature, as
-    // the target of the motion model; nothing without a path.
-    void FollowPath(float lookAhead);
-    // The level's gravity on the vehicle.
-    void ApplyGravity();
-    // A bite at the player (see creaturemodel::Bite); true when it hurt.
-    bool Bite();
-
-    bool IsPaused() const { return (flags & PausedFlag) != 0; }
-
-    static constexpr std::uint32_t PausedFlag = 1;
-    static constexpr int NameMax = 23;
-    static constexpr float HomeRadius = 120.0f;
     static constexpr float ApproachSlowing = 2.0f;
 
-    vx_actor* modelActor = nullptr;
-    QV3DAnim* anim3D = nullptr;  // owned
-    VtaSet* vtaSet = nullptr;    // owned
-    WheeledCritter critter;
-    CritterBehaviour seek;
-    CritterBehaviour wander;
-    Separation separation;
-    PursueEvade pursueEvade;
-    PathFollow pathFollow;
-    QVMediaLoader* mediaLoader;  // owned
-    creaturemodel::WallTime lastWallHit;
-    std::int32_t msSinceWallHit = 0;
-    char name[NameMax + 1] = {};
-    std::uint32_t flags = 0;
-    // Seconds, as crt::time gives them.
-    std::int64_t lastBiteTime = 0;
-    std::int32_t damage = 1;
-    std::int32_t hitpercent = 100;
     std::int32_t spareWord = 0;  // read by nothing here
-    ObstacleAvoidance obstacleAvoidance;
-    float homeRadius = 0.0f;
 };

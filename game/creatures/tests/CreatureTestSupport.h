@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrForum.h"
@@ -18,6 +19,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/CreatureSetup.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVProjectile.h"
 #include "game/media/QVMediaLoader.h"
@@ -25,6 +27,25 @@
 #include "platform/backend/HeadlessBackend.h"
 
 namespace creaturetest {
+
+// A BEAST record's set-up, its texts as given (each shorter than
+// CreatureSetup::TextMax).
+inline CreatureSetup Setup(float x, float y, float z, const char* animation, const char* model, float separate,
+                           float collision, KrPath* path, const char* mode, const char* identifier)
+{
+    CreatureSetup setup;
+    setup.x = x;
+    setup.y = y;
+    setup.z = z;
+    std::strncpy(setup.animation, animation, CreatureSetup::TextMax);
+    std::strncpy(setup.model, model, CreatureSetup::TextMax);
+    setup.separate = separate;
+    setup.collision = collision;
+    setup.path = path;
+    std::strncpy(setup.mode, mode, CreatureSetup::TextMax);
+    std::strncpy(setup.identifier, identifier, CreatureSetup::TextMax);
+    return setup;
+}
 
 inline std::uint32_t& Frame()
 {

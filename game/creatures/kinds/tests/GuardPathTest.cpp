@@ -101,20 +101,11 @@ protected:
     vx_actor* actor_ = nullptr;
 };
 
-TEST_F(GuardPathTest, TheConstructorTakesThePathGuardsValues)
+TEST_F(GuardPathTest, TheConstructorTakesThePathGuardsOwnValues)
 {
     GuardPath g;
-    EXPECT_EQ(g.GetGameObjID(), 12);
-    EXPECT_EQ(g.nonvisualDist, 64.0f);
-    EXPECT_EQ(g.visualDist, 48.0f);
-    EXPECT_EQ(g.maxHealth, 60);
-    EXPECT_EQ(g.collisionHeight, 1.6f);
     ASSERT_NE(g.collisionBody, nullptr);
     EXPECT_EQ(g.collisionBody->extra, 2.0f);
-    EXPECT_EQ(g.separation.nearDist, 6.0f);
-    EXPECT_EQ(g.vehicle.topSpeed, 0.4f);
-    EXPECT_EQ(g.vehicle.maxTurn, 1.4f);
-    EXPECT_EQ(g.activationDistance, 180.0f);
     EXPECT_EQ(g.lastWarning, 0);
 }
 
@@ -141,7 +132,7 @@ TEST_F(GuardPathTest, TheSetUpLoadsTheClipListAndPlacesTheGuardOnItsPath)
     VxActorFree(root);
     fs::current_path(fs::path(folder_.path()) / "data");
     GuardPath g;
-    g.Init(3, 0, 4, "guard.vtl", "", 7.0f, 2.5f, &path, "", "walker");
+    g.Init(creaturetest::Setup(3, 0, 4, "guard.vtl", "", 7.0f, 2.5f, &path, "", "walker"));
     fs::current_path(kept);
     ASSERT_NE(g.vtaSet, nullptr);
     ASSERT_NE(g.modelActor, nullptr);

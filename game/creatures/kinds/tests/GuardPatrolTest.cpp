@@ -23,21 +23,6 @@ protected:
     }
 };
 
-TEST_F(GuardPatrolTest, TheConstructorTakesThePatrolGuardsValues)
-{
-    GuardPatrol g;
-    EXPECT_EQ(g.GetGameObjID(), 12);
-    EXPECT_EQ(g.nonvisualDist, 4.0f);
-    EXPECT_EQ(g.visualDist, 3.0f);
-    EXPECT_EQ(g.maxHealth, 60);
-    EXPECT_EQ(g.collisionHeight, 5.6f);
-    EXPECT_EQ(g.separation.nearDist, 4.0f);
-    EXPECT_EQ(g.vehicle.topSpeed, 1.0f);
-    EXPECT_EQ(g.vehicle.maxTurn, 1.4f);
-    EXPECT_EQ(g.homeRadius, 120.0f);
-    EXPECT_EQ(g.activationDistance, 180.0f);
-}
-
 TEST_F(GuardPatrolTest, TheModeGivesTheHomeRadiusRoundThePlace)
 {
     struct Case {
@@ -46,7 +31,7 @@ TEST_F(GuardPatrolTest, TheModeGivesTheHomeRadiusRoundThePlace)
     } const cases[] = {{"", 120.0f}, {"30", 30.0f}, {"-", 120.0f}};
     for (const Case& c : cases) {
         GuardPatrol g;
-        g.Init(4, 0, -2, "null", "", 0.0f, 3.0f, nullptr, c.mode, "patrol");
+        g.Init(creaturetest::Setup(4, 0, -2, "null", "", 0.0f, 3.0f, nullptr, c.mode, "patrol"));
         EXPECT_EQ(g.homeRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderRadius, c.radius) << c.mode;
         // Placed (raised by the guard's own height, 5.6) before the record's

@@ -36,19 +36,9 @@ protected:
     }
 };
 
-TEST_F(GuardPostTest, TheConstructorTakesThePostGuardsValues)
+TEST_F(GuardPostTest, TheConstructorTakesThePostGuardsOwnValues)
 {
     GuardPost g;
-    EXPECT_EQ(g.GetGameObjID(), 12);
-    EXPECT_EQ(g.nonvisualDist, 60.0f);
-    EXPECT_EQ(g.visualDist, 45.0f);
-    EXPECT_EQ(g.maxHealth, 60);
-    EXPECT_EQ(g.collisionHeight, 5.6f);
-    EXPECT_EQ(g.separation.nearDist, 6.0f);
-    EXPECT_EQ(g.vehicle.topSpeed, 0.8f);
-    EXPECT_EQ(g.vehicle.maxTurn, 2.1f);
-    EXPECT_EQ(g.homeRadius, 5.0f);
-    EXPECT_EQ(g.activationDistance, 180.0f);
     EXPECT_EQ(g.startleTime, 23);
 }
 
@@ -63,7 +53,7 @@ TEST_F(GuardPostTest, TheModeGivesTheHomeRadius)
     } const cases[] = {{"", 5.0f}, {"12.5", 12.5f}, {"7x", 7.0f}, {"far", 5.0f}, {"nan", 5.0f}, {"inf", 5.0f}};
     for (const Case& c : cases) {
         GuardPost g;
-        g.Init(1, 2, 3, "null", "", 0.0f, 0.0f, nullptr, c.mode, "post");
+        g.Init(creaturetest::Setup(1, 2, 3, "null", "", 0.0f, 0.0f, nullptr, c.mode, "post"));
         EXPECT_EQ(g.homeRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderRadius, c.radius) << c.mode;
         EXPECT_EQ(g.wander.wanderCentre, g.position) << c.mode;

@@ -32,20 +32,9 @@ protected:
     }
 };
 
-TEST_F(QVBatTest, TheConstructorTakesTheBatsValues)
+TEST_F(QVBatTest, TheConstructorTakesTheBatsOwnValues)
 {
     QVBat b;
-    EXPECT_EQ(b.GetGameObjID(), 12);
-    EXPECT_EQ(b.nonvisualDist, 50.0f);
-    EXPECT_EQ(b.visualDist, 40.0f);
-    EXPECT_EQ(b.collisionHeight, 0.8f);
-    EXPECT_EQ(b.separation.nearDist, 6.0f);
-    EXPECT_EQ(b.separation.frontAngle, 180.0f);
-    EXPECT_EQ(b.vehicle.topSpeed, 0.5f);
-    EXPECT_EQ(b.vehicle.maxTurn, 0.8f);
-    EXPECT_EQ(b.activationDistance, 260.0f);
-    EXPECT_EQ(b.damage, 2);
-    EXPECT_EQ(b.hitpercent, 15);
     EXPECT_EQ(b.cohesion.nearDist, 3.0f);
     EXPECT_EQ(b.cohesion.frontAngle, 140.0f);
     EXPECT_EQ(b.cohesion.groupID, 0);

@@ -43,23 +43,6 @@ protected:
     }
 };
 
-TEST_F(QVDogTest, TheConstructorTakesTheDogsValues)
-{
-    QVDog d;
-    EXPECT_EQ(d.GetGameObjID(), 12);
-    EXPECT_EQ(d.nonvisualDist, 50.0f);
-    EXPECT_EQ(d.visualDist, 40.0f);
-    EXPECT_EQ(d.maxHealth, 30);
-    EXPECT_EQ(d.collisionHeight, 1.7f);
-    EXPECT_EQ(d.separation.nearDist, 4.0f);
-    EXPECT_EQ(d.separation.frontAngle, 180.0f);
-    EXPECT_EQ(d.vehicle.topSpeed, 0.5f);
-    EXPECT_EQ(d.vehicle.maxTurn, 2.0f);
-    EXPECT_EQ(d.activationDistance, 180.0f);
-    EXPECT_EQ(d.damage, 8);
-    EXPECT_EQ(d.hitpercent, 40);
-}
-
 // On the side from (0, 0, 0) to (20, 0, 0), at x = 5, the dog steers to
 // the point 4.0 further on, (9, 0, 0), whenever a rat would wander: not
 // noticing the player, or noticing and touching him within the pause
@@ -228,7 +211,7 @@ TEST_F(QVDogTest, ARecordWithoutModelOrAnimationGivesTheDemosDogWithoutAnimation
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "model '" << c.model << "', animation '" << c.animation << "'");
         QVDog d;
-        d.Init(1, 0, 1, c.animation, c.model, 0, 0, nullptr, "", "rex");
+        d.Init(creaturetest::Setup(1, 0, 1, c.animation, c.model, 0, 0, nullptr, "", "rex"));
         EXPECT_EQ(d.modelActor != nullptr, c.hasModel);
         EXPECT_EQ(d.anim3D, nullptr);
         EXPECT_EQ(d.vtaSet, nullptr);

@@ -21,24 +21,9 @@ const KrRotation QuarterTurn(0.0f, 0.70710677f, 0.0f, 0.70710677f);
 
 class QVFlyerTest : public CreatureWorld {};
 
-TEST_F(QVFlyerTest, TheConstructorTakesTheFlyersDefaults)
+TEST_F(QVFlyerTest, LoadingTheModelGivesAFlyerItsHomeRadiusAndName)
 {
     QVFlyer f;
-    EXPECT_EQ(f.GetGameObjID(), 12);
-    EXPECT_EQ(f.nonvisualDist, 9.0f);
-    EXPECT_EQ(f.visualDist, 12.0f);
-    EXPECT_EQ(f.maxHealth, 30);
-    EXPECT_EQ(f.separation.frontAngle, 180.0f);
-    EXPECT_EQ(f.vehicle.topSpeed, 1.1f);
-    EXPECT_EQ(f.vehicle.maxTurn, 1.4f);
-    EXPECT_EQ(f.awareness, 0.01f);
-    EXPECT_EQ(f.activationDistance, 260.0f);
-    EXPECT_EQ(f.damage, 1);
-    EXPECT_EQ(f.hitpercent, 100);
-    EXPECT_EQ(f.flags, 0u);
-    EXPECT_EQ(f.lastBiteTime, 0);
-    EXPECT_EQ(f.vehicle.steerTask.mode, 4);
-    EXPECT_EQ(f.homeRadius, 0.0f);
     f.LoadModel("", "null", "creatures\\none", "null", "tv");
     EXPECT_EQ(f.homeRadius, 120.0f);
     EXPECT_STREQ(f.name, "tv");

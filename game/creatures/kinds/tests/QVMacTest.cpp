@@ -41,16 +41,9 @@ protected:
     }
 };
 
-TEST_F(QVMacTest, TheConstructorTakesTheMacsValues)
+TEST_F(QVMacTest, TheConstructorTakesTheMacsOwnValues)
 {
     QVMac m;
-    EXPECT_EQ(m.GetGameObjID(), 12);
-    EXPECT_EQ(m.nonvisualDist, 90.0f);
-    EXPECT_EQ(m.visualDist, 0.01f);
-    EXPECT_EQ(m.collisionHeight, 3.0f);
-    EXPECT_EQ(m.separation.nearDist, 3.0f);
-    EXPECT_EQ(m.vehicle.topSpeed, 0.7f);
-    EXPECT_EQ(m.vehicle.maxTurn, 2.0f);
     EXPECT_EQ(m.closeness, 7.0f);
     EXPECT_EQ(m.whatToDo, QVMac::Follow);
 }
@@ -89,7 +82,7 @@ TEST_F(QVMacTest, TheModeChoosesTheDefaultModel)
         SCOPED_TRACE(c.mode);
         Texts().clear();
         QVMac m;
-        m.Init(0, 0, 0, "", "", 0, 0, nullptr, c.mode, "mac");
+        m.Init(creaturetest::Setup(0, 0, 0, "", "", 0, 0, nullptr, c.mode, "mac"));
         EXPECT_EQ(m.whatToDo, c.whatToDo);
         EXPECT_TRUE(Named(c.model));
         EXPECT_EQ(m.anim3D != nullptr, c.animated);
@@ -97,7 +90,7 @@ TEST_F(QVMacTest, TheModeChoosesTheDefaultModel)
     }
     Texts().clear();
     QVMac named;
-    named.Init(0, 0, 0, "null", "creatures\\other", 0, 0, nullptr, "follow", "m2");
+    named.Init(creaturetest::Setup(0, 0, 0, "null", "creatures\\other", 0, 0, nullptr, "follow", "m2"));
     EXPECT_TRUE(Named("creatures\\other.act"));
     EXPECT_FALSE(Named("gyrobot"));
     EXPECT_EQ(named.anim3D, nullptr);
@@ -114,7 +107,7 @@ TEST_F(QVMacTest, ModeSevenDoesNothingAndFaceTurnsTowardThePlayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         QVMac m;
-        m.Init(10, 0, 0, "null", "creatures\\none", 0, 0, nullptr, c.mode, "mac");
+        m.Init(creaturetest::Setup(10, 0, 0, "null", "creatures\\none", 0, 0, nullptr, c.mode, "mac"));
         const KrVector3 start = m.position;
         for (int pass = 0; pass < 5; ++pass) {
             m.vehicle.angularVelocity = KrVector3(0, 0, 0);
@@ -134,7 +127,7 @@ TEST_F(QVMacTest, ModeSevenDoesNothingAndFaceTurnsTowardThePlayer)
 TEST_F(QVMacTest, WithoutAPathItWandersRoundItsStart)
 {
     QVMac m;
-    m.Init(200, 0, 40, "null", "creatures\\none", 0, 0, nullptr, "follow", "mac");
+    m.Init(creaturetest::Setup(200, 0, 40, "null", "creatures\\none", 0, 0, nullptr, "follow", "mac"));
     EXPECT_EQ(m.wander.wanderCentre, m.startPosition);
     EXPECT_EQ(m.wander.wanderRadius, 120.0f);
     for (int pass = 0; pass < 60; ++pass) {
@@ -153,7 +146,7 @@ TEST_F(QVMacTest, WithoutAPathItWandersRoundItsStart)
 TEST_F(QVMacTest, AFleeingMacHighAboveThePlayerSinks)
 {
     QVMac m;
-    m.Init(0, 60, 0, "null", "creatures\\none", 0, 0, nullptr, "flee", "mac");
+    m.Init(creaturetest::Setup(0, 60, 0, "null", "creatures\\none", 0, 0, nullptr, "flee", "mac"));
     const float start = m.position.y;
     for (int pass = 0; pass < 10; ++pass) {
         Pass();

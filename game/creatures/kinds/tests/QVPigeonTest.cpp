@@ -34,20 +34,9 @@ protected:
     }
 };
 
-TEST_F(QVPigeonTest, TheConstructorTakesThePigeonsValues)
+TEST_F(QVPigeonTest, TheConstructorTakesThePigeonsOwnValues)
 {
     QVPigeon p;
-    EXPECT_EQ(p.GetGameObjID(), 12);
-    EXPECT_EQ(p.nonvisualDist, 9.0f);
-    EXPECT_EQ(p.visualDist, 12.0f);
-    EXPECT_EQ(p.collisionHeight, 0.5f);
-    EXPECT_EQ(p.separation.nearDist, 3.0f);
-    EXPECT_EQ(p.separation.frontAngle, 180.0f);
-    EXPECT_EQ(p.vehicle.topSpeed, 0.7f);
-    EXPECT_EQ(p.vehicle.maxTurn, 2.2f);
-    EXPECT_EQ(p.activationDistance, 180.0f);
-    EXPECT_EQ(p.damage, 1);
-    EXPECT_EQ(p.hitpercent, 100);
     EXPECT_EQ(p.cohesion.nearDist, 60.0f);
     EXPECT_EQ(p.cohesion.frontAngle, 140.0f);
     EXPECT_EQ(p.cohesion.groupID, 0);

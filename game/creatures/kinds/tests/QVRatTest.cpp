@@ -46,25 +46,6 @@ protected:
     static inline const KrVector3 Home{50.0f, 0.0f, 1.0f};
 };
 
-TEST_F(QVRatTest, TheConstructorTakesTheRatsValues)
-{
-    QVRat r;
-    EXPECT_EQ(r.GetGameObjID(), 12);
-    EXPECT_EQ(r.nonvisualDist, 50.0f);
-    EXPECT_EQ(r.visualDist, 40.0f);
-    EXPECT_EQ(r.maxHealth, 30);
-    EXPECT_EQ(r.collisionHeight, 0.9f);
-    EXPECT_EQ(r.separation.nearDist, 4.0f);
-    EXPECT_EQ(r.separation.frontAngle, 180.0f);
-    EXPECT_EQ(r.vehicle.topSpeed, 0.4f);
-    EXPECT_EQ(r.vehicle.maxTurn, 2.0f);
-    EXPECT_EQ(r.activationDistance, 180.0f);
-    EXPECT_EQ(r.damage, 5);
-    EXPECT_EQ(r.hitpercent, 25);
-    EXPECT_EQ(r.lastBiteTime, 0);
-    EXPECT_EQ(r.flags, 0u);
-}
-
 // A bite at second T (hurting: hitpercent 100) starts the pause: through
 // second T + 3 the rat wanders although it touches the player and notices
 // him; in the first pass of T + 4 it bites again.

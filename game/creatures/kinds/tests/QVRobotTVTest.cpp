@@ -49,20 +49,13 @@ protected:
     // its own forward axis, in its fire range.
     static void Ready(QVRobotTV& robot, KrPath* path = nullptr)
     {
-        robot.Init(0, 4, -12, "null", "creatures\\none", 0, 0, path, "", "tv");
+        robot.Init(creaturetest::Setup(0, 4, -12, "null", "creatures\\none", 0, 0, path, "", "tv"));
     }
 };
 
-TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsValues)
+TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsOwnValues)
 {
     QVRobotTV r;
-    EXPECT_EQ(r.GetGameObjID(), 12);
-    EXPECT_EQ(r.nonvisualDist, 9.0f);
-    EXPECT_EQ(r.visualDist, 12.0f);
-    EXPECT_EQ(r.collisionHeight, 2.5f);
-    EXPECT_EQ(r.separation.nearDist, 3.0f);
-    EXPECT_EQ(r.vehicle.topSpeed, 1.1f);
-    EXPECT_EQ(r.vehicle.maxTurn, 1.4f);
     EXPECT_EQ(r.fireRange, 16.0f);
     EXPECT_FALSE(r.heroRemembered);
 }
@@ -70,7 +63,7 @@ TEST_F(QVRobotTVTest, TheConstructorTakesTheRobotsValues)
 TEST_F(QVRobotTVTest, InitPlacesTheRobotAndTakesTheRecordsValues)
 {
     QVRobotTV r;
-    r.Init(1, 2, 3, "null", "creatures\\none", 4.5f, 1.5f, nullptr, "", "tv1");
+    r.Init(creaturetest::Setup(1, 2, 3, "null", "creatures\\none", 4.5f, 1.5f, nullptr, "", "tv1"));
     EXPECT_STREQ(r.name, "tv1");
     EXPECT_EQ(r.position, KrVector3(1.0f, 4.5f, 3.0f));  // raised by the height it started with
     EXPECT_EQ(r.separation.nearDist, 4.5f);

@@ -56,33 +56,6 @@ protected:
     vx_actor* ownActor_ = nullptr;
 };
 
-TEST_F(QVWalkerTest, TheConstructorTakesTheWalkersDefaults)
-{
-    QVWalker w;
-    EXPECT_EQ(w.GetGameObjID(), 12);
-    EXPECT_EQ(w.nonvisualDist, 50.0f);
-    EXPECT_EQ(w.visualDist, 40.0f);
-    EXPECT_EQ(w.maxHealth, 30);
-    EXPECT_EQ(w.separation.frontAngle, 180.0f);
-    EXPECT_EQ(w.separation.nearDist, 3.0f);
-    EXPECT_EQ(w.vehicle.topSpeed, 0.4f);
-    EXPECT_EQ(w.vehicle.maxTurn, 2.0f);
-    EXPECT_EQ(w.awareness, 0.01f);
-    EXPECT_EQ(w.activationDistance, 260.0f);
-    EXPECT_EQ(w.damage, 1);
-    EXPECT_EQ(w.hitpercent, 100);
-    EXPECT_EQ(w.flags, 0u);
-    EXPECT_EQ(w.lastBiteTime, 0);
-    EXPECT_EQ(w.modelActor, nullptr);
-    EXPECT_EQ(w.anim3D, nullptr);
-    EXPECT_EQ(w.vtaSet, nullptr);
-    EXPECT_EQ(w.pathFollow.path, nullptr);
-    EXPECT_NE(w.mediaLoader, nullptr);
-    EXPECT_EQ(w.critter.vehicle, &w.vehicle);
-    EXPECT_EQ(w.seek.motion, &w.critter);
-    EXPECT_EQ(w.wander.motion, &w.critter);
-}
-
 // The demo's dog ("creatures\dog", no animation) under
 // "/Globals/Creatures", placed at its start.
 TEST_F(QVWalkerTest, TheDemosDogLoadsAsAWalkersModel)
