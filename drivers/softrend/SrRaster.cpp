@@ -1,6 +1,7 @@
 #include "drivers/softrend/SrRaster.h"
 
 #include <emmintrin.h>
+#include <pthread.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1414,24 +1415,39 @@ struct Queue {
 };
 
 // Each drawing thread has its own queue. The queues belong to this
-// module's static list, made and ended with the module; the thread keeps
-// only a plain pointer. A per-thread object with a destructor would have
-// its destructor registered with the C library for the thread's end, which
-// keeps the module mapped after the engine unloads it and unloads it at
-// process exit in the middle of other libraries' teardown.
+// module's static list, made and ended with the module; the thread finds
+// its own through a thread-specific key of the module's, which holds a
+// plain pointer and has no destructor. Neither a per-thread object with a
+// destructor (registered with the C library for the thread's end, it keeps
+// the module mapped after the engine unloads it and unloads it at process
+// exit in the middle of other libraries' teardown) nor a thread_local of
+// any kind: a module loaded at run time keeps its thread_locals in
+// dynamic thread storage, which outlives the module's unloading in the
+// threads' records, where a leak checker then reads freed memory.
 Queue& TheQueue()
 {
     struct Queues {
+        Queues() { ready = pthread_key_create(&key, nullptr) == 0; }
+        ~Queues()
+        {
+            if (ready) pthread_key_delete(key);
+        }
         std::mutex mutex;
         std::vector<std::unique_ptr<Queue>> all;
+        pthread_key_t key{};
+        bool ready = false;
     };
     static Queues queues;
-    static thread_local Queue* mine = nullptr;
-    if (!mine) {
-        std::lock_guard<std::mutex> lock(queues.mutex);
-        queues.all.push_back(std::make_unique<Queue>());
-        mine = queues.all.back().get();
+    if (queues.ready) {
+        if (void* mine = pthread_getspecific(queues.key)) return *static_cast<Queue*>(mine);
     }
+    std::lock_guard<std::mutex> lock(queues.mutex);
+    // Without a key (none left in the process) every thread shares the
+    // first queue, as only the engine's own thread draws.
+    if (!queues.ready && !queues.all.empty()) return *queues.all.front();
+    queues.all.push_back(std::make_unique<Queue>());
+    Queue* mine = queues.all.back().get();
+    if (queues.ready) pthread_setspecific(queues.key, mine);
     return *mine;
 }
 
