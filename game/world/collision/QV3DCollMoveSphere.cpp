@@ -356,7 +356,17 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
                           const KrVector3& normal, int face)
 {
     mover.contactNormal = normal;
-    mover.SetPosition(mover.position + mover.remainingMove * t);
+    if (t >= 0.0f) {
+        mover.SetPosition(mover.position + mover.remainingMove * t);
+    } else {
+        // A hit behind the start backs the body off the part, along the
+        // part's normal by as much of the motion as went into it. Backing
+        // off along the whole motion is not swept against the level: a
+        // jump begun cutting into a part's side would take the body back
+        // down through the floor it stood on.
+        const float into = mover.remainingMove.dot(normal);
+        if (into < 0.0f) mover.SetPosition(mover.position + normal * (into * t));
+    }
     if (t >= 0.0f) {
         KrRotation along = mover.remainingRotation;
         along.scaleAngle(t);
