@@ -418,6 +418,26 @@ TEST_F(PartResponseTest, ABodyCuttingIntoAPartBacksOffItsFaceNotDownItsJump)
     EXPECT_GE(b.position.x, 12.6f - 1e-4f);
 }
 
+// A body that runs at a deck's edge from above is stood on the edge; the
+// rest of its motion, slid up along the edge, meets a low ceiling, and
+// what is left goes on level, into the deck. The deck the body has just
+// stood on is still in that rest's way: the body never ends inside it.
+TEST_F(PartResponseTest, ThePartJustStoodOnStillStopsTheRestOfTheMotion)
+{
+    QV3DAnimPoly* deck = MetalPlate(0.0f);
+    Device({deck});
+    // The upper sphere's top is 0.3 under the ceiling; the body touches
+    // the deck's edge (z = 10) from above at a slant.
+    Floor("stone_ceiling", 1.736f + QV3DCollMover::HeadRaise + 2.0f + 0.3f, 50.0f, true);
+    Terrain();
+    Being& b = Make(CreatureId, {0.0f, 1.736f, 11.2f});
+    b.Want({0.0f, 0.15f, -4.0f});
+    engine_->RunPass();
+    EXPECT_TRUE(b.body.collided);
+    KrVector3 away;
+    EXPECT_LE(QV3DCollPartDepth(b.body, *deck, away), 0.05f) << b.position.y << ", " << b.position.z;
+}
+
 // A part met at once (a time not above 0) gets a response only in the
 // first two steps; from depth 3 on it is a contact that leaves the body
 // where it is.
