@@ -1,5 +1,6 @@
 #include "game/creatures/HobbVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/steer/KrSteerUtil.h"
@@ -15,12 +16,18 @@ void UpdateTask(void* vehicle) { HobbVehicle::Update(static_cast<HobbVehicle*>(v
 // The factor that carries a part's component along when something outside
 // changed the velocity: 0 when the component was 0 before (nothing to scale
 // from), and 0 too when the quotient is not finite, so a component that
-// came back from almost nothing cannot blow the parts up to infinity.
+// came back from almost nothing cannot blow the parts up to infinity. A
+// collision takes speed away or turns it back, never adds to a part: a
+// component that grew came from another one (a slide along a slant turns
+// forward speed into upward speed), and where the parts nearly cancelled
+// (a walk up a slope against gravity) the quotient of the grown sum would
+// blow the parts up into a fall fast enough to kill. So the factor stays
+// within -1..1.
 float RescaleFactor(float now, float before)
 {
     if (before == 0.0f) return 0.0f;
     const float factor = now / before;
-    return std::isfinite(factor) ? factor : 0.0f;
+    return std::isfinite(factor) ? std::clamp(factor, -1.0f, 1.0f) : 0.0f;
 }
 
 void ScaleComponents(KrVector3& v, const KrVector3& factor)

@@ -133,6 +133,32 @@ TEST_F(HobbVehicleTest, ACollisionThatChangesTheVelocityRescalesTheParts)
     ExpectVector(position, {5.98f, -2, 0});
 }
 
+// A walk up a slant against gravity: the steering's rise and the fall
+// nearly cancel. A collision that slides the walk along a slanted face
+// turns forward speed into a component far larger than that small sum; the
+// parts keep their size (or turn back) rather than grow by the quotient,
+// which once made a fall of 37 a pass out of a jump beside the lift.
+TEST_F(HobbVehicleTest, ACollisionThatMakesAComponentGrowNeverGrowsTheParts)
+{
+    const struct {
+        float collided;  // the y the collision leaves
+        float sign;      // of the parts afterwards
+    } cases[] = {{0.5f, 1.0f}, {-0.5f, -1.0f}, {0.025f, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.collided);
+        vehicle.Reset();
+        vehicle.previousVelocity = krZeroVector3;
+        vehicle.AddSteeringForce({0, 0.25f, 0});
+        vehicle.AddVerticalForce({0, -0.2f, 0});
+        HobbVehicle::Update(&vehicle);
+        EXPECT_NEAR(vehicle.velocity.y, 0.05f, 1e-6f);
+        vehicle.velocity.y = c.collided;
+        HobbVehicle::Update(&vehicle);
+        EXPECT_NEAR(vehicle.verticalVelocity.y, -0.2f * c.sign, 1e-6f);
+        EXPECT_NEAR(vehicle.steeringVelocity.y, 0.25f * c.sign * 0.99f, 1e-6f);
+    }
+}
+
 TEST_F(HobbVehicleTest, APartOfAComponentThatWasZeroIsDropped)
 {
     vehicle.AddSteeringForce({3, 0, 0});

@@ -304,6 +304,11 @@ bool GrSweepSphereEdge(const vx_vector3& S, const vx_vector3& E, float r, const 
         const float qc = VxVector3Dot(&across0, &across0) - r * r;
         const float disc = qb * qb - 4.0f * qa * qc;
         if (disc < 0.0f || OnlyGrazes(disc, qa, r)) return false;
+        // A sphere that already cuts the edge and moves away from it leaves
+        // it: a hit there (far back in time for a small step) stopped every
+        // way out, and a body cut a little into a ladder's edge by a slide
+        // could never walk off again.
+        if (qc <= 0.0f && qb >= 0.0f) return false;
         const float root = std::sqrt(disc);
         const float first = (-qb - root) / (2.0f * qa);
         const float second = (-qb + root) / (2.0f * qa);

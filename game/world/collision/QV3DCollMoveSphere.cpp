@@ -356,7 +356,17 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
                           const KrVector3& normal, int face)
 {
     mover.contactNormal = normal;
-    mover.SetPosition(mover.position + mover.remainingMove * t);
+    if (t >= 0.0f) {
+        mover.SetPosition(mover.position + mover.remainingMove * t);
+    } else {
+        // A hit behind the start backs the body off the part, along the
+        // part's normal by as much of the motion as went into it. Backing
+        // off along the whole motion is not swept against the level: a
+        // jump begun cutting into a part's side would take the body back
+        // down through the floor it stood on.
+        const float into = mover.remainingMove.dot(normal);
+        if (into < 0.0f) mover.SetPosition(mover.position + normal * (into * t));
+    }
     if (t >= 0.0f) {
         KrRotation along = mover.remainingRotation;
         along.scaleAngle(t);
@@ -365,9 +375,21 @@ bool QV3DCollPartResponse(QV3DCollDispatch& engine, QV3DCollMover& mover, QV3DAn
         mover.remainingMove *= 1.0f - std::fabs(t);
     }
     mover.SetTarget(mover.position + mover.remainingMove);
+    QV3DAnimPoly* const stoodOnBefore = mover.standingPoly;
     if (part != nullptr) part->AcceptContact(mover, normal, face);
     Slide(mover, normal);
-    return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+    // The sweeps pass by the part a body stands on, for the carry and the
+    // push that move the body with it. A part stood on just now is still in
+    // the way of the rest of this motion: a body stood on a deck's edge
+    // slides up along it, and what a ceiling leaves of that goes on level,
+    // into the deck. It stands on the part once the motion is done, unless
+    // the rest stood it on something else.
+    QV3DAnimPoly* const stoodOn = mover.standingPoly;
+    if (stoodOn == stoodOnBefore) return Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+    mover.standingPoly = stoodOnBefore;
+    const bool collided = Move(engine, mover, mover.remainingMove, mover.remainingRotation);
+    if (mover.standingPoly == stoodOnBefore && mover.standingTerrain == nullptr) mover.standingPoly = stoodOn;
+    return collided;
 }
 
 bool QV3DCollPartSweep(QV3DCollMover& mover, const QV3DAnimPoly& part, int frame, float& t, KrVector3& normal,

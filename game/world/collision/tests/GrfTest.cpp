@@ -220,6 +220,11 @@ TEST_F(GrfTest, SweepsAgainstOneEdge)
         {"beyond P, missing P", V3(-3, 3, 0), V3(-3, -1, 0), V3(0, 0, 0), V3(10, 0, 0), false, 2.0f, none},
         // Already overlapping the edge: the earlier root is negative.
         {"overlapping", V3(5, 0.5f, 0), V3(5, -0.5f, 0), V3(0, 0, 0), V3(10, 0, 0), true, -0.5f, V3(5, 0, 0)},
+        // Overlapping it and moving away (a small step, straight out or at
+        // a slant): the sphere leaves the edge, nothing stops it.
+        {"overlapping, leaving", V3(5, 0.5f, 0), V3(5, 0.55f, 0), V3(0, 0, 0), V3(10, 0, 0), false, 2.0f, none},
+        {"overlapping, leaving at a slant", V3(5, 0.5f, 0), V3(5.05f, 0.52f, 0.01f), V3(0, 0, 0), V3(10, 0, 0),
+         false, 2.0f, none},
     };
     for (const auto& c : kCases) {
         float t = -7;

@@ -394,6 +394,50 @@ TEST_F(PartResponseTest, AHitBehindTheStartBacksTheBodyOff)
     EXPECT_EQ(wall->contactFace, -1);
 }
 
+// A body that already cuts into a part's side and jumps up along it backs
+// off the part, away from its face, not back down along the jump: that way
+// is not swept against the level and went through the floor the body
+// stood on.
+TEST_F(PartResponseTest, ABodyCuttingIntoAPartBacksOffItsFaceNotDownItsJump)
+{
+    QV3DAnimPoly* wall = Part("metal_wall", colltest::Square(V3(1, 2, 1), V3(0, 1, 0), V3(1, 0, 0), 10.0f),
+                              {{0, 1, 2}, {2, 1, 3}}, colltest::Steps(1, V3(0, 0, 0)));
+    Device({wall});
+    // A low ceiling just over the head stops the jump at once, so the body
+    // stays where the part's response left it.
+    Floor("stone_ceiling", 2.0f + QV3DCollMover::HeadRaise + 2.0f + 0.05f, 50.0f, true);
+    Terrain();
+    // The wall's upright edge at x = 11, z = 1: the sphere's centre 1.6
+    // beside it, level with it; a jump up that also steps into it.
+    Being& b = Make(CreatureId, {12.6f, 2.0f, 1.0f});
+    b.Want({-0.5f, 3.0f, 0.0f});
+    engine_->RunPass();
+    EXPECT_TRUE(b.body.collided);
+    EXPECT_EQ(b.body.contactPoly, wall);
+    EXPECT_GE(b.position.y, 2.0f);
+    EXPECT_GE(b.position.x, 12.6f - 1e-4f);
+}
+
+// A body that runs at a deck's edge from above is stood on the edge; the
+// rest of its motion, slid up along the edge, meets a low ceiling, and
+// what is left goes on level, into the deck. The deck the body has just
+// stood on is still in that rest's way: the body never ends inside it.
+TEST_F(PartResponseTest, ThePartJustStoodOnStillStopsTheRestOfTheMotion)
+{
+    QV3DAnimPoly* deck = MetalPlate(0.0f);
+    Device({deck});
+    // The upper sphere's top is 0.3 under the ceiling; the body touches
+    // the deck's edge (z = 10) from above at a slant.
+    Floor("stone_ceiling", 1.736f + QV3DCollMover::HeadRaise + 2.0f + 0.3f, 50.0f, true);
+    Terrain();
+    Being& b = Make(CreatureId, {0.0f, 1.736f, 11.2f});
+    b.Want({0.0f, 0.15f, -4.0f});
+    engine_->RunPass();
+    EXPECT_TRUE(b.body.collided);
+    KrVector3 away;
+    EXPECT_LE(QV3DCollPartDepth(b.body, *deck, away), 0.05f) << b.position.y << ", " << b.position.z;
+}
+
 // A part met at once (a time not above 0) gets a response only in the
 // first two steps; from depth 3 on it is a contact that leaves the body
 // where it is.
