@@ -3,7 +3,8 @@
 // one batch) is one press on the next pass, for each one-shot action: the
 // quit menu opens on an Escape tap and a second tap closes it, O opens the
 // carousel, F6 writes the quick save. A tap counts once: the menu a tap
-// opened stays open on the passes after it.
+// opened stays open on the passes after it. Headless here; KeyTapPlayWindow
+// runs the same play on the SDL back-end's scripted play in a real window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVMenu.h"
+#include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -104,6 +106,10 @@ TEST(KeyTapPlay, AKeyDownAndUpBetweenTwoPassesIsOnePressOnTheNextPass)
 {
     demotest::DemoRootBoot boot("demotaps");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    if (!platform::IsHeadless()) {
+        ASSERT_STREQ(platform::GetBackend().Name(), "sdl");
+        ASSERT_TRUE(platform::GetBackend().VirtualClock()) << "the SDL back-end needs QEL_SCRIPTED_PLAY=1";
+    }
     g_tap = TapPlay{};
     boot.EachPass(WatchTheTaps);
     EXPECT_EQ(boot.Run(60000), 0);
