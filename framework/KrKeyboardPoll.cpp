@@ -1,5 +1,8 @@
 #include "framework/KrKeyboardPoll.h"
 
+#include <array>
+#include <cstddef>
+
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "platform/Input.h"
@@ -9,6 +12,20 @@ using win32::FALSE;
 using win32::TRUE;
 
 KrKeyboardPoll* theKeyboardPoll = nullptr;
+
+namespace {
+
+// A press whose key went down and up again before any read shows only as
+// the pressed-since bit, and the first read of the key takes that bit.
+// Each read that takes it with the key up notes the press here, so that
+// every reader of that pass sees the key down, as the first did; the pass
+// ends with it. A press one reader took for its own use on one pass (the
+// key that ends a pause, a panel's hot key) is not heard again on the next.
+std::array<bool, 256> g_notedPresses{};
+
+bool ValidKey(int virtualKey) { return virtualKey >= 0 && virtualKey < 256; }
+
+}  // namespace
 
 void KrKeyboardPoll::keyPressed(std::uint32_t code)
 {
@@ -53,7 +70,23 @@ void krKeyboardPollStop()
     theKeyboardPoll = nullptr;
 }
 
-win32::BOOL krKeyDown(int virtualKey) { return win32::GetAsyncKeyState(virtualKey) != 0; }
+win32::BOOL krKeyDown(int virtualKey)
+{
+    const short state = win32::GetAsyncKeyState(virtualKey);
+    // Down now, every reader sees it as it stands; only a press already let
+    // go needs noting.
+    if (state == 1 && ValidKey(virtualKey)) g_notedPresses[std::size_t(virtualKey)] = true;
+    return state != 0 ? TRUE : FALSE;
+}
+
+win32::BOOL krKeyDownThisPass(int virtualKey)
+{
+    const bool down = krKeyDown(virtualKey) != FALSE;
+    const bool noted = ValidKey(virtualKey) && g_notedPresses[std::size_t(virtualKey)];
+    return down || noted ? TRUE : FALSE;
+}
+
+void krKeysSeen() { g_notedPresses.fill(false); }
 
 win32::BOOL krHasFocus() { return win32::GetFocus() != nullptr; }
 
@@ -61,6 +94,7 @@ void krFlushAsyncKeys()
 {
     for (int key = 0; key < 256; ++key)
         win32::GetAsyncKeyState(key);
+    krKeysSeen();
 }
 
 int krKeyboardPollKeyDown(std::uint32_t, KrEventRecord* record, void* object)

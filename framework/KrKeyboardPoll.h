@@ -34,13 +34,22 @@ void krKeyboardPollStart(KrKeyboardPoll* poll);
 void krKeyboardPollStop();
 
 // True when the key is down now or was pressed since its previous query.
+// A press seen only by that bit is noted for krKeyDownThisPass.
 win32::BOOL krKeyDown(int virtualKey);
+// The key as one pass of the game sees it, for every reader of the pass
+// alike: down now, or pressed and let go before a read of this pass took
+// the pressed-since bit (whichever read took it). Such a press counts on
+// that pass only.
+win32::BOOL krKeyDownThisPass(int virtualKey);
+// The end of a pass of the scheduler: the presses noted on it are done
+// with.
+void krKeysSeen();
 // The same for callers that name the poller.
 inline win32::BOOL krKeyDown(KrKeyboardPoll*, int virtualKey) { return krKeyDown(virtualKey); }
 // True when a window of this thread has the keyboard focus.
 win32::BOOL krHasFocus();
 // Queries every key code 0 to 255 once, which consumes the pressed-since
-// bits.
+// bits; noted presses are dropped too.
 void krFlushAsyncKeys();
 
 // Message handlers for the event table, with the poller as the object.

@@ -4,6 +4,7 @@
 
 #include "framework/KrEventTable.h"
 #include "framework/KrForum.h"
+#include "framework/KrKeyboardPoll.h"
 #include "framework/KrLoad.h"
 #include "framework/KrMemory.h"
 #include "framework/KrScene.h"
@@ -174,6 +175,8 @@ void krTitleRunFrame()
         scheduler->runPhase(scheduler->phaseAt(i));
     // A click that came and went before this pass has now been seen.
     krHostButtonsSeen();
+    // So is a key tapped before it.
+    krKeysSeen();
 }
 
 void krTitleTranslateAndDispatch(win32::MSG* msg, win32::HACCEL accelerators)

@@ -13,12 +13,15 @@ using namespace win32;
 
 namespace {
 
+constexpr int VkEscape = 27;
+
 class KrKeyboardPollTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::headless::Reset();
         platform::input::Reset();
+        krFlushAsyncKeys();
         title_.platformData = &platform_;
         theTitle = &title_;
     }
@@ -82,6 +85,49 @@ TEST_F(KrKeyboardPollTest, KeyDownSeesHeldKeysAndPressesBetweenPolls)
     platform::headless::QueueKey('Q', false);
     EXPECT_TRUE(krKeyDown('Q'));
     EXPECT_FALSE(krKeyDown('Q'));
+}
+
+// A tap (down and up before any read) as the passes of the game see it:
+// every reader of the next pass sees the key down, whichever read took the
+// pressed-since bit, and no pass after that one does. A key held over
+// passes is down on each of them and no longer once let go.
+TEST_F(KrKeyboardPollTest, APassSeesATapForAllItsReadersAndOnlyOnce)
+{
+    for (bool takenByAnotherReader : {false, true}) {
+        SCOPED_TRACE(takenByAnotherReader ? "taken first by another reader" : "read by the pass");
+        platform::headless::QueueKey(VkEscape, true);
+        platform::headless::QueueKey(VkEscape, false);
+        if (takenByAnotherReader) {
+            EXPECT_TRUE(krKeyDown(VkEscape));
+            EXPECT_FALSE(krKeyDown(VkEscape));
+        }
+        EXPECT_TRUE(krKeyDownThisPass(VkEscape));
+        EXPECT_TRUE(krKeyDownThisPass(VkEscape));  // a second reader of the pass
+        krKeysSeen();
+        EXPECT_FALSE(krKeyDownThisPass(VkEscape));
+        krKeysSeen();
+    }
+
+    platform::headless::QueueKey('W', true);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_TRUE(krKeyDownThisPass('W')) << pass;
+        krKeysSeen();
+    }
+    platform::headless::QueueKey('W', false);
+    EXPECT_FALSE(krKeyDownThisPass('W'));
+
+    // A tap one reader took for its own use on a pass (the key that ends a
+    // pause) is not heard on the next; nor one the flush dropped.
+    platform::headless::QueueKey('Q', true);
+    platform::headless::QueueKey('Q', false);
+    EXPECT_TRUE(krKeyDown('Q'));
+    krKeysSeen();
+    EXPECT_FALSE(krKeyDownThisPass('Q'));
+    platform::headless::QueueKey('Q', true);
+    platform::headless::QueueKey('Q', false);
+    EXPECT_TRUE(krKeyDown('Q'));
+    krFlushAsyncKeys();
+    EXPECT_FALSE(krKeyDownThisPass('Q'));
 }
 
 TEST_F(KrKeyboardPollTest, StartConsumesEarlierPresses)

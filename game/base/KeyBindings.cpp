@@ -246,8 +246,10 @@ int GetActionKeyState(int action)
     if (action < 1 || action > ActionCount) return 3;
     int key = g_bindings[std::size_t(action - 1)];
     if (key == 0) return 3;
-    if (krKeyDown(VkF5)) return 2;
-    return krKeyDown(key) ? 1 : 2;
+    // The pass's view of the keys: a tap between two passes counts on the
+    // next one for every action read of it, not only for the first read.
+    if (krKeyDownThisPass(VkF5)) return 2;
+    return krKeyDownThisPass(key) ? 1 : 2;
 }
 
 void UpdateKeyboardPoller()

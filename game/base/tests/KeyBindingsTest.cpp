@@ -17,6 +17,7 @@ protected:
     {
         platform::headless::Reset();
         platform::input::Reset();
+        krFlushAsyncKeys();  // and the presses an earlier test left noted
         RestoreDefaultKeyBindings();
         ClearCheatKeys();
     }
@@ -90,9 +91,14 @@ TEST_F(KeyBindingsTest, ActionKeyStateFollowsScriptedKeys)
     platform::headless::QueueKey('W', false);
     EXPECT_EQ(GetActionKeyState(ACTION_FORWARD), 2);
 
-    // A press between two passes still counts once.
+    // A press between two passes counts on the next pass, for every read
+    // of that pass, and on no pass after it.
     Tap(32);
     EXPECT_EQ(GetActionKeyState(ACTION_JUMP), 1);
+    EXPECT_EQ(GetActionKeyState(ACTION_JUMP), 1);
+    krKeysSeen();
+    EXPECT_EQ(GetActionKeyState(ACTION_JUMP), 2);
+    krKeysSeen();
     EXPECT_EQ(GetActionKeyState(ACTION_JUMP), 2);
 
     // While F5 is held every bound action reports 2.

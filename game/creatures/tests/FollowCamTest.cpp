@@ -1195,6 +1195,7 @@ protected:
         FollowCamTest::SetUp();
         platform::headless::Reset();
         platform::input::Reset();
+        krFlushAsyncKeys();
         RestoreDefaultKeyBindings();
         savedGem_ = GEM::Services();
         savedPlayer_ = FollowCam::Services();
@@ -1300,6 +1301,7 @@ protected:
     {
         for (int i = 0; i < passes; ++i) {
             FollowCam::move(hero_);
+            krKeysSeen();  // the end of the title's pass
             ++state().frame;
         }
     }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/KrKeyboardPoll.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/KeyBindings.h"
@@ -167,6 +168,7 @@ protected:
         BindActionKey(ACTION_SELECT_LAST, KeyUp);
         BindActionKey(ACTION_USE_ITEM, KeyReturn);
         ClearCheatKeys();
+        krFlushAsyncKeys();
         krHostSetLeftButton(0);
         krHostSetMousePos(0, 0);
         win32::ClipCursor(nullptr);
@@ -187,11 +189,13 @@ protected:
     // The presentation pass: text items draw and learn whether the mouse is
     // over them.
     void present() { title.scheduler->runPhase(krThePresentationPhase); }
-    // One frame as the owner runs it: the panel, then the drawing.
+    // One frame as the owner runs it: the panel, then the drawing; the
+    // keys tapped before it are seen by then.
     bool frame(Rorivire& panel)
     {
         const bool done = panel.Update();
         if (!done) present();
+        krKeysSeen();
         return done;
     }
 
