@@ -18,14 +18,18 @@
 //  - present_ms: the screen's double buffer with its present (the back
 //    buffer copied into the screen and handed to the window), timed on
 //    the game's own screen and back buffer after the route;
+//  - median_ms: the median pass (on a machine busy with other work the
+//    mean carries the passes that waited for a core);
 //  - cpu_ms: the process's CPU time per pass (every thread's, so drawing
 //    threads that spin or wait show here).
 // The argument is the software renderer's thread count (QEL_SOFTREND_THREADS);
-// 0 leaves it unset: the renderer's default.
+// 0 leaves it unset: the renderer's default, workers only where they pay;
+// 8 draws every large enough batch on eight threads, whatever that costs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -83,6 +87,7 @@ struct Run {
     double logic = 0, presentation = 0;
     double present = 0;
     int timed = 0;
+    std::vector<double> passes;  // each timed pass's wall time
 };
 Run g_run;
 
@@ -150,6 +155,7 @@ void BeforePass()
     const double now = WallSeconds();
     if (r.timing) {
         r.wall += now - r.passStart;
+        r.passes.push_back(now - r.passStart);
         if (++r.timed == kPasses) {
             r.cpu = ProcessCpuSeconds() - r.cpuStart;
             r.timing = false;
@@ -223,6 +229,7 @@ void BM_GamePass(benchmark::State& state)
         platform::headless::KeepFrames(false);
         RegisterMainResources();
         g_run = Run{};
+        g_run.passes.reserve(kPasses);
         KrTitleTestServices hooks;
         hooks.beforePass = BeforePass;
         hooks.afterPhase = AfterPhase;
@@ -245,12 +252,15 @@ void BM_GamePass(benchmark::State& state)
     if (!g_run.done) return;
     const double ms = 1e3 / kPasses;
     state.counters["pass_ms"] = g_run.wall * ms;
+    std::vector<double> sorted = g_run.passes;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
     state.counters["logic_ms"] = g_run.logic * ms;
     state.counters["render_ms"] = g_run.presentation * ms - g_run.present * 1e3;
     state.counters["present_ms"] = g_run.present * 1e3;
     state.counters["cpu_ms"] = g_run.cpu * ms;
 }
-BENCHMARK(BM_GamePass)->ArgName("threads")->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(BM_GamePass)->ArgName("threads")->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace
