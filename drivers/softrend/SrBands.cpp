@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -216,13 +217,36 @@ int SrThreads()
 
 void SrSetThreads(int n) { g_threads.store(std::clamp(n, 1, kMaxThreads), std::memory_order_relaxed); }
 
-void SrRunBands(int n, const std::function<void(int)>& band)
+void SrRunBands(int n, const std::function<void(int)>& band, int threads)
 {
-    if (n <= 1) {
-        band(0);
+    const int helpers = std::min(n, threads > 0 ? std::min(threads, SrThreads()) : SrThreads()) - 1;
+    if (n <= 1 || helpers <= 0) {
+        for (int b = 0; b < std::max(n, 1); ++b)
+            band(b);
         return;
     }
-    ThePool().Run(n, std::min(n, SrThreads()) - 1, band);
+    ThePool().Run(n, helpers, band);
+}
+
+int SrIdleCores()
+{
+    static std::atomic<std::int64_t> readAt{-1};  // steady-clock ms of the last reading
+    static std::atomic<int> idle{0};
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::int64_t last = readAt.load(std::memory_order_relaxed);
+    if (last < 0 || now - last >= 500) {
+        if (readAt.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+            const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            double load[1] = {0};
+            const int n = getloadavg(load, 1) == 1 ? static_cast<int>(cores - load[0] + 1) : cores;
+            idle.store(std::clamp(n, 0, cores), std::memory_order_relaxed);
+        } else if (last < 0) {
+            return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        }
+    }
+    return idle.load(std::memory_order_relaxed);
 }
 
 }  // namespace softrend

@@ -9,9 +9,11 @@
 // A count the settings give is used as it stands. Without one the workers
 // must earn their place, flush by flush (SrWorkerChoice): a batch too
 // small to repay waking them is drawn on the calling thread, and when the
-// workers are measured not to beat the calling thread alone (a machine
-// busy with other work, batches that split badly) they rest and the
-// calling thread draws, trying them again now and then.
+// workers are measured not to beat the calling thread alone (batches that
+// split badly) they rest and the calling thread draws, trying them again
+// now and then. Nor are they woken for cores that other work keeps busy:
+// a worker that waits for a core holds up the band it took, and with it
+// the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +55,8 @@ void SrSetWorkersMeasured(bool measured);
 class SrWorkerChoice {
 public:
     static constexpr std::int64_t kMinPixels = 65536;
-    static constexpr int kCalibrate = 4, kProbe = 4, kRest = 64, kMaxRest = 4096;
-    static constexpr double kWinRatio = 0.8;
+    static constexpr int kCalibrate = 4, kProbe = 2, kRest = 256, kMaxRest = 65536;
+    static constexpr double kWinRatio = 0.6;
 
     // Whether a batch of `pixels` is drawn on the workers.
     bool UseWorkers(std::int64_t pixels) const;
@@ -73,8 +75,14 @@ private:
 };
 
 // Runs band(0) .. band(n - 1), band 0 on the calling thread, and returns
-// when all are done; at most SrThreads() threads draw at once, each band
-// going to the first free one (n may exceed the threads).
-void SrRunBands(int n, const std::function<void(int)>& band);
+// when all are done; at most `threads` (0: SrThreads()) threads draw at
+// once, each band going to the first free one (n may exceed the threads).
+void SrRunBands(int n, const std::function<void(int)>& band, int threads = 0);
+
+// The cores that other work leaves idle, by the system's load average over
+// the last minute (the calling thread's own work counted in it), 0 to the
+// machine's cores; read again at most twice a second. Where the load
+// cannot be read, every core.
+int SrIdleCores();
 
 }  // namespace softrend

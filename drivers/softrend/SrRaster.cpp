@@ -1500,11 +1500,13 @@ void SrFlush()
     // Without a given thread count, only where the workers were measured
     // to pay (SrWorkerChoice).
     constexpr int kMinRows = 8, kMinWork = 64;
+    // ... and on no more threads than there are cores idle.
     const bool measured = SrWorkersMeasured();
-    const bool workers = q.work >= kMinWork && (!measured || q.choice.UseWorkers(q.pixels));
+    const int threads = measured ? std::min(SrThreads(), SrIdleCores()) : SrThreads();
+    const bool workers = threads > 1 && q.work >= kMinWork && (!measured || q.choice.UseWorkers(q.pixels));
     // Twice as many bands as threads, taken by whichever thread is free:
     // a thread held up elsewhere leaves its share to the others.
-    const int bands = workers ? std::max(1, std::min(2 * SrThreads(), q.rows / kMinRows)) : 1;
+    const int bands = workers ? std::max(1, std::min(2 * threads, q.rows / kMinRows)) : 1;
     if (static_cast<int>(q.written.size()) < bands) q.written.resize(static_cast<std::size_t>(bands));
     const int rows = q.rows;
     const auto start = measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
@@ -1512,7 +1514,7 @@ void SrFlush()
         const int ya = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
         const int yb = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands) - 1;
         DrawBand(q, band, ya, yb);
-    });
+    }, threads);
     if (measured)
         q.choice.Measured(
             q.pixels,
