@@ -10,6 +10,7 @@
 #include "game/shell/Main.h"
 #include "game/ui/DeviceMenu.h"
 #include "platform/Platform.h"
+#include "platform/backend/HeadlessBackend.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     static const MainServices services{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
     SetMainServices(&services);
 
+    // Nothing in this process reads the headless frames back: presenting
+    // need not keep them.
+    if (platform::IsHeadless()) platform::headless::KeepFrames(false);
     long runMs = platform::IsHeadless() ? 2000 : 0;
     if (const char* v = std::getenv("QEL_RUN_MS")) runMs = std::strtol(v, nullptr, 10);
     if (runMs > 0) platform::CloseWindowAt(win32::timeGetTime() + static_cast<win32::DWORD>(runMs));

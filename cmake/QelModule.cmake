@@ -93,5 +93,13 @@ function(qel_benchmarks)
   if(sources)
     add_executable(qel_bench ${sources})
     target_link_libraries(qel_bench PRIVATE ${libs} qel_game benchmark::benchmark benchmark::benchmark_main)
+    # The game's pass is timed on the demo root under the build tree, with
+    # the headless screen and the renderer loaded by name from beside it.
+    target_compile_definitions(qel_bench PRIVATE QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    foreach(module headless softrend)
+      if(TARGET ${module})
+        add_dependencies(qel_bench ${module})
+      endif()
+    endforeach()
   endif()
 endfunction()

@@ -171,8 +171,10 @@ void krTitleRunFrame()
     if (g_testServices.beforePass) g_testServices.beforePass();
     // Index and count are read live: a phase a task inserts or removes
     // shifts what the rest of the pass runs.
-    for (std::uint32_t i = 0; i < scheduler->phaseCount(); ++i)
+    for (std::uint32_t i = 0; i < scheduler->phaseCount(); ++i) {
         scheduler->runPhase(scheduler->phaseAt(i));
+        if (g_testServices.afterPhase) g_testServices.afterPhase(i);
+    }
     // A click that came and went before this pass has now been seen.
     krHostButtonsSeen();
     // So is a key tapped before it.

@@ -91,6 +91,9 @@ struct KrTitleTestServices {
     // player's own moves. It may set theTitle->quit to end the game; no
     // pass runs while the title is paused. Null: nothing.
     void (*beforePass)() = nullptr;
+    // Called after each phase of a pass with its index in the pass (a
+    // benchmark's clock on the phases). Null: nothing.
+    void (*afterPhase)(std::uint32_t index) = nullptr;
 };
 // Copies the services (null clears them).
 void krTitleSetTestServices(const KrTitleTestServices* services);

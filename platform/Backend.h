@@ -57,6 +57,30 @@ struct FrameImage {
     std::vector<std::uint32_t> pixels;
 };
 
+// The pixels a frame is handed over in: 0x00RRGGBB words, RGB 565 or
+// 555 little-endian words, or 8-bit indices into a palette of 0x00RRGGBB.
+enum class FrameFormat { Xrgb8888, Rgb565, Rgb555, Index8 };
+
+// A frame to present, in its own format and memory: the back-end reads it
+// during Present and keeps no pointer into it.
+struct FrameView {
+    int width = 0;
+    int height = 0;
+    FrameFormat format = FrameFormat::Xrgb8888;
+    const void* pixels = nullptr;
+    int pitchBytes = 0;                        // from one row to the next
+    const std::uint32_t* palette = nullptr;    // 256 entries, Index8 only
+};
+
+// Bytes per pixel of a frame format.
+int FrameFormatBytes(FrameFormat format);
+// The view's rows in 0x00RRGGBB, into `out` (pitch `width` words): 16-bit
+// channels widened by repeating their top bits, indices through the
+// palette.
+void FrameToXrgb(const FrameView& frame, std::uint32_t* out);
+// A view over a FrameImage's pixels.
+FrameView ViewOf(const FrameImage& image);
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -86,7 +110,7 @@ public:
     virtual void SetNativeFullScreen(void* native, bool fullScreen) = 0;
 
     // Shows a frame in the window's client area.
-    virtual void Present(void* native, const FrameImage& frame) = 0;
+    virtual void Present(void* native, const FrameView& frame) = 0;
 
     // A modal message box; returns the Windows button id.
     virtual int ShowMessageBox(void* native, const std::string& text, const std::string& caption, unsigned type) = 0;

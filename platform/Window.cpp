@@ -818,14 +818,19 @@ void* NativeWindowOf(win32::HWND hwnd) { return Live(hwnd) ? hwnd->native : null
 
 void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* pixels, int pitchPixels)
 {
-    if (!Live(hwnd) || !hwnd->native || !pixels || width <= 0 || height <= 0) return;
-    FrameImage frame;
+    FrameView frame;
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(pixels + std::size_t(y) * std::size_t(pitchPixels), width,
-                    frame.pixels.begin() + std::ptrdiff_t(y) * width);
+    frame.format = FrameFormat::Xrgb8888;
+    frame.pixels = pixels;
+    frame.pitchBytes = pitchPixels * 4;
+    PresentFrame(hwnd, frame);
+}
+
+void PresentFrame(win32::HWND hwnd, const FrameView& frame)
+{
+    if (!Live(hwnd) || !hwnd->native || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+    if (frame.format == FrameFormat::Index8 && !frame.palette) return;
     GetBackend().Present(hwnd->native, frame);
 }
 

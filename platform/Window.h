@@ -108,11 +108,16 @@ HGDIOBJ GetStockObject(int object);
 
 namespace platform {
 
+struct FrameView;
+
 // The back-end's handle of a window (for presenting frames), or null.
 void* NativeWindowOf(win32::HWND hwnd);
 
 // Presents a frame of 0x00RRGGBB pixels in the window's client area.
 void PresentFrame(win32::HWND hwnd, int width, int height, const std::uint32_t* pixels, int pitchPixels);
+// Presents a frame in its own format, read where it lies: no copy here,
+// the back-end takes it from the given memory.
+void PresentFrame(win32::HWND hwnd, const FrameView& frame);
 
 // Shows the window full screen (its frames stretched to the desktop) or
 // back in its own rectangle; false for a window that is not live.

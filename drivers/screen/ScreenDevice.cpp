@@ -8,9 +8,10 @@
 //    screen; without a window they show one of their own.
 // Each output facility opens a screen pixelmap of the requested size and
 // pixel type (8-bit indexed with a palette, 15- or 16-bit RGB; no other
-// depth is offered). Double buffering into the screen hands the frame,
-// turned into 0x00RRGGBB (8-bit through the palette), to the platform's
-// PresentFrame, which updates the window's texture from it. The module's
+// depth is offered). Double buffering into the screen hands the screen's
+// own pixels, in their own format (8-bit with the palette), to the
+// platform's PresentFrame, which updates the window's texture from them:
+// presenting does no work per pixel here and makes no copy. The module's
 // name, its title and whether it presents into a given window come from
 // its build (QEL_SCREEN_NAME, QEL_SCREEN_TITLE, QEL_SCREEN_WINDOWED).
 // "DDRAW" also exports DirectDrawCreate (QEL_SCREEN_DIRECTDRAW), the entry
@@ -25,7 +26,6 @@
 // back and depth buffers matched to the screen are memory pixelmaps.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
 #include "engine/core/VxRegistry.h"
 #include "engine/core/VxResource.h"
@@ -34,6 +34,7 @@
 #include "engine/pixelmap/VxMemPixelmap.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/pixelmap/VxPixelmapGeneric.h"
+#include "platform/Backend.h"
 #include "platform/Window.h"
 #if QEL_SCREEN_DIRECTDRAW
 #include "platform/DDraw.h"
@@ -74,7 +75,6 @@ struct Screen {
     Clut clut;
     vx_clut* clut_object;  // &clut.head, answered as CLUT_O by 8-bit screens
     vx_uint32 palette[256];
-    vx_uint32* frame;  // the frame handed to the platform
 };
 
 // The output facility, a part of the device.
@@ -182,37 +182,19 @@ win32::HWND NewWindow(int width, int height)
     return hwnd;
 }
 
-// Turns the screen into 0x00RRGGBB, each channel widened by repeating its
-// top bits, and presents it in the screen's window.
+// Presents the screen's pixels as they are in the screen's window.
 void Present(Screen* s)
 {
-    const int w = s->pm.width, h = s->pm.height;
-    for (int y = 0; y < h; ++y) {
-        const vx_uint8* row = VxMemPixelmapAddress(&s->pm, 0, y);
-        vx_uint32* out = s->frame + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            if (s->pm.type == VX_PMT_INDEX_8) {
-                out[x] = s->palette[row[x]];
-                continue;
-            }
-            const vx_uint32 v = row[2 * x] | static_cast<vx_uint32>(row[2 * x + 1]) << 8;
-            vx_uint32 r, g;
-            if (s->pm.type == VX_PMT_RGB_555) {
-                r = (v >> 10) & 31;
-                g = (v >> 5) & 31;
-                g = (g << 3) | (g >> 2);
-            } else {
-                r = (v >> 11) & 31;
-                g = (v >> 5) & 63;
-                g = (g << 2) | (g >> 4);
-            }
-            vx_uint32 b = v & 31;
-            r = (r << 3) | (r >> 2);
-            b = (b << 3) | (b >> 2);
-            out[x] = (r << 16) | (g << 8) | b;
-        }
-    }
-    platform::PresentFrame(s->window, w, h, s->frame, w);
+    platform::FrameView frame;
+    frame.width = s->pm.width;
+    frame.height = s->pm.height;
+    frame.format = s->pm.type == VX_PMT_INDEX_8   ? platform::FrameFormat::Index8
+                   : s->pm.type == VX_PMT_RGB_555 ? platform::FrameFormat::Rgb555
+                                                  : platform::FrameFormat::Rgb565;
+    frame.pixels = VxMemPixelmapAddress(&s->pm, 0, 0);
+    frame.pitchBytes = s->pm.row_bytes;
+    frame.palette = s->palette;
+    platform::PresentFrame(s->window, frame);
 }
 
 vx_error ScreenFree(vx_pixelmap* pm)
@@ -230,7 +212,6 @@ vx_error ScreenFree(vx_pixelmap* pm)
     } else if (s->window && s->full_screen) {
         platform::SetFullScreen(s->window, false);
     }
-    delete[] s->frame;
     VxResFree(s);
     return VX_OK;
 }
@@ -399,9 +380,7 @@ vx_error PixelmapNew(vx_object* self, vx_pixelmap** pp, vx_token_value* tvl)
     const vx_int32 row = VxPixelmapRowBytes(m.type, m.width);
     auto* pixels = static_cast<vx_uint8*>(
         VxResAllocate(s, static_cast<vx_uint32>(row) * static_cast<vx_uint32>(m.height), VX_RES_CLASS_PIXELS));
-    s->frame = new (std::nothrow) vx_uint32[static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height)];
-    if (!pixels || !s->frame) {
-        delete[] s->frame;
+    if (!pixels) {
         VxResFree(s);
         return VX_ERROR_OUT_OF_MEMORY;
     }
@@ -431,7 +410,6 @@ vx_error PixelmapNew(vx_object* self, vx_pixelmap** pp, vx_token_value* tvl)
     }
     if (!s->window) {
         ReleaseWindowClass();
-        delete[] s->frame;
         VxResFree(s);
         return VX_ERROR_FAILED;
     }

@@ -490,6 +490,7 @@ vx_error RendererNew(vx_object* self, vx_object** prenderer, vx_token_value* tvl
     const vx_token threads = VxTokenCreate("SOFTREND_THREADS_I32", 0);
     if (!threads || VxSystemConfigQuery(threads, &configured) != VX_OK) configured.i32 = 0;
     SrSetThreads(SrThreadsSetting(configured.i32));
+    SrSetWorkersMeasured(!SrThreadsGiven(configured.i32));
     *prenderer = &r->head;
     return VX_OK;
 }

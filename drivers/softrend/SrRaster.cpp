@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -1264,6 +1265,7 @@ struct TriangleSetup {
     SrSetup planes;
     int y0 = 0, y1 = -1;
     EdgeWalk edges[3];
+    std::int64_t pixels = 0;  // about how many it covers in the buffer
 };
 
 // Sets up a triangle; false when it covers no row of the buffer.
@@ -1294,6 +1296,7 @@ bool SetUpTriangle(const SrContext& c, const SrVertex& a, const SrVertex& b, con
     if (y0 > y1) return false;
     out->y0 = y0;
     out->y1 = y1;
+    out->pixels = std::min<std::int64_t>(area / (2 * kSub * kSub) + 1, std::int64_t(y1 - y0 + 1) * c.width);
     // Edges i -> i+1; the inside is where every edge function is positive,
     // or zero on a top or left edge: ex (Py - py) - ey (Px - px) >= bias,
     // with Px = 16 x + 8 and Py = 16 y + 8.
@@ -1411,7 +1414,9 @@ struct Queue {
     std::vector<Queued> tris;
     int rows = 0;                               // the lowest row any queued triangle reaches, plus one
     int work = 0;                               // rows of all queued triangles together
+    std::int64_t pixels = 0;                    // pixels of all queued triangles together
     std::vector<std::vector<Written>> written;  // per band
+    SrWorkerChoice choice;                      // whether the workers pay, for this thread's batches
 };
 
 // Each drawing thread has its own queue. The queues belong to this
@@ -1498,6 +1503,7 @@ void SrTriangleQueued(SrContext& c, const SrVertex& a, const SrVertex& b, const 
     if (!c.span) c.span = ChooseSpan(c);
     q.rows = std::max(q.rows, t.tri.y1 + 1);
     q.work += t.tri.y1 - t.tri.y0 + 1;
+    q.pixels += t.tri.pixels;
     q.tris.push_back(t);
 }
 
@@ -1507,15 +1513,29 @@ void SrFlush()
     if (q.tris.empty()) return;
     // Bands of whole rows; a few rows each at least, and a batch of little
     // work (a small model far away) drawn here without waking the workers.
+    // Without a given thread count, only where the workers were measured
+    // to pay (SrWorkerChoice).
     constexpr int kMinRows = 8, kMinWork = 64;
-    const int bands = q.work < kMinWork ? 1 : std::max(1, std::min(SrThreads(), q.rows / kMinRows));
+    // ... and on no more threads than there are cores idle.
+    const bool measured = SrWorkersMeasured();
+    const int threads = measured ? std::min(SrThreads(), SrIdleCores()) : SrThreads();
+    const bool workers = threads > 1 && q.work >= kMinWork && (!measured || q.choice.UseWorkers(q.pixels));
+    // Twice as many bands as threads, taken by whichever thread is free:
+    // a thread held up elsewhere leaves its share to the others.
+    const int bands = workers ? std::max(1, std::min(2 * threads, q.rows / kMinRows)) : 1;
     if (static_cast<int>(q.written.size()) < bands) q.written.resize(static_cast<std::size_t>(bands));
     const int rows = q.rows;
+    const auto start = measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     SrRunBands(bands, [&q, bands, rows](int band) {
         const int ya = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
         const int yb = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands) - 1;
         DrawBand(q, band, ya, yb);
-    });
+    }, threads);
+    if (measured)
+        q.choice.Measured(
+            q.pixels,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
+            bands > 1);
     for (int band = 0; band < bands; ++band)
         for (const Written& w : q.written[static_cast<std::size_t>(band)]) {
             SrContext& c = *w.c;
@@ -1528,6 +1548,7 @@ void SrFlush()
     q.tris.clear();
     q.rows = 0;
     q.work = 0;
+    q.pixels = 0;
 }
 
 namespace {

@@ -86,7 +86,7 @@ public:
         if (auto it = W().windows.find(native); it != W().windows.end()) it->second.fullScreen = fullScreen;
     }
 
-    void Present(void* native, const FrameImage& frame) override { session::KeepFrame(native, frame); }
+    void Present(void* native, const FrameView& frame) override { session::KeepFrame(native, frame); }
 
     int ShowMessageBox(void*, const std::string& text, const std::string& caption, unsigned type) override
     {

@@ -58,6 +58,10 @@ struct CapturedFrame {
 constexpr std::size_t kKeptFrames = 64;
 std::vector<CapturedFrame> Frames();
 void ClearFrames();
+// Whether presented frames are kept (the default; Reset sets it again).
+// A run that never reads them back, such as a benchmark of the game's
+// pass, turns it off and presenting then costs nothing.
+void KeepFrames(bool keep);
 
 struct LoggedMessageBox {
     std::string text;

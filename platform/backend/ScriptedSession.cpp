@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <iterator>
@@ -22,6 +23,17 @@ struct TimedEvent {
     InputEvent event;
 };
 
+// A presented frame as it was handed over: its rows packed, and the
+// palette of an indexed frame.
+struct KeptFrame {
+    void* native = nullptr;
+    std::uint64_t timeMicroseconds = 0;
+    int width = 0, height = 0;
+    FrameFormat format = FrameFormat::Xrgb8888;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t palette[256] = {};
+};
+
 // One state for the process, so that tests reach the controls without
 // holding the back-end.
 struct State {
@@ -29,7 +41,11 @@ struct State {
     std::uint64_t clock = 0;
     std::uint32_t step = 1000;
     std::deque<TimedEvent> input;
-    std::vector<headless::CapturedFrame> frames;
+    // The kept frames, oldest first from `firstFrame` round the ring; a
+    // slot's storage is reused when the ring is full.
+    std::vector<KeptFrame> frames;
+    std::size_t firstFrame = 0;
+    bool keepFrames = true;
     std::vector<headless::LoggedMessageBox> boxes;
     int answer = win32::IDOK;
     std::vector<ControllerState> controllers;
@@ -148,12 +164,34 @@ void TakeDueInput(std::vector<InputEvent>& out)
     }
 }
 
-void KeepFrame(void* native, const FrameImage& frame)
+void KeepFrame(void* native, const FrameView& frame)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
-    S().frames.push_back(headless::CapturedFrame{native, S().clock, frame});
+    if (!S().keepFrames || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+    auto& frames = S().frames;
+    KeptFrame* slot;
     // A program that presents every pass would otherwise grow without end.
-    if (S().frames.size() > headless::kKeptFrames) S().frames.erase(S().frames.begin());
+    if (frames.size() < headless::kKeptFrames) {
+        slot = &frames.emplace_back();
+    } else {
+        slot = &frames[S().firstFrame];
+        S().firstFrame = (S().firstFrame + 1) % frames.size();
+    }
+    slot->native = native;
+    slot->timeMicroseconds = S().clock;
+    slot->width = frame.width;
+    slot->height = frame.height;
+    slot->format = frame.format;
+    const std::size_t row = std::size_t(frame.width) * std::size_t(FrameFormatBytes(frame.format));
+    slot->bytes.resize(row * std::size_t(frame.height));
+    const auto* from = static_cast<const std::uint8_t*>(frame.pixels);
+    if (std::ptrdiff_t(row) == frame.pitchBytes)
+        std::memcpy(slot->bytes.data(), from, row * std::size_t(frame.height));
+    else
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(slot->bytes.data() + row * std::size_t(y), from + std::ptrdiff_t(y) * frame.pitchBytes, row);
+    if (frame.format == FrameFormat::Index8 && frame.palette)
+        std::memcpy(slot->palette, frame.palette, sizeof slot->palette);
 }
 
 int LogMessageBox(const std::string& text, const std::string& caption, unsigned type)
@@ -298,13 +336,39 @@ std::size_t PendingInputCount()
 std::vector<CapturedFrame> Frames()
 {
     std::lock_guard<std::mutex> lock(S().mutex);
-    return S().frames;
+    const auto& kept = S().frames;
+    std::vector<CapturedFrame> frames(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const KeptFrame& k = kept[(S().firstFrame + i) % kept.size()];
+        CapturedFrame& f = frames[i];
+        f.native = k.native;
+        f.timeMicroseconds = k.timeMicroseconds;
+        f.image.width = k.width;
+        f.image.height = k.height;
+        f.image.pixels.resize(std::size_t(k.width) * std::size_t(k.height));
+        FrameView view;
+        view.width = k.width;
+        view.height = k.height;
+        view.format = k.format;
+        view.pixels = k.bytes.data();
+        view.pitchBytes = k.width * FrameFormatBytes(k.format);
+        view.palette = k.palette;
+        FrameToXrgb(view, f.image.pixels.data());
+    }
+    return frames;
 }
 
 void ClearFrames()
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     S().frames.clear();
+    S().firstFrame = 0;
+}
+
+void KeepFrames(bool keep)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().keepFrames = keep;
 }
 
 std::vector<LoggedMessageBox> MessageBoxes()
@@ -336,6 +400,8 @@ void Reset()
     std::lock_guard<std::mutex> lock(S().mutex);
     S().input.clear();
     S().frames.clear();
+    S().firstFrame = 0;
+    S().keepFrames = true;
     S().boxes.clear();
     S().answer = win32::IDOK;
     S().step = 1000;

@@ -29,8 +29,10 @@ void StartPacing();
 
 // Moves the input that has fallen due to `out`.
 void TakeDueInput(std::vector<InputEvent>& out);
-// Keeps a presented frame with the clock's time.
-void KeepFrame(void* native, const FrameImage& frame);
+// Keeps a presented frame with the clock's time, when frames are kept
+// (headless::KeepFrames): its pixels as they are, in storage reused from
+// frame to frame; they are widened to 0x00RRGGBB only when read.
+void KeepFrame(void* native, const FrameView& frame);
 // Logs a message box (and writes it to the debug output); the answer.
 int LogMessageBox(const std::string& text, const std::string& caption, unsigned type);
 std::vector<ControllerState> Controllers();

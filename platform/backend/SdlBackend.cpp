@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -143,7 +144,22 @@ struct SdlWindow {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    Uint32 textureFormat = 0;
+    // An indexed frame's pixels through its palette, reused frame to frame.
+    std::vector<std::uint32_t> expanded;
 };
+
+// The texture format that takes a frame's pixels as they are.
+Uint32 TextureFormatOf(FrameFormat format)
+{
+    switch (format) {
+    case FrameFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
+    case FrameFormat::Rgb555: return SDL_PIXELFORMAT_RGB555;
+    case FrameFormat::Xrgb8888:
+    case FrameFormat::Index8: break;
+    }
+    return SDL_PIXELFORMAT_RGB888;
+}
 
 class SdlBackend final : public Backend {
 public:
@@ -369,21 +385,36 @@ public:
         if (SDL_Window* w = Find(native)) SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
-    void Present(void* native, const FrameImage& frame) override
+    // 15- and 16-bit frames go into a texture of their own format as they
+    // are (SDL_UpdateTexture is the one copy); an indexed frame is looked
+    // up through its palette once per pixel into the window's own buffer.
+    // A scripted play, whose shown frames are read back and compared with
+    // the headless ones, widens every frame here as the headless record
+    // does: how a renderer widens 5 or 6 bits varies.
+    void Present(void* native, const FrameView& frame) override
     {
         auto it = windows_.find(native);
         if (it == windows_.end() || !it->second.renderer || it->second.lost || frame.width <= 0 || frame.height <= 0)
             return;
         SdlWindow& w = it->second;
-        if (!w.texture || w.textureWidth != frame.width || w.textureHeight != frame.height) {
+        const bool widen = frame.format == FrameFormat::Index8 || (scripted_ && frame.format != FrameFormat::Xrgb8888);
+        const Uint32 format = widen ? Uint32(SDL_PIXELFORMAT_RGB888) : TextureFormatOf(frame.format);
+        if (!w.texture || w.textureWidth != frame.width || w.textureHeight != frame.height ||
+            w.textureFormat != format) {
             if (w.texture) SDL_DestroyTexture(w.texture);
-            w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                          frame.height);
+            w.texture = SDL_CreateTexture(w.renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
             w.textureWidth = frame.width;
             w.textureHeight = frame.height;
+            w.textureFormat = format;
         }
         if (!w.texture) return;
-        SDL_UpdateTexture(w.texture, nullptr, frame.pixels.data(), frame.width * 4);
+        if (widen) {
+            w.expanded.resize(std::size_t(frame.width) * std::size_t(frame.height));
+            FrameToXrgb(frame, w.expanded.data());
+            SDL_UpdateTexture(w.texture, nullptr, w.expanded.data(), frame.width * 4);
+        } else {
+            SDL_UpdateTexture(w.texture, nullptr, frame.pixels, frame.pitchBytes);
+        }
         SDL_RenderClear(w.renderer);
         SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
         SDL_RenderPresent(w.renderer);
@@ -568,7 +599,7 @@ private:
             return;
         for (std::uint32_t& pixel : shown.pixels)
             pixel &= 0x00FFFFFFu;
-        session::KeepFrame(native, shown);
+        session::KeepFrame(native, ViewOf(shown));
     }
 
     void OpenController(int deviceIndex)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,64 @@ TEST(SrBands, CountFromTheSettings)
         EXPECT_EQ(SrThreads(), got) << set;
     }
     SrSetThreads(1);
+}
+
+// Only the environment variable or a positive configured value gives the
+// count; otherwise the workers are left to their measurements.
+TEST(SrBands, TheCountIsGivenOnlyByASetting)
+{
+    const struct {
+        const char* variable;
+        int configured;
+        bool given;
+    } cases[] = {{"3", 0, true}, {"1", 0, true}, {"0", 0, false}, {"x", 0, false}, {"-2", 4, true},
+                 {nullptr, 4, true}, {nullptr, 0, false}, {nullptr, -1, false}, {"", 0, false}};
+    for (const auto& c : cases) {
+        ThreadsVariable v(c.variable);
+        EXPECT_EQ(softrend::SrThreadsGiven(c.configured), c.given)
+            << (c.variable ? c.variable : "(unset)") << " / " << c.configured;
+    }
+}
+
+// The choice between the workers and the calling thread alone, fed with
+// the costs of batches: small batches always alone; the first large ones
+// alone to learn its time; then the workers while they take at most
+// kWinRatio of that time per pixel, else a rest that doubles with each loss.
+TEST(SrBands, WorkersDrawOnlyWhileMeasuredToPay)
+{
+    using softrend::SrWorkerChoice;
+    constexpr std::int64_t big = SrWorkerChoice::kMinPixels * 4;
+    SrWorkerChoice choice;
+    // Runs `batches` large batches at the given ns per pixel for the workers
+    // and alone (each where the choice sends it); how many went to the workers.
+    const auto run = [&choice](int batches, double workersNs, double aloneNs) {
+        int onWorkers = 0;
+        for (int i = 0; i < batches; ++i) {
+            const bool workers = choice.UseWorkers(big);
+            onWorkers += workers;
+            choice.Measured(big, static_cast<std::int64_t>((workers ? workersNs : aloneNs) * big), workers);
+        }
+        return onWorkers;
+    };
+    EXPECT_FALSE(choice.UseWorkers(SrWorkerChoice::kMinPixels - 1));
+    EXPECT_EQ(run(SrWorkerChoice::kCalibrate, 1, 4), 0) << "learning the time alone";
+    EXPECT_DOUBLE_EQ(choice.AloneNsPerPixel(), 4);
+    EXPECT_FALSE(choice.UseWorkers(SrWorkerChoice::kMinPixels - 1)) << "small batches stay alone";
+    EXPECT_EQ(run(100, 1, 4), 100) << "winning workers keep drawing";
+    // A machine busy elsewhere: the workers take longer than alone.
+    EXPECT_EQ(run(SrWorkerChoice::kProbe, 6, 4), SrWorkerChoice::kProbe);
+    EXPECT_EQ(run(SrWorkerChoice::kRest, 6, 4), 0) << "resting after the first loss";
+    EXPECT_EQ(run(SrWorkerChoice::kProbe, 6, 4), SrWorkerChoice::kProbe) << "tried again";
+    EXPECT_EQ(run(2 * SrWorkerChoice::kRest, 6, 4), 0) << "a longer rest after the second loss";
+    // Barely faster is not enough.
+    EXPECT_EQ(run(SrWorkerChoice::kProbe, 3.5, 4), SrWorkerChoice::kProbe);
+    EXPECT_FALSE(choice.UseWorkers(big));
+    EXPECT_EQ(run(4 * SrWorkerChoice::kRest, 3.5, 4), 0);
+    // The load gone: they win again and stay.
+    EXPECT_EQ(run(100, 1, 4), 100);
+    EXPECT_EQ(run(SrWorkerChoice::kProbe, 6, 4), SrWorkerChoice::kProbe);
+    EXPECT_EQ(run(SrWorkerChoice::kRest, 6, 4), 0) << "after a win a loss rests the shortest span again";
+    EXPECT_TRUE(choice.UseWorkers(big));
 }
 
 // The threads of this process.
@@ -291,10 +350,12 @@ TEST_P(SrBandsFrame, SameForEveryThreadCount)
     for (std::size_t i = 0; i < one.size() / 2; ++i)
         drawn += one[i] != 0;
     EXPECT_GT(drawn, one.size() / 8);
-    for (const char* threads : {"2", "3", "8"}) {
+    // Null: no setting, the workers used where they are measured to pay.
+    for (const char* threads : {"2", "3", "8", static_cast<const char*>(nullptr)}) {
         const std::vector<char> frame = Frame(threads);
-        EXPECT_TRUE(frame == one) << threads << " threads";
-        EXPECT_EQ(g_bounds, bounds) << threads << " threads";
+        const std::string count = threads ? threads : "the default";
+        EXPECT_TRUE(frame == one) << count << " threads";
+        EXPECT_EQ(g_bounds, bounds) << count << " threads";
     }
 }
 

@@ -88,4 +88,59 @@ TEST(HeadlessFrames, PresentedFramesAreCaptured)
     UnregisterClassA("QelFrameTest", nullptr);
 }
 
+// Frames handed over in their own format are kept as they are and read
+// back widened; the newest kKeptFrames are kept, oldest first; with
+// keeping off nothing is kept, and Reset turns it on again.
+TEST(HeadlessFrames, TheNewestFramesAreKeptInOrderAndOnlyWhileKeepingIsOn)
+{
+    platform::headless::Reset();
+    WNDCLASSA wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "QelFrameRingTest";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "QelFrameRingTest", "", WS_POPUP, 0, 0, 2, 1, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t presented = platform::headless::kKeptFrames + 5;
+    for (std::size_t i = 0; i < presented; ++i) {
+        // RGB 565: red 31, green i, blue 0.
+        const std::uint16_t pixels[] = {std::uint16_t(0xF800 | (i % 64) << 5), 0x001F};
+        platform::FrameView view;
+        view.width = 2;
+        view.height = 1;
+        view.format = platform::FrameFormat::Rgb565;
+        view.pixels = pixels;
+        view.pitchBytes = 4;
+        platform::PresentFrame(hwnd, view);
+    }
+    auto frames = platform::headless::Frames();
+    ASSERT_EQ(frames.size(), platform::headless::kKeptFrames);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const std::uint32_t g = std::uint32_t(presented - frames.size() + k) % 64;
+        const std::uint32_t green = (g << 2) | (g >> 4);
+        EXPECT_EQ(frames[k].image.pixels, (std::vector<std::uint32_t>{0xFF0000u | green << 8, 0x0000FFu})) << k;
+    }
+    const std::uint8_t indices[] = {1, 2};
+    std::uint32_t palette[256] = {};
+    palette[1] = 0x123456;
+    palette[2] = 0xABCDEF;
+    platform::FrameView indexed;
+    indexed.width = 2;
+    indexed.height = 1;
+    indexed.format = platform::FrameFormat::Index8;
+    indexed.pixels = indices;
+    indexed.pitchBytes = 2;
+    indexed.palette = palette;
+    platform::headless::KeepFrames(false);
+    platform::PresentFrame(hwnd, indexed);
+    const auto after = platform::headless::Frames();
+    ASSERT_EQ(after.size(), frames.size());
+    EXPECT_EQ(after.back().image.pixels, frames.back().image.pixels);
+    platform::headless::Reset();
+    platform::PresentFrame(hwnd, indexed);
+    frames = platform::headless::Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].image.pixels, (std::vector<std::uint32_t>{0x123456u, 0xABCDEFu}));
+    DestroyWindow(hwnd);
+    UnregisterClassA("QelFrameRingTest", nullptr);
+}
+
 }  // namespace
