@@ -68,8 +68,8 @@ struct FrameView {
     int height = 0;
     FrameFormat format = FrameFormat::Xrgb8888;
     const void* pixels = nullptr;
-    int pitchBytes = 0;                        // from one row to the next
-    const std::uint32_t* palette = nullptr;    // 256 entries, Index8 only
+    int pitchBytes = 0;                      // from one row to the next
+    const std::uint32_t* palette = nullptr;  // 256 entries, Index8 only
 };
 
 // Bytes per pixel of a frame format.

@@ -84,7 +84,8 @@ private:
         std::uint64_t v = next_.load(std::memory_order_acquire);
         for (;;) {
             if (static_cast<std::uint32_t>(v >> 32) != run || static_cast<int>(v & 0xFFFFFFFFu) >= n) return -1;
-            if (next_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel)) return static_cast<int>(v & 0xFFFFFFFFu);
+            if (next_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel))
+                return static_cast<int>(v & 0xFFFFFFFFu);
         }
     }
 

@@ -1526,11 +1526,14 @@ void SrFlush()
     if (static_cast<int>(q.written.size()) < bands) q.written.resize(static_cast<std::size_t>(bands));
     const int rows = q.rows;
     const auto start = measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    SrRunBands(bands, [&q, bands, rows](int band) {
-        const int ya = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
-        const int yb = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands) - 1;
-        DrawBand(q, band, ya, yb);
-    }, threads);
+    SrRunBands(
+        bands,
+        [&q, bands, rows](int band) {
+            const int ya = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
+            const int yb = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands) - 1;
+            DrawBand(q, band, ya, yb);
+        },
+        threads);
     if (measured)
         q.choice.Measured(
             q.pixels,

@@ -132,8 +132,7 @@ std::uint32_t QvText::MarqueeColour() const { return (red << 16) | (green << 8) 
 
 std::uint32_t QvText::ColourFor(const vx_pixelmap* target) const { return PixelValue(target, red, green, blue); }
 
-std::uint32_t QvText::PixelValue(const vx_pixelmap* target, std::uint32_t red, std::uint32_t green,
-                                 std::uint32_t blue)
+std::uint32_t QvText::PixelValue(const vx_pixelmap* target, std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     const std::uint32_t r = std::min(red, 255u), g = std::min(green, 255u), b = std::min(blue, 255u);
     switch (target != nullptr ? static_cast<int>(target->type) : static_cast<int>(VX_PMT_RGB_888)) {

@@ -789,8 +789,8 @@ void FollowCam::move(FollowCam* player)
         // no more x than that limit takes, and the rest of the movement
         // turns on in the next passes rather than being lost: a larger
         // movement always turns further.
-        const float pending = std::clamp(static_cast<float>(self.mouseDx) + self.mouseDxCarried, -MouseCarryLimit,
-                                         MouseCarryLimit);
+        const float pending =
+            std::clamp(static_cast<float>(self.mouseDx) + self.mouseDxCarried, -MouseCarryLimit, MouseCarryLimit);
         const float sign = pending < 0.0f ? -1.0f : 1.0f;
         const float room = std::max(vehicle.maxTurn - sign * vehicle.angularVelocity.x, 0.0f);
         const float most = std::min(MouseClamp, MouseTurnDivisor * std::sqrt(room));

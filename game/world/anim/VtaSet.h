@@ -31,8 +31,7 @@ public:
     // Without own actors the actor is looked up as a single flip-book's;
     // a creature gives the actors its media loader loaded (ownCount of
     // them), and its clips animate its own model only (Vta::BindActor).
-    VtaSet(const char* listFileName, const char* name, vx_actor* const* ownActors = nullptr,
-           std::int32_t ownCount = 0);
+    VtaSet(const char* listFileName, const char* name, vx_actor* const* ownActors = nullptr, std::int32_t ownCount = 0);
     ~VtaSet() override = default;
 
     // One forward or backward step within the current slot (the queue's
