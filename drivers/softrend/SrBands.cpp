@@ -141,26 +141,29 @@ Pool& ThePool()
 
 }  // namespace
 
+namespace {
+
+// QEL_SOFTREND_THREADS as a whole positive number, or 0 when it is unset
+// or anything else.
+long ThreadsFromEnvironment()
+{
+    const char* env = std::getenv("QEL_SOFTREND_THREADS");
+    if (env == nullptr) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    return end != env && *end == 0 && n > 0 ? n : 0;
+}
+
+}  // namespace
+
 int SrThreadsSetting(int configured)
 {
-    if (const char* env = std::getenv("QEL_SOFTREND_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(env, &end, 10);
-        if (end != env && *end == 0 && n > 0) return static_cast<int>(std::min<long>(n, kMaxThreads));
-    }
+    if (const long n = ThreadsFromEnvironment(); n > 0) return static_cast<int>(std::min<long>(n, kMaxThreads));
     if (configured > 0) return std::min(configured, kMaxThreads);
     return SrDefaultThreads();
 }
 
-bool SrThreadsGiven(int configured)
-{
-    if (const char* env = std::getenv("QEL_SOFTREND_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(env, &end, 10);
-        if (end != env && *end == 0 && n > 0) return true;
-    }
-    return configured > 0;
-}
+bool SrThreadsGiven(int configured) { return ThreadsFromEnvironment() > 0 || configured > 0; }
 
 namespace {
 std::atomic<bool> g_measured{false};
