@@ -6,7 +6,8 @@ cmake_minimum_required(VERSION 3.20)
 #   gem, media            the script engine; media, sound, music and input
 #   world                 the world
 #   creatures             the creatures and the player
-#   ui                    panels, menu, inventory, selector, overlay images
+#   ui                    panels, selector, backpack, overlay images
+#   screens               the in-game menu, the inventory carousel, menu commands
 #   shell                 orchestration: entry, scene manager, wiring
 #
 # gem and media share a level and include neither each other. Above the
@@ -20,12 +21,15 @@ set(level_media 1)
 set(level_world 2)
 set(level_creatures 3)
 set(level_ui 4)
-set(level_shell 5)
-set(folders base gem media world creatures ui shell)
+set(level_screens 5)
+set(level_shell 6)
+set(folders base gem media world creatures ui screens shell)
 
 # Back-edges still allowed, each with its reason: "from-folder>to-folder"
 # pairs checked per file as "<file>|<included header>".
-set(exceptions "")
+# The text panel still reports the in-game menu's choices itself; the
+# handler is on its way to the menu.
+set(exceptions "game/ui/Rorivire.cpp|game/screens/QVMenu.h")
 
 set(problems "")
 file(GLOB_RECURSE game_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.h ${SOURCE_DIR}/game/*.cpp)

@@ -12,8 +12,8 @@ function(write_tree)
   file(WRITE ${WORK_DIR}/game/gem/GemLevelLoad.cpp "#include \"game/base/QVstartMap.h\"\n")
   file(WRITE ${WORK_DIR}/game/world/CameraProp.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
   file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/QV3DCollMover.h\"\n")
-  file(WRITE ${WORK_DIR}/game/ui/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n")
-  file(WRITE ${WORK_DIR}/game/shell/Main.cpp "#include \"game/ui/QVMenu.h\"\n#include \"game/base/Word.h\"\n")
+  file(WRITE ${WORK_DIR}/game/screens/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n")
+  file(WRITE ${WORK_DIR}/game/shell/Main.cpp "#include \"game/screens/QVMenu.h\"\n#include \"game/base/Word.h\"\n")
   file(WRITE ${WORK_DIR}/game/base/tests/WordTest.cpp "#include \"game/shell/Main.h\"\n")
   file(WRITE ${WORK_DIR}/framework/KrTrace.cpp "#include \"framework/KrTrace.h\"\n")
   file(WRITE ${WORK_DIR}/app/main.cpp "#include \"game/shell/Main.h\"\n")
@@ -37,7 +37,7 @@ set(plants
   "game/base/QVStatus.cpp|#include \"game/media/DirectSound.h\"|game/base/QVStatus.cpp (game/base/) includes game/media/DirectSound.h"
   "game/gem/GemInterpreter.cpp|#include \"game/media/QVSound.h\"|game/gem/GemInterpreter.cpp (game/gem/) includes game/media/QVSound.h"
   "game/world/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
-  "game/creatures/FollowCam.cpp|  #  include \"game/ui/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/ui/QVMenu.h"
+  "game/creatures/FollowCam.cpp|  #  include \"game/screens/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/screens/QVMenu.h"
   "game/ui/Rorivire.h|#include \"game/shell/Main.h\"|game/ui/Rorivire.h (game/ui/) includes game/shell/Main.h"
   "framework/KrCallJournal.cpp|#include \"game/base/Word.h\"|framework/KrCallJournal.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")

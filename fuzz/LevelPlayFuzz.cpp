@@ -36,7 +36,7 @@
 #include "game/shell/Main.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"

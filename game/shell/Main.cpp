@@ -14,7 +14,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/MenuCommands.h"
+#include "game/screens/MenuCommands.h"
 #include "game/ui/QVImageManager.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"

@@ -34,7 +34,7 @@
 #include "game/media/QVSoundManager.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/SaveGame.h"
-#include "game/ui/MenuCommands.h"
+#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVPixelMap.h"

@@ -12,7 +12,7 @@
 #include "game/media/QVSoundManager.h"
 #include "game/ui/QVImageBase.h"
 #include "game/ui/QVImageRectBase.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/RorivireItem.h"
 #include "platform/Clock.h"

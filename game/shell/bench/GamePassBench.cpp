@@ -49,7 +49,7 @@
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"

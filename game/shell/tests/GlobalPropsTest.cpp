@@ -32,7 +32,7 @@
 #include "game/media/QVDirectInput.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/tests/TitleFixture.h"
-#include "game/ui/MenuCommands.h"
+#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/CameraProp.h"

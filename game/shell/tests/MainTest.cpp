@@ -31,7 +31,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVImageManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Input.h"

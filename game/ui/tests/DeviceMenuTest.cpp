@@ -10,7 +10,7 @@
 #include "engine/tests/VxTestSupport.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/shell/Main.h"
-#include "game/ui/MenuCommands.h"
+#include "game/screens/MenuCommands.h"
 
 namespace {
 

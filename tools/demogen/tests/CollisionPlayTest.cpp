@@ -42,7 +42,7 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"

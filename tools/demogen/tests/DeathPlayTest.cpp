@@ -18,7 +18,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

@@ -15,7 +15,7 @@
 
 #include "framework/KrTitle.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

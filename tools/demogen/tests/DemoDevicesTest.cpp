@@ -19,7 +19,7 @@
 #include "game/creatures/QVObstacle.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"

@@ -40,7 +40,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/QV3DAnimDispatch.h"

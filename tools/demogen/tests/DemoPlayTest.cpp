@@ -50,7 +50,7 @@
 #include "game/shell/SceneManager.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/PowerUpMap.h"

@@ -30,7 +30,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/anim/QV3DAnimAction.h"

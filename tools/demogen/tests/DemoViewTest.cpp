@@ -36,7 +36,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
 #include "game/shell/Wiring.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVLadder.h"

@@ -20,7 +20,7 @@
 #include "game/creatures/kinds/QVDog.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/CRuntime.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"

@@ -13,7 +13,7 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

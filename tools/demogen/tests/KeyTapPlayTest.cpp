@@ -17,7 +17,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"

@@ -18,7 +18,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QVLadder.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

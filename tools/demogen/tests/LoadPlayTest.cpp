@@ -16,7 +16,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/particles/QVParticleSystem.h"
 #include "game/world/particles/QVParticleSystemManager.h"

@@ -28,7 +28,7 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/QVGameObjs.h"

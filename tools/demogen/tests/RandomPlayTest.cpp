@@ -44,7 +44,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"

@@ -22,7 +22,7 @@
 #include "engine/VxEngine.h"
 #include "framework/KrTitle.h"
 #include "game/shell/SceneManager.h"
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"

@@ -1,4 +1,4 @@
-#include "game/ui/InventoryInterface.h"
+#include "game/screens/InventoryInterface.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

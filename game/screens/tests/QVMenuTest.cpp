@@ -1,4 +1,4 @@
-#include "game/ui/QVMenu.h"
+#include "game/screens/QVMenu.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/ui/MenuCommands.h"
+#include "game/screens/MenuCommands.h"
 
 #include <gtest/gtest.h>
 
