@@ -27,9 +27,7 @@ set(folders base gem media world creatures ui screens shell)
 
 # Back-edges still allowed, each with its reason: "from-folder>to-folder"
 # pairs checked per file as "<file>|<included header>".
-# The text panel still reports the in-game menu's choices itself; the
-# handler is on its way to the menu.
-set(exceptions "game/ui/Rorivire.cpp|game/screens/QVMenu.h")
+set(exceptions "")
 
 set(problems "")
 file(GLOB_RECURSE game_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.h ${SOURCE_DIR}/game/*.cpp)

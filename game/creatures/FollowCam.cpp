@@ -1091,3 +1091,14 @@ void FollowCam::checkForUnPause(void* player)
     WaitWhileKeyDown(UnPauseKey);
     if (services.resumeGame != nullptr) services.resumeGame();
 }
+
+bool NotifyPlayerOfItemChoice(const char* optionIdentifier)
+{
+    return theHero == nullptr ||
+           theHero->RightClickRorivireMessage(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+}
+
+bool NotifyPlayerOfEscChoice(const char* optionIdentifier)
+{
+    return theHero == nullptr || theHero->EscRorivireMessage(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+}

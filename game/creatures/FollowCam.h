@@ -466,3 +466,10 @@ private:
 
 // The one player, null while none exists.
 extern FollowCam* theHero;
+
+// The player's two panels' notify callbacks: the item panel's choice goes
+// to RightClickRorivireMessage, the quit prompt's to EscRorivireMessage,
+// each with the identifier's first character. Without a player they
+// answer true, and the panel closes.
+bool NotifyPlayerOfItemChoice(const char* optionIdentifier);
+bool NotifyPlayerOfEscChoice(const char* optionIdentifier);

@@ -190,3 +190,8 @@ bool QVMenu::Choice(char option)
     default: return false;
     }
 }
+
+bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
+{
+    return Menu.Choice(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+}

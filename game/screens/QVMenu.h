@@ -77,3 +77,7 @@ private:
 
 // The game's menu.
 extern QVMenu Menu;
+
+// The menu panel's notify callback: passes the identifier's first
+// character to Menu.Choice.
+bool NotifyMenuOfObjectPicked(const char* optionIdentifier);

@@ -7,12 +7,10 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
-#include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
 #include "game/ui/QVImageBase.h"
 #include "game/ui/QVImageRectBase.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/RorivireItem.h"
 #include "platform/Clock.h"
@@ -473,25 +471,6 @@ bool NotifyGlobalGEMOfObjectPicked(const char* optionIdentifier)
     else
         GameEngine.ObjectSelected(FirstCharacter(optionIdentifier));
     return true;
-}
-
-bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
-{
-    if (g_links.menuChoice != nullptr) return g_links.menuChoice(FirstCharacter(optionIdentifier));
-    return Menu.Choice(FirstCharacter(optionIdentifier));
-}
-
-// Without a player there is nobody to ask, and the panel closes.
-bool NotifyPlayerOfItemChoice(const char* optionIdentifier)
-{
-    if (g_links.playerItemChoice != nullptr) return g_links.playerItemChoice(FirstCharacter(optionIdentifier));
-    return theHero == nullptr || theHero->RightClickRorivireMessage(FirstCharacter(optionIdentifier));
-}
-
-bool NotifyPlayerOfEscChoice(const char* optionIdentifier)
-{
-    if (g_links.playerEscChoice != nullptr) return g_links.playerEscChoice(FirstCharacter(optionIdentifier));
-    return theHero == nullptr || theHero->EscRorivireMessage(FirstCharacter(optionIdentifier));
 }
 
 bool NotifyQVErrors(const char*) { return true; }

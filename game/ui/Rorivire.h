@@ -23,10 +23,9 @@ class QvText;
 
 // The neighbours the panel works with: the overlay image manager (the box,
 // pictures, check boxes and slider bars), the sound manager, the selector's
-// crosshair mode and cursor clip, and the script engine, menu and player
-// that the notify callbacks report to. Each hook left null takes the real
-// neighbour: the global ImageManager, SoundManager, GameEngine and the
-// player (theHero), the game's menu (Menu.Choice), and the selector's
+// crosshair mode and cursor clip, and the script engine that the notify
+// callbacks report to. Each hook left null takes the real neighbour: the
+// global ImageManager, SoundManager, GameEngine, and the selector's
 // crosshair mode and cursor clip (QVSelector.h). Test-only seam: the game
 // installs nothing here (the real neighbours sit at or below the panels'
 // level); tests and fuzz harnesses set members to watch the panel.
@@ -62,9 +61,6 @@ struct RorivireTestServices {
     // Where the notify callbacks report.
     void (*slipSchedule)(const char* name, int seconds) = nullptr;  // script engine
     void (*objectSelected)(char option) = nullptr;                  // script engine
-    bool (*menuChoice)(char option) = nullptr;                      // the menu
-    bool (*playerItemChoice)(char option) = nullptr;                // FollowCam
-    bool (*playerEscChoice)(char option) = nullptr;                 // FollowCam
 
     // The calls, each taking the hook or the real neighbour; all accept a
     // null ticket.
@@ -222,12 +218,10 @@ std::ostream& operator<<(std::ostream& out, Rorivire::InstructionPrefix kind);
 // Null with the stream where it was.
 std::istream& operator>>(std::istream& in, Rorivire::InstructionPrefix& kind);
 
-// Notify callbacks for panel owners. Each but the first passes the
-// identifier's first character on.
+// Notify callbacks for panel owners (the menu and the player have their
+// own beside them). Each but the first passes the identifier's first
+// character on.
 // Schedules the global script entry "RORIVIRESELECTED" + identifier at once.
 bool NotifyGlobalGEMOfChatMessage(const char* optionIdentifier);
 bool NotifyGlobalGEMOfObjectPicked(const char* optionIdentifier);
-bool NotifyMenuOfObjectPicked(const char* optionIdentifier);
-bool NotifyPlayerOfItemChoice(const char* optionIdentifier);
-bool NotifyPlayerOfEscChoice(const char* optionIdentifier);
 bool NotifyQVErrors(const char* optionIdentifier);

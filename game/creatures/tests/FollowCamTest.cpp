@@ -213,6 +213,24 @@ TEST_F(FollowCamTest, TheScriptVariablesAreThePlayers)
     std::filesystem::remove(file);
 }
 
+// The panels' callbacks hand the identifier's first letter to the one
+// player; with none they answer that the panel is done.
+TEST_F(FollowCamTest, ThePanelCallbacksAskTheOnePlayer)
+{
+    EXPECT_TRUE(NotifyPlayerOfItemChoice("A"));
+    EXPECT_TRUE(NotifyPlayerOfEscChoice("B"));
+    EXPECT_EQ(title_.quit, 0);
+    FollowCam* hero = Make();
+    ASSERT_EQ(theHero, hero);
+    // Not choosing an item, the item panel's letter is not taken.
+    EXPECT_FALSE(NotifyPlayerOfItemChoice("Ax"));
+    EXPECT_TRUE(NotifyPlayerOfEscChoice("Cx"));
+    EXPECT_EQ(title_.quit, 0);
+    EXPECT_TRUE(NotifyPlayerOfEscChoice("Bx"));
+    EXPECT_EQ(title_.quit, 1);
+    delete hero;
+}
+
 TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
 {
     FollowCam* hero = Make();

@@ -70,9 +70,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        // The menu's own choice handler answers the panel.
         RorivireTestServices links = FakeLinks();
-        links.menuChoice = nullptr;
         Rorivire::SetTestServices(&links);
         hero.reset(new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
                                  {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0));
@@ -378,7 +376,6 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
 TEST_F(QVMenuTest, PicturesNamedByWindowsPathsAreLoadedAndDrawn)
 {
     RorivireTestServices links = WithRealImages(FakeLinks());
-    links.menuChoice = nullptr;
     Rorivire::SetTestServices(&links);
     vx_pixelmap* back = krHostBackBuffer();
     ASSERT_EQ(back->type, VX_PMT_RGB_565);

@@ -635,10 +635,6 @@ TEST_F(RorivireTest, NotifyCallbacksPassTheChoiceOn)
     const NotifyCase cases[] = {
         {NotifyGlobalGEMOfChatMessage, "yes", false, {"schedule RORIVIRESELECTEDyes 0"}},
         {NotifyGlobalGEMOfObjectPicked, "bx", true, {"object b"}},
-        {NotifyMenuOfObjectPicked, "a", true, {"menu a"}},
-        {NotifyMenuOfObjectPicked, "c", false, {"menu c"}},
-        {NotifyPlayerOfItemChoice, "cat", false, {"item c"}},
-        {NotifyPlayerOfEscChoice, "d", true, {"esc d"}},
         {NotifyQVErrors, "e", true, {}},
     };
     for (const NotifyCase& c : cases) {

@@ -110,18 +110,6 @@ inline RorivireTestServices FakeLinks()
         journal.push_back("schedule " + std::string(name) + " " + std::to_string(seconds));
     };
     links.objectSelected = [](char c) { journal.push_back(std::string("object ") + c); };
-    links.menuChoice = [](char c) {
-        journal.push_back(std::string("menu ") + c);
-        return c == 'a';
-    };
-    links.playerItemChoice = [](char c) {
-        journal.push_back(std::string("item ") + c);
-        return false;
-    };
-    links.playerEscChoice = [](char c) {
-        journal.push_back(std::string("esc ") + c);
-        return true;
-    };
     return links;
 }
 
