@@ -4,9 +4,9 @@ cmake_minimum_required(VERSION 3.20)
 #
 #   base                  text, maps, settings, keys, status line, containers
 #   gem, media            the script engine; media, sound, music and input
+#   ui                    panels, selector, backpack, overlay images
 #   world                 the world
 #   creatures             the creatures and the player
-#   ui                    panels, selector, backpack, overlay images
 #   screens               the in-game menu, the inventory carousel, menu commands
 #   shell                 orchestration: entry, scene manager, wiring
 #
@@ -18,12 +18,12 @@ cmake_minimum_required(VERSION 3.20)
 set(level_base 0)
 set(level_gem 1)
 set(level_media 1)
-set(level_world 2)
-set(level_creatures 3)
-set(level_ui 4)
+set(level_ui 2)
+set(level_world 3)
+set(level_creatures 4)
 set(level_screens 5)
 set(level_shell 6)
-set(folders base gem media world creatures ui screens shell)
+set(folders base gem media ui world creatures screens shell)
 
 # Back-edges still allowed, each with its reason: "from-folder>to-folder"
 # pairs checked per file as "<file>|<included header>".
