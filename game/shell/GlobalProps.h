@@ -9,7 +9,7 @@
 // The calls it makes into the shell's own components (status line,
 // DirectInput, sound, CD music, level map, selector) and its status texts
 // are written to the call journal (KrCallJournal.h) beside those of the
-// world's and player's stand-ins, so the whole order reads in one place.
+// world's and player's components, so the whole order reads in one place.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 //
 // The calls SceneManager makes into the shell's own components are written
 // to the call journal (KrCallJournal.h) beside those of the world's and
-// the player's stand-ins, so that a level start reads in one place.
+// the player's components, so that a level start reads in one place.
 #pragma once
 
 #include <cstdint>
