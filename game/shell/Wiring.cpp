@@ -10,6 +10,7 @@
 #include "game/base/LevelStateStore.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
+#include "game/creatures/CreatureScriptServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
@@ -18,6 +19,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
+#include "game/shell/ShellScriptServices.h"
 #include "game/screens/InventoryInterface.h"
 #include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
@@ -30,6 +32,7 @@
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/ColourTables.h"
@@ -449,4 +452,18 @@ void WithdrawGameServices()
 {
     VisitGameServices([](auto& member, auto shells) { Clear(member, shells); });
     WithdrawWorldServices();
+}
+
+void OfferScriptServices()
+{
+    OfferWorldScriptServices();
+    OfferCreatureScriptServices();
+    OfferShellScriptServices();
+}
+
+void WithdrawScriptServices()
+{
+    WithdrawShellScriptServices();
+    WithdrawCreatureScriptServices();
+    WithdrawWorldScriptServices();
 }
