@@ -1,8 +1,7 @@
 // The script commands the shell answers: the scene manager's levels (which
-// one plays, starting one, whether one can load), a new game's reset and
-// the shell's own script variables, the game's suspension around a video,
-// and, until the widgets stand below the world, the panels, the selector,
-// the backpack, the overlay pictures, the sounds and the CD music.
+// one plays, and starting one), the shell's own script variables of a new
+// game, and the game's suspension around a video, which releases the
+// display and the sounds.
 //
 // The shell offers its members of the script engine's services
 // (GEM::GameServices) and withdraws them again, as every level does

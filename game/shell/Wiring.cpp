@@ -14,20 +14,21 @@
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/MenuCommands.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/shell/ShellScriptServices.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
+#include "game/ui/UiScriptServices.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
@@ -456,6 +457,7 @@ void WithdrawGameServices()
 
 void OfferScriptServices()
 {
+    OfferUiScriptServices();
     OfferWorldScriptServices();
     OfferCreatureScriptServices();
     OfferShellScriptServices();
@@ -466,4 +468,5 @@ void WithdrawScriptServices()
     WithdrawShellScriptServices();
     WithdrawCreatureScriptServices();
     WithdrawWorldScriptServices();
+    WithdrawUiScriptServices();
 }

@@ -21,12 +21,12 @@
 //
 // The script engine's services (GEM::GameServices) are offered here too,
 // level by level: each level that answers script commands has its own pair
-// (WorldScriptServices.h, CreatureScriptServices.h, ShellScriptServices.h)
-// that sets and clears only its own members (GemServiceOffer.h).
-// OfferScriptServices calls them lowest level first, WithdrawScriptServices
-// the other way round. They come and go with the scene manager, whose
-// constructor offers and whose destructor withdraws them, since the
-// scripts' level commands need a scene manager.
+// (UiScriptServices.h, WorldScriptServices.h, CreatureScriptServices.h,
+// ShellScriptServices.h; the screens answer none) that sets and clears only
+// its own members (GemServiceOffer.h). OfferScriptServices calls them
+// lowest level first, WithdrawScriptServices the other way round. They
+// come and go with the scene manager, whose constructor offers and whose
+// destructor withdraws them, since the scripts' level commands need one.
 #pragma once
 
 void WireGameServices();

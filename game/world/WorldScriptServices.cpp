@@ -3,6 +3,7 @@
 #include "framework/math/KrVector.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemServiceOffer.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/QVGameObjs.h"
@@ -18,6 +19,20 @@
 #include "game/world/particles/QVParticleSystemManager.h"
 
 namespace {
+
+// A new game frees every game object and empties the backpack.
+void ResetGameObjects()
+{
+    GameObjs.ClearGameObjects();
+    Backpack.Reset();
+}
+
+// ADDINVENTORY takes one unit of the master object of that name.
+void AddInventory(const char* name)
+{
+    if (const QVGameObject* master = GameObjs.FindMasterObj(name); master != nullptr)
+        Backpack.AddItem(master->Name, master->InventorySize);
+}
 
 // The game objects, for the range polls and the object commands.
 bool GameObjectAt(int index, const char** name, KrVector3* position)
@@ -193,6 +208,8 @@ void ChangeTexture(const char* material, const char* texture) { AnimatedTextureS
 
 // The world's members, each with its function.
 const auto WorldMembers = [](GEM::GameServices& services, auto op) {
+    op(services.resetGameObjects, &ResetGameObjects);
+    op(services.addInventory, &AddInventory);
     op(services.gameObjectAt, &GameObjectAt);
     op(services.gameObjectDistance, &GameObjectDistance);
     op(services.allowPickup, &AllowPickup);

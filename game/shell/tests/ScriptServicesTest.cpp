@@ -13,6 +13,7 @@
 #include "game/creatures/CreatureScriptServices.h"
 #include "game/gem/Gem.h"
 #include "game/shell/ShellScriptServices.h"
+#include "game/ui/UiScriptServices.h"
 #include "game/world/WorldScriptServices.h"
 
 namespace {
@@ -82,17 +83,26 @@ struct Level {
 };
 
 const Level kLevels[] = {
+    {"ui",
+     &OfferUiScriptServices,
+     &WithdrawUiScriptServices,
+     {"gameLevelLoadable", "clearDeviceStore",   "removeInventory", "hasInventoryItem", "inventoryMenu",
+      "itemNameForOption", "panelCreate",        "panelUpdate",     "panelDelete",      "panelAddText",
+      "panelClearItems",   "registerSelectable", "createPicture",   "deletePicture",    "playSoundAtPos",
+      "play2DSound",       "pauseSound",         "resumeSound",     "stopSound",        "cdMusicPlay",
+      "cdMusicPause",      "cdMusicResume",      "cdMusicStop"}},
     {"world",
      &OfferWorldScriptServices,
      &WithdrawWorldScriptServices,
-     {"gameObjectAt",          "gameObjectDistance",   "allowPickup",         "destroyObject",
-      "createObject",          "createCoordinate",     "coordinatePosition",  "coordinateCell",
-      "setCurrentCell",        "addFlowSource",        "changeFlowSource",    "removeFlowSource",
-      "deviceExists",          "setDeviceActionState", "jumpDeviceToFrame",   "setDevicePauseFrame",
-      "isDeviceActionPlaying", "showDeviceAction",     "animMeshExists",      "setAnimMeshAction",
-      "setAnimMeshDirection",  "showAnimMesh",         "jumpAnimMeshToFrame", "createParticleSystem",
-      "loadParticleSystem",    "attachParticleSystem", "moveParticleSystem",  "destroyParticleSystem",
-      "makeFogPulse",          "makeTexturePulse",     "turnFlareOnOff",      "changeTexture"}},
+     {"resetGameObjects",    "addInventory",          "gameObjectAt",          "gameObjectDistance",
+      "allowPickup",         "destroyObject",         "createObject",          "createCoordinate",
+      "coordinatePosition",  "coordinateCell",        "setCurrentCell",        "addFlowSource",
+      "changeFlowSource",    "removeFlowSource",      "deviceExists",          "setDeviceActionState",
+      "jumpDeviceToFrame",   "setDevicePauseFrame",   "isDeviceActionPlaying", "showDeviceAction",
+      "animMeshExists",      "setAnimMeshAction",     "setAnimMeshDirection",  "showAnimMesh",
+      "jumpAnimMeshToFrame", "createParticleSystem",  "loadParticleSystem",    "attachParticleSystem",
+      "moveParticleSystem",  "destroyParticleSystem", "makeFogPulse",          "makeTexturePulse",
+      "turnFlareOnOff",      "changeTexture"}},
     {"creatures",
      &OfferCreatureScriptServices,
      &WithdrawCreatureScriptServices,
@@ -102,12 +112,7 @@ const Level kLevels[] = {
     {"shell",
      &OfferShellScriptServices,
      &WithdrawShellScriptServices,
-     {"startGameLevel",    "gameLevelLoadable",  "currentGameLevel", "resetGameObjects", "initShellVariables",
-      "clearDeviceStore",  "addInventory",       "removeInventory",  "hasInventoryItem", "inventoryMenu",
-      "itemNameForOption", "panelCreate",        "panelUpdate",      "panelDelete",      "panelAddText",
-      "panelClearItems",   "registerSelectable", "createPicture",    "deletePicture",    "playSoundAtPos",
-      "play2DSound",       "pauseSound",         "resumeSound",      "stopSound",        "cdMusicPlay",
-      "cdMusicPause",      "cdMusicResume",      "cdMusicStop",      "suspendGame",      "restoreGame"}},
+     {"startGameLevel", "currentGameLevel", "initShellVariables", "suspendGame", "restoreGame"}},
 };
 
 long long TestsSeconds() { return 42; }
