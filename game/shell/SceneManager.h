@@ -54,11 +54,12 @@ public:
     using ResumeFunc = void (*)();
 
     // Traces "SceneManager constructor\n", becomes the current scene and
-    // SceneManager::current, and offers the script engine its level
-    // services (GEM::GameServices).
+    // SceneManager::current, and has the wiring offer the script engine
+    // every level's services (OfferScriptServices, Wiring.h).
     SceneManager();
-    // Puts removed phases back, frees the resume waiter's phase, withdraws
-    // the script engine's services and clears SceneManager::current.
+    // Puts removed phases back, frees the resume waiter's phase, has the
+    // wiring withdraw the script engine's services and clears
+    // SceneManager::current.
     ~SceneManager() override;
 
     // Re-inserts the collision and camera phases before the anchor, fills

@@ -10,26 +10,30 @@
 #include "game/base/LevelStateStore.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
+#include "game/creatures/CreatureScriptServices.h"
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/MenuCommands.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/MenuCommands.h"
+#include "game/shell/ShellScriptServices.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
+#include "game/ui/UiScriptServices.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
+#include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/ColourTables.h"
@@ -449,4 +453,20 @@ void WithdrawGameServices()
 {
     VisitGameServices([](auto& member, auto shells) { Clear(member, shells); });
     WithdrawWorldServices();
+}
+
+void OfferScriptServices()
+{
+    OfferUiScriptServices();
+    OfferWorldScriptServices();
+    OfferCreatureScriptServices();
+    OfferShellScriptServices();
+}
+
+void WithdrawScriptServices()
+{
+    WithdrawShellScriptServices();
+    WithdrawCreatureScriptServices();
+    WithdrawWorldScriptServices();
+    WithdrawUiScriptServices();
 }

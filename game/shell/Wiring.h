@@ -17,9 +17,20 @@
 // own member before the game's entry keeps it; withdrawing clears only the
 // members that still hold the shell's functions. The world's table is the
 // exception: it is installed whole and withdrawn to the framework's
-// defaults. The script engine's services (GEM::GameServices) are the scene
-// manager's, the entry's (MainServices) the program's.
+// defaults. The entry's services (MainServices) are the program's.
+//
+// The script engine's services (GEM::GameServices) are offered here too,
+// level by level: each level that answers script commands has its own pair
+// (UiScriptServices.h, WorldScriptServices.h, CreatureScriptServices.h,
+// ShellScriptServices.h; the screens answer none) that sets and clears only
+// its own members (GemServiceOffer.h). OfferScriptServices calls them
+// lowest level first, WithdrawScriptServices the other way round. They
+// come and go with the scene manager, whose constructor offers and whose
+// destructor withdraws them, since the scripts' level commands need one.
 #pragma once
 
 void WireGameServices();
 void WithdrawGameServices();
+
+void OfferScriptServices();
+void WithdrawScriptServices();

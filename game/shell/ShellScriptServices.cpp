@@ -1,0 +1,33 @@
+#include "game/shell/ShellScriptServices.h"
+
+#include "game/gem/Gem.h"
+#include "game/gem/GemServiceOffer.h"
+#include "game/shell/GlobalProps.h"
+#include "game/shell/SceneManager.h"
+
+namespace {
+
+// The scene manager's levels.
+void StartGameLevel(int level)
+{
+    SceneManager::setGameLevel(level);
+    if (SceneManager::current == nullptr || SceneManager::current->currGameLevel != level) return;
+    SceneManager::startGameLevel();
+}
+
+int CurrentGameLevel() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
+
+// The shell's members, each with its function.
+const auto ShellMembers = [](GEM::GameServices& services, auto op) {
+    op(services.startGameLevel, &StartGameLevel);
+    op(services.currentGameLevel, &CurrentGameLevel);
+    op(services.initShellVariables, &GlobalProps::initGEMVars);
+    op(services.suspendGame, &SceneManager::dominateTheSubversiveParadigm);
+    op(services.restoreGame, &SceneManager::restoreTheEvilHegemony);
+};
+
+}  // namespace
+
+void OfferShellScriptServices() { OfferGemServiceMembers(ShellMembers); }
+
+void WithdrawShellScriptServices() { WithdrawGemServiceMembers(ShellMembers); }
