@@ -2,7 +2,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
@@ -48,7 +48,7 @@ const QVDirectInputServices& QVDirectInput::Services() { return services; }
 
 void QVDirectInput::Init()
 {
-    krJournalCall("QVDirectInput::Init");
+    QVCallJournal::Write("QVDirectInput::Init");
     if (FAILED(DirectInputCreateA(platform::ProgramInstance(), 0x0500, &lpDI, nullptr))) {
         lpDI = nullptr;
         ErrorBox("Failed to initialize DirectInput.");
@@ -67,7 +67,7 @@ void QVDirectInput::Init()
 
 void QVDirectInput::Shutdown()
 {
-    krJournalCall("QVDirectInput::Shutdown");
+    QVCallJournal::Write("QVDirectInput::Shutdown");
     if (theTitle && theTitle->scheduler) theTitle->scheduler->remove(this);
     if (lpDIDevice && deviceKind == Mouse) platform::input::SetRelativeMouse(false);
     ReleaseDevice(*this);
