@@ -39,7 +39,7 @@ set(plants
   "game/world/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
   "game/creatures/FollowCam.cpp|  #  include \"game/screens/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/screens/QVMenu.h"
   "game/ui/Rorivire.h|#include \"game/shell/Main.h\"|game/ui/Rorivire.h (game/ui/) includes game/shell/Main.h"
-  "framework/KrCallJournal.cpp|#include \"game/base/Word.h\"|framework/KrCallJournal.cpp includes game/base/Word.h"
+  "framework/KrTrace.cpp|#include \"game/base/Word.h\"|framework/KrTrace.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
 foreach(p ${plants})
   string(REPLACE "|" ";" parts "${p}")

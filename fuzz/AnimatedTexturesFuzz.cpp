@@ -16,7 +16,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/world/effects/AnimatedTextureSet.h"
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     AnimatedTextureSet::Clear();
     if (Tasks() != 0 || AnimatedTextureSet::IsScheduled()) fuzz::Broken("a task outlived Clear");
-    krClearCallJournal();
+    QVCallJournal::Clear();
     // Whatever the file did to the quit state goes with it.
     return 0;
 }

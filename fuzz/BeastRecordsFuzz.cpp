@@ -17,8 +17,8 @@
 #include "framework/steer/KrObstacle.h"
 #include "framework/steer/KrPath.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVObstacle.h"
@@ -97,7 +97,7 @@ void Run(const std::uint8_t* data, std::size_t size)
         Check(manager);
     }
     if (Obstacle::registry.getCount() != registered) fuzz::Broken("an obstacle outlived its manager");
-    krClearCallJournal();
+    QVCallJournal::Clear();
     platform::ClearTraceLog();
 }
 

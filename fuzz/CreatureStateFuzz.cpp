@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/QVCreature.h"
 #include "game/world/collision/QV3DCollMover.h"
@@ -97,7 +97,7 @@ void Run(const std::uint8_t* data, std::size_t size)
             if (!Same(fresh[i]->startPosition, creatures[i]->startPosition))
                 fuzz::Broken("a creature's start moved with its place");
     }
-    krClearCallJournal();
+    QVCallJournal::Clear();
     platform::ClearTraceLog();
 }
 

@@ -21,7 +21,7 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
@@ -88,7 +88,7 @@ inline void EndScene(vx_actor* root, std::vector<vx_model*>& models)
         VxModelFree(m);
     models.clear();
     platform::ClearTraceLog();
-    krClearCallJournal();
+    QVCallJournal::Clear();
 }
 
 // The device harnesses' level map: the bytes as a map file in the scratch

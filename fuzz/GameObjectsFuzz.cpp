@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/QVGameObjs.h"
 
 namespace {
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         same = a->type == b->type && a->level == b->level && Same(a->Name, b->Name) && Same(a->CellName, b->CellName);
     }
     if (!same) fuzz::Broken("written objects read back otherwise");
-    krClearCallJournal();
+    QVCallJournal::Clear();
     return 0;
 }

@@ -17,7 +17,7 @@
 #include "fuzz/FuzzCaveLevel.h"
 #include "fuzz/FuzzGemEvents.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
 
@@ -95,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reversible && second != first) fuzz::Broken("a game loaded is written otherwise");
     SaveAndLoad(file);
     if (Write() != first) fuzz::Broken("a game loaded twice is written otherwise");
-    krClearCallJournal();
+    QVCallJournal::Clear();
     return 0;
 }

@@ -33,13 +33,13 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzGemEvents.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
-#include "game/shell/Main.h"
-#include "game/shell/SceneManager.h"
 #include "game/screens/InventoryInterface.h"
 #include "game/screens/QVMenu.h"
+#include "game/shell/Main.h"
+#include "game/shell/SceneManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     krTitleSetTestServices(nullptr);
     platform::headless::Reset();
     platform::SetCurrentDirectory(previous);
-    krClearCallJournal();
+    QVCallJournal::Clear();
     if (result != 0) fuzz::Broken("the game did not end cleanly");
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/QVGameObjs.h"
 #include "platform/Debug.h"
 
@@ -48,7 +48,7 @@ void Run(const std::uint8_t* data, std::size_t size)
             fuzz::Broken("a master not found by its name");
     }
     objects.Destroy();
-    krClearCallJournal();
+    QVCallJournal::Clear();
     platform::ClearTraceLog();
 }
 

@@ -14,7 +14,7 @@
 #include "framework/KrLoad.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/particles/QVParticleSystem.h"
 #include "platform/Debug.h"
 
@@ -69,7 +69,7 @@ void Run(const std::uint8_t* data, std::size_t size)
                 fuzz::Broken("a dead particle that is not parked");
         }
     }
-    krClearCallJournal();
+    QVCallJournal::Clear();
     platform::ClearTraceLog();
 }
 

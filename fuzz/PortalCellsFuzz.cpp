@@ -33,7 +33,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/CameraProp.h"
 #include "game/world/QVPortalRenderer.h"
@@ -193,6 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m->custom = nullptr;
         m->flags = VX_MODF_UPDATEABLE;
     }
-    krClearCallJournal();
+    QVCallJournal::Clear();
     return 0;
 }

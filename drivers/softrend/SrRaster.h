@@ -8,8 +8,9 @@
 // gap. The span routine is chosen per draw from a table of specialised
 // loops (destination type, textured or not, flat or smooth colour,
 // perspective or affine, and a general loop for blending, fog and keyed
-// texels). Perspective spans divide once every 16 pixels and step affinely
-// in between. Nothing here allocates.
+// texels), or from the specialised loops of 16-bit buffers with their SIMD
+// (SrFastSpans). Perspective spans divide once every 16 pixels and step
+// affinely in between. Nothing here allocates.
 #pragma once
 
 #include <cstdint>
@@ -134,10 +135,6 @@ inline std::uint16_t SrDepthKey(float s)
 // a broken lighting value draws black rather than an index far outside
 // the inverse colour cube.
 inline float SrChannel(float v) { return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f; }
-
-// Whether spans chosen from now on may use AVX2 where the processor has
-// it (they may unless told otherwise); without it they use SSE2.
-void SrAllowAvx2(bool allowed);
 
 // A colour 0x00RRGGBB as a destination pixel value.
 std::uint32_t SrPack(const SrContext& c, int r, int g, int b);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/KrKeyboardPoll.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ int GetActionKeyState(int action)
 
 void UpdateKeyboardPoller()
 {
-    krJournalCall("UpdateKeyboardPoller");
+    QVCallJournal::Write("UpdateKeyboardPoller");
     if (!g_poller) {
         g_poller = std::make_unique<KrKeyboardPoll>();
         krKeyboardPollStart(g_poller.get());

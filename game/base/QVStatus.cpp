@@ -8,7 +8,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvText.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
@@ -32,7 +32,7 @@ QVStatus::~QVStatus()
 
 void QVStatus::Init()
 {
-    krJournalCall("QVStatus::Init");
+    QVCallJournal::Write("QVStatus::Init");
     window = win32::GetActiveWindow();
     instance = window != nullptr
                    ? reinterpret_cast<win32::HINSTANCE>(win32::GetWindowLongPtrA(window, win32::GWL_HINSTANCE))
@@ -59,7 +59,7 @@ void QVStatus::Init()
 
 void QVStatus::Destroy()
 {
-    krJournalCall("QVStatus::Destroy");
+    QVCallJournal::Write("QVStatus::Destroy");
     delete text;
     text = nullptr;
     if (statusActor != nullptr) {

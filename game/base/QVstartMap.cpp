@@ -6,8 +6,8 @@
 
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTrace.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "platform/CRuntime.h"
 #include "platform/Resources.h"
 
@@ -304,7 +304,7 @@ QVsUpColor* QVstartMap::GetStartupColor()
 
 void QVstartMap::Release()
 {
-    krJournalCall("QVstartMap::Release");
+    QVCallJournal::Write("QVstartMap::Release");
     FreeRecords();
 }
 

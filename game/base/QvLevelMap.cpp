@@ -9,8 +9,8 @@
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
@@ -123,7 +123,7 @@ void ReadName(Tokens& tokens, char (&field)[Size], const char* separators = Name
 
 QvLevelMap::QvLevelMap(int lvl) : level(lvl)
 {
-    krJournalCall("QvLevelMap::QvLevelMap %d", level);
+    QVCallJournal::Write("QvLevelMap::QvLevelMap %d", level);
     const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
     if (name == nullptr) {
         // No slot is opened for a level outside the table: the readers
@@ -198,7 +198,7 @@ bool QvLevelMap::WarnIfCutShort(int level)
 
 QvLevelMap::~QvLevelMap()
 {
-    krJournalCall("QvLevelMap::~QvLevelMap");
+    QVCallJournal::Write("QvLevelMap::~QvLevelMap");
     if (file) std::fclose(file);
 }
 

@@ -17,7 +17,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/steer/KrMass.h"
 #include "game/base/KeyBindings.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
@@ -161,7 +161,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
       oneIfItsAJumperZeroIfItsAThruster(oneIfItsAJumperZeroIfItsAThruster),
       vehicle(&this->position, &this->orientation, &this->upDirection, 0)
 {
-    krJournalCall("FollowCam::FollowCam");
+    QVCallJournal::Write("FollowCam::FollowCam");
     // The vehicle is not scheduled: the player's own steps move it.
     vehicle.forceScale = vehicleMaxForce;
     vehicle.maxTurn = vehicleMaxTurning;
@@ -192,7 +192,7 @@ FollowCam::FollowCam(KrVector3 position, KrRotation orientation, float vehicleMa
 // The forum belongs to the forum table, which deletes it at title close.
 FollowCam::~FollowCam()
 {
-    krJournalCall("FollowCam::~FollowCam");
+    QVCallJournal::Write("FollowCam::~FollowCam");
     if (services.closeMenu != nullptr) services.closeMenu();
     DeletePanel(RightClickRorivire);
     DeletePanel(EscRorivire);
@@ -246,7 +246,7 @@ void FollowCam::Schedule()
 
 void FollowCam::init()
 {
-    krJournalCall("FollowCam::init");
+    QVCallJournal::Write("FollowCam::init");
     if (theTitle != nullptr && theTitle->platformData != nullptr) UpdateKeyboardPoller();
     update();
     Schedule();
@@ -259,7 +259,7 @@ void FollowCam::init()
 
 void FollowCam::setStartPos(KrVector3 where, KrRotation how)
 {
-    krJournalCall("FollowCam::setStartPos %g %g %g", where.x, where.y, where.z);
+    QVCallJournal::Write("FollowCam::setStartPos %g %g %g", where.x, where.y, where.z);
     startingPosition = where;
     startingOrientation = how;
     collisionObj->SyncFromOwner();
@@ -267,7 +267,7 @@ void FollowCam::setStartPos(KrVector3 where, KrRotation how)
 
 void FollowCam::GoToStart()
 {
-    krJournalCall("FollowCam::GoToStart");
+    QVCallJournal::Write("FollowCam::GoToStart");
     position = startingPosition;
     orientation = startingOrientation;
     PlaceCamera();
@@ -275,7 +275,7 @@ void FollowCam::GoToStart()
 
 void FollowCam::StartIntoLevel(int level)
 {
-    krJournalCall("FollowCam::StartIntoLevel");
+    QVCallJournal::Write("FollowCam::StartIntoLevel");
     ResetFor(level);
     SetWhere(startingPosition, startingOrientation);
     // Back in the start cell (after a death in another). A level without
@@ -299,14 +299,14 @@ void FollowCam::StartIntoLevel(int level)
 
 void FollowCam::Hibernate()
 {
-    krJournalCall("FollowCam::Hibernate");
+    QVCallJournal::Write("FollowCam::Hibernate");
     SetLifeStatus(enHERO_SUSPENDED);
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
 }
 
 void FollowCam::deHibernate()
 {
-    krJournalCall("FollowCam::deHibernate");
+    QVCallJournal::Write("FollowCam::deHibernate");
     SetLifeStatus(enHERO_ALIVE);
     // Called while awake too (a chat panel closing): never twice the tasks.
     if (theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
@@ -315,7 +315,7 @@ void FollowCam::deHibernate()
 
 void FollowCam::SetWhere(KrVector3& where, KrRotation& how)
 {
-    krJournalCall("FollowCam::SetWhere %g %g %g", where.x, where.y, where.z);
+    QVCallJournal::Write("FollowCam::SetWhere %g %g %g", where.x, where.y, where.z);
     position = where;
     orientation = how;
     collisionObj->SyncFromOwner();
@@ -332,7 +332,7 @@ void FollowCam::ApplyUpdraft() { vehicle.AddVerticalForce(upDirection * 0.85f); 
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {
-    krJournalCall("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
+    QVCallJournal::Write("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
     // The poll's sums are small; the doubling stays within 32 bits.
     const auto clampMotion = [](long v) {
         return static_cast<std::int32_t>(std::clamp<long>(v, INT32_MIN / 2, INT32_MAX / 2));
@@ -409,7 +409,7 @@ void FollowCam::PickObject()
 
 bool FollowCam::RightClickRorivireMessage(char choice)
 {
-    krJournalCall("FollowCam::RightClickRorivireMessage %c", choice);
+    QVCallJournal::Write("FollowCam::RightClickRorivireMessage %c", choice);
     bool done = false;
     switch (RightClickingState) {
     case GettingItem:
@@ -449,7 +449,7 @@ bool FollowCam::RightClickRorivireMessage(char choice)
 
 bool FollowCam::EscRorivireMessage(char choice)
 {
-    krJournalCall("FollowCam::EscRorivireMessage %c", choice);
+    QVCallJournal::Write("FollowCam::EscRorivireMessage %c", choice);
     if (choice == 'A') lastQuitChoice = QuitChoice::MainMenu;
     if (choice == 'B') lastQuitChoice = QuitChoice::Exit;
     if (choice == 'C') lastQuitChoice = QuitChoice::Cancel;
@@ -474,7 +474,7 @@ void FollowCam::QuitToMenuDialog()
 
 void FollowCam::DropObject(const char* name)
 {
-    krJournalCall("FollowCam::DropObject %s", name ? name : "(null)");
+    QVCallJournal::Write("FollowCam::DropObject %s", name ? name : "(null)");
     if (name == nullptr) return;
     GameObjs.CreateObject(position.x, position.y, position.z, name);
     if (services.removeFromBackpack != nullptr) services.removeFromBackpack(name);
@@ -907,7 +907,7 @@ void FollowCam::move(FollowCam* player)
 
 void FollowCam::Die()
 {
-    krJournalCall("FollowCam::Die %d", static_cast<int>(lives));
+    QVCallJournal::Write("FollowCam::Die %d", static_cast<int>(lives));
     vehicle.Reset();
     Reset();
     const PlayerStatsServices& stats = PlayerStats::Services();
@@ -923,7 +923,7 @@ void FollowCam::Die()
 
 void FollowCam::Resurrect()
 {
-    krJournalCall("FollowCam::Resurrect");
+    QVCallJournal::Write("FollowCam::Resurrect");
     const PlayerStatsServices& stats = PlayerStats::Services();
     if (stats.clearScreen != nullptr) stats.clearScreen();
     FollowCam* hero = theHero;

@@ -27,7 +27,7 @@
 // selector, the backpack, the crosshair and the cursor clip sit above the
 // player: it reaches them through FollowCamServices, which the shell
 // installs. Every entry point the shell calls writes its call to the call
-// journal (KrCallJournal.h).
+// journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QvText.h"
@@ -175,7 +175,7 @@ void PlayerStats::InitMoneyPurse()
 
 void PlayerStats::InitPlayStats()
 {
-    krJournalCall("PlayerStats::InitPlayStats");
+    QVCallJournal::Write("PlayerStats::InitPlayStats");
     health.SetValue(health.GetMaximum());
     currentWeapon = 0;
     lifeStatus = enHERO_ALIVE;
@@ -257,7 +257,7 @@ void PlayerStats::ChangeWeapon()
 
 void PlayerStats::FlushWeapons()
 {
-    krJournalCall("PlayerStats::FlushWeapons");
+    QVCallJournal::Write("PlayerStats::FlushWeapons");
     ammunition[0] = 50;
     ammunition[1] = 0;
     ammunition[2] = 0;
@@ -317,7 +317,7 @@ void PlayerStats::SetSocialBarPercent(float percent) { SetBarPercent(socialBarFr
 
 void PlayerStats::ShowStatusImages()
 {
-    krJournalCall("PlayerStats::ShowStatusImages");
+    QVCallJournal::Write("PlayerStats::ShowStatusImages");
     ShowImage(socialBarFill, true);
     ShowImage(socialBarFrame, true);
     ShowImage(statusBarFill, true);
@@ -328,7 +328,7 @@ void PlayerStats::ShowStatusImages()
 
 void PlayerStats::HideStatusImages()
 {
-    krJournalCall("PlayerStats::HideStatusImages");
+    QVCallJournal::Write("PlayerStats::HideStatusImages");
     ShowImage(socialBarFill, false);
     ShowImage(socialBarFrame, false);
     ShowImage(statusBarFill, false);

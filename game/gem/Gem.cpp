@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/GemUpdate.h"
@@ -175,7 +175,7 @@ void GEM::Five_Second() { Raise(new Message(Message::Five_Second_Message, nullpt
 
 void GEM::Loading()
 {
-    krJournalCall("GEM::Loading");
+    QVCallJournal::Write("GEM::Loading");
     Raise(new Message(Message::Loading_Message, nullptr));
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 
 using namespace win32;
 
@@ -64,7 +64,7 @@ MCIERROR CDMusicPlay(HWND window, std::uint8_t track, std::uint8_t flag)
 
 MCIERROR CDMusicStop(HWND window)
 {
-    krJournalCall("CDMusicStop");
+    QVCallJournal::Write("CDMusicStop");
     paused = 0;
     MCI_GENERIC_PARMS stop;
     stop.dwCallback = DWORD_PTR(window);

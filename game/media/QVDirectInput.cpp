@@ -2,7 +2,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
@@ -20,11 +20,11 @@ void ErrorBox(const char* text) { MessageBoxA(GetActiveWindow(), text, "Error", 
 
 void ReleaseDevice(QVDirectInput& in)
 {
-    if (!in.lpDIDevice) return;
-    if (in.ffEffects) in.ffEffects->ReleaseAllEffects(in.lpDIDevice);
-    in.lpDIDevice->Unacquire();
-    in.lpDIDevice->Release();
-    in.lpDIDevice = nullptr;
+    if (!in.device) return;
+    if (in.ffEffects) in.ffEffects->ReleaseAllEffects(in.device);
+    in.device->Unacquire();
+    in.device->Release();
+    in.device = nullptr;
 }
 
 // A read's recovery: a lost device is acquired again, one not acquired is
@@ -48,9 +48,9 @@ const QVDirectInputServices& QVDirectInput::Services() { return services; }
 
 void QVDirectInput::Init()
 {
-    krJournalCall("QVDirectInput::Init");
-    if (FAILED(DirectInputCreateA(platform::ProgramInstance(), 0x0500, &lpDI, nullptr))) {
-        lpDI = nullptr;
+    QVCallJournal::Write("QVDirectInput::Init");
+    if (FAILED(DirectInputCreateA(platform::ProgramInstance(), 0x0500, &directInput, nullptr))) {
+        directInput = nullptr;
         ErrorBox("Failed to initialize DirectInput.");
         return;
     }
@@ -67,12 +67,12 @@ void QVDirectInput::Init()
 
 void QVDirectInput::Shutdown()
 {
-    krJournalCall("QVDirectInput::Shutdown");
+    QVCallJournal::Write("QVDirectInput::Shutdown");
     if (theTitle && theTitle->scheduler) theTitle->scheduler->remove(this);
-    if (lpDIDevice && deviceKind == Mouse) platform::input::SetRelativeMouse(false);
+    if (device && deviceKind == Mouse) platform::input::SetRelativeMouse(false);
     ReleaseDevice(*this);
-    if (lpDI) lpDI->Release();
-    lpDI = nullptr;
+    if (directInput) directInput->Release();
+    directInput = nullptr;
     delete ffEffects;
     ffEffects = nullptr;
 }
@@ -81,42 +81,42 @@ bool QVDirectInput::CreateDevice() { return SetupDevice(GUID_SysMouse); }
 
 bool QVDirectInput::SetupDevice(const GUID& guid)
 {
-    if (!lpDI) return false;
+    if (!directInput) return false;
     ReleaseDevice(*this);
 
     IDirectInputDeviceA* first = nullptr;
-    if (FAILED(lpDI->CreateDevice(guid, &first, nullptr))) {
+    if (FAILED(directInput->CreateDevice(guid, &first, nullptr))) {
         OutputDebugStringA("Could not create IDirectInputDevice device");
         return false;
     }
-    const HRESULT hr = first->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&lpDIDevice));
+    const HRESULT hr = first->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device));
     first->Release();
     if (FAILED(hr)) {
-        lpDIDevice = nullptr;
+        device = nullptr;
         OutputDebugStringA("Could not create IDirectInputDevice2 device");
         return false;
     }
 
     DIDEVICEINSTANCEA info;
     info.dwSize = sizeof info;
-    lpDIDevice->GetDeviceInfo(&info);
+    device->GetDeviceInfo(&info);
     switch (GET_DIDEVICE_TYPE(info.dwDevType)) {
     case DIDEVTYPE_MOUSE:
         deviceKind = Mouse;
-        lpDIDevice->SetDataFormat(&c_dfDIMouse);
+        device->SetDataFormat(&c_dfDIMouse);
         break;
     case DIDEVTYPE_KEYBOARD:
         deviceKind = Keyboard;
-        lpDIDevice->SetDataFormat(&c_dfDIKeyboard);
+        device->SetDataFormat(&c_dfDIKeyboard);
         break;
     default:
         deviceKind = GameDevice;
-        lpDIDevice->SetDataFormat(&c_dfDIJoystick);
+        device->SetDataFormat(&c_dfDIJoystick);
         break;
     }
 
     const DWORD level = (deviceKind == GameDevice ? DISCL_EXCLUSIVE : DISCL_NONEXCLUSIVE) | DISCL_BACKGROUND;
-    if (FAILED(lpDIDevice->SetCooperativeLevel(GetActiveWindow(), level))) {
+    if (FAILED(device->SetCooperativeLevel(GetActiveWindow(), level))) {
         OutputDebugStringA("Failed to set game device cooperative level.\n");
         ReleaseDevice(*this);
         return false;
@@ -125,22 +125,22 @@ bool QVDirectInput::SetupDevice(const GUID& guid)
     DIPROPDWORD buffer;
     buffer.diph = {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE};
     buffer.dwData = 16;
-    lpDIDevice->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph);
+    device->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph);
     if (deviceKind == GameDevice) {
         DIPROPRANGE range;
         range.diph = {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_DEVICE};
         range.lMin = -320;
         range.lMax = 320;
-        lpDIDevice->SetProperty(DIPROP_RANGE, &range.diph);
+        device->SetProperty(DIPROP_RANGE, &range.diph);
     }
     return true;
 }
 
 bool QVDirectInput::Acquire(bool on)
 {
-    if (!lpDIDevice) return false;
-    if (!on) return SUCCEEDED(lpDIDevice->Unacquire());
-    const HRESULT hr = lpDIDevice->Acquire();
+    if (!device) return false;
+    if (!on) return SUCCEEDED(device->Unacquire());
+    const HRESULT hr = device->Acquire();
     if (ffReady && ffEffects) ffEffects->StartEffects();
     return SUCCEEDED(hr);
 }
@@ -148,7 +148,7 @@ bool QVDirectInput::Acquire(bool on)
 void QVDirectInput::Poll(void* instance)
 {
     auto* self = static_cast<QVDirectInput*>(instance);
-    IDirectInputDevice2A* device = self ? self->lpDIDevice : nullptr;
+    IDirectInputDevice2A* device = self ? self->device : nullptr;
     if (!device) return;
     device->Poll();
     if (self->deviceKind == Mouse) {
@@ -176,10 +176,10 @@ void QVDirectInput::Poll(void* instance)
 
 void QVDirectInput::DiscardMotion()
 {
-    if (lpDIDevice != nullptr && deviceKind == Mouse) {
+    if (device != nullptr && deviceKind == Mouse) {
         // A read of every record into nowhere empties the buffer.
         DWORD all = 0xFFFFFFFFu;
-        Recover(lpDIDevice, lpDIDevice->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0));
+        Recover(device, device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0));
     }
     if (services.motionForgotten) services.motionForgotten();
 }

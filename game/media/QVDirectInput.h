@@ -38,7 +38,7 @@ public:
     void Init();
     // Removes the poll, releases the effects, the device and DirectInput.
     void Shutdown();
-    bool SetupDevice(const win32::GUID& device);
+    bool SetupDevice(const win32::GUID& guid);
     // Sets up the game's device, the system mouse.
     bool CreateDevice();
     bool Acquire(bool on);
@@ -51,8 +51,9 @@ public:
     // pointer's movement never turns the view nor the other way round.
     void DiscardMotion();
 
-    win32::IDirectInputA* lpDI = nullptr;
-    win32::IDirectInputDevice2A* lpDIDevice = nullptr;
+    // DirectInput and the device read, null until made.
+    win32::IDirectInputA* directInput = nullptr;
+    win32::IDirectInputDevice2A* device = nullptr;
     QVFFEffects* ffEffects = nullptr;
     bool ffReady = false;
     int deviceKind = Mouse;

@@ -7,7 +7,7 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/media/DirectSound.h"
 #include "platform/CRuntime.h"
@@ -56,7 +56,7 @@ void QVSoundManager::SetServices(const QVSoundManagerServices* given)
 
 void QVSoundManager::Init()
 {
-    krJournalCall("QVSoundManager::Init");
+    QVCallJournal::Write("QVSoundManager::Init");
     SoundStatusPrint("Initializing Sound Engine");
     DirectSound* probe = new DirectSound();
     soundDevice = probe->lpDs != nullptr ? 1 : 0;
@@ -93,7 +93,7 @@ void QVSoundManager::Add(const char* name, const char* fileName)
 void QVSoundManager::LoadSounds(bool showProgress)
 {
     // The quiet reload, after the display came back, is marked 0.
-    krJournalCall("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
+    QVCallJournal::Write("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
     if (!soundDevice) return;
     const int level = services.currentLevel != nullptr ? services.currentLevel() : 1;
     const char* mapFile = services.levelMapFile != nullptr ? services.levelMapFile(level)
@@ -197,7 +197,7 @@ bool QVSoundManager::IsDonePlaying(const char* name)
 
 void QVSoundManager::CleanupSounds()
 {
-    krJournalCall("QVSoundManager::CleanupSounds");
+    QVCallJournal::Write("QVSoundManager::CleanupSounds");
     FreeSounds();
 }
 
@@ -218,7 +218,7 @@ void QVSoundManager::FreeSounds()
 
 void QVSoundManager::Destroy()
 {
-    krJournalCall("QVSoundManager::Destroy");
+    QVCallJournal::Write("QVSoundManager::Destroy");
     FreeSounds();
 }
 

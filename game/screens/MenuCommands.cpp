@@ -11,7 +11,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/ui/DeviceMenu.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Resources.h"
@@ -193,7 +193,7 @@ void HandleMenuCommand(KrHostState* state, int id)
 
 void UpdateMaterialFlagChecks()
 {
-    krJournalCall("UpdateMaterialFlagChecks");
+    QVCallJournal::Write("UpdateMaterialFlagChecks");
     FlagsSeen seen{0};
     VxMaterialEnum(nullptr, CollectFlags, &seen);
     for (const FlagItem& f : kFlagItems)

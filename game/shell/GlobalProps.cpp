@@ -12,7 +12,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneGraphProperty.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
@@ -69,7 +69,7 @@ namespace {
 // A progress text on the status line.
 void Say(const char* text)
 {
-    krJournalCall("status %s", text);
+    QVCallJournal::Write("status %s", text);
     Status.Print("%s", text);
 }
 

@@ -8,7 +8,7 @@
 //
 // The calls it makes into the shell's own components (status line,
 // DirectInput, sound, CD music, level map, selector) and its status texts
-// are written to the call journal (KrCallJournal.h) beside those of the
+// are written to the call journal (QVCallJournal.h) beside those of the
 // world's and player's components, so the whole order reads in one place.
 #pragma once
 

@@ -17,7 +17,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/SettingStorage.h"
@@ -215,7 +215,7 @@ void SceneManager::startGameLevel()
         krTrace("SceneManager: level %d is not a playable level (1 to %d); not started.\n", level, PlayableLevels());
         return;
     }
-    krJournalCall("SceneManager::startGameLevel %d", level);
+    QVCallJournal::Write("SceneManager::startGameLevel %d", level);
     // 1. The player at the level's start.
     const KrVector3 position = CameraProp::GetPosition(level);
     const KrRotation orientation = CameraProp::GetOrientation(level);

@@ -14,7 +14,7 @@
 // before the presentation phase while it waits.
 //
 // The calls SceneManager makes into the shell's own components are written
-// to the call journal (KrCallJournal.h) beside those of the world's and
+// to the call journal (QVCallJournal.h) beside those of the world's and
 // the player's components, so that a level start reads in one place.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
 
@@ -104,7 +104,7 @@ std::int32_t QVBackpack::GetNames(const char** names, std::int32_t n) const
 
 void QVBackpack::Reset()
 {
-    krJournalCall("QVBackpack::Reset");
+    QVCallJournal::Write("QVBackpack::Reset");
     FreeEntries();
     freeSpace = Capacity;
     itemCount = 0;

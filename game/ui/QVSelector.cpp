@@ -14,7 +14,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvText.h"
 #include "game/media/QVDirectInput.h"
 #include "platform/Input.h"
@@ -144,7 +144,7 @@ const QVPickRecord& QVSelector::LastClickPick() { return lastClick; }
 
 void QVSelector::Init()
 {
-    krJournalCall("QVSelector::Init");
+    QVCallJournal::Write("QVSelector::Init");
     if (selectables == nullptr) {
         selectables = new LList<QVSelectable*>;
         count = 0;
@@ -165,7 +165,7 @@ void QVSelector::Init()
 
 void QVSelector::Clear()
 {
-    krJournalCall("QVSelector::Clear");
+    QVCallJournal::Write("QVSelector::Clear");
     if (selectables == nullptr) return;
     if (KrSched* scheduler = Scheduler(); scheduler != nullptr) scheduler->remove(this);
     for (auto* cell = selectables->GetHead(); cell != nullptr; cell = cell->GetCellTailwise())

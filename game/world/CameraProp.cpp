@@ -4,7 +4,7 @@
 #include <map>
 
 #include "framework/KrTrace.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 
@@ -50,14 +50,14 @@ const CameraProp* CameraProp::Find(int level) { return InTable(level) ? Table()[
 
 KrVector3 CameraProp::GetPosition(int level)
 {
-    krJournalCall("CameraProp::GetPosition %d", level);
+    QVCallJournal::Write("CameraProp::GetPosition %d", level);
     const CameraProp* prop = Find(level);
     return prop != nullptr ? prop->position : KrVector3{0.0f, 0.0f, 0.0f};
 }
 
 KrRotation CameraProp::GetOrientation(int level)
 {
-    krJournalCall("CameraProp::GetOrientation %d", level);
+    QVCallJournal::Write("CameraProp::GetOrientation %d", level);
     const CameraProp* prop = Find(level);
     return prop != nullptr ? prop->orientation : KrRotation{0.0f, 0.0f, 0.0f, 1.0f};
 }
@@ -84,7 +84,7 @@ void CameraProp::ClearStarts()
 
 CameraPropMap::CameraPropMap()
 {
-    krJournalCall("CameraPropMap::CameraPropMap");
+    QVCallJournal::Write("CameraPropMap::CameraPropMap");
     const int levels = StartMap.GetStartupSceneMgr()->PlayableLevels();
     for (int level = 1; level <= levels && level <= CameraProp::MaxLevels; ++level) {
         QvLvlCameraProp record;
@@ -101,7 +101,7 @@ CameraPropMap::CameraPropMap()
 
 CameraPropMap::~CameraPropMap()
 {
-    krJournalCall("CameraPropMap::~CameraPropMap");
+    QVCallJournal::Write("CameraPropMap::~CameraPropMap");
     props.clear();
     CameraProp::ClearStarts();
 }

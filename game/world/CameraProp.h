@@ -14,7 +14,7 @@
 // the identity rotation, with no start cell.
 //
 // Making and deleting the map and the position and orientation lookups are
-// written to the call journal (KrCallJournal.h).
+// written to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 
 const KrVector3 theUpVector{0.0f, 1.0f, 0.0f};
@@ -65,7 +65,7 @@ bool Cntrlpan::IsInGameRegion(const KrVector3& p) const
 
 void CntrlpanMap::Load(QvLevelMap* map)
 {
-    krJournalCall("CntrlpanMap::Load%s", map ? "" : " (no map)");
+    QVCallJournal::Write("CntrlpanMap::Load%s", map ? "" : " (no map)");
     const QvLvlCntrlpan record = map != nullptr ? map->ReadCntrlpan() : QvLvlCntrlpan{};
     delete Held();
     Held() = new Cntrlpan(record.GravityStr, record.vMaxGameRegion, record.vMinGameRegion);
@@ -74,7 +74,7 @@ void CntrlpanMap::Load(QvLevelMap* map)
 
 void CntrlpanMap::Clear()
 {
-    krJournalCall("CntrlpanMap::Clear");
+    QVCallJournal::Write("CntrlpanMap::Clear");
     delete Held();
     Held() = nullptr;
 }

@@ -8,7 +8,7 @@
 // without the section, keeps the reader's defaults (QvLevelMap.h).
 //
 // CntrlpanMap's Load and Clear write their calls to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

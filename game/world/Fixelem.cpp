@@ -5,7 +5,7 @@
 
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/QVPortalRenderer.h"
@@ -56,7 +56,7 @@ KrActor* Fixelem::Create() { return new Fixelem; }
 
 void LoadLevelFixelem(QVLevelHolder& holder, QvLevelMap& map)
 {
-    krJournalCall("LoadLevelFixelem");
+    QVCallJournal::Write("LoadLevelFixelem");
     const QvLvlFixElem record = map.ReadFixElem();
     delete holder.fixelem;
     holder.fixelem = nullptr;
@@ -68,7 +68,7 @@ void LoadLevelFixelem(QVLevelHolder& holder, QvLevelMap& map)
 
 void UnloadLevelFixelem(QVLevelHolder& holder)
 {
-    krJournalCall("UnloadLevelFixelem");
+    QVCallJournal::Write("UnloadLevelFixelem");
     delete holder.fixelem;
     holder.fixelem = nullptr;
     theFixelemActor = nullptr;

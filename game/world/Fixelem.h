@@ -7,7 +7,7 @@
 // The level holder keeps the current level's one Fixelem; the shell loads
 // it first among a level's components and unloads it late in the
 // teardown and at shutdown. Both entry points write their call to the
-// call journal (KrCallJournal.h).
+// call journal (QVCallJournal.h).
 #pragma once
 
 #include "framework/KrActor.h"

@@ -16,8 +16,8 @@
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
@@ -261,7 +261,7 @@ void powerup::setCollisionRadius(powerUpId kind, float value)
 
 PowerUpMap::PowerUpMap(QvLevelMap* map)
 {
-    krJournalCall("PowerUpMap::PowerUpMap%s", map ? "" : " (no map)");
+    QVCallJournal::Write("PowerUpMap::PowerUpMap%s", map ? "" : " (no map)");
     if (map == nullptr) return;
     Make(map->ReadPowerUp());
 }
@@ -287,6 +287,6 @@ void PowerUpMap::Make(const std::vector<QvLvlPowerUp>& records)
 
 PowerUpMap::~PowerUpMap()
 {
-    krJournalCall("PowerUpMap::~PowerUpMap");
+    QVCallJournal::Write("PowerUpMap::~PowerUpMap");
     powerUpList.clear();
 }

@@ -7,7 +7,7 @@
 // own in the game-logic phase.
 //
 // The map is made at level load and deleted at teardown; its construction
-// and destruction are written to the call journal (KrCallJournal.h).
+// and destruction are written to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxStdLib.h"
 #include "framework/KrTrace.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/Word.h"
@@ -79,7 +79,7 @@ void QV3DAnimDispatch::SetTestServices(const QV3DAnimDispatchTestServices* given
 
 void QV3DAnimDispatch::Load(QvLevelMap* map)
 {
-    krJournalCall("QV3DAnimDispatch::Load%s", map ? "" : " (no map)");
+    QVCallJournal::Write("QV3DAnimDispatch::Load%s", map ? "" : " (no map)");
     Load(map != nullptr ? map->GetFile() : nullptr);
 }
 
@@ -149,7 +149,7 @@ void QV3DAnimDispatch::Load(std::FILE* file)
 
 void QV3DAnimDispatch::Clear()
 {
-    krJournalCall("QV3DAnimDispatch::Clear");
+    QVCallJournal::Write("QV3DAnimDispatch::Clear");
     Release();
 }
 

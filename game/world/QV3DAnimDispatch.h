@@ -20,7 +20,7 @@
 // "<NULL>" for none), its loop type, stopped (1/0), its first node hidden
 // (1/0), its direction and its current frame.
 //
-// Load and Clear write their call to the call journal (KrCallJournal.h).
+// Load and Clear write their call to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 
 QVFlowField FlowField;
 
@@ -26,7 +26,7 @@ QVFlowField::~QVFlowField() = default;
 
 void QVFlowField::Init()
 {
-    krJournalCall("QVFlowField::Init");
+    QVCallJournal::Write("QVFlowField::Init");
     if (FlowField.sources != nullptr) return;
     FlowField.sources = std::make_unique<std::list<QVFlowSource>>();
     FlowField.count = 0;
@@ -34,7 +34,7 @@ void QVFlowField::Init()
 
 void QVFlowField::Clear()
 {
-    krJournalCall("QVFlowField::Clear");
+    QVCallJournal::Write("QVFlowField::Clear");
     FlowField.sources.reset();
     FlowField.count = 0;
 }

@@ -12,7 +12,7 @@
 // (Clear); between levels there is none, and a source added then (the
 // global script's LOADING trap runs before the level is loaded) is
 // dropped. Init and Clear are written to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
@@ -174,7 +174,7 @@ const QVGameObjsServices& QVGameObjs::Services() { return g_services; }
 
 void QVGameObjs::Init()
 {
-    krJournalCall("QVGameObjs::Init");
+    QVCallJournal::Write("QVGameObjs::Init");
     // The masters are read only where their actors can be hung.
     if (ObjectsRoot() == nullptr) return;
     Status.PrintOrRecord(g_services.status, "Loading Master Objects");
@@ -213,7 +213,7 @@ int QVGameObjs::ReadMasters(std::FILE* map)
 
 void QVGameObjs::ClosingLevel()
 {
-    krJournalCall("QVGameObjs::ClosingLevel");
+    QVCallJournal::Write("QVGameObjs::ClosingLevel");
     std::erase_if(objects, [](const auto& object) { return object->type == enOBJ_COORD; });
     for (const auto& object : objects)
         if (object->pNode != nullptr) object->pNode->render_style = VX_RSTYLE_NONE;
@@ -221,19 +221,19 @@ void QVGameObjs::ClosingLevel()
 
 void QVGameObjs::LoadingLevel()
 {
-    krJournalCall("QVGameObjs::LoadingLevel");
+    QVCallJournal::Write("QVGameObjs::LoadingLevel");
     currentLevel = g_services.currentLevel != nullptr ? g_services.currentLevel() : 1;
 }
 
 void QVGameObjs::ClearGameObjects()
 {
-    krJournalCall("QVGameObjs::ClearGameObjects");
+    QVCallJournal::Write("QVGameObjs::ClearGameObjects");
     objects.clear();
 }
 
 void QVGameObjs::Destroy()
 {
-    krJournalCall("QVGameObjs::Destroy");
+    QVCallJournal::Write("QVGameObjs::Destroy");
     if (scheduled) {
         if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
         scheduled = false;
@@ -411,7 +411,7 @@ void QVGameObjs::UpdateObjects()
 
 std::ostream& QVGameObjs::SerializeTo(std::ostream& out)
 {
-    krJournalCall("QVGameObjs::SerializeTo");
+    QVCallJournal::Write("QVGameObjs::SerializeTo");
     // Whatever stream it is given, positions read back to the same float
     // and with a point, never a locale's comma.
     const std::locale previous = out.imbue(std::locale::classic());
@@ -431,7 +431,7 @@ std::ostream& QVGameObjs::SerializeTo(std::ostream& out)
 
 std::istream& QVGameObjs::SerializeFrom(std::istream& in)
 {
-    krJournalCall("QVGameObjs::SerializeFrom");
+    QVCallJournal::Write("QVGameObjs::SerializeFrom");
     ObjectList read;
     ReadObjects(in, &read);
     ReplaceObjects(std::move(read));
@@ -440,7 +440,7 @@ std::istream& QVGameObjs::SerializeFrom(std::istream& in)
 
 void QVGameObjs::TakeObjects(ObjectList read)
 {
-    krJournalCall("QVGameObjs::TakeObjects");
+    QVCallJournal::Write("QVGameObjs::TakeObjects");
     ReplaceObjects(std::move(read));
 }
 

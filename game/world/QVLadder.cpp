@@ -6,7 +6,7 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
 
@@ -30,7 +30,7 @@ bool QVLadder::IsLadderName(const char* identifier)
 
 void QVLadder::Init()
 {
-    krJournalCall("QVLadder::Init");
+    QVCallJournal::Write("QVLadder::Init");
     Ladders.ladders.reset();
     Ladders.count = 0;
     Ladders.root = nullptr;
@@ -52,7 +52,7 @@ void QVLadder::Init()
 
 void QVLadder::Destroy()
 {
-    krJournalCall("QVLadder::Destroy");
+    QVCallJournal::Write("QVLadder::Destroy");
     Ladders.ladders.reset();
     Ladders.count = 0;
     Ladders.root = nullptr;

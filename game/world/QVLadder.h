@@ -9,7 +9,7 @@
 // lies just ahead, to climb it. A ladder is found with the collision
 // sweep of a sphere against its model, so it must be a prepared terrain
 // model; a ladder actor without a model is never found. Init and Destroy
-// are written to the call journal (KrCallJournal.h).
+// are written to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

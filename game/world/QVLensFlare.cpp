@@ -21,7 +21,7 @@
 #include "framework/KrForum.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrTransform.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
@@ -125,7 +125,7 @@ int QVLensFlare::TextureOfName(const char* identifier, int count)
 
 void QVLensFlare::Init()
 {
-    krJournalCall("QVLensFlare::Init");
+    QVCallJournal::Write("QVLensFlare::Init");
     LensFlares.Release();
     // Without a 3D forum there is no level to light.
     if (kr3dExistingForum() == nullptr) return;
@@ -142,7 +142,7 @@ void QVLensFlare::Init()
 
 void QVLensFlare::Destroy()
 {
-    krJournalCall("QVLensFlare::Destroy");
+    QVCallJournal::Write("QVLensFlare::Destroy");
     LensFlares.Release();
 }
 

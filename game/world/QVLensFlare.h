@@ -13,7 +13,7 @@
 // framework's world services: the 3D forum calls it while its scene is
 // open, after the level's geometry went in, so the point test reads the
 // depth the level drew. Init and Destroy are written to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/ActorWalk.h"
 #include "platform/CRuntime.h"
 
@@ -83,7 +83,7 @@ void QVLightManager::PreRotate(vx_matrix34& m, vx_angle angle, int mode)
 
 void QVLightManager::Init()
 {
-    krJournalCall("QVLightManager::Init");
+    QVCallJournal::Write("QVLightManager::Init");
     LightManager.Release();
     // Without a 3D forum there is no level to light.
     if (kr3dExistingForum() != nullptr) LightManager.root = KrForum::currentForum();
@@ -96,7 +96,7 @@ void QVLightManager::Init()
 
 void QVLightManager::Destroy()
 {
-    krJournalCall("QVLightManager::Destroy");
+    QVCallJournal::Write("QVLightManager::Destroy");
     LightManager.Release();
 }
 

@@ -8,7 +8,7 @@
 // their own Y axis by TurnDegrees each pass. Any other light is left
 // alone.
 //
-// Init and Destroy write their calls to the call journal (KrCallJournal.h).
+// Init and Destroy write their calls to the call journal (QVCallJournal.h).
 #pragma once
 
 #include "engine/core/VxTypes.h"

@@ -19,8 +19,8 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/CameraProp.h"
@@ -494,7 +494,7 @@ const char* QVPortalRenderer::GetCurrentCellName() { return g_currentCell ? g_cu
 
 vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
 {
-    krJournalCall("QVPortalRenderer::SetCurrentCell %s", name ? name : "(null)");
+    QVCallJournal::Write("QVPortalRenderer::SetCurrentCell %s", name ? name : "(null)");
     vx_actor* root = krHostRoot();
     vx_actor* cell = name != nullptr && root != nullptr ? FindCell(root, name) : nullptr;
     // Only a cell can be current: a save file naming anything else under

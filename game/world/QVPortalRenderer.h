@@ -19,7 +19,7 @@
 //
 // The current cell follows the player through the portals (the collision
 // engine's crossing), and the save game stores it by name. Setting it
-// writes its call to the call journal (KrCallJournal.h).
+// writes its call to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // triangles drawn through both must leave the same colour and depth
 // buffers, byte for byte, and the same written rectangle, for every
 // destination, texel format and state.
+#include "drivers/softrend/SrFastSpans.h"
 #include "drivers/softrend/SrRaster.h"
 
 #include <gtest/gtest.h>

@@ -29,7 +29,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
@@ -53,7 +53,7 @@ protected:
         sched_.createStandardPhases();
         title_.scheduler = &sched_;
         theTitle = &title_;
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override { theTitle = nullptr; }
     static FollowCam* Make()
@@ -250,7 +250,7 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     hero->FlushWeapons();
     EXPECT_EQ(hero->ammunition[0], 50);
     delete hero;
-    const auto journal = krCallJournal();
+    const auto journal = QVCallJournal::Lines();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
 }
 

@@ -15,7 +15,7 @@
 
 #include "engine/VxEngine.h"
 #include "engine/pixelmap/VxPixelmap.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "platform/Debug.h"
@@ -106,7 +106,7 @@ protected:
         CreatureClockServices clock;
         clock.frameCount = [] { return frame; };
         CreatureClock::SetServices(&clock);
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -339,8 +339,9 @@ TEST_F(PlayerStatsTest, TheMenuHidesAndShowsEveryDisplay)
     for (const auto& image : images)
         EXPECT_TRUE(image->visible);
     EXPECT_TRUE(stats->purseText->IsVisible());
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"PlayerStats::InitPlayStats", "PlayerStats::HideStatusImages",
-                                                         "PlayerStats::ShowStatusImages"}));
+    EXPECT_EQ(QVCallJournal::Lines(),
+              (std::vector<std::string>{"PlayerStats::InitPlayStats", "PlayerStats::HideStatusImages",
+                                        "PlayerStats::ShowStatusImages"}));
 
     // Without displays (no image services) both only mark the journal.
     PlayerStats::SetServices(nullptr);
@@ -474,7 +475,7 @@ TEST_F(PlayerStatsTest, ChangingWeaponsFindsTheNextWithRounds)
     stats.ammunition[0] = 3;
     stats.FlushWeapons();
     EXPECT_EQ((Weapons{stats.ammunition[0], stats.ammunition[1], stats.ammunition[2]}), (Weapons{50, 0, 0}));
-    EXPECT_EQ(krCallJournal(), std::vector<std::string>{"PlayerStats::FlushWeapons"});
+    EXPECT_EQ(QVCallJournal::Lines(), std::vector<std::string>{"PlayerStats::FlushWeapons"});
 }
 
 bool Traced(const std::string& text)

@@ -165,7 +165,7 @@ TEST_F(QVDirectInputTest, SetUpFailuresShowABoxAndNothingPolls)
     hl::ClearMessageBoxes();
     reader_.Init();
     EXPECT_FALSE(reader_.SetupDevice(GUID_Joystick));  // no controller attached
-    EXPECT_EQ(reader_.lpDIDevice, nullptr);
+    EXPECT_EQ(reader_.device, nullptr);
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Could not create IDirectInputDevice device"), log.end());
     sched_.runAllPhases();  // the poll runs and finds no device

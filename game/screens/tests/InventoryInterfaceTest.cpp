@@ -23,7 +23,7 @@
 #include "framework/KrLoad.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
@@ -47,7 +47,7 @@ std::vector<std::string> pauses;
 std::vector<std::string> Journal(const char* prefix)
 {
     std::vector<std::string> out;
-    for (const std::string& line : krCallJournal())
+    for (const std::string& line : QVCallJournal::Lines())
         if (line.rfind(prefix, 0) == 0) out.push_back(line);
     return out;
 }
@@ -109,7 +109,7 @@ protected:
         CrosshairQueue::Clear();
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
 
     void TearDown() override
@@ -380,7 +380,7 @@ TEST_F(InventoryTest, TheCentreItemIsUsedDroppedOrNothingByItsKind)
         SCOPED_TRACE(c.item);
         Backpack.Reset();
         GameEngine.SetVariable(GEM::Global, "Used", 0.0f);
-        krClearCallJournal();
+        QVCallJournal::Clear();
         pauses.clear();
         Carry({c.item});
         InventoryInterface carousel;

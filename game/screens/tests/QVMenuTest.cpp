@@ -14,7 +14,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
@@ -39,7 +39,7 @@ int Tasks(KrSchedPhase* phase, const void* tag)
 std::vector<std::string> Journal(const char* prefix)
 {
     std::vector<std::string> out;
-    for (const std::string& line : krCallJournal())
+    for (const std::string& line : QVCallJournal::Lines())
         if (line.rfind(prefix, 0) == 0) out.push_back(line);
     return out;
 }
@@ -74,7 +74,7 @@ protected:
         Rorivire::SetTestServices(&links);
         hero.reset(new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
                                  {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0));
-        krClearCallJournal();
+        QVCallJournal::Clear();
         QVMenu::SetServices(&kLoader);
         loads = 0;
         loadResult = false;

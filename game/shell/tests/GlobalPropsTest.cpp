@@ -22,7 +22,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
@@ -30,9 +30,9 @@
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/media/QVDirectInput.h"
+#include "game/screens/MenuCommands.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/tests/TitleFixture.h"
-#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/CameraProp.h"
@@ -641,7 +641,7 @@ TEST_F(GlobalPropsTest, MouseMovementReachesThePlayer)
     sched_.runAllPhases();
     EXPECT_EQ(theHero->mouseDx, 12);
     EXPECT_EQ(theHero->mouseDy, 8);
-    const Lines lines = krCallJournal();
+    const Lines lines = QVCallJournal::Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "FollowCam::UpdateCursorPosition 6 -4"), lines.end());
 }
 

@@ -22,16 +22,16 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
 #include "framework/tests/KrTestSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Input.h"
@@ -455,7 +455,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     GEM::GameServices watch{};
     watch.calendarSeconds = WatchTheBoot;
     GEM::SetGameServices(&watch);
-    krClearCallJournal();
+    QVCallJournal::Clear();
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);
 
@@ -482,7 +482,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
 
     // The level-load road: a new game, the world of level 1 with its scene,
     // then the script's trips to level 2 and back.
-    const std::vector<std::string> lines = krCallJournal();
+    const std::vector<std::string> lines = QVCallJournal::Lines();
     EXPECT_TRUE(
         InOrder(lines, {"FollowCam::FollowCam", "GEM::Loading", "QVGameObjs::ClearGameObjects", "QVBackpack::Reset",
                         "GEM::Loading", "SceneManager::startGameLevel 1", "CameraProp::GetPosition 1",
@@ -503,7 +503,7 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // The shutdown ran through GlobalProps.
     EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
     EXPECT_EQ(OtherWarnings(), "");
-    krClearCallJournal();
+    QVCallJournal::Clear();
 }
 
 // A one-level game tree: the start-up map with all its sections, level 1's
@@ -545,15 +545,15 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
     for (int boot = 1; boot <= 2; ++boot) {
         SCOPED_TRACE("boot " + std::to_string(boot));
         platform::SetCurrentDirectory(folder.string());
-        krClearCallJournal();
+        QVCallJournal::Clear();
         g_passesInLevelOne = 0;
         // A bound in case the game never quits by itself.
         platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 60000);
         EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
         EXPECT_EQ(OtherWarnings(), "");
         EXPECT_EQ(g_passesInLevelOne, 3);
-        EXPECT_TRUE(InOrder(krCallJournal(), {"status Initializing Game Engine ", "SceneManager::startGameLevel 1",
-                                              "FollowCam::~FollowCam"}));
+        EXPECT_TRUE(InOrder(QVCallJournal::Lines(), {"status Initializing Game Engine ",
+                                                     "SceneManager::startGameLevel 1", "FollowCam::~FollowCam"}));
         EXPECT_EQ(theTitle, nullptr);
         EXPECT_EQ(theStage, nullptr);
         WNDCLASSA wc{};
@@ -564,7 +564,7 @@ TEST_F(MainEntry, BootsTwiceInOneProcessAndEachBootLeavesNothingBehind)
     krTitleSetTestServices(nullptr);
     FollowCam::SetServices(&saved);
     platform::headless::SetSoundDevicePresent(true);
-    krClearCallJournal();
+    QVCallJournal::Clear();
 }
 
 // A class of the game's name that another part of the process registered

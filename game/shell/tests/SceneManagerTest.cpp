@@ -24,8 +24,8 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/KeyBindings.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/LevelStateStore.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/creatures/CreatureManager.h"
@@ -33,13 +33,13 @@
 #include "game/creatures/QVObstacle.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemInterpreter.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/TitleFixture.h"
-#include "game/screens/InventoryInterface.h"
 #include "game/ui/QVBackpack.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/tests/RorivireTestSupport.h"
@@ -110,7 +110,7 @@ protected:
         props_ = static_cast<GlobalProps*>(GlobalProps::Create());
         ASSERT_NE(props_, nullptr);
         manager_ = new SceneManager;
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {

@@ -16,7 +16,7 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
@@ -75,7 +75,7 @@ protected:
         table->numMapFiles = kLevels;
         GlobalProps::updateSceneCount = 0;
         theRenderTick.Reset();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -97,8 +97,8 @@ protected:
     // The journal since the last call, cleared.
     static Lines Take()
     {
-        Lines lines = krCallJournal();
-        krClearCallJournal();
+        Lines lines = QVCallJournal::Lines();
+        QVCallJournal::Clear();
         return lines;
     }
 

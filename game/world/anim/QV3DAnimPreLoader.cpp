@@ -5,7 +5,7 @@
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/ActorWalk.h"
 
 QV3DAnimPreLoader AnimPreLoader;
@@ -14,7 +14,7 @@ QV3DAnimPreLoader::~QV3DAnimPreLoader() { delete[] actors; }
 
 void QV3DAnimPreLoader::Preload()
 {
-    krJournalCall("QV3DAnimPreLoader::Preload");
+    QVCallJournal::Write("QV3DAnimPreLoader::Preload");
     delete[] actors;
     actors = new vx_actor*[MaxActors];
     count = 0;
@@ -37,7 +37,7 @@ void QV3DAnimPreLoader::Preload()
 
 void QV3DAnimPreLoader::Clear()
 {
-    krJournalCall("QV3DAnimPreLoader::Clear");
+    QVCallJournal::Write("QV3DAnimPreLoader::Clear");
     delete[] actors;
     actors = nullptr;
     root = nullptr;

@@ -3,7 +3,7 @@
 // animation dispatcher reads its records, so that binding the node names
 // of binary 3DA files (and flip-books) need not search the whole tree.
 // Preload and Clear write their calls to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 struct vx_actor;

@@ -4,7 +4,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimPoly.h"
@@ -52,7 +52,7 @@ const QV3DCollTestHooks& QV3DCollDispatch::TestHooks() { return hooks; }
 
 QV3DCollDispatch::QV3DCollDispatch()
 {
-    krJournalCall("QV3DCollDispatch::QV3DCollDispatch");
+    QVCallJournal::Write("QV3DCollDispatch::QV3DCollDispatch");
     Engines().push_back(this);
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheCollisionPhase != nullptr)
         sched->insertFunc(krTheCollisionPhase, &CollisionPass, this, this, 1, 1, nullptr);
@@ -60,7 +60,7 @@ QV3DCollDispatch::QV3DCollDispatch()
 
 QV3DCollDispatch::~QV3DCollDispatch()
 {
-    krJournalCall("QV3DCollDispatch::~QV3DCollDispatch");
+    QVCallJournal::Write("QV3DCollDispatch::~QV3DCollDispatch");
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
     auto& engines = Engines();
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
@@ -71,7 +71,7 @@ QV3DCollDispatch::~QV3DCollDispatch()
 
 void QV3DCollDispatch::Reset()
 {
-    krJournalCall("QV3DCollDispatch::Reset");
+    QVCallJournal::Write("QV3DCollDispatch::Reset");
     devices.clear();
     for (QV3DCollTerrain* terrain : terrains)
         delete terrain;
@@ -105,7 +105,7 @@ const std::vector<QV3DAnimPoly*>& QV3DCollDispatch::PartGroupAt(int index) const
 
 void QV3DCollDispatch::AddMover(QV3DCollMover* mover)
 {
-    krJournalCall("QV3DCollDispatch::AddMover%s", mover ? "" : " (null)");
+    QVCallJournal::Write("QV3DCollDispatch::AddMover%s", mover ? "" : " (null)");
     if (mover != nullptr) movers.push_back(mover);
 }
 

@@ -10,7 +10,7 @@
 // nor the bodies. The game keeps its one engine in theCollDispatch, made
 // at start, reset for each level and deleted at shutdown. Its entry points
 // that the shell calls write their call to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 #include <vector>

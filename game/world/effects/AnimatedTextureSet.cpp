@@ -14,8 +14,8 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/QvLevelMap.h"
@@ -246,7 +246,7 @@ void AnimMultiTexture::SetEndIndex(int index)
 
 void AnimatedTextureSet::Load(QvLevelMap* map)
 {
-    krJournalCall("AnimatedTextureSet::Load%s", map ? "" : " (no map)");
+    QVCallJournal::Write("AnimatedTextureSet::Load%s", map ? "" : " (no map)");
     Release();
     lastAdvance = 0;
     spinAngle = 0;
@@ -261,7 +261,7 @@ void AnimatedTextureSet::Load(QvLevelMap* map)
 
 void AnimatedTextureSet::Clear()
 {
-    krJournalCall("AnimatedTextureSet::Clear");
+    QVCallJournal::Write("AnimatedTextureSet::Clear");
     Release();
 }
 

@@ -15,7 +15,7 @@
 #include "framework/display/KrColorTable.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 
@@ -135,13 +135,13 @@ const ColourTablesServices& GetColourTablesServices() { return g_services; }
 
 void InitColourTables()
 {
-    krJournalCall("InitColourTables");
+    QVCallJournal::Write("InitColourTables");
     LoadLevelColourTables();
 }
 
 int LoadLevelColourTables()
 {
-    krJournalCall("LoadLevelColourTables");
+    QVCallJournal::Write("LoadLevelColourTables");
     // No display mode set yet.
     if (krHostBackBuffer() == nullptr) return 0;
 
@@ -169,7 +169,7 @@ int LoadLevelColourTables()
 
 void LoadIntroPalette()
 {
-    krJournalCall("LoadIntroPalette");
+    QVCallJournal::Write("LoadIntroPalette");
     vx_pixelmap* palette = VxPixelmapLoad(IntroPaletteFile);
     if (palette == nullptr) {
         krTrace("Palette file not found");

@@ -3,7 +3,9 @@
 // that has faded (red 10 or less) or risen too high starts again at the
 // base in full red, and now and then a run of flames from the first starts
 // again at once. The flames step at most once every 6 ms of the
-// millisecond clock (timeGetTime), however often the task runs.
+// millisecond clock (timeGetTime), however often the task runs. The
+// flames are a sprite pool (SpritePool) of the fire media, each flame with
+// a material of its own for its colour.
 //
 // Nothing in the game lights a fire: a level or command that wants one
 // calls Start once the level's scene is loaded and Destroy at its
@@ -13,16 +15,13 @@
 #include <cstdint>
 
 #include "engine/core/VxTypes.h"
+#include "game/world/effects/SpritePool.h"
 #include "platform/Win32Types.h"
-
-struct vx_actor;
-struct vx_material;
-struct vx_pixelmap;
 
 class FireEffect {
 public:
     static constexpr int FlameCount = 100;
-    static constexpr win32::DWORD StepMs = 6;
+    static constexpr win32::DWORD StepMs = SpritePool::StepMs;
     // A new or reborn flame's colour.
     static constexpr vx_uint32 FullRed = 0xFF0000;
     // At this red or below a flame is reborn.
@@ -54,24 +53,19 @@ public:
     // The task (data: the fire).
     static void Update(void* fire);
 
-    vx_actor* Flame(int i) const { return flames != nullptr && i >= 0 && i < FlameCount ? flames[i] : nullptr; }
-    vx_material* Material() const { return material; }
-    vx_pixelmap* Texture() const { return texture; }
+    vx_actor* Flame(int i) const { return flames.Sprite(i); }
+    vx_material* Material() const { return flames.Material(); }
+    vx_pixelmap* Texture() const { return flames.Texture(); }
 
 private:
-    void BuildFlame(int i);
+    // A new flame's own material, in full red, and its place.
+    void Kindle(vx_actor* flame) const;
     void Place(vx_actor* flame) const;
     void Reborn(vx_actor* flame) const;
     void Step();
 
-    vx_actor** flames = nullptr;
-    vx_material* material = nullptr;
-    vx_pixelmap* texture = nullptr;
-    vx_actor* root = nullptr;
-    vx_actor* objects = nullptr;
+    SpritePool flames{FlameCount, {MaterialFile, TextureFile, ModelFile}};
     float baseX = 0.0f, baseY = 0.0f, baseZ = 0.0f;
-    // The clock at the last step.
-    static win32::DWORD lastStep;
 };
 
 // The one fire of the game.

@@ -11,8 +11,8 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrTrace.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "platform/CRuntime.h"
@@ -111,7 +111,7 @@ unsigned char QVPreLight::ShadeIndex(int red, int green, int blue)
 
 void QVPreLight::PrelightLevel(QvLevelMap* map)
 {
-    krJournalCall("QVPreLight::PrelightLevel%s", map ? "" : " (no map)");
+    QVCallJournal::Write("QVPreLight::PrelightLevel%s", map ? "" : " (no map)");
     std::FILE* file = map != nullptr ? map->GetFile() : nullptr;
     if (file == nullptr || !maptext::FindSection(file, RecordWord, RecordWordLength)) return;
     char* name = new char[FileNameMax + 1];

@@ -2,8 +2,8 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
 #include "game/base/LList.h"
+#include "game/base/QVCallJournal.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool QVSchedulable::Execute() { return false; }
 
 void QVScheduler::Init()
 {
-    krJournalCall("QVScheduler::Init");
+    QVCallJournal::Write("QVScheduler::Init");
     schedulables.Release();
     schedulables.list = new LList<QVSchedulable*>;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -35,7 +35,7 @@ void QVScheduler::Init()
 
 void QVScheduler::Destroy()
 {
-    krJournalCall("QVScheduler::Destroy");
+    QVCallJournal::Write("QVScheduler::Destroy");
     schedulables.Release();
 }
 

@@ -5,7 +5,7 @@
 // between levels there is no list.
 //
 // QVScheduler's Init and Destroy write their calls to the call journal
-// (KrCallJournal.h).
+// (QVCallJournal.h).
 #pragma once
 
 #include <cstddef>

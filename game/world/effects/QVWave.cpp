@@ -12,7 +12,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
 #include "platform/Clock.h"
@@ -153,7 +153,7 @@ QVWave::~QVWave() = default;
 
 void QVWave::Init()
 {
-    krJournalCall("QVWave::Init");
+    QVCallJournal::Write("QVWave::Init");
     Waves.Release();
     // Without a 3D forum there is no level geometry to ripple.
     if (kr3dExistingForum() != nullptr) {
@@ -169,7 +169,7 @@ void QVWave::Init()
 
 void QVWave::Destroy()
 {
-    krJournalCall("QVWave::Destroy");
+    QVCallJournal::Write("QVWave::Destroy");
     Waves.Release();
 }
 

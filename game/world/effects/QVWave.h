@@ -13,7 +13,7 @@
 // UpdateGapMs on the platform's millisecond clock, whatever the frame
 // rate: each update moves the time of the wave on by 0.05.
 //
-// Init and Destroy write their calls to the call journal (KrCallJournal.h).
+// Init and Destroy write their calls to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // fall. A flake that strays more than 50 units from the player comes back
 // within 50 units of it, from above. The flakes step at most once every
 // 6 ms of the millisecond clock (timeGetTime), however often the task runs.
+// The flakes are a sprite pool (SpritePool) of the snowflake media.
 //
 // Nothing in the game starts the snow: a level or command that wants it
 // calls Init once the level's scene is loaded and Destroy at its teardown.
@@ -10,12 +11,10 @@
 #include <cstdint>
 
 #include "engine/core/VxTypes.h"
+#include "game/world/effects/SpritePool.h"
 #include "platform/Win32Types.h"
 
 class KrVector3;
-struct vx_actor;
-struct vx_material;
-struct vx_pixelmap;
 
 // What the snow reads from above the world, installed by the shell's
 // wiring. Null: the flakes gather round the origin.
@@ -30,7 +29,7 @@ public:
     // How far a flake may stray from the player, and the reach of a new
     // flake's place round it.
     static constexpr float Reach = 50.0f;
-    static constexpr win32::DWORD StepMs = 6;
+    static constexpr win32::DWORD StepMs = SpritePool::StepMs;
     // Each step turns a flake by this about X and then about Z (2 degrees)
     // and lets it fall by FallPerStep.
     static constexpr vx_angle TurnPerStep = 364;
@@ -59,22 +58,15 @@ public:
     static void SetServices(const QvSnowServices* services);
     static const QvSnowServices& Services();
 
-    vx_actor* Flake(int i) const { return flakes != nullptr && i >= 0 && i < FlakeCount ? flakes[i] : nullptr; }
-    vx_material* Material() const { return material; }
-    vx_pixelmap* Texture() const { return texture; }
+    vx_actor* Flake(int i) const { return flakes.Sprite(i); }
+    vx_material* Material() const { return flakes.Material(); }
+    vx_pixelmap* Texture() const { return flakes.Texture(); }
 
 private:
-    void BuildFlake(int i);
     void Place(vx_actor* flake) const;
     void Step();
 
-    vx_actor** flakes = nullptr;
-    vx_actor* root = nullptr;
-    vx_actor* objects = nullptr;
-    vx_material* material = nullptr;
-    vx_pixelmap* texture = nullptr;
-    // The clock at the last step.
-    static win32::DWORD lastStep;
+    SpritePool flakes{FlakeCount, {MaterialFile, TextureFile, ModelFile}};
 };
 
 // The one snow of the game.

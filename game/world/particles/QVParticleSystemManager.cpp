@@ -3,7 +3,7 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 
 QVParticleSystemManager ParticleSystemManager;
 
@@ -41,7 +41,7 @@ void (*QVParticleSystemManager::StatusRecorder())(const char* text) { return g_s
 
 void QVParticleSystemManager::Init()
 {
-    krJournalCall("QVParticleSystemManager::Init");
+    QVCallJournal::Write("QVParticleSystemManager::Init");
     if (g_managerGone) return;
     QVParticleSystemManager& manager = ParticleSystemManager;
     if (manager.systems != nullptr) Destroy();
@@ -52,7 +52,7 @@ void QVParticleSystemManager::Init()
 
 void QVParticleSystemManager::Destroy()
 {
-    krJournalCall("QVParticleSystemManager::Destroy");
+    QVCallJournal::Write("QVParticleSystemManager::Destroy");
     if (g_managerGone) return;
     QVParticleSystemManager& manager = ParticleSystemManager;
     manager.systems.reset();

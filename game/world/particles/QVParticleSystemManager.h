@@ -5,7 +5,7 @@
 // and its last particle dead). Between levels there is no list, and
 // creating a system then gives none.
 //
-// Init and Destroy are written to the call journal (KrCallJournal.h).
+// Init and Destroy are written to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
 #include "platform/Window.h"
@@ -36,7 +36,7 @@ protected:
         previous_ = VxDiagHandlerSet(&handler_);
         StartMap.Release();
         CameraProp::ClearStarts();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ TEST_F(CameraPropTest, EachLevelStartsWhereItsMapFileSays)
         // Outside the playable levels: the origin.
         ExpectStart(0, kOrigin, kIdentity);
         ExpectStart(5, kOrigin, kIdentity);
-        journal = krCallJournal();
+        journal = QVCallJournal::Lines();
     }
     // The map gone, its starts go with it.
     ExpectStart(2, kOrigin, kIdentity);
@@ -112,7 +112,7 @@ TEST_F(CameraPropTest, EachLevelStartsWhereItsMapFileSays)
     EXPECT_FALSE(QuitPosted());
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.front(), "CameraPropMap::CameraPropMap");
-    const std::vector<std::string> all = krCallJournal();
+    const std::vector<std::string> all = QVCallJournal::Lines();
     ASSERT_GT(all.size(), journal.size());
     EXPECT_EQ(all[journal.size()], "CameraPropMap::~CameraPropMap");
     EXPECT_NE(std::find(journal.begin(), journal.end(), "CameraProp::GetPosition 3"), journal.end());
@@ -266,7 +266,7 @@ TEST_F(CameraPropTest, TheTableHoldsOnePropPerPlayableLevelAtMostForty)
     AddLevel(nullptr);  // a 41st file that is not there: never opened
     CameraPropMap map;
     EXPECT_EQ(map.Count(), CameraProp::MaxLevels);
-    const std::vector<std::string> journal = krCallJournal();
+    const std::vector<std::string> journal = QVCallJournal::Lines();
     for (int level = 1; level <= CameraProp::MaxLevels; ++level) {
         SCOPED_TRACE(level);
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "QvLevelMap::QvLevelMap " + std::to_string(level)), 1);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
@@ -141,7 +141,7 @@ protected:
     {
         platform::headless::Reset();
         StartMap.Release();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -197,7 +197,7 @@ TEST_F(CntrlpanMapTest, LoadMakesTheLevelsPanelAndClearDeletesIt)
     CntrlpanMap::Clear();
     EXPECT_EQ(CntrlpanMap::Current(), nullptr);
     EXPECT_EQ(theCntrlpan, nullptr);
-    const std::vector<std::string> lines = krCallJournal();
+    const std::vector<std::string> lines = QVCallJournal::Lines();
     const std::vector<std::string> expected = {
         "QvLevelMap::QvLevelMap 1", "CntrlpanMap::Load",       "QvLevelMap::~QvLevelMap", "QvLevelMap::QvLevelMap 2",
         "CntrlpanMap::Load",        "QvLevelMap::~QvLevelMap", "CntrlpanMap::Clear"};
@@ -238,7 +238,7 @@ TEST_F(CntrlpanMapTest, AMissingRegionKeepsTheReadersDefaults)
         EXPECT_TRUE(panel->IsInGameRegion({0.0f, -67.0f, 0.0f}));
         EXPECT_FALSE(panel->IsInGameRegion({0.0f, -67.5f, 0.0f}));
     }
-    const std::vector<std::string> lines = krCallJournal();
+    const std::vector<std::string> lines = QVCallJournal::Lines();
     EXPECT_EQ(lines.back(), "CntrlpanMap::Load (no map)");
 }
 

@@ -10,7 +10,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/CameraProp.h"
 #include "game/world/QVPortalRenderer.h"
 
@@ -35,14 +35,14 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     vx_actor published{};
     theFixelemActor = &published;
 
-    krClearCallJournal();
+    QVCallJournal::Clear();
     QVLevelHolder holder;
     UnloadLevelFixelem(holder);
     EXPECT_EQ(holder.fixelem, nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(theFixelemActor, nullptr);
-    EXPECT_EQ(krCallJournal(),
+    EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"UnloadLevelFixelem", "QVPortalRenderer::SetCurrentCell (null)"}));
 
     QVPortalRenderer::SetServices(nullptr);

@@ -22,7 +22,7 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "platform/FileSystem.h"
@@ -69,7 +69,7 @@ protected:
             [](const char* text) { Hero().status.emplace_back(text); },
         };
         powerup::SetServices(&services);
-        krClearCallJournal();
+        QVCallJournal::Clear();
         dir_ = std::filesystem::temp_directory_path() / ("powerup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -320,7 +320,7 @@ TEST_F(PowerUpMapTest, TheMapIsJournalled)
         EXPECT_EQ(none.Count(), 0);
     }
     const std::vector<std::string> wanted = {"PowerUpMap::PowerUpMap (no map)", "PowerUpMap::~PowerUpMap"};
-    EXPECT_EQ(krCallJournal(), wanted);
+    EXPECT_EQ(QVCallJournal::Lines(), wanted);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     {
         QVFlowField::Clear();
         QVFlowField::Init();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override { QVFlowField::Clear(); }
 
@@ -210,7 +210,7 @@ TEST_F(QVFlowFieldTest, InitKeepsAListItHoldsAndClearFreesIt)
     EXPECT_FALSE(QVFlowField::HasList());
     EXPECT_EQ(QVFlowField::SourceCount(), 0);
     ExpectVector(FlowAt(0, 0, 0), 0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVFlowField::Init", "QVFlowField::Clear"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVFlowField::Init", "QVFlowField::Clear"}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "framework/KrForum.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/media/QVMediaLoader.h"
 #include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         objs_.Destroy();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override { objs_.Destroy(); }
     QVGameObjs objs_;
@@ -131,7 +131,7 @@ TEST_F(QVGameObjsTest, ReadsBackWhatItWroteAndStopsAtTheTerminator)
     std::string rest;
     stream >> rest;
     EXPECT_EQ(rest, "after");
-    const auto journal = krCallJournal();
+    const auto journal = QVCallJournal::Lines();
     ASSERT_GE(journal.size(), 4u);
     EXPECT_EQ(journal[journal.size() - 3], "QVGameObjs::SerializeFrom");
     EXPECT_EQ(journal[journal.size() - 2], "QVGameObjs::ClosingLevel");
@@ -176,7 +176,7 @@ TEST_F(QVGameObjsTest, StopsAtTheEndOfATruncatedOrBrokenSave)
 TEST_F(QVGameObjsTest, ReadObjectsTouchesNothingUntilTheyAreTaken)
 {
     Load(objs_, "O 1 9 0 0 0 Stale <NULL> X");
-    krClearCallJournal();
+    QVCallJournal::Clear();
     QVGameObjs::ObjectList read;
     std::istringstream damaged("O 1 2 1 2 3 \"A\" \"B\" O 7 2 1 2 3 \"C\" \"D\" X");
     EXPECT_FALSE(QVGameObjs::ReadObjects(damaged, &read));
@@ -188,7 +188,7 @@ TEST_F(QVGameObjsTest, ReadObjectsTouchesNothingUntilTheyAreTaken)
     EXPECT_EQ(read[1]->CellName, nullptr);
     ASSERT_EQ(objs_.GameObjectCount(), 1);
     EXPECT_STREQ(objs_.GameObjectAt(0)->Name, "Stale");
-    EXPECT_TRUE(krCallJournal().empty());
+    EXPECT_TRUE(QVCallJournal::Lines().empty());
 
     objs_.TakeObjects(std::move(read));
     ASSERT_EQ(objs_.GameObjectCount(), 2);
@@ -196,7 +196,7 @@ TEST_F(QVGameObjsTest, ReadObjectsTouchesNothingUntilTheyAreTaken)
     EXPECT_EQ(objs_.GameObjectAt(1)->level, 3);
     const std::vector<std::string> journal = {"QVGameObjs::TakeObjects", "QVGameObjs::ClosingLevel",
                                               "QVGameObjs::LoadingLevel"};
-    EXPECT_EQ(krCallJournal(), journal);
+    EXPECT_EQ(QVCallJournal::Lines(), journal);
 }
 
 // Reads OBJECT records from a text as a start-up map file holds them.
@@ -363,7 +363,7 @@ protected:
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
         QVMediaLoader::SetTestServices(&quiet);
         objs_.Destroy();
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -444,7 +444,7 @@ TEST_F(QVGameObjsMediaTest, ACopyHasItsOwnModelAndLitMaterials)
 {
     Start();
     EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Loading Master Objects", "Loading Master Objects: Done"}));
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVGameObjs::Init", "QVGameObjs::LoadingLevel"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVGameObjs::Init", "QVGameObjs::LoadingLevel"}));
     const QVGameObject* master = objs_.FindMasterObj("key");
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->grabRadius, 4.0f);

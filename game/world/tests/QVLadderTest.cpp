@@ -14,7 +14,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 
@@ -58,7 +58,7 @@ protected:
         diag_.warning = [](const char* m) { Warnings().emplace_back(m); };
         diag_.failure = [](const char* m) { Warnings().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -149,7 +149,7 @@ TEST_F(QVLadderTest, LaddersAreCollectedChildrenFirstInListOrder)
     QVLadder::Destroy();
     EXPECT_EQ(QVLadder::LadderCount(), 0);
     EXPECT_EQ(QVLadder::Ladder(0), nullptr);
-    EXPECT_EQ(krCallJournal(), (Lines{"QVLadder::Init", "QVLadder::Destroy"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QVLadder::Init", "QVLadder::Destroy"}));
 }
 
 TEST_F(QVLadderTest, TheHundredAndFirstLadderIsLeftOutWithOneWarning)

@@ -23,7 +23,7 @@
 #include "engine/objdb/VxSceneRender.h"
 #include "engine/pixelmap/VxMemPixelmap.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +68,7 @@ protected:
         previousDiag_ = VxDiagHandlerSet(&diag_);
         static const QVLensFlareTestServices services{[](const char* text) { StatusLines().emplace_back(text); }};
         QVLensFlare::SetTestServices(&services);
-        krClearCallJournal();
+        QVCallJournal::Clear();
 
         root_ = fs::temp_directory_path() / ("flare-tests-" + std::to_string(::getpid()));
         fs::remove_all(root_);
@@ -320,7 +320,7 @@ TEST_F(QVLensFlareTest, EverySourceGetsAFlareWithTheTextureItsNamePicks)
     EXPECT_EQ(VxMapFind(FlareTextureNames[0]), nullptr);
     EXPECT_EQ(VxMaterialFind(FlareTextureNames[0]), nullptr);
     EXPECT_EQ(forum->lensFlares->children.head, nullptr);
-    EXPECT_EQ(krCallJournal(), (Lines{"QVLensFlare::Init", "QVLensFlare::Destroy"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QVLensFlare::Init", "QVLensFlare::Destroy"}));
     EXPECT_EQ(Reports(), Lines{});
 }
 

@@ -23,7 +23,7 @@
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "platform/CRuntime.h"
 #include "platform/Debug.h"
 
@@ -56,7 +56,7 @@ protected:
         kr3dInstallForums();
         forum_ = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
         ASSERT_NE(forum_, nullptr);
-        krClearCallJournal();
+        QVCallJournal::Clear();
         platform::ClearTraceLog();
     }
     void TearDown() override
@@ -142,7 +142,8 @@ TEST_F(QVLightManagerTest, TheLevelsLightsAreCollectedChildrenFirst)
     QVLightManager::Destroy();
     EXPECT_EQ(QVLightManager::LightCount(), 0);
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_EQ(krCallJournal(), (Lines{"QVLightManager::Init", "QVLightManager::Init", "QVLightManager::Destroy"}));
+    EXPECT_EQ(QVCallJournal::Lines(),
+              (Lines{"QVLightManager::Init", "QVLightManager::Init", "QVLightManager::Destroy"}));
     EXPECT_EQ(Reports(), Lines{});
 }
 

@@ -16,7 +16,7 @@
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/CameraProp.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 #include "platform/Debug.h"
@@ -57,7 +57,7 @@ protected:
         CameraProp::SetStart(PlainLevel, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "");
         previousStop_ = kr::setStopHook([] { ++g_seen.stops; });
         krHostSetRoot(reinterpret_cast<vx_object*>(root_));
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -173,7 +173,7 @@ TEST_F(PortalRendererTest, InitRebuildsTheCellsAndTheTeardownFreesThem)
     EXPECT_EQ(GetTopLevelAncestor(a), root_);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), a);
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_a");
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVPortalRenderer::SetCurrentCell cell_a"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVPortalRenderer::SetCurrentCell cell_a"}));
 
     // Only cells become current, found by name with the case aside.
     EXPECT_EQ(QVPortalRenderer::SetCurrentCell("CELL_B"), b);
@@ -206,7 +206,7 @@ TEST_F(PortalRendererTest, ALevelWithoutAStartCellOnlyGetsTerrain)
     EXPECT_EQ(Cell("cell_a"), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVPortalRenderer::SetCurrentCell (null)"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVPortalRenderer::SetCurrentCell (null)"}));
 }
 
 // Broken level data is reported and the level still loads: a "cell_" with

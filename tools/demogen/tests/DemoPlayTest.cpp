@@ -34,7 +34,7 @@
 #include "framework/KrTitle.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureManager.h"
@@ -43,6 +43,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
@@ -50,7 +51,6 @@
 #include "game/shell/SceneManager.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/PowerUpMap.h"
@@ -92,11 +92,11 @@ TEST(DemoPlay, TheMenuStartsANewGameInLevelTwo)
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     g_play = Play{};
     boot.EachPass(WatchThePlay);
-    krClearCallJournal();
+    QVCallJournal::Clear();
 
     // A bound in case the play never reaches level 2.
     EXPECT_EQ(boot.Run(10000), 0);
-    const std::vector<std::string> journal = krCallJournal();
+    const std::vector<std::string> journal = QVCallJournal::Lines();
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;

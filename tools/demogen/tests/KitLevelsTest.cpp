@@ -25,7 +25,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/QVCreature.h"
@@ -39,11 +39,11 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/QVMenu.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVLensFlare.h"
 #include "game/world/QVLightManager.h"
@@ -119,11 +119,11 @@ TEST(KitBoot, EntersEachLevelAndChangesBetweenThem)
     if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
     g_walk = KitWalk{};
     boot.EachPass(WalkTheKit);
-    krClearCallJournal();
+    QVCallJournal::Clear();
 
     // A bound in case the walk never ends.
     EXPECT_EQ(boot.Run(10000), 0);
-    const std::vector<std::string> journal = krCallJournal();
+    const std::vector<std::string> journal = QVCallJournal::Lines();
     const std::vector<platform::headless::LoggedMessageBox> boxes = platform::headless::MessageBoxes();
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;

@@ -15,7 +15,7 @@
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/tests/MapFileTestSupport.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
@@ -104,7 +104,7 @@ protected:
         vx_actor* globals = Group("Globals", root_);
         anims_ = Group("Anims", globals);
         krHostSetRoot(reinterpret_cast<vx_object*>(root_));
-        krClearCallJournal();
+        QVCallJournal::Clear();
         previousDir_ = platform::GetCurrentDirectory();
         ASSERT_TRUE(platform::SetCurrentDirectory(folder_.path()));
     }

@@ -50,7 +50,7 @@ TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsCapitalANamesChildrenFirst)
     AnimPreLoader.Clear();
     EXPECT_EQ(AnimPreLoader.Count(), 0);
     EXPECT_EQ(AnimPreLoader.Lookup("GateArm"), nullptr);
-    EXPECT_EQ(krCallJournal(), (Lines{"QV3DAnimPreLoader::Preload", "QV3DAnimPreLoader::Clear"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QV3DAnimPreLoader::Preload", "QV3DAnimPreLoader::Clear"}));
     EXPECT_TRUE(Reports().empty());
 }
 

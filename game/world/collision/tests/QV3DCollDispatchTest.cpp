@@ -10,7 +10,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 
 namespace {
@@ -22,7 +22,7 @@ QV3DAnimDevice* FakeDevice(int n) { return reinterpret_cast<QV3DAnimDevice*>(sta
 
 TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
 {
-    krClearCallJournal();
+    QVCallJournal::Clear();
     KrVector3 position{1, 2, 3};
     KrRotation orientation{0, 0, 0, 1};
     QV3DCollMover body(&position, nullptr, &orientation, 1.6f, nullptr);
@@ -34,7 +34,7 @@ TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
         dispatch.Reset();
         EXPECT_EQ(dispatch.MoverCount(), 0);
     }
-    EXPECT_EQ(krCallJournal(),
+    EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"QV3DCollDispatch::QV3DCollDispatch", "QV3DCollDispatch::AddMover",
                                         "QV3DCollDispatch::AddMover (null)", "QV3DCollDispatch::Reset",
                                         "QV3DCollDispatch::~QV3DCollDispatch"}));
@@ -200,13 +200,14 @@ TEST_F(DispatchWorld, ResetThenReAddKeepsThePlayerColliding)
     engine_->AddDevice(FakeDevice(1));
     Being& player = Make(0, {0.0f, 2.5f, 0.0f});
     Make(10, {9.0f, 2.5f, 0.0f});
-    krClearCallJournal();
+    QVCallJournal::Clear();
     engine_->Reset();
     EXPECT_EQ(engine_->MoverCount(), 0);
     EXPECT_EQ(engine_->TerrainCount(), 0);
     EXPECT_EQ(engine_->DeviceCount(), 0);
     engine_->AddMover(&player.body);
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QV3DCollDispatch::Reset", "QV3DCollDispatch::AddMover"}));
+    EXPECT_EQ(QVCallJournal::Lines(),
+              (std::vector<std::string>{"QV3DCollDispatch::Reset", "QV3DCollDispatch::AddMover"}));
 
     vx_actor* level = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     VxActorAdd(root_, level);

@@ -21,7 +21,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
@@ -58,7 +58,7 @@ protected:
         title_.scheduler = &sched_;
         theTitle = &title_;
         StartMap.Release();
-        krClearCallJournal();
+        QVCallJournal::Clear();
         for (const char* name : {"sky", "sky2", "sky3", "lava", "fan", "fan2", "water"})
             materials_.push_back(Material(name));
         for (const char* name : {"w1", "w2", "w3", "other"})
@@ -255,7 +255,7 @@ TEST_F(AnimatedTextureSetTest, ReadsEveryListAndRegistersOneTask)
     EXPECT_TRUE(AnimatedTextureSet::Multi().empty());
     AnimatedTextureSet::Load(nullptr);
     EXPECT_EQ(Tasks(), 0);
-    const Lines journal = krCallJournal();
+    const Lines journal = QVCallJournal::Lines();
     ASSERT_GE(journal.size(), 3u);
     EXPECT_EQ(journal[journal.size() - 3], "QvLevelMap::~QvLevelMap");
     EXPECT_EQ(journal[journal.size() - 2], "AnimatedTextureSet::Clear");

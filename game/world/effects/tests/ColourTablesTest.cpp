@@ -20,7 +20,7 @@
 #include "framework/display/KrColorTable.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/tests/KrTestSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
 #include "platform/FileSystem.h"
@@ -45,7 +45,7 @@ protected:
         ColourTablesServices services{};
         services.currentLevel = &TestLevel;
         SetColourTablesServices(&services);
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -320,10 +320,10 @@ TEST_F(ColourTablesTest, WithoutABackBufferNothingIsRead)
     const int level = AddLevel("COLOR\nFog: 1\nFogColor: 1 2 3\n");
     closeStage();
     ASSERT_EQ(krHostBackBuffer(), nullptr);
-    krClearCallJournal();
+    QVCallJournal::Clear();
     g_level = level;
     InitColourTables();
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"InitColourTables", "LoadLevelColourTables"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"InitColourTables", "LoadLevelColourTables"}));
     EXPECT_EQ(Load(level), 0);
     EXPECT_EQ(GetLevelColour().Fog, 0);
     EXPECT_EQ(GetLevelFogColour(), 0u);
@@ -436,7 +436,7 @@ TEST_F(ColourTablesTest, TheIntroPaletteFillsTheDisplaysEntriesTenTo245)
     const std::vector<KrColorData> before = StagePalette();
     ASSERT_EQ(before.size(), 256u);
     LoadIntroPalette();
-    EXPECT_EQ(krCallJournal(), std::vector<std::string>{"LoadIntroPalette"});
+    EXPECT_EQ(QVCallJournal::Lines(), std::vector<std::string>{"LoadIntroPalette"});
     const std::vector<KrColorData> after = StagePalette();
     ASSERT_EQ(after.size(), 256u);
     for (int i = 0; i < 256; ++i) {

@@ -18,7 +18,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/tests/KrTestSupport.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
@@ -82,7 +82,7 @@ protected:
         static const QVPreLightTestServices services{&RecordStatus};
         QVPreLight::SetTestServices(&services);
         StartMap.Release();
-        krClearCallJournal();
+        QVCallJournal::Clear();
         material_ = VxMaterialAllocate("stone");
         material_->flags = Lit;
         material_->index_base = 10;
@@ -336,22 +336,22 @@ TEST_F(QVPreLightTest, TheLevelMapNamesTheLitFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         StatusLines().clear();
-        krClearCallJournal();
+        QVCallJournal::Clear();
         model->vertices[0] = vx_vertex{};
         const std::string path = folder_.write("level.map", c.text);
         std::strcpy(table->mapFiles[0], path.c_str());
         table->numMapFiles = 1;
         QvLevelMap map(1);
-        krClearCallJournal();
+        QVCallJournal::Clear();
         QVPreLight::PrelightLevel(&map);
-        EXPECT_EQ(krCallJournal(), Lines{"QVPreLight::PrelightLevel"});
+        EXPECT_EQ(QVCallJournal::Lines(), Lines{"QVPreLight::PrelightLevel"});
         EXPECT_EQ(StatusLines(), Lines{});
         EXPECT_EQ(Reports(), Lines{});
         EXPECT_EQ(model->vertices[0].red, c.red);
     }
-    krClearCallJournal();
+    QVCallJournal::Clear();
     QVPreLight::PrelightLevel(nullptr);
-    EXPECT_EQ(krCallJournal(), Lines{"QVPreLight::PrelightLevel (no map)"});
+    EXPECT_EQ(QVCallJournal::Lines(), Lines{"QVPreLight::PrelightLevel (no map)"});
 }
 
 // The helpers: every material prepared, models collected by pattern, one

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/effects/tests/SchedulablesTestSupport.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST_F(QVSchedulerTest, TicksNewestFirstAndARemovalDoesNotSkipTheNext)
 TEST_F(QVSchedulerTest, OneTaskInTheGameLogicPhaseUntilDestroy)
 {
     Log log;
-    krClearCallJournal();
+    QVCallJournal::Clear();
     QVScheduler::Init();
     EXPECT_EQ(TasksIn(krTheActorPhase), 1);
     EXPECT_EQ(SchedulerTasks(), 1);
@@ -143,7 +143,7 @@ TEST_F(QVSchedulerTest, OneTaskInTheGameLogicPhaseUntilDestroy)
     Pass();
     QVScheduler::Destroy();
     EXPECT_EQ(log, (Log{"~fast", "~slow"}));
-    EXPECT_EQ(krCallJournal(),
+    EXPECT_EQ(QVCallJournal::Lines(),
               (Log{"QVScheduler::Init", "QVScheduler::Init", "QVScheduler::Destroy", "QVScheduler::Destroy"}));
 }
 

@@ -23,7 +23,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -62,7 +62,7 @@ protected:
         kr3dInstallForums();
         forum_ = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
         ASSERT_NE(forum_, nullptr);
-        krClearCallJournal();
+        QVCallJournal::Clear();
     }
     void TearDown() override
     {
@@ -342,8 +342,8 @@ TEST_F(QVWaveTest, TheTaskLivesWithTheLevel)
     EXPECT_EQ(Tasks(), 0);
     EXPECT_EQ(Waves.VCount(), 0);
     EXPECT_EQ(Waves.WCount(), 0);
-    EXPECT_EQ(krCallJournal(), (std::vector<std::string>{"QVWave::Init", "QVWave::Destroy", "QVWave::Init",
-                                                         "QVWave::Init", "QVWave::Destroy"}));
+    EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVWave::Init", "QVWave::Destroy", "QVWave::Init",
+                                                                "QVWave::Init", "QVWave::Destroy"}));
 }
 
 TEST_F(QVWaveTest, AModelTheEngineStrippedStopsWavingQuietly)

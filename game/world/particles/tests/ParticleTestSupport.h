@@ -20,7 +20,7 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "game/base/KrCallJournal.h"
+#include "game/base/QVCallJournal.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
@@ -50,7 +50,7 @@ protected:
         static const QVParticleSystemManagerTestServices services{
             [](const char* text) { StatusLines().emplace_back(text); }};
         QVParticleSystemManager::SetTestServices(&services);
-        krClearCallJournal();
+        QVCallJournal::Clear();
         crt::srand(1);
 
         dir_ = std::filesystem::temp_directory_path() / ("particle-tests-" + std::to_string(::getpid()));

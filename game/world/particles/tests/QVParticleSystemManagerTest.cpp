@@ -45,7 +45,7 @@ TEST_F(QVParticleSystemManagerTest, InitAndDestroyAreJournalledAndNoSystemIsMade
     EXPECT_FALSE(QVParticleSystemManager::LoadSystem(nullptr, "sparkle.pef"));
     QVParticleSystemManager::MoveSystem(nullptr, 1, 2, 3);
     QVParticleSystemManager::DestroySystem(5);
-    const std::vector<std::string> lines = krCallJournal();
+    const std::vector<std::string> lines = QVCallJournal::Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "QVParticleSystemManager::Init");
     EXPECT_EQ(lines[1], "QVParticleSystemManager::Destroy");

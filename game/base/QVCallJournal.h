@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-// Appends one printf-style line (cut at 255 characters). The journal keeps
-// the most recent 4096 lines.
-void krJournalCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The lines written since the last krClearCallJournal, oldest first.
-std::vector<std::string> krCallJournal();
-void krClearCallJournal();
+class QVCallJournal {
+public:
+    // Appends one printf-style line (cut at 255 characters). The journal
+    // keeps the most recent 4096 lines.
+    static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The lines written since the last Clear, oldest first.
+    static std::vector<std::string> Lines();
+    static void Clear();
+};

@@ -1,3 +1,7 @@
+// The screen devices (ScreenDevice.cpp), each module loaded by name from
+// beside the test program: the headless screen's modes and pixel formats
+// and what it presents, and the window devices presenting into a given
+// window or one of their own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,9 +38,9 @@ const Shown kRgb555 = {
     {0x7FFF, 0xFFFFFF},
 };
 
-// The headless display device module, loaded by name from beside the
-// test program through the engine's device start.
-class VxHeadlessDevice : public ::testing::Test {
+// The screen device modules, loaded by name from beside the test program
+// through the engine's device start.
+class ScreenDevice : public ::testing::Test {
 protected:
     DiagRecorder rec;
     vx_pixelmap* screen = nullptr;
@@ -108,9 +112,9 @@ struct ModeCase {
     int width, height;
     vx_uint8 type;
 };
-class VxHeadlessModes : public VxHeadlessDevice, public ::testing::WithParamInterface<ModeCase> {};
+class ScreenDeviceModes : public ScreenDevice, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(VxHeadlessModes, OpensTheRequestedScreen)
+TEST_P(ScreenDeviceModes, OpensTheRequestedScreen)
 {
     const ModeCase& c = GetParam();
     ASSERT_EQ(VxDevBegin(&screen, c.setup), c.result);
@@ -123,7 +127,7 @@ TEST_P(VxHeadlessModes, OpensTheRequestedScreen)
     EXPECT_NE(screen->dispatch->device(screen), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Setups, VxHeadlessModes,
+INSTANTIATE_TEST_SUITE_P(Setups, ScreenDeviceModes,
                          ::testing::Values(ModeCase{"headless,w=640,h=480", VX_OK, 640, 480, VX_PMT_RGB_565},
                                            ModeCase{"headless", VX_OK, 640, 480, VX_PMT_RGB_565},
                                            ModeCase{" HEADLESS , w=320, h=200, b=8", VX_OK, 320, 200, VX_PMT_INDEX_8},
@@ -135,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Setups, VxHeadlessModes,
                                            ModeCase{"headless,b=16,indexed", VX_ERROR_FAILED, 0, 0, 0}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return CaseName(info.param.setup); });
 
-TEST_F(VxHeadlessDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
+TEST_F(ScreenDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
 {
     ASSERT_EQ(VxDevBegin(&screen, "headless,w=48,h=24"), VX_OK);
     vx_pixelmap* back = VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
@@ -202,7 +206,7 @@ TEST_F(VxHeadlessDevice, DoubleBufferPresentsTheBackBufferInAHiddenWindow)
     EXPECT_EQ(VxPixelmapFree(back), VX_OK);
 }
 
-TEST_F(VxHeadlessDevice, IndexedScreenShowsThePalette)
+TEST_F(ScreenDevice, IndexedScreenShowsThePalette)
 {
     ASSERT_EQ(VxDevBegin(&screen, "headless,w=16,h=8,b=8"), VX_OK);
     vx_pixelmap* back = VxPixelmapMatch(screen, VX_PMMATCH_OFFSCREEN);
@@ -228,14 +232,14 @@ TEST_F(VxHeadlessDevice, IndexedScreenShowsThePalette)
     EXPECT_EQ(f.pixels[7 * 16 + 15], 0xFF00FFu);
 }
 
-TEST_F(VxHeadlessDevice, FifteenBitScreenWidensItsChannels)
+TEST_F(ScreenDevice, FifteenBitScreenWidensItsChannels)
 {
     ExpectKnownPixelsShown("headless,w=8,h=2,b=15", kRgb555);
 }
 
-TEST_F(VxHeadlessDevice, SixteenBitScreenWidensItsChannels) { ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565); }
+TEST_F(ScreenDevice, SixteenBitScreenWidensItsChannels) { ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565); }
 
-TEST_F(VxHeadlessDevice, MemoryBackBuffersCopyIntoTheScreen)
+TEST_F(ScreenDevice, MemoryBackBuffersCopyIntoTheScreen)
 {
     ASSERT_EQ(VxDevBegin(&screen, "headless,w=8,h=4"), VX_OK);
     // A memory pixelmap as back buffer: the screen reads it itself.
@@ -264,7 +268,7 @@ TEST_F(VxHeadlessDevice, MemoryBackBuffersCopyIntoTheScreen)
     EXPECT_TRUE(platform::headless::Frames().empty());
 }
 
-TEST_F(VxHeadlessDevice, DeviceIsFoundByNameAndAnswersItsProperties)
+TEST_F(ScreenDevice, DeviceIsFoundByNameAndAnswersItsProperties)
 {
     vx_object* device = nullptr;
     ASSERT_EQ(VxDevAdd(&device, "headless", nullptr), VX_OK);
@@ -298,9 +302,9 @@ struct WindowDeviceCase {
     const char* module;
     bool fullScreen;
 };
-class VxWindowDevices : public VxHeadlessDevice, public ::testing::WithParamInterface<WindowDeviceCase> {};
+class ScreenDeviceWindows : public ScreenDevice, public ::testing::WithParamInterface<WindowDeviceCase> {};
 
-TEST_P(VxWindowDevices, PresentIntoTheGivenWindow)
+TEST_P(ScreenDeviceWindows, PresentIntoTheGivenWindow)
 {
     const WindowDeviceCase& c = GetParam();
     win32::WNDCLASSA wc{};
@@ -356,14 +360,14 @@ TEST_P(VxWindowDevices, PresentIntoTheGivenWindow)
     win32::UnregisterClassA("WindowDeviceTest", platform::ProgramInstance());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, VxWindowDevices,
+INSTANTIATE_TEST_SUITE_P(Modules, ScreenDeviceWindows,
                          ::testing::Values(WindowDeviceCase{"3dfx_win", false}, WindowDeviceCase{"3dfx_win", true},
                                            WindowDeviceCase{"DDRAW", false}),
                          [](const ::testing::TestParamInfo<WindowDeviceCase>& info) {
                              return CaseName(info.param.module) + (info.param.fullScreen ? "FullScreen" : "Windowed");
                          });
 
-TEST_F(VxHeadlessDevice, WindowDeviceWithoutAWindowShowsItsOwn)
+TEST_F(ScreenDevice, WindowDeviceWithoutAWindowShowsItsOwn)
 {
     ASSERT_EQ(VxDevBegin(&screen, "3dfx_win,w=32,h=16,b=16"), VX_OK);
     vx_value hwnd{};
