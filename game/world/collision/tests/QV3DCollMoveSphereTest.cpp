@@ -36,6 +36,13 @@ void ExpectAt(const KrVector3& v, float x, float y, float z, const std::string& 
     EXPECT_EQ(v.z, z) << what;
 }
 
+vx_vector3 Vx(const KrVector3& v)
+{
+    vx_vector3 out;
+    krVector3ToVx(out, v);
+    return out;
+}
+
 class MoveSphereTest : public CollisionWorld {};
 
 // A body above a floor: a free step down, then a step that would go
@@ -325,6 +332,52 @@ TEST_F(MoveSphereTest, AMotionThatKeepsHittingLeavesTheBodyWhereItWas)
     // The rotation is still applied.
     EXPECT_NEAR(b.orientation.y, turn.y, 1e-6f);
     EXPECT_NEAR(b.orientation.w, turn.w, 1e-6f);
+}
+
+// A body running and falling at a ledge's top edge, beside a back wall and
+// under a ceiling: it lands on the edge (brought to the contact), the wall
+// and the ceiling take the rest of its motion along the edge, and what is
+// left goes level into the edge it touches. It ends out of the ledge, both
+// spheres, whichever way its faces are cut into triangles.
+TEST_F(MoveSphereTest, ABodyLandingOnALedgesEdgeUnderACeilingStaysOutOfIt)
+{
+    // A box x -5.5 to -0.5, y 0 to 1, z -10 to -4.5, its faces outwards,
+    // each side cut along one diagonal or the other.
+    const float x0 = -5.5f, x1 = -0.5f, y0 = 0.0f, y1 = 1.0f, z0 = -10.0f, z1 = -4.5f;
+    const std::vector<vx_vector3> corners = {V3(x0, y0, z0), V3(x1, y0, z0), V3(x0, y1, z0), V3(x1, y1, z0),
+                                             V3(x0, y0, z1), V3(x1, y0, z1), V3(x0, y1, z1), V3(x1, y1, z1)};
+    // The sides as corners walked round them.
+    const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const vx_vector3 middle = V3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+    for (const int cut : {0, 1}) {
+        SCOPED_TRACE("diagonal " + std::to_string(cut));
+        TearDown();
+        SetUp();
+        std::vector<std::array<int, 3>> faces;
+        for (const auto& side : sides) {
+            const int a = side[cut], b = side[cut + 1], c = side[cut + 2], d = side[(cut + 3) % 4];
+            for (const std::array<int, 3>& face : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
+                vx_vector3 n;
+                GrFaceNormal(n, corners[face[0]], corners[face[1]], corners[face[2]]);
+                vx_vector3 out;
+                VxVector3Sub(&out, &corners[face[0]], &middle);
+                faces.push_back(VxVector3Dot(&n, &out) > 0.0f ? face : std::array<int, 3>{face[0], face[2], face[1]});
+            }
+        }
+        vx_actor* ledge = Surface("ledge", corners, faces);
+        Floor("floor", 0.0f);
+        Floor("ceiling", 10.0f, 50.0f, true);
+        Plane("back_wall", V3(0, 5, -10), V3(0, 1, 0), V3(1, 0, 0), 40.0f);
+        Terrain();
+        Being& b = Make(CreatureId, {-7.04850483f, 2.44499993f, -7.4635849f});
+        b.Want({3.69688892f, -0.400000095f, -1.52742004f});
+        engine_->RunPass();
+        EXPECT_TRUE(b.body.collided);
+        EXPECT_FALSE(GrSphereOverlapsModel(Vx(b.body.position), 2.0f - 0.001f, ledge)) << b.position.x;
+        EXPECT_FALSE(GrSphereOverlapsModel(Vx(b.body.raisedPosition), 2.0f - 0.001f, ledge));
+        EXPECT_GE(b.position.z, -8.0f) << "held off the back wall";
+        EXPECT_LE(b.body.raisedPosition.y, 8.0f) << "held under the ceiling";
+    }
 }
 
 // ---- device parts ----------------------------------------------------------------
