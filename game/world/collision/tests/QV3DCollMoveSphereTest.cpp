@@ -341,30 +341,13 @@ TEST_F(MoveSphereTest, AMotionThatKeepsHittingLeavesTheBodyWhereItWas)
 // spheres, whichever way its faces are cut into triangles.
 TEST_F(MoveSphereTest, ABodyLandingOnALedgesEdgeUnderACeilingStaysOutOfIt)
 {
-    // A box x -5.5 to -0.5, y 0 to 1, z -10 to -4.5, its faces outwards,
-    // each side cut along one diagonal or the other.
-    const float x0 = -5.5f, x1 = -0.5f, y0 = 0.0f, y1 = 1.0f, z0 = -10.0f, z1 = -4.5f;
-    const std::vector<vx_vector3> corners = {V3(x0, y0, z0), V3(x1, y0, z0), V3(x0, y1, z0), V3(x1, y1, z0),
-                                             V3(x0, y0, z1), V3(x1, y0, z1), V3(x0, y1, z1), V3(x1, y1, z1)};
-    // The sides as corners walked round them.
-    const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    const vx_vector3 middle = V3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
     for (const int cut : {0, 1}) {
         SCOPED_TRACE("diagonal " + std::to_string(cut));
         TearDown();
         SetUp();
-        std::vector<std::array<int, 3>> faces;
-        for (const auto& side : sides) {
-            const int a = side[cut], b = side[cut + 1], c = side[cut + 2], d = side[(cut + 3) % 4];
-            for (const std::array<int, 3>& face : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
-                vx_vector3 n;
-                GrFaceNormal(n, corners[face[0]], corners[face[1]], corners[face[2]]);
-                vx_vector3 out;
-                VxVector3Sub(&out, &corners[face[0]], &middle);
-                faces.push_back(VxVector3Dot(&n, &out) > 0.0f ? face : std::array<int, 3>{face[0], face[2], face[1]});
-            }
-        }
-        vx_actor* ledge = Surface("ledge", corners, faces);
+        // The ledge: x -5.5 to -0.5, y 0 to 1, z -10 to -4.5.
+        const colltest::BoxMesh box = colltest::Box(V3(-5.5f, 0.0f, -10.0f), V3(-0.5f, 1.0f, -4.5f), cut);
+        vx_actor* ledge = Surface("ledge", box.corners, box.faces);
         Floor("floor", 0.0f);
         Floor("ceiling", 10.0f, 50.0f, true);
         Plane("back_wall", V3(0, 5, -10), V3(0, 1, 0), V3(1, 0, 0), 40.0f);
