@@ -70,6 +70,11 @@ constexpr const char* DoorName = "door_panel";
 constexpr const char* DoorAnimation = "..\\media\\door_slide.3da";
 constexpr int DoorFrames = 16;
 constexpr float DoorHalfThickness = 0.05f, DoorTravel = 2 * DoorHalfWidth;
+static_assert((DoorHalfThickness + DemoBodyRadius) * (DoorHalfThickness + DemoBodyRadius) +
+                      (CellHeight - 2 * DemoBodyRadius) * (CellHeight - 2 * DemoBodyRadius) +
+                      (DoorHalfWidth + DemoBodyRadius) * (DoorHalfWidth + DemoBodyRadius) <
+                  Demo2DoorShutsAt * Demo2DoorShutsAt,
+              "the door shuts only on nobody");
 constexpr float LampBelowCeiling = 1.0f;
 
 // The lift: its deck (DemoLift.h) stands in the stone cell, of its own

@@ -16,6 +16,11 @@
 // The doorway between level 2's cells: its width and its height from the
 // floor.
 inline constexpr float Demo2DoorwayWidth = 6.0f, Demo2DoorwayHeight = 9.0f;
+// How far from the doorway's point (its middle, at the height of a
+// standing body's lower sphere) the player is when the script shuts the
+// door: farther than any body touching the panel in the doorway, standing
+// or ducked under the ceiling at the top of a jump.
+inline constexpr float Demo2DoorShutsAt = 8.5f;
 
 // Writes data/demo2.map, the particle file, the door's and the lift's
 // animations, the Lit file and the scene's files under media/.

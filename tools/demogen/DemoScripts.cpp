@@ -6,6 +6,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemScriptFile.h"
 #include "tools/demogen/DemoFiles.h"
+#include "tools/demogen/DemoLevel2.h"
 
 namespace fs = std::filesystem;
 
@@ -101,8 +102,10 @@ END
   END
 END
 
-WHEN EXITRANGE doorway 6
+WHEN EXITRANGE doorway 8.5
 BEGIN
+  // The door shuts only when the player is out of its way: a body
+  // touching the panel, even high in a jump, is nearer than 8.5.
   // Likewise a shut door is not played back from its open end.
   IF DOOROPEN = 1 BEGIN
     PLAYANIMATION PONG door slide
@@ -175,7 +178,7 @@ const DemoScript Scripts[] = {
      Demo2Script,
      {{Message::Loading_Message, nullptr, 0},
       {Message::Enter_Range_Message, "doorway", 2.5f},
-      {Message::Exit_Range_Message, "doorway", 6},
+      {Message::Exit_Range_Message, "doorway", Demo2DoorShutsAt},
       {Message::Enter_Range_Message, "gem", 5},
       {Message::Mouse_Click_Message, "key", 0},
       {Message::Pickup_Message, "key", 0},

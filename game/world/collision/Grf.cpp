@@ -22,7 +22,8 @@ constexpr float kNoTerrainHit = 1.0f;
 // rests within a ten-thousandth of the plane, either side: a body standing
 // at its radius above a floor comes out of the arithmetic a rounding step
 // above or below it, and one taken for cutting the plane would meet only
-// the floor's far edges and fall through it.
+// the floor's far edges and fall through it. A sphere as near an edge
+// inside its radius touches the edge, as well.
 constexpr float kRestingDistance = 1e-4f;
 constexpr float kRestingTime = -0.05f;
 // A sphere stops this far short of a face's plane.
@@ -279,6 +280,8 @@ bool GrSweepSphereEdge(const vx_vector3& S, const vx_vector3& E, float r, const 
 
     bool atEnd = false;
     float u = 0.0f;
+    // How far the sphere starts from the edge's line.
+    float startDistance = 0.0f;
     if (!(L >= VX_VECTOR_LENGTH_EPSILON)) {
         // A zero-length edge is its point.
         atEnd = true;
@@ -297,6 +300,7 @@ bool GrSweepSphereEdge(const vx_vector3& S, const vx_vector3& E, float r, const 
         const vx_vector3 across1 = Minus(w1, along1);
         const vx_vector3 D = Minus(across1, across0);
 
+        startDistance = VxVector3Length(&across0);
         const float qa = VxVector3Dot(&D, &D);
         // Motion along the edge (or none) never changes the distance.
         if (qa == 0.0f) return false;
@@ -325,14 +329,21 @@ bool GrSweepSphereEdge(const vx_vector3& S, const vx_vector3& E, float r, const 
             return false;
         }
         closest = P;
+        const vx_vector3 fromP = Minus(S, P);
+        startDistance = VxVector3Length(&fromP);
     } else {
         vx_vector3 step;
         VxVector3Scale(&step, &edge, u / L);
         VxVector3Add(&closest, &P, &step);
     }
 
-    // Deep in the resolution's recursion an overlap is not pushed out again.
-    if (t < 0.0f && g_collisionDepth >= 2) {
+    // Deep in the resolution's recursion an overlap is not pushed out
+    // again. A sphere that only touches the edge, a rounding step inside
+    // its radius, is no overlap: a response that brought the body to the
+    // contact (a landing on the edge) leaves it there, and its slid motion
+    // that goes on into the edge has to meet it, or it passes through the
+    // edge into the solid behind.
+    if (t < 0.0f && g_collisionDepth >= 2 && r - startDistance > kRestingDistance) {
         t = kNoHit;
         return false;
     }

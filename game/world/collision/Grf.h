@@ -51,7 +51,8 @@ bool GrIsSliverFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vector3
 
 // The collision engine's recursion depth, one counter for every body:
 // the resolution counts it up and down, and the edge sweep accepts a
-// negative time only below depth 2.
+// negative time only below depth 2, or for a sphere that only touches the
+// edge (within a rounding step of its radius) and moves into it.
 int GrCollisionDepth();
 void GrSetCollisionDepth(int depth);
 

@@ -30,6 +30,10 @@ constexpr float FreakoutTime = -0.1f;
 // stops short.
 constexpr float PartOverlap = 0.001f;
 constexpr float PartClearance = 0.02f;
+// A body is freed from a part along the terrain that stops its straight
+// way out only while that way out goes along the terrain at least this
+// much (the cosine of 60 degrees).
+constexpr float AsideShare = 0.5f;
 
 bool Contains(const char* identifier, const char* word)
 {
@@ -479,7 +483,25 @@ bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const 
     KrVector3 away;
     const float depth = QV3DCollPartDepth(mover, part, away);
     if (!(depth > PartOverlap)) return true;
-    Move(engine, mover, away * (depth + PartClearance), KrRotation{0.0f, 0.0f, 0.0f, 1.0f});
+    const KrRotation unturned{0.0f, 0.0f, 0.0f, 1.0f};
+    const bool met = Move(engine, mover, away * (depth + PartClearance), unturned);
+    const float left = QV3DCollPartDepth(mover, part, away);
+    if (!(left > PartOverlap)) return true;
+    // The straight way out ran into terrain. A way out that goes only a
+    // little into it, from a body nearer it than a contact stops short (a
+    // door's edge sliding along a wall into a body in the corner ahead),
+    // is stopped whole by the sweep, the part along the terrain too: then
+    // the way out along the terrain is taken. A body that the terrain
+    // holds in the part's way (a way out mostly into it) is caught.
+    if (!met) return false;
+    const KrVector3 wall = mover.contactNormal;
+    const float into = away.dot(wall);
+    if (!(into < 0.0f)) return false;
+    KrVector3 aside = away - wall * into;
+    const float share = aside.length();
+    if (!(share >= AsideShare)) return false;
+    aside *= 1.0f / share;
+    Move(engine, mover, aside * ((left + PartClearance) / share), unturned);
     return !(QV3DCollPartDepth(mover, part, away) > PartOverlap);
 }
 

@@ -69,9 +69,11 @@ float QV3DCollPartDepth(const QV3DCollMover& mover, const QV3DAnimPoly& part, Kr
 // After a push or a carry: a body still cut into the part (a push along
 // the part's motion does not clear a body the part meets at a slant, such
 // as a rising deck's edge at a body's side) is moved straight out of it,
-// through the level like any motion. True when the body is then clear of
-// the part (a touch is clear); false when terrain holds it in the part's
-// way: it is caught between the two.
+// through the level like any motion; when terrain stops that way out, the
+// body goes out along the terrain instead, if that way is not mostly into
+// it. True when the body is then clear of the part (a touch is clear);
+// false when terrain holds it in the part's way: it is caught between the
+// two.
 bool QV3DCollFreeFromPart(QV3DCollDispatch& engine, QV3DCollMover& mover, const QV3DAnimPoly& part);
 
 // Whether the body's upper sphere, where it is and on the way up to there

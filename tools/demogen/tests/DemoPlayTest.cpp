@@ -1164,8 +1164,8 @@ TEST(DemoPlay, LevelTwosDogIsSeenInTheMetalRoom)
 // ---- The door: walking to the doorway slides it open, walking away
 // closes it. ----
 
-// Level 2's script opens the door on ENTERRANGE doorway 5 and closes it on
-// EXITRANGE doorway 6; its LOADING trap places the coordinate in the
+// Level 2's script opens the door on ENTERRANGE doorway 2.5 and closes it on
+// EXITRANGE doorway 8.5; its LOADING trap places the coordinate in the
 // doorway, in cell_a.
 struct DoorPlay {
     int step = 0;
@@ -1269,7 +1269,7 @@ TEST(DemoPlay, WalkingToTheDoorwaySlidesTheDoorOpenAndWalkingAwayClosesIt)
     }
     // Into the range (2.5 of the doorway) the door starts; it slides to its
     // end while the player waits, in range; through the doorway the metal
-    // room is current, and out of range (6) the door slides back shut.
+    // room is current, and out of range (8.5) the door slides back shut.
     // The range's edge: the fast length estimate of the way to the doorway
     // (0.9375 |x| here) is 2.5 at x -2.67, just before the door. The
     // eleventh step crosses it.
@@ -1283,9 +1283,11 @@ TEST(DemoPlay, WalkingToTheDoorwaySlidesTheDoorOpenAndWalkingAwayClosesIt)
     // panel (0.05 thick on each side) a radius and the resolution's margin
     // ahead.
     EXPECT_NEAR(g_door.x[static_cast<std::size_t>(g_door.openAt - 1)], -2.07f, 1e-3f);
-    // Out of range (6) from the pass the player passes x 6.4; the door slides
-    // back from its end, one frame a pass.
-    EXPECT_EQ(g_door.closedAt, 56);
+    // Out of range (8.5) from the pass the player passes x 8.5 / 0.9375, the
+    // forty-third; the door slides back from its end, one frame a pass.
+    EXPECT_LT(g_door.x[41], 8.5f / 0.9375f);
+    EXPECT_GT(g_door.x[42], 8.5f / 0.9375f);
+    EXPECT_EQ(g_door.closedAt, 58);
     EXPECT_EQ(g_door.cellInside, "cell_b");
     ASSERT_EQ(g_door.doorVoices.size(), 1u);
     EXPECT_EQ(PlaysOf(g_door.sounds, g_door.doorVoices), 2) << "the door's sound, once each way";

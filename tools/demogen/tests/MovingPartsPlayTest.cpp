@@ -10,7 +10,8 @@
 // Each case puts the player somewhere facing somewhere on level 2's third
 // pass, then holds keys from given passes; on every pass after that the
 // player must be alive at full health and no sphere of his body may cut
-// into the deck or the door. The door, once open, must not jump back shut.
+// into the deck or the door. The door, once open, must not jump back shut,
+// nor shut while the body is in its way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ const KrRotation FacingPlusX{0.0f, -0.7071068f, 0.0f, 0.7071068f};
 const KrRotation FacingMinusX{0.0f, 0.7071068f, 0.0f, 0.7071068f};
 const KrRotation FacingMinusZ{0.0f, 0.0f, 0.0f, 1.0f};
 
-constexpr int KeyBack = 'S', KeyStrafeRight = 'D';
+constexpr int KeyBack = 'S', KeyStrafeRight = 'D', KeyDuck = 'C', KeyTurnRight = 39;
 // Standing on the floor: the lower sphere's centre rests a little above
 // the radius (the sweep stops a body short of a face).
 constexpr float Floor = 2.02f;
@@ -72,6 +73,9 @@ struct Case {
     // The lift's frame to wait for before the player is put in place; -1
     // puts him there at once.
     int liftFrame = -1;
+    // Whether the player first opens the door from the metal room's side
+    // of the doorway, and is put in place once it is open.
+    bool doorOpen = false;
 };
 
 // What the play saw.
@@ -83,6 +87,7 @@ struct Seen {
     int doorFrameHighest = 0;  // the door's frame on the pass before
     int releasedAt = -1;
     bool done = false;
+    bool atTheDoor = false;
 };
 Case g_case;
 Seen g_seen;
@@ -135,6 +140,16 @@ void WatchThePlayer()
         if (g_case.liftFrame >= 0 && (lift == nullptr || lift->currentAction == nullptr ||
                                       lift->currentAction->currentFrame != g_case.liftFrame))
             return;
+        if (g_case.doorOpen) {
+            const QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+            if (!s.atTheDoor) {
+                KrVector3 near{2.3f, Floor, 0.0f};
+                KrRotation facing = FacingMinusX;
+                hero.SetWhere(near, facing);
+                s.atTheDoor = true;
+            }
+            if (door == nullptr || door->currentAction == nullptr || door->currentAction->currentFrame != 15) return;
+        }
         KrVector3 at = g_case.from;
         KrRotation facing = g_case.facing;
         hero.SetWhere(at, facing);
@@ -159,6 +174,12 @@ void WatchThePlayer()
     if (s.fault.empty() && doorFrame + 1 < s.doorFrameHighest)
         s.fault = where + "the door jumped from frame " + std::to_string(s.doorFrameHighest) + " to " +
                   std::to_string(doorFrame);
+    // The door in the doorway at x = 0, 6 wide: a body whose sphere
+    // reaches its plane within the doorway is in its way.
+    const float reach = hero.collisionObj->GetRadius() + 0.05f;
+    if (s.fault.empty() && doorFrame < s.doorFrameHighest && std::fabs(hero.position.x) < reach &&
+        std::fabs(hero.position.z) < 3.0f + reach)
+        s.fault = where + "the door shuts on the body in the doorway";
     s.doorFrameHighest = doorFrame;
     if (std::getenv("MOVINGPARTS_TRACE") != nullptr)
         std::printf("%s door %d lift %d health %d\n", where.c_str(), doorFrame,
@@ -246,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
              FacingPlusX,
              {{22, KeyBack, true}, {26, KeyBack, false}, {36, demotest::KeyForward, true}},
              50},
+        // High in a jump on the metal room's side of the open doorway,
+        // ducked under the ceiling, then forward under the lintel as he
+        // comes down: up there he is still in the door's way, and the door
+        // stays open.
+        Case{"ComingDownDuckedThroughTheOpenDoorwayFromHighInAJump",
+             {2.0f, 7.8f, 0.26f},
+             FacingMinusX,
+             {{1, KeyDuck, true}, {2, demotest::KeyForward, true}},
+             40,
+             -1,
+             true},
         // At the ladder's foot, looking down with forward held: the step
         // climbs down at the ladder, into the floor, which stops the body;
         // the player is not taken for one fallen out of the world.

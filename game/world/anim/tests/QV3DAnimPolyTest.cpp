@@ -584,6 +584,33 @@ TEST_F(AnimPolyPassTest, ABodyThatCannotBePushedFreeIsCrushed)
     }
 }
 
+// A door panel (0.05 either side of x = 0) sliding along +z towards the
+// wall ahead of it, into a player standing against its side in the corner
+// in front of that wall, a little nearer the wall than a contact stops: its
+// edge pushes him into the wall, and the straight way out of the panel,
+// mostly aside and a little into the wall, is stopped by the wall whole.
+// He is nobody caught: he steps aside along the wall, clear of the panel,
+// and is not crushed.
+TEST_F(AnimPolyPassTest, ADoorsEdgeSlidingIntoABodyInACornerPushesItAside)
+{
+    Plane("wall_ahead", V3(0, 5, 10), V3(1, 0, 0), V3(0, 1, 0), 20.0f);
+    Terrain();
+    const colltest::BoxMesh panel = colltest::Box(V3(-0.05f, 0, -3), V3(0.05f, 9, 3));
+    QV3DAnimPoly* door = Part("door_panel", panel.corners, panel.faces, Steps(16, V3(0, 0, 0.4f)));
+    door->SetFrame(11);
+    const KrVector3 corner{-2.03167057f, 2.02f, 7.99753141f};
+    Being& b = Make(PlayerId, corner);
+    door->SetFrame(12);
+    door->Push(*engine_);
+    EXPECT_EQ(Player().crushes, 0);
+    KrVector3 out;
+    EXPECT_EQ(QV3DCollPartDepth(b.body, *door, out), 0.0f) << "clear of the panel";
+    EXPECT_LT(b.position.x, corner.x) << "aside";
+    EXPECT_EQ(b.position.y, corner.y);
+    EXPECT_LE(b.position.z, corner.z) << "not into the wall";
+    EXPECT_EQ(b.body.GetPosition(), b.position);
+}
+
 // A deck's corner: its top, 2 either way of x = 0 and z = 0 at y = 0,
 // facing up, and its side at x = 2 from the top down to y = -2, facing +x
 // (the side of a box, whose edge with the top a body beside it touches).

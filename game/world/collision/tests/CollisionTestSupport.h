@@ -58,6 +58,37 @@ inline std::vector<vx_vector3> Square(vx_vector3 at, vx_vector3 u, vx_vector3 v,
     return {corner(-1, -1), corner(-1, 1), corner(1, -1), corner(1, 1)};
 }
 
+// A solid box from low to high: its eight corners and its twelve faces,
+// each facing out, each side cut along one diagonal (cut 0) or the other
+// (cut 1).
+struct BoxMesh {
+    std::vector<vx_vector3> corners;
+    std::vector<std::array<int, 3>> faces;
+};
+inline BoxMesh Box(vx_vector3 low, vx_vector3 high, int cut = 0)
+{
+    BoxMesh box;
+    for (int k = 0; k < 8; ++k)
+        box.corners.push_back(V3((k & 1) != 0 ? high.v[0] : low.v[0], (k & 2) != 0 ? high.v[1] : low.v[1],
+                                 (k & 4) != 0 ? high.v[2] : low.v[2]));
+    // The sides as corners walked round them.
+    static constexpr int kSides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const vx_vector3 middle =
+        V3((low.v[0] + high.v[0]) / 2, (low.v[1] + high.v[1]) / 2, (low.v[2] + high.v[2]) / 2);
+    for (const auto& side : kSides) {
+        const int a = side[cut], b = side[cut + 1], c = side[cut + 2], d = side[(cut + 3) % 4];
+        for (const std::array<int, 3>& face : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
+            vx_vector3 n;
+            GrFaceNormal(n, box.corners[face[0]], box.corners[face[1]], box.corners[face[2]]);
+            vx_vector3 out;
+            VxVector3Sub(&out, &box.corners[face[0]], &middle);
+            box.faces.push_back(VxVector3Dot(&n, &out) > 0.0f ? face : std::array<int, 3>{face[0], face[2], face[1]});
+        }
+    }
+    return box;
+}
+
 // A being with its body, as the player (GameObjID 0) or a creature (10)
 // holds one.
 struct Being : HobbinsBeing {

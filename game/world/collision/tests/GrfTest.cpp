@@ -256,6 +256,57 @@ TEST_F(GrfTest, AnEdgeOverlapCountsOnlyBelowDepthTwo)
     }
 }
 
+// Deep in the recursion a sphere that only touches an edge or its end, a
+// rounding step inside its radius (where a response that brought the
+// body to the contact leaves it), and moves on into it still meets it;
+// dropped, the slid motion went straight through the edge into the solid
+// below it. Moving away from it, or cut a hundredth into it, it is no
+// hit there, as before.
+TEST_F(GrfTest, DeepInTheRecursionAnEdgeTouchedAndMovedIntoIsStillMet)
+{
+    // The last contacts of a body that landed on a ledge's edge (the
+    // ledge's top at y 1, its side at x -5.5) running towards +x, with a
+    // wall and a ceiling taking the rest of its motion along the edge.
+    const vx_vector3 ledgeS = V3(-6.89940596f, 2.42886758f, -7.52518702f);
+    const vx_vector3 ledgeE = V3(-6.89940596f + 1.81084764f, 2.42886758f, -7.52518702f);
+    const vx_vector3 ledgeP = V3(-5.5f, 1.0f, -10.0f), ledgeQ = V3(-5.5f, 1.0f, -4.5f);
+    const struct {
+        const char* name;
+        vx_vector3 S, E, P, Q;
+        bool hit;
+    } kCases[] = {
+        {"touching, moving straight in", V3(5, 1.999999f, 0), V3(5, 1, 0), V3(0, 0, 0), V3(10, 0, 0), true},
+        {"touching, moving in at a slant", V3(5, 1.999999f, 0), V3(5.5f, 1.5f, 0.5f), V3(0, 0, 0), V3(10, 0, 0), true},
+        {"the ledge's edge, moving level into it", ledgeS, ledgeE, ledgeP, ledgeQ, true},
+        {"the ledge's edge the other way round", ledgeS, ledgeE, ledgeQ, ledgeP, true},
+        // 1.99998 from the end (0, 0, 0).
+        {"touching its end, moving in", V3(-1.4142f, 1.4142f, 0), V3(-0.9142f, 0.4142f, 0), V3(0, 0, 0),
+         V3(10, 0, 0), true},
+        {"touching, moving away", V3(5, 1.999999f, 0), V3(5, 3, 0), V3(0, 0, 0), V3(10, 0, 0), false},
+        {"a hundredth inside, moving in", V3(5, 1.99f, 0), V3(5, 1, 0), V3(0, 0, 0), V3(10, 0, 0), false},
+    };
+    for (const int depth : {2, 3, 9}) {
+        GrSetCollisionDepth(depth);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(depth));
+            float t = -7;
+            vx_vector3 closest = V3(7, 7, 7);
+            EXPECT_EQ(GrSweepSphereEdge(c.S, c.E, 2.0f, c.P, c.Q, t, closest), c.hit);
+            if (!c.hit) {
+                EXPECT_EQ(t, 2.0f);
+                continue;
+            }
+            EXPECT_LE(t, 0.0f);
+            EXPECT_GT(t, -1e-4f);
+            // The contact normal points from the edge back at the sphere.
+            const vx_vector3 away = Sub(c.S, closest);
+            const vx_vector3 motion = Sub(c.E, c.S);
+            EXPECT_LT(VxVector3Dot(&away, &motion), 0.0f);
+            EXPECT_NEAR(VxVector3Length(&away), 2.0f, 1e-4f);
+        }
+    }
+}
+
 // Motion along the edge (or none) leaves the distance to the line as it
 // is: the quadratic has no first term and there is nothing to solve.
 TEST_F(GrfTest, MotionThatKeepsItsDistanceFromAnEdgeIsNoHit)

@@ -36,6 +36,13 @@ void ExpectAt(const KrVector3& v, float x, float y, float z, const std::string& 
     EXPECT_EQ(v.z, z) << what;
 }
 
+vx_vector3 Vx(const KrVector3& v)
+{
+    vx_vector3 out;
+    krVector3ToVx(out, v);
+    return out;
+}
+
 class MoveSphereTest : public CollisionWorld {};
 
 // A body above a floor: a free step down, then a step that would go
@@ -325,6 +332,35 @@ TEST_F(MoveSphereTest, AMotionThatKeepsHittingLeavesTheBodyWhereItWas)
     // The rotation is still applied.
     EXPECT_NEAR(b.orientation.y, turn.y, 1e-6f);
     EXPECT_NEAR(b.orientation.w, turn.w, 1e-6f);
+}
+
+// A body running and falling at a ledge's top edge, beside a back wall and
+// under a ceiling: it lands on the edge (brought to the contact), the wall
+// and the ceiling take the rest of its motion along the edge, and what is
+// left goes level into the edge it touches. It ends out of the ledge, both
+// spheres, whichever way its faces are cut into triangles.
+TEST_F(MoveSphereTest, ABodyLandingOnALedgesEdgeUnderACeilingStaysOutOfIt)
+{
+    for (const int cut : {0, 1}) {
+        SCOPED_TRACE("diagonal " + std::to_string(cut));
+        TearDown();
+        SetUp();
+        // The ledge: x -5.5 to -0.5, y 0 to 1, z -10 to -4.5.
+        const colltest::BoxMesh box = colltest::Box(V3(-5.5f, 0.0f, -10.0f), V3(-0.5f, 1.0f, -4.5f), cut);
+        vx_actor* ledge = Surface("ledge", box.corners, box.faces);
+        Floor("floor", 0.0f);
+        Floor("ceiling", 10.0f, 50.0f, true);
+        Plane("back_wall", V3(0, 5, -10), V3(0, 1, 0), V3(1, 0, 0), 40.0f);
+        Terrain();
+        Being& b = Make(CreatureId, {-7.04850483f, 2.44499993f, -7.4635849f});
+        b.Want({3.69688892f, -0.400000095f, -1.52742004f});
+        engine_->RunPass();
+        EXPECT_TRUE(b.body.collided);
+        EXPECT_FALSE(GrSphereOverlapsModel(Vx(b.body.position), 2.0f - 0.001f, ledge)) << b.position.x;
+        EXPECT_FALSE(GrSphereOverlapsModel(Vx(b.body.raisedPosition), 2.0f - 0.001f, ledge));
+        EXPECT_GE(b.position.z, -8.0f) << "held off the back wall";
+        EXPECT_LE(b.body.raisedPosition.y, 8.0f) << "held under the ceiling";
+    }
 }
 
 // ---- device parts ----------------------------------------------------------------
