@@ -120,7 +120,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VxActorAdd(g_root, g_camera);
     krHostSetRoot(reinterpret_cast<vx_object*>(g_root));
     QVPortalRendererServices services;
-    services.currentLevel = [] { return 1; };
     services.playerPosition = [](KrVector3& out) {
         out = g_player;
         return true;

@@ -144,8 +144,8 @@ public:
         // and the game stays in the level it plays; the service has said
         // why. Null: every level in the table can be loaded.
         bool (*gameLevelLoadable)(int level) = nullptr;
-        // The scene manager's current level number; null: the level this
-        // engine started last.
+        // The game's current level (GameLevel.h) as the player asks it; the
+        // engine itself reads GameLevel. Null: 0.
         int (*currentGameLevel)() = nullptr;
         // A new game: frees all game objects and empties the backpack.
         void (*resetGameObjects)() = nullptr;
@@ -614,8 +614,6 @@ protected:
     Rorivire* RorivireShell = nullptr;
     Rorivire* ObjectSelectionRorivire = nullptr;
     bool CalledFiveSecondThisSecond = false;
-    // The level this engine started last (0 before the first).
-    int CurrentLevel = 0;
 
 private:
     // A trap may replace the traps of its own scope while it runs (a level

@@ -7,7 +7,6 @@
 #include "engine/objdb/VxRenderer.h"
 #include "engine/objdb/VxSceneRender.h"
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/LevelStateStore.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureScriptServices.h"
@@ -36,7 +35,6 @@
 #include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
-#include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
 #include "game/world/effects/QvSnow.h"
 
@@ -180,8 +178,6 @@ void SetStatusImageRight(PlayerStats::Ticket image, std::int32_t right)
 }
 
 // What the sound layer asks of its neighbours.
-int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
-
 bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 {
     if (theHero == nullptr) return false;
@@ -203,11 +199,6 @@ bool PlayerWhere(float position[3], float orientation[4])
     return true;
 }
 
-// The level states are kept, and the colour tables loaded, for the scene
-// manager's current level; before the scene manager starts (and after it
-// goes) that is level 1.
-std::int32_t CurrentLevel() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
-
 // Without a scene manager the menu cannot load and the inventory carousel
 // leaves the game running.
 bool LoadSavedGame(const char* fileName) { return SceneManager::current != nullptr && LoadGameFromFile(fileName); }
@@ -216,10 +207,6 @@ void SuspendGame()
 {
     if (SceneManager::current != nullptr) SceneManager::suspendGame();
 }
-
-// The level the game set up last (the one being loaded during a load);
-// 0 before the first.
-int LoadedLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 0; }
 
 // Where the player stands, for the portals' facing test.
 bool PlayerPosition(KrVector3& position)
@@ -370,7 +357,6 @@ void VisitGameServices(Op op)
     QV3DCollDispatch::SetServices(&collision);
 
     QVSoundManagerServices sound = SoundManager.Services();
-    op(sound.currentLevel, &SoundLevel);
     op(sound.camera, &SoundCamera);
     SoundManager.SetServices(&sound);
 
@@ -396,21 +382,11 @@ void VisitGameServices(Op op)
     op(inventory.resumeGame, &ResumeGame);
     InventoryInterface::SetServices(&inventory);
 
-    LevelStateStoreServices store = LevelStateStore::Services();
-    op(store.currentLevel, &CurrentLevel);
-    LevelStateStore::SetServices(&store);
-
-    ColourTablesServices colours = GetColourTablesServices();
-    op(colours.currentLevel, &CurrentLevel);
-    SetColourTablesServices(&colours);
-
     QVPortalRendererServices portals = QVPortalRenderer::Services();
-    op(portals.currentLevel, &LoadedLevel);
     op(portals.playerPosition, &PlayerPosition);
     QVPortalRenderer::SetServices(&portals);
 
     QVGameObjsServices objects = QVGameObjs::Services();
-    op(objects.currentLevel, &CurrentLevel);
     op(objects.playerPosition, &PlayerPosition);
     op(objects.lookedAt, &LookedAt);
     op(objects.inView, &InView);

@@ -24,6 +24,7 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
@@ -222,7 +223,7 @@ void QVGameObjs::ClosingLevel()
 void QVGameObjs::LoadingLevel()
 {
     QVCallJournal::Write("QVGameObjs::LoadingLevel");
-    currentLevel = g_services.currentLevel != nullptr ? g_services.currentLevel() : 1;
+    currentLevel = GameLevel::Current();
 }
 
 void QVGameObjs::ClearGameObjects()

@@ -69,10 +69,10 @@ struct QVGameObject {
 };
 
 // What the game objects read from above the world, installed by the
-// shell's wiring. Null members: level 1 as the current level; no player
-// (nothing is updated); nothing looked at.
+// shell's wiring. Null members: no player (nothing is updated); nothing
+// looked at. The level objects are placed in is the game's current level
+// (GameLevel.h).
 struct QVGameObjsServices {
-    int (*currentLevel)() = nullptr;
     // The player's position; false when there is no player.
     bool (*playerPosition)(KrVector3& out) = nullptr;
     // The actor nearest the eye under the middle of the view among the

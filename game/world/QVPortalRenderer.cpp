@@ -19,6 +19,8 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
+#include "game/base/QVCallJournal.h"
 #include "game/base/MapText.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
@@ -409,8 +411,7 @@ vx_actor* GroupAt(vx_actor* cell, int index, const char* name, int length)
 
 void QVPortalRenderer::Init(vx_actor* root)
 {
-    const char* start =
-        g_services.currentLevel != nullptr ? CameraProp::GetStartCell(g_services.currentLevel()) : nullptr;
+    const char* start = CameraProp::GetStartCell(GameLevel::Current());
     g_startCell = start != nullptr ? start : "";
     if (!LevelHasPortals()) {
         for (vx_actor* a = root != nullptr ? FirstChild(root) : nullptr; a != nullptr;) {

@@ -33,12 +33,10 @@ struct vx_pixelmap;
 class KrVector3;
 
 // What the renderer reads from above the world, installed by the shell's
-// wiring (game/shell/Wiring.cpp). Null members: level 0 (no camera prop,
-// so no portals); for the player's position, the camera's; the game's
-// status line (tests record it here).
+// wiring (game/shell/Wiring.cpp). Null members: for the player's position,
+// the camera's; the game's status line (tests record it here). The start
+// cell is the camera prop's of the game's current level (GameLevel.h).
 struct QVPortalRendererServices {
-    // The level being loaded, counted from 1.
-    int (*currentLevel)() = nullptr;
     // The player's position; false when there is no player.
     bool (*playerPosition)(KrVector3& out) = nullptr;
     void (*status)(const char* text) = nullptr;

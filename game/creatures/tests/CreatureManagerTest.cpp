@@ -28,6 +28,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/steer/KrObstacle.h"
 #include "framework/steer/KrPath.h"
+#include "game/base/GameLevel.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
@@ -789,23 +790,19 @@ TEST_F(CreatureManagerCommands, SetPathTakesALoadedPathOrNullAndNothingElse)
 
 namespace {
 
-std::int32_t storeLevel = 1;
-
 class CreaturePlaces : public creaturetest::CreatureWorld {
 protected:
     void SetUp() override
     {
         creaturetest::CreatureWorld::SetUp();
-        storeLevel = 1;
-        static const LevelStateStoreServices current{[] { return storeLevel; }};
-        LevelStateStore::SetServices(&current);
+        GameLevel::Set(1);
         CreatureStore.Clear();
     }
     void TearDown() override
     {
         theCreatureManager = nullptr;
         CreatureStore.Clear();
-        LevelStateStore::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         creaturetest::CreatureWorld::TearDown();
     }
     // One creature of each kind that keeps its place, in the file order
@@ -1012,7 +1009,7 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
     for (QVCreature* creature : creatures)
         EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));
 
-    storeLevel = 2;
+    GameLevel::Set(2);
     CreatureManager::RestoreLevelState();
     for (QVCreature* creature : creatures)
         EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));

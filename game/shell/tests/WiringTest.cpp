@@ -1,4 +1,5 @@
 // The shell's production services: what the player reaches through them.
+#include "game/base/GameLevel.h"
 #include "game/shell/Wiring.h"
 
 #include <gtest/gtest.h>
@@ -251,9 +252,7 @@ int InstalledServices()
         world.renderLensFlares != nullptr,
         world.setupMaterialFromName != nullptr,
         world.fixedElementActor != nullptr,
-        QVPortalRenderer::Services().currentLevel != nullptr,
         QVPortalRenderer::Services().playerPosition != nullptr,
-        sound.currentLevel != nullptr,
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
         QVBackpack::Services().inventoryFileName != nullptr,
@@ -261,7 +260,6 @@ int InstalledServices()
         QVMenu::Services().loadGame != nullptr,
         inventory.suspendGame != nullptr,
         inventory.resumeGame != nullptr,
-        LevelStateStore::Services().currentLevel != nullptr,
         CreatureClock::Services().frameCount != nullptr,
         stats.createPicture != nullptr,
         stats.createBar != nullptr,
@@ -273,7 +271,6 @@ int InstalledServices()
         stats.suspendGame != nullptr,
         stats.clickToResume != nullptr,
         stats.clearScreen != nullptr,
-        GetColourTablesServices().currentLevel != nullptr,
     };
     int count = 0;
     for (bool s : set)
@@ -294,20 +291,19 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 28);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 28);
 }
 
-// The colour tables load the scene manager's current level, level 1
-// before it starts.
+// The colour tables load the game's current level, level 1 before the
+// scene manager starts.
 TEST_F(WiringTest, TheColourTablesLoadTheCurrentLevel)
 {
     ASSERT_EQ(SceneManager::current, nullptr);
-    ASSERT_NE(GetColourTablesServices().currentLevel, nullptr);
-    EXPECT_EQ(GetColourTablesServices().currentLevel(), 1);
+    EXPECT_EQ(GameLevel::Current(), 1);
 }
 
 // The world's table is the world's installer's, whole: a member a test

@@ -2,6 +2,7 @@
 // master with their own glowing materials, the update's showing, hiding
 // and glow on the virtual clock, the pick-up questions, the save-game lines
 // and the journal of the world's level calls.
+#include "game/base/GameLevel.h"
 #include "game/world/QVGameObjs.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +311,6 @@ TEST_F(QVGameObjsTest, CoordinatesAreMovedByNameAndDroppedWithTheLevel)
 KrVector3 g_player{0, 0, 0};
 vx_actor* g_lookedAt = nullptr;
 int g_picks = 0;
-int g_level = 2;
 std::vector<std::string>& StatusLines()
 {
     static std::vector<std::string> lines;
@@ -346,10 +346,9 @@ protected:
         g_player = KrVector3(0, 0, 0);
         g_lookedAt = nullptr;
         g_picks = 0;
-        g_level = 2;
+        GameLevel::Set(2);
         StatusLines().clear();
         QVGameObjsServices services;
-        services.currentLevel = [] { return g_level; };
         services.playerPosition = [](KrVector3& out) {
             out = g_player;
             return true;
@@ -369,6 +368,7 @@ protected:
     {
         objs_.Destroy();
         QVGameObjs::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         QVMediaLoader::SetTestServices(nullptr);
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);

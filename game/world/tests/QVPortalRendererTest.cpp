@@ -3,6 +3,7 @@
 // callback's facing test and planes, the collision engine's portal
 // crossing, and the polygon clipper kept with it. The frame render itself
 // is seen on the demo's level 2 (DemoViewTest).
+#include "game/base/GameLevel.h"
 #include "game/world/QVPortalRenderer.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,6 @@ constexpr int CreatureId = 10;
 struct Seen {
     std::vector<std::string> status;
     int stops = 0;
-    int level = PortalLevel;
     KrVector3 player{-8.0f, 5.0f, 0.0f};
 };
 Seen g_seen;
@@ -45,8 +45,8 @@ protected:
     {
         CollisionWorld::SetUp();
         g_seen = Seen{};
+        GameLevel::Set(PortalLevel);
         QVPortalRendererServices services;
-        services.currentLevel = [] { return g_seen.level; };
         services.playerPosition = [](KrVector3& out) {
             out = g_seen.player;
             return true;
@@ -67,6 +67,7 @@ protected:
         kr::setStopHook(previousStop_);
         CameraProp::ClearStarts();
         QVPortalRenderer::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         CollisionWorld::TearDown();
     }
 
@@ -194,7 +195,7 @@ TEST_F(PortalRendererTest, InitRebuildsTheCellsAndTheTeardownFreesThem)
 // become terrain, and no cell is current.
 TEST_F(PortalRendererTest, ALevelWithoutAStartCellOnlyGetsTerrain)
 {
-    g_seen.level = PlainLevel;
+    GameLevel::Set(PlainLevel);
     TwoCells();
     Surface("loose_floor", {V3(0, -1, 0), V3(0, -1, 1), V3(1, -1, 0)}, {{0, 1, 2}});
     Node("lamp", root_, VX_ACTOR_LIGHT);

@@ -3,6 +3,7 @@
 // the tree, the "used" mark), the parents the two readers choose, the
 // preparation of the nodes, the messages of each reader, the broken files
 // of either form, and the frame state's stepping and loop-type rules.
+#include "game/base/GameLevel.h"
 #include "game/world/anim/QV3DAnim.h"
 
 #include <gtest/gtest.h>
@@ -668,9 +669,7 @@ protected:
     void SetUp() override
     {
         QV3DAnimTest::SetUp();
-        QVPortalRendererServices services;
-        services.currentLevel = [] { return Level; };
-        QVPortalRenderer::SetServices(&services);
+        GameLevel::Set(Level);
         CameraProp::SetStart(Level, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
         vx_actor* cell = Group("cell_a", Group("scene", root_));
         for (const char* name : {"gate", "glb_door", "beak", "glb_lamp", "fin"})
@@ -685,7 +684,7 @@ protected:
     {
         QVPortalRenderer::FreeCleanupList();
         CameraProp::ClearStarts();
-        QVPortalRenderer::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         QV3DAnimTest::TearDown();
     }
     vx_actor* dynamic_ = nullptr;
