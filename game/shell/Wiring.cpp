@@ -216,16 +216,6 @@ bool PlayerPosition(KrVector3& position)
     return true;
 }
 
-// What the player looks at: the nearest face under the middle of the view
-// among the tree below root (the game objects' glow).
-vx_actor* LookedAt(vx_actor* root)
-{
-    vx_actor* world = krHostRoot();
-    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
-    if (camera == nullptr) return nullptr;
-    return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
-}
-
 // The engine's view test of the actor's model, as the player's camera
 // sees it; nothing is in view without a camera.
 bool InView(vx_actor* actor)
@@ -233,23 +223,6 @@ bool InView(vx_actor* actor)
     vx_actor* world = krHostRoot();
     vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
     return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
-}
-
-// The sky's backdrop: an overlay picture behind the scene.
-void* SkyCreateGeometryPixelMap(std::uint32_t fileType, const char* file, std::int32_t left, std::int32_t top,
-                                std::int32_t right, std::int32_t bottom)
-{
-    const QVPixelMap::ImageFileSpec spec(fileType, file);
-    return ImageManager.CreateGeometryPixelMap(spec, left, top, right, bottom);
-}
-
-vx_material* SkySetBackdropMaterial(void* ticket)
-{
-    auto* image =
-        dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(static_cast<QVImageManager::Ticket*>(ticket)));
-    if (image == nullptr) return nullptr;
-    image->SetBackdropMaterial();
-    return image->GetMaterial();
 }
 
 // The player's mouse movement of the pass, for the sky's scroll.
@@ -388,17 +361,14 @@ void VisitGameServices(Op op)
 
     QVGameObjsServices objects = QVGameObjs::Services();
     op(objects.playerPosition, &PlayerPosition);
-    op(objects.lookedAt, &LookedAt);
     op(objects.inView, &InView);
     QVGameObjs::SetServices(&objects);
 
-    // The power-ups: the player's place, the up-draft, the gravity and
-    // the backpack.
+    // The power-ups: the player's place, the up-draft and the gravity.
     PowerUpServices powerUps = powerup::Services();
     op(powerUps.playerPosition, &PlayerPosition);
     op(powerUps.applyUpdraft, &PlayerUpdraft);
     op(powerUps.setGravity, &PlayerGravity);
-    op(powerUps.addToBackpack, &AddToBackpack);
     powerup::SetServices(&powerUps);
 
     CreatureClockServices clock = CreatureClock::Services();
@@ -411,8 +381,6 @@ void VisitGameServices(Op op)
     QvSnow::SetServices(&snow);
 
     QVSkyServices sky = QVSky::Services();
-    op(sky.createGeometryPixelMap, &SkyCreateGeometryPixelMap);
-    op(sky.setBackdropMaterial, &SkySetBackdropMaterial);
     op(sky.mouseDeltas, &PlayerMouseDeltas);
     QVSky::SetServices(&sky);
 }

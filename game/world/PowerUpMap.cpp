@@ -21,6 +21,7 @@
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVRendProp.h"
 #include "game/world/anim/QV3DAnimDevice.h"
@@ -218,7 +219,7 @@ void powerup::ApplyPowerUpToHero()
     case proximityPowerUp:
         if (pActor != nullptr) {
             pActor->render_style = VX_RSTYLE_NONE;
-            if (g_services.addToBackpack != nullptr) g_services.addToBackpack(pActor->identifier, BackpackSize);
+            Backpack.AddItem(pActor->identifier, BackpackSize);
         }
         // It acts once.
         Unschedule();

@@ -22,6 +22,7 @@
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
 #include "game/base/GameLevel.h"
@@ -31,6 +32,7 @@
 #include "game/base/Word.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
+#include "game/ui/QVSelector.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -58,6 +60,16 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 // "/Globals/Objects" of the 3D forum's tree, or null without one.
+// What the player looks at among the tree below root.
+vx_actor* LookedAt(vx_actor* root)
+{
+    if (g_services.lookedAt != nullptr) return g_services.lookedAt(root);
+    vx_actor* world = krHostRoot();
+    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+    if (camera == nullptr) return nullptr;
+    return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
+}
+
 vx_actor* ObjectsRoot()
 {
     if (kr3dExistingForum() == nullptr) return nullptr;
@@ -393,7 +405,7 @@ void QVGameObjs::UpdateObjects()
         // change within it.
         if (!picked) {
             vx_actor* root = ObjectsRoot();
-            lookedAt = g_services.lookedAt != nullptr && root != nullptr ? g_services.lookedAt(root) : nullptr;
+            lookedAt = root != nullptr ? LookedAt(root) : nullptr;
             picked = true;
         }
         const bool glows = lookedAt == object->pNode && object->distToHero < object->grabRadius;

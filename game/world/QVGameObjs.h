@@ -69,14 +69,17 @@ struct QVGameObject {
 };
 
 // What the game objects read from above the world, installed by the
-// shell's wiring. Null members: no player (nothing is updated); nothing
-// looked at. The level objects are placed in is the game's current level
-// (GameLevel.h).
+// shell's wiring. Null members: no player (nothing is updated). The level
+// objects are placed in is the game's current level (GameLevel.h); what
+// the player looks at is the selector's pick (QVSelector.h).
 struct QVGameObjsServices {
     // The player's position; false when there is no player.
     bool (*playerPosition)(KrVector3& out) = nullptr;
-    // The actor nearest the eye under the middle of the view among the
-    // tree below root, or null.
+    // Test-only, the game installs none: stands in for what the player
+    // looks at, the actor nearest the eye under the middle of the view
+    // among the tree below root, or null. Null: the selector's nearest
+    // pick at the centre of the host's back buffer through the "/camera"
+    // actor of the host's root (nothing without a camera).
     vx_actor* (*lookedAt)(vx_actor* root) = nullptr;
     // Whether the engine's view test keeps the actor's model bounds in the
     // view (null: every actor is).

@@ -24,15 +24,15 @@
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/MenuCommands.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
@@ -138,8 +138,6 @@ TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
     const QVSkyServices& sky = QVSky::Services();
     ASSERT_NE(snow.playerPosition, nullptr);
     ASSERT_NE(sky.mouseDeltas, nullptr);
-    ASSERT_NE(sky.createGeometryPixelMap, nullptr);
-    ASSERT_NE(sky.setBackdropMaterial, nullptr);
     FollowCam* hero = Make();
     hero->position = KrVector3(4.0f, 5.0f, 6.0f);
     hero->mouseDx = 12;
@@ -155,9 +153,6 @@ TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
     delete hero;
     EXPECT_FALSE(snow.playerPosition(where));
     EXPECT_FALSE(sky.mouseDeltas(dx, dy));
-    // Without the image manager there is no backdrop.
-    EXPECT_EQ(sky.createGeometryPixelMap(4, "power.pix", 0, 0, 640, 480), nullptr);
-    EXPECT_EQ(sky.setBackdropMaterial(nullptr), nullptr);
     WithdrawGameServices();
     EXPECT_EQ(QvSnow::Services().playerPosition, nullptr);
     EXPECT_EQ(QVSky::Services().mouseDeltas, nullptr);

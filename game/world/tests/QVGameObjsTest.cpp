@@ -596,6 +596,31 @@ TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
     }
 }
 
+// Without a stand-in, what the player looks at is the selector's pick under
+// the middle of the forum camera's view (at the origin, looking along -z):
+// an object there, in reach, glows; one beside the middle does not.
+TEST_F(QVGameObjsMediaTest, TheObjectUnderTheMiddleOfTheViewIsTheOneLookedAt)
+{
+    QVGameObjsServices services = QVGameObjs::Services();
+    services.lookedAt = nullptr;
+    QVGameObjs::SetServices(&services);
+    Start();
+    const struct {
+        float x, y, z;
+        bool seen;
+    } cases[] = {{0, 0, -3, true}, {0, 0, -2.5f, true}, {1.5f, 0, -3, false}, {0, 1.5f, -2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ' ' << c.y << ' ' << c.z);
+        objs_.ClearGameObjects();
+        ASSERT_TRUE(objs_.CreateObject(c.x, c.y, c.z, "key"));
+        QVGameObject* key = objs_.GameObjectAt(0);
+        Pass(101);
+        Pass(101);
+        ASSERT_LT(key->distToHero, key->grabRadius);
+        EXPECT_EQ(key->curAmbient[0], c.seen ? 1.4000001f : 1.0f);
+    }
+}
+
 // Beyond an estimate of 250 an object is hidden; 260 along one axis is an
 // estimate of 243.75 and still shown. Objects of other levels are left
 // alone.
