@@ -4,9 +4,6 @@
 #include <cstdio>
 
 #include "engine/objdb/VxActor.h"
-#include "engine/objdb/VxRenderer.h"
-#include "engine/objdb/VxSceneRender.h"
-#include "framework/display/KrDisplayHost.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureScriptServices.h"
@@ -216,15 +213,6 @@ bool PlayerPosition(KrVector3& position)
     return true;
 }
 
-// The engine's view test of the actor's model, as the player's camera
-// sees it; nothing is in view without a camera.
-bool InView(vx_actor* actor)
-{
-    vx_actor* world = krHostRoot();
-    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
-    return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
-}
-
 // The player's mouse movement of the pass, for the sky's scroll.
 bool PlayerMouseDeltas(std::int32_t& dx, std::int32_t& dy)
 {
@@ -361,7 +349,6 @@ void VisitGameServices(Op op)
 
     QVGameObjsServices objects = QVGameObjs::Services();
     op(objects.playerPosition, &PlayerPosition);
-    op(objects.inView, &InView);
     QVGameObjs::SetServices(&objects);
 
     // The power-ups: the player's place, the up-draft and the gravity.

@@ -19,6 +19,8 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/objdb/VxSceneRender.h"
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
@@ -60,14 +62,28 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 // "/Globals/Objects" of the 3D forum's tree, or null without one.
+// The player's camera, as the forum places it.
+vx_actor* Camera()
+{
+    vx_actor* world = krHostRoot();
+    return world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+}
+
 // What the player looks at among the tree below root.
 vx_actor* LookedAt(vx_actor* root)
 {
     if (g_services.lookedAt != nullptr) return g_services.lookedAt(root);
-    vx_actor* world = krHostRoot();
-    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+    vx_actor* camera = Camera();
     if (camera == nullptr) return nullptr;
     return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
+}
+
+// The engine's view test of the actor's model, as the camera sees it.
+bool InView(vx_actor* actor)
+{
+    if (g_services.inView != nullptr) return g_services.inView(actor);
+    vx_actor* camera = Camera();
+    return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
 }
 
 vx_actor* ObjectsRoot()
@@ -400,7 +416,7 @@ void QVGameObjs::UpdateObjects()
         object->pNode->render_style = VX_RSTYLE_FACES;
         // Out of the view the pick could not find it: no pick for it, and
         // its glow stays as it is until it is seen again.
-        if (g_services.inView != nullptr && !g_services.inView(object->pNode)) continue;
+        if (!InView(object->pNode)) continue;
         // One pick serves every object of the pass: the view does not
         // change within it.
         if (!picked) {

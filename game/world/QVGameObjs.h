@@ -71,20 +71,22 @@ struct QVGameObject {
 // What the game objects read from above the world, installed by the
 // shell's wiring. Null members: no player (nothing is updated). The level
 // objects are placed in is the game's current level (GameLevel.h); what
-// the player looks at is the selector's pick (QVSelector.h).
+// the player looks at is the selector's pick (QVSelector.h) through the
+// camera, "/camera" under the host's root. The other members are
+// test-only, the game installs none: a test's stand-ins for the view and
+// the status line.
 struct QVGameObjsServices {
     // The player's position; false when there is no player.
     bool (*playerPosition)(KrVector3& out) = nullptr;
-    // Test-only, the game installs none: stands in for what the player
-    // looks at, the actor nearest the eye under the middle of the view
-    // among the tree below root, or null. Null: the selector's nearest
-    // pick at the centre of the host's back buffer through the "/camera"
-    // actor of the host's root (nothing without a camera).
+    // What the player looks at: the actor nearest the eye under the middle
+    // of the view among the tree below root, or null. Null: the selector's
+    // nearest pick at the centre of the host's back buffer (nothing
+    // without a camera).
     vx_actor* (*lookedAt)(vx_actor* root) = nullptr;
-    // Whether the engine's view test keeps the actor's model bounds in the
-    // view (null: every actor is).
+    // Whether the actor's model bounds are in the view. Null: the engine's
+    // view test through the camera (nothing is in view without one).
     bool (*inView)(vx_actor* actor) = nullptr;
-    // The status line (tests record it here).
+    // The status line. Null: the game's.
     void (*status)(const char* text) = nullptr;
 };
 

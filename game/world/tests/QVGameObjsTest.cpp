@@ -357,6 +357,8 @@ protected:
             ++g_picks;
             return g_lookedAt;
         };
+        // Every object is in view unless a test asks for the camera's.
+        services.inView = [](vx_actor*) { return true; };
         services.status = [](const char* text) { StatusLines().emplace_back(text); };
         QVGameObjs::SetServices(&services);
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
@@ -568,10 +570,7 @@ TEST_F(QVGameObjsMediaTest, AnObjectLookedAtInReachGlowsAndFades)
 TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
 {
     QVGameObjsServices services = QVGameObjs::Services();
-    services.inView = [](vx_actor* actor) {
-        vx_actor* camera = VxActorSearch(KrForum::currentForum(), "/camera");
-        return VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
-    };
+    services.inView = nullptr;
     QVGameObjs::SetServices(&services);
     Start();
     const struct {
@@ -603,6 +602,7 @@ TEST_F(QVGameObjsMediaTest, TheObjectUnderTheMiddleOfTheViewIsTheOneLookedAt)
 {
     QVGameObjsServices services = QVGameObjs::Services();
     services.lookedAt = nullptr;
+    services.inView = nullptr;
     QVGameObjs::SetServices(&services);
     Start();
     const struct {
