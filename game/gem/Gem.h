@@ -25,6 +25,8 @@
 #include "game/base/PDictionary.h"
 
 class KrVector3;
+class QVImageTicket;
+class QVParticleSystem;
 class QvText;
 class Rorivire;
 
@@ -262,10 +264,10 @@ public:
         // is no particle list); its effect file read in; its emitter
         // attached to the actor of that name; moved to a position; the
         // first system of the id told to stop.
-        void* (*createParticleSystem)(int id) = nullptr;
-        void (*loadParticleSystem)(void* system, const char* file) = nullptr;
-        void (*attachParticleSystem)(void* system, const char* geometry) = nullptr;
-        void (*moveParticleSystem)(void* system, const KrVector3& position) = nullptr;
+        QVParticleSystem* (*createParticleSystem)(int id) = nullptr;
+        void (*loadParticleSystem)(QVParticleSystem* system, const char* file) = nullptr;
+        void (*attachParticleSystem)(QVParticleSystem* system, const char* geometry) = nullptr;
+        void (*moveParticleSystem)(QVParticleSystem* system, const KrVector3& position) = nullptr;
         void (*destroyParticleSystem)(int id) = nullptr;
         // The pulses, the lens flares and the level's textures: a fog pulse
         // of the thirteen numbers (start colour, peak colour, fog minimum at
@@ -315,8 +317,8 @@ public:
         // An overlay picture of the file type (0 bmp, 1 gif, 2 iff, 3 tga,
         // 4 the engine's pixelmap) at the pixel position; its ticket, which
         // the engine hands back to take it off the screen. Null: no ticket.
-        void* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
-        void (*deletePicture)(void* ticket) = nullptr;
+        QVImageTicket* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
+        void (*deletePicture)(QVImageTicket* ticket) = nullptr;
         // The level's named sounds; command 1 plays once, 2 loops.
         void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
         void (*play2DSound)(const char* name, int command) = nullptr;
@@ -653,12 +655,12 @@ public:
     // screen.
     class ImageTicketWrapper {
     public:
-        explicit ImageTicketWrapper(void* ticket) : TheTicket(ticket) {}
+        explicit ImageTicketWrapper(QVImageTicket* ticket) : TheTicket(ticket) {}
         ~ImageTicketWrapper();
         ImageTicketWrapper(const ImageTicketWrapper&) = delete;
         ImageTicketWrapper& operator=(const ImageTicketWrapper&) = delete;
 
-        void* TheTicket;  // the image manager's
+        QVImageTicket* TheTicket;  // the image manager's
     };
     using PicturesDictionary = PDictionary<XYCoord, ImageTicketWrapper>;
     // Takes every script picture off the screen.

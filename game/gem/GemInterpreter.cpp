@@ -496,9 +496,9 @@ GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Numb
     const std::string path = std::string("..\\media\\") + name;
     const int px = TruncateToInt(x);
     const int py = TruncateToInt(y);
-    void* ticket = Services().createPicture != nullptr
-                       ? Services().createPicture(PictureType(name), path.c_str(), px, py)
-                       : nullptr;
+    QVImageTicket* ticket = Services().createPicture != nullptr
+                                ? Services().createPicture(PictureType(name), path.c_str(), px, py)
+                                : nullptr;
     ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket));
     return Complete;
 }
@@ -969,7 +969,7 @@ GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters* FileName, Gr
 {
     const GameServices& services = Services();
     const int id = TruncateToInt(CollapseNumber(ID));
-    void* system = services.createParticleSystem != nullptr ? services.createParticleSystem(id) : nullptr;
+    QVParticleSystem* system = services.createParticleSystem != nullptr ? services.createParticleSystem(id) : nullptr;
     if (system == nullptr) return Complete;
     const char* file = NameOf(FileName);
     if (std::strcmp(file, "NULL") != 0 && services.loadParticleSystem != nullptr)

@@ -94,20 +94,17 @@ InventoryInterface* OpenCarousel() { return new InventoryInterface; }
 // The level's creature manager, which the animation dispatcher makes for
 // each level and hands the map's BEAST and PATH records; the script
 // commands find it through theCreatureManager while it lives.
-void* CreateCreatureManager()
+CreatureManager* CreateCreatureManager()
 {
     theCreatureManager = new CreatureManager;
     return theCreatureManager;
 }
 
-void DeleteCreatureManager(void* manager) { delete static_cast<CreatureManager*>(manager); }
+void DeleteCreatureManager(CreatureManager* manager) { delete manager; }
 
-void LoadBeasts(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadBeasts(file); }
-void LoadPaths(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadPaths(file); }
-bool NoteLoadedFile(void* manager, const char* path)
-{
-    return static_cast<CreatureManager*>(manager)->NoteLoadedFile(path);
-}
+void LoadBeasts(CreatureManager* manager, std::FILE* file) { manager->LoadBeasts(file); }
+void LoadPaths(CreatureManager* manager, std::FILE* file) { manager->LoadPaths(file); }
+bool NoteLoadedFile(CreatureManager* manager, const char* path) { return manager->NoteLoadedFile(path); }
 
 // What the collision engine asks of the player.
 int PlayerDucking() { return theHero != nullptr ? theHero->GetDuckingState() : 0; }

@@ -437,12 +437,10 @@ protected:
         fs::current_path(root_ / "data");
         // As the shell wires the dispatcher to the creatures.
         QV3DAnimDispatchServices services;
-        services.createCreatureManager = []() -> void* { return new CreatureManager; };
-        services.deleteCreatureManager = [](void* m) { delete static_cast<CreatureManager*>(m); };
-        services.loadBeasts = [](void* m, std::FILE* file) { static_cast<CreatureManager*>(m)->LoadBeasts(file); };
-        services.noteLoadedFile = [](void* m, const char* path) {
-            return static_cast<CreatureManager*>(m)->NoteLoadedFile(path);
-        };
+        services.createCreatureManager = [] { return new CreatureManager; };
+        services.deleteCreatureManager = [](CreatureManager* m) { delete m; };
+        services.loadBeasts = [](CreatureManager* m, std::FILE* file) { m->LoadBeasts(file); };
+        services.noteLoadedFile = [](CreatureManager* m, const char* path) { return m->NoteLoadedFile(path); };
         QV3DAnimDispatch::SetServices(&services);
     }
     void TearDown() override
@@ -462,7 +460,7 @@ protected:
             records += "BEAST rat " + std::to_string(4 * i) + " 2 0 -Mcreatures\\dog -3creatures\\rats.3da\n";
         MapFile map(records);
         AnimDispatch.Load(map.get());
-        const auto* manager = static_cast<const CreatureManager*>(AnimDispatch.CreatureManager());
+        const CreatureManager* manager = AnimDispatch.CreatureManager();
         EXPECT_EQ(manager->count[M::QVRatList], rats);
         const vx_actor* node = VxActorSearch(krHostRoot(), "Globals/Anims/dog_model");
         EXPECT_NE(node, nullptr);

@@ -577,14 +577,17 @@ GEM::GameServices WorldServices()
         return std::strcmp(name, "spot") == 0 ? "cell_b" : nullptr;
     };
     services.setCurrentCell = [](const char* cell) { Call(std::string("cell ") + cell); };
+    // The engine knows a particle system only by name: a word stands in.
     static int system = 0;
-    services.createParticleSystem = [](int id) -> void* {
+    services.createParticleSystem = [](int id) {
         Call("create " + std::to_string(id));
-        return id == 99 ? nullptr : &system;
+        return id == 99 ? nullptr : static_cast<QVParticleSystem*>(static_cast<void*>(&system));
     };
-    services.loadParticleSystem = [](void*, const char* file) { Call(std::string("load ") + file); };
-    services.attachParticleSystem = [](void*, const char* geometry) { Call(std::string("attach ") + geometry); };
-    services.moveParticleSystem = [](void*, const KrVector3& p) {
+    services.loadParticleSystem = [](QVParticleSystem*, const char* file) { Call(std::string("load ") + file); };
+    services.attachParticleSystem = [](QVParticleSystem*, const char* geometry) {
+        Call(std::string("attach ") + geometry);
+    };
+    services.moveParticleSystem = [](QVParticleSystem*, const KrVector3& p) {
         Call("move " + Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z));
     };
     services.destroyParticleSystem = [](int id) { Call("destroy " + std::to_string(id)); };
@@ -909,13 +912,14 @@ GEM::GameServices Services()
         at->setValue(7, 8, 9);
         return true;
     };
+    // The engine knows a ticket only by name: a count stands in.
     s.createPicture = [](int type, const char* path, int x, int y) {
         static std::uintptr_t next = 0;
         Call("picture " + std::to_string(++next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
              " " + std::to_string(y));
-        return reinterpret_cast<void*>(next);
+        return reinterpret_cast<QVImageTicket*>(next);
     };
-    s.deletePicture = [](void* ticket) {
+    s.deletePicture = [](QVImageTicket* ticket) {
         Call("unpicture " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)));
     };
     s.playSoundAtPos = [](const char* name, float x, float y, float z, int command) {

@@ -581,9 +581,14 @@ TEST_F(QV3DAnimTest, ACreaturesAnimationIsPreparedAndLoops)
 // keeps it for the dispatcher.
 using NotedFiles = std::vector<std::string>;
 
-bool NoteFile(void* manager, const char* path)
+// The world knows the creature manager only by name: the list stands in
+// for it.
+CreatureManager* AsManager(NotedFiles* noted) { return static_cast<CreatureManager*>(static_cast<void*>(noted)); }
+NotedFiles* AsNoted(CreatureManager* manager) { return static_cast<NotedFiles*>(static_cast<void*>(manager)); }
+
+bool NoteFile(CreatureManager* manager, const char* path)
 {
-    auto& noted = *static_cast<NotedFiles*>(manager);
+    auto& noted = *AsNoted(manager);
     if (std::find(noted.begin(), noted.end(), path) != noted.end()) return false;
     noted.emplace_back(path);
     return true;
@@ -595,8 +600,8 @@ protected:
     {
         QV3DAnimTest::SetUp();
         QV3DAnimDispatchServices services;
-        services.createCreatureManager = []() -> void* { return new NotedFiles; };
-        services.deleteCreatureManager = [](void* manager) { delete static_cast<NotedFiles*>(manager); };
+        services.createCreatureManager = [] { return AsManager(new NotedFiles); };
+        services.deleteCreatureManager = [](CreatureManager* manager) { delete AsNoted(manager); };
         services.noteLoadedFile = &NoteFile;
         QV3DAnimDispatch::SetServices(&services);
     }
