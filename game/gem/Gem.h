@@ -181,10 +181,9 @@ public:
         // answers as an empty backpack does.
         std::string (*itemNameForOption)(char letter) = nullptr;
         // The range polls: the level's game object at index (name and
-        // position), false past the last; and where the player stands,
-        // false when there is no player.
+        // position), false past the last. They measure from the player's
+        // place (PlayerPlace.h).
         bool (*gameObjectAt)(int index, const char** name, KrVector3* position) = nullptr;
-        bool (*playerPosition)(KrVector3* position) = nullptr;
         // The chat and object-selection panels: runs a panel's update, true
         // when it is finished; deletes a panel.
         bool (*panelUpdate)(Rorivire* panel) = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KeyBindings.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
@@ -559,7 +560,7 @@ GEM::ExecutionSummary GEM::Play_Sound(Grammar::Letters* FileName)
     const char* name = NameOf(FileName);
     const int command = SoundCommand(&name);
     KrVector3 at(0.0f, 0.0f, 0.0f);
-    if (Services().playerPosition != nullptr) Services().playerPosition(&at);
+    PlayerPlace::Get(at);
     if (Services().playSoundAtPos != nullptr) Services().playSoundAtPos(name, at.x, at.y, at.z, command);
     return Complete;
 }

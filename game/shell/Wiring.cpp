@@ -28,12 +28,10 @@
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
-#include "game/world/QVPortalRenderer.h"
 #include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/QVSky.h"
-#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -202,14 +200,6 @@ void SuspendGame()
     if (SceneManager::current != nullptr) SceneManager::suspendGame();
 }
 
-// Where the player stands, for the portals' facing test.
-bool PlayerPosition(KrVector3& position)
-{
-    if (theHero == nullptr) return false;
-    position = theHero->position;
-    return true;
-}
-
 // The player's mouse movement of the pass, for the sky's scroll.
 bool PlayerMouseDeltas(std::int32_t& dx, std::int32_t& dy)
 {
@@ -340,17 +330,8 @@ void VisitGameServices(Op op)
     op(inventory.resumeGame, &ResumeGame);
     InventoryInterface::SetServices(&inventory);
 
-    QVPortalRendererServices portals = QVPortalRenderer::Services();
-    op(portals.playerPosition, &PlayerPosition);
-    QVPortalRenderer::SetServices(&portals);
-
-    QVGameObjsServices objects = QVGameObjs::Services();
-    op(objects.playerPosition, &PlayerPosition);
-    QVGameObjs::SetServices(&objects);
-
-    // The power-ups: the player's place, the up-draft and the gravity.
+    // The power-ups: the player's up-draft and gravity.
     PowerUpServices powerUps = powerup::Services();
-    op(powerUps.playerPosition, &PlayerPosition);
     op(powerUps.applyUpdraft, &PlayerUpdraft);
     op(powerUps.setGravity, &PlayerGravity);
     powerup::SetServices(&powerUps);
@@ -359,11 +340,7 @@ void VisitGameServices(Op op)
     op(clock.frameCount, &RenderTickTask::FrameCount);
     CreatureClock::SetServices(&clock);
 
-    // Sky and snow.
-    QvSnowServices snow = QvSnow::Services();
-    op(snow.playerPosition, &PlayerPosition);
-    QvSnow::SetServices(&snow);
-
+    // The sky.
     QVSkyServices sky = QVSky::Services();
     op(sky.mouseDeltas, &PlayerMouseDeltas);
     QVSky::SetServices(&sky);

@@ -28,6 +28,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
 #include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
@@ -401,7 +402,7 @@ void QVGameObjs::Update(void* objects)
 void QVGameObjs::UpdateObjects()
 {
     KrVector3 hero;
-    if (g_services.playerPosition == nullptr || !g_services.playerPosition(hero)) return;
+    if (!PlayerPlace::Get(hero)) return;
     bool picked = false;
     vx_actor* lookedAt = nullptr;
     for (const auto& object : objects) {

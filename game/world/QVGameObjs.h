@@ -68,16 +68,13 @@ struct QVGameObject {
     float delta = 0.0f;
 };
 
-// What the game objects read from above the world, installed by the
-// shell's wiring. Null members: no player (nothing is updated). The level
-// objects are placed in is the game's current level (GameLevel.h); what
-// the player looks at is the selector's pick (QVSelector.h) through the
-// camera, "/camera" under the host's root. The other members are
-// test-only, the game installs none: a test's stand-ins for the view and
-// the status line.
+// Test-only, the game installs none: a test's stand-ins for the view and
+// the status line. The level objects are placed in is the game's current
+// level (GameLevel.h); the objects are updated round the player's place
+// (PlayerPlace.h; nothing is updated without a player); what the player
+// looks at is the selector's pick (QVSelector.h) through the camera,
+// "/camera" under the host's root.
 struct QVGameObjsServices {
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
     // What the player looks at: the actor nearest the eye under the middle
     // of the view among the tree below root, or null. Null: the selector's
     // nearest pick at the centre of the host's back buffer (nothing

@@ -22,6 +22,7 @@
 #include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/MapText.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
@@ -254,7 +255,7 @@ vx_vector3 CameraEye()
 vx_vector3 ViewerPosition()
 {
     KrVector3 p{0.0f, 0.0f, 0.0f};
-    if (g_services.playerPosition != nullptr && g_services.playerPosition(p)) return {{p.x, p.y, p.z}};
+    if (PlayerPlace::Get(p)) return {{p.x, p.y, p.z}};
     return CameraEye();
 }
 

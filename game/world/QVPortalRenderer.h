@@ -32,13 +32,11 @@ struct vx_model;
 struct vx_pixelmap;
 class KrVector3;
 
-// What the renderer reads from above the world, installed by the shell's
-// wiring (game/shell/Wiring.cpp). Null members: for the player's position,
-// the camera's; the game's status line (tests record it here). The start
-// cell is the camera prop's of the game's current level (GameLevel.h).
+// Test-only: where the renderer's status lines go (null: the game's status
+// line). The start cell is the camera prop's of the game's current level
+// (GameLevel.h); the facing test stands at the player's place
+// (PlayerPlace.h), else at the camera.
 struct QVPortalRendererServices {
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
     void (*status)(const char* text) = nullptr;
 };
 

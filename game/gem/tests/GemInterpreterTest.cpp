@@ -1,3 +1,4 @@
+#include "game/base/PlayerPlace.h"
 #include "game/gem/GemInterpreter.h"
 
 #include <gtest/gtest.h>
@@ -908,10 +909,6 @@ GEM::GameServices Services()
     s.panelUpdate = [](Rorivire*) { return false; };
     s.hibernatePlayer = [] { Call("hibernate"); };
     s.wakePlayer = [] { Call("wake"); };
-    s.playerPosition = [](KrVector3* at) {
-        at->setValue(7, 8, 9);
-        return true;
-    };
     // The engine knows a ticket only by name: a count stands in.
     s.createPicture = [](int type, const char* path, int x, int y) {
         static std::uintptr_t next = 0;
@@ -953,9 +950,13 @@ protected:
         PanelsMade() = 0;
         services = Services();
         GEM::SetGameServices(&services);
+        // The player stands at (7, 8, 9).
+        static const KrVector3 player(7, 8, 9);
+        PlayerPlace::Track(&player);
     }
     void TearDown() override
     {
+        PlayerPlace::Track(nullptr);
         ScreenSpec.SetPixelMap(nullptr);
         GEM::SetGameServices(nullptr);
         ScriptFiles::TearDown();

@@ -1,4 +1,5 @@
 #include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/gem/GemLevelLoad.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,7 @@ protected:
     {
         GEM::SetGameServices(nullptr);
         GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         Game::engine = nullptr;
         StartMap.Release();
         ScriptFiles::TearDown();
@@ -294,12 +296,6 @@ TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
 
 KrVector3 playerAt{0.0f, 0.0f, 0.0f};
 
-bool Player(KrVector3* position)
-{
-    *position = playerAt;
-    return true;
-}
-
 bool Well(int index, const char** name, KrVector3* position)
 {
     if (index > 1) return false;
@@ -316,8 +312,8 @@ TEST_F(GemLevelLoad, ARangeTrapThatChangesLevelEndsThePass)
     Write("hall.GEM", "WHEN ENTERRANGE well 5 DEFINE HallWet HallWet+1\n");
     GEM::GameServices services = Game::Services();
     services.gameObjectAt = &Well;
-    services.playerPosition = &Player;
     GEM::SetGameServices(&services);
+    PlayerPlace::Track(&playerAt);
     engine.Load_Level_By_Number(1, GEM::LoadNew);
     GEM::Update(&engine);
     EXPECT_EQ(engine.Number("Wet"), 1.0f) << "the second well is not polled after the change";

@@ -1,5 +1,6 @@
 // The shell's production services: what the player reaches through them.
 #include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/shell/Wiring.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,6 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
-#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -130,31 +130,33 @@ TEST_F(WiringTest, EachLevelsCreatureManagerNotesItsAnimationFiles)
     AnimDispatch.Clear();
 }
 
-// The snow gathers round the player and the sky scrolls by its mouse
-// movement; without a player neither answers.
-TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
+// The player's place (where the snow gathers, the portals face, the game
+// objects and power-ups measure from) is where the player stands, and the
+// sky scrolls by the player's mouse movement; without a player neither
+// answers.
+TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
 {
-    const QvSnowServices& snow = QvSnow::Services();
     const QVSkyServices& sky = QVSky::Services();
-    ASSERT_NE(snow.playerPosition, nullptr);
     ASSERT_NE(sky.mouseDeltas, nullptr);
     FollowCam* hero = Make();
     hero->position = KrVector3(4.0f, 5.0f, 6.0f);
     hero->mouseDx = 12;
     hero->mouseDy = -8;
     KrVector3 where(0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(snow.playerPosition(where));
+    EXPECT_TRUE(PlayerPlace::Get(where));
     EXPECT_EQ(where.x, 4.0f);
     EXPECT_EQ(where.z, 6.0f);
+    hero->position = KrVector3(-1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(PlayerPlace::Get(where));
+    EXPECT_EQ(where.x, -1.0f);
     std::int32_t dx = 0, dy = 0;
     EXPECT_TRUE(sky.mouseDeltas(dx, dy));
     EXPECT_EQ(dx, 12);
     EXPECT_EQ(dy, -8);
     delete hero;
-    EXPECT_FALSE(snow.playerPosition(where));
+    EXPECT_FALSE(PlayerPlace::Get(where));
     EXPECT_FALSE(sky.mouseDeltas(dx, dy));
     WithdrawGameServices();
-    EXPECT_EQ(QvSnow::Services().playerPosition, nullptr);
     EXPECT_EQ(QVSky::Services().mouseDeltas, nullptr);
     WireGameServices();
 }
@@ -247,7 +249,6 @@ int InstalledServices()
         world.renderLensFlares != nullptr,
         world.setupMaterialFromName != nullptr,
         world.fixedElementActor != nullptr,
-        QVPortalRenderer::Services().playerPosition != nullptr,
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
         QVBackpack::Services().inventoryFileName != nullptr,
@@ -286,11 +287,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 28);
+    EXPECT_EQ(InstalledServices(), 27);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 28);
+    EXPECT_EQ(InstalledServices(), 27);
 }
 
 // The colour tables load the game's current level, level 1 before the

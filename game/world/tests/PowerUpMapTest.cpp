@@ -22,6 +22,7 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
@@ -33,7 +34,6 @@ namespace {
 // What the power-ups did to the player.
 struct Player {
     KrVector3 position{0, 0, 0};
-    bool present = true;
     int updrafts = 0;
     std::vector<float> gravities;
     std::vector<std::string> status;
@@ -56,11 +56,8 @@ protected:
         ASSERT_NE(forum_, nullptr);
         Hero() = Player{};
         Backpack.Reset();
+        PlayerPlace::Track(&Hero().position);
         static const PowerUpServices services{
-            [](KrVector3& out) {
-                out = Hero().position;
-                return Hero().present;
-            },
             [] { ++Hero().updrafts; },
             [](float strength) { Hero().gravities.push_back(strength); },
             [](const char* text) { Hero().status.emplace_back(text); },
@@ -77,6 +74,7 @@ protected:
     {
         map_.reset();
         powerup::SetServices(nullptr);
+        PlayerPlace::Track(nullptr);
         Backpack.Reset();
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
@@ -147,7 +145,8 @@ TEST_F(PowerUpMapTest, ThePlayerIsInTheRingByTheFastEstimate)
             EXPECT_EQ(Hero().gravities[0], 0.05f);
         }
     }
-    Hero().present = false;
+    // Without a player nothing acts.
+    PlayerPlace::Track(nullptr);
     Hero().position = KrVector3(2, 0, 0);
     Hero().gravities.clear();
     powerup::update(up);

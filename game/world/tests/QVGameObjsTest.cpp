@@ -3,6 +3,7 @@
 // and glow on the virtual clock, the pick-up questions, the save-game lines
 // and the journal of the world's level calls.
 #include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/QVGameObjs.h"
 
 #include <gtest/gtest.h>
@@ -347,12 +348,9 @@ protected:
         g_lookedAt = nullptr;
         g_picks = 0;
         GameLevel::Set(2);
+        PlayerPlace::Track(&g_player);
         StatusLines().clear();
         QVGameObjsServices services;
-        services.playerPosition = [](KrVector3& out) {
-            out = g_player;
-            return true;
-        };
         services.lookedAt = [](vx_actor*) {
             ++g_picks;
             return g_lookedAt;
@@ -371,6 +369,7 @@ protected:
         objs_.Destroy();
         QVGameObjs::SetServices(nullptr);
         GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         QVMediaLoader::SetTestServices(nullptr);
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);

@@ -4,6 +4,7 @@
 // crossing, and the polygon clipper kept with it. The frame render itself
 // is seen on the demo's level 2 (DemoViewTest).
 #include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/QVPortalRenderer.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,8 @@ protected:
         CollisionWorld::SetUp();
         g_seen = Seen{};
         GameLevel::Set(PortalLevel);
+        PlayerPlace::Track(&g_seen.player);
         QVPortalRendererServices services;
-        services.playerPosition = [](KrVector3& out) {
-            out = g_seen.player;
-            return true;
-        };
         services.status = [](const char* text) { g_seen.status.emplace_back(text); };
         QVPortalRenderer::SetServices(&services);
         CameraProp::SetStart(PortalLevel, {-8.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
@@ -68,6 +66,7 @@ protected:
         CameraProp::ClearStarts();
         QVPortalRenderer::SetServices(nullptr);
         GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         CollisionWorld::TearDown();
     }
 
