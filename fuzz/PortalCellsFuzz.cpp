@@ -121,9 +121,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VxActorAdd(g_root, g_camera);
     krHostSetRoot(reinterpret_cast<vx_object*>(g_root));
     PlayerPlace::Track(&g_player);
-    QVPortalRendererServices services;
+    QVPortalRendererTestServices services;
     services.status = [](const char*) {};
-    QVPortalRenderer::SetServices(&services);
+    QVPortalRenderer::SetTestServices(&services);
     return 0;
 }
 

@@ -44,7 +44,7 @@ QVGameObjs GameObjs;
 
 namespace {
 
-QVGameObjsServices g_services;
+QVGameObjsTestServices g_services;
 
 std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
                                          const char* cell)
@@ -195,12 +195,12 @@ QVGameObject::~QVGameObject()
 
 QVGameObjs::~QVGameObjs() = default;
 
-void QVGameObjs::SetServices(const QVGameObjsServices* services)
+void QVGameObjs::SetTestServices(const QVGameObjsTestServices* services)
 {
-    g_services = services != nullptr ? *services : QVGameObjsServices{};
+    g_services = services != nullptr ? *services : QVGameObjsTestServices{};
 }
 
-const QVGameObjsServices& QVGameObjs::Services() { return g_services; }
+const QVGameObjsTestServices& QVGameObjs::TestServices() { return g_services; }
 
 void QVGameObjs::Init()
 {

@@ -24,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-class KrVector3;
 class QVMediaLoader;
 struct vx_actor;
 struct vx_material;
@@ -74,7 +73,7 @@ struct QVGameObject {
 // (PlayerPlace.h; nothing is updated without a player); what the player
 // looks at is the selector's pick (QVSelector.h) through the camera,
 // "/camera" under the host's root.
-struct QVGameObjsServices {
+struct QVGameObjsTestServices {
     // What the player looks at: the actor nearest the eye under the middle
     // of the view among the tree below root, or null. Null: the selector's
     // nearest pick at the centre of the host's back buffer (nothing
@@ -177,8 +176,8 @@ public:
     QVGameObject* MasterAt(int index) const { return masters.at(static_cast<std::size_t>(index)).get(); }
     int CurrentLevel() const { return currentLevel; }
 
-    static void SetServices(const QVGameObjsServices* services);
-    static const QVGameObjsServices& Services();
+    static void SetTestServices(const QVGameObjsTestServices* services);
+    static const QVGameObjsTestServices& TestServices();
 
 private:
     void ReplaceObjects(ObjectList read);

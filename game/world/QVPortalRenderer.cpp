@@ -39,7 +39,7 @@ constexpr const char* Source = "qvportalrend";
 // all face the player would otherwise be followed round for ever.
 constexpr int MaxCellDepth = 32;
 
-QVPortalRendererServices g_services;
+QVPortalRendererTestServices g_services;
 
 std::string g_startCell;
 vx_actor* g_currentCell = nullptr;
@@ -509,12 +509,12 @@ vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
 int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_cleanup.size()); }
 
-void QVPortalRenderer::SetServices(const QVPortalRendererServices* services)
+void QVPortalRenderer::SetTestServices(const QVPortalRendererTestServices* services)
 {
-    g_services = services != nullptr ? *services : QVPortalRendererServices{};
+    g_services = services != nullptr ? *services : QVPortalRendererTestServices{};
 }
 
-const QVPortalRendererServices& QVPortalRenderer::Services() { return g_services; }
+const QVPortalRendererTestServices& QVPortalRenderer::TestServices() { return g_services; }
 
 void SetCurrentCellActor(vx_actor* cell)
 {

@@ -30,13 +30,12 @@
 struct vx_actor;
 struct vx_model;
 struct vx_pixelmap;
-class KrVector3;
 
 // Test-only: where the renderer's status lines go (null: the game's status
 // line). The start cell is the camera prop's of the game's current level
 // (GameLevel.h); the facing test stands at the player's place
 // (PlayerPlace.h), else at the camera.
-struct QVPortalRendererServices {
+struct QVPortalRendererTestServices {
     void (*status)(const char* text) = nullptr;
 };
 
@@ -96,8 +95,8 @@ public:
     static int CleanupCount();
 
     // The services (a copy; null: the defaults).
-    static void SetServices(const QVPortalRendererServices* services);
-    static const QVPortalRendererServices& Services();
+    static void SetTestServices(const QVPortalRendererTestServices* services);
+    static const QVPortalRendererTestServices& TestServices();
 };
 
 // Makes the cell current (the collision engine's portal crossing); a null

@@ -350,7 +350,7 @@ protected:
         GameLevel::Set(2);
         PlayerPlace::Track(&g_player);
         StatusLines().clear();
-        QVGameObjsServices services;
+        QVGameObjsTestServices services;
         services.lookedAt = [](vx_actor*) {
             ++g_picks;
             return g_lookedAt;
@@ -358,7 +358,7 @@ protected:
         // Every object is in view unless a test asks for the camera's.
         services.inView = [](vx_actor*) { return true; };
         services.status = [](const char* text) { StatusLines().emplace_back(text); };
-        QVGameObjs::SetServices(&services);
+        QVGameObjs::SetTestServices(&services);
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
         QVMediaLoader::SetTestServices(&quiet);
         objs_.Destroy();
@@ -367,7 +367,7 @@ protected:
     void TearDown() override
     {
         objs_.Destroy();
-        QVGameObjs::SetServices(nullptr);
+        QVGameObjs::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         PlayerPlace::Track(nullptr);
         QVMediaLoader::SetTestServices(nullptr);
@@ -568,9 +568,9 @@ TEST_F(QVGameObjsMediaTest, AnObjectLookedAtInReachGlowsAndFades)
 // its ambient light; one in front glows as before.
 TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
 {
-    QVGameObjsServices services = QVGameObjs::Services();
+    QVGameObjsTestServices services = QVGameObjs::TestServices();
     services.inView = nullptr;
-    QVGameObjs::SetServices(&services);
+    QVGameObjs::SetTestServices(&services);
     Start();
     const struct {
         float x, y, z;
@@ -599,10 +599,10 @@ TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
 // an object there, in reach, glows; one beside the middle does not.
 TEST_F(QVGameObjsMediaTest, TheObjectUnderTheMiddleOfTheViewIsTheOneLookedAt)
 {
-    QVGameObjsServices services = QVGameObjs::Services();
+    QVGameObjsTestServices services = QVGameObjs::TestServices();
     services.lookedAt = nullptr;
     services.inView = nullptr;
-    QVGameObjs::SetServices(&services);
+    QVGameObjs::SetTestServices(&services);
     Start();
     const struct {
         float x, y, z;

@@ -48,9 +48,9 @@ protected:
         g_seen = Seen{};
         GameLevel::Set(PortalLevel);
         PlayerPlace::Track(&g_seen.player);
-        QVPortalRendererServices services;
+        QVPortalRendererTestServices services;
         services.status = [](const char* text) { g_seen.status.emplace_back(text); };
-        QVPortalRenderer::SetServices(&services);
+        QVPortalRenderer::SetTestServices(&services);
         CameraProp::SetStart(PortalLevel, {-8.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
         CameraProp::SetStart(PlainLevel, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "");
         previousStop_ = kr::setStopHook([] { ++g_seen.stops; });
@@ -64,7 +64,7 @@ protected:
         krHostSetRoot(nullptr);
         kr::setStopHook(previousStop_);
         CameraProp::ClearStarts();
-        QVPortalRenderer::SetServices(nullptr);
+        QVPortalRenderer::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         PlayerPlace::Track(nullptr);
         CollisionWorld::TearDown();

@@ -35,9 +35,9 @@
 #include "game/base/QvLevelMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/Main.h"
 #include "game/shell/Wiring.h"
-#include "game/screens/QVMenu.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVLadder.h"
@@ -113,7 +113,7 @@ protected:
         delete props;
         delete hero;
         WithdrawGameServices();
-        QVPortalRenderer::SetServices(nullptr);
+        QVPortalRenderer::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.
