@@ -29,7 +29,6 @@ QVSky::~QVSky() = default;
 void QVSky::Init()
 {
     Stop();
-    ticket = nullptr;
     material = nullptr;
     ticket = ImageManager.CreateGeometryPixelMap(QVPixelMap::ImageFileSpec(PictureType, Picture), 0, 0, Width, Height);
     if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(ticket))) {
