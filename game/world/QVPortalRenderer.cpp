@@ -20,7 +20,6 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
 #include "game/base/GameLevel.h"
-#include "game/base/QVCallJournal.h"
 #include "game/base/MapText.h"
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"

@@ -173,7 +173,10 @@ void JumpAnimMeshToFrame(const char* mesh, int frame)
 // The particle systems.
 QVParticleSystem* CreateParticleSystem(int id) { return QVParticleSystemManager::CreateSystem(id); }
 
-void LoadParticleSystem(QVParticleSystem* system, const char* file) { QVParticleSystemManager::LoadSystem(system, file); }
+void LoadParticleSystem(QVParticleSystem* system, const char* file)
+{
+    QVParticleSystemManager::LoadSystem(system, file);
+}
 
 void AttachParticleSystem(QVParticleSystem* system, const char* geometry)
 {
