@@ -177,20 +177,6 @@ bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
     return true;
 }
 
-// The debug menu's position box shows where the player is.
-bool PlayerWhere(float position[3], float orientation[4])
-{
-    if (theHero == nullptr) return false;
-    position[0] = theHero->position.x;
-    position[1] = theHero->position.y;
-    position[2] = theHero->position.z;
-    orientation[0] = theHero->orientation.x;
-    orientation[1] = theHero->orientation.y;
-    orientation[2] = theHero->orientation.z;
-    orientation[3] = theHero->orientation.w;
-    return true;
-}
-
 // Without a scene manager the menu cannot load and the inventory carousel
 // leaves the game running.
 bool LoadSavedGame(const char* fileName) { return SceneManager::current != nullptr && LoadGameFromFile(fileName); }
@@ -316,10 +302,6 @@ void VisitGameServices(Op op)
     QVBackpackServices backpack = QVBackpack::Services();
     op(backpack.inventoryFileName, &InventoryFileNameFromGameObjectName);
     QVBackpack::SetServices(&backpack);
-
-    MenuCommandsServices commands = GetMenuCommandsServices();
-    op(commands.playerWhere, &PlayerWhere);
-    SetMenuCommandsServices(&commands);
 
     QVMenuServices menu = QVMenu::Services();
     op(menu.loadGame, &LoadSavedGame);

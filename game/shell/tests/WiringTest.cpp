@@ -252,7 +252,6 @@ int InstalledServices()
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
         QVBackpack::Services().inventoryFileName != nullptr,
-        GetMenuCommandsServices().playerWhere != nullptr,
         QVMenu::Services().loadGame != nullptr,
         inventory.suspendGame != nullptr,
         inventory.resumeGame != nullptr,
@@ -287,11 +286,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 27);
+    EXPECT_EQ(InstalledServices(), 26);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 27);
+    EXPECT_EQ(InstalledServices(), 26);
 }
 
 // The colour tables load the game's current level, level 1 before the
