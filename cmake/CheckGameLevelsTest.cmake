@@ -12,7 +12,9 @@ function(write_tree)
   file(WRITE ${WORK_DIR}/game/gem/GemLevelLoad.cpp "#include \"game/base/QVstartMap.h\"\n")
   file(WRITE ${WORK_DIR}/game/world/CameraProp.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
   file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/QV3DCollMover.h\"\n")
-  file(WRITE ${WORK_DIR}/game/screens/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n")
+  file(WRITE ${WORK_DIR}/game/ui/QVImageManager.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/effects/QVSky.cpp "#include \"game/ui/QVImageManager.h\"\n")
+  file(WRITE ${WORK_DIR}/game/screens/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n#include \"game/ui/Rorivire.h\"\n")
   file(WRITE ${WORK_DIR}/game/shell/Main.cpp "#include \"game/screens/QVMenu.h\"\n#include \"game/base/Word.h\"\n")
   file(WRITE ${WORK_DIR}/game/base/tests/WordTest.cpp "#include \"game/shell/Main.h\"\n")
   file(WRITE ${WORK_DIR}/framework/KrTrace.cpp "#include \"framework/KrTrace.h\"\n")
@@ -39,6 +41,10 @@ set(plants
   "game/world/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
   "game/creatures/FollowCam.cpp|  #  include \"game/screens/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/screens/QVMenu.h"
   "game/ui/Rorivire.h|#include \"game/shell/Main.h\"|game/ui/Rorivire.h (game/ui/) includes game/shell/Main.h"
+  "game/ui/QVSelector.cpp|#include \"game/world/QVGameObjs.h\"|game/ui/QVSelector.cpp (game/ui/) includes game/world/QVGameObjs.h"
+  "game/ui/QVBackpack.h|#include \"game/screens/QVMenu.h\"|game/ui/QVBackpack.h (game/ui/) includes game/screens/QVMenu.h"
+  "game/screens/QVMenu.cpp|#include \"game/shell/SceneManager.h\"|game/screens/QVMenu.cpp (game/screens/) includes game/shell/SceneManager.h"
+  "game/world/PowerUpMap.cpp|#include \"game/screens/InventoryInterface.h\"|game/world/PowerUpMap.cpp (game/world/) includes game/screens/InventoryInterface.h"
   "framework/KrTrace.cpp|#include \"game/base/Word.h\"|framework/KrTrace.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
 foreach(p ${plants})

@@ -32,6 +32,7 @@
 
 #include "framework/KrTitle.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/GameLevel.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
 #include "game/shell/SaveGame.h"
@@ -126,7 +127,7 @@ void WatchThePlay()
     // Only the newest frames are kept; none is looked at.
     platform::headless::ClearFrames();
     if (p.done) return;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !Menu.IsOpen()) return;
         Menu.Close();

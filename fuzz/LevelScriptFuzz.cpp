@@ -33,6 +33,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzGemEvents.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
@@ -62,8 +63,8 @@ constexpr int CarouselKey = 'O';
 constexpr int KeyHeld = 3, ClickAfter = 6;
 constexpr std::int64_t BoundMs = 120000;
 
-const char* const Names[] = {"key",  "gem", "dog",  "guard_path", "guard_post", "tv",
-                             "mac",  "bat", "beat", "flitter",    "post",       "x"};
+const char* const Names[] = {"key", "gem", "dog",  "guard_path", "guard_post", "tv",
+                             "mac", "bat", "beat", "flitter",    "post",       "x"};
 
 struct Play {
     int level = 0;
@@ -107,7 +108,7 @@ void EachPass()
     // pass then costs the game's logic only.
     kr3dRenderMode = 0;
     if (p.done || theTitle == nullptr) return;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.started) {
         if (level != MenuLevel) return;
         p.started = true;

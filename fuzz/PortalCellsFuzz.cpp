@@ -33,6 +33,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/CameraProp.h"
@@ -119,14 +120,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_camera->identifier = VxResStrDup(g_camera, "camera");
     VxActorAdd(g_root, g_camera);
     krHostSetRoot(reinterpret_cast<vx_object*>(g_root));
-    QVPortalRendererServices services;
-    services.currentLevel = [] { return 1; };
-    services.playerPosition = [](KrVector3& out) {
-        out = g_player;
-        return true;
-    };
+    PlayerPlace::Track(&g_player);
+    QVPortalRendererTestServices services;
     services.status = [](const char*) {};
-    QVPortalRenderer::SetServices(&services);
+    QVPortalRenderer::SetTestServices(&services);
     return 0;
 }
 

@@ -3,22 +3,11 @@
 #include <istream>
 #include <ostream>
 
+#include "game/base/GameLevel.h"
+
 LevelStateStore DeviceStore;
 
-namespace {
-
-LevelStateStoreServices services;
-
-}  // namespace
-
-void LevelStateStore::SetServices(const LevelStateStoreServices* given)
-{
-    services = given != nullptr ? *given : LevelStateStoreServices{};
-}
-
-const LevelStateStoreServices& LevelStateStore::Services() { return services; }
-
-std::int32_t LevelStateStore::CurrentLevel() { return services.currentLevel != nullptr ? services.currentLevel() : 1; }
+std::int32_t LevelStateStore::CurrentLevel() { return GameLevel::Current(); }
 
 void LevelStateStore::PutFor(std::int32_t level, const Word& text)
 {

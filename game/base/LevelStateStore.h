@@ -13,13 +13,6 @@
 #include "game/base/PDictionary.h"
 #include "game/base/Word.h"
 
-// The level the texts are put and got for is the scene manager's current
-// level, installed by the shell (game/shell/Wiring.cpp). Null: level 1, the
-// level the scene manager starts with.
-struct LevelStateStoreServices {
-    std::int32_t (*currentLevel)() = nullptr;
-};
-
 class LevelStateStore {
 public:
     // The texts are written as words between apostrophes.
@@ -53,10 +46,8 @@ public:
     // first and taken over once all of it has read.
     void TakeFrom(LevelStateStore& other);
 
-    // The services (a copy of the given table; null: every member null).
-    static void SetServices(const LevelStateStoreServices* services);
-    static const LevelStateStoreServices& Services();
-    // The level the texts are put and got for (LevelStateStoreServices).
+    // The level the texts are put and got for: the game's current level
+    // (GameLevel.h).
     static std::int32_t CurrentLevel();
 
 private:

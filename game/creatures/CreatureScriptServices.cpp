@@ -80,13 +80,6 @@ void SetBeastPath(const char* kind, const char* name, const char* path)
 }
 
 // The player.
-bool PlayerPosition(KrVector3* position)
-{
-    if (theHero == nullptr) return false;
-    *position = theHero->position;
-    return true;
-}
-
 void PlacePlayer(const KrVector3& position)
 {
     if (theHero == nullptr) return;
@@ -136,7 +129,6 @@ const auto CreatureMembers = [](GEM::GameServices& services, auto op) {
     op(services.setBeastDisabled, &SetBeastDisabled);
     op(services.setBeastPath, &SetBeastPath);
     op(services.initPlayerVariables, &FollowCam::initGEMVars);
-    op(services.playerPosition, &PlayerPosition);
     op(services.placePlayer, &PlacePlayer);
     op(services.setPlayerOrientation, &SetPlayerOrientation);
     op(services.setPlayerGravity, &SetPlayerGravity);

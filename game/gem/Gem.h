@@ -25,6 +25,8 @@
 #include "game/base/PDictionary.h"
 
 class KrVector3;
+class QVImageTicket;
+class QVParticleSystem;
 class QvText;
 class Rorivire;
 
@@ -144,8 +146,8 @@ public:
         // and the game stays in the level it plays; the service has said
         // why. Null: every level in the table can be loaded.
         bool (*gameLevelLoadable)(int level) = nullptr;
-        // The scene manager's current level number; null: the level this
-        // engine started last.
+        // The game's current level (GameLevel.h) as the player asks it; the
+        // engine itself reads GameLevel. Null: 0.
         int (*currentGameLevel)() = nullptr;
         // A new game: frees all game objects and empties the backpack.
         void (*resetGameObjects)() = nullptr;
@@ -179,10 +181,9 @@ public:
         // answers as an empty backpack does.
         std::string (*itemNameForOption)(char letter) = nullptr;
         // The range polls: the level's game object at index (name and
-        // position), false past the last; and where the player stands,
-        // false when there is no player.
+        // position), false past the last. They measure from the player's
+        // place (PlayerPlace.h).
         bool (*gameObjectAt)(int index, const char** name, KrVector3* position) = nullptr;
-        bool (*playerPosition)(KrVector3* position) = nullptr;
         // The chat and object-selection panels: runs a panel's update, true
         // when it is finished; deletes a panel.
         bool (*panelUpdate)(Rorivire* panel) = nullptr;
@@ -262,10 +263,10 @@ public:
         // is no particle list); its effect file read in; its emitter
         // attached to the actor of that name; moved to a position; the
         // first system of the id told to stop.
-        void* (*createParticleSystem)(int id) = nullptr;
-        void (*loadParticleSystem)(void* system, const char* file) = nullptr;
-        void (*attachParticleSystem)(void* system, const char* geometry) = nullptr;
-        void (*moveParticleSystem)(void* system, const KrVector3& position) = nullptr;
+        QVParticleSystem* (*createParticleSystem)(int id) = nullptr;
+        void (*loadParticleSystem)(QVParticleSystem* system, const char* file) = nullptr;
+        void (*attachParticleSystem)(QVParticleSystem* system, const char* geometry) = nullptr;
+        void (*moveParticleSystem)(QVParticleSystem* system, const KrVector3& position) = nullptr;
         void (*destroyParticleSystem)(int id) = nullptr;
         // The pulses, the lens flares and the level's textures: a fog pulse
         // of the thirteen numbers (start colour, peak colour, fog minimum at
@@ -315,8 +316,8 @@ public:
         // An overlay picture of the file type (0 bmp, 1 gif, 2 iff, 3 tga,
         // 4 the engine's pixelmap) at the pixel position; its ticket, which
         // the engine hands back to take it off the screen. Null: no ticket.
-        void* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
-        void (*deletePicture)(void* ticket) = nullptr;
+        QVImageTicket* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
+        void (*deletePicture)(QVImageTicket* ticket) = nullptr;
         // The level's named sounds; command 1 plays once, 2 loops.
         void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
         void (*play2DSound)(const char* name, int command) = nullptr;
@@ -614,8 +615,6 @@ protected:
     Rorivire* RorivireShell = nullptr;
     Rorivire* ObjectSelectionRorivire = nullptr;
     bool CalledFiveSecondThisSecond = false;
-    // The level this engine started last (0 before the first).
-    int CurrentLevel = 0;
 
 private:
     // A trap may replace the traps of its own scope while it runs (a level
@@ -655,12 +654,12 @@ public:
     // screen.
     class ImageTicketWrapper {
     public:
-        explicit ImageTicketWrapper(void* ticket) : TheTicket(ticket) {}
+        explicit ImageTicketWrapper(QVImageTicket* ticket) : TheTicket(ticket) {}
         ~ImageTicketWrapper();
         ImageTicketWrapper(const ImageTicketWrapper&) = delete;
         ImageTicketWrapper& operator=(const ImageTicketWrapper&) = delete;
 
-        void* TheTicket;  // the image manager's
+        QVImageTicket* TheTicket;  // the image manager's
     };
     using PicturesDictionary = PDictionary<XYCoord, ImageTicketWrapper>;
     // Takes every script picture off the screen.

@@ -9,6 +9,7 @@
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/KeyBindings.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
@@ -496,9 +497,9 @@ GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Numb
     const std::string path = std::string("..\\media\\") + name;
     const int px = TruncateToInt(x);
     const int py = TruncateToInt(y);
-    void* ticket = Services().createPicture != nullptr
-                       ? Services().createPicture(PictureType(name), path.c_str(), px, py)
-                       : nullptr;
+    QVImageTicket* ticket = Services().createPicture != nullptr
+                                ? Services().createPicture(PictureType(name), path.c_str(), px, py)
+                                : nullptr;
     ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket));
     return Complete;
 }
@@ -559,7 +560,7 @@ GEM::ExecutionSummary GEM::Play_Sound(Grammar::Letters* FileName)
     const char* name = NameOf(FileName);
     const int command = SoundCommand(&name);
     KrVector3 at(0.0f, 0.0f, 0.0f);
-    if (Services().playerPosition != nullptr) Services().playerPosition(&at);
+    PlayerPlace::Get(at);
     if (Services().playSoundAtPos != nullptr) Services().playSoundAtPos(name, at.x, at.y, at.z, command);
     return Complete;
 }
@@ -969,7 +970,7 @@ GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters* FileName, Gr
 {
     const GameServices& services = Services();
     const int id = TruncateToInt(CollapseNumber(ID));
-    void* system = services.createParticleSystem != nullptr ? services.createParticleSystem(id) : nullptr;
+    QVParticleSystem* system = services.createParticleSystem != nullptr ? services.createParticleSystem(id) : nullptr;
     if (system == nullptr) return Complete;
     const char* file = NameOf(FileName);
     if (std::strcmp(file, "NULL") != 0 && services.loadParticleSystem != nullptr)

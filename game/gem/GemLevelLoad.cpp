@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/KrTrace.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/SaveNumber.h"
@@ -116,7 +117,9 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         CleanOutTraps(Local);
     }
 
-    CurrentLevel = level;
+    // The game's current level from here on, as the scene manager makes it
+    // as it starts the level (every level in the table is playable).
+    GameLevel::Set(level);
     if (services.startGameLevel) services.startGameLevel(level);
 
     Status.Print("Loading GEM...");
@@ -137,7 +140,7 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
 std::ostream& GEM::SerializeTo(std::ostream& out)
 {
     TransferVariablesToGEM();
-    int level = Services().currentGameLevel ? Services().currentGameLevel() : CurrentLevel;
+    const int level = GameLevel::Current();
     const char* mapFile = StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::string name = mapFile != nullptr ? std::string(mapFile) : std::string();
     name = name.substr(0, name.find('.'));

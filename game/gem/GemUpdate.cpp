@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/math/KrVector.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
 #include "game/gem/GemInterpreter.h"
@@ -175,9 +176,9 @@ void GEM::CheckFiveSecond()
 void GEM::PollRanges()
 {
     const GameServices& services = Services();
-    if (services.gameObjectAt == nullptr || services.playerPosition == nullptr) return;
+    if (services.gameObjectAt == nullptr) return;
     KrVector3 player{0.0f, 0.0f, 0.0f};
-    if (!services.playerPosition(&player)) return;
+    if (!PlayerPlace::Get(player)) return;
     for (std::size_t index = 0;; ++index) {
         LCell<RangePollEntry*>* cell = RangePollList.GetHead();
         for (std::size_t i = 0; i < index && cell != nullptr; ++i)

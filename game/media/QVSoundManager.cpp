@@ -7,6 +7,7 @@
 #include "engine/core/VxDiag.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/media/DirectSound.h"
@@ -95,7 +96,7 @@ void QVSoundManager::LoadSounds(bool showProgress)
     // The quiet reload, after the display came back, is marked 0.
     QVCallJournal::Write("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
     if (!soundDevice) return;
-    const int level = services.currentLevel != nullptr ? services.currentLevel() : 1;
+    const int level = GameLevel::Current();
     const char* mapFile = services.levelMapFile != nullptr ? services.levelMapFile(level)
                                                            : StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::FILE* list = mapFile != nullptr ? crt::fopen(SoundListName(mapFile).c_str(), "r") : nullptr;

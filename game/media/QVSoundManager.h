@@ -18,9 +18,9 @@
 #include "framework/math/KrVector.h"
 #include "game/media/QVSound.h"
 
+// What the sound manager reaches of its neighbours. The level whose sound
+// list it reads is the game's current level (GameLevel.h).
 struct QVSoundManagerServices {
-    // The current level, counted from 1. Null: level 1.
-    int (*currentLevel)() = nullptr;
     // The map file name of a level, or null when there is none. Null: the
     // start-up map's level table (QVsUpSceneMgr::MapFileName); tests and
     // tools that read a sound list without it name their own.

@@ -12,6 +12,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
 #include "game/base/QVCallJournal.h"
+#include "game/creatures/FollowCam.h"
 #include "game/ui/DeviceMenu.h"
 #include "game/world/QVPortalRenderer.h"
 #include "platform/Resources.h"
@@ -45,8 +46,6 @@ int g_texturing = 1;
 // go back: a user field the application filled itself is not a colour
 // map.
 std::map<vx_material*, vx_pixelmap*> g_movedMaps;
-
-MenuCommandsServices g_services;
 
 void Check(int id, bool on)
 {
@@ -212,7 +211,15 @@ void DebugPositionBox()
 {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (g_services.playerWhere) g_services.playerWhere(position, orientation);
+    if (theHero != nullptr) {
+        position[0] = theHero->position.x;
+        position[1] = theHero->position.y;
+        position[2] = theHero->position.z;
+        orientation[0] = theHero->orientation.x;
+        orientation[1] = theHero->orientation.y;
+        orientation[2] = theHero->orientation.z;
+        orientation[3] = theHero->orientation.w;
+    }
     const char* cell = QVPortalRenderer::GetCurrentCellName();
     char text[512];
     std::snprintf(text, sizeof text, "Position: %f %f %f\nOrientation: %f %f %f %f\nPortal Cell Name: %s",
@@ -221,10 +228,3 @@ void DebugPositionBox()
                   static_cast<double>(orientation[2]), static_cast<double>(orientation[3]), cell ? cell : "");
     MessageBoxA(HostWindow(), text, "Position", MB_OK);
 }
-
-void SetMenuCommandsServices(const MenuCommandsServices* services)
-{
-    g_services = services ? *services : MenuCommandsServices{};
-}
-
-const MenuCommandsServices& GetMenuCommandsServices() { return g_services; }

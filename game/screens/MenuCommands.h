@@ -26,17 +26,6 @@ int MenuTexturingIsOn();
 void ResetMenuTexturing();
 
 // A message box titled "Position" with the player's position and
-// orientation and the current portal cell's name.
+// orientation (theHero's; the origin and no turn without a player) and the
+// current portal cell's name.
 void DebugPositionBox();
-
-// What the menu commands reach above their level, installed by the shell
-// (game/shell/Wiring.cpp). A null member is the default.
-struct MenuCommandsServices {
-    // Where the debug box finds the player: fills the position (x, y, z)
-    // and the orientation (the rotation's four components) and returns
-    // true, or returns false when there is no player. Null: no player.
-    bool (*playerWhere)(float position[3], float orientation[4]) = nullptr;
-};
-// The services (a copy of the given table; null: every member null).
-void SetMenuCommandsServices(const MenuCommandsServices* services);
-const MenuCommandsServices& GetMenuCommandsServices();

@@ -12,6 +12,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneGraphProperty.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
@@ -210,8 +211,8 @@ void GlobalProps::initGEMVars()
 
 void GlobalProps::updateScene(int level)
 {
-    // 1. The level's map file.
-    CurrentLevel = level;
+    // 1. The level's map file; the level is the game's current one.
+    GameLevel::Set(level);
     auto* map = new (std::nothrow) QvLevelMap(level);
 
     // 2. Teardown of the previous level.

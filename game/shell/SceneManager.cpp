@@ -16,6 +16,7 @@
 #include "framework/display/KrStage.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/GameLevel.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
@@ -107,6 +108,7 @@ SceneManager::SceneManager()
 {
     krTrace("SceneManager constructor\n");
     current = this;
+    GameLevel::Set(GameLevel::First);
     KrScene::setCurrentScene(this);
     OfferScriptServices();
 }
@@ -129,7 +131,10 @@ SceneManager::~SceneManager()
     clickOnly = false;
     GamePaused = 0;
     WithdrawScriptServices();
-    if (current == this) current = nullptr;
+    if (current == this) {
+        current = nullptr;
+        GameLevel::Set(GameLevel::First);
+    }
 }
 
 void SceneManager::init()
@@ -141,9 +146,10 @@ void SceneManager::init()
     // The first level's map file that does not open ends the game before
     // anything of the level is made: there is no level to stay in. A table
     // without levels runs the title alone.
-    const bool inTable = StartMap.GetStartupSceneMgr()->MapFileName(currGameLevel) != nullptr;
-    if (inTable && !QvLevelMap::CheckOpens(currGameLevel, true)) return;
-    GameEngine.Load_Level_By_Number(currGameLevel, GEM::LoadNew);
+    const int level = GameLevel::Current();
+    const bool inTable = StartMap.GetStartupSceneMgr()->MapFileName(level) != nullptr;
+    if (inTable && !QvLevelMap::CheckOpens(level, true)) return;
+    GameEngine.Load_Level_By_Number(level, GEM::LoadNew);
 }
 
 void SceneManager::RegisterClassCreator()
@@ -204,13 +210,13 @@ void SceneManager::setGameLevel(int level)
         krTrace("SceneManager: level %d is not a playable level (1 to %d); ignored.\n", level, PlayableLevels());
         return;
     }
-    current->currGameLevel = level;
+    GameLevel::Set(level);
 }
 
 void SceneManager::startGameLevel()
 {
     if (!current) return;
-    const int level = current->currGameLevel;
+    const int level = GameLevel::Current();
     if (!IsPlayable(level)) {
         krTrace("SceneManager: level %d is not a playable level (1 to %d); not started.\n", level, PlayableLevels());
         return;
@@ -245,11 +251,11 @@ void SceneManager::levelComplete()
     if (theHero) SetSaveInfo(theHero->ammunition[0], theHero->ammunition[1], theHero->ammunition[2], theHero->lives);
     kr3dRenderMode = 0;
     if (current) {
-        if (current->currGameLevel == GlobalProps::GetNumPlayableGameLevels()) {
+        if (GameLevel::Current() == GlobalProps::GetNumPlayableGameLevels()) {
             if (theHero) theHero->SetLifeStatus(enHERO_SUSPENDED);
-            current->currGameLevel = 0;
+            GameLevel::Set(0);
         } else {
-            ++current->currGameLevel;
+            GameLevel::Set(GameLevel::Current() + 1);
         }
     }
     clickToResume(&SceneManager::playNextComicSeq);

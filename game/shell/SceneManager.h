@@ -54,17 +54,19 @@ public:
     using ResumeFunc = void (*)();
 
     // Traces "SceneManager constructor\n", becomes the current scene and
-    // SceneManager::current, and has the wiring offer the script engine
-    // every level's services (OfferScriptServices, Wiring.h).
+    // SceneManager::current, makes level 1 the game's current level and
+    // has the wiring offer the script engine every level's services
+    // (OfferScriptServices, Wiring.h).
     SceneManager();
     // Puts removed phases back, frees the resume waiter's phase, has the
-    // wiring withdraw the script engine's services and clears
-    // SceneManager::current.
+    // wiring withdraw the script engine's services, clears
+    // SceneManager::current and puts the game's current level back to 1.
     ~SceneManager() override;
 
     // Re-inserts the collision and camera phases before the anchor, fills
     // the level scene ids 8 to 47, clears the global scene and asks the
-    // script engine to load level currGameLevel as a new game.
+    // script engine to load the game's current level (GameLevel.h) as a
+    // new game.
     void init() override;
 
     // Installs the class creator of the boot scene.
@@ -81,11 +83,12 @@ public:
     // Levels.
     static void prepNewGame();
     static void resumeGameNewLevel();
-    // Accepts 1 to GlobalProps::GetNumPlayableGameLevels() only; traces
-    // and ignores anything else.
+    // Makes the level the game's current level (GameLevel.h). Accepts 1 to
+    // GlobalProps::GetNumPlayableGameLevels() only; traces and ignores
+    // anything else.
     static void setGameLevel(int level);
-    // Starts currGameLevel (refused, with a trace, outside the playable
-    // levels).
+    // Starts the game's current level (refused, with a trace, outside the
+    // playable levels).
     static void startGameLevel();
     static void levelComplete();
 
@@ -131,7 +134,6 @@ public:
     std::int32_t menuScreen[enNUM_MENU_TYPES] = {};
     std::int32_t nextLevelInc = 1;
     ResumeFunc resumeFunc = nullptr;
-    std::int32_t currGameLevel = 1;
 
     // The instance, null while none exists.
     static SceneManager* current;

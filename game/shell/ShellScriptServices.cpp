@@ -1,5 +1,6 @@
 #include "game/shell/ShellScriptServices.h"
 
+#include "game/base/GameLevel.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemServiceOffer.h"
 #include "game/shell/GlobalProps.h"
@@ -11,11 +12,11 @@ namespace {
 void StartGameLevel(int level)
 {
     SceneManager::setGameLevel(level);
-    if (SceneManager::current == nullptr || SceneManager::current->currGameLevel != level) return;
+    if (SceneManager::current == nullptr || GameLevel::Current() != level) return;
     SceneManager::startGameLevel();
 }
 
-int CurrentGameLevel() { return SceneManager::current ? SceneManager::current->currGameLevel : 0; }
+int CurrentGameLevel() { return SceneManager::current ? GameLevel::Current() : 0; }
 
 // The shell's members, each with its function.
 const auto ShellMembers = [](GEM::GameServices& services, auto op) {

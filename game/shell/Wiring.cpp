@@ -4,10 +4,6 @@
 #include <cstdio>
 
 #include "engine/objdb/VxActor.h"
-#include "engine/objdb/VxRenderer.h"
-#include "engine/objdb/VxSceneRender.h"
-#include "framework/display/KrDisplayHost.h"
-#include "game/base/LevelStateStore.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureScriptServices.h"
@@ -32,13 +28,10 @@
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
-#include "game/world/QVPortalRenderer.h"
 #include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/collision/QV3DCollDispatch.h"
-#include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
-#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -99,20 +92,17 @@ InventoryInterface* OpenCarousel() { return new InventoryInterface; }
 // The level's creature manager, which the animation dispatcher makes for
 // each level and hands the map's BEAST and PATH records; the script
 // commands find it through theCreatureManager while it lives.
-void* CreateCreatureManager()
+CreatureManager* CreateCreatureManager()
 {
     theCreatureManager = new CreatureManager;
     return theCreatureManager;
 }
 
-void DeleteCreatureManager(void* manager) { delete static_cast<CreatureManager*>(manager); }
+void DeleteCreatureManager(CreatureManager* manager) { delete manager; }
 
-void LoadBeasts(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadBeasts(file); }
-void LoadPaths(void* manager, std::FILE* file) { static_cast<CreatureManager*>(manager)->LoadPaths(file); }
-bool NoteLoadedFile(void* manager, const char* path)
-{
-    return static_cast<CreatureManager*>(manager)->NoteLoadedFile(path);
-}
+void LoadBeasts(CreatureManager* manager, std::FILE* file) { manager->LoadBeasts(file); }
+void LoadPaths(CreatureManager* manager, std::FILE* file) { manager->LoadPaths(file); }
+bool NoteLoadedFile(CreatureManager* manager, const char* path) { return manager->NoteLoadedFile(path); }
 
 // What the collision engine asks of the player.
 int PlayerDucking() { return theHero != nullptr ? theHero->GetDuckingState() : 0; }
@@ -180,33 +170,12 @@ void SetStatusImageRight(PlayerStats::Ticket image, std::int32_t right)
 }
 
 // What the sound layer asks of its neighbours.
-int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
-
 bool SoundCamera(KrVector3& position, KrVector3& viewDirection)
 {
     if (theHero == nullptr) return false;
     theHero->GetCamera(position, viewDirection);
     return true;
 }
-
-// The debug menu's position box shows where the player is.
-bool PlayerWhere(float position[3], float orientation[4])
-{
-    if (theHero == nullptr) return false;
-    position[0] = theHero->position.x;
-    position[1] = theHero->position.y;
-    position[2] = theHero->position.z;
-    orientation[0] = theHero->orientation.x;
-    orientation[1] = theHero->orientation.y;
-    orientation[2] = theHero->orientation.z;
-    orientation[3] = theHero->orientation.w;
-    return true;
-}
-
-// The level states are kept, and the colour tables loaded, for the scene
-// manager's current level; before the scene manager starts (and after it
-// goes) that is level 1.
-std::int32_t CurrentLevel() { return SceneManager::current ? SceneManager::current->currGameLevel : 1; }
 
 // Without a scene manager the menu cannot load and the inventory carousel
 // leaves the game running.
@@ -215,54 +184,6 @@ bool LoadSavedGame(const char* fileName) { return SceneManager::current != nullp
 void SuspendGame()
 {
     if (SceneManager::current != nullptr) SceneManager::suspendGame();
-}
-
-// The level the game set up last (the one being loaded during a load);
-// 0 before the first.
-int LoadedLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 0; }
-
-// Where the player stands, for the portals' facing test.
-bool PlayerPosition(KrVector3& position)
-{
-    if (theHero == nullptr) return false;
-    position = theHero->position;
-    return true;
-}
-
-// What the player looks at: the nearest face under the middle of the view
-// among the tree below root (the game objects' glow).
-vx_actor* LookedAt(vx_actor* root)
-{
-    vx_actor* world = krHostRoot();
-    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
-    if (camera == nullptr) return nullptr;
-    return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
-}
-
-// The engine's view test of the actor's model, as the player's camera
-// sees it; nothing is in view without a camera.
-bool InView(vx_actor* actor)
-{
-    vx_actor* world = krHostRoot();
-    vx_actor* camera = world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
-    return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
-}
-
-// The sky's backdrop: an overlay picture behind the scene.
-void* SkyCreateGeometryPixelMap(std::uint32_t fileType, const char* file, std::int32_t left, std::int32_t top,
-                                std::int32_t right, std::int32_t bottom)
-{
-    const QVPixelMap::ImageFileSpec spec(fileType, file);
-    return ImageManager.CreateGeometryPixelMap(spec, left, top, right, bottom);
-}
-
-vx_material* SkySetBackdropMaterial(void* ticket)
-{
-    auto* image =
-        dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(static_cast<QVImageManager::Ticket*>(ticket)));
-    if (image == nullptr) return nullptr;
-    image->SetBackdropMaterial();
-    return image->GetMaterial();
 }
 
 // The player's mouse movement of the pass, for the sky's scroll.
@@ -370,7 +291,6 @@ void VisitGameServices(Op op)
     QV3DCollDispatch::SetServices(&collision);
 
     QVSoundManagerServices sound = SoundManager.Services();
-    op(sound.currentLevel, &SoundLevel);
     op(sound.camera, &SoundCamera);
     SoundManager.SetServices(&sound);
 
@@ -383,10 +303,6 @@ void VisitGameServices(Op op)
     op(backpack.inventoryFileName, &InventoryFileNameFromGameObjectName);
     QVBackpack::SetServices(&backpack);
 
-    MenuCommandsServices commands = GetMenuCommandsServices();
-    op(commands.playerWhere, &PlayerWhere);
-    SetMenuCommandsServices(&commands);
-
     QVMenuServices menu = QVMenu::Services();
     op(menu.loadGame, &LoadSavedGame);
     QVMenu::SetServices(&menu);
@@ -396,47 +312,18 @@ void VisitGameServices(Op op)
     op(inventory.resumeGame, &ResumeGame);
     InventoryInterface::SetServices(&inventory);
 
-    LevelStateStoreServices store = LevelStateStore::Services();
-    op(store.currentLevel, &CurrentLevel);
-    LevelStateStore::SetServices(&store);
-
-    ColourTablesServices colours = GetColourTablesServices();
-    op(colours.currentLevel, &CurrentLevel);
-    SetColourTablesServices(&colours);
-
-    QVPortalRendererServices portals = QVPortalRenderer::Services();
-    op(portals.currentLevel, &LoadedLevel);
-    op(portals.playerPosition, &PlayerPosition);
-    QVPortalRenderer::SetServices(&portals);
-
-    QVGameObjsServices objects = QVGameObjs::Services();
-    op(objects.currentLevel, &CurrentLevel);
-    op(objects.playerPosition, &PlayerPosition);
-    op(objects.lookedAt, &LookedAt);
-    op(objects.inView, &InView);
-    QVGameObjs::SetServices(&objects);
-
-    // The power-ups: the player's place, the up-draft, the gravity and
-    // the backpack.
+    // The power-ups: the player's up-draft and gravity.
     PowerUpServices powerUps = powerup::Services();
-    op(powerUps.playerPosition, &PlayerPosition);
     op(powerUps.applyUpdraft, &PlayerUpdraft);
     op(powerUps.setGravity, &PlayerGravity);
-    op(powerUps.addToBackpack, &AddToBackpack);
     powerup::SetServices(&powerUps);
 
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);
     CreatureClock::SetServices(&clock);
 
-    // Sky and snow.
-    QvSnowServices snow = QvSnow::Services();
-    op(snow.playerPosition, &PlayerPosition);
-    QvSnow::SetServices(&snow);
-
+    // The sky.
     QVSkyServices sky = QVSky::Services();
-    op(sky.createGeometryPixelMap, &SkyCreateGeometryPixelMap);
-    op(sky.setBackdropMaterial, &SkySetBackdropMaterial);
     op(sky.mouseDeltas, &PlayerMouseDeltas);
     QVSky::SetServices(&sky);
 }

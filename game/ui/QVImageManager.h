@@ -24,21 +24,27 @@ class QVImageBase;
 class QVScreenSpec;
 struct vx_pixelmap;
 
+// What the manager hands out for an image it made, and takes back to move,
+// ask or delete it. A class of its own, not one nested in the manager, so
+// that a part that only holds tickets (the script engine, the sky) names
+// its type with a forward declaration.
+class QVImageTicket {
+public:
+    enum Kind : std::uint8_t {
+        Plain = 0,    // a bar or a box
+        Picture = 1,  // an image holding a shared picture
+    };
+
+private:
+    friend class QVImageManager;
+    std::uint8_t kind = Plain;
+    LCell<QVImageBase*>* imageCell = nullptr;
+    LCell<QVImageTicket*>* ticketCell = nullptr;
+};
+
 class QVImageManager {
 public:
-    class Ticket {
-    public:
-        enum Kind : std::uint8_t {
-            Plain = 0,    // a bar or a box
-            Picture = 1,  // an image holding a shared picture
-        };
-
-    private:
-        friend class QVImageManager;
-        std::uint8_t kind = Plain;
-        LCell<QVImageBase*>* imageCell = nullptr;
-        LCell<Ticket*>* ticketCell = nullptr;
-    };
+    using Ticket = QVImageTicket;
 
     QVImageManager() = default;
     // Destroy.

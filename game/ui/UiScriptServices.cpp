@@ -71,12 +71,12 @@ void ClearPanelItems(Rorivire* panel) { panel->ClearItems(); }
 void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
 
 // The overlay pictures.
-void* CreatePicture(int type, const char* path, int x, int y)
+QVImageTicket* CreatePicture(int type, const char* path, int x, int y)
 {
     return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(static_cast<std::uint32_t>(type), path), x, y);
 }
 
-void DeletePicture(void* ticket) { ImageManager.Delete(static_cast<QVImageManager::Ticket*>(ticket)); }
+void DeletePicture(QVImageTicket* ticket) { ImageManager.Delete(ticket); }
 
 // The level's sounds and the CD music.
 void PlaySoundAtPos(const char* name, float x, float y, float z, int command)

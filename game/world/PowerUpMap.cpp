@@ -17,10 +17,12 @@
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/MapText.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
+#include "game/ui/QVBackpack.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVRendProp.h"
 #include "game/world/anim/QV3DAnimDevice.h"
@@ -198,9 +200,9 @@ void powerup::update(void* self) { static_cast<powerup*>(self)->Update(); }
 
 void powerup::Update()
 {
-    if (!scheduled || g_services.playerPosition == nullptr) return;
+    if (!scheduled) return;
     KrVector3 player;
-    if (!g_services.playerPosition(player)) return;
+    if (!PlayerPlace::Get(player)) return;
     if (!(player.x >= -PlayerBound && player.x <= PlayerBound)) return;
     KrVector3 d(player.x - position.x, player.y - position.y, player.z - position.z);
     const float height = d.y;
@@ -218,7 +220,7 @@ void powerup::ApplyPowerUpToHero()
     case proximityPowerUp:
         if (pActor != nullptr) {
             pActor->render_style = VX_RSTYLE_NONE;
-            if (g_services.addToBackpack != nullptr) g_services.addToBackpack(pActor->identifier, BackpackSize);
+            Backpack.AddItem(pActor->identifier, BackpackSize);
         }
         // It acts once.
         Unschedule();

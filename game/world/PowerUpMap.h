@@ -35,14 +35,12 @@ enum powerUpId : std::int32_t {
 };
 
 // What the power-ups reach above the world, installed by the shell's
-// wiring. Null members: no player (nothing acts), no up-draft, no gravity
-// change, a backpack that refuses.
+// wiring. Null members: no up-draft, no gravity change. A power-up acts
+// round the player's place (PlayerPlace.h; nothing acts without a player),
+// and a pick-up goes into the backpack (QVBackpack.h) itself.
 struct PowerUpServices {
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
     void (*applyUpdraft)() = nullptr;
     void (*setGravity)(float strength) = nullptr;
-    bool (*addToBackpack)(const char* name, std::int32_t size) = nullptr;
     // The status line (tests record it here).
     void (*status)(const char* text) = nullptr;
 };

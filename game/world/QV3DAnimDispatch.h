@@ -28,25 +28,27 @@
 #include <string>
 #include <vector>
 
+class CreatureManager;
 class QV3DAnimDevice;
 class QvLevelMap;
 class Vta;
 
 // The creature manager lives above the world; the creatures install these
-// (game/shell/Wiring.cpp). A null member means there is no manager: none
-// is made and the BEAST and PATH records are skipped.
+// (game/shell/Wiring.cpp). The dispatcher only holds the manager it is
+// given. A null member means there is no manager: none is made and the
+// BEAST and PATH records are skipped.
 struct QV3DAnimDispatchServices {
     // A new, empty manager for the level; and its deletion.
-    void* (*createCreatureManager)() = nullptr;
-    void (*deleteCreatureManager)(void* manager) = nullptr;
+    CreatureManager* (*createCreatureManager)() = nullptr;
+    void (*deleteCreatureManager)(CreatureManager* manager) = nullptr;
     // Read one BEAST record, or the PATH records, from the open map file,
     // which stands at the record's first word.
-    void (*loadBeasts)(void* manager, std::FILE* file) = nullptr;
-    void (*loadPaths)(void* manager, std::FILE* file) = nullptr;
+    void (*loadBeasts)(CreatureManager* manager, std::FILE* file) = nullptr;
+    void (*loadPaths)(CreatureManager* manager, std::FILE* file) = nullptr;
     // The manager's list of the animation files the level has loaded:
     // true the first time a file is named, when the file's nodes are to
     // be prepared.
-    bool (*noteLoadedFile)(void* manager, const char* path) = nullptr;
+    bool (*noteLoadedFile)(CreatureManager* manager, const char* path) = nullptr;
 };
 
 // What the dispatcher shows on the status line and traces; tests put their
@@ -108,7 +110,7 @@ public:
     QV3DAnimDevice* DeviceAt(int index) const { return devices[static_cast<std::size_t>(index)]; }
     int AnimMeshCount() const { return animMeshCount; }
     Vta* AnimMeshAt(int index) const { return animMeshes[static_cast<std::size_t>(index)]; }
-    void* CreatureManager() const { return creatureManager; }
+    ::CreatureManager* CreatureManager() const { return creatureManager; }
     // Whether a creature's animation file is loaded for the first time in
     // this level (the level's creature manager notes it); true while the
     // level has no manager, so that a file's nodes are always prepared.
@@ -127,7 +129,7 @@ private:
     std::int32_t deviceCount = 0;
     std::vector<Vta*> animMeshes;
     std::int32_t animMeshCount = 0;
-    void* creatureManager = nullptr;
+    ::CreatureManager* creatureManager = nullptr;
 };
 
 // The game's one dispatcher.

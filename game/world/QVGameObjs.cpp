@@ -19,17 +19,23 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/objdb/VxRenderer.h"
+#include "engine/objdb/VxSceneRender.h"
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
+#include "game/ui/QVSelector.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -38,7 +44,7 @@ QVGameObjs GameObjs;
 
 namespace {
 
-QVGameObjsServices g_services;
+QVGameObjsTestServices g_services;
 
 std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x, float y, float z, const char* name,
                                          const char* cell)
@@ -57,6 +63,30 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 // "/Globals/Objects" of the 3D forum's tree, or null without one.
+// The player's camera, as the forum places it.
+vx_actor* Camera()
+{
+    vx_actor* world = krHostRoot();
+    return world != nullptr ? VxActorSearch(world, "/camera") : nullptr;
+}
+
+// What the player looks at among the tree below root.
+vx_actor* LookedAt(vx_actor* root)
+{
+    if (g_services.lookedAt != nullptr) return g_services.lookedAt(root);
+    vx_actor* camera = Camera();
+    if (camera == nullptr) return nullptr;
+    return QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor;
+}
+
+// The engine's view test of the actor's model, as the camera sees it.
+bool InView(vx_actor* actor)
+{
+    if (g_services.inView != nullptr) return g_services.inView(actor);
+    vx_actor* camera = Camera();
+    return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
+}
+
 vx_actor* ObjectsRoot()
 {
     if (kr3dExistingForum() == nullptr) return nullptr;
@@ -165,12 +195,12 @@ QVGameObject::~QVGameObject()
 
 QVGameObjs::~QVGameObjs() = default;
 
-void QVGameObjs::SetServices(const QVGameObjsServices* services)
+void QVGameObjs::SetTestServices(const QVGameObjsTestServices* services)
 {
-    g_services = services != nullptr ? *services : QVGameObjsServices{};
+    g_services = services != nullptr ? *services : QVGameObjsTestServices{};
 }
 
-const QVGameObjsServices& QVGameObjs::Services() { return g_services; }
+const QVGameObjsTestServices& QVGameObjs::TestServices() { return g_services; }
 
 void QVGameObjs::Init()
 {
@@ -222,7 +252,7 @@ void QVGameObjs::ClosingLevel()
 void QVGameObjs::LoadingLevel()
 {
     QVCallJournal::Write("QVGameObjs::LoadingLevel");
-    currentLevel = g_services.currentLevel != nullptr ? g_services.currentLevel() : 1;
+    currentLevel = GameLevel::Current();
 }
 
 void QVGameObjs::ClearGameObjects()
@@ -372,7 +402,7 @@ void QVGameObjs::Update(void* objects)
 void QVGameObjs::UpdateObjects()
 {
     KrVector3 hero;
-    if (g_services.playerPosition == nullptr || !g_services.playerPosition(hero)) return;
+    if (!PlayerPlace::Get(hero)) return;
     bool picked = false;
     vx_actor* lookedAt = nullptr;
     for (const auto& object : objects) {
@@ -387,12 +417,12 @@ void QVGameObjs::UpdateObjects()
         object->pNode->render_style = VX_RSTYLE_FACES;
         // Out of the view the pick could not find it: no pick for it, and
         // its glow stays as it is until it is seen again.
-        if (g_services.inView != nullptr && !g_services.inView(object->pNode)) continue;
+        if (!InView(object->pNode)) continue;
         // One pick serves every object of the pass: the view does not
         // change within it.
         if (!picked) {
             vx_actor* root = ObjectsRoot();
-            lookedAt = g_services.lookedAt != nullptr && root != nullptr ? g_services.lookedAt(root) : nullptr;
+            lookedAt = root != nullptr ? LookedAt(root) : nullptr;
             picked = true;
         }
         const bool glows = lookedAt == object->pNode && object->distToHero < object->grabRadius;

@@ -24,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-class KrVector3;
 class QVMediaLoader;
 struct vx_actor;
 struct vx_material;
@@ -68,20 +67,22 @@ struct QVGameObject {
     float delta = 0.0f;
 };
 
-// What the game objects read from above the world, installed by the
-// shell's wiring. Null members: level 1 as the current level; no player
-// (nothing is updated); nothing looked at.
-struct QVGameObjsServices {
-    int (*currentLevel)() = nullptr;
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
-    // The actor nearest the eye under the middle of the view among the
-    // tree below root, or null.
+// Test-only, the game installs none: a test's stand-ins for the view and
+// the status line. The level objects are placed in is the game's current
+// level (GameLevel.h); the objects are updated round the player's place
+// (PlayerPlace.h; nothing is updated without a player); what the player
+// looks at is the selector's pick (QVSelector.h) through the camera,
+// "/camera" under the host's root.
+struct QVGameObjsTestServices {
+    // What the player looks at: the actor nearest the eye under the middle
+    // of the view among the tree below root, or null. Null: the selector's
+    // nearest pick at the centre of the host's back buffer (nothing
+    // without a camera).
     vx_actor* (*lookedAt)(vx_actor* root) = nullptr;
-    // Whether the engine's view test keeps the actor's model bounds in the
-    // view (null: every actor is).
+    // Whether the actor's model bounds are in the view. Null: the engine's
+    // view test through the camera (nothing is in view without one).
     bool (*inView)(vx_actor* actor) = nullptr;
-    // The status line (tests record it here).
+    // The status line. Null: the game's.
     void (*status)(const char* text) = nullptr;
 };
 
@@ -175,8 +176,8 @@ public:
     QVGameObject* MasterAt(int index) const { return masters.at(static_cast<std::size_t>(index)).get(); }
     int CurrentLevel() const { return currentLevel; }
 
-    static void SetServices(const QVGameObjsServices* services);
-    static const QVGameObjsServices& Services();
+    static void SetTestServices(const QVGameObjsTestServices* services);
+    static const QVGameObjsTestServices& TestServices();
 
 private:
     void ReplaceObjects(ObjectList read);

@@ -19,7 +19,9 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/MapText.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
@@ -36,7 +38,7 @@ constexpr const char* Source = "qvportalrend";
 // all face the player would otherwise be followed round for ever.
 constexpr int MaxCellDepth = 32;
 
-QVPortalRendererServices g_services;
+QVPortalRendererTestServices g_services;
 
 std::string g_startCell;
 vx_actor* g_currentCell = nullptr;
@@ -252,7 +254,7 @@ vx_vector3 CameraEye()
 vx_vector3 ViewerPosition()
 {
     KrVector3 p{0.0f, 0.0f, 0.0f};
-    if (g_services.playerPosition != nullptr && g_services.playerPosition(p)) return {{p.x, p.y, p.z}};
+    if (PlayerPlace::Get(p)) return {{p.x, p.y, p.z}};
     return CameraEye();
 }
 
@@ -409,8 +411,7 @@ vx_actor* GroupAt(vx_actor* cell, int index, const char* name, int length)
 
 void QVPortalRenderer::Init(vx_actor* root)
 {
-    const char* start =
-        g_services.currentLevel != nullptr ? CameraProp::GetStartCell(g_services.currentLevel()) : nullptr;
+    const char* start = CameraProp::GetStartCell(GameLevel::Current());
     g_startCell = start != nullptr ? start : "";
     if (!LevelHasPortals()) {
         for (vx_actor* a = root != nullptr ? FirstChild(root) : nullptr; a != nullptr;) {
@@ -507,12 +508,12 @@ vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
 int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_cleanup.size()); }
 
-void QVPortalRenderer::SetServices(const QVPortalRendererServices* services)
+void QVPortalRenderer::SetTestServices(const QVPortalRendererTestServices* services)
 {
-    g_services = services != nullptr ? *services : QVPortalRendererServices{};
+    g_services = services != nullptr ? *services : QVPortalRendererTestServices{};
 }
 
-const QVPortalRendererServices& QVPortalRenderer::Services() { return g_services; }
+const QVPortalRendererTestServices& QVPortalRenderer::TestServices() { return g_services; }
 
 void SetCurrentCellActor(vx_actor* cell)
 {

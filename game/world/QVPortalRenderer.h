@@ -30,17 +30,12 @@
 struct vx_actor;
 struct vx_model;
 struct vx_pixelmap;
-class KrVector3;
 
-// What the renderer reads from above the world, installed by the shell's
-// wiring (game/shell/Wiring.cpp). Null members: level 0 (no camera prop,
-// so no portals); for the player's position, the camera's; the game's
-// status line (tests record it here).
-struct QVPortalRendererServices {
-    // The level being loaded, counted from 1.
-    int (*currentLevel)() = nullptr;
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
+// Test-only: where the renderer's status lines go (null: the game's status
+// line). The start cell is the camera prop's of the game's current level
+// (GameLevel.h); the facing test stands at the player's place
+// (PlayerPlace.h), else at the camera.
+struct QVPortalRendererTestServices {
     void (*status)(const char* text) = nullptr;
 };
 
@@ -100,8 +95,8 @@ public:
     static int CleanupCount();
 
     // The services (a copy; null: the defaults).
-    static void SetServices(const QVPortalRendererServices* services);
-    static const QVPortalRendererServices& Services();
+    static void SetTestServices(const QVPortalRendererTestServices* services);
+    static const QVPortalRendererTestServices& TestServices();
 };
 
 // Makes the cell current (the collision engine's portal crossing); a null

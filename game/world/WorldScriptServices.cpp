@@ -171,21 +171,21 @@ void JumpAnimMeshToFrame(const char* mesh, int frame)
 }
 
 // The particle systems.
-void* CreateParticleSystem(int id) { return QVParticleSystemManager::CreateSystem(id); }
+QVParticleSystem* CreateParticleSystem(int id) { return QVParticleSystemManager::CreateSystem(id); }
 
-void LoadParticleSystem(void* system, const char* file)
+void LoadParticleSystem(QVParticleSystem* system, const char* file)
 {
-    QVParticleSystemManager::LoadSystem(static_cast<QVParticleSystem*>(system), file);
+    QVParticleSystemManager::LoadSystem(system, file);
 }
 
-void AttachParticleSystem(void* system, const char* geometry)
+void AttachParticleSystem(QVParticleSystem* system, const char* geometry)
 {
-    if (system != nullptr) static_cast<QVParticleSystem*>(system)->GetEmitter().AttachToActor(geometry);
+    if (system != nullptr) system->GetEmitter().AttachToActor(geometry);
 }
 
-void MoveParticleSystem(void* system, const KrVector3& position)
+void MoveParticleSystem(QVParticleSystem* system, const KrVector3& position)
 {
-    QVParticleSystemManager::MoveSystem(static_cast<QVParticleSystem*>(system), position.x, position.y, position.z);
+    QVParticleSystemManager::MoveSystem(system, position.x, position.y, position.z);
 }
 
 void DestroyParticleSystem(int id) { QVParticleSystemManager::DestroySystem(id); }

@@ -1,4 +1,5 @@
 #include "tools/demogen/DemoStartup.h"
+#include "game/base/GameLevel.h"
 
 #include <cstdio>
 #include <cstring>
@@ -213,8 +214,10 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
     const char* fault = nullptr;
     {
         QVSoundManager manager;
+        // Level 2's list, as the game's current level names it.
+        const int previousLevel = GameLevel::Current();
+        GameLevel::Set(2);
         QVSoundManagerServices links;
-        links.currentLevel = [] { return 2; };
         links.levelMapFile = [](int level) { return level >= 1 && level <= 2 ? DemoLevelFiles[level - 1] : nullptr; };
         manager.SetServices(&links);
         manager.Init();
@@ -233,6 +236,7 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
                 fault = "a sound's file";
         }
         manager.CleanupSounds();
+        GameLevel::Set(previousLevel);
     }
     platform::SetCurrentDirectory(previous);
     DirectSound::SetTestServices(nullptr);

@@ -8,20 +8,14 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "game/base/GameLevel.h"
 
-std::int32_t level = 1;
-std::int32_t Level() { return level; }
+namespace {
 
 class LevelStates : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        level = 1;
-        static const LevelStateStoreServices current{&Level};
-        LevelStateStore::SetServices(&current);
-    }
-    void TearDown() override { LevelStateStore::SetServices(nullptr); }
+    void SetUp() override { GameLevel::Set(1); }
+    void TearDown() override { GameLevel::Set(GameLevel::First); }
 
     static std::string Written(const LevelStateStore& store)
     {
@@ -47,17 +41,17 @@ TEST_F(LevelStates, AnEmptyStoreIsTheSingleX)
 TEST_F(LevelStates, KeysTextsByTheCurrentLevelAndKeepsOnlyTheLastPut)
 {
     store.Put("door open");
-    level = 3;
+    GameLevel::Set(3);
     store.Put("gate shut");
-    level = 1;
+    GameLevel::Set(1);
     store.Put("door closed");
     // The replacement goes to the end.
     EXPECT_EQ(Written(store), "O 3 'gate shut' O 1 'door closed' X");
     EXPECT_EQ(store.Count(), 2u);
     EXPECT_EQ(Text(store), "door closed");
-    level = 3;
+    GameLevel::Set(3);
     EXPECT_EQ(Text(store), "gate shut");
-    level = 2;
+    GameLevel::Set(2);
     EXPECT_EQ(Text(store), "(none)");
 }
 
@@ -70,9 +64,10 @@ TEST_F(LevelStates, GetHandsOutACopy)
     EXPECT_EQ(Text(store), "lever up");
 }
 
-TEST_F(LevelStates, WithoutASourceTheLevelIsTheFirst)
+TEST_F(LevelStates, TheTextsAreKeptForTheGamesCurrentLevelTheFirstToBeginWith)
 {
-    LevelStateStore::SetServices(nullptr);
+    GameLevel::Set(GameLevel::First);
+    EXPECT_EQ(GameLevel::First, 1);
     EXPECT_EQ(LevelStateStore::CurrentLevel(), 1);
     store.Put("a");
     EXPECT_EQ(Written(store), "O 1 'a' X");
@@ -85,9 +80,9 @@ TEST_F(LevelStates, ReadsItsFormBackInOrderReplacingWhatItHeld)
     EXPECT_TRUE(store.Read(in));
     // A level read twice keeps its later text, at the end.
     EXPECT_EQ(Written(store), "O -1 '' O 2 '<NULL>' O 7 'rat 3' X");
-    level = 2;
+    GameLevel::Set(2);
     EXPECT_EQ(Text(store), "(null)");
-    level = 1;
+    GameLevel::Set(1);
     EXPECT_EQ(Text(store), "(none)");
     std::string rest;
     in >> rest;
@@ -109,7 +104,7 @@ TEST_F(LevelStates, TakesOverTheEntriesOfAnotherStore)
     EXPECT_EQ(Written(read), "X");
     store.TakeFrom(store);
     EXPECT_EQ(store.Count(), 2u);
-    level = 7;
+    GameLevel::Set(7);
     store.Put("rat 3");
     EXPECT_EQ(Written(store), "O 2 'gate' O 7 'rat 3' X");
 }
@@ -117,7 +112,7 @@ TEST_F(LevelStates, TakesOverTheEntriesOfAnotherStore)
 TEST_F(LevelStates, AWrittenStoreReadsBackTheSame)
 {
     for (const char* text : {"one", "two words", "", "tab\there"}) {
-        ++level;
+        GameLevel::Set(GameLevel::Current() + 1);
         store.Put(text);
     }
     const std::string first = Written(store);

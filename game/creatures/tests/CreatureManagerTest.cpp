@@ -28,6 +28,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/steer/KrObstacle.h"
 #include "framework/steer/KrPath.h"
+#include "game/base/GameLevel.h"
 #include "game/base/MapText.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
@@ -436,12 +437,10 @@ protected:
         fs::current_path(root_ / "data");
         // As the shell wires the dispatcher to the creatures.
         QV3DAnimDispatchServices services;
-        services.createCreatureManager = []() -> void* { return new CreatureManager; };
-        services.deleteCreatureManager = [](void* m) { delete static_cast<CreatureManager*>(m); };
-        services.loadBeasts = [](void* m, std::FILE* file) { static_cast<CreatureManager*>(m)->LoadBeasts(file); };
-        services.noteLoadedFile = [](void* m, const char* path) {
-            return static_cast<CreatureManager*>(m)->NoteLoadedFile(path);
-        };
+        services.createCreatureManager = [] { return new CreatureManager; };
+        services.deleteCreatureManager = [](CreatureManager* m) { delete m; };
+        services.loadBeasts = [](CreatureManager* m, std::FILE* file) { m->LoadBeasts(file); };
+        services.noteLoadedFile = [](CreatureManager* m, const char* path) { return m->NoteLoadedFile(path); };
         QV3DAnimDispatch::SetServices(&services);
     }
     void TearDown() override
@@ -461,7 +460,7 @@ protected:
             records += "BEAST rat " + std::to_string(4 * i) + " 2 0 -Mcreatures\\dog -3creatures\\rats.3da\n";
         MapFile map(records);
         AnimDispatch.Load(map.get());
-        const auto* manager = static_cast<const CreatureManager*>(AnimDispatch.CreatureManager());
+        const CreatureManager* manager = AnimDispatch.CreatureManager();
         EXPECT_EQ(manager->count[M::QVRatList], rats);
         const vx_actor* node = VxActorSearch(krHostRoot(), "Globals/Anims/dog_model");
         EXPECT_NE(node, nullptr);
@@ -789,23 +788,19 @@ TEST_F(CreatureManagerCommands, SetPathTakesALoadedPathOrNullAndNothingElse)
 
 namespace {
 
-std::int32_t storeLevel = 1;
-
 class CreaturePlaces : public creaturetest::CreatureWorld {
 protected:
     void SetUp() override
     {
         creaturetest::CreatureWorld::SetUp();
-        storeLevel = 1;
-        static const LevelStateStoreServices current{[] { return storeLevel; }};
-        LevelStateStore::SetServices(&current);
+        GameLevel::Set(1);
         CreatureStore.Clear();
     }
     void TearDown() override
     {
         theCreatureManager = nullptr;
         CreatureStore.Clear();
-        LevelStateStore::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         creaturetest::CreatureWorld::TearDown();
     }
     // One creature of each kind that keeps its place, in the file order
@@ -1012,7 +1007,7 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
     for (QVCreature* creature : creatures)
         EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));
 
-    storeLevel = 2;
+    GameLevel::Set(2);
     CreatureManager::RestoreLevelState();
     for (QVCreature* creature : creatures)
         EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));

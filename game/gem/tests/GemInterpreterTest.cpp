@@ -1,3 +1,4 @@
+#include "game/base/PlayerPlace.h"
 #include "game/gem/GemInterpreter.h"
 
 #include <gtest/gtest.h>
@@ -577,14 +578,17 @@ GEM::GameServices WorldServices()
         return std::strcmp(name, "spot") == 0 ? "cell_b" : nullptr;
     };
     services.setCurrentCell = [](const char* cell) { Call(std::string("cell ") + cell); };
+    // The engine knows a particle system only by name: a word stands in.
     static int system = 0;
-    services.createParticleSystem = [](int id) -> void* {
+    services.createParticleSystem = [](int id) {
         Call("create " + std::to_string(id));
-        return id == 99 ? nullptr : &system;
+        return id == 99 ? nullptr : static_cast<QVParticleSystem*>(static_cast<void*>(&system));
     };
-    services.loadParticleSystem = [](void*, const char* file) { Call(std::string("load ") + file); };
-    services.attachParticleSystem = [](void*, const char* geometry) { Call(std::string("attach ") + geometry); };
-    services.moveParticleSystem = [](void*, const KrVector3& p) {
+    services.loadParticleSystem = [](QVParticleSystem*, const char* file) { Call(std::string("load ") + file); };
+    services.attachParticleSystem = [](QVParticleSystem*, const char* geometry) {
+        Call(std::string("attach ") + geometry);
+    };
+    services.moveParticleSystem = [](QVParticleSystem*, const KrVector3& p) {
         Call("move " + Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z));
     };
     services.destroyParticleSystem = [](int id) { Call("destroy " + std::to_string(id)); };
@@ -905,17 +909,14 @@ GEM::GameServices Services()
     s.panelUpdate = [](Rorivire*) { return false; };
     s.hibernatePlayer = [] { Call("hibernate"); };
     s.wakePlayer = [] { Call("wake"); };
-    s.playerPosition = [](KrVector3* at) {
-        at->setValue(7, 8, 9);
-        return true;
-    };
+    // The engine knows a ticket only by name: a count stands in.
     s.createPicture = [](int type, const char* path, int x, int y) {
         static std::uintptr_t next = 0;
         Call("picture " + std::to_string(++next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
              " " + std::to_string(y));
-        return reinterpret_cast<void*>(next);
+        return reinterpret_cast<QVImageTicket*>(next);
     };
-    s.deletePicture = [](void* ticket) {
+    s.deletePicture = [](QVImageTicket* ticket) {
         Call("unpicture " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)));
     };
     s.playSoundAtPos = [](const char* name, float x, float y, float z, int command) {
@@ -949,9 +950,13 @@ protected:
         PanelsMade() = 0;
         services = Services();
         GEM::SetGameServices(&services);
+        // The player stands at (7, 8, 9).
+        static const KrVector3 player(7, 8, 9);
+        PlayerPlace::Track(&player);
     }
     void TearDown() override
     {
+        PlayerPlace::Track(nullptr);
         ScreenSpec.SetPixelMap(nullptr);
         GEM::SetGameServices(nullptr);
         ScriptFiles::TearDown();

@@ -1,3 +1,5 @@
+#include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/gem/GemLevelLoad.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +57,14 @@ public:
 struct Game {
     static inline std::vector<std::string> journal;
     static inline Engine* engine = nullptr;
-    static inline int current = 0;
 
     static std::string Traps()
     {
         return " (global " + std::to_string(engine->GlobalTraps.GetEntryList().GetSize()) + ", local " +
                std::to_string(engine->LocalTraps.GetEntryList().GetSize()) + ")";
     }
-    static void Start(int level)
-    {
-        current = level;
-        journal.push_back("start level " + std::to_string(level) + Traps());
-    }
-    static int Current() { return current; }
+    static void Start(int level) { journal.push_back("start level " + std::to_string(level) + Traps()); }
+    static int Current() { return GameLevel::Current(); }
     static void ResetObjects() { journal.push_back("reset objects"); }
     static void ClearDevices() { journal.push_back("clear devices"); }
     static void ClearCreatures() { journal.push_back("clear creatures"); }
@@ -121,13 +118,15 @@ protected:
               "WHEN PICKUP door LOADLEVEL CAVE\n");
         Game::journal.clear();
         Game::engine = &engine;
-        Game::current = 0;
+        GameLevel::Set(0);
         GEM::GameServices services = Game::Services();
         GEM::SetGameServices(&services);
     }
     void TearDown() override
     {
         GEM::SetGameServices(nullptr);
+        GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         Game::engine = nullptr;
         StartMap.Release();
         ScriptFiles::TearDown();
@@ -297,12 +296,6 @@ TEST_F(GemLevelLoad, AMissingLevelScriptLeavesTheLevelWithoutLocalTraps)
 
 KrVector3 playerAt{0.0f, 0.0f, 0.0f};
 
-bool Player(KrVector3* position)
-{
-    *position = playerAt;
-    return true;
-}
-
 bool Well(int index, const char** name, KrVector3* position)
 {
     if (index > 1) return false;
@@ -319,8 +312,8 @@ TEST_F(GemLevelLoad, ARangeTrapThatChangesLevelEndsThePass)
     Write("hall.GEM", "WHEN ENTERRANGE well 5 DEFINE HallWet HallWet+1\n");
     GEM::GameServices services = Game::Services();
     services.gameObjectAt = &Well;
-    services.playerPosition = &Player;
     GEM::SetGameServices(&services);
+    PlayerPlace::Track(&playerAt);
     engine.Load_Level_By_Number(1, GEM::LoadNew);
     GEM::Update(&engine);
     EXPECT_EQ(engine.Number("Wet"), 1.0f) << "the second well is not polled after the change";
@@ -365,6 +358,7 @@ std::string Save(GEM& gem)
 TEST_F(GemLevelLoad, TheScriptStateIsSavedAsText)
 {
     GEM::SetGameServices(nullptr);
+    GameLevel::Set(0);
     Engine saved;
     saved.SetVariable(GEM::Local, "N", 3.0f);
     saved.SetVariable(GEM::Global, "DOORSTATE", "open");
@@ -372,9 +366,9 @@ TEST_F(GemLevelLoad, TheScriptStateIsSavedAsText)
     EXPECT_EQ(Save(saved), "<none> O N # 3 X O DOORSTATE W \"open\" X O 45 \"DOORTIMER\" X XX");
     GEM::GameServices services = Game::Services();
     GEM::SetGameServices(&services);
-    Game::current = 1;
+    GameLevel::Set(1);
     EXPECT_EQ(Save(saved), "cave O N # 3 X O DOORSTATE W \"open\" X O 45 \"DOORTIMER\" X XX");
-    Game::current = 2;
+    GameLevel::Set(2);
     EXPECT_EQ(Save(saved).substr(0, 7), "hall O ");
     EXPECT_TRUE(Game::journal.empty());
 }
@@ -383,7 +377,7 @@ TEST_F(GemLevelLoad, TheScriptStateIsSavedAsText)
 // and then puts the variables and entries back over what the traps set.
 TEST_F(GemLevelLoad, ASavedStateReadsBackIntoItsLevel)
 {
-    Game::current = 1;
+    GameLevel::Set(1);
     Engine saved;
     saved.SetVariable(GEM::Local, "InCave", 5.0f);
     saved.SetVariable(GEM::Global, "Boot", 9.0f);
@@ -527,7 +521,7 @@ TEST_F(GemLevelLoad, ACutSaveFailsAtEveryByteAndChangesNothing)
     saved.SlipSchedule("RORIVIRESELECTEDyes", 0);
     std::string text = Save(saved);
     text.replace(0, 6, "cave");
-    Game::current = 2;
+    GameLevel::Set(2);
     engine.Load_Level_By_Number(2, GEM::LoadNew);
     engine.SetVariable(GEM::Global, "Before", 7.0f);
     engine.SlipSchedule("later", 1);

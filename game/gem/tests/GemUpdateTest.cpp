@@ -1,3 +1,4 @@
+#include "game/base/PlayerPlace.h"
 #include "game/gem/GemUpdate.h"
 
 #include <gtest/gtest.h>
@@ -61,11 +62,6 @@ struct World {
     static inline std::vector<std::pair<std::string, KrVector3>> objects;
 
     static long long Seconds() { return seconds; }
-    static bool Player(KrVector3* position)
-    {
-        *position = player;
-        return true;
-    }
     static bool Object(int index, const char** name, KrVector3* position)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= objects.size()) return false;
@@ -85,12 +81,13 @@ protected:
         World::objects.clear();
         GEM::GameServices services;
         services.calendarSeconds = &World::Seconds;
-        services.playerPosition = &World::Player;
         services.gameObjectAt = &World::Object;
         GEM::SetGameServices(&services);
+        PlayerPlace::Track(&World::player);
     }
     void TearDown() override
     {
+        PlayerPlace::Track(nullptr);
         GEM::SetGameServices(nullptr);
         ScriptFiles::TearDown();
     }

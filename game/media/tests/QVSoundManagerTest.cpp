@@ -1,3 +1,4 @@
+#include "game/base/GameLevel.h"
 #include "game/media/QVSoundManager.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace hl = platform::headless;
 namespace {
 
 const char* mapFile = "level1.map";
-int level = 1;
 KrVector3 cameraPosition(0, 0, 0);
 KrVector3 cameraDirection(0, 0, -1);
 
@@ -41,11 +41,10 @@ protected:
         WriteFile(Path("data/Boom.wav"), Wave(120));
         ASSERT_TRUE(platform::SetCurrentDirectory(Path("data")));
         mapFile = "level1.map";
-        level = 1;
+        GameLevel::Set(1);
         cameraPosition = KrVector3(0, 0, 0);
         cameraDirection = KrVector3(0, 0, -1);
         QVSoundManagerServices links;
-        links.currentLevel = [] { return level; };
         links.levelMapFile = [](int n) { return n == 1 ? mapFile : static_cast<const char*>(nullptr); };
         links.camera = [](KrVector3& p, KrVector3& d) {
             p = cameraPosition;
@@ -61,6 +60,7 @@ protected:
     void TearDown() override
     {
         manager.Destroy();
+        GameLevel::Set(GameLevel::First);
         StartMap.Release();
         EXPECT_EQ(platform::LiveDirectSoundObjects(), 0);
         theTitle = nullptr;
@@ -191,13 +191,12 @@ TEST_F(QVSoundManagerTest, WithoutALookupTheStartupMapNamesTheLevelsList)
     std::snprintf(table->mapFiles[0], QVsUpSceneMgr::NameSize, "castle.map");
     table->numMapFiles = 1;
     QVSoundManagerServices links;
-    links.currentLevel = [] { return level; };
     manager.SetServices(&links);
     manager.Init();
     manager.LoadSounds(false);
     EXPECT_EQ(manager.FindSoundByName("door"), 0);
     EXPECT_EQ(manager.Count(), 7);
-    level = 2;
+    GameLevel::Set(2);
     manager.CleanupSounds();
     manager.LoadSounds(false);
     EXPECT_EQ(manager.FindSoundByName("door"), -1);
@@ -210,7 +209,7 @@ TEST_F(QVSoundManagerTest, AMissingListGivesTheBuiltInsOnly)
     manager.LoadSounds(true);
     EXPECT_EQ(manager.Count(), 6);
     EXPECT_EQ(manager.FindSoundByName("SND_rollover"), 0);
-    level = 2;  // no map at all
+    GameLevel::Set(2);  // no map at all
     manager.CleanupSounds();
     manager.LoadSounds(true);
     EXPECT_EQ(manager.Count(), 6);

@@ -1,3 +1,4 @@
+#include "game/creatures/FollowCam.h"
 #include "game/screens/MenuCommands.h"
 
 #include <gtest/gtest.h>
@@ -212,24 +213,23 @@ TEST_F(MenuCommands, UnknownIdsAndUnusedOptionIdsDoNothing)
 
 TEST_F(MenuCommands, DebugPositionBoxShowsThePlayerAndTheCell)
 {
-    static const MenuCommandsServices source{[](float p[3], float r[4]) {
-        p[0] = 1.5f;
-        p[1] = -2.0f;
-        p[2] = 3.0f;
-        r[0] = 0.0f;
-        r[1] = 0.5f;
-        r[2] = 0.0f;
-        r[3] = 0.75f;
-        return true;
-    }};
-    SetMenuCommandsServices(&source);
+    // Without a player: the origin, no turn.
     DebugPositionBox();
-    SetMenuCommandsServices(nullptr);
+    auto* hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3,
+                               {0, 1, 0}, 2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
+    hero->position = KrVector3(1.5f, -2.0f, 3.0f);
+    hero->orientation = KrRotation(0.0f, 0.6f, 0.0f, 0.8f);
+    DebugPositionBox();
+    delete hero;
     const auto boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Position");
     EXPECT_EQ(boxes[0].text,
-              "Position: 1.500000 -2.000000 3.000000\nOrientation: 0.000000 0.500000 0.000000 0.750000\n"
+              "Position: 0.000000 0.000000 0.000000\nOrientation: 0.000000 0.000000 0.000000 1.000000\n"
+              "Portal Cell Name: ");
+    EXPECT_EQ(boxes[1].caption, "Position");
+    EXPECT_EQ(boxes[1].text,
+              "Position: 1.500000 -2.000000 3.000000\nOrientation: 0.000000 0.600000 0.000000 0.800000\n"
               "Portal Cell Name: ");
 }
 

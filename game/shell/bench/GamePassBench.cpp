@@ -44,6 +44,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/shell/Main.h"
@@ -59,8 +60,8 @@
 
 namespace {
 
-constexpr int kSettle = 20;   // level-2 passes before the timing starts
-constexpr int kLeg = 200;     // passes of each of the route's three legs
+constexpr int kSettle = 20;  // level-2 passes before the timing starts
+constexpr int kLeg = 200;    // passes of each of the route's three legs
 constexpr int kPasses = 3 * kLeg;
 constexpr int kPresentSamples = 50;
 constexpr int kForward = 'W', kRun = win32::VK_SHIFT;
@@ -168,7 +169,7 @@ void BeforePass()
         }
     }
     if (r.done) return;
-    const int level = SceneManager::current ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current ? GameLevel::Current() : -1;
     if (!r.levelAsked) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
         Menu.Close();
@@ -260,7 +261,13 @@ void BM_GamePass(benchmark::State& state)
     state.counters["present_ms"] = g_run.present * 1e3;
     state.counters["cpu_ms"] = g_run.cpu * ms;
 }
-BENCHMARK(BM_GamePass)->ArgName("threads")->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_GamePass)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // objects' one initialisation, the playable-level limit, the settings
 // switches, the render tick's registration, the level schedulables' task
 // and the mouse reaching the player.
+#include "game/base/GameLevel.h"
 #include "game/shell/GlobalProps.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     Make();
     Take();
     props_->updateScene(3);
-    EXPECT_EQ(props_->CurrentLevel, 3);
+    EXPECT_EQ(GameLevel::Current(), 3);
     EXPECT_EQ(Take(), FirstLoad(3));
     // The level's control panel, from a map file without CNTRLPAN: the
     // reader's region, its test on.

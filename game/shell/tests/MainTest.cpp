@@ -1,3 +1,4 @@
+#include "game/base/GameLevel.h"
 #include "game/shell/Main.h"
 
 #include <gtest/gtest.h>
@@ -347,7 +348,7 @@ long long WatchTheBoot()
 {
     BootWatch& w = g_boot;
     ++w.logicPasses;
-    const int level = SceneManager::current ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current ? GameLevel::Current() : -1;
     if (w.levels.empty() || w.levels.back() != level) {
         w.levels.push_back(level);
         w.inLevel.push_back(ScriptNumber("InLevel"));
@@ -525,8 +526,7 @@ void WriteOneLevelTree(const std::filesystem::path& data)
 int g_passesInLevelOne = 0;
 void QuitInLevelOne()
 {
-    if (SceneManager::current != nullptr && SceneManager::current->currGameLevel == 1 && ++g_passesInLevelOne == 3)
-        theTitle->quit = 1;
+    if (SceneManager::current != nullptr && GameLevel::Current() == 1 && ++g_passesInLevelOne == 3) theTitle->quit = 1;
 }
 
 // Tests, harnesses and tools boot the game more than once in one process:

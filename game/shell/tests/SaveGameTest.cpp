@@ -28,6 +28,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/base/GameLevel.h"
 #include "game/base/LevelStateStore.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvText.h"
@@ -79,7 +80,7 @@ struct Game : savetest::StandInGame {
 
     static void Start(int n)
     {
-        level = n;
+        SetLevel(n);
         started.push_back(n);
         if (!asSceneManager) return;
         theHero->setStartPos(CameraProp::GetPosition(n), CameraProp::GetOrientation(n));
@@ -114,7 +115,7 @@ protected:
         Write("cave.GEM", "WHEN LOADING BEGIN TEMPDEFINE InCave 1 PASSDOWN END\n");
         Write("hall.GEM", "WHEN LOADING TEMPDEFINE InHall 1\n");
 
-        Game::level = 0;
+        Game::SetLevel(0);
         Game::started.clear();
         Game::asSceneManager = false;
         GEM::GameServices services;
@@ -125,8 +126,6 @@ protected:
         services.writeLevelStores = &Game::WriteStores;
         services.readLevelStores = &Game::ReadStores;
         GEM::SetGameServices(&services);
-        static const LevelStateStoreServices current{&Game::CurrentForStores};
-        LevelStateStore::SetServices(&current);
 
         sched.createStandardPhases();
         title.scheduler = &sched;
@@ -157,7 +156,7 @@ protected:
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
-        LevelStateStore::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         GEM::SetGameServices(nullptr);
         StartMap.Release();
         platform::SetCurrentDirectory(previousFolder);

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "game/base/GameLevel.h"
 #include "game/base/LevelStateStore.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
@@ -55,15 +56,20 @@ inline std::string GameState() { return WithoutTextRemovals(GameText()); }
 
 // What the script engine asks of the game, answered as the scene manager
 // and the world would, with the two per-level stores of the engine's piece
-// of the save (the world itself is not started).
+// of the save (the world itself is not started). The level started last is
+// the game's current level, as the scene manager makes it.
 struct StandInGame {
     static inline int level = 0;
     static inline LevelStateStore devices;
     static inline LevelStateStore creatures;
 
-    static void Start(int n) { level = n; }
+    static void Start(int n) { SetLevel(n); }
+    static void SetLevel(int n)
+    {
+        level = n;
+        GameLevel::Set(n);
+    }
     static int Current() { return level; }
-    static std::int32_t CurrentForStores() { return level; }
     // A new game: the game objects and the backpack emptied.
     static void Reset()
     {
@@ -101,8 +107,6 @@ struct StandInGame {
         services.readLevelStores = &ReadStores;
         services.calendarSeconds = calendarSeconds;
         GEM::SetGameServices(&services);
-        static const LevelStateStoreServices current{&CurrentForStores};
-        LevelStateStore::SetServices(&current);
     }
 
     // Nothing left of the game before: no script state, no game objects or
@@ -114,7 +118,7 @@ struct StandInGame {
         Backpack.Reset();
         devices.Clear();
         creatures.Clear();
-        level = 0;
+        SetLevel(0);
     }
 };
 

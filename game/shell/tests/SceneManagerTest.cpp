@@ -2,6 +2,7 @@
 // phase array), edits inside a running pass, the resume waiter with
 // scripted keys, level starts and their range check, level completion,
 // menus and movies, and the display's release and retake.
+#include "game/base/GameLevel.h"
 #include "game/shell/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelSe
 {
     EXPECT_EQ(SceneManager::current, manager_);
     EXPECT_EQ(KrScene::getCurrentScene(), manager_);
-    EXPECT_EQ(manager_->currGameLevel, 1);
+    EXPECT_EQ(GameLevel::Current(), 1);
     EXPECT_EQ(SceneManager::count, 0);
     EXPECT_EQ(SceneManager::listpMaps, nullptr);
     EXPECT_TRUE(Traced("SceneManager constructor\n"));
@@ -144,7 +145,7 @@ TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelSe
     ASSERT_NE(GEM::Services().currentGameLevel, nullptr);
     EXPECT_NE(GEM::Services().initShellVariables, nullptr);
     EXPECT_NE(GEM::Services().resetGameObjects, nullptr);
-    manager_->currGameLevel = 3;
+    GameLevel::Set(3);
     EXPECT_EQ(GEM::Services().currentGameLevel(), 3);
     // The playable levels the level map checks are GlobalProps' count.
     EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), kLevels);
@@ -196,19 +197,19 @@ TEST_F(SceneManagerTest, TheBootSceneClassMakesASceneManager)
 TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
 {
     manager_->init();
-    ASSERT_EQ(manager_->currGameLevel, 1);
+    ASSERT_EQ(GameLevel::Current(), 1);
     ASSERT_TRUE(SaveGameToFile(QVMenu::SaveGameFile));
     GEM::Services().startGameLevel(2);
-    ASSERT_EQ(manager_->currGameLevel, 2);
+    ASSERT_EQ(GameLevel::Current(), 2);
     ::Menu.Open();
     ::Menu.SelectPage(QVMenu::MainPage);
     EXPECT_TRUE(::Menu.Choice('b'));
-    EXPECT_EQ(manager_->currGameLevel, 1);
+    EXPECT_EQ(GameLevel::Current(), 1);
     // "New game" starts a fresh game at level 2.
     ::Menu.SelectPage(QVMenu::MainPage);
     Take();
     EXPECT_TRUE(::Menu.Choice('a'));
-    EXPECT_EQ(manager_->currGameLevel, 2);
+    EXPECT_EQ(GameLevel::Current(), 2);
     const Lines road = Take();
     EXPECT_NE(std::find(road.begin(), road.end(), "SceneManager::startGameLevel 2"), road.end());
     ::Menu.Close();
@@ -531,18 +532,18 @@ TEST_F(SceneManagerTest, ANewGameEmptiesTheBackpack)
     EXPECT_FALSE(Backpack.HasItem("rope"));
 }
 
-// The per-level state store files its texts under the scene manager's
-// current level; without a scene manager it is level 1 again.
+// The per-level state store files its texts under the game's current
+// level; without a scene manager it is level 1 again.
 TEST_F(SceneManagerTest, TheLevelStateStoreFollowsTheCurrentLevel)
 {
     LevelStateStore store;
-    manager_->currGameLevel = 3;
+    GameLevel::Set(3);
     EXPECT_EQ(LevelStateStore::CurrentLevel(), 3);
     store.Put("lever down");
-    manager_->currGameLevel = 2;
+    GameLevel::Set(2);
     EXPECT_EQ(store.Get(), nullptr);
     store.Put("door open");
-    manager_->currGameLevel = 3;
+    GameLevel::Set(3);
     std::unique_ptr<Word> text(store.Get());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*text), "lever down");
@@ -567,7 +568,7 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     ASSERT_NE(services.readLevelStores, nullptr);
     DeviceStore.Clear();
     CreatureStore.Clear();
-    manager_->currGameLevel = 3;
+    GameLevel::Set(3);
     std::ostringstream out;
     services.writeLevelStores(out);
     // No devices and no creatures: an empty text for level 3 in each.
@@ -580,11 +581,11 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     EXPECT_EQ(CreatureStore.Count(), 1u);
     put();
     EXPECT_EQ(DeviceStore.Count(), 2u);
-    manager_->currGameLevel = 2;
+    GameLevel::Set(2);
     std::unique_ptr<Word> text(DeviceStore.Get());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*text), "\"slide\" 5 0 0 1 3");
-    manager_->currGameLevel = 4;
+    GameLevel::Set(4);
     ASSERT_EQ(CreatureStore.Count(), 1u);
     std::unique_ptr<Word> creatures(CreatureStore.Get());
     ASSERT_NE(creatures, nullptr);
@@ -695,11 +696,9 @@ TEST_F(SceneManagerTest, StartsALevelInOrder)
     EXPECT_EQ(*(load + 1), "FollowCam::StartIntoLevel");
     const Lines tail(lines.end() - 2, lines.end());
     EXPECT_EQ(tail, (Lines{"UpdateMaterialFlagChecks", "UpdateKeyboardPoller"}));
-    EXPECT_EQ(props_->CurrentLevel, 3);
-    // The colour tables are the level's: they read the scene manager's
-    // current level.
-    ASSERT_NE(GetColourTablesServices().currentLevel, nullptr);
-    EXPECT_EQ(GetColourTablesServices().currentLevel(), 3);
+    // The game's current level, which the colour tables, the sound list and
+    // the stores read, is the level started.
+    EXPECT_EQ(GameLevel::Current(), 3);
     EXPECT_NE(KrScene::getGlobalScene(), nullptr);
     EXPECT_EQ(KrScene::getCurrentScene(), manager_);
 }
@@ -713,21 +712,21 @@ TEST_F(SceneManagerTest, LevelsOutsideThePlayableOnesAreRefused)
         Take();
         platform::ClearTraceLog();
         SceneManager::setGameLevel(level);
-        EXPECT_EQ(manager_->currGameLevel, 1);
+        EXPECT_EQ(GameLevel::Current(), 1);
         EXPECT_TRUE(Traced("is not a playable level"));
         // The script engine's road refuses it too and starts nothing.
         GEM::Services().startGameLevel(level);
-        EXPECT_EQ(manager_->currGameLevel, 1);
+        EXPECT_EQ(GameLevel::Current(), 1);
         EXPECT_TRUE(Take().empty());
     }
     // A level that is not playable any more is not started.
-    manager_->currGameLevel = 0;
+    GameLevel::Set(0);
     platform::ClearTraceLog();
     SceneManager::startGameLevel();
     EXPECT_TRUE(Take().empty());
     EXPECT_TRUE(Traced("level 0 is not a playable level"));
     SceneManager::setGameLevel(kLevels);
-    EXPECT_EQ(manager_->currGameLevel, kLevels);
+    EXPECT_EQ(GameLevel::Current(), kLevels);
 }
 
 TEST_F(SceneManagerTest, CompletingALevelMovesOnAndTheLastOneSuspendsThePlayer)
@@ -739,7 +738,7 @@ TEST_F(SceneManagerTest, CompletingALevelMovesOnAndTheLastOneSuspendsThePlayer)
     theHero->lives = 2;
     Take();
     SceneManager::levelComplete();
-    EXPECT_EQ(manager_->currGameLevel, kLevels);
+    EXPECT_EQ(GameLevel::Current(), kLevels);
     EXPECT_EQ(kr3dRenderMode, 0);
     EXPECT_EQ(Settings.WeaponCount[0], 7);
     EXPECT_EQ(Settings.numOfLives, 2);
@@ -750,7 +749,7 @@ TEST_F(SceneManagerTest, CompletingALevelMovesOnAndTheLastOneSuspendsThePlayer)
     sched_.remove(manager_);
     SceneManager::resumeGame();
     SceneManager::levelComplete();
-    EXPECT_EQ(manager_->currGameLevel, 0);
+    EXPECT_EQ(GameLevel::Current(), 0);
     EXPECT_EQ(theHero->GetLifeStatus(), enHERO_SUSPENDED);
     sched_.remove(manager_);
     SceneManager::resumeGame();

@@ -45,7 +45,7 @@ bool Same(const GEM::GameServices& one, const GEM::GameServices& other)
 constexpr Member kMembers[] = {
     M(startGameLevel), M(gameLevelLoadable), M(currentGameLevel), M(resetGameObjects), M(initShellVariables),
     M(initPlayerVariables), M(clearDeviceStore), M(clearCreatureStore), M(storeLevelState), M(restoreLevelState),
-    M(writeLevelStores), M(readLevelStores), M(itemNameForOption), M(gameObjectAt), M(playerPosition),
+    M(writeLevelStores), M(readLevelStores), M(itemNameForOption), M(gameObjectAt),
     M(panelUpdate), M(panelDelete), M(panelAddText), M(calendarSeconds), M(registerSelectable),
     M(coordinatePosition), M(addFlowSource), M(changeFlowSource), M(removeFlowSource), M(spawnCreature),
     M(deviceExists), M(setDeviceActionState), M(jumpDeviceToFrame), M(setDevicePauseFrame),
@@ -107,8 +107,8 @@ const Level kLevels[] = {
      &OfferCreatureScriptServices,
      &WithdrawCreatureScriptServices,
      {"clearCreatureStore", "storeLevelState", "restoreLevelState", "writeLevelStores", "readLevelStores",
-      "spawnCreature", "setBeastData", "setBeastDisabled", "setBeastPath", "initPlayerVariables", "playerPosition",
-      "placePlayer", "setPlayerOrientation", "setPlayerGravity", "hibernatePlayer", "wakePlayer"}},
+      "spawnCreature", "setBeastData", "setBeastDisabled", "setBeastPath", "initPlayerVariables", "placePlayer",
+      "setPlayerOrientation", "setPlayerGravity", "hibernatePlayer", "wakePlayer"}},
     {"shell",
      &OfferShellScriptServices,
      &WithdrawShellScriptServices,
@@ -161,14 +161,14 @@ TEST_F(ScriptServicesTest, WithdrawingLeavesAMemberSomeoneElseReplaced)
     OfferScriptServices();
     GEM::GameServices services = GEM::Services();
     services.startGameLevel = [](int) {};
-    services.playerPosition = [](KrVector3*) { return false; };
+    services.placePlayer = [](const KrVector3&) {};
     services.addFlowSource = [](const char*, const KrVector3&, const KrVector3&, float, float, float) {};
     GEM::SetGameServices(&services);
     const GEM::GameServices replaced = GEM::Services();
     WithdrawScriptServices();
-    EXPECT_EQ(SetMembers(GEM::Services()), (Names{"startGameLevel", "playerPosition", "addFlowSource"}));
+    EXPECT_EQ(SetMembers(GEM::Services()), (Names{"startGameLevel", "placePlayer", "addFlowSource"}));
     EXPECT_EQ(GEM::Services().startGameLevel, replaced.startGameLevel);
-    EXPECT_EQ(GEM::Services().playerPosition, replaced.playerPosition);
+    EXPECT_EQ(GEM::Services().placePlayer, replaced.placePlayer);
     EXPECT_EQ(GEM::Services().addFlowSource, replaced.addFlowSource);
 }
 

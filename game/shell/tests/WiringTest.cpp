@@ -1,4 +1,6 @@
 // The shell's production services: what the player reaches through them.
+#include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/shell/Wiring.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +25,15 @@
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/MenuCommands.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
@@ -40,7 +42,6 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
-#include "game/world/effects/QvSnow.h"
 
 namespace {
 
@@ -129,36 +130,33 @@ TEST_F(WiringTest, EachLevelsCreatureManagerNotesItsAnimationFiles)
     AnimDispatch.Clear();
 }
 
-// The snow gathers round the player and the sky scrolls by its mouse
-// movement; without a player neither answers.
-TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
+// The player's place (where the snow gathers, the portals face, the game
+// objects and power-ups measure from) is where the player stands, and the
+// sky scrolls by the player's mouse movement; without a player neither
+// answers.
+TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
 {
-    const QvSnowServices& snow = QvSnow::Services();
     const QVSkyServices& sky = QVSky::Services();
-    ASSERT_NE(snow.playerPosition, nullptr);
     ASSERT_NE(sky.mouseDeltas, nullptr);
-    ASSERT_NE(sky.createGeometryPixelMap, nullptr);
-    ASSERT_NE(sky.setBackdropMaterial, nullptr);
     FollowCam* hero = Make();
     hero->position = KrVector3(4.0f, 5.0f, 6.0f);
     hero->mouseDx = 12;
     hero->mouseDy = -8;
     KrVector3 where(0.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(snow.playerPosition(where));
+    EXPECT_TRUE(PlayerPlace::Get(where));
     EXPECT_EQ(where.x, 4.0f);
     EXPECT_EQ(where.z, 6.0f);
+    hero->position = KrVector3(-1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(PlayerPlace::Get(where));
+    EXPECT_EQ(where.x, -1.0f);
     std::int32_t dx = 0, dy = 0;
     EXPECT_TRUE(sky.mouseDeltas(dx, dy));
     EXPECT_EQ(dx, 12);
     EXPECT_EQ(dy, -8);
     delete hero;
-    EXPECT_FALSE(snow.playerPosition(where));
+    EXPECT_FALSE(PlayerPlace::Get(where));
     EXPECT_FALSE(sky.mouseDeltas(dx, dy));
-    // Without the image manager there is no backdrop.
-    EXPECT_EQ(sky.createGeometryPixelMap(4, "power.pix", 0, 0, 640, 480), nullptr);
-    EXPECT_EQ(sky.setBackdropMaterial(nullptr), nullptr);
     WithdrawGameServices();
-    EXPECT_EQ(QvSnow::Services().playerPosition, nullptr);
     EXPECT_EQ(QVSky::Services().mouseDeltas, nullptr);
     WireGameServices();
 }
@@ -251,17 +249,12 @@ int InstalledServices()
         world.renderLensFlares != nullptr,
         world.setupMaterialFromName != nullptr,
         world.fixedElementActor != nullptr,
-        QVPortalRenderer::Services().currentLevel != nullptr,
-        QVPortalRenderer::Services().playerPosition != nullptr,
-        sound.currentLevel != nullptr,
         sound.camera != nullptr,
         QVDirectInput::Services().cursorMoved != nullptr,
         QVBackpack::Services().inventoryFileName != nullptr,
-        GetMenuCommandsServices().playerWhere != nullptr,
         QVMenu::Services().loadGame != nullptr,
         inventory.suspendGame != nullptr,
         inventory.resumeGame != nullptr,
-        LevelStateStore::Services().currentLevel != nullptr,
         CreatureClock::Services().frameCount != nullptr,
         stats.createPicture != nullptr,
         stats.createBar != nullptr,
@@ -273,7 +266,6 @@ int InstalledServices()
         stats.suspendGame != nullptr,
         stats.clickToResume != nullptr,
         stats.clearScreen != nullptr,
-        GetColourTablesServices().currentLevel != nullptr,
     };
     int count = 0;
     for (bool s : set)
@@ -294,20 +286,19 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 26);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 26);
 }
 
-// The colour tables load the scene manager's current level, level 1
-// before it starts.
+// The colour tables load the game's current level, level 1 before the
+// scene manager starts.
 TEST_F(WiringTest, TheColourTablesLoadTheCurrentLevel)
 {
     ASSERT_EQ(SceneManager::current, nullptr);
-    ASSERT_NE(GetColourTablesServices().currentLevel, nullptr);
-    EXPECT_EQ(GetColourTablesServices().currentLevel(), 1);
+    EXPECT_EQ(GameLevel::Current(), 1);
 }
 
 // The world's table is the world's installer's, whole: a member a test

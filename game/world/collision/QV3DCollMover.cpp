@@ -1,5 +1,6 @@
 #include "game/world/collision/QV3DCollMover.h"
 
+#include "game/base/PlayerPlace.h"
 #include "game/world/beings/HobbinsObj.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -30,12 +31,19 @@ QV3DCollMover::QV3DCollMover(KrVector3* position, KrVector3* velocity, KrRotatio
 {
     if (orientation != nullptr) this->orientation = *orientation;
     if (theCollDispatch != nullptr) theCollDispatch->AddMover(this);
+    // The player's body says where the player stands, for as long as it
+    // lives.
+    if (IsPlayers()) PlayerPlace::Track(ownerPosition);
     const KrVector3 where = position != nullptr ? *position : KrVector3{0.0f, 0.0f, 0.0f};
     SetPosition(where);
     SetTarget(velocity != nullptr ? where + *velocity : where);
 }
 
-QV3DCollMover::~QV3DCollMover() { QV3DCollDispatch::ForgetMover(this); }
+QV3DCollMover::~QV3DCollMover()
+{
+    if (IsPlayers() && PlayerPlace::Tracked() == ownerPosition) PlayerPlace::Track(nullptr);
+    QV3DCollDispatch::ForgetMover(this);
+}
 
 bool QV3DCollMover::IsPlayers() const { return owner != nullptr && owner->GetGameObjID() == 0; }
 

@@ -36,7 +36,9 @@ public:
     // any may be null); extra is kept for the owner and not read here.
     // The radius is 0 until the owner sets it. Registers the body with
     // theCollDispatch when that exists, then places it at the owner's
-    // position with its target at the position plus the velocity.
+    // position with its target at the position plus the velocity. The
+    // player's body (IsPlayers) points PlayerPlace (PlayerPlace.h) at its
+    // owner's position until it goes.
     QV3DCollMover(KrVector3* position, KrVector3* velocity, KrRotation* orientation, float extra, HobbinsObj* owner);
     ~QV3DCollMover();
     QV3DCollMover(const QV3DCollMover&) = delete;

@@ -15,13 +15,12 @@
 #include "framework/display/KrColorTable.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVTruncate.h"
 #include "game/base/QVstartMap.h"
 
 namespace {
-
-ColourTablesServices g_services{};
 
 // The current level's record and tables.
 QvLvlColor g_level;
@@ -71,8 +70,6 @@ vx_pixelmap* LoadTable(const char* file)
     if (map != nullptr) g_loaded.push_back({file, map});
     return map;
 }
-
-int CurrentLevel() { return g_services.currentLevel != nullptr ? g_services.currentLevel() : 1; }
 
 // The display device's name, as the host starts it.
 bool DeviceIsDDraw() { return VxStrICmp(krHostCurrentDeviceName(), "ddraw") == 0; }
@@ -126,13 +123,6 @@ vx_uint32 ForgetTables(vx_material* material, void*)
 
 }  // namespace
 
-void SetColourTablesServices(const ColourTablesServices* services)
-{
-    g_services = services != nullptr ? *services : ColourTablesServices{};
-}
-
-const ColourTablesServices& GetColourTablesServices() { return g_services; }
-
 void InitColourTables()
 {
     QVCallJournal::Write("InitColourTables");
@@ -146,7 +136,7 @@ int LoadLevelColourTables()
     if (krHostBackBuffer() == nullptr) return 0;
 
     {
-        QvLevelMap map(CurrentLevel());
+        QvLevelMap map(GameLevel::Current());
         if (const QVsUpColor* switches = StartMap.GetStartupColor()) g_switches = *switches;
         // The reader keeps a name too long for its field out (with a
         // warning) and the default in: every name here fits.

@@ -24,15 +24,6 @@
 struct vx_material;
 struct vx_pixelmap;
 
-// What the colour tables ask of the shell: the scene manager's current
-// level (null: level 1, as before the scene manager starts).
-struct ColourTablesServices {
-    int (*currentLevel)();
-};
-// Null puts the defaults back.
-void SetColourTablesServices(const ColourTablesServices* services);
-const ColourTablesServices& GetColourTablesServices();
-
 // Loads the colour tables at start (through LoadLevelColourTables).
 void InitColourTables();
 // Reads the current level's COLOR record and loads its palette, shade,

@@ -3,6 +3,8 @@
 #include "engine/objdb/VxMaterial.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/ui/QVImageGeometryPixelMap.h"
+#include "game/ui/QVImageManager.h"
 #include "game/world/effects/AnimatedTextureSet.h"
 
 QVSky Sky;
@@ -27,12 +29,12 @@ QVSky::~QVSky() = default;
 void QVSky::Init()
 {
     Stop();
-    ticket = nullptr;
     material = nullptr;
-    if (g_services.createGeometryPixelMap != nullptr)
-        ticket = g_services.createGeometryPixelMap(PictureType, Picture, 0, 0, Width, Height);
-    if (ticket != nullptr && g_services.setBackdropMaterial != nullptr)
-        material = g_services.setBackdropMaterial(ticket);
+    ticket = ImageManager.CreateGeometryPixelMap(QVPixelMap::ImageFileSpec(PictureType, Picture), 0, 0, Width, Height);
+    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(ticket))) {
+        quad->SetBackdropMaterial();
+        material = quad->GetMaterial();
+    }
     if (material == nullptr) return;
     AnimatedTextureSet::ScaleTexture(material, MapScale, MapScale);
     material->flags |= SkyMaterialFlag;

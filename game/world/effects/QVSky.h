@@ -1,6 +1,7 @@
 // The sky: a picture drawn as a backdrop behind the scene over the whole
-// screen, its texture at half scale, scrolled each pass by the player's
-// mouse movement so that it seems to turn with the view.
+// screen (an overlay quad of the image manager, QVImageManager.h), its
+// texture at half scale, scrolled each pass by the player's mouse movement
+// so that it seems to turn with the view.
 //
 // Nothing in the game starts the sky: a level or command that wants it
 // calls Init once the level is loaded and Stop at its teardown. Stop only
@@ -9,19 +10,12 @@
 
 #include <cstdint>
 
+class QVImageTicket;
 struct vx_material;
 
 // What the sky reads from above the world, installed by the shell's
-// wiring. Null members: no backdrop (and no sky), no mouse movement.
+// wiring. Null: no mouse movement.
 struct QVSkyServices {
-    // Makes an overlay picture of the file (its type as the overlay images
-    // count them) as a quad covering the rectangle, edges in pixels; its
-    // ticket, or null.
-    void* (*createGeometryPixelMap)(std::uint32_t fileType, const char* file, std::int32_t left, std::int32_t top,
-                                    std::int32_t right, std::int32_t bottom) = nullptr;
-    // Makes the ticket's quad a backdrop behind the scene; its material,
-    // or null.
-    vx_material* (*setBackdropMaterial)(void* ticket) = nullptr;
     // The player's mouse movement of the pass, as the player keeps it;
     // false when there is no player.
     bool (*mouseDeltas)(std::int32_t& dx, std::int32_t& dy) = nullptr;
@@ -43,9 +37,10 @@ public:
     QVSky(const QVSky&) = delete;
     QVSky& operator=(const QVSky&) = delete;
 
-    // Makes the backdrop, scales and flags its material and schedules the
-    // scrolling as a game-logic task. Without a backdrop nothing is
-    // scheduled.
+    // Makes the backdrop (the image manager's quad of Picture over the
+    // screen, its material a backdrop's), scales and flags its material and
+    // schedules the scrolling as a game-logic task. Without a backdrop (no
+    // image manager, no picture) nothing is scheduled.
     void Init();
     // Unschedules the scrolling; the backdrop stays.
     void Stop();
@@ -55,13 +50,13 @@ public:
     static void SetServices(const QVSkyServices* services);
     static const QVSkyServices& Services();
 
-    void* Ticket() const { return ticket; }
+    QVImageTicket* Ticket() const { return ticket; }
     vx_material* Material() const { return material; }
 
 private:
     void Scroll();
 
-    void* ticket = nullptr;
+    QVImageTicket* ticket = nullptr;
     vx_material* material = nullptr;
 };
 

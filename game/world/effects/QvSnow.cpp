@@ -5,32 +5,23 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "framework/math/KrVector.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/QVLightManager.h"
 
 QvSnow Snow;
 
 namespace {
 
-QvSnowServices g_services;
-
 constexpr vx_uint32 FlakeMaterialFlags = 0x1000;
 
 KrVector3 HeroPosition()
 {
     KrVector3 position(0.0f, 0.0f, 0.0f);
-    if (g_services.playerPosition != nullptr && !g_services.playerPosition(position))
-        position = KrVector3(0.0f, 0.0f, 0.0f);
+    PlayerPlace::Get(position);
     return position;
 }
 
 }  // namespace
-
-void QvSnow::SetServices(const QvSnowServices* services)
-{
-    g_services = services != nullptr ? *services : QvSnowServices{};
-}
-
-const QvSnowServices& QvSnow::Services() { return g_services; }
 
 QvSnow::~QvSnow() = default;
 

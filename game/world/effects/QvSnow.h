@@ -1,7 +1,8 @@
-// Snow: 150 flakes that drift down around the player, turning as they
-// fall. A flake that strays more than 50 units from the player comes back
-// within 50 units of it, from above. The flakes step at most once every
-// 6 ms of the millisecond clock (timeGetTime), however often the task runs.
+// Snow: 150 flakes that drift down around the player (PlayerPlace.h; the
+// origin without a player), turning as they fall. A flake that strays more
+// than 50 units from the player comes back within 50 units of it, from
+// above. The flakes step at most once every 6 ms of the millisecond clock
+// (timeGetTime), however often the task runs.
 // The flakes are a sprite pool (SpritePool) of the snowflake media.
 //
 // Nothing in the game starts the snow: a level or command that wants it
@@ -13,15 +14,6 @@
 #include "engine/core/VxTypes.h"
 #include "game/world/effects/SpritePool.h"
 #include "platform/Win32Types.h"
-
-class KrVector3;
-
-// What the snow reads from above the world, installed by the shell's
-// wiring. Null: the flakes gather round the origin.
-struct QvSnowServices {
-    // The player's position; false when there is no player.
-    bool (*playerPosition)(KrVector3& out) = nullptr;
-};
 
 class QvSnow {
 public:
@@ -54,9 +46,6 @@ public:
     void Destroy();
     // The task (data: the snow).
     static void Update(void* snow);
-
-    static void SetServices(const QvSnowServices* services);
-    static const QvSnowServices& Services();
 
     vx_actor* Flake(int i) const { return flakes.Sprite(i); }
     vx_material* Material() const { return flakes.Material(); }

@@ -1,6 +1,7 @@
 // The level holder's unload: whatever the holder holds, the portal
 // renderer's clean-up list is emptied and no fixed-element actor stays
 // published. (Loading is seen on the demo's levels, DemoViewTest.)
+#include "game/base/GameLevel.h"
 #include "game/world/Fixelem.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,7 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     VxActorAdd(root, cell);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
     CameraProp::SetStart(9, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
-    QVPortalRendererServices services;
-    services.currentLevel = [] { return 9; };
-    QVPortalRenderer::SetServices(&services);
+    GameLevel::Set(9);
     QVPortalRenderer::Init(root);
     ASSERT_EQ(QVPortalRenderer::CleanupCount(), 5);
     ASSERT_NE(QVPortalRenderer::GetCurrentCell(), nullptr);
@@ -45,7 +44,7 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"UnloadLevelFixelem", "QVPortalRenderer::SetCurrentCell (null)"}));
 
-    QVPortalRenderer::SetServices(nullptr);
+    GameLevel::Set(GameLevel::First);
     CameraProp::ClearStarts();
     krHostSetRoot(nullptr);
     VxActorFree(root);

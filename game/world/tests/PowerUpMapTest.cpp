@@ -22,9 +22,11 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
+#include "game/ui/QVBackpack.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -32,10 +34,8 @@ namespace {
 // What the power-ups did to the player.
 struct Player {
     KrVector3 position{0, 0, 0};
-    bool present = true;
     int updrafts = 0;
     std::vector<float> gravities;
-    std::vector<std::pair<std::string, int>> backpack;
     std::vector<std::string> status;
 };
 
@@ -55,17 +55,11 @@ protected:
         forum_ = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
         ASSERT_NE(forum_, nullptr);
         Hero() = Player{};
+        Backpack.Reset();
+        PlayerPlace::Track(&Hero().position);
         static const PowerUpServices services{
-            [](KrVector3& out) {
-                out = Hero().position;
-                return Hero().present;
-            },
             [] { ++Hero().updrafts; },
             [](float strength) { Hero().gravities.push_back(strength); },
-            [](const char* name, std::int32_t size) {
-                Hero().backpack.emplace_back(name, size);
-                return true;
-            },
             [](const char* text) { Hero().status.emplace_back(text); },
         };
         powerup::SetServices(&services);
@@ -80,6 +74,8 @@ protected:
     {
         map_.reset();
         powerup::SetServices(nullptr);
+        PlayerPlace::Track(nullptr);
+        Backpack.Reset();
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;
@@ -149,7 +145,8 @@ TEST_F(PowerUpMapTest, ThePlayerIsInTheRingByTheFastEstimate)
             EXPECT_EQ(Hero().gravities[0], 0.05f);
         }
     }
-    Hero().present = false;
+    // Without a player nothing acts.
+    PlayerPlace::Track(nullptr);
     Hero().position = KrVector3(2, 0, 0);
     Hero().gravities.clear();
     powerup::update(up);
@@ -217,14 +214,15 @@ TEST_F(PowerUpMapTest, APickUpModelGoesIntoTheBackpackOnce)
     EXPECT_NE(up->pActor->model->flags & 0x2, 0);
     Hero().position = KrVector3(10, 0, 0);
     powerup::update(up);
-    EXPECT_TRUE(Hero().backpack.empty());
+    EXPECT_EQ(Backpack.GetItemCount(), 0);
     for (int pass = 0; pass < 3; ++pass) {
         Hero().position = KrVector3(4.5f, 0, 0);
         powerup::update(up);
     }
-    ASSERT_EQ(Hero().backpack.size(), 1u);
-    EXPECT_EQ(Hero().backpack[0].first, "crystal");
-    EXPECT_EQ(Hero().backpack[0].second, 2);
+    // One unit of the model's name, of size 2.
+    EXPECT_EQ(Backpack.GetItemCount(), 1);
+    EXPECT_EQ(Backpack.GetCount("crystal"), 1);
+    EXPECT_EQ(Backpack.GetFreeSpace(), QVBackpack::Capacity - 2);
     EXPECT_EQ(up->pActor->render_style, VX_RSTYLE_NONE);
 }
 
@@ -238,7 +236,7 @@ TEST_F(PowerUpMapTest, APickUpWhoseModelDoesNotLoadWarnsAndDoesNothing)
     ASSERT_EQ(Hero().status.size(), 1u);
     EXPECT_EQ(Hero().status[0], "WARNING: Power-up model nowhere.mod does not load");
     powerup::update(up);
-    EXPECT_TRUE(Hero().backpack.empty());
+    EXPECT_EQ(Backpack.GetItemCount(), 0);
 }
 
 // A Type no kind has left a slot of the list unset.

@@ -225,17 +225,19 @@ TEST_F(QV3DAnimDispatchTest, LongAnimatedMeshWordsAreCutAt127Characters)
 
 TEST_F(QV3DAnimDispatchTest, TheManagerIsHandedEachBeastRecordAndThePathRecordsAtTheirFirstWord)
 {
+    // The world knows the manager only by name: the count of managers
+    // alive stands in for it.
     QV3DAnimDispatchServices services;
-    services.createCreatureManager = []() -> void* {
+    services.createCreatureManager = [] {
         ++ManagersAlive();
-        return &ManagersAlive();
+        return static_cast<CreatureManager*>(static_cast<void*>(&ManagersAlive()));
     };
-    services.deleteCreatureManager = [](void* m) {
-        EXPECT_EQ(m, &ManagersAlive());
+    services.deleteCreatureManager = [](CreatureManager* m) {
+        EXPECT_EQ(static_cast<void*>(m), &ManagersAlive());
         --ManagersAlive();
     };
-    services.loadBeasts = [](void*, std::FILE* f) { Consume("beast", f); };
-    services.loadPaths = [](void*, std::FILE* f) { Consume("path", f); };
+    services.loadBeasts = [](CreatureManager*, std::FILE* f) { Consume("beast", f); };
+    services.loadPaths = [](CreatureManager*, std::FILE* f) { Consume("path", f); };
     QV3DAnimDispatch::SetServices(&services);
     const std::string map = "PATHWAY x\nBEAST dog\npath round\nbeasts rat\n";
     Load(map);

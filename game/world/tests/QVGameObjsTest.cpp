@@ -2,6 +2,8 @@
 // master with their own glowing materials, the update's showing, hiding
 // and glow on the virtual clock, the pick-up questions, the save-game lines
 // and the journal of the world's level calls.
+#include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/QVGameObjs.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +312,6 @@ TEST_F(QVGameObjsTest, CoordinatesAreMovedByNameAndDroppedWithTheLevel)
 KrVector3 g_player{0, 0, 0};
 vx_actor* g_lookedAt = nullptr;
 int g_picks = 0;
-int g_level = 2;
 std::vector<std::string>& StatusLines()
 {
     static std::vector<std::string> lines;
@@ -346,20 +347,18 @@ protected:
         g_player = KrVector3(0, 0, 0);
         g_lookedAt = nullptr;
         g_picks = 0;
-        g_level = 2;
+        GameLevel::Set(2);
+        PlayerPlace::Track(&g_player);
         StatusLines().clear();
-        QVGameObjsServices services;
-        services.currentLevel = [] { return g_level; };
-        services.playerPosition = [](KrVector3& out) {
-            out = g_player;
-            return true;
-        };
+        QVGameObjsTestServices services;
         services.lookedAt = [](vx_actor*) {
             ++g_picks;
             return g_lookedAt;
         };
+        // Every object is in view unless a test asks for the camera's.
+        services.inView = [](vx_actor*) { return true; };
         services.status = [](const char* text) { StatusLines().emplace_back(text); };
-        QVGameObjs::SetServices(&services);
+        QVGameObjs::SetTestServices(&services);
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
         QVMediaLoader::SetTestServices(&quiet);
         objs_.Destroy();
@@ -368,7 +367,9 @@ protected:
     void TearDown() override
     {
         objs_.Destroy();
-        QVGameObjs::SetServices(nullptr);
+        QVGameObjs::SetTestServices(nullptr);
+        GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         QVMediaLoader::SetTestServices(nullptr);
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);
@@ -567,12 +568,9 @@ TEST_F(QVGameObjsMediaTest, AnObjectLookedAtInReachGlowsAndFades)
 // its ambient light; one in front glows as before.
 TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
 {
-    QVGameObjsServices services = QVGameObjs::Services();
-    services.inView = [](vx_actor* actor) {
-        vx_actor* camera = VxActorSearch(KrForum::currentForum(), "/camera");
-        return VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
-    };
-    QVGameObjs::SetServices(&services);
+    QVGameObjsTestServices services = QVGameObjs::TestServices();
+    services.inView = nullptr;
+    QVGameObjs::SetTestServices(&services);
     Start();
     const struct {
         float x, y, z;
@@ -593,6 +591,32 @@ TEST_F(QVGameObjsMediaTest, OnlyAnObjectInViewIsPickedAndGlows)
         EXPECT_EQ(g_picks, c.seen ? 2 : 0);
         EXPECT_EQ(key->curAmbient[0], c.seen ? 1.4000001f : 1.0f);
         EXPECT_EQ(key->materials[0]->ka, c.seen ? 1.4000001f : 1.0f);
+    }
+}
+
+// Without a stand-in, what the player looks at is the selector's pick under
+// the middle of the forum camera's view (at the origin, looking along -z):
+// an object there, in reach, glows; one beside the middle does not.
+TEST_F(QVGameObjsMediaTest, TheObjectUnderTheMiddleOfTheViewIsTheOneLookedAt)
+{
+    QVGameObjsTestServices services = QVGameObjs::TestServices();
+    services.lookedAt = nullptr;
+    services.inView = nullptr;
+    QVGameObjs::SetTestServices(&services);
+    Start();
+    const struct {
+        float x, y, z;
+        bool seen;
+    } cases[] = {{0, 0, -3, true}, {0, 0, -2.5f, true}, {1.5f, 0, -3, false}, {0, 1.5f, -2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ' ' << c.y << ' ' << c.z);
+        objs_.ClearGameObjects();
+        ASSERT_TRUE(objs_.CreateObject(c.x, c.y, c.z, "key"));
+        QVGameObject* key = objs_.GameObjectAt(0);
+        Pass(101);
+        Pass(101);
+        ASSERT_LT(key->distToHero, key->grabRadius);
+        EXPECT_EQ(key->curAmbient[0], c.seen ? 1.4000001f : 1.0f);
     }
 }
 

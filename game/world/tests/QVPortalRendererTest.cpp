@@ -3,6 +3,8 @@
 // callback's facing test and planes, the collision engine's portal
 // crossing, and the polygon clipper kept with it. The frame render itself
 // is seen on the demo's level 2 (DemoViewTest).
+#include "game/base/GameLevel.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/QVPortalRenderer.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,6 @@ constexpr int CreatureId = 10;
 struct Seen {
     std::vector<std::string> status;
     int stops = 0;
-    int level = PortalLevel;
     KrVector3 player{-8.0f, 5.0f, 0.0f};
 };
 Seen g_seen;
@@ -45,14 +46,11 @@ protected:
     {
         CollisionWorld::SetUp();
         g_seen = Seen{};
-        QVPortalRendererServices services;
-        services.currentLevel = [] { return g_seen.level; };
-        services.playerPosition = [](KrVector3& out) {
-            out = g_seen.player;
-            return true;
-        };
+        GameLevel::Set(PortalLevel);
+        PlayerPlace::Track(&g_seen.player);
+        QVPortalRendererTestServices services;
         services.status = [](const char* text) { g_seen.status.emplace_back(text); };
-        QVPortalRenderer::SetServices(&services);
+        QVPortalRenderer::SetTestServices(&services);
         CameraProp::SetStart(PortalLevel, {-8.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
         CameraProp::SetStart(PlainLevel, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "");
         previousStop_ = kr::setStopHook([] { ++g_seen.stops; });
@@ -66,7 +64,9 @@ protected:
         krHostSetRoot(nullptr);
         kr::setStopHook(previousStop_);
         CameraProp::ClearStarts();
-        QVPortalRenderer::SetServices(nullptr);
+        QVPortalRenderer::SetTestServices(nullptr);
+        GameLevel::Set(GameLevel::First);
+        PlayerPlace::Track(nullptr);
         CollisionWorld::TearDown();
     }
 
@@ -194,7 +194,7 @@ TEST_F(PortalRendererTest, InitRebuildsTheCellsAndTheTeardownFreesThem)
 // become terrain, and no cell is current.
 TEST_F(PortalRendererTest, ALevelWithoutAStartCellOnlyGetsTerrain)
 {
-    g_seen.level = PlainLevel;
+    GameLevel::Set(PlainLevel);
     TwoCells();
     Surface("loose_floor", {V3(0, -1, 0), V3(0, -1, 1), V3(1, -1, 0)}, {{0, 1, 2}});
     Node("lamp", root_, VX_ACTOR_LIGHT);

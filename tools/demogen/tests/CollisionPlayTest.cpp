@@ -37,6 +37,7 @@
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/AnimationAction.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
@@ -149,7 +150,7 @@ struct Played {
 Played g_played;
 std::unique_ptr<StandIn> g_standIn;
 
-int CurrentLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+int CurrentLevel() { return SceneManager::current != nullptr ? GameLevel::Current() : -1; }
 
 vx_actor* ForumActor(const std::string& path)
 {

@@ -15,6 +15,7 @@
 #include "framework/KrTitle.h"
 #include "framework/steer/KrPath.h"
 #include "game/base/AnimationAction.h"
+#include "game/base/GameLevel.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/QVObstacle.h"
 #include "game/gem/Gem.h"
@@ -76,7 +77,7 @@ struct Play {
 };
 Play g_play;
 
-int CurrentLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+int CurrentLevel() { return SceneManager::current != nullptr ? GameLevel::Current() : -1; }
 
 // Level 2 as a new game; the door opened and left half open, reversed and
 // hidden; level 1; level 2 again.

@@ -32,6 +32,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrTitle.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureManager.h"
@@ -91,7 +92,7 @@ inline Play g_play;
 inline void WatchThePlay()
 {
     Play& p = g_play;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
@@ -288,7 +289,7 @@ inline bool ChooseOption(char letter, Rorivire* panel = nullptr)
 
 inline constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
 
-inline int CurrentLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+inline int CurrentLevel() { return SceneManager::current != nullptr ? GameLevel::Current() : -1; }
 
 // The level's one dog, or null.
 inline QVDog* TheDog()

@@ -34,6 +34,7 @@
 #include "framework/KrTitle.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
@@ -148,7 +149,7 @@ constexpr int BarHealths[] = {100, 50, 0};
 void WatchTheHealthBar()
 {
     HealthBar& b = g_bar;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !b.clickQueued && !frames.empty()) b.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &b.clickAt);
@@ -202,7 +203,7 @@ QV3DAnimAction* LiftAction()
 void WatchTheLift()
 {
     LiftPlay& p = g_lift;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
         Menu.Close();
@@ -332,7 +333,7 @@ constexpr bool DeathByFall[] = {false, true, false, false};
 void WatchTheDeaths()
 {
     Deaths& d = g_deaths;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (d.done || theHero == nullptr) return;
     ++d.passes;
     if (d.index == 0 && d.phase == 0 && level == 1) {
@@ -441,7 +442,7 @@ DemoLamps g_lamps;
 void WatchTheLamps()
 {
     DemoLamps& l = g_lamps;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (l.done) return;
     if (level == 1) {
         Menu.Close();
@@ -502,7 +503,7 @@ LadderSight g_ladder;
 void WatchTheLadder()
 {
     LadderSight& l = g_ladder;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !l.clickQueued && !frames.empty()) l.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &l.clickAt);
@@ -639,7 +640,7 @@ std::string WithoutCell(std::string text)
 void WatchTheSaveCuts()
 {
     SaveCuts& c = g_cuts;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !c.clickQueued && !platform::headless::Frames().empty())
         c.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &c.clickAt);
@@ -750,7 +751,7 @@ enum WalkPass {
 void WatchTheWalk()
 {
     WalkPlay& w = g_walk;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (w.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
         Menu.Close();
@@ -934,7 +935,7 @@ int RedPixels(const platform::FrameImage& image)
 void WatchTheDoorwayText()
 {
     DoorwayText& d = g_doorway;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
@@ -1011,7 +1012,7 @@ constexpr int SparkleBox[4] = {290, 240, 350, 320};
 void WatchTheSparkle()
 {
     SparkleSight& s = g_sparkle;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !s.clickQueued && !frames.empty()) s.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &s.clickAt);
@@ -1118,7 +1119,7 @@ DogSight g_dogSight;
 void WatchTheDog()
 {
     DogSight& d = g_dogSight;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
@@ -1195,7 +1196,7 @@ constexpr int DoorStopWalking = 11, DoorWalkOn = 28, DoorInside = 46, DoorEnd = 
 void WatchTheDoor()
 {
     DoorPlay& d = g_door;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (d.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
         Menu.Close();
@@ -1392,7 +1393,7 @@ void NoteThePlayer(const char* what)
 void CommandTheDoor()
 {
     DoorCommandPlay& d = g_doorCommands;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (d.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
         Menu.Close();
@@ -1535,7 +1536,7 @@ void FinishKeyPlay(const std::string& failure = {})
 void WatchTheKey()
 {
     KeyPlay& k = g_key;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (k.done) return;
     if (k.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
@@ -1700,7 +1701,7 @@ int DoorSlideFrame()
 void WatchTheQuickSave()
 {
     QuickSavePlay& q = g_quick;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (q.levels.empty() || q.levels.back() != level) q.levels.push_back(level);
     if (q.step == 0) {
         if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
@@ -1804,7 +1805,7 @@ GemSparkleSight g_gemSparkle;
 void WatchTheGemSparkle()
 {
     GemSparkleSight& g = g_gemSparkle;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !g.clickQueued && !frames.empty()) g.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &g.clickAt);

@@ -21,6 +21,7 @@
 
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrTitle.h"
+#include "game/base/GameLevel.h"
 #include "game/base/LevelStateStore.h"
 #include "game/base/QVstartMap.h"
 #include "game/creatures/CreatureManager.h"
@@ -71,7 +72,7 @@ protected:
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
-        LevelStateStore::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         GEM::SetGameServices(nullptr);
         StartMap.Release();
         std::error_code ignored;

@@ -29,14 +29,15 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/Main.h"
 #include "game/shell/Wiring.h"
-#include "game/screens/QVMenu.h"
 #include "game/world/CameraProp.h"
 #include "game/world/Fixelem.h"
 #include "game/world/QVLadder.h"
@@ -89,11 +90,7 @@ protected:
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
         kr3dInstallForums();
-        // The portal renderer reads the level being played; the player
-        // reaches the game's menu as in the game.
-        QVPortalRendererServices portals;
-        portals.currentLevel = [] { return playing; };
-        QVPortalRenderer::SetServices(&portals);
+        // The player reaches the game's menu as in the game.
         WireGameServices();
         hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
@@ -116,7 +113,8 @@ protected:
         delete props;
         delete hero;
         WithdrawGameServices();
-        QVPortalRenderer::SetServices(nullptr);
+        QVPortalRenderer::SetTestServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.
         ScreenSpec.SetPixelMap(nullptr);
@@ -132,12 +130,13 @@ protected:
         fs::remove_all(dir);
     }
 
-    // Starts the level as the scene manager does: the player at the camera
-    // prop, the fixed elements loaded, the player into the level; then one
-    // whole frame.
+    // Starts the level as the scene manager does: the game's current level,
+    // the player at the camera prop, the fixed elements loaded, the player
+    // into the level; then one whole frame.
     void Play(int level)
     {
         playing = level;
+        GameLevel::Set(level);
         QvLevelMap map(level);
         ASSERT_TRUE(map.IsOpen());
         hero->setStartPos(CameraProp::GetPosition(level), CameraProp::GetOrientation(level));

@@ -2,6 +2,7 @@
 // root (build/kit-root) headless in-process and enters each level, watched
 // and driven through the title's per-pass test hook. (The kit's writing and
 // its self-check are tested with the generator's, in DemoGenTest.cpp.)
+#include "game/base/GameLevel.h"
 #include "tools/demogen/KitLevels.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ std::string LevelActorsInTheForum()
 void WalkTheKit()
 {
     KitWalk& w = g_walk;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (w.levels.empty() || w.levels.back() != level) {
         w.levels.push_back(level);
         const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters("InLevel"));
@@ -167,7 +168,7 @@ int WaveTasks()
 void WaveInTheKit()
 {
     KitWaves& w = g_waves;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     auto* forum = theHero != nullptr ? dynamic_cast<Kr3dForum*>(theHero->forum) : nullptr;
     if (w.done || forum == nullptr) return;
     if (level == KitPlainLevel && w.pool == nullptr) {
@@ -249,7 +250,7 @@ vx_light* LightRecord(vx_actor* light) { return static_cast<vx_light*>(light->ty
 void VisitTheLightsRoom()
 {
     KitLightsVisit& v = g_lights;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (v.done) return;
     if (level == KitPlainLevel) {
         Menu.Close();
@@ -347,7 +348,7 @@ QVBat* LevelBat()
 void PlayWithTheBat()
 {
     KitBatPlay& b = g_bat;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (b.done) return;
     if (level == KitPlainLevel) {
         Menu.Close();
@@ -445,7 +446,7 @@ KitFlyers g_flyers;
 void WatchTheFlyers()
 {
     KitFlyers& f = g_flyers;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (f.done) return;
     if (level == KitPlainLevel) {
         Menu.Close();
@@ -547,7 +548,7 @@ void NoteTheFlag(const char* what)
 void CommandTheFlag()
 {
     FlagPlay& f = g_flag;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (level != KitPlainLevel || f.done || AnimDispatch.FindAnimMesh(KitFlagMesh) == nullptr) return;
     ++f.passes;
     if (f.passes == 3) {
@@ -684,7 +685,7 @@ void KeyNow(int key, bool down)
 void ReturnToTheCollisionRoom()
 {
     KitReturn& r = g_return;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (r.levels.empty() || r.levels.back() != level) r.levels.push_back(level);
     if (r.done) return;
     ++r.passes;
@@ -865,7 +866,7 @@ Kind* FirstOf(CreatureManager::List list)
 void PlayTheGuardsLevel()
 {
     KitGuardsPlay& p = g_guards;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.done) return;
     if (level == KitPlainLevel) {
         Menu.Close();
@@ -1063,7 +1064,7 @@ struct KitKeyPlay {
 };
 KitKeyPlay g_key;
 
-int CurrentKitLevel() { return SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1; }
+int CurrentKitLevel() { return SceneManager::current != nullptr ? GameLevel::Current() : -1; }
 
 std::vector<const void*> EveryCreature()
 {

@@ -21,6 +21,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/creatures/FollowCam.h"
@@ -146,7 +147,7 @@ void Finish(const std::string& failure = {})
 void WatchThePicking()
 {
     Picking& p = g_pick;
-    const int level = SceneManager::current != nullptr ? SceneManager::current->currGameLevel : -1;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.done) return;
     if (level == 1) {
         Menu.Close();

@@ -3,6 +3,7 @@
 // the tree, the "used" mark), the parents the two readers choose, the
 // preparation of the nodes, the messages of each reader, the broken files
 // of either form, and the frame state's stepping and loop-type rules.
+#include "game/base/GameLevel.h"
 #include "game/world/anim/QV3DAnim.h"
 
 #include <gtest/gtest.h>
@@ -580,9 +581,14 @@ TEST_F(QV3DAnimTest, ACreaturesAnimationIsPreparedAndLoops)
 // keeps it for the dispatcher.
 using NotedFiles = std::vector<std::string>;
 
-bool NoteFile(void* manager, const char* path)
+// The world knows the creature manager only by name: the list stands in
+// for it.
+CreatureManager* AsManager(NotedFiles* noted) { return static_cast<CreatureManager*>(static_cast<void*>(noted)); }
+NotedFiles* AsNoted(CreatureManager* manager) { return static_cast<NotedFiles*>(static_cast<void*>(manager)); }
+
+bool NoteFile(CreatureManager* manager, const char* path)
 {
-    auto& noted = *static_cast<NotedFiles*>(manager);
+    auto& noted = *AsNoted(manager);
     if (std::find(noted.begin(), noted.end(), path) != noted.end()) return false;
     noted.emplace_back(path);
     return true;
@@ -594,8 +600,8 @@ protected:
     {
         QV3DAnimTest::SetUp();
         QV3DAnimDispatchServices services;
-        services.createCreatureManager = []() -> void* { return new NotedFiles; };
-        services.deleteCreatureManager = [](void* manager) { delete static_cast<NotedFiles*>(manager); };
+        services.createCreatureManager = [] { return AsManager(new NotedFiles); };
+        services.deleteCreatureManager = [](CreatureManager* manager) { delete AsNoted(manager); };
         services.noteLoadedFile = &NoteFile;
         QV3DAnimDispatch::SetServices(&services);
     }
@@ -668,9 +674,7 @@ protected:
     void SetUp() override
     {
         QV3DAnimTest::SetUp();
-        QVPortalRendererServices services;
-        services.currentLevel = [] { return Level; };
-        QVPortalRenderer::SetServices(&services);
+        GameLevel::Set(Level);
         CameraProp::SetStart(Level, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
         vx_actor* cell = Group("cell_a", Group("scene", root_));
         for (const char* name : {"gate", "glb_door", "beak", "glb_lamp", "fin"})
@@ -685,7 +689,7 @@ protected:
     {
         QVPortalRenderer::FreeCleanupList();
         CameraProp::ClearStarts();
-        QVPortalRenderer::SetServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         QV3DAnimTest::TearDown();
     }
     vx_actor* dynamic_ = nullptr;

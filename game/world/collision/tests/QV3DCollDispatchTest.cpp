@@ -10,6 +10,7 @@
 
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 
@@ -86,6 +87,32 @@ TEST_F(DispatchWorld, ABodyRegistersItselfWithNoRadiusYet)
     EXPECT_EQ(body.raisedTarget, (KrVector3{1.5f, 6.0f, 2.0f}));
     EXPECT_EQ(body.material, enMATERIAL_UNKNOWN);
     EXPECT_EQ(body.standingTerrain, nullptr);
+}
+
+// The player's body (its owner's GameObjID is 0) makes its owner's own
+// position the player's place while it lives, so that the place follows
+// the player; a creature's body does not touch it.
+TEST_F(DispatchWorld, ThePlayersBodyIsWhereThePlayersPlaceIsRead)
+{
+    KrVector3 where{0.0f, 0.0f, 0.0f};
+    ASSERT_FALSE(PlayerPlace::Get(where));
+    KrVector3 position{1.0f, 2.0f, 3.0f};
+    HobbinsBeing player(static_cast<GameObjID>(0));
+    {
+        QV3DCollMover body(&position, nullptr, nullptr, 0.0f, &player);
+        ASSERT_TRUE(body.IsPlayers());
+        EXPECT_EQ(PlayerPlace::Tracked(), &position);
+        position = KrVector3{4.0f, 5.0f, 6.0f};
+        ASSERT_TRUE(PlayerPlace::Get(where));
+        EXPECT_EQ(where, (KrVector3{4.0f, 5.0f, 6.0f}));
+        {
+            KrVector3 rat{9.0f, 0.0f, 0.0f};
+            HobbinsBeing creature(static_cast<GameObjID>(10));
+            QV3DCollMover other(&rat, nullptr, nullptr, 0.0f, &creature);
+        }
+        EXPECT_EQ(PlayerPlace::Tracked(), &position);
+    }
+    EXPECT_FALSE(PlayerPlace::Get(where));
 }
 
 // A being destroyed between two resets takes its body out of the engine;

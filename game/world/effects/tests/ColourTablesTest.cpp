@@ -1,6 +1,7 @@
 // The level's colours: its COLOR record and tables, the set-up of each
 // material from the letters of its key word, the fog setters and getters,
 // and the intro palette.
+#include "game/base/GameLevel.h"
 #include "game/world/effects/ColourTables.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,6 @@
 
 namespace {
 
-int g_level = 1;
-int TestLevel() { return g_level; }
-
 // The flags each letter stands for.
 constexpr vx_uint32 Lit = 0x1, Smooth = 0x4, Environment = 0x10, Perspective = 0x20, TwoSided = 0x1000,
                     Antialiasing = 0x10000, Interpolation = 0x20000, Mip = 0x40000, Fog = 0x80000;
@@ -41,10 +39,7 @@ protected:
         DisplayTest::SetUp();
         ASSERT_EQ(openStage(), 0);
         StartMap.Release();
-        g_level = 1;
-        ColourTablesServices services{};
-        services.currentLevel = &TestLevel;
-        SetColourTablesServices(&services);
+        GameLevel::Set(1);
         QVCallJournal::Clear();
     }
     void TearDown() override
@@ -52,7 +47,7 @@ protected:
         for (vx_material* m : materials_)
             VxMaterialFree(m);
         ReleaseColourTables();
-        SetColourTablesServices(nullptr);
+        GameLevel::Set(GameLevel::First);
         StartMap.Release();
         if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
         DisplayTest::TearDown();
@@ -71,7 +66,7 @@ protected:
     // Loads the level's colour tables as a level start does.
     int Load(int level)
     {
-        g_level = level;
+        GameLevel::Set(level);
         return LoadLevelColourTables();
     }
 
@@ -321,7 +316,7 @@ TEST_F(ColourTablesTest, WithoutABackBufferNothingIsRead)
     closeStage();
     ASSERT_EQ(krHostBackBuffer(), nullptr);
     QVCallJournal::Clear();
-    g_level = level;
+    GameLevel::Set(level);
     InitColourTables();
     EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"InitColourTables", "LoadLevelColourTables"}));
     EXPECT_EQ(Load(level), 0);

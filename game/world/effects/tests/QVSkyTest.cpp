@@ -1,67 +1,67 @@
-// The sky: the backdrop it asks for, its material's scale and flag, the
-// scrolling by the player's mouse movement, and Stop.
+// The sky: the backdrop it makes with the image manager, its material's
+// scale and flag, the scrolling by the player's mouse movement, and Stop.
 #include "game/world/effects/QVSky.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
-#include "engine/VxEngine.h"
+#include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/objdb/VxMaterial.h"
-#include "engine/objdb/VxObjDb.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
-#include "framework/KrTitle.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/ui/QVImageGeometryPixelMap.h"
+#include "game/ui/QVImageManager.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
 struct Seen {
-    std::string request;
-    vx_material* material = nullptr;
-    bool backdrop = false;
     std::int32_t dx = 0, dy = 0;
 } seen;
 
-int ticketWord = 0;
-
-class QVSkyTest : public ::testing::Test {
+class QVSkyTest : public krtest::BackBufferTest {
 protected:
     void SetUp() override
     {
-        sched_.createStandardPhases();
-        title_.scheduler = &sched_;
-        theTitle = &title_;
-        ASSERT_EQ(VxFwBegin(), VX_OK);
-        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        BackBufferTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The sky's picture, in the folder the game reads from.
+        folder_ = std::filesystem::temp_directory_path() / ("qvsky-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        previous_ = platform::GetCurrentDirectory();
+        ASSERT_TRUE(platform::SetCurrentDirectory(folder_.string()));
+        vx_pixelmap* picture = VxPixelmapAllocate(back->type, 8, 8, nullptr, 0);
+        ASSERT_NE(picture, nullptr);
+        VxPixelmapFill(picture, 0x1234);
+        ASSERT_EQ(VxPixelmapSave(QVSky::Picture, picture), 1u);
+        VxPixelmapFree(picture);
+        ASSERT_NE(krtest::Install3dForum(1.25f), nullptr);
+        ScreenSpec.SetPixelMap(nullptr);
+        QVImageManagerOpen(nullptr);
         seen = Seen{};
-        seen.material = VxMaterialAllocate("floating screen material");
-        static const QVSkyServices services{[](std::uint32_t type, const char* file, std::int32_t l, std::int32_t t,
-                                               std::int32_t r, std::int32_t b) -> void* {
-                                                seen.request = std::to_string(type) + " " + file + " " +
-                                                               std::to_string(l) + " " + std::to_string(t) + " " +
-                                                               std::to_string(r) + " " + std::to_string(b);
-                                                return &ticketWord;
-                                            },
-                                            [](void* ticket) -> vx_material* {
-                                                seen.backdrop = ticket == &ticketWord;
-                                                return seen.material;
-                                            },
-                                            [](std::int32_t& dx, std::int32_t& dy) {
-                                                dx = seen.dx;
-                                                dy = seen.dy;
-                                                return true;
-                                            }};
+        static const QVSkyServices services{[](std::int32_t& dx, std::int32_t& dy) {
+            dx = seen.dx;
+            dy = seen.dy;
+            return true;
+        }};
         QVSky::SetServices(&services);
     }
     void TearDown() override
     {
         Sky.Stop();
         QVSky::SetServices(nullptr);
-        VxMaterialFree(seen.material);
-        VxObjDbEnd();
-        VxFwEnd();
-        theTitle = nullptr;
-        krTheActorPhase = krTheCollisionPhase = krTheCameraPhase = nullptr;
-        krTheAnchorPhase = krThePresentationPhase = krTheEndFramePhase = nullptr;
+        QVImageManagerClose();
+        ScreenSpec.SetPixelMap(nullptr);
+        krtest::Remove3dForums();
+        if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
+        std::filesystem::remove_all(folder_);
+        BackBufferTest::TearDown();
     }
     int Tasks() const
     {
@@ -70,24 +70,28 @@ protected:
             if (item->tag == &Sky) ++n;
         return n;
     }
-    void Pass() { sched_.runPhase(krTheActorPhase); }
-    static float U() { return seen.material->map_transform.m[2][0]; }
-    static float V() { return seen.material->map_transform.m[2][1]; }
+    void Pass() { title.scheduler->runPhase(krTheActorPhase); }
+    static float U() { return Sky.Material()->map_transform.m[2][0]; }
+    static float V() { return Sky.Material()->map_transform.m[2][1]; }
 
-    KrSched sched_{6, 16};
-    KrTitleEnv title_{};
+    std::filesystem::path folder_;
+    std::string previous_;
 };
 
 TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 {
-    seen.material->flags = 0x800800;
     Sky.Init();
-    EXPECT_EQ(seen.request, "4 power.pix 0 0 640 480");
-    EXPECT_TRUE(seen.backdrop);
-    EXPECT_EQ(Sky.Ticket(), &ticketWord);
-    EXPECT_EQ(Sky.Material(), seen.material);
-    EXPECT_EQ(seen.material->flags, 0x820800u);
-    const vx_matrix23& m = seen.material->map_transform;
+    ASSERT_NE(Sky.Ticket(), nullptr);
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(Sky.Ticket()));
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetRight(), QVSky::Width);
+    EXPECT_EQ(quad->GetBottom(), QVSky::Height);
+    ASSERT_NE(Sky.Material(), nullptr);
+    EXPECT_EQ(Sky.Material(), quad->GetMaterial());
+    // The backdrop's flags, and the sky's own.
+    EXPECT_EQ(Sky.Material()->flags, QVImageGeometryPixelMap::BackdropMaterialFlags | QVSky::SkyMaterialFlag);
+    EXPECT_EQ(Sky.Material()->flags, 0x820800u);
+    const vx_matrix23& m = Sky.Material()->map_transform;
     EXPECT_FLOAT_EQ(m.m[0][0], 0.5f);
     EXPECT_FLOAT_EQ(m.m[1][1], 0.5f);
     EXPECT_EQ(Tasks(), 1);
@@ -97,6 +101,7 @@ TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 {
     Sky.Init();
+    ASSERT_NE(Sky.Material(), nullptr);
     struct Case {
         std::int32_t dx, dy;
         float u, v;
@@ -118,19 +123,21 @@ TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
 {
     Sky.Init();
+    ASSERT_NE(Sky.Material(), nullptr);
     Sky.Stop();
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_EQ(Sky.Material(), seen.material);
+    EXPECT_NE(ImageManager.GetImage(Sky.Ticket()), nullptr);
     seen.dx = 50;
     Pass();
     EXPECT_EQ(U(), 0.0f);
 }
 
+// Without the image manager there is no backdrop, and so no sky.
 TEST_F(QVSkyTest, WithoutABackdropThereIsNoSky)
 {
-    static const QVSkyServices none{};
-    QVSky::SetServices(&none);
+    QVImageManagerClose();
     Sky.Init();
+    EXPECT_EQ(Sky.Ticket(), nullptr);
     EXPECT_EQ(Sky.Material(), nullptr);
     EXPECT_EQ(Tasks(), 0);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/math/KrVector.h"
+#include "game/base/PlayerPlace.h"
 #include "game/world/effects/tests/EffectMediaTestSupport.h"
 
 namespace {
@@ -26,11 +27,7 @@ protected:
     {
         EffectMediaTest::SetUp();
         Hero() = KrVector3(10.0f, 5.0f, -20.0f);
-        static const QvSnowServices services{[](KrVector3& out) {
-            out = Hero();
-            return true;
-        }};
-        QvSnow::SetServices(&services);
+        PlayerPlace::Track(&Hero());
         WriteMaterial("snoflake.brm", "snow_mat");
         WriteTexture("snoflake.pct", "snow_tex");
         WriteModel("snoflake.brg", "flake");
@@ -38,7 +35,7 @@ protected:
     void TearDown() override
     {
         Snow.Destroy();
-        QvSnow::SetServices(nullptr);
+        PlayerPlace::Track(nullptr);
         crt::srand(1);
         EffectMediaTest::TearDown();
     }
