@@ -76,18 +76,6 @@ PlayerStats::Ticket ShowPicture(const char* file)
     return stats.createPicture != nullptr ? stats.createPicture(file, 0, 0) : nullptr;
 }
 
-// The right-click menu's chosen item (owned), null when none, and the last
-// choices of the use-or-drop page and of the quit menu: any letter but the
-// three options repeats the previous one.
-char* chosenItem = nullptr;
-enum class UseOrDrop { None, Use, Drop };
-UseOrDrop lastUseOrDrop = UseOrDrop::None;
-enum class QuitChoice { MainMenu, Exit, Cancel };
-QuitChoice lastQuitChoice = QuitChoice::MainMenu;
-// The mouse movement the host's poll accumulates.
-int pickMouseDx = 0;
-int pickMouseDy = 0;
-
 void FreeText(char*& text)
 {
     delete[] text;
@@ -570,16 +558,6 @@ bool FirstPassOfPress(int action, std::int32_t& presses)
     return ++presses == 1;
 }
 
-// The press counters of the one-shot actions, and whether the player has
-// jumped and not yet landed or reached a ladder.
-std::int32_t exitPresses = 0;
-std::int32_t quickSavePresses = 0;
-std::int32_t quickLoadPresses = 0;
-std::int32_t jumpPresses = 0;
-std::int32_t printPresses = 0;
-std::int32_t objectPresses = 0;
-bool justJumped = false;
-
 // The keys that turn, look or steer a slider, per pass at 15 passes a
 // second.
 constexpr std::int32_t YawStep = 6, YawBack = 50;
@@ -696,7 +674,7 @@ void FollowCam::move(FollowCam* player)
 
     // The escape key: the quit menu, or an open menu cancelled (the quit
     // menu as its "Cancel" does).
-    if (FirstPassOfPress(ACTION_EXIT, exitPresses)) {
+    if (FirstPassOfPress(ACTION_EXIT, self.exitPresses)) {
         if (self.RightClickRorivire != nullptr) {
             self.RightClickingState = GettingUseOrDrop;
             self.RightClickRorivireMessage(CancelOption);
@@ -753,9 +731,9 @@ void FollowCam::move(FollowCam* player)
         down += up * FlyPush;
     }
 
-    if (FirstPassOfPress(ACTION_QUICK_SAVE, quickSavePresses) && calls.saveGame != nullptr)
+    if (FirstPassOfPress(ACTION_QUICK_SAVE, self.quickSavePresses) && calls.saveGame != nullptr)
         calls.saveGame(QuickSaveFile);
-    if (FirstPassOfPress(ACTION_QUICK_LOAD, quickLoadPresses)) {
+    if (FirstPassOfPress(ACTION_QUICK_LOAD, self.quickLoadPresses)) {
         GameEngine.SlipSay("Loading Game.\n");
         if (calls.loadGame != nullptr) calls.loadGame(QuickSaveFile);
     }
@@ -766,12 +744,12 @@ void FollowCam::move(FollowCam* player)
 
     // The surface sets how the vehicle moves and jumps.
     self.FigureOutWhatMaterialWeAreOn();
-    static float damping = 0.5f, speedBase = 1.0f, jumpFactor = 1.0f, thrustFactor = 1.0f;
     if (calls.surfacePreset != nullptr)
-        calls.surfacePreset(self.materialWereOn, damping, speedBase, jumpFactor, thrustFactor);
-    vehicle.damping = damping;
-    vehicle.topSpeed = speedBase;
-    if (onGround || onLadder) justJumped = false;
+        calls.surfacePreset(self.materialWereOn, self.surfaceDamping, self.surfaceSpeedBase, self.surfaceJumpFactor,
+                            self.surfaceThrustFactor);
+    vehicle.damping = self.surfaceDamping;
+    vehicle.topSpeed = self.surfaceSpeedBase;
+    if (onGround || onLadder) self.justJumped = false;
     vehicle.topSpeed *= run != 0 ? self.runSpeed : self.walkSpeed;
 
     const bool crosshair = calls.crosshairMode != nullptr && calls.crosshairMode();
@@ -828,14 +806,14 @@ void FollowCam::move(FollowCam* player)
         thrustSide = strafeValue * self.doubleThrustStr / 100.0f;
     }
     thrust = krSideAxis * thrustSide + krUpAxis * thrustUp + krForwardAxis * thrustForward;
-    if (thrustFactor != 1.0f) thrust *= thrustFactor;
+    if (self.surfaceThrustFactor != 1.0f) thrust *= self.surfaceThrustFactor;
 
     // A jump: once per press, from something to stand on or a ladder.
     if (jump > 0 && mode == enHERO_MOTILE_WALK) {
-        ++jumpPresses;
-        if ((onLadder || touching) && jumpPresses == 1) {
+        ++self.jumpPresses;
+        if ((onLadder || touching) && self.jumpPresses == 1) {
             const bool moving = vehicle.velocity.x != 0.0f || vehicle.velocity.z != 0.0f;
-            self.upThrustStr = jumpFactor * (run != 0 && moving ? self.runJump : self.walkJump);
+            self.upThrustStr = self.surfaceJumpFactor * (run != 0 && moving ? self.runJump : self.walkJump);
             KrVector3 up;
             self.orientation.rotateVector(krUpAxis, up);
             push = up * self.upThrustStr;
@@ -847,18 +825,18 @@ void FollowCam::move(FollowCam* player)
                 push += carried;
             }
             self.timeLastJumped = static_cast<std::int32_t>(CreatureClock::FrameCount());
-            justJumped = true;
+            self.justJumped = true;
         }
     } else if (jump == 0) {
-        jumpPresses = 0;
+        self.jumpPresses = 0;
     }
 
     down *= self.gravityStr;
     down += push;
     if (mode == FollowCam::MotileFloat) StopVertical(vehicle);
 
-    if (FirstPassOfPress(ACTION_PRINT, printPresses) && calls.showPositionBox != nullptr) calls.showPositionBox();
-    if (FirstPassOfPress(ACTION_OBJECT, objectPresses)) {
+    if (FirstPassOfPress(ACTION_PRINT, self.printPresses) && calls.showPositionBox != nullptr) calls.showPositionBox();
+    if (FirstPassOfPress(ACTION_OBJECT, self.objectPresses)) {
         self.displayObject = -self.displayObject;
         if (self.Inventory == nullptr && calls.openCarousel != nullptr) self.Inventory = calls.openCarousel();
     }
@@ -878,7 +856,7 @@ void FollowCam::move(FollowCam* player)
     // movement while a panel or the carousel has it turns nothing.
     if (yaw == 0 && mouseTurned == 0.0f) vehicle.BrakeAngular(self.reboundSpeed, 0);
     vehicle.AddLocalSteeringForce(thrust);
-    if (justJumped && onLadder) vehicle.AddVerticalForce(down);
+    if (self.justJumped && onLadder) vehicle.AddVerticalForce(down);
     if (!onLadder) {
         vehicle.AddVerticalForce(down);
         KrVector3 flow{0.0f, 0.0f, 0.0f};

@@ -352,6 +352,17 @@ public:
     // The right-clicked object's script name (owned), null when none.
     char* EnvironmentObject = nullptr;
     enRightClickingState RightClickingState = NoEnvironmentObject;
+    // The item chosen in the right-click panel (owned), null when none, and
+    // the last choices of the use-or-drop page and of the quit menu: any
+    // letter but the three options repeats the previous one.
+    char* chosenItem = nullptr;
+    enum class UseOrDrop { None, Use, Drop };
+    UseOrDrop lastUseOrDrop = UseOrDrop::None;
+    enum class QuitChoice { MainMenu, Exit, Cancel };
+    QuitChoice lastQuitChoice = QuitChoice::MainMenu;
+    // The mouse movement the host's poll accumulates for picking.
+    int pickMouseDx = 0;
+    int pickMouseDy = 0;
 
     QV3DCollMover* collisionObj = nullptr;
     KrForum* forum = nullptr;
@@ -386,6 +397,23 @@ public:
     std::int32_t timeLastJumped = 0;
     // The surface under the player (enMATERIAL_ID), air at first.
     std::int32_t materialWereOn = 2;
+    // The surface's preset as last given: the vehicle's damping factor, the
+    // speed base, the jump factor and the thrust factor. A material without
+    // a preset keeps the previous one.
+    float surfaceDamping = 0.5f;
+    float surfaceSpeedBase = 1.0f;
+    float surfaceJumpFactor = 1.0f;
+    float surfaceThrustFactor = 1.0f;
+    // The press counters of the one-shot actions: the passes the key has
+    // been held, 0 once it is up; the action fires when the count becomes 1.
+    std::int32_t exitPresses = 0;
+    std::int32_t quickSavePresses = 0;
+    std::int32_t quickLoadPresses = 0;
+    std::int32_t jumpPresses = 0;
+    std::int32_t printPresses = 0;
+    std::int32_t objectPresses = 0;
+    // The player has jumped and not yet landed or reached a ladder.
+    bool justJumped = false;
     // The modes, the cheat codes and the pause prompt.
     // The motile modes besides walking.
     static constexpr enHERO_MOTILE_TYPE MotileWaterLike = static_cast<enHERO_MOTILE_TYPE>(2);
