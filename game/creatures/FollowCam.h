@@ -483,6 +483,23 @@ public:
     static inline PlayerStats::Ticket PictureSuperman = nullptr;
 
 private:
+    // The menu level.
+    static constexpr int MenuLevel = 1;
+    // The installed table (SetServices).
+    static FollowCamServices services;
+    // The level being played, as the script engine knows it; 0 before any.
+    static int CurrentLevel();
+    // Takes a picture made by ShowPicture off the screen; null after.
+    static void DeletePicture(PlayerStats::Ticket& picture);
+    // Shows a picture at (0, 0); null when it cannot.
+    static PlayerStats::Ticket ShowPicture(const char* file);
+    // Frees an owned text; null after.
+    static void FreeText(char*& text);
+    // Deletes a panel through the services; null after.
+    static void DeletePanel(Rorivire*& panel);
+    // Runs an open panel's pass; deletes it when it is done.
+    static void UpdatePanel(Rorivire*& panel);
+
     void Schedule();
     // A death just triggered: stop, count a life, show the picture and
     // wait for a key to resurrect.
