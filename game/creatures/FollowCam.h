@@ -500,6 +500,34 @@ private:
     // Runs an open panel's pass; deletes it when it is done.
     static void UpdatePanel(Rorivire*& panel);
 
+    // The movement step's parts, in the order move takes them: the keys
+    // and the mouse read once into the intents, then applied part by part,
+    // the forces gathered in the step and given to the vehicle at its end.
+    struct MoveIntents;
+    struct MoveStep;
+    MoveIntents ReadIntents() const;
+    void BeginStep(const MoveIntents& in, MoveStep& step) const;
+    // The debug keys that step to the next or the previous level.
+    void StepThroughLevels(const MoveIntents& in, int level);
+    void EscapePressed();
+    void Duck(const MoveIntents& in, MoveStep& step);
+    void HoldAtLadder(MoveStep& step);
+    void FlyUp(MoveStep& step);
+    void QuickSaveAndLoad(const MoveIntents& in);
+    void StandOnSurface(MoveStep& step);
+    void Steer(const MoveIntents& in, MoveStep& step);
+    void Thrust(MoveStep& step) const;
+    void Jump(MoveStep& step);
+    void PositionBoxAndCarousel(const MoveIntents& in);
+    // Back at the level's start, unhurt for InvulnerablePasses passes.
+    void RestartLevel(int level);
+    void DriveVehicle(const MoveIntents& in, const MoveStep& step);
+    // The world's bounds and the level's game region.
+    void KeepInTheWorld();
+    // The pause action: the game suspended, the pause prompt's phase in,
+    // and, once the key that paused is up, the prompt's task in it.
+    void Pause();
+
     void Schedule();
     // A death just triggered: stop, count a life, show the picture and
     // wait for a key to resurrect.

@@ -109,6 +109,20 @@ bool FollowCam::WaitWhileKeyDown(int virtualKey)
     return true;
 }
 
+void FollowCam::Pause()
+{
+    const PlayerStatsServices& stats = PlayerStats::Services();
+    if (stats.suspendGame != nullptr) stats.suspendGame();
+    KrSched* scheduler = theTitle != nullptr ? theTitle->scheduler : nullptr;
+    if (scheduler == nullptr) return;
+    // One phase cell serves every pause of this player.
+    PausePhase = scheduler->insertPhase(PausePhase, krThePresentationPhase);
+    // The key that paused must be let go first, or the prompt would end the
+    // pause at once.
+    WaitWhileKeyDown(UnPauseKey);
+    if (PausePhase != nullptr) scheduler->insertFunc(PausePhase, &checkForUnPause, this, this, 1, 1, nullptr);
+}
+
 void FollowCam::checkForUnPause(void* player)
 {
     if (!krKeyDown(UnPauseKey)) return;

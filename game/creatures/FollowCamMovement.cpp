@@ -48,9 +48,9 @@ bool KeyDown(int action) { return GetActionKeyState(action) == 1; }
 
 // A one-shot action's press counter: counts the passes its key is held,
 // 0 once it is up; the action fires when the count becomes 1.
-bool FirstPassOfPress(int action, std::int32_t& presses)
+bool FirstPassOfPress(bool held, std::int32_t& presses)
 {
-    if (!KeyDown(action)) {
+    if (!held) {
         presses = 0;
         return false;
     }
@@ -79,7 +79,6 @@ constexpr float LadderJumpOff = 2.0f;
 constexpr float WorldBound = 1000000.0f;
 constexpr int WorldBoundDamage = 100;
 constexpr float GroundNormal = 0.1f;
-// F10 holds the pause action until it is let go.
 
 // The vehicle stops moving along the up axis: its vertical part and the
 // summed velocity's y (which would otherwise carry the fall on).
@@ -92,26 +91,70 @@ void StopVertical(HobbVehicle& vehicle)
 
 }  // namespace
 
-void FollowCam::move(FollowCam* player)
-{
-    FollowCam& self = *player;
-    HobbVehicle& vehicle = self.vehicle;
-    KrVector3 down = -self.upDirection;
-    self.upDirection.normalize();
-    int forward = 0, yaw = 0, look = 0, jump = 0, run = 0, strafe = 0;
+// What the player asks of one step: the bound keys as this pass sees them
+// and the mouse's movement, read before any of it is applied.
+struct FollowCam::MoveIntents {
+    // Help or pause held: the step does nothing else, and the keys after
+    // them in the action table are not read on this pass.
+    bool help = false;
+    bool pause = false;
+    // -1, 0 or 1 each: back or forward, the turn, the strafe (the strafe
+    // keys, or the turn keys while strafe-on is held) and the look.
+    int forward = 0;
+    int yaw = 0;
+    int strafe = 0;
+    int look = 0;
+    bool run = false;
+    bool jump = false;
+    bool duck = false;
+    bool fly = false;
+    bool centerView = false;
+    bool nextLevel = false;
+    bool previousLevel = false;
+    bool restart = false;
+    // The keys of the one-shot actions, held on this pass: each fires on
+    // the first pass of its press.
+    bool exit = false;
+    bool quickSave = false;
+    bool quickLoad = false;
+    bool print = false;
+    bool object = false;
+    // The mouse movement of the pass (2 dx, -2 dy).
+    std::int32_t mouseDx = 0;
+    std::int32_t mouseDy = 0;
+};
+
+// What one step works out on its way and hands on: the forces are built
+// up part by part and given to the vehicle at its end.
+struct FollowCam::MoveStep {
+    int level = 0;
+    std::int32_t mode = 0;
+    // The water-like mode or floating: jump and duck rise and sink, and
+    // the thrust goes where the camera looks.
+    bool swimming = false;
+    // A jump asked for and allowed (standing, not ducking), and running.
+    bool jump = false;
+    bool run = false;
+    KrVector3 down;                      // world: gravity and the fly push
     KrVector3 turn{0.0f, 0.0f, 0.0f};    // local: x the side
+    KrVector3 push{0.0f, 0.0f, 0.0f};    // world: a jump's impulse
     KrVector3 thrust{0.0f, 0.0f, 0.0f};  // local: x side, y up, -z forward
-    KrVector3 push{0.0f, 0.0f, 0.0f};    // world
     float thrustUp = 0.0f;
+    bool onLadder = false;
+    KrVector3 ladderNormal{0.0f, 0.0f, 0.0f};
+    bool touching = false;
+    bool onGround = false;
+    // The mouse's x movement this pass turns by (0 while the keys turn or
+    // the pointer is free).
+    float mouseTurned = 0.0f;
+};
 
-    self.PickObject();
-    const int level = CurrentLevel();
-    if (level == MenuLevel) return;
-
-    const std::int32_t mode = self.motileType;
-    const bool swimming = mode == FollowCam::MotileWaterLike || mode == FollowCam::MotileFloat;
-    const FollowCamServices& calls = services;
-
+// Every key is read here, before any part of the step acts: the rest of a
+// step that loads a level (the level keys, the quick load) goes on with the
+// keys as the pass began.
+FollowCam::MoveIntents FollowCam::ReadIntents() const
+{
+    MoveIntents in;
     // The action table, in its order.
     static constexpr int Actions[] = {
         ACTION_EXIT,        ACTION_HELP,        ACTION_SAVE,         ACTION_PAUSE,  ACTION_FORWARD, ACTION_BACKWARD,
@@ -121,263 +164,333 @@ void FollowCam::move(FollowCam* player)
     for (int action : Actions) {
         if (!KeyDown(action)) continue;
         switch (action) {
-        case ACTION_FORWARD: forward += 1; break;
-        case ACTION_BACKWARD: forward -= 1; break;
-        case ACTION_JUMP:
-            // A ducked player does not jump; nor does one whose duck
-            // begins on this pass (the duck key is read after this): a
-            // ducked body's head passes under what it meets, and such a
-            // jump carried the body up past ceilings and the doorway's
-            // lintel.
-            if (swimming)
-                thrustUp = SwimRise;
-            else if (self.ducking == 0 && !KeyDown(ACTION_DUCK))
-                jump += 1;
-            break;
+        case ACTION_HELP: in.help = true; return in;
+        case ACTION_PAUSE: in.pause = true; return in;
+        case ACTION_FORWARD: in.forward += 1; break;
+        case ACTION_BACKWARD: in.forward -= 1; break;
+        case ACTION_JUMP: in.jump = true; break;
         case ACTION_RUN:
-        case ACTION_LOCK:
-            if (mode != FollowCam::MotileWaterLike) run = 1;
-            break;
-        case ACTION_STRAFE_LEFT: strafe = -1; break;
-        case ACTION_STRAFE_RIGHT: strafe = 1; break;
-        case ACTION_LOOK_UP: look = 1; break;
-        case ACTION_LOOK_DOWN: look = -1; break;
-        case ACTION_CENTER_VIEW: self.ActualUpLooking = 0.0f; break;
-        case ACTION_PAUSE: {
-            const PlayerStatsServices& stats = PlayerStats::Services();
-            if (stats.suspendGame != nullptr) stats.suspendGame();
-            KrSched* scheduler = theTitle != nullptr ? theTitle->scheduler : nullptr;
-            if (scheduler == nullptr) return;
-            // One phase cell serves every pause of this player.
-            PausePhase = scheduler->insertPhase(PausePhase, krThePresentationPhase);
-            // The key that paused must be let go first, or the prompt
-            // would end the pause at once.
-            WaitWhileKeyDown(UnPauseKey);
-            if (PausePhase != nullptr)
-                scheduler->insertFunc(PausePhase, &checkForUnPause, player, player, 1, 1, nullptr);
-            return;
-        }
-        case ACTION_HELP: return;
-        case ACTION_NEXT: {
-            QVsUpSceneMgr* levels = StartMap.GetStartupSceneMgr();
-            if (levels != nullptr && level < levels->PlayableLevels())
-                GameEngine.Load_Level_By_Number(level + 1, GEM::LoadContinue);
-            break;
-        }
-        case ACTION_BACK:
-            if (level != MenuLevel) GameEngine.Load_Level_By_Number(level - 1, GEM::LoadContinue);
-            break;
+        case ACTION_LOCK: in.run = true; break;
+        case ACTION_STRAFE_LEFT: in.strafe = -1; break;
+        case ACTION_STRAFE_RIGHT: in.strafe = 1; break;
+        case ACTION_LOOK_UP: in.look = 1; break;
+        case ACTION_LOOK_DOWN: in.look = -1; break;
+        case ACTION_CENTER_VIEW: in.centerView = true; break;
+        case ACTION_NEXT: in.nextLevel = true; break;
+        case ACTION_BACK: in.previousLevel = true; break;
         default: break;
         }
     }
-
-    // The escape key: the quit menu, or an open menu cancelled (the quit
-    // menu as its "Cancel" does).
-    if (FirstPassOfPress(ACTION_EXIT, self.exitPresses)) {
-        if (self.RightClickRorivire != nullptr) {
-            self.RightClickingState = GettingUseOrDrop;
-            self.RightClickRorivireMessage(CancelOption);
-            DeletePanel(self.RightClickRorivire);
-        } else if (self.EscRorivire != nullptr) {
-            self.EscRorivireMessage(CancelOption);
-            DeletePanel(self.EscRorivire);
-        } else {
-            self.QuitToMenuDialog();
-        }
-    }
-
-    // Ducking: down by 2 a pass to 5; up again only where there is head
-    // room, and the warning stays while there is none.
-    if (KeyDown(ACTION_DUCK)) {
-        if (swimming) {
-            thrustUp = -SwimRise;
-            self.ducking = 0;
-            self.actualDucking -= DuckStep;
-            if (self.actualDucking <= 0.0f) self.actualDucking = 0.0f;
-        } else {
-            self.ducking = 1;
-            if (self.hText != nullptr) self.hText->Show(false);
-            self.actualDucking = std::min(self.actualDucking + DuckStep, EyeHeight);
-        }
-    } else {
-        if (self.okToStandUp) {
-            if (self.hText != nullptr) self.hText->Show(false);
-            self.ducking = 0;
-            self.actualDucking = std::max(self.actualDucking - DuckStep, 0.0f);
-        }
-        if (self.ducking == 1 && self.hText != nullptr) self.hText->Show(true);
-    }
-
+    in.exit = KeyDown(ACTION_EXIT);
+    in.duck = KeyDown(ACTION_DUCK);
     if (KeyDown(ACTION_STRAFE_ON)) {
-        if (KeyDown(ACTION_YAW_LEFT)) strafe = -1;
-        if (KeyDown(ACTION_YAW_RIGHT)) strafe = 1;
+        if (KeyDown(ACTION_YAW_LEFT)) in.strafe = -1;
+        if (KeyDown(ACTION_YAW_RIGHT)) in.strafe = 1;
     } else {
-        if (KeyDown(ACTION_YAW_LEFT)) yaw = -1;
-        if (KeyDown(ACTION_YAW_RIGHT)) yaw = 1;
+        if (KeyDown(ACTION_YAW_LEFT)) in.yaw = -1;
+        if (KeyDown(ACTION_YAW_RIGHT)) in.yaw = 1;
     }
+    in.fly = KeyDown(ACTION_FLY);
+    in.quickSave = KeyDown(ACTION_QUICK_SAVE);
+    in.quickLoad = KeyDown(ACTION_QUICK_LOAD);
+    in.print = KeyDown(ACTION_PRINT);
+    in.object = KeyDown(ACTION_OBJECT);
+    in.restart = KeyDown(ACTION_RESTART_LEVEL);
+    in.mouseDx = mouseDx;
+    in.mouseDy = mouseDy;
+    return in;
+}
 
-    // A ladder just ahead holds the player up.
+void FollowCam::move(FollowCam* player)
+{
+    FollowCam& self = *player;
+    MoveStep step;
+    step.down = -self.upDirection;
+    self.upDirection.normalize();
+
+    self.PickObject();
+    step.level = CurrentLevel();
+    if (step.level == MenuLevel) return;
+
+    const MoveIntents in = self.ReadIntents();
+    if (in.help) return;
+    if (in.pause) {
+        self.Pause();
+        return;
+    }
+    self.BeginStep(in, step);
+    if (in.centerView) self.ActualUpLooking = 0.0f;
+    self.StepThroughLevels(in, step.level);
+    if (FirstPassOfPress(in.exit, self.exitPresses)) self.EscapePressed();
+    self.Duck(in, step);
+    self.HoldAtLadder(step);
+    if (self.flyState && in.fly) self.FlyUp(step);
+    self.QuickSaveAndLoad(in);
+    self.StandOnSurface(step);
+    self.Steer(in, step);
+    self.Thrust(step);
+    self.Jump(step);
+
+    step.down *= self.gravityStr;
+    step.down += step.push;
+    if (step.mode == MotileFloat) StopVertical(self.vehicle);
+
+    self.PositionBoxAndCarousel(in);
+    if (in.restart) self.RestartLevel(step.level);
+    self.DriveVehicle(in, step);
+    self.HandleCheatCodes();
+    self.KeepInTheWorld();
+}
+
+void FollowCam::BeginStep(const MoveIntents& in, MoveStep& step) const
+{
+    step.mode = motileType;
+    step.swimming = step.mode == MotileWaterLike || step.mode == MotileFloat;
+    // A ducked player does not jump; nor does one whose duck begins on this
+    // pass: a ducked body's head passes under what it meets, and such a
+    // jump carried the body up past ceilings and the doorway's lintel.
+    if (in.jump) {
+        if (step.swimming)
+            step.thrustUp = SwimRise;
+        else
+            step.jump = ducking == 0 && !in.duck;
+    }
+    step.run = in.run && step.mode != MotileWaterLike;
+}
+
+void FollowCam::StepThroughLevels(const MoveIntents& in, int level)
+{
+    if (in.nextLevel) {
+        QVsUpSceneMgr* levels = StartMap.GetStartupSceneMgr();
+        if (levels != nullptr && level < levels->PlayableLevels())
+            GameEngine.Load_Level_By_Number(level + 1, GEM::LoadContinue);
+    }
+    if (in.previousLevel && level != MenuLevel) GameEngine.Load_Level_By_Number(level - 1, GEM::LoadContinue);
+}
+
+// The escape key: the quit menu, or an open menu cancelled (the quit menu
+// as its "Cancel" does).
+void FollowCam::EscapePressed()
+{
+    if (RightClickRorivire != nullptr) {
+        RightClickingState = GettingUseOrDrop;
+        RightClickRorivireMessage(CancelOption);
+        DeletePanel(RightClickRorivire);
+    } else if (EscRorivire != nullptr) {
+        EscRorivireMessage(CancelOption);
+        DeletePanel(EscRorivire);
+    } else {
+        QuitToMenuDialog();
+    }
+}
+
+// Ducking: down by 2 a pass to 5; up again only where there is head room,
+// and the warning stays while there is none. Swimming, the duck key sinks.
+void FollowCam::Duck(const MoveIntents& in, MoveStep& step)
+{
+    if (in.duck) {
+        if (step.swimming) {
+            step.thrustUp = -SwimRise;
+            ducking = 0;
+            actualDucking -= DuckStep;
+            if (actualDucking <= 0.0f) actualDucking = 0.0f;
+        } else {
+            ducking = 1;
+            if (hText != nullptr) hText->Show(false);
+            actualDucking = std::min(actualDucking + DuckStep, EyeHeight);
+        }
+    } else {
+        if (okToStandUp) {
+            if (hText != nullptr) hText->Show(false);
+            ducking = 0;
+            actualDucking = std::max(actualDucking - DuckStep, 0.0f);
+        }
+        if (ducking == 1 && hText != nullptr) hText->Show(true);
+    }
+}
+
+// A ladder just ahead holds the player up.
+void FollowCam::HoldAtLadder(MoveStep& step)
+{
     KrVector3 facing;
-    self.orientation.rotateVector(krForwardAxis, facing);
-    KrVector3 ladderNormal{0.0f, 0.0f, 0.0f};
-    const bool onLadder = QVLadder::FindLadderAhead(self.position, facing, ladderNormal);
-    if (onLadder) StopVertical(vehicle);
+    orientation.rotateVector(krForwardAxis, facing);
+    step.onLadder = QVLadder::FindLadderAhead(position, facing, step.ladderNormal);
+    if (step.onLadder) StopVertical(vehicle);
+}
 
-    if (self.flyState && KeyDown(ACTION_FLY)) {
-        if (vehicle.verticalVelocity.y < 0.0f) vehicle.verticalVelocity.y = 0.0f;
-        KrVector3 up;
-        self.orientation.rotateVector(krUpAxis, up);
-        down += up * FlyPush;
-    }
+// Fly mode's key stops a fall and pushes the player up.
+void FollowCam::FlyUp(MoveStep& step)
+{
+    if (vehicle.verticalVelocity.y < 0.0f) vehicle.verticalVelocity.y = 0.0f;
+    KrVector3 up;
+    orientation.rotateVector(krUpAxis, up);
+    step.down += up * FlyPush;
+}
 
-    if (FirstPassOfPress(ACTION_QUICK_SAVE, self.quickSavePresses) && calls.saveGame != nullptr)
-        calls.saveGame(QuickSaveFile);
-    if (FirstPassOfPress(ACTION_QUICK_LOAD, self.quickLoadPresses)) {
+void FollowCam::QuickSaveAndLoad(const MoveIntents& in)
+{
+    if (FirstPassOfPress(in.quickSave, quickSavePresses) && services.saveGame != nullptr)
+        services.saveGame(QuickSaveFile);
+    if (FirstPassOfPress(in.quickLoad, quickLoadPresses)) {
         GameEngine.SlipSay("Loading Game.\n");
-        if (calls.loadGame != nullptr) calls.loadGame(QuickSaveFile);
+        if (services.loadGame != nullptr) services.loadGame(QuickSaveFile);
     }
+}
 
-    QV3DCollMover* body = self.collisionObj;
-    const bool touching = body != nullptr && body->collided;
-    const bool onGround = touching && body->contactNormal.y > GroundNormal;
+// The surface sets how the vehicle moves and jumps.
+void FollowCam::StandOnSurface(MoveStep& step)
+{
+    step.touching = collisionObj != nullptr && collisionObj->collided;
+    step.onGround = step.touching && collisionObj->contactNormal.y > GroundNormal;
+    FigureOutWhatMaterialWeAreOn();
+    if (services.surfacePreset != nullptr)
+        services.surfacePreset(materialWereOn, surfaceDamping, surfaceSpeedBase, surfaceJumpFactor,
+                               surfaceThrustFactor);
+    vehicle.damping = surfaceDamping;
+    vehicle.topSpeed = surfaceSpeedBase;
+    if (step.onGround || step.onLadder) justJumped = false;
+    vehicle.topSpeed *= step.run ? runSpeed : walkSpeed;
+}
 
-    // The surface sets how the vehicle moves and jumps.
-    self.FigureOutWhatMaterialWeAreOn();
-    if (calls.surfacePreset != nullptr)
-        calls.surfacePreset(self.materialWereOn, self.surfaceDamping, self.surfaceSpeedBase, self.surfaceJumpFactor,
-                            self.surfaceThrustFactor);
-    vehicle.damping = self.surfaceDamping;
-    vehicle.topSpeed = self.surfaceSpeedBase;
-    if (onGround || onLadder) self.justJumped = false;
-    vehicle.topSpeed *= run != 0 ? self.runSpeed : self.walkSpeed;
-
-    const bool crosshair = calls.crosshairMode != nullptr && calls.crosshairMode();
-    Slide(self.travruleYawSpeedSlider, yaw, YawStep, YawBack);
-    // The mouse's x movement this pass turns by (0 while the keys turn or
-    // the pointer is free).
-    float mouseTurned = 0.0f;
-    if (yaw != 0) {
-        turn.x = static_cast<float>(self.travruleYawSpeedSlider.GetValue()) / 100.0f * self.turnSpeed;
-        self.mouseDxCarried = 0.0f;
+// The sliders and the mouse: the turn, the speed, the strafe and the look.
+void FollowCam::Steer(const MoveIntents& in, MoveStep& step)
+{
+    const bool crosshair = services.crosshairMode != nullptr && services.crosshairMode();
+    Slide(travruleYawSpeedSlider, in.yaw, YawStep, YawBack);
+    if (in.yaw != 0) {
+        step.turn.x = static_cast<float>(travruleYawSpeedSlider.GetValue()) / 100.0f * turnSpeed;
+        mouseDxCarried = 0.0f;
     } else if (crosshair) {
-        vehicle.BrakeAngular(self.reboundSpeed, 0);
+        vehicle.BrakeAngular(reboundSpeed, 0);
         // The turn grows as (|x| / 5)^2 with x at most the clamp; the
         // vehicle holds its turn rate within its limit, so a pass turns by
         // no more x than that limit takes, and the rest of the movement
         // turns on in the next passes rather than being lost: a larger
         // movement always turns further.
         const float pending =
-            std::clamp(static_cast<float>(self.mouseDx) + self.mouseDxCarried, -MouseCarryLimit, MouseCarryLimit);
+            std::clamp(static_cast<float>(in.mouseDx) + mouseDxCarried, -MouseCarryLimit, MouseCarryLimit);
         const float sign = pending < 0.0f ? -1.0f : 1.0f;
         const float room = std::max(vehicle.maxTurn - sign * vehicle.angularVelocity.x, 0.0f);
         const float most = std::min(MouseClamp, MouseTurnDivisor * std::sqrt(room));
-        mouseTurned = sign * std::min(std::fabs(pending), most);
-        self.mouseDxCarried = pending - mouseTurned;
-        const float rate = std::fabs(mouseTurned) / MouseTurnDivisor;
-        turn.x = sign * rate * rate;
+        step.mouseTurned = sign * std::min(std::fabs(pending), most);
+        mouseDxCarried = pending - step.mouseTurned;
+        const float rate = std::fabs(step.mouseTurned) / MouseTurnDivisor;
+        step.turn.x = sign * rate * rate;
     } else {
-        self.mouseDxCarried = 0.0f;
+        mouseDxCarried = 0.0f;
     }
-    Slide(self.travruleSpeedSlider, forward, SpeedStep, SpeedBack);
-    Slide(self.travruleStrafeSlider, strafe, StrafeStep, StrafeBack);
-    Slide(self.travrulePitchSpeedSlider, look, PitchStep, PitchBack);
-    if (look != 0)
-        self.ActualUpLooking += static_cast<float>(self.travrulePitchSpeedSlider.GetValue()) * PitchPerStep;
+    Slide(travruleSpeedSlider, in.forward, SpeedStep, SpeedBack);
+    Slide(travruleStrafeSlider, in.strafe, StrafeStep, StrafeBack);
+    Slide(travrulePitchSpeedSlider, in.look, PitchStep, PitchBack);
+    if (in.look != 0)
+        ActualUpLooking += static_cast<float>(travrulePitchSpeedSlider.GetValue()) * PitchPerStep;
     else if (crosshair)
-        self.ActualUpLooking +=
-            std::clamp(static_cast<float>(self.mouseDy), -MouseClamp, MouseClamp) / MouseLookDivisor;
-    self.ActualUpLooking = std::clamp(self.ActualUpLooking, -LookLimit, LookLimit);
+        ActualUpLooking += std::clamp(static_cast<float>(in.mouseDy), -MouseClamp, MouseClamp) / MouseLookDivisor;
+    ActualUpLooking = std::clamp(ActualUpLooking, -LookLimit, LookLimit);
+}
 
-    // Thrust: walking; swimming and floating where the camera looks; at a
-    // ladder, climbing by looking up or down while moving forward.
-    const float s = static_cast<float>(self.travruleSpeedSlider.GetValue()) * vehicle.topSpeed / 100.0f;
-    const float strafeValue = static_cast<float>(self.travruleStrafeSlider.GetValue());
+// Thrust: walking; swimming and floating where the camera looks; at a
+// ladder, climbing by looking up or down while moving forward.
+void FollowCam::Thrust(MoveStep& step) const
+{
+    const float s = static_cast<float>(travruleSpeedSlider.GetValue()) * vehicle.topSpeed / 100.0f;
+    const float strafeValue = static_cast<float>(travruleStrafeSlider.GetValue());
     float thrustForward = 0.0f, thrustSide = 0.0f;
-    if (swimming) {
-        thrustForward = s * (LookLimit - std::fabs(self.ActualUpLooking)) / LookLimit;
-        thrustUp += s * self.ActualUpLooking / LookLimit;
-        thrustSide = strafeValue * self.doubleThrustStr / 100.0f;
-    } else if (onLadder) {
-        thrustUp += s * self.ActualUpLooking / LookLimit;
-        thrustSide = strafeValue * self.doubleThrustStr / 400.0f;
+    if (step.swimming) {
+        thrustForward = s * (LookLimit - std::fabs(ActualUpLooking)) / LookLimit;
+        step.thrustUp += s * ActualUpLooking / LookLimit;
+        thrustSide = strafeValue * doubleThrustStr / 100.0f;
+    } else if (step.onLadder) {
+        step.thrustUp += s * ActualUpLooking / LookLimit;
+        thrustSide = strafeValue * doubleThrustStr / 400.0f;
     } else {
         thrustForward = s;
-        thrustSide = strafeValue * self.doubleThrustStr / 100.0f;
+        thrustSide = strafeValue * doubleThrustStr / 100.0f;
     }
-    thrust = krSideAxis * thrustSide + krUpAxis * thrustUp + krForwardAxis * thrustForward;
-    if (self.surfaceThrustFactor != 1.0f) thrust *= self.surfaceThrustFactor;
+    step.thrust = krSideAxis * thrustSide + krUpAxis * step.thrustUp + krForwardAxis * thrustForward;
+    if (surfaceThrustFactor != 1.0f) step.thrust *= surfaceThrustFactor;
+}
 
-    // A jump: once per press, from something to stand on or a ladder.
-    if (jump > 0 && mode == enHERO_MOTILE_WALK) {
-        ++self.jumpPresses;
-        if ((onLadder || touching) && self.jumpPresses == 1) {
-            const bool moving = vehicle.velocity.x != 0.0f || vehicle.velocity.z != 0.0f;
-            self.upThrustStr = self.surfaceJumpFactor * (run != 0 && moving ? self.runJump : self.walkJump);
-            KrVector3 up;
-            self.orientation.rotateVector(krUpAxis, up);
-            push = up * self.upThrustStr;
-            if (onLadder) push += ladderNormal * LadderJumpOff;
-            if (body->standingPoly != nullptr) {
-                KrVector3 carried;
-                KrRotation turned;
-                body->standingPoly->GetMotionAt(self.position, carried, turned);
-                push += carried;
-            }
-            self.timeLastJumped = static_cast<std::int32_t>(CreatureClock::FrameCount());
-            self.justJumped = true;
-        }
-    } else if (jump == 0) {
-        self.jumpPresses = 0;
+// A jump: once per press, from something to stand on or a ladder.
+void FollowCam::Jump(MoveStep& step)
+{
+    if (!step.jump) {
+        jumpPresses = 0;
+        return;
     }
-
-    down *= self.gravityStr;
-    down += push;
-    if (mode == FollowCam::MotileFloat) StopVertical(vehicle);
-
-    if (FirstPassOfPress(ACTION_PRINT, self.printPresses) && calls.showPositionBox != nullptr) calls.showPositionBox();
-    if (FirstPassOfPress(ACTION_OBJECT, self.objectPresses)) {
-        self.displayObject = -self.displayObject;
-        if (self.Inventory == nullptr && calls.openCarousel != nullptr) self.Inventory = calls.openCarousel();
+    if (step.mode != enHERO_MOTILE_WALK) return;
+    ++jumpPresses;
+    if ((!step.onLadder && !step.touching) || jumpPresses != 1) return;
+    const bool moving = vehicle.velocity.x != 0.0f || vehicle.velocity.z != 0.0f;
+    upThrustStr = surfaceJumpFactor * (step.run && moving ? runJump : walkJump);
+    KrVector3 up;
+    orientation.rotateVector(krUpAxis, up);
+    step.push = up * upThrustStr;
+    if (step.onLadder) step.push += step.ladderNormal * LadderJumpOff;
+    if (collisionObj->standingPoly != nullptr) {
+        KrVector3 carried;
+        KrRotation turned;
+        collisionObj->standingPoly->GetMotionAt(position, carried, turned);
+        step.push += carried;
     }
+    timeLastJumped = static_cast<std::int32_t>(CreatureClock::FrameCount());
+    justJumped = true;
+}
 
-    if (KeyDown(ACTION_RESTART_LEVEL)) {
-        vehicle.Reset();
-        self.Reset();
-        // After the start, whose reset ends super powers: the player comes
-        // back unhurt for InvulnerablePasses passes.
-        self.StartIntoLevel(level);
-        self.BecomeSuperPerson();
-        self.timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
+// The position box, and the object-information line with the carousel.
+void FollowCam::PositionBoxAndCarousel(const MoveIntents& in)
+{
+    if (FirstPassOfPress(in.print, printPresses) && services.showPositionBox != nullptr) services.showPositionBox();
+    if (FirstPassOfPress(in.object, objectPresses)) {
+        displayObject = -displayObject;
+        if (Inventory == nullptr && services.openCarousel != nullptr) Inventory = services.openCarousel();
     }
+}
 
-    vehicle.AddAngularAcceleration(turn);
+void FollowCam::RestartLevel(int level)
+{
+    vehicle.Reset();
+    Reset();
+    // After the start, whose reset ends super powers: the player comes back
+    // unhurt for InvulnerablePasses passes.
+    StartIntoLevel(level);
+    BecomeSuperPerson();
+    timeWeWereBorn = static_cast<std::int32_t>(CreatureClock::FrameCount());
+}
+
+// The step's forces to the vehicle, the footsteps, and the vehicle's motion.
+void FollowCam::DriveVehicle(const MoveIntents& in, const MoveStep& step)
+{
+    vehicle.AddAngularAcceleration(step.turn);
     // Without a turn key or a mouse turn the turn dies away; the pointer's
     // movement while a panel or the carousel has it turns nothing.
-    if (yaw == 0 && mouseTurned == 0.0f) vehicle.BrakeAngular(self.reboundSpeed, 0);
-    vehicle.AddLocalSteeringForce(thrust);
-    if (self.justJumped && onLadder) vehicle.AddVerticalForce(down);
-    if (!onLadder) {
-        vehicle.AddVerticalForce(down);
+    if (in.yaw == 0 && step.mouseTurned == 0.0f) vehicle.BrakeAngular(reboundSpeed, 0);
+    vehicle.AddLocalSteeringForce(step.thrust);
+    if (justJumped && step.onLadder) vehicle.AddVerticalForce(step.down);
+    if (!step.onLadder) {
+        vehicle.AddVerticalForce(step.down);
         KrVector3 flow{0.0f, 0.0f, 0.0f};
-        QVFlowField::GetFlowAt(self.position, flow);
+        QVFlowField::GetFlowAt(position, flow);
         vehicle.AddFreeForce(flow);
     }
 
     // Footsteps only on the ground, by the speed along it.
     const float groundSpeed =
-        onGround ? std::sqrt(vehicle.velocity.x * vehicle.velocity.x + vehicle.velocity.z * vehicle.velocity.z) : 0.0f;
-    PlayFootsteps(groundSpeed, self.walkSpeed, self.materialWereOn == enMATERIAL_METAL);
+        step.onGround ? std::sqrt(vehicle.velocity.x * vehicle.velocity.x + vehicle.velocity.z * vehicle.velocity.z)
+                      : 0.0f;
+    PlayFootsteps(groundSpeed, walkSpeed, materialWereOn == enMATERIAL_METAL);
     HobbVehicle::Update(&vehicle);
+}
 
-    self.HandleCheatCodes();
-
-    if (self.position.x < -WorldBound || self.position.x > WorldBound) self.TakeDamage(WorldBoundDamage);
+void FollowCam::KeepInTheWorld()
+{
+    if (position.x < -WorldBound || position.x > WorldBound) TakeDamage(WorldBoundDamage);
     // Where the collision let the player be, not where this step wants
     // him: a step into the floor (climbing down at a ladder's foot, whose
     // climb builds up speed while the floor holds the body) is stopped by
     // the floor in the collision pass, and only a body that really went
     // out of the region has fallen out of the world.
     const Cntrlpan* panel = CntrlpanMap::Current();
-    const KrVector3& stands = self.collisionObj != nullptr ? self.collisionObj->GetPosition() : self.position;
-    if (panel != nullptr && !panel->IsInGameRegion(stands)) self.FallToDeath();
+    const KrVector3& stands = collisionObj != nullptr ? collisionObj->GetPosition() : position;
+    if (panel != nullptr && !panel->IsInGameRegion(stands)) FallToDeath();
 }
