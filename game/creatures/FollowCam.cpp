@@ -19,6 +19,8 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/media/QVSoundManager.h"
+#include "game/ui/QVSelector.h"
+#include "game/ui/Rorivire.h"
 #include "game/world/CameraProp.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollMover.h"
@@ -78,7 +80,7 @@ void FollowCam::FreeText(char*& text)
 
 void FollowCam::DeletePanel(Rorivire*& panel)
 {
-    if (panel != nullptr && services.deletePanel != nullptr) services.deletePanel(panel);
+    delete panel;
     panel = nullptr;
 }
 
@@ -256,8 +258,8 @@ void FollowCam::StartIntoLevel(int level)
     if (level == MenuLevel) {
         DeletePanel(EscRorivire);
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
-    } else if (services.enterCrosshairMode != nullptr) {
-        services.enterCrosshairMode();
+    } else {
+        EnterCrosshairMode();
     }
 }
 

@@ -23,10 +23,12 @@
 // and the purse and deletes the panels that are done. Starting level 1 (the menu level)
 // opens the in-game menu at its main page, starting any other level enters
 // crosshair mode; deleting the player closes the menu. Its script
-// variables are HEALTH, SOCIAL and Money. The menu, the panels, the
-// selector, the backpack, the crosshair and the cursor clip sit above the
-// player: it reaches them through FollowCamServices, which the shell
-// installs. Every entry point the shell calls writes its call to the call
+// variables are HEALTH, SOCIAL and Money. It opens its panels, picks
+// with the selector, fills and empties the backpack and enters crosshair
+// mode itself (game/ui lies below it); the menu, the carousel, the cursor
+// clip and the shell's game phases and save game sit above it, and it
+// reaches them through FollowCamServices, which the shell installs. Every
+// entry point the shell calls writes its call to the call
 // journal (QVCallJournal.h).
 #pragma once
 
@@ -49,48 +51,25 @@ class QvText;
 class Rorivire;
 struct vx_actor;
 
-// The player's two panels: the right-click item menu and the quit menu.
-// Each reports its choices to its own handler (RightClickRorivireMessage,
-// EscRorivireMessage).
-enum class PlayerPanel { Items, Quit };
-
 // What the player reaches above its own level, installed by the shell
-// (game/shell/Wiring.cpp). A null member does nothing.
+// (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
+// window menu's commands (game/screens), and the shell's cursor clip, game
+// phases, save game and surface presets. A null member does nothing. The
+// panels, the selector, the backpack and the crosshair lie below the player
+// (game/ui) and are called directly.
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
     // Closes the in-game menu (the player is deleted).
     void (*closeMenu)() = nullptr;
-    // Puts picking and the pointer at the view centre (starting any other
-    // level).
-    void (*enterCrosshairMode)() = nullptr;
     // Clips the cursor to the game window (the quit prompt's 'B').
     void (*clipCursorToGameWindow)() = nullptr;
     // Deletes an overlay image made by PlayerStats' createPicture.
     void (*deletePicture)(PlayerStats::Ticket picture) = nullptr;
 
-    // The panels (the shell's Rorivire text panels). Opens one in screen
-    // fractions, reporting to the player's handler of that kind.
-    Rorivire* (*openPanel)(float left, float top, float right, float bottom, PlayerPanel kind) = nullptr;
-    void (*addPanelText)(Rorivire* panel, const char* markup) = nullptr;
-    // Empties the panel's items and its text reservoir.
-    void (*clearPanel)(Rorivire* panel) = nullptr;
-    // Puts the backpack's inventory menu into the panel.
-    void (*fillInventoryMenu)(Rorivire* panel) = nullptr;
-    // The panel's per-pass update: true when it is done.
-    bool (*updatePanel)(Rorivire* panel) = nullptr;
-    void (*deletePanel)(Rorivire* panel) = nullptr;
-
     // The selector's click pick under the pointer (the nearest pickable
     // actor on a fresh press, with its distance), or null.
     vx_actor* (*pickObject)(vx_actor* root, vx_actor* camera, float* distance) = nullptr;
-
-    // The backpack: one unit more (false when it does not fit), one unit
-    // fewer, and the name its menu offers under an option letter (a new
-    // text, freed with delete[]).
-    bool (*addToBackpack)(const char* name, std::int32_t size) = nullptr;
-    bool (*removeFromBackpack)(const char* name) = nullptr;
-    char* (*itemNameForOption)(char letter) = nullptr;
 
     // The inventory carousel: whether it has finished, its selected item's
     // name, and its deletion.
@@ -104,13 +83,11 @@ struct FollowCamServices {
     void (*menuCommand)(KrHostState* state, int id) = nullptr;
     // Puts the four game phases back (the pause prompt's end).
     void (*resumeGame)() = nullptr;
-    // The movement step.
-    // The surface preset of a material (1 to 9): damping factor, speed
-    // base, jump factor and thrust factor; others leave them untouched.
+    // The movement step: the surface preset of a material (1 to 9):
+    // damping factor, speed base, jump factor and thrust factor; others
+    // leave them untouched.
     void (*surfacePreset)(int material, float& damping, float& speedBase, float& jumpFactor,
                           float& thrustFactor) = nullptr;
-    // Whether picking and the pointer are at the view centre.
-    bool (*crosshairMode)() = nullptr;
     // The quick save and quick load of the game file.
     bool (*saveGame)(const char* fileName) = nullptr;
     bool (*loadGame)(const char* fileName) = nullptr;
@@ -343,8 +320,8 @@ public:
 
     // The scene-graph root picking looks into, fetched by the first pick.
     vx_actor* world = nullptr;
-    // The panels (owned through the services), null when closed, and the
-    // inventory carousel, closed by the camera step.
+    // The panels (owned), null when closed, and the inventory carousel
+    // (owned through the services), closed by the camera step.
     Rorivire* RightClickRorivire = nullptr;
     Rorivire* EscRorivire = nullptr;
     InventoryInterface* Inventory = nullptr;
@@ -495,7 +472,7 @@ private:
     static PlayerStats::Ticket ShowPicture(const char* file);
     // Frees an owned text; null after.
     static void FreeText(char*& text);
-    // Deletes a panel through the services; null after.
+    // Deletes a panel; null after.
     static void DeletePanel(Rorivire*& panel);
     // Runs an open panel's pass; deletes it when it is done.
     static void UpdatePanel(Rorivire*& panel);

@@ -8,6 +8,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/steer/KrMass.h"
 #include "game/base/QVCallJournal.h"
+#include "game/ui/Rorivire.h"
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {
@@ -72,5 +73,5 @@ void FollowCam::PlaceCamera()
 
 void FollowCam::UpdatePanel(Rorivire*& panel)
 {
-    if (panel != nullptr && services.updatePanel != nullptr && services.updatePanel(panel)) DeletePanel(panel);
+    if (panel != nullptr && panel->Update()) DeletePanel(panel);
 }

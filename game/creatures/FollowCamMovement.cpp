@@ -15,6 +15,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/Footsteps.h"
 #include "game/gem/Gem.h"
+#include "game/ui/QVSelector.h"
 #include "game/world/CntrlpanMap.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/QVLadder.h"
@@ -355,7 +356,7 @@ void FollowCam::StandOnSurface(MoveStep& step)
 // The sliders and the mouse: the turn, the speed, the strafe and the look.
 void FollowCam::Steer(const MoveIntents& in, MoveStep& step)
 {
-    const bool crosshair = services.crosshairMode != nullptr && services.crosshairMode();
+    const bool crosshair = IsCrosshairMode();
     Slide(travruleYawSpeedSlider, in.yaw, YawStep, YawBack);
     if (in.yaw != 0) {
         step.turn.x = static_cast<float>(travruleYawSpeedSlider.GetValue()) / 100.0f * turnSpeed;

@@ -15,6 +15,8 @@
 #include "game/base/QVStrUtil.h"
 #include "game/base/QvText.h"
 #include "game/gem/Gem.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/Rorivire.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
 
@@ -60,20 +62,19 @@ void FollowCam::PickObject()
         }
         QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
         if (object != nullptr && QVGameObjs::InPickupRange(object) && QVGameObjs::CanYouPickMeUp(object) &&
-            services.addToBackpack != nullptr && services.addToBackpack(object->Name, object->InventorySize)) {
+            Backpack.AddItem(object->Name, object->InventorySize)) {
             GameEngine.Pickup(object->Name);
             GameObjs.PickUp(object);
         }
         GameEngine.Mouse_Click(scriptName.c_str(), distance);
     }
 
-    if (hit != nullptr && (buttons & 2) != 0 && CurrentLevel() != MenuLevel && services.openPanel != nullptr) {
+    if (hit != nullptr && (buttons & 2) != 0 && CurrentLevel() != MenuLevel) {
         FreeText(EnvironmentObject);
         EnvironmentObject = qv_strdup(scriptName.c_str());
-        RightClickRorivire = services.openPanel(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
-                                                PlayerPanel::Items);
-        if (RightClickRorivire != nullptr && services.fillInventoryMenu != nullptr)
-            services.fillInventoryMenu(RightClickRorivire);
+        RightClickRorivire = new Rorivire(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
+                                          &NotifyPlayerOfItemChoice);
+        Backpack.FillPanel(RightClickRorivire);
         RightClickingState = GettingItem;
     }
 }
@@ -89,11 +90,12 @@ bool FollowCam::RightClickRorivireMessage(char choice)
             break;
         }
         FreeText(chosenItem);
-        chosenItem = services.itemNameForOption != nullptr ? services.itemNameForOption(choice) : nullptr;
+        chosenItem = Backpack.GetItemNameForOption(choice);
         RightClickingState = GettingUseOrDrop;
         if (RightClickRorivire != nullptr) {
-            if (services.clearPanel != nullptr) services.clearPanel(RightClickRorivire);
-            if (services.addPanelText != nullptr) services.addPanelText(RightClickRorivire, UseOrDropMarkup);
+            RightClickRorivire->ClearItems();
+            RightClickRorivire->ClearReservoir();
+            RightClickRorivire->AddText(UseOrDropMarkup);
         }
         break;
     case GettingUseOrDrop:
@@ -137,10 +139,10 @@ bool FollowCam::EscRorivireMessage(char choice)
 
 void FollowCam::QuitToMenuDialog()
 {
-    if (EscRorivire != nullptr || services.openPanel == nullptr) return;
+    if (EscRorivire != nullptr) return;
     EscRorivire =
-        services.openPanel(QuitPanelRect[0], QuitPanelRect[1], QuitPanelRect[2], QuitPanelRect[3], PlayerPanel::Quit);
-    if (EscRorivire != nullptr && services.addPanelText != nullptr) services.addPanelText(EscRorivire, QuitMenuMarkup);
+        new Rorivire(QuitPanelRect[0], QuitPanelRect[1], QuitPanelRect[2], QuitPanelRect[3], &NotifyPlayerOfEscChoice);
+    EscRorivire->AddText(QuitMenuMarkup);
 }
 
 void FollowCam::DropObject(const char* name)
@@ -148,7 +150,7 @@ void FollowCam::DropObject(const char* name)
     QVCallJournal::Write("FollowCam::DropObject %s", name ? name : "(null)");
     if (name == nullptr) return;
     GameObjs.CreateObject(position.x, position.y, position.z, name);
-    if (services.removeFromBackpack != nullptr) services.removeFromBackpack(name);
+    Backpack.RemoveItem(name);
     GameEngine.Drop(name);
 }
 

@@ -27,7 +27,6 @@
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
-#include "game/ui/Rorivire.h"
 #include "game/ui/UiScriptServices.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
@@ -62,34 +61,12 @@ void PlayerForgetsMouseMotion()
     if (theHero != nullptr) theHero->ForgetMouseMotion();
 }
 
-// The player's panels are the shell's text panels, reporting to the
-// player's two handlers.
-Rorivire* OpenPlayerPanel(float left, float top, float right, float bottom, PlayerPanel kind)
-{
-    return new Rorivire(left, top, right, bottom,
-                        kind == PlayerPanel::Items ? &NotifyPlayerOfItemChoice : &NotifyPlayerOfEscChoice);
-}
-
-void AddPanelText(Rorivire* panel, const char* markup) { panel->AddText(markup); }
-
-void ClearPanel(Rorivire* panel)
-{
-    panel->ClearItems();
-    panel->ClearReservoir();
-}
-
-void FillInventoryMenu(Rorivire* panel) { Backpack.FillPanel(panel); }
-bool UpdatePanel(Rorivire* panel) { return panel->Update(); }
-void DeletePanel(Rorivire* panel) { delete panel; }
-
 vx_actor* PickForPlayer(vx_actor* root, vx_actor* camera, float* distance)
 {
     return Selector.PickObject(root, camera, distance);
 }
 
 bool AddToBackpack(const char* name, std::int32_t size) { return Backpack.AddItem(name, size); }
-bool RemoveFromBackpack(const char* name) { return Backpack.RemoveItem(name); }
-char* BackpackItemForOption(char letter) { return Backpack.GetItemNameForOption(letter); }
 
 bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
 const char* CarouselSelection(InventoryInterface* carousel) { return carousel->CurrentlySelected(); }
@@ -321,19 +298,9 @@ void VisitGameServices(Op op)
     FollowCamServices player = FollowCam::Services();
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
-    op(player.enterCrosshairMode, &EnterCrosshairMode);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     op(player.deletePicture, &DeletePicture);
-    op(player.openPanel, &OpenPlayerPanel);
-    op(player.addPanelText, &AddPanelText);
-    op(player.clearPanel, &ClearPanel);
-    op(player.fillInventoryMenu, &FillInventoryMenu);
-    op(player.updatePanel, &UpdatePanel);
-    op(player.deletePanel, &DeletePanel);
     op(player.pickObject, &PickForPlayer);
-    op(player.addToBackpack, &AddToBackpack);
-    op(player.removeFromBackpack, &RemoveFromBackpack);
-    op(player.itemNameForOption, &BackpackItemForOption);
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
     op(player.deleteCarousel, &DeleteCarousel);
@@ -342,7 +309,6 @@ void VisitGameServices(Op op)
     op(player.resumeGame, &ResumeGame);
     // The player's movement step.
     op(player.surfacePreset, &GetLevelPresetValues);
-    op(player.crosshairMode, &IsCrosshairMode);
     op(player.saveGame, &SaveGameToFile);
     op(player.loadGame, &LoadSavedGame);
     op(player.showPositionBox, &DebugPositionBox);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/KrKeyboardPoll.h"
 #include "framework/KrLoad.h"
@@ -30,10 +32,14 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/QVSelector.h"
+#include "game/ui/Rorivire.h"
 #include "game/world/CntrlpanMap.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -254,8 +260,9 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
 }
 
-// The player's camera in the 3D forum, and the services it calls when it
-// enters a level: here they note what they were asked.
+// The player's camera in the 3D forum, the menu service it calls when it
+// enters the menu level (here noting the page), and crosshair mode, which
+// it enters in any other level.
 class FollowCamViewTest : public FollowCamTest {
 protected:
     void SetUp() override
@@ -267,13 +274,13 @@ protected:
         saved_ = FollowCam::Services();
         FollowCamServices services;
         services.openMenu = &Opened;
-        services.enterCrosshairMode = [] { crosshair = true; };
         FollowCam::SetServices(&services);
         opened().clear();
-        crosshair = false;
+        LeaveCrosshairMode();
     }
     void TearDown() override
     {
+        EnterCrosshairMode();  // as the game starts
         FollowCam::SetServices(&saved_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
@@ -299,7 +306,6 @@ protected:
         ASSERT_EQ(kr3dGetRotation(forum, how), 0);
         how.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, looking);
     }
-    static inline bool crosshair = false;
     FollowCamServices saved_;
 };
 
@@ -364,13 +370,13 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
     } cases[] = {{1, true, {0}}, {2, true, {}}, {0, true, {}}, {1, false, {}}};
     for (const auto& c : cases) {
         opened().clear();
-        crosshair = false;
+        LeaveCrosshairMode();
         FollowCamServices services = FollowCam::Services();
         services.openMenu = c.hooked ? &Opened : nullptr;
         FollowCam::SetServices(&services);
         hero->StartIntoLevel(c.level);
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
-        EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;
+        EXPECT_EQ(IsCrosshairMode(), c.level != 1) << "level " << c.level;
     }
     delete hero;
 }
@@ -404,9 +410,11 @@ TEST_F(FollowCamViewTest, TheCameraLooksUpAndClampsSocial)
     delete hero;
 }
 
-// Picking and the two menus against panel, selector and backpack services
-// that note what they are asked, with the script engine's events counted
-// by a script.
+// Picking and the two menus: the player's own panels over images that note
+// the panels' boxes (on a 100 by 100 screen) and their deletion, a picture
+// under the mouse when a test points at it, the game's backpack, and a
+// selector service that answers the test's hit; the script engine's events
+// are counted by a script.
 class FollowCamPickTest : public FollowCamViewTest {
 protected:
     void SetUp() override
@@ -418,34 +426,19 @@ protected:
         gem.currentGameLevel = [] { return noted().level; };
         GEM::SetGameServices(&gem);
         FollowCamServices services = FollowCam::Services();
-        services.openPanel = [](float l, float t, float r, float b, PlayerPanel kind) {
-            char line[96];
-            std::snprintf(line, sizeof line, "open %s %g %g %g %g", kind == PlayerPanel::Items ? "items" : "quit", l, t,
-                          r, b);
-            noted().calls.push_back(line);
-            return reinterpret_cast<Rorivire*>(&noted().panels[noted().opened++ % 4]);
-        };
-        services.addPanelText = [](Rorivire*, const char* text) {
-            noted().calls.push_back(std::string("text ") + text);
-        };
-        services.clearPanel = [](Rorivire*) { noted().calls.push_back("clear"); };
-        services.fillInventoryMenu = [](Rorivire*) { noted().calls.push_back("inventory menu"); };
-        services.updatePanel = [](Rorivire*) { return noted().panelDone; };
-        services.deletePanel = [](Rorivire*) { noted().calls.push_back("delete"); };
         services.pickObject = [](vx_actor*, vx_actor*, float* distance) {
             *distance = 7.5f;
             return noted().hit;
         };
-        services.itemNameForOption = [](char letter) {
-            char* name = new char[8];
-            std::snprintf(name, 8, "%s", letter == 'a' ? "key" : "");
-            return name;
-        };
-        services.removeFromBackpack = [](const char* name) {
-            noted().calls.push_back(std::string("remove ") + name);
-            return true;
-        };
         FollowCam::SetServices(&services);
+        screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
+        ASSERT_NE(screen_, nullptr);
+        ScreenSpec.SetPixelMap(screen_);
+        const RorivireTestServices images = PanelImages();
+        Rorivire::SetTestServices(&images);
+        Rorivire::ResetShared();
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
 
         script_ = std::filesystem::temp_directory_path() / ("followcam-pick-" + std::to_string(::getpid()) + ".gem");
         std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n"
@@ -462,10 +455,92 @@ protected:
     {
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
+        Backpack.Reset();
+        Rorivire::SetTestServices(nullptr);
+        Rorivire::ResetShared();
+        ScreenSpec.SetPixelMap(nullptr);
+        if (screen_ != nullptr) VxPixelmapFree(screen_);
         GameEngine.Destroy();
         std::filesystem::remove(script_);
         GEM::SetGameServices(&savedGem_);
         FollowCamViewTest::TearDown();
+    }
+    // The panels' images: a box or a picture each, its ticket the image
+    // itself. A box's making and deletion go into the calls, with its place
+    // in pixels.
+    struct Image {
+        std::string what;
+        bool visible = true;
+    };
+    static Image* Of(RorivireTestServices::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
+    static RorivireTestServices::Ticket Add(std::string what)
+    {
+        noted().images.push_back(Image{std::move(what)});
+        return reinterpret_cast<RorivireTestServices::Ticket>(&noted().images.back());
+    }
+    static RorivireTestServices PanelImages()
+    {
+        RorivireTestServices links;
+        links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+            char line[64];
+            std::snprintf(line, sizeof line, "box %d %d %d %d", l, t, r, b);
+            noted().calls.push_back(line);
+            return Add(line);
+        };
+        links.createBar = [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t) {
+            return Add("bar");
+        };
+        links.createPixelMap = [](const char* file, std::int32_t, std::int32_t) {
+            return Add(std::string("picture ") + file);
+        };
+        links.deleteImage = [](RorivireTestServices::Ticket ticket) {
+            if (Of(ticket)->what.rfind("box", 0) == 0) noted().calls.push_back("delete " + Of(ticket)->what);
+        };
+        links.showImage = [](RorivireTestServices::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
+        links.imageVisible = [](RorivireTestServices::Ticket ticket) { return Of(ticket)->visible; };
+        links.moveImage = [](RorivireTestServices::Ticket, std::int32_t, std::int32_t) {};
+        links.setImageRight = [](RorivireTestServices::Ticket, std::int32_t) {};
+        // Every image 10 pixels square at the origin: the pictures load.
+        links.imageCoordinate = [](RorivireTestServices::Ticket, std::uint32_t selector) {
+            const std::uint32_t edge = selector & 7u;
+            return edge == QV_COORD_WIDTH || edge == QV_COORD_HEIGHT ? 10.0f : 0.0f;
+        };
+        links.mouseOverImage = [](RorivireTestServices::Ticket ticket) {
+            return !noted().pointAt.empty() && Of(ticket)->what.find(noted().pointAt) != std::string::npos;
+        };
+        links.playSound = [](const char*) {};
+        return links;
+    }
+    // A text's lines as a panel keeps them for its pages.
+    static std::vector<std::string> Lines(const char* text)
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char* c = text; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += *c;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+        return lines;
+    }
+    static std::vector<std::string> Reservoir(const Rorivire* panel)
+    {
+        std::vector<std::string> lines;
+        if (panel == nullptr) return lines;
+        for (auto* cell = panel->GetReservoir().GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            lines.push_back(cell->GetItem());
+        return lines;
+    }
+    static std::vector<std::string> InventoryMenu()
+    {
+        char* menu = Backpack.BuildInventoryMenu();
+        std::vector<std::string> lines = Lines(menu);
+        delete[] menu;
+        return lines;
     }
     static float Variable(const char* name)
     {
@@ -483,9 +558,9 @@ protected:
         std::vector<std::string> calls;
         vx_actor* hit = nullptr;
         int level = 2;
-        bool panelDone = false;
-        int opened = 0;
-        int panels[4] = {};
+        std::deque<Image> images;
+        // What the mouse is over: the pictures whose description holds it.
+        std::string pointAt;
     };
     static Noted& noted()
     {
@@ -495,6 +570,7 @@ protected:
     using Calls = std::vector<std::string>;
     vx_actor door_{};
     std::filesystem::path script_;
+    vx_pixelmap* screen_ = nullptr;
     GEM::GameServices savedGem_;
 };
 
@@ -518,26 +594,32 @@ TEST_F(FollowCamPickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
         bool panelOpen;
         Calls calls;
     } cases[] = {
-        {2, false, {"open items 0.6 0.1 0.9 0.9", "inventory menu"}},
+        {2, false, {"box 60 10 90 90"}},
         {1, false, {}},
         {2, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
+        if (c.panelOpen) hero->QuitToMenuDialog();
         noted().calls.clear();
         noted().level = c.level;
-        hero->EscRorivire = c.panelOpen ? reinterpret_cast<Rorivire*>(&noted().panels[3]) : nullptr;
         krHostSetRightButton(1);
         hero->PickObject();
         EXPECT_EQ(noted().calls, c.calls);
         if (!c.calls.empty()) {
+            ASSERT_NE(hero->RightClickRorivire, nullptr);
+            EXPECT_EQ(Reservoir(hero->RightClickRorivire), InventoryMenu());
             EXPECT_EQ(hero->RightClickingState, FollowCam::GettingItem);
             ASSERT_NE(hero->EnvironmentObject, nullptr);
             EXPECT_STREQ(hero->EnvironmentObject, "old_oak_door");
+            delete hero->RightClickRorivire;
             hero->RightClickRorivire = nullptr;
+        } else {
+            EXPECT_EQ(hero->RightClickRorivire, nullptr);
         }
+        delete hero->EscRorivire;
+        hero->EscRorivire = nullptr;
     }
-    hero->EscRorivire = nullptr;
     delete hero;
 }
 
@@ -549,26 +631,28 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
 {
     FollowCam* hero = Make();
     hero->init();
-    const std::string useOrDrop = std::string("text ") + FollowCam::UseOrDropMarkup;
     const struct {
         const char* name;
         std::vector<char> letters;
         std::vector<bool> done;
         std::vector<float> events;  // Used, Applied, Dropped
-        Calls calls;
+        bool useOrDropPage;
+        int keysLeft;
     } cases[] = {
-        {"use", {'a', 'A'}, {false, true}, {1, 2, 0}, {"clear", useOrDrop}},
-        {"drop", {'a', 'B'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
-        {"another letter drops again", {'a', 'x'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
-        {"none", {'a', 'C'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
-        {"another letter does nothing again", {'a', 'Q'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
-        {"<none> in the list", {'z'}, {true}, {0, 0, 0}, {}},
+        {"use", {'a', 'A'}, {false, true}, {1, 2, 0}, true, 1},
+        {"drop", {'a', 'B'}, {false, true}, {0, 0, 1}, true, 0},
+        {"another letter drops again", {'a', 'x'}, {false, true}, {0, 0, 1}, true, 0},
+        {"none", {'a', 'C'}, {false, true}, {0, 0, 0}, true, 1},
+        {"another letter does nothing again", {'a', 'Q'}, {false, true}, {0, 0, 0}, true, 1},
+        {"<none> in the list", {'z'}, {true}, {0, 0, 0}, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearEvents();
-        noted().calls.clear();
-        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[0]);
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
+        hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
+        Backpack.FillPanel(hero->RightClickRorivire);
         hero->RightClickingState = FollowCam::GettingItem;
         delete[] hero->EnvironmentObject;
         hero->EnvironmentObject = new char[16];
@@ -576,56 +660,68 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
         for (std::size_t i = 0; i < c.letters.size(); ++i)
             EXPECT_EQ(hero->RightClickRorivireMessage(c.letters[i]), c.done[i]) << "letter " << c.letters[i];
         EXPECT_EQ(Events(), c.events);
-        EXPECT_EQ(noted().calls, c.calls);
+        // The item list gives way to the use-or-drop page, and nothing else
+        // stays on the panel.
+        EXPECT_EQ(Reservoir(hero->RightClickRorivire),
+                  c.useOrDropPage ? Lines(FollowCam::UseOrDropMarkup) : InventoryMenu());
+        EXPECT_EQ(Backpack.GetCount("key"), c.keysLeft);
         EXPECT_EQ(hero->EnvironmentObject, nullptr);
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
+        delete hero->RightClickRorivire;
+        hero->RightClickRorivire = nullptr;
     }
     // Not in a menu: nothing is done.
     EXPECT_FALSE(hero->RightClickRorivireMessage('A'));
-    hero->RightClickRorivire = nullptr;
     delete hero;
 }
 
 // The quit menu opens once with its mark-up; the camera step deletes a
-// panel whose update reports it done, in the same pass; entering a level
-// cancels an open item panel, and the menu level closes the quit menu.
+// panel whose update reports it done (a click on its "Cancel"), in the
+// same pass; entering a level cancels an open item panel, and the menu
+// level closes the quit menu.
 TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
 {
     FollowCam* hero = Make();
     hero->init();
     hero->QuitToMenuDialog();
     hero->QuitToMenuDialog();
-    EXPECT_EQ(noted().calls,
-              (Calls{"open quit 0.31 0.31 0.69 0.69", std::string("text ") + FollowCam::QuitMenuMarkup}));
+    EXPECT_EQ(noted().calls, Calls{"box 31 31 69 69"});
     ASSERT_NE(hero->EscRorivire, nullptr);
+    EXPECT_EQ(Reservoir(hero->EscRorivire), Lines(FollowCam::QuitMenuMarkup));
+    EXPECT_EQ(Rorivire::OpenCount(), 1);
     sched_.runPhase(krTheCameraPhase);
     EXPECT_NE(hero->EscRorivire, nullptr);
-    noted().panelDone = true;
+    QVCallJournal::Clear();
+    noted().pointAt = "cancel1.pix";
+    krHostSetLeftButton(1);
     sched_.runPhase(krTheCameraPhase);
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(noted().calls.back(), "delete");
-    noted().panelDone = false;
+    EXPECT_EQ(noted().calls.back(), "delete box 31 31 69 69");
+    EXPECT_EQ(Rorivire::OpenCount(), 0);
+    EXPECT_EQ(QVCallJournal::Lines(), std::vector<std::string>{"FollowCam::EscRorivireMessage C"});
+    noted().pointAt.clear();
+    krHostSetLeftButton(0);
 
     // An item panel on its second page, cancelled by a level start.
-    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
+    hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
     hero->RightClickingState = FollowCam::GettingItem;
     EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
     hero->RightClickRorivireMessage('A');  // the previous choice is use
-    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
     hero->RightClickingState = FollowCam::GettingItem;
     hero->RightClickRorivireMessage('a');
     ClearEvents();
     noted().calls.clear();
     hero->StartIntoLevel(2);
     EXPECT_EQ(hero->RightClickRorivire, nullptr);
-    EXPECT_EQ(noted().calls, Calls{"delete"});
+    EXPECT_EQ(noted().calls, Calls{"delete box 60 10 90 90"});
     EXPECT_EQ(Events(), (std::vector<float>{0, 0, 0})) << "cancelled, not used";
 
     hero->QuitToMenuDialog();
     noted().calls.clear();
     hero->StartIntoLevel(1);
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(noted().calls, Calls{"delete"});
+    EXPECT_EQ(noted().calls, Calls{"delete box 31 31 69 69"});
+    EXPECT_EQ(Rorivire::OpenCount(), 0);
     delete hero;
 }
 
@@ -1232,11 +1328,6 @@ protected:
             default: damping = 0.2f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
             }
         };
-        player.crosshairMode = [] { return state().crosshair; };
-        player.openPanel = [](float, float, float, float, PlayerPanel kind) -> Rorivire* {
-            state().panels.push_back(kind);
-            return reinterpret_cast<Rorivire*>(&state().panelCells[state().panels.size() % 4]);
-        };
         player.saveGame = [](const char* file) {
             state().calls.push_back(std::string("save ") + file);
             return true;
@@ -1258,9 +1349,21 @@ protected:
         PlayerStatsServices stats;
         stats.suspendGame = [] { ++state().suspended; };
         PlayerStats::SetServices(&stats);
+        // The pointer is free until a test takes it to the view centre.
+        LeaveCrosshairMode();
+        Rorivire::ResetShared();
+        Backpack.Reset();
     }
     void TearDown() override
     {
+        if (hero_ != nullptr) {
+            delete hero_->EscRorivire;
+            hero_->EscRorivire = nullptr;
+            delete hero_->RightClickRorivire;
+            hero_->RightClickRorivire = nullptr;
+        }
+        Backpack.Reset();
+        EnterCrosshairMode();  // as the game starts
         PlayerStats::SetServices(&savedStats_);
         RestoreDefaultKeyBindings();
         for (int key : held_)
@@ -1274,8 +1377,6 @@ protected:
     }
     struct State {
         int level = 2;
-        bool crosshair = false;
-        std::vector<PlayerPanel> panels;
         int carousels = 0;
         std::vector<std::string> calls;
         int suspended = 0;
@@ -1415,7 +1516,7 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
     for (const auto& c : cases) {
         FollowCam* hero = Hero(1000.0f);
         Stand(enMATERIAL_STONE);
-        state().crosshair = true;
+        EnterCrosshairMode();
         hero->mouseDx = c.dx;
         hero->mouseDy = c.dy;
         Pass();
@@ -1429,7 +1530,7 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
     // earlier either: that brakes by the rebound speed each pass.
     FollowCam* hero = Hero(1000.0f);
     Stand(enMATERIAL_STONE);
-    state().crosshair = false;
+    LeaveCrosshairMode();
     hero->mouseDx = 40;
     hero->mouseDy = 40;
     hero->vehicle.angularVelocity.x = -10.0f;
@@ -1459,7 +1560,7 @@ TEST_F(FollowCamMoveTest, AMouseMovementTurnsByItsSizeWithinTheTurnLimit)
     const auto turnOf = [this](std::initializer_list<long> moves) {
         FollowCam* hero = Hero();
         Stand(enMATERIAL_STONE);
-        state().crosshair = true;
+        EnterCrosshairMode();
         const float before = HeadingOf(*hero);
         float fastest = 0.0f;
         for (long dx : moves) {
@@ -1761,11 +1862,15 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     Stand(enMATERIAL_STONE);
     Hold(Exit);
     Hold(Object);
+    int quitMenus = 0;
     for (int i = 0; i < 4; ++i) {
         Pass();
-        hero->EscRorivire = nullptr;  // as if closed at once: only a new press opens it again
+        // As if closed at once: only a new press opens it again.
+        if (hero->EscRorivire != nullptr) ++quitMenus;
+        delete hero->EscRorivire;
+        hero->EscRorivire = nullptr;
     }
-    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    EXPECT_EQ(quitMenus, 1);
     EXPECT_EQ(hero->displayObject, 1);
     EXPECT_EQ(state().carousels, 1);
     Release(Object);
@@ -1776,7 +1881,6 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(hero->displayObject, -1);
     EXPECT_EQ(state().carousels, 2);
     hero->Inventory = nullptr;
-    hero->EscRorivire = nullptr;
 }
 
 // Escape on the item panel cancels it: after a drop, an item chosen again
@@ -1786,31 +1890,21 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
     Pass();  // no key down: each press below is a first press
-    FollowCamServices player = FollowCam::Services();
-    player.itemNameForOption = [](char) {
-        char* name = new char[4];
-        std::snprintf(name, 4, "key");
-        return name;
-    };
-    player.removeFromBackpack = [](const char* name) {
-        state().calls.push_back(std::string("remove ") + name);
-        return true;
-    };
-    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
-    FollowCam::SetServices(&player);
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
     const auto openPanel = [hero] {
-        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&state().panelCells[1]);
+        hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
         hero->RightClickingState = FollowCam::GettingItem;
     };
     openPanel();
     EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
     EXPECT_TRUE(hero->RightClickRorivireMessage('B'));
-    ASSERT_EQ(state().calls, std::vector<std::string>{"remove key"});
+    ASSERT_EQ(Backpack.GetCount("key"), 1) << "one dropped";
+    delete hero->RightClickRorivire;
     hero->RightClickRorivire = nullptr;
 
     for (bool itemChosen : {true, false}) {
         SCOPED_TRACE(itemChosen ? "on the use-or-drop page" : "on the list");
-        state().calls.clear();
         openPanel();
         if (itemChosen) {
             EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
@@ -1819,10 +1913,11 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
         Pass();
         Release(Exit);
         Pass();
-        EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
+        EXPECT_EQ(Backpack.GetCount("key"), 1) << "nothing dropped";
         EXPECT_EQ(hero->RightClickRorivire, nullptr);
+        EXPECT_EQ(Rorivire::OpenCount(), 0) << "the panel is deleted";
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
-        EXPECT_TRUE(state().panels.empty()) << "Escape on a panel opens no quit menu";
+        EXPECT_EQ(hero->EscRorivire, nullptr) << "Escape on a panel opens no quit menu";
     }
 }
 
@@ -1832,10 +1927,7 @@ TEST_F(FollowCamMoveTest, EscapeClosesTheQuitMenuAsCancelDoes)
 {
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
-    Pass();  // no key down: each press below is a first press
-    FollowCamServices player = FollowCam::Services();
-    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
-    FollowCam::SetServices(&player);
+    Pass();                         // no key down: each press below is a first press
     hero->EscRorivireMessage('B');  // exit chosen once before
     ASSERT_EQ(theTitle, &title_);
     title_.quit = 0;
@@ -1844,14 +1936,13 @@ TEST_F(FollowCamMoveTest, EscapeClosesTheQuitMenuAsCancelDoes)
     Release(Exit);
     Pass();
     ASSERT_NE(hero->EscRorivire, nullptr);
-    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    EXPECT_EQ(Rorivire::OpenCount(), 1);
     Hold(Exit);
     Pass(3);
     Release(Exit);
     Pass();
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
-    EXPECT_EQ(state().panels.size(), 1u) << "not opened again";
+    EXPECT_EQ(Rorivire::OpenCount(), 0) << "deleted, and not opened again";
     EXPECT_EQ(title_.quit, 0) << "cancelled, not the earlier exit again";
 }
 

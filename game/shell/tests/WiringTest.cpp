@@ -163,10 +163,9 @@ TEST_F(WiringTest, TheSnowAndTheSkyReachThePlayer)
     WireGameServices();
 }
 
-TEST_F(WiringTest, ThePlayerReachesTheShellsMenuCrosshairAndCursorClip)
+TEST_F(WiringTest, ThePlayerReachesTheShellsMenuAndCursorClip)
 {
     const FollowCamServices& services = FollowCam::Services();
-    EXPECT_EQ(services.enterCrosshairMode, &EnterCrosshairMode);
     EXPECT_EQ(services.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     EXPECT_NE(services.openMenu, nullptr);
     EXPECT_NE(services.closeMenu, nullptr);
@@ -244,7 +243,7 @@ int InstalledServices()
     const bool set[] = {
         player.openMenu != nullptr,
         player.closeMenu != nullptr,
-        player.enterCrosshairMode != nullptr,
+        player.saveGame != nullptr,
         player.clipCursorToGameWindow != nullptr,
         world.getCurrentCell != nullptr,
         world.renderPortal != nullptr,
@@ -339,10 +338,10 @@ TEST_F(WiringTest, AMemberInstalledBeforeTheEntryOutlivesWiringAndWithdrawal)
     FollowCam::SetServices(&own);
     WireGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, &EnterCrosshairMode);
+    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     WithdrawGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, nullptr);
+    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, nullptr);
     EXPECT_EQ(InstalledServices(), 1);
 }
 
