@@ -60,18 +60,6 @@ int FollowCam::CurrentLevel()
     return gem.currentGameLevel != nullptr ? gem.currentGameLevel() : 0;
 }
 
-void FollowCam::DeletePicture(PlayerStats::Ticket& picture)
-{
-    if (picture != nullptr && services.deletePicture != nullptr) services.deletePicture(picture);
-    picture = nullptr;
-}
-
-PlayerStats::Ticket FollowCam::ShowPicture(const char* file)
-{
-    const PlayerStatsServices& stats = PlayerStats::Services();
-    return stats.createPicture != nullptr ? stats.createPicture(file, 0, 0) : nullptr;
-}
-
 void FollowCam::FreeText(char*& text)
 {
     delete[] text;
@@ -353,9 +341,9 @@ void FollowCam::Die()
     if (!fellToDeath) SoundManager.PlaySoundA(DeathSound, QV_SND_CMD_RESTART, QV_SND_MODE_3D);
     --lives;
     if (lives > 0)
-        PictureDeadTicket = ShowPicture(DeadPicture);
+        PictureDeadTicket = CreatePicture(DeadPicture, 0, 0);
     else
-        PictureGameOverTicket = ShowPicture(GameOverPicture);
+        PictureGameOverTicket = CreatePicture(GameOverPicture, 0, 0);
     if (stats.waitForClick != nullptr) stats.waitForClick(&Resurrect);
 }
 

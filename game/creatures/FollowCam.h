@@ -64,8 +64,6 @@ struct FollowCamServices {
     void (*closeMenu)() = nullptr;
     // Clips the cursor to the game window (the quit prompt's 'B').
     void (*clipCursorToGameWindow)() = nullptr;
-    // Deletes an overlay image made by PlayerStats' createPicture.
-    void (*deletePicture)(PlayerStats::Ticket picture) = nullptr;
 
     // The selector's click pick under the pointer (the nearest pickable
     // actor on a fresh press, with its distance), or null.
@@ -466,10 +464,6 @@ private:
     static FollowCamServices services;
     // The level being played, as the script engine knows it; 0 before any.
     static int CurrentLevel();
-    // Takes a picture made by ShowPicture off the screen; null after.
-    static void DeletePicture(PlayerStats::Ticket& picture);
-    // Shows a picture at (0, 0); null when it cannot.
-    static PlayerStats::Ticket ShowPicture(const char* file);
     // Frees an owned text; null after.
     static void FreeText(char*& text);
     // Deletes a panel; null after.

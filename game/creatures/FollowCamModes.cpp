@@ -65,7 +65,7 @@ void FollowCam::ToggleSuperPowers()
     timeWeWereBorn = -1;
     // A picture left from earlier powers is not kept twice.
     DeletePicture(PictureSuperman);
-    PictureSuperman = ShowPicture(SupermanPicture);
+    PictureSuperman = CreatePicture(SupermanPicture, 0, 0);
 }
 
 void FollowCam::ToggleRendering()

@@ -108,54 +108,6 @@ void CrushPlayer()
     theHero->fellToDeath = 0;
 }
 
-// The player's heads-up displays are images of the image manager; the
-// player holds their tickets without knowing their type.
-QVImageManager::Ticket* AsTicket(PlayerStats::Ticket image) { return static_cast<QVImageManager::Ticket*>(image); }
-
-PlayerStats::Ticket StatusPicture(const char* file, std::int32_t x, std::int32_t y)
-{
-    const QVPixelMap::ImageFileSpec spec(QVPixelMap::PIX, file);
-    return ImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
-}
-
-void DeletePicture(PlayerStats::Ticket picture)
-{
-    auto* ticket = static_cast<QVImageManager::Ticket*>(picture);
-    ImageManager.Delete(ticket);
-}
-
-PlayerStats::Ticket StatusBar(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                              std::uint32_t colour)
-{
-    return ImageManager.CreateBar(left, top, right, bottom, colour);
-}
-
-void SetStatusOpacity(PlayerStats::Ticket image, std::int32_t opacity)
-{
-    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(AsTicket(image))))
-        quad->SetOpacity(opacity);
-}
-
-float StatusCoordinate(PlayerStats::Ticket image, std::uint32_t selector)
-{
-    return ImageManager.GetCoordinate(AsTicket(image), selector);
-}
-
-void ShowStatusImage(PlayerStats::Ticket image, bool flag)
-{
-    if (QVImageBase* shown = ImageManager.GetImage(AsTicket(image))) shown->Show(flag);
-}
-
-void HideStatusImage(PlayerStats::Ticket image, bool flag)
-{
-    if (QVImageBase* shown = ImageManager.GetImage(AsTicket(image))) shown->Hide(flag);
-}
-
-void SetStatusImageRight(PlayerStats::Ticket image, std::int32_t right)
-{
-    if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(AsTicket(image)))) bar->SetRight(right);
-}
-
 // What the sound layer asks of its neighbours.
 int SoundLevel() { return GlobalProps::current != nullptr ? GlobalProps::current->CurrentLevel : 1; }
 
@@ -299,7 +251,6 @@ void VisitGameServices(Op op)
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
-    op(player.deletePicture, &DeletePicture);
     op(player.pickObject, &PickForPlayer);
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
@@ -316,13 +267,6 @@ void VisitGameServices(Op op)
     FollowCam::SetServices(&player);
 
     PlayerStatsServices stats = PlayerStats::Services();
-    op(stats.createPicture, &StatusPicture);
-    op(stats.createBar, &StatusBar);
-    op(stats.setOpacity, &SetStatusOpacity);
-    op(stats.imageCoordinate, &StatusCoordinate);
-    op(stats.showImage, &ShowStatusImage);
-    op(stats.hideImage, &HideStatusImage);
-    op(stats.setImageRight, &SetStatusImageRight);
     op(stats.suspendGame, &SuspendGame);
     op(stats.clickToResume, &SceneManager::clickToResume);
     op(stats.clearScreen, &SceneManager::clearScreen);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
@@ -38,6 +39,8 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
 #include "game/ui/QVBackpack.h"
+#include "game/ui/QVImageManager.h"
+#include "game/ui/QVImageRectBase.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/CntrlpanMap.h"
@@ -741,38 +744,54 @@ protected:
         savedPlayer_ = FollowCam::Services();
         savedClock_ = CreatureClock::Services();
         noted() = Noted{};
+        QVImageManagerOpen(nullptr);
+        NoteMissingPictures();
         PlayerStatsServices stats;
-        stats.createPicture = [](const char* file, std::int32_t x, std::int32_t y) -> PlayerStats::Ticket {
-            Noted& n = noted();
-            n.pictures.push_back(std::string(file) + " " + std::to_string(x) + " " + std::to_string(y));
-            return &n.tickets[n.pictures.size() % 8];
-        };
         stats.suspendGame = [] { ++noted().suspended; };
         stats.waitForClick = [](void (*function)()) { noted().resume = function; };
         stats.clearScreen = [] { ++noted().cleared; };
         PlayerStats::SetServices(&stats);
-        FollowCamServices player;
-        player.deletePicture = [](PlayerStats::Ticket picture) { noted().deleted.push_back(picture); };
-        FollowCam::SetServices(&player);
+        FollowCam::SetServices(nullptr);
         CreatureClockServices clock;
         clock.frameCount = [] { return noted().frame; };
         CreatureClock::SetServices(&clock);
     }
     void TearDown() override
     {
+        QVImageManagerClose();
+        VxDiagHandlerSet(nullptr);
         PlayerStats::SetServices(&savedStats_);
         FollowCam::SetServices(&savedPlayer_);
         CreatureClock::SetServices(&savedClock_);
         FollowCamTest::TearDown();
     }
+    // The pictures are the image manager's; their files do not exist, so
+    // each picture loaded is noted by its file through the engine's
+    // warning, and each shown stands at its place.
+    static void NoteMissingPictures()
+    {
+        static vx_diaghandler noting{
+            "FollowCamDeathTest",
+            [](const char* message) {
+                const std::string text = message;
+                const std::string prefix = "Warning: Could not load file ";
+                if (text.rfind(prefix, 0) == 0)
+                    noted().pictures.push_back(text.substr(prefix.size(), text.size() - prefix.size() - 2));
+            },
+            nullptr};
+        VxDiagHandlerSet(&noting);
+    }
+    static std::string Place(PlayerStats::Ticket picture)
+    {
+        const auto* image = dynamic_cast<const QVImageRectBase*>(ImageManager.GetImage(picture));
+        return image != nullptr ? std::to_string(image->GetX()) + " " + std::to_string(image->GetY()) : "none";
+    }
     struct Noted {
         std::vector<std::string> pictures;
-        std::vector<PlayerStats::Ticket> deleted;
         int suspended = 0;
         int cleared = 0;
         void (*resume)() = nullptr;
         std::uint32_t frame = 1000;
-        int tickets[8] = {};
     };
     static Noted& noted()
     {
@@ -801,10 +820,12 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         const char* picture;
         int livesShown;
         int livesAfter;
-    } deaths[] = {{false, "..\\media\\youdied.pix 0 0", 3, 3},
-                  {true, "..\\media\\youdied.pix 0 0", 2, 2},
-                  {false, "..\\media\\youdied.pix 0 0", 1, 1},
-                  {false, "..\\media\\gameover.pix 0 0", 0, 4}};
+    } deaths[] = {{false, "..\\media\\youdied.pix", 3, 3},
+                  {true, "..\\media\\youdied.pix", 2, 2},
+                  {false, "..\\media\\youdied.pix", 1, 1},
+                  {false, "..\\media\\gameover.pix", 0, 4}};
+    // The heads-up displays' images.
+    const std::size_t displays = ImageManager.ImageCount();
     int n = 0;
     for (const auto& d : deaths) {
         SCOPED_TRACE("death " + std::to_string(++n));
@@ -826,6 +847,8 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         EXPECT_EQ(noted().suspended, n);
         ASSERT_EQ(noted().pictures.size(), static_cast<std::size_t>(n));
         EXPECT_EQ(noted().pictures.back(), d.picture);
+        EXPECT_EQ(Place(d.livesAfter == 4 ? FollowCam::PictureGameOverTicket : FollowCam::PictureDeadTicket), "0 0");
+        EXPECT_EQ(ImageManager.ImageCount(), displays + 1);
         EXPECT_EQ(hero->lives, d.livesShown);
         EXPECT_EQ(hero->ActualUpLooking, 0.0f);
         ASSERT_EQ(noted().resume, &FollowCam::Resurrect);
@@ -836,8 +859,7 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         noted().resume();
         noted().resume = nullptr;
         EXPECT_EQ(noted().cleared, n);
-        ASSERT_EQ(noted().deleted.size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(noted().deleted.back(), &noted().tickets[n % 8]);
+        EXPECT_EQ(ImageManager.ImageCount(), displays) << "the picture is gone";
         EXPECT_EQ(FollowCam::PictureDeadTicket, nullptr);
         EXPECT_EQ(FollowCam::PictureGameOverTicket, nullptr);
         EXPECT_EQ(hero->lives, d.livesAfter);
@@ -1078,9 +1100,10 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     hero->ToggleSuperPowers();
     EXPECT_TRUE(hero->IsASuperPerson());
     EXPECT_EQ(hero->timeWeWereBorn, -1);
-    EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix 0 0"}));
+    EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix"}));
     ASSERT_NE(FollowCam::PictureSuperman, nullptr);
-    const PlayerStats::Ticket picture = FollowCam::PictureSuperman;
+    EXPECT_EQ(Place(FollowCam::PictureSuperman), "0 0");
+    const std::size_t shown = ImageManager.ImageCount();
     // The life's tick ends powers by time; here it must not (suspended, the
     // tick does nothing else).
     hero->SetLifeStatus(enHERO_SUSPENDED);
@@ -1091,11 +1114,11 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     }
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 100);
-    EXPECT_TRUE(noted().deleted.empty());
+    EXPECT_EQ(ImageManager.ImageCount(), shown) << "the picture stays";
 
     hero->ToggleSuperPowers();
     EXPECT_FALSE(hero->IsASuperPerson());
-    EXPECT_EQ(noted().deleted, (std::vector<PlayerStats::Ticket>{picture}));
+    EXPECT_EQ(ImageManager.ImageCount(), shown - 1) << "the picture is gone";
     EXPECT_EQ(FollowCam::PictureSuperman, nullptr);
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 70);
@@ -1156,7 +1179,7 @@ TEST_F(FollowCamModesTest, CheatCodesApplyOnceWhileF5IsHeld)
         State after;
     } cases[] = {
         {"ELVRUM", {100, false, {}, {}, 0.35f, false, 0}},
-        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix 0 0"}, {}, 0.35f, false, 0}},
+        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false, 0}},
         {"IRBOG", {40, false, {}, {40010}, 0.35f, false, 0}},
         {"XETNUP", {40, false, {}, {}, 0.0f, false, 0}},
         {"MLARD", {40, false, {}, {}, 0.35f, true, 0}},

@@ -23,15 +23,15 @@
 #include "game/creatures/FollowCam.h"
 #include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/MenuCommands.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
-#include "game/screens/MenuCommands.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageManager.h"
-#include "game/screens/QVMenu.h"
 #include "game/ui/QVSelector.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVPortalRenderer.h"
@@ -195,8 +195,8 @@ TEST_F(WiringTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
 }
 
 // The player's statistics draw their displays as the image manager's
-// images, count time by the render tick and pause through the scene
-// manager.
+// images (with no wiring: the images lie below them), count time by the
+// render tick and pause through the scene manager.
 TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
 {
     const PlayerStatsServices& services = PlayerStats::Services();
@@ -207,27 +207,21 @@ TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
     services.suspendGame();  // without a scene manager: nothing
 
     QVImageManagerOpen(nullptr);
-    ASSERT_NE(services.createBar, nullptr);
-    PlayerStats::Ticket fill = services.createBar(8, 467, 82, 472, 50);
-    auto* ticket = static_cast<QVImageManager::Ticket*>(fill);
-    auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(ticket));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetColour(), 50u);
-    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
-    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_TOP | QV_COORD_PIXELS), 467.0f);
-    services.setImageRight(fill, 45);
-    EXPECT_EQ(bar->GetRight(), 45);
-    services.hideImage(fill, true);
-    EXPECT_FALSE(bar->IsVisible());
-    services.showImage(fill, true);
-    EXPECT_TRUE(bar->IsVisible());
-    services.setOpacity(fill, 180);  // a bar has none: nothing
-    // Null tickets are ignored.
-    services.setImageRight(nullptr, 1);
-    services.showImage(nullptr, true);
-    services.hideImage(nullptr, true);
-    services.setOpacity(nullptr, 1);
-    EXPECT_EQ(ImageManager.ImageCount(), 1u);
+    {
+        PlayerStats stats;
+        stats.InitStatusImages();
+        auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(stats.statusBarFill));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetColour(), 50u);
+        EXPECT_EQ(ImageManager.GetCoordinate(stats.statusBarFill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
+        stats.SetStatusBarPercent(0.5f);
+        EXPECT_EQ(bar->GetRight(), 45);
+        stats.HideStatusImages();
+        EXPECT_FALSE(bar->IsVisible());
+        stats.ShowStatusImages();
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_EQ(ImageManager.ImageCount(), 5u);
+    }
     QVImageManagerClose();
 }
 
@@ -262,13 +256,6 @@ int InstalledServices()
         inventory.resumeGame != nullptr,
         LevelStateStore::Services().currentLevel != nullptr,
         CreatureClock::Services().frameCount != nullptr,
-        stats.createPicture != nullptr,
-        stats.createBar != nullptr,
-        stats.setOpacity != nullptr,
-        stats.imageCoordinate != nullptr,
-        stats.showImage != nullptr,
-        stats.hideImage != nullptr,
-        stats.setImageRight != nullptr,
         stats.suspendGame != nullptr,
         stats.clickToResume != nullptr,
         stats.clearScreen != nullptr,
@@ -293,11 +280,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 25);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 32);
+    EXPECT_EQ(InstalledServices(), 25);
 }
 
 // The colour tables load the scene manager's current level, level 1
