@@ -24,8 +24,8 @@
 // (the menu level) opens the in-game menu at its main page, starting any
 // other level enters crosshair mode; deleting the player closes the menu.
 // Its script variables are HEALTH, SOCIAL and Money. It opens its panels,
-// fills and empties the backpack, shows its pictures and enters crosshair
-// mode itself (game/ui lies below it); the menu, the carousel, the cursor
+// picks with the selector, fills and empties the backpack, shows its
+// pictures and enters crosshair mode itself (game/ui lies below it); the menu, the carousel, the cursor
 // clip and the shell's game phases and save game sit above it, and it
 // reaches them through FollowCamServices, which the shell installs. Every
 // entry point the shell calls writes its call to the call journal
@@ -55,9 +55,8 @@ struct vx_actor;
 // (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
 // window menu's commands (game/screens), and the shell's cursor clip, game
 // phases, save game and surface presets. A null member does nothing. The
-// panels, the backpack, the pictures and the crosshair lie below the
-// player (game/ui) and are called directly; so does the selector, whose
-// click pick alone still comes through here (pickObject).
+// panels, the selector, the backpack, the pictures and the crosshair lie
+// below the player (game/ui) and are called directly.
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
@@ -65,12 +64,6 @@ struct FollowCamServices {
     void (*closeMenu)() = nullptr;
     // Clips the cursor to the game window (the quit prompt's 'B').
     void (*clipCursorToGameWindow)() = nullptr;
-
-    // The selector's click pick under the pointer (the nearest pickable
-    // actor on a fresh press, with its distance), or null: QVSelector's
-    // PickObject, which needs the display's back buffer; through the table
-    // the player's click tests answer it without a display.
-    vx_actor* (*pickObject)(vx_actor* root, vx_actor* camera, float* distance) = nullptr;
 
     // The inventory carousel: whether it has finished, its selected item's
     // name, and its deletion.

@@ -16,6 +16,7 @@
 #include "game/base/QvText.h"
 #include "game/gem/Gem.h"
 #include "game/ui/QVBackpack.h"
+#include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
@@ -31,8 +32,7 @@ void FollowCam::PickObject()
 
     vx_actor* camera = forum3d->camera;
     float distance = 0.0f;
-    vx_actor* hit =
-        camera != nullptr && services.pickObject != nullptr ? services.pickObject(world, camera, &distance) : nullptr;
+    vx_actor* hit = camera != nullptr ? Selector.PickObject(world, camera, &distance) : nullptr;
     int buttons = 0;
     krHostGetMouseDelta(pickMouseDx, pickMouseDy, buttons);
 

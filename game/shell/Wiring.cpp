@@ -61,11 +61,6 @@ void PlayerForgetsMouseMotion()
     if (theHero != nullptr) theHero->ForgetMouseMotion();
 }
 
-vx_actor* PickForPlayer(vx_actor* root, vx_actor* camera, float* distance)
-{
-    return Selector.PickObject(root, camera, distance);
-}
-
 bool AddToBackpack(const char* name, std::int32_t size) { return Backpack.AddItem(name, size); }
 
 bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
@@ -251,7 +246,6 @@ void VisitGameServices(Op op)
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
-    op(player.pickObject, &PickForPlayer);
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
     op(player.deleteCarousel, &DeleteCarousel);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
@@ -428,12 +430,6 @@ protected:
         GEM::GameServices gem = savedGem_;
         gem.currentGameLevel = [] { return noted().level; };
         GEM::SetGameServices(&gem);
-        FollowCamServices services = FollowCam::Services();
-        services.pickObject = [](vx_actor*, vx_actor*, float* distance) {
-            *distance = 7.5f;
-            return noted().hit;
-        };
-        FollowCam::SetServices(&services);
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
         ScreenSpec.SetPixelMap(screen_);
@@ -444,13 +440,11 @@ protected:
         ASSERT_TRUE(Backpack.AddItem("key", 1));
 
         script_ = std::filesystem::temp_directory_path() / ("followcam-pick-" + std::to_string(::getpid()) + ".gem");
-        std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n"
-                                  // Each event's value tells which came first.
-                                  "WHEN USE key DEFINE Used Applied+1\n"
+        // Each event's value tells which came first.
+        std::ofstream(script_) << "WHEN USE key DEFINE Used Applied+1\n"
                                   "WHEN MOUSEAPPLY key old_oak_door DEFINE Applied Used+1\n"
                                   "WHEN DROP key DEFINE Dropped 1\n";
         ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, script_.c_str()));
-        door_.identifier = const_cast<char*>("old oak door");
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
     }
@@ -559,7 +553,6 @@ protected:
     }
     struct Noted {
         std::vector<std::string> calls;
-        vx_actor* hit = nullptr;
         int level = 2;
         std::deque<Image> images;
         // What the mouse is over: the pictures whose description holds it.
@@ -571,60 +564,10 @@ protected:
         return n;
     }
     using Calls = std::vector<std::string>;
-    vx_actor door_{};
     std::filesystem::path script_;
     vx_pixelmap* screen_ = nullptr;
     GEM::GameServices savedGem_;
 };
-
-// A left click raises MOUSECLICK with the distance under the actor's name
-// with '_' for blanks; there is no game object to pick up here. A right
-// click opens the item panel with the inventory menu, outside the menu
-// level and while no panel is open.
-TEST_F(FollowCamPickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
-{
-    FollowCam* hero = Make();
-    hero->init();
-    noted().hit = &door_;
-    krHostSetLeftButton(1);
-    hero->PickObject();
-    EXPECT_EQ(Variable("Clicked"), 7.5f);
-    EXPECT_TRUE(noted().calls.empty());
-    krHostSetLeftButton(0);
-
-    const struct {
-        int level;
-        bool panelOpen;
-        Calls calls;
-    } cases[] = {
-        {2, false, {"box 60 10 90 90"}},
-        {1, false, {}},
-        {2, true, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
-        if (c.panelOpen) hero->QuitToMenuDialog();
-        noted().calls.clear();
-        noted().level = c.level;
-        krHostSetRightButton(1);
-        hero->PickObject();
-        EXPECT_EQ(noted().calls, c.calls);
-        if (!c.calls.empty()) {
-            ASSERT_NE(hero->RightClickRorivire, nullptr);
-            EXPECT_EQ(Reservoir(hero->RightClickRorivire), InventoryMenu());
-            EXPECT_EQ(hero->RightClickingState, FollowCam::GettingItem);
-            ASSERT_NE(hero->EnvironmentObject, nullptr);
-            EXPECT_STREQ(hero->EnvironmentObject, "old_oak_door");
-            delete hero->RightClickRorivire;
-            hero->RightClickRorivire = nullptr;
-        } else {
-            EXPECT_EQ(hero->RightClickRorivire, nullptr);
-        }
-        delete hero->EscRorivire;
-        hero->EscRorivire = nullptr;
-    }
-    delete hero;
-}
 
 // The item panel's choices: an item, then use (USE before MOUSEAPPLY with
 // the right-clicked object), drop (DROP, one unit fewer) or <none>; "<none>"
@@ -726,6 +669,166 @@ TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
     EXPECT_EQ(noted().calls, Calls{"delete box 31 31 69 69"});
     EXPECT_EQ(Rorivire::OpenCount(), 0);
     delete hero;
+}
+
+// Clicks through the game's selector: a display with the 3D forum, the
+// player at the origin (its eyes 5 units up, looking along -z) and a
+// 2-unit cube named "old oak door" whose near face stands 9 units ahead of
+// the eyes, under the view centre; the panels' boxes are noted on a 100 by
+// 100 screen; the script engine's click is counted by a script.
+class FollowCamClickTest : public krtest::BackBufferTest {
+protected:
+    void SetUp() override
+    {
+        BackBufferTest::SetUp();
+        if (HasFatalFailure()) return;
+        forum_ = krtest::Install3dForum(1.0f);
+        ASSERT_NE(forum_, nullptr);
+        savedGem_ = GEM::Services();
+        GEM::GameServices gem = savedGem_;
+        gem.currentGameLevel = [] { return level; };
+        GEM::SetGameServices(&gem);
+        level = 2;
+        boxes().clear();
+        RorivireTestServices links;
+        links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+            char line[64];
+            std::snprintf(line, sizeof line, "box %d %d %d %d", l, t, r, b);
+            boxes().push_back(line);
+            return static_cast<RorivireTestServices::Ticket>(nullptr);
+        };
+        Rorivire::SetTestServices(&links);
+        Rorivire::ResetShared();
+        screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
+        ASSERT_NE(screen_, nullptr);
+        ScreenSpec.SetPixelMap(screen_);
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
+
+        const vx_model* shape = VxObjDbDefaultModel();
+        ASSERT_NE(shape, nullptr);
+        door_ = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        door_->identifier = const_cast<char*>("old oak door");
+        door_->model = const_cast<vx_model*>(shape);
+        door_->t.type = VX_TRANSFORM_TRANSLATION;
+        door_->t.t.translate.t = vx_vector3{{0.0f, FollowCam::EyeHeight, -10.0f}};
+        VxActorAdd(forum_->root, door_);
+
+        script_ = std::filesystem::temp_directory_path() / ("followcam-click-" + std::to_string(::getpid()) + ".gem");
+        std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n";
+        ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, script_.c_str()));
+        EnterCrosshairMode();
+        Click(false, false);
+    }
+    void TearDown() override
+    {
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        GameEngine.Destroy();
+        std::filesystem::remove(script_);
+        Backpack.Reset();
+        ScreenSpec.SetPixelMap(nullptr);
+        if (screen_ != nullptr) VxPixelmapFree(screen_);
+        Rorivire::SetTestServices(nullptr);
+        Rorivire::ResetShared();
+        GEM::SetGameServices(&savedGem_);
+        krtest::Remove3dForums();
+        BackBufferTest::TearDown();
+    }
+    // One pick of the player with the buttons as given.
+    void Click(bool left, bool right)
+    {
+        krHostSetLeftButton(left ? 1 : 0);
+        krHostSetRightButton(right ? 1 : 0);
+        if (hero_ != nullptr) hero_->PickObject();
+    }
+    static float Clicked()
+    {
+        const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters("Clicked"));
+        return v != nullptr ? v->Float : -1.0f;
+    }
+    static std::vector<std::string>& boxes()
+    {
+        static std::vector<std::string> noted;
+        return noted;
+    }
+    static inline int level = 2;
+    Kr3dForum* forum_ = nullptr;
+    FollowCam* hero_ = nullptr;
+    vx_actor* door_ = nullptr;
+    vx_pixelmap* screen_ = nullptr;
+    std::filesystem::path script_;
+    GEM::GameServices savedGem_;
+};
+
+// A fresh left click on a pickable actor raises MOUSECLICK with its
+// distance under the actor's name with '_' for blanks; there is no game
+// object to pick up here. A right click opens the item panel with the
+// inventory menu, outside the menu level and while no panel is open.
+TEST_F(FollowCamClickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
+{
+    hero_ = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0}, 2,
+                          1, 0, 1.5f, 3, 1.1f, 1, 0);
+    hero_->PlaceCamera();
+    Click(true, false);
+    EXPECT_NEAR(Clicked(), 9.0f, 1e-3f);
+    EXPECT_EQ(hero_->RightClickRorivire, nullptr);
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("Clicked"), 0.0f);
+    Click(true, false);
+    EXPECT_EQ(Clicked(), 0.0f) << "a held button is no new click";
+    Click(false, false);
+
+    const struct {
+        int level;
+        bool panelOpen;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {2, false, {"box 60 10 90 90"}},
+        {1, false, {}},
+        {2, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
+        if (c.panelOpen) hero_->QuitToMenuDialog();
+        boxes().clear();
+        level = c.level;
+        Click(false, true);
+        EXPECT_EQ(boxes(), c.boxes);
+        if (!c.boxes.empty()) {
+            ASSERT_NE(hero_->RightClickRorivire, nullptr);
+            // The panel holds the backpack's menu, line by line.
+            char* menu = Backpack.BuildInventoryMenu();
+            std::vector<std::string> want;
+            std::string line;
+            for (const char* ch = menu; *ch != '\0'; ++ch) {
+                if (*ch != '\n') {
+                    line += *ch;
+                    continue;
+                }
+                want.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) want.push_back(line);
+            delete[] menu;
+            std::vector<std::string> lines;
+            for (auto* cell = hero_->RightClickRorivire->GetReservoir().GetHead(); cell != nullptr;
+                 cell = cell->GetCellTailwise())
+                lines.push_back(cell->GetItem());
+            EXPECT_EQ(lines, want);
+            EXPECT_EQ(hero_->RightClickingState, FollowCam::GettingItem);
+            ASSERT_NE(hero_->EnvironmentObject, nullptr);
+            EXPECT_STREQ(hero_->EnvironmentObject, "old_oak_door");
+            delete hero_->RightClickRorivire;
+            hero_->RightClickRorivire = nullptr;
+        } else {
+            EXPECT_EQ(hero_->RightClickRorivire, nullptr);
+        }
+        delete hero_->EscRorivire;
+        hero_->EscRorivire = nullptr;
+        Click(false, false);
+    }
+    delete hero_;
+    hero_ = nullptr;
 }
 
 }  // namespace
