@@ -20,14 +20,16 @@
 // player's vehicle, at 15 passes a second. It places the 3D forum's camera at
 // its pose (rotation, position, near and far planes) whenever the pose is
 // set and in its camera-phase task, which also refreshes the social bar
-// and the purse and deletes the panels that are done. Starting level 1 (the menu level)
-// opens the in-game menu at its main page, starting any other level enters
-// crosshair mode; deleting the player closes the menu. Its script
-// variables are HEALTH, SOCIAL and Money. The menu, the panels, the
-// selector, the backpack, the crosshair and the cursor clip sit above the
-// player: it reaches them through FollowCamServices, which the shell
-// installs. Every entry point the shell calls writes its call to the call
-// journal (QVCallJournal.h).
+// and the purse and deletes the panels that are done. Starting level 1
+// (the menu level) opens the in-game menu at its main page, starting any
+// other level enters crosshair mode; deleting the player closes the menu.
+// Its script variables are HEALTH, SOCIAL and Money. It opens its panels,
+// picks with the selector, fills and empties the backpack, shows its
+// pictures and enters crosshair mode itself (game/ui lies below it); the menu, the carousel, the cursor
+// clip and the shell's game phases and save game sit above it, and it
+// reaches them through FollowCamServices, which the shell installs. Every
+// entry point the shell calls writes its call to the call journal
+// (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>
@@ -49,48 +51,19 @@ class QvText;
 class Rorivire;
 struct vx_actor;
 
-// The player's two panels: the right-click item menu and the quit menu.
-// Each reports its choices to its own handler (RightClickRorivireMessage,
-// EscRorivireMessage).
-enum class PlayerPanel { Items, Quit };
-
 // What the player reaches above its own level, installed by the shell
-// (game/shell/Wiring.cpp). A null member does nothing.
+// (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
+// window menu's commands (game/screens), and the shell's cursor clip, game
+// phases, save game and surface presets. A null member does nothing. The
+// panels, the selector, the backpack, the pictures and the crosshair lie
+// below the player (game/ui) and are called directly.
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
     // Closes the in-game menu (the player is deleted).
     void (*closeMenu)() = nullptr;
-    // Puts picking and the pointer at the view centre (starting any other
-    // level).
-    void (*enterCrosshairMode)() = nullptr;
     // Clips the cursor to the game window (the quit prompt's 'B').
     void (*clipCursorToGameWindow)() = nullptr;
-    // Deletes an overlay image made by PlayerStats' createPicture.
-    void (*deletePicture)(PlayerStats::Ticket picture) = nullptr;
-
-    // The panels (the shell's Rorivire text panels). Opens one in screen
-    // fractions, reporting to the player's handler of that kind.
-    Rorivire* (*openPanel)(float left, float top, float right, float bottom, PlayerPanel kind) = nullptr;
-    void (*addPanelText)(Rorivire* panel, const char* markup) = nullptr;
-    // Empties the panel's items and its text reservoir.
-    void (*clearPanel)(Rorivire* panel) = nullptr;
-    // Puts the backpack's inventory menu into the panel.
-    void (*fillInventoryMenu)(Rorivire* panel) = nullptr;
-    // The panel's per-pass update: true when it is done.
-    bool (*updatePanel)(Rorivire* panel) = nullptr;
-    void (*deletePanel)(Rorivire* panel) = nullptr;
-
-    // The selector's click pick under the pointer (the nearest pickable
-    // actor on a fresh press, with its distance), or null.
-    vx_actor* (*pickObject)(vx_actor* root, vx_actor* camera, float* distance) = nullptr;
-
-    // The backpack: one unit more (false when it does not fit), one unit
-    // fewer, and the name its menu offers under an option letter (a new
-    // text, freed with delete[]).
-    bool (*addToBackpack)(const char* name, std::int32_t size) = nullptr;
-    bool (*removeFromBackpack)(const char* name) = nullptr;
-    char* (*itemNameForOption)(char letter) = nullptr;
 
     // The inventory carousel: whether it has finished, its selected item's
     // name, and its deletion.
@@ -104,13 +77,11 @@ struct FollowCamServices {
     void (*menuCommand)(KrHostState* state, int id) = nullptr;
     // Puts the four game phases back (the pause prompt's end).
     void (*resumeGame)() = nullptr;
-    // The movement step.
-    // The surface preset of a material (1 to 9): damping factor, speed
-    // base, jump factor and thrust factor; others leave them untouched.
+    // The movement step: the surface preset of a material (1 to 9):
+    // damping factor, speed base, jump factor and thrust factor; others
+    // leave them untouched.
     void (*surfacePreset)(int material, float& damping, float& speedBase, float& jumpFactor,
                           float& thrustFactor) = nullptr;
-    // Whether picking and the pointer are at the view centre.
-    bool (*crosshairMode)() = nullptr;
     // The quick save and quick load of the game file.
     bool (*saveGame)(const char* fileName) = nullptr;
     bool (*loadGame)(const char* fileName) = nullptr;
@@ -343,8 +314,8 @@ public:
 
     // The scene-graph root picking looks into, fetched by the first pick.
     vx_actor* world = nullptr;
-    // The panels (owned through the services), null when closed, and the
-    // inventory carousel, closed by the camera step.
+    // The panels (owned), null when closed, and the inventory carousel
+    // (owned through the services), closed by the camera step.
     Rorivire* RightClickRorivire = nullptr;
     Rorivire* EscRorivire = nullptr;
     InventoryInterface* Inventory = nullptr;
@@ -352,6 +323,17 @@ public:
     // The right-clicked object's script name (owned), null when none.
     char* EnvironmentObject = nullptr;
     enRightClickingState RightClickingState = NoEnvironmentObject;
+    // The item chosen in the right-click panel (owned), null when none, and
+    // the last choices of the use-or-drop page and of the quit menu: any
+    // letter but the three options repeats the previous one.
+    char* chosenItem = nullptr;
+    enum class UseOrDrop { None, Use, Drop };
+    UseOrDrop lastUseOrDrop = UseOrDrop::None;
+    enum class QuitChoice { MainMenu, Exit, Cancel };
+    QuitChoice lastQuitChoice = QuitChoice::MainMenu;
+    // The mouse movement the host's poll accumulates for picking.
+    int pickMouseDx = 0;
+    int pickMouseDy = 0;
 
     QV3DCollMover* collisionObj = nullptr;
     KrForum* forum = nullptr;
@@ -386,6 +368,23 @@ public:
     std::int32_t timeLastJumped = 0;
     // The surface under the player (enMATERIAL_ID), air at first.
     std::int32_t materialWereOn = 2;
+    // The surface's preset as last given: the vehicle's damping factor, the
+    // speed base, the jump factor and the thrust factor. A material without
+    // a preset keeps the previous one.
+    float surfaceDamping = 0.5f;
+    float surfaceSpeedBase = 1.0f;
+    float surfaceJumpFactor = 1.0f;
+    float surfaceThrustFactor = 1.0f;
+    // The press counters of the one-shot actions: the passes the key has
+    // been held, 0 once it is up; the action fires when the count becomes 1.
+    std::int32_t exitPresses = 0;
+    std::int32_t quickSavePresses = 0;
+    std::int32_t quickLoadPresses = 0;
+    std::int32_t jumpPresses = 0;
+    std::int32_t printPresses = 0;
+    std::int32_t objectPresses = 0;
+    // The player has jumped and not yet landed or reached a ladder.
+    bool justJumped = false;
     // The modes, the cheat codes and the pause prompt.
     // The motile modes besides walking.
     static constexpr enHERO_MOTILE_TYPE MotileWaterLike = static_cast<enHERO_MOTILE_TYPE>(2);
@@ -455,6 +454,47 @@ public:
     static inline PlayerStats::Ticket PictureSuperman = nullptr;
 
 private:
+    // The menu level.
+    static constexpr int MenuLevel = 1;
+    // The installed table (SetServices).
+    static FollowCamServices services;
+    // The level being played, as the script engine knows it; 0 before any.
+    static int CurrentLevel();
+    // Frees an owned text; null after.
+    static void FreeText(char*& text);
+    // Deletes a panel; null after.
+    static void DeletePanel(Rorivire*& panel);
+    // Runs an open panel's pass; deletes it when it is done.
+    static void UpdatePanel(Rorivire*& panel);
+
+    // The movement step's parts, in the order move takes them: the keys
+    // and the mouse read once into the intents, then applied part by part,
+    // the forces gathered in the step and given to the vehicle at its end.
+    struct MoveIntents;
+    struct MoveStep;
+    MoveIntents ReadIntents() const;
+    void BeginStep(const MoveIntents& in, MoveStep& step) const;
+    // The debug keys that step to the next or the previous level.
+    void StepThroughLevels(const MoveIntents& in, int level);
+    void EscapePressed();
+    void Duck(const MoveIntents& in, MoveStep& step);
+    void HoldAtLadder(MoveStep& step);
+    void FlyUp(MoveStep& step);
+    void QuickSaveAndLoad(const MoveIntents& in);
+    void StandOnSurface(MoveStep& step);
+    void Steer(const MoveIntents& in, MoveStep& step);
+    void Thrust(MoveStep& step) const;
+    void Jump(MoveStep& step);
+    void PositionBoxAndCarousel(const MoveIntents& in);
+    // Back at the level's start, unhurt for InvulnerablePasses passes.
+    void RestartLevel(int level);
+    void DriveVehicle(const MoveIntents& in, const MoveStep& step);
+    // The world's bounds and the level's game region.
+    void KeepInTheWorld();
+    // The pause action: the game suspended, the pause prompt's phase in,
+    // and, once the key that paused is up, the prompt's task in it.
+    void Pause();
+
     void Schedule();
     // A death just triggered: stop, count a life, show the picture and
     // wait for a key to resurrect.

@@ -14,6 +14,8 @@
 #include "game/base/QVTruncate.h"
 #include "game/base/QvText.h"
 #include "game/base/SettingStorage.h"
+#include "game/ui/QVImageGeometryPixelMap.h"
+#include "game/ui/QVImageRectBase.h"
 
 namespace {
 
@@ -57,35 +59,46 @@ void ScreenSize(float& width, float& height)
 
 PlayerStats::Ticket Picture(const char* file, float x, float y)
 {
-    if (services.createPicture == nullptr) return nullptr;
     PlayerStats::Ticket picture =
-        services.createPicture(file, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    if (picture != nullptr && services.setOpacity != nullptr) services.setOpacity(picture, PlayerStats::ImageOpacity);
+        PlayerStats::CreatePicture(file, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(picture)))
+        quad->SetOpacity(PlayerStats::ImageOpacity);
     return picture;
 }
 
 // The fill bar inside a bar frame, full.
 PlayerStats::Ticket FillBar(PlayerStats::Ticket frame, std::uint32_t colour)
 {
-    if (services.createBar == nullptr) return nullptr;
-    float left = 0.0f, top = 0.0f;
-    if (services.imageCoordinate != nullptr) {
-        left = services.imageCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
-        top = services.imageCoordinate(frame, QV_COORD_TOP | QV_COORD_PIXELS);
-    }
+    const float left = ImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
+    const float top = ImageManager.GetCoordinate(frame, QV_COORD_TOP | QV_COORD_PIXELS);
     const auto x = static_cast<std::int32_t>(left) + PlayerStats::BarInset;
     const auto y = static_cast<std::int32_t>(top) + PlayerStats::BarInset;
-    return services.createBar(x, y, x + PlayerStats::BarLength, y + PlayerStats::BarThickness, colour);
+    return ImageManager.CreateBar(x, y, x + PlayerStats::BarLength, y + PlayerStats::BarThickness, colour);
 }
 
 void ShowImage(PlayerStats::Ticket image, bool show)
 {
-    if (image == nullptr) return;
-    if (show && services.showImage != nullptr) services.showImage(image, true);
-    if (!show && services.hideImage != nullptr) services.hideImage(image, true);
+    QVImageBase* shown = ImageManager.GetImage(image);
+    if (shown == nullptr) return;
+    if (show)
+        shown->Show(true);
+    else
+        shown->Hide(true);
 }
 
 }  // namespace
+
+PlayerStats::Ticket PlayerStats::CreatePicture(const char* file, std::int32_t x, std::int32_t y)
+{
+    const QVPixelMap::ImageFileSpec spec(QVPixelMap::PIX, file);
+    return ImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
+}
+
+void PlayerStats::DeletePicture(Ticket& picture)
+{
+    ImageManager.Delete(picture);
+    picture = nullptr;
+}
 
 void PlayerStats::SetServices(const PlayerStatsServices* given)
 {
@@ -301,14 +314,12 @@ void PlayerStats::SetMoneyPurseAmount()
 
 void PlayerStats::SetBarPercent(Ticket frame, Ticket fill, float percent)
 {
-    const float left = services.imageCoordinate != nullptr && frame != nullptr
-                           ? services.imageCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS)
-                           : 0.0f;
+    const float left = ImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
     // A fill of 0 / 0 (no maximum health) is not a number: empty.
     std::int64_t right = std::int64_t{QVTruncateToInt(percent * BarLength)} + QVTruncateToInt(left) + BarInset;
     right = std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX);
-    if (fill != nullptr && services.setImageRight != nullptr)
-        services.setImageRight(fill, static_cast<std::int32_t>(right));
+    if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(fill)))
+        bar->SetRight(static_cast<std::int32_t>(right));
 }
 
 void PlayerStats::SetStatusBarPercent(float percent) { SetBarPercent(statusBarFrame, statusBarFill, percent); }

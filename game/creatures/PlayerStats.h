@@ -7,15 +7,16 @@
 // player (FollowCam).
 //
 // The game's clock here is the frame counter: one count per scheduler
-// pass. The displays are overlay images of the game's image manager and
-// the clock is the render tick's; both sit above the player, which reaches
-// them (and the scene manager's pause for the help screen) through
-// PlayerStatsServices, installed by the shell. Without them the player has
-// no displays and the clock stands at 0.
+// pass, the render tick's (CreatureClock). The displays are overlay images
+// of the game's image manager (game/ui, below the player), made and changed
+// directly; without the image manager open the player has no displays. The
+// scene manager's pause for the help screen sits above the player, which
+// reaches it through PlayerStatsServices, installed by the shell.
 #pragma once
 
 #include <cstdint>
 
+#include "game/ui/QVImageManager.h"
 #include "game/world/beings/HobbinsBeing.h"
 
 class QvText;
@@ -48,30 +49,9 @@ enum enDIR_THING : std::int32_t {
 };
 
 // What the player's statistics reach above their level, installed by the
-// shell (game/shell/Wiring.cpp). A null member does nothing (or gives null
-// or 0).
+// shell (game/shell/Wiring.cpp): the scene manager's pause and its waits.
+// A null member does nothing.
 struct PlayerStatsServices {
-    // An overlay image: the image manager's ticket, opaque here; null for
-    // none.
-    using Ticket = void*;
-
-    // A picture file (the engine's pixelmap datafile) on a quad in front
-    // of the camera, at its own size, its top-left corner at (x, y) pixels.
-    Ticket (*createPicture)(const char* file, std::int32_t x, std::int32_t y) = nullptr;
-    // A bar filled in colour, from (left, top) to (right, bottom) pixels,
-    // edges included.
-    Ticket (*createBar)(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                        std::uint32_t colour) = nullptr;
-    // A picture's opacity, 0 to 255.
-    void (*setOpacity)(Ticket image, std::int32_t opacity) = nullptr;
-    // The image's left, top, ... edge by selector (QVCoordinate).
-    float (*imageCoordinate)(Ticket image, std::uint32_t selector) = nullptr;
-    // The images' own show and hide operations.
-    void (*showImage)(Ticket image, bool flag) = nullptr;
-    void (*hideImage)(Ticket image, bool flag) = nullptr;
-    // Moves a bar's right edge.
-    void (*setImageRight)(Ticket image, std::int32_t right) = nullptr;
-
     // The help screen: the game stops, waits for a key and then calls the
     // function; the screen is cleared.
     void (*suspendGame)() = nullptr;
@@ -85,7 +65,8 @@ struct PlayerStatsServices {
 // The player is the being with GameObjID 0.
 class PlayerStats : public HobbinsBeing {
 public:
-    using Ticket = PlayerStatsServices::Ticket;
+    // An overlay image: the image manager's ticket; null for none.
+    using Ticket = QVImageManager::Ticket*;
 
     // Three lives, 50 rounds of the first weapon, no money, no displays;
     // suspended until the first start into a level. The save information
@@ -172,6 +153,13 @@ public:
     void UpdateWeaponMeter() {}
     void ShowHintScreen() {}
     void HideHintScreen() {}
+
+    // A picture file (the engine's pixelmap datafile) on a quad in front
+    // of the camera, at its own size, its top-left corner at (x, y) pixels;
+    // null without the image manager. Deleting takes it off the screen and
+    // nulls the ticket; a null ticket is left alone.
+    static Ticket CreatePicture(const char* file, std::int32_t x, std::int32_t y);
+    static void DeletePicture(Ticket& picture);
 
     // The services (a copy of the given table; null: every member null).
     static void SetServices(const PlayerStatsServices* services);

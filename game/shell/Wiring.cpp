@@ -23,7 +23,6 @@
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
-#include "game/ui/Rorivire.h"
 #include "game/ui/UiScriptServices.h"
 #include "game/world/PowerUpMap.h"
 #include "game/world/QV3DAnimDispatch.h"
@@ -54,35 +53,6 @@ void PlayerForgetsMouseMotion()
 {
     if (theHero != nullptr) theHero->ForgetMouseMotion();
 }
-
-// The player's panels are the shell's text panels, reporting to the
-// player's two handlers.
-Rorivire* OpenPlayerPanel(float left, float top, float right, float bottom, PlayerPanel kind)
-{
-    return new Rorivire(left, top, right, bottom,
-                        kind == PlayerPanel::Items ? &NotifyPlayerOfItemChoice : &NotifyPlayerOfEscChoice);
-}
-
-void AddPanelText(Rorivire* panel, const char* markup) { panel->AddText(markup); }
-
-void ClearPanel(Rorivire* panel)
-{
-    panel->ClearItems();
-    panel->ClearReservoir();
-}
-
-void FillInventoryMenu(Rorivire* panel) { Backpack.FillPanel(panel); }
-bool UpdatePanel(Rorivire* panel) { return panel->Update(); }
-void DeletePanel(Rorivire* panel) { delete panel; }
-
-vx_actor* PickForPlayer(vx_actor* root, vx_actor* camera, float* distance)
-{
-    return Selector.PickObject(root, camera, distance);
-}
-
-bool AddToBackpack(const char* name, std::int32_t size) { return Backpack.AddItem(name, size); }
-bool RemoveFromBackpack(const char* name) { return Backpack.RemoveItem(name); }
-char* BackpackItemForOption(char letter) { return Backpack.GetItemNameForOption(letter); }
 
 bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
 const char* CarouselSelection(InventoryInterface* carousel) { return carousel->CurrentlySelected(); }
@@ -119,54 +89,6 @@ void CrushPlayer()
     theHero->lifeStatus = enHERO_DEATH_TRIGGERED;
     theHero->deadlineFrame = static_cast<std::int32_t>(RenderTickTask::FrameCount());
     theHero->fellToDeath = 0;
-}
-
-// The player's heads-up displays are images of the image manager; the
-// player holds their tickets without knowing their type.
-QVImageManager::Ticket* AsTicket(PlayerStats::Ticket image) { return static_cast<QVImageManager::Ticket*>(image); }
-
-PlayerStats::Ticket StatusPicture(const char* file, std::int32_t x, std::int32_t y)
-{
-    const QVPixelMap::ImageFileSpec spec(QVPixelMap::PIX, file);
-    return ImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
-}
-
-void DeletePicture(PlayerStats::Ticket picture)
-{
-    auto* ticket = static_cast<QVImageManager::Ticket*>(picture);
-    ImageManager.Delete(ticket);
-}
-
-PlayerStats::Ticket StatusBar(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                              std::uint32_t colour)
-{
-    return ImageManager.CreateBar(left, top, right, bottom, colour);
-}
-
-void SetStatusOpacity(PlayerStats::Ticket image, std::int32_t opacity)
-{
-    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(AsTicket(image))))
-        quad->SetOpacity(opacity);
-}
-
-float StatusCoordinate(PlayerStats::Ticket image, std::uint32_t selector)
-{
-    return ImageManager.GetCoordinate(AsTicket(image), selector);
-}
-
-void ShowStatusImage(PlayerStats::Ticket image, bool flag)
-{
-    if (QVImageBase* shown = ImageManager.GetImage(AsTicket(image))) shown->Show(flag);
-}
-
-void HideStatusImage(PlayerStats::Ticket image, bool flag)
-{
-    if (QVImageBase* shown = ImageManager.GetImage(AsTicket(image))) shown->Hide(flag);
-}
-
-void SetStatusImageRight(PlayerStats::Ticket image, std::int32_t right)
-{
-    if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(AsTicket(image)))) bar->SetRight(right);
 }
 
 // What the sound layer asks of its neighbours.
@@ -242,19 +164,7 @@ void VisitGameServices(Op op)
     FollowCamServices player = FollowCam::Services();
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
-    op(player.enterCrosshairMode, &EnterCrosshairMode);
     op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
-    op(player.deletePicture, &DeletePicture);
-    op(player.openPanel, &OpenPlayerPanel);
-    op(player.addPanelText, &AddPanelText);
-    op(player.clearPanel, &ClearPanel);
-    op(player.fillInventoryMenu, &FillInventoryMenu);
-    op(player.updatePanel, &UpdatePanel);
-    op(player.deletePanel, &DeletePanel);
-    op(player.pickObject, &PickForPlayer);
-    op(player.addToBackpack, &AddToBackpack);
-    op(player.removeFromBackpack, &RemoveFromBackpack);
-    op(player.itemNameForOption, &BackpackItemForOption);
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
     op(player.deleteCarousel, &DeleteCarousel);
@@ -263,7 +173,6 @@ void VisitGameServices(Op op)
     op(player.resumeGame, &ResumeGame);
     // The player's movement step.
     op(player.surfacePreset, &GetLevelPresetValues);
-    op(player.crosshairMode, &IsCrosshairMode);
     op(player.saveGame, &SaveGameToFile);
     op(player.loadGame, &LoadSavedGame);
     op(player.showPositionBox, &DebugPositionBox);
@@ -271,13 +180,6 @@ void VisitGameServices(Op op)
     FollowCam::SetServices(&player);
 
     PlayerStatsServices stats = PlayerStats::Services();
-    op(stats.createPicture, &StatusPicture);
-    op(stats.createBar, &StatusBar);
-    op(stats.setOpacity, &SetStatusOpacity);
-    op(stats.imageCoordinate, &StatusCoordinate);
-    op(stats.showImage, &ShowStatusImage);
-    op(stats.hideImage, &HideStatusImage);
-    op(stats.setImageRight, &SetStatusImageRight);
     op(stats.suspendGame, &SuspendGame);
     op(stats.clickToResume, &SceneManager::clickToResume);
     op(stats.clearScreen, &SceneManager::clearScreen);

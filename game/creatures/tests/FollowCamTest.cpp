@@ -9,16 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/KrKeyboardPoll.h"
 #include "framework/KrLoad.h"
@@ -26,14 +30,21 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/QVImageManager.h"
+#include "game/ui/QVImageRectBase.h"
+#include "game/ui/QVSelector.h"
+#include "game/ui/Rorivire.h"
 #include "game/world/CntrlpanMap.h"
 #include "game/world/QVFlowField.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -254,8 +265,9 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
 }
 
-// The player's camera in the 3D forum, and the services it calls when it
-// enters a level: here they note what they were asked.
+// The player's camera in the 3D forum, the menu service it calls when it
+// enters the menu level (here noting the page), and crosshair mode, which
+// it enters in any other level.
 class FollowCamViewTest : public FollowCamTest {
 protected:
     void SetUp() override
@@ -267,13 +279,13 @@ protected:
         saved_ = FollowCam::Services();
         FollowCamServices services;
         services.openMenu = &Opened;
-        services.enterCrosshairMode = [] { crosshair = true; };
         FollowCam::SetServices(&services);
         opened().clear();
-        crosshair = false;
+        LeaveCrosshairMode();
     }
     void TearDown() override
     {
+        EnterCrosshairMode();  // as the game starts
         FollowCam::SetServices(&saved_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
@@ -299,7 +311,6 @@ protected:
         ASSERT_EQ(kr3dGetRotation(forum, how), 0);
         how.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, looking);
     }
-    static inline bool crosshair = false;
     FollowCamServices saved_;
 };
 
@@ -364,13 +375,13 @@ TEST_F(FollowCamViewTest, TheMenuLevelOpensTheMenuAtItsMainPage)
     } cases[] = {{1, true, {0}}, {2, true, {}}, {0, true, {}}, {1, false, {}}};
     for (const auto& c : cases) {
         opened().clear();
-        crosshair = false;
+        LeaveCrosshairMode();
         FollowCamServices services = FollowCam::Services();
         services.openMenu = c.hooked ? &Opened : nullptr;
         FollowCam::SetServices(&services);
         hero->StartIntoLevel(c.level);
         EXPECT_EQ(opened(), c.pages) << "level " << c.level << (c.hooked ? "" : " without the hook");
-        EXPECT_EQ(crosshair, c.level != 1) << "level " << c.level;
+        EXPECT_EQ(IsCrosshairMode(), c.level != 1) << "level " << c.level;
     }
     delete hero;
 }
@@ -404,9 +415,11 @@ TEST_F(FollowCamViewTest, TheCameraLooksUpAndClampsSocial)
     delete hero;
 }
 
-// Picking and the two menus against panel, selector and backpack services
-// that note what they are asked, with the script engine's events counted
-// by a script.
+// Picking and the two menus: the player's own panels over images that note
+// the panels' boxes (on a 100 by 100 screen) and their deletion, a picture
+// under the mouse when a test points at it, the game's backpack, and a
+// selector service that answers the test's hit; the script engine's events
+// are counted by a script.
 class FollowCamPickTest : public FollowCamViewTest {
 protected:
     void SetUp() override
@@ -417,44 +430,21 @@ protected:
         GEM::GameServices gem = savedGem_;
         gem.currentGameLevel = [] { return noted().level; };
         GEM::SetGameServices(&gem);
-        FollowCamServices services = FollowCam::Services();
-        services.openPanel = [](float l, float t, float r, float b, PlayerPanel kind) {
-            char line[96];
-            std::snprintf(line, sizeof line, "open %s %g %g %g %g", kind == PlayerPanel::Items ? "items" : "quit", l, t,
-                          r, b);
-            noted().calls.push_back(line);
-            return reinterpret_cast<Rorivire*>(&noted().panels[noted().opened++ % 4]);
-        };
-        services.addPanelText = [](Rorivire*, const char* text) {
-            noted().calls.push_back(std::string("text ") + text);
-        };
-        services.clearPanel = [](Rorivire*) { noted().calls.push_back("clear"); };
-        services.fillInventoryMenu = [](Rorivire*) { noted().calls.push_back("inventory menu"); };
-        services.updatePanel = [](Rorivire*) { return noted().panelDone; };
-        services.deletePanel = [](Rorivire*) { noted().calls.push_back("delete"); };
-        services.pickObject = [](vx_actor*, vx_actor*, float* distance) {
-            *distance = 7.5f;
-            return noted().hit;
-        };
-        services.itemNameForOption = [](char letter) {
-            char* name = new char[8];
-            std::snprintf(name, 8, "%s", letter == 'a' ? "key" : "");
-            return name;
-        };
-        services.removeFromBackpack = [](const char* name) {
-            noted().calls.push_back(std::string("remove ") + name);
-            return true;
-        };
-        FollowCam::SetServices(&services);
+        screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
+        ASSERT_NE(screen_, nullptr);
+        ScreenSpec.SetPixelMap(screen_);
+        const RorivireTestServices images = PanelImages();
+        Rorivire::SetTestServices(&images);
+        Rorivire::ResetShared();
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
 
         script_ = std::filesystem::temp_directory_path() / ("followcam-pick-" + std::to_string(::getpid()) + ".gem");
-        std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n"
-                                  // Each event's value tells which came first.
-                                  "WHEN USE key DEFINE Used Applied+1\n"
+        // Each event's value tells which came first.
+        std::ofstream(script_) << "WHEN USE key DEFINE Used Applied+1\n"
                                   "WHEN MOUSEAPPLY key old_oak_door DEFINE Applied Used+1\n"
                                   "WHEN DROP key DEFINE Dropped 1\n";
         ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, script_.c_str()));
-        door_.identifier = const_cast<char*>("old oak door");
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
     }
@@ -462,10 +452,92 @@ protected:
     {
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
+        Backpack.Reset();
+        Rorivire::SetTestServices(nullptr);
+        Rorivire::ResetShared();
+        ScreenSpec.SetPixelMap(nullptr);
+        if (screen_ != nullptr) VxPixelmapFree(screen_);
         GameEngine.Destroy();
         std::filesystem::remove(script_);
         GEM::SetGameServices(&savedGem_);
         FollowCamViewTest::TearDown();
+    }
+    // The panels' images: a box or a picture each, its ticket the image
+    // itself. A box's making and deletion go into the calls, with its place
+    // in pixels.
+    struct Image {
+        std::string what;
+        bool visible = true;
+    };
+    static Image* Of(RorivireTestServices::Ticket ticket) { return reinterpret_cast<Image*>(ticket); }
+    static RorivireTestServices::Ticket Add(std::string what)
+    {
+        noted().images.push_back(Image{std::move(what)});
+        return reinterpret_cast<RorivireTestServices::Ticket>(&noted().images.back());
+    }
+    static RorivireTestServices PanelImages()
+    {
+        RorivireTestServices links;
+        links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+            char line[64];
+            std::snprintf(line, sizeof line, "box %d %d %d %d", l, t, r, b);
+            noted().calls.push_back(line);
+            return Add(line);
+        };
+        links.createBar = [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t) {
+            return Add("bar");
+        };
+        links.createPixelMap = [](const char* file, std::int32_t, std::int32_t) {
+            return Add(std::string("picture ") + file);
+        };
+        links.deleteImage = [](RorivireTestServices::Ticket ticket) {
+            if (Of(ticket)->what.rfind("box", 0) == 0) noted().calls.push_back("delete " + Of(ticket)->what);
+        };
+        links.showImage = [](RorivireTestServices::Ticket ticket, bool flag) { Of(ticket)->visible = flag; };
+        links.imageVisible = [](RorivireTestServices::Ticket ticket) { return Of(ticket)->visible; };
+        links.moveImage = [](RorivireTestServices::Ticket, std::int32_t, std::int32_t) {};
+        links.setImageRight = [](RorivireTestServices::Ticket, std::int32_t) {};
+        // Every image 10 pixels square at the origin: the pictures load.
+        links.imageCoordinate = [](RorivireTestServices::Ticket, std::uint32_t selector) {
+            const std::uint32_t edge = selector & 7u;
+            return edge == QV_COORD_WIDTH || edge == QV_COORD_HEIGHT ? 10.0f : 0.0f;
+        };
+        links.mouseOverImage = [](RorivireTestServices::Ticket ticket) {
+            return !noted().pointAt.empty() && Of(ticket)->what.find(noted().pointAt) != std::string::npos;
+        };
+        links.playSound = [](const char*) {};
+        return links;
+    }
+    // A text's lines as a panel keeps them for its pages.
+    static std::vector<std::string> Lines(const char* text)
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        for (const char* c = text; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += *c;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+        return lines;
+    }
+    static std::vector<std::string> Reservoir(const Rorivire* panel)
+    {
+        std::vector<std::string> lines;
+        if (panel == nullptr) return lines;
+        for (auto* cell = panel->GetReservoir().GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            lines.push_back(cell->GetItem());
+        return lines;
+    }
+    static std::vector<std::string> InventoryMenu()
+    {
+        char* menu = Backpack.BuildInventoryMenu();
+        std::vector<std::string> lines = Lines(menu);
+        delete[] menu;
+        return lines;
     }
     static float Variable(const char* name)
     {
@@ -481,11 +553,10 @@ protected:
     }
     struct Noted {
         std::vector<std::string> calls;
-        vx_actor* hit = nullptr;
         int level = 2;
-        bool panelDone = false;
-        int opened = 0;
-        int panels[4] = {};
+        std::deque<Image> images;
+        // What the mouse is over: the pictures whose description holds it.
+        std::string pointAt;
     };
     static Noted& noted()
     {
@@ -493,53 +564,10 @@ protected:
         return n;
     }
     using Calls = std::vector<std::string>;
-    vx_actor door_{};
     std::filesystem::path script_;
+    vx_pixelmap* screen_ = nullptr;
     GEM::GameServices savedGem_;
 };
-
-// A left click raises MOUSECLICK with the distance under the actor's name
-// with '_' for blanks; there is no game object to pick up here. A right
-// click opens the item panel with the inventory menu, outside the menu
-// level and while no panel is open.
-TEST_F(FollowCamPickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
-{
-    FollowCam* hero = Make();
-    hero->init();
-    noted().hit = &door_;
-    krHostSetLeftButton(1);
-    hero->PickObject();
-    EXPECT_EQ(Variable("Clicked"), 7.5f);
-    EXPECT_TRUE(noted().calls.empty());
-    krHostSetLeftButton(0);
-
-    const struct {
-        int level;
-        bool panelOpen;
-        Calls calls;
-    } cases[] = {
-        {2, false, {"open items 0.6 0.1 0.9 0.9", "inventory menu"}},
-        {1, false, {}},
-        {2, true, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
-        noted().calls.clear();
-        noted().level = c.level;
-        hero->EscRorivire = c.panelOpen ? reinterpret_cast<Rorivire*>(&noted().panels[3]) : nullptr;
-        krHostSetRightButton(1);
-        hero->PickObject();
-        EXPECT_EQ(noted().calls, c.calls);
-        if (!c.calls.empty()) {
-            EXPECT_EQ(hero->RightClickingState, FollowCam::GettingItem);
-            ASSERT_NE(hero->EnvironmentObject, nullptr);
-            EXPECT_STREQ(hero->EnvironmentObject, "old_oak_door");
-            hero->RightClickRorivire = nullptr;
-        }
-    }
-    hero->EscRorivire = nullptr;
-    delete hero;
-}
 
 // The item panel's choices: an item, then use (USE before MOUSEAPPLY with
 // the right-clicked object), drop (DROP, one unit fewer) or <none>; "<none>"
@@ -549,26 +577,28 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
 {
     FollowCam* hero = Make();
     hero->init();
-    const std::string useOrDrop = std::string("text ") + FollowCam::UseOrDropMarkup;
     const struct {
         const char* name;
         std::vector<char> letters;
         std::vector<bool> done;
         std::vector<float> events;  // Used, Applied, Dropped
-        Calls calls;
+        bool useOrDropPage;
+        int keysLeft;
     } cases[] = {
-        {"use", {'a', 'A'}, {false, true}, {1, 2, 0}, {"clear", useOrDrop}},
-        {"drop", {'a', 'B'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
-        {"another letter drops again", {'a', 'x'}, {false, true}, {0, 0, 1}, {"clear", useOrDrop, "remove key"}},
-        {"none", {'a', 'C'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
-        {"another letter does nothing again", {'a', 'Q'}, {false, true}, {0, 0, 0}, {"clear", useOrDrop}},
-        {"<none> in the list", {'z'}, {true}, {0, 0, 0}, {}},
+        {"use", {'a', 'A'}, {false, true}, {1, 2, 0}, true, 1},
+        {"drop", {'a', 'B'}, {false, true}, {0, 0, 1}, true, 0},
+        {"another letter drops again", {'a', 'x'}, {false, true}, {0, 0, 1}, true, 0},
+        {"none", {'a', 'C'}, {false, true}, {0, 0, 0}, true, 1},
+        {"another letter does nothing again", {'a', 'Q'}, {false, true}, {0, 0, 0}, true, 1},
+        {"<none> in the list", {'z'}, {true}, {0, 0, 0}, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearEvents();
-        noted().calls.clear();
-        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[0]);
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
+        hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
+        Backpack.FillPanel(hero->RightClickRorivire);
         hero->RightClickingState = FollowCam::GettingItem;
         delete[] hero->EnvironmentObject;
         hero->EnvironmentObject = new char[16];
@@ -576,57 +606,229 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
         for (std::size_t i = 0; i < c.letters.size(); ++i)
             EXPECT_EQ(hero->RightClickRorivireMessage(c.letters[i]), c.done[i]) << "letter " << c.letters[i];
         EXPECT_EQ(Events(), c.events);
-        EXPECT_EQ(noted().calls, c.calls);
+        // The item list gives way to the use-or-drop page, and nothing else
+        // stays on the panel.
+        EXPECT_EQ(Reservoir(hero->RightClickRorivire),
+                  c.useOrDropPage ? Lines(FollowCam::UseOrDropMarkup) : InventoryMenu());
+        EXPECT_EQ(Backpack.GetCount("key"), c.keysLeft);
         EXPECT_EQ(hero->EnvironmentObject, nullptr);
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
+        delete hero->RightClickRorivire;
+        hero->RightClickRorivire = nullptr;
     }
     // Not in a menu: nothing is done.
     EXPECT_FALSE(hero->RightClickRorivireMessage('A'));
-    hero->RightClickRorivire = nullptr;
     delete hero;
 }
 
 // The quit menu opens once with its mark-up; the camera step deletes a
-// panel whose update reports it done, in the same pass; entering a level
-// cancels an open item panel, and the menu level closes the quit menu.
+// panel whose update reports it done (a click on its "Cancel"), in the
+// same pass; entering a level cancels an open item panel, and the menu
+// level closes the quit menu.
 TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
 {
     FollowCam* hero = Make();
     hero->init();
     hero->QuitToMenuDialog();
     hero->QuitToMenuDialog();
-    EXPECT_EQ(noted().calls,
-              (Calls{"open quit 0.31 0.31 0.69 0.69", std::string("text ") + FollowCam::QuitMenuMarkup}));
+    EXPECT_EQ(noted().calls, Calls{"box 31 31 69 69"});
     ASSERT_NE(hero->EscRorivire, nullptr);
+    EXPECT_EQ(Reservoir(hero->EscRorivire), Lines(FollowCam::QuitMenuMarkup));
+    EXPECT_EQ(Rorivire::OpenCount(), 1);
     sched_.runPhase(krTheCameraPhase);
     EXPECT_NE(hero->EscRorivire, nullptr);
-    noted().panelDone = true;
+    QVCallJournal::Clear();
+    noted().pointAt = "cancel1.pix";
+    krHostSetLeftButton(1);
     sched_.runPhase(krTheCameraPhase);
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(noted().calls.back(), "delete");
-    noted().panelDone = false;
+    EXPECT_EQ(noted().calls.back(), "delete box 31 31 69 69");
+    EXPECT_EQ(Rorivire::OpenCount(), 0);
+    EXPECT_EQ(QVCallJournal::Lines(), std::vector<std::string>{"FollowCam::EscRorivireMessage C"});
+    noted().pointAt.clear();
+    krHostSetLeftButton(0);
 
     // An item panel on its second page, cancelled by a level start.
-    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
+    hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
     hero->RightClickingState = FollowCam::GettingItem;
     EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
     hero->RightClickRorivireMessage('A');  // the previous choice is use
-    hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&noted().panels[1]);
     hero->RightClickingState = FollowCam::GettingItem;
     hero->RightClickRorivireMessage('a');
     ClearEvents();
     noted().calls.clear();
     hero->StartIntoLevel(2);
     EXPECT_EQ(hero->RightClickRorivire, nullptr);
-    EXPECT_EQ(noted().calls, Calls{"delete"});
+    EXPECT_EQ(noted().calls, Calls{"delete box 60 10 90 90"});
     EXPECT_EQ(Events(), (std::vector<float>{0, 0, 0})) << "cancelled, not used";
 
     hero->QuitToMenuDialog();
     noted().calls.clear();
     hero->StartIntoLevel(1);
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(noted().calls, Calls{"delete"});
+    EXPECT_EQ(noted().calls, Calls{"delete box 31 31 69 69"});
+    EXPECT_EQ(Rorivire::OpenCount(), 0);
     delete hero;
+}
+
+// Clicks through the game's selector: a display with the 3D forum, the
+// player at the origin (its eyes 5 units up, looking along -z) and a
+// 2-unit cube named "old oak door" whose near face stands 9 units ahead of
+// the eyes, under the view centre; the panels' boxes are noted on a 100 by
+// 100 screen; the script engine's click is counted by a script.
+class FollowCamClickTest : public krtest::BackBufferTest {
+protected:
+    void SetUp() override
+    {
+        BackBufferTest::SetUp();
+        if (HasFatalFailure()) return;
+        forum_ = krtest::Install3dForum(1.0f);
+        ASSERT_NE(forum_, nullptr);
+        savedGem_ = GEM::Services();
+        GEM::GameServices gem = savedGem_;
+        gem.currentGameLevel = [] { return level; };
+        GEM::SetGameServices(&gem);
+        level = 2;
+        boxes().clear();
+        RorivireTestServices links;
+        links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+            char line[64];
+            std::snprintf(line, sizeof line, "box %d %d %d %d", l, t, r, b);
+            boxes().push_back(line);
+            return static_cast<RorivireTestServices::Ticket>(nullptr);
+        };
+        Rorivire::SetTestServices(&links);
+        Rorivire::ResetShared();
+        screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
+        ASSERT_NE(screen_, nullptr);
+        ScreenSpec.SetPixelMap(screen_);
+        Backpack.Reset();
+        ASSERT_TRUE(Backpack.AddItem("key", 1));
+
+        const vx_model* shape = VxObjDbDefaultModel();
+        ASSERT_NE(shape, nullptr);
+        door_ = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+        door_->identifier = const_cast<char*>("old oak door");
+        door_->model = const_cast<vx_model*>(shape);
+        door_->t.type = VX_TRANSFORM_TRANSLATION;
+        door_->t.t.translate.t = vx_vector3{{0.0f, FollowCam::EyeHeight, -10.0f}};
+        VxActorAdd(forum_->root, door_);
+
+        script_ = std::filesystem::temp_directory_path() / ("followcam-click-" + std::to_string(::getpid()) + ".gem");
+        std::ofstream(script_) << "WHEN MOUSECLICK old_oak_door DEFINE Clicked PROXIMITY\n";
+        ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, script_.c_str()));
+        EnterCrosshairMode();
+        Click(false, false);
+    }
+    void TearDown() override
+    {
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        GameEngine.Destroy();
+        std::filesystem::remove(script_);
+        Backpack.Reset();
+        ScreenSpec.SetPixelMap(nullptr);
+        if (screen_ != nullptr) VxPixelmapFree(screen_);
+        Rorivire::SetTestServices(nullptr);
+        Rorivire::ResetShared();
+        GEM::SetGameServices(&savedGem_);
+        krtest::Remove3dForums();
+        BackBufferTest::TearDown();
+    }
+    // One pick of the player with the buttons as given.
+    void Click(bool left, bool right)
+    {
+        krHostSetLeftButton(left ? 1 : 0);
+        krHostSetRightButton(right ? 1 : 0);
+        if (hero_ != nullptr) hero_->PickObject();
+    }
+    static float Clicked()
+    {
+        const GEM::Variable* v = GameEngine.GetVariable(GEM::Grammar::Letters("Clicked"));
+        return v != nullptr ? v->Float : -1.0f;
+    }
+    static std::vector<std::string>& boxes()
+    {
+        static std::vector<std::string> noted;
+        return noted;
+    }
+    static inline int level = 2;
+    Kr3dForum* forum_ = nullptr;
+    FollowCam* hero_ = nullptr;
+    vx_actor* door_ = nullptr;
+    vx_pixelmap* screen_ = nullptr;
+    std::filesystem::path script_;
+    GEM::GameServices savedGem_;
+};
+
+// A fresh left click on a pickable actor raises MOUSECLICK with its
+// distance under the actor's name with '_' for blanks; there is no game
+// object to pick up here. A right click opens the item panel with the
+// inventory menu, outside the menu level and while no panel is open.
+TEST_F(FollowCamClickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
+{
+    hero_ = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0}, 2,
+                          1, 0, 1.5f, 3, 1.1f, 1, 0);
+    hero_->PlaceCamera();
+    Click(true, false);
+    EXPECT_NEAR(Clicked(), 9.0f, 1e-3f);
+    EXPECT_EQ(hero_->RightClickRorivire, nullptr);
+    GameEngine.SetVariable(GEM::Global, GEM::Grammar::Letters("Clicked"), 0.0f);
+    Click(true, false);
+    EXPECT_EQ(Clicked(), 0.0f) << "a held button is no new click";
+    Click(false, false);
+
+    const struct {
+        int level;
+        bool panelOpen;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {2, false, {"box 60 10 90 90"}},
+        {1, false, {}},
+        {2, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
+        if (c.panelOpen) hero_->QuitToMenuDialog();
+        boxes().clear();
+        level = c.level;
+        Click(false, true);
+        EXPECT_EQ(boxes(), c.boxes);
+        if (!c.boxes.empty()) {
+            ASSERT_NE(hero_->RightClickRorivire, nullptr);
+            // The panel holds the backpack's menu, line by line.
+            char* menu = Backpack.BuildInventoryMenu();
+            std::vector<std::string> want;
+            std::string line;
+            for (const char* ch = menu; *ch != '\0'; ++ch) {
+                if (*ch != '\n') {
+                    line += *ch;
+                    continue;
+                }
+                want.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) want.push_back(line);
+            delete[] menu;
+            std::vector<std::string> lines;
+            for (auto* cell = hero_->RightClickRorivire->GetReservoir().GetHead(); cell != nullptr;
+                 cell = cell->GetCellTailwise())
+                lines.push_back(cell->GetItem());
+            EXPECT_EQ(lines, want);
+            EXPECT_EQ(hero_->RightClickingState, FollowCam::GettingItem);
+            ASSERT_NE(hero_->EnvironmentObject, nullptr);
+            EXPECT_STREQ(hero_->EnvironmentObject, "old_oak_door");
+            delete hero_->RightClickRorivire;
+            hero_->RightClickRorivire = nullptr;
+        } else {
+            EXPECT_EQ(hero_->RightClickRorivire, nullptr);
+        }
+        delete hero_->EscRorivire;
+        hero_->EscRorivire = nullptr;
+        Click(false, false);
+    }
+    delete hero_;
+    hero_ = nullptr;
 }
 
 }  // namespace
@@ -645,38 +847,54 @@ protected:
         savedPlayer_ = FollowCam::Services();
         savedClock_ = CreatureClock::Services();
         noted() = Noted{};
+        QVImageManagerOpen(nullptr);
+        NoteMissingPictures();
         PlayerStatsServices stats;
-        stats.createPicture = [](const char* file, std::int32_t x, std::int32_t y) -> PlayerStats::Ticket {
-            Noted& n = noted();
-            n.pictures.push_back(std::string(file) + " " + std::to_string(x) + " " + std::to_string(y));
-            return &n.tickets[n.pictures.size() % 8];
-        };
         stats.suspendGame = [] { ++noted().suspended; };
         stats.waitForClick = [](void (*function)()) { noted().resume = function; };
         stats.clearScreen = [] { ++noted().cleared; };
         PlayerStats::SetServices(&stats);
-        FollowCamServices player;
-        player.deletePicture = [](PlayerStats::Ticket picture) { noted().deleted.push_back(picture); };
-        FollowCam::SetServices(&player);
+        FollowCam::SetServices(nullptr);
         CreatureClockServices clock;
         clock.frameCount = [] { return noted().frame; };
         CreatureClock::SetServices(&clock);
     }
     void TearDown() override
     {
+        QVImageManagerClose();
+        VxDiagHandlerSet(nullptr);
         PlayerStats::SetServices(&savedStats_);
         FollowCam::SetServices(&savedPlayer_);
         CreatureClock::SetServices(&savedClock_);
         FollowCamTest::TearDown();
     }
+    // The pictures are the image manager's; their files do not exist, so
+    // each picture loaded is noted by its file through the engine's
+    // warning, and each shown stands at its place.
+    static void NoteMissingPictures()
+    {
+        static vx_diaghandler noting{
+            "FollowCamDeathTest",
+            [](const char* message) {
+                const std::string text = message;
+                const std::string prefix = "Warning: Could not load file ";
+                if (text.rfind(prefix, 0) == 0)
+                    noted().pictures.push_back(text.substr(prefix.size(), text.size() - prefix.size() - 2));
+            },
+            nullptr};
+        VxDiagHandlerSet(&noting);
+    }
+    static std::string Place(PlayerStats::Ticket picture)
+    {
+        const auto* image = dynamic_cast<const QVImageRectBase*>(ImageManager.GetImage(picture));
+        return image != nullptr ? std::to_string(image->GetX()) + " " + std::to_string(image->GetY()) : "none";
+    }
     struct Noted {
         std::vector<std::string> pictures;
-        std::vector<PlayerStats::Ticket> deleted;
         int suspended = 0;
         int cleared = 0;
         void (*resume)() = nullptr;
         std::uint32_t frame = 1000;
-        int tickets[8] = {};
     };
     static Noted& noted()
     {
@@ -705,10 +923,12 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         const char* picture;
         int livesShown;
         int livesAfter;
-    } deaths[] = {{false, "..\\media\\youdied.pix 0 0", 3, 3},
-                  {true, "..\\media\\youdied.pix 0 0", 2, 2},
-                  {false, "..\\media\\youdied.pix 0 0", 1, 1},
-                  {false, "..\\media\\gameover.pix 0 0", 0, 4}};
+    } deaths[] = {{false, "..\\media\\youdied.pix", 3, 3},
+                  {true, "..\\media\\youdied.pix", 2, 2},
+                  {false, "..\\media\\youdied.pix", 1, 1},
+                  {false, "..\\media\\gameover.pix", 0, 4}};
+    // The heads-up displays' images.
+    const std::size_t displays = ImageManager.ImageCount();
     int n = 0;
     for (const auto& d : deaths) {
         SCOPED_TRACE("death " + std::to_string(++n));
@@ -730,6 +950,8 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         EXPECT_EQ(noted().suspended, n);
         ASSERT_EQ(noted().pictures.size(), static_cast<std::size_t>(n));
         EXPECT_EQ(noted().pictures.back(), d.picture);
+        EXPECT_EQ(Place(d.livesAfter == 4 ? FollowCam::PictureGameOverTicket : FollowCam::PictureDeadTicket), "0 0");
+        EXPECT_EQ(ImageManager.ImageCount(), displays + 1);
         EXPECT_EQ(hero->lives, d.livesShown);
         EXPECT_EQ(hero->ActualUpLooking, 0.0f);
         ASSERT_EQ(noted().resume, &FollowCam::Resurrect);
@@ -740,8 +962,7 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         noted().resume();
         noted().resume = nullptr;
         EXPECT_EQ(noted().cleared, n);
-        ASSERT_EQ(noted().deleted.size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(noted().deleted.back(), &noted().tickets[n % 8]);
+        EXPECT_EQ(ImageManager.ImageCount(), displays) << "the picture is gone";
         EXPECT_EQ(FollowCam::PictureDeadTicket, nullptr);
         EXPECT_EQ(FollowCam::PictureGameOverTicket, nullptr);
         EXPECT_EQ(hero->lives, d.livesAfter);
@@ -982,9 +1203,10 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     hero->ToggleSuperPowers();
     EXPECT_TRUE(hero->IsASuperPerson());
     EXPECT_EQ(hero->timeWeWereBorn, -1);
-    EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix 0 0"}));
+    EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix"}));
     ASSERT_NE(FollowCam::PictureSuperman, nullptr);
-    const PlayerStats::Ticket picture = FollowCam::PictureSuperman;
+    EXPECT_EQ(Place(FollowCam::PictureSuperman), "0 0");
+    const std::size_t shown = ImageManager.ImageCount();
     // The life's tick ends powers by time; here it must not (suspended, the
     // tick does nothing else).
     hero->SetLifeStatus(enHERO_SUSPENDED);
@@ -995,11 +1217,11 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     }
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 100);
-    EXPECT_TRUE(noted().deleted.empty());
+    EXPECT_EQ(ImageManager.ImageCount(), shown) << "the picture stays";
 
     hero->ToggleSuperPowers();
     EXPECT_FALSE(hero->IsASuperPerson());
-    EXPECT_EQ(noted().deleted, (std::vector<PlayerStats::Ticket>{picture}));
+    EXPECT_EQ(ImageManager.ImageCount(), shown - 1) << "the picture is gone";
     EXPECT_EQ(FollowCam::PictureSuperman, nullptr);
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 70);
@@ -1060,7 +1282,7 @@ TEST_F(FollowCamModesTest, CheatCodesApplyOnceWhileF5IsHeld)
         State after;
     } cases[] = {
         {"ELVRUM", {100, false, {}, {}, 0.35f, false, 0}},
-        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix 0 0"}, {}, 0.35f, false, 0}},
+        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false, 0}},
         {"IRBOG", {40, false, {}, {40010}, 0.35f, false, 0}},
         {"XETNUP", {40, false, {}, {}, 0.0f, false, 0}},
         {"MLARD", {40, false, {}, {}, 0.35f, true, 0}},
@@ -1232,11 +1454,6 @@ protected:
             default: damping = 0.2f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
             }
         };
-        player.crosshairMode = [] { return state().crosshair; };
-        player.openPanel = [](float, float, float, float, PlayerPanel kind) -> Rorivire* {
-            state().panels.push_back(kind);
-            return reinterpret_cast<Rorivire*>(&state().panelCells[state().panels.size() % 4]);
-        };
         player.saveGame = [](const char* file) {
             state().calls.push_back(std::string("save ") + file);
             return true;
@@ -1258,9 +1475,21 @@ protected:
         PlayerStatsServices stats;
         stats.suspendGame = [] { ++state().suspended; };
         PlayerStats::SetServices(&stats);
+        // The pointer is free until a test takes it to the view centre.
+        LeaveCrosshairMode();
+        Rorivire::ResetShared();
+        Backpack.Reset();
     }
     void TearDown() override
     {
+        if (hero_ != nullptr) {
+            delete hero_->EscRorivire;
+            hero_->EscRorivire = nullptr;
+            delete hero_->RightClickRorivire;
+            hero_->RightClickRorivire = nullptr;
+        }
+        Backpack.Reset();
+        EnterCrosshairMode();  // as the game starts
         PlayerStats::SetServices(&savedStats_);
         RestoreDefaultKeyBindings();
         for (int key : held_)
@@ -1274,8 +1503,6 @@ protected:
     }
     struct State {
         int level = 2;
-        bool crosshair = false;
-        std::vector<PlayerPanel> panels;
         int carousels = 0;
         std::vector<std::string> calls;
         int suspended = 0;
@@ -1415,7 +1642,7 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
     for (const auto& c : cases) {
         FollowCam* hero = Hero(1000.0f);
         Stand(enMATERIAL_STONE);
-        state().crosshair = true;
+        EnterCrosshairMode();
         hero->mouseDx = c.dx;
         hero->mouseDy = c.dy;
         Pass();
@@ -1429,7 +1656,7 @@ TEST_F(FollowCamMoveTest, TheMouseTurnsAndLooksInCrosshairMode)
     // earlier either: that brakes by the rebound speed each pass.
     FollowCam* hero = Hero(1000.0f);
     Stand(enMATERIAL_STONE);
-    state().crosshair = false;
+    LeaveCrosshairMode();
     hero->mouseDx = 40;
     hero->mouseDy = 40;
     hero->vehicle.angularVelocity.x = -10.0f;
@@ -1459,7 +1686,7 @@ TEST_F(FollowCamMoveTest, AMouseMovementTurnsByItsSizeWithinTheTurnLimit)
     const auto turnOf = [this](std::initializer_list<long> moves) {
         FollowCam* hero = Hero();
         Stand(enMATERIAL_STONE);
-        state().crosshair = true;
+        EnterCrosshairMode();
         const float before = HeadingOf(*hero);
         float fastest = 0.0f;
         for (long dx : moves) {
@@ -1761,11 +1988,15 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     Stand(enMATERIAL_STONE);
     Hold(Exit);
     Hold(Object);
+    int quitMenus = 0;
     for (int i = 0; i < 4; ++i) {
         Pass();
-        hero->EscRorivire = nullptr;  // as if closed at once: only a new press opens it again
+        // As if closed at once: only a new press opens it again.
+        if (hero->EscRorivire != nullptr) ++quitMenus;
+        delete hero->EscRorivire;
+        hero->EscRorivire = nullptr;
     }
-    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    EXPECT_EQ(quitMenus, 1);
     EXPECT_EQ(hero->displayObject, 1);
     EXPECT_EQ(state().carousels, 1);
     Release(Object);
@@ -1776,7 +2007,6 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(hero->displayObject, -1);
     EXPECT_EQ(state().carousels, 2);
     hero->Inventory = nullptr;
-    hero->EscRorivire = nullptr;
 }
 
 // Escape on the item panel cancels it: after a drop, an item chosen again
@@ -1786,31 +2016,21 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
     Pass();  // no key down: each press below is a first press
-    FollowCamServices player = FollowCam::Services();
-    player.itemNameForOption = [](char) {
-        char* name = new char[4];
-        std::snprintf(name, 4, "key");
-        return name;
-    };
-    player.removeFromBackpack = [](const char* name) {
-        state().calls.push_back(std::string("remove ") + name);
-        return true;
-    };
-    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
-    FollowCam::SetServices(&player);
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ASSERT_TRUE(Backpack.AddItem("key", 1));
     const auto openPanel = [hero] {
-        hero->RightClickRorivire = reinterpret_cast<Rorivire*>(&state().panelCells[1]);
+        hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
         hero->RightClickingState = FollowCam::GettingItem;
     };
     openPanel();
     EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
     EXPECT_TRUE(hero->RightClickRorivireMessage('B'));
-    ASSERT_EQ(state().calls, std::vector<std::string>{"remove key"});
+    ASSERT_EQ(Backpack.GetCount("key"), 1) << "one dropped";
+    delete hero->RightClickRorivire;
     hero->RightClickRorivire = nullptr;
 
     for (bool itemChosen : {true, false}) {
         SCOPED_TRACE(itemChosen ? "on the use-or-drop page" : "on the list");
-        state().calls.clear();
         openPanel();
         if (itemChosen) {
             EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
@@ -1819,10 +2039,11 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
         Pass();
         Release(Exit);
         Pass();
-        EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
+        EXPECT_EQ(Backpack.GetCount("key"), 1) << "nothing dropped";
         EXPECT_EQ(hero->RightClickRorivire, nullptr);
+        EXPECT_EQ(Rorivire::OpenCount(), 0) << "the panel is deleted";
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
-        EXPECT_TRUE(state().panels.empty()) << "Escape on a panel opens no quit menu";
+        EXPECT_EQ(hero->EscRorivire, nullptr) << "Escape on a panel opens no quit menu";
     }
 }
 
@@ -1832,10 +2053,7 @@ TEST_F(FollowCamMoveTest, EscapeClosesTheQuitMenuAsCancelDoes)
 {
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
-    Pass();  // no key down: each press below is a first press
-    FollowCamServices player = FollowCam::Services();
-    player.deletePanel = [](Rorivire*) { state().calls.push_back("delete"); };
-    FollowCam::SetServices(&player);
+    Pass();                         // no key down: each press below is a first press
     hero->EscRorivireMessage('B');  // exit chosen once before
     ASSERT_EQ(theTitle, &title_);
     title_.quit = 0;
@@ -1844,14 +2062,13 @@ TEST_F(FollowCamMoveTest, EscapeClosesTheQuitMenuAsCancelDoes)
     Release(Exit);
     Pass();
     ASSERT_NE(hero->EscRorivire, nullptr);
-    EXPECT_EQ(state().panels, std::vector<PlayerPanel>{PlayerPanel::Quit});
+    EXPECT_EQ(Rorivire::OpenCount(), 1);
     Hold(Exit);
     Pass(3);
     Release(Exit);
     Pass();
     EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(state().calls, std::vector<std::string>{"delete"});
-    EXPECT_EQ(state().panels.size(), 1u) << "not opened again";
+    EXPECT_EQ(Rorivire::OpenCount(), 0) << "deleted, and not opened again";
     EXPECT_EQ(title_.quit, 0) << "cancelled, not the earlier exit again";
 }
 

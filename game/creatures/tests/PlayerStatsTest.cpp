@@ -1,7 +1,8 @@
 // The player's statistics: the life status over the passes of a death,
 // health through the being, lives, super powers, ammunition, goals, the
-// purse and the heads-up displays, seen through stand-in services that note
-// every image they are asked for on a 640 by 480 screen.
+// purse and the heads-up displays, seen as the image manager's images on a
+// 640 by 480 screen, in front of the 3D forum's camera; the pictures' files
+// do not exist, so each is noted by the engine's warning and has no size.
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/PlayerStats.h"
 
@@ -14,62 +15,70 @@
 #include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/core/VxDiag.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrForum.h"
+#include "framework/KrLoad.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
+#include "game/ui/QVImageBar.h"
+#include "game/ui/QVImageGeometryPixelMap.h"
+#include "game/ui/QVImageManager.h"
+#include "game/ui/QVImageRectBase.h"
 #include "platform/Debug.h"
 
 namespace {
 
-// One image the stand-in image manager made.
+std::vector<std::string> calls;     // the help screen's calls
+std::vector<std::string> warnings;  // the engine's
+std::uint32_t frame = 0;
+
+// One image of the image manager, as its ticket shows it.
 struct Image {
-    std::string file;  // empty for a bar
     std::int32_t x = 0, y = 0, right = -1, bottom = -1;
     std::uint32_t colour = 0;
-    std::int32_t opacity = 255;
+    std::int32_t opacity = 255;  // the quad's material's; 255 for a bar
     bool visible = true;
 };
 
-std::vector<std::unique_ptr<Image>> images;
-std::vector<std::string> calls;  // shows, hides and the help screen's calls
-std::uint32_t frame = 0;
-
-Image* Of(PlayerStatsServices::Ticket ticket) { return static_cast<Image*>(ticket); }
-
-int IndexOf(PlayerStatsServices::Ticket ticket)
+QVImageRectBase* Rect(PlayerStats::Ticket ticket)
 {
-    for (std::size_t i = 0; i < images.size(); ++i)
-        if (images[i].get() == ticket) return static_cast<int>(i);
-    return -1;
+    return dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(ticket));
+}
+
+Image Seen(PlayerStats::Ticket ticket)
+{
+    Image image;
+    const QVImageRectBase* rect = Rect(ticket);
+    if (rect == nullptr) return image;
+    image.x = rect->GetX();
+    image.y = rect->GetY();
+    image.right = rect->GetRight();
+    image.bottom = rect->GetBottom();
+    image.visible = rect->IsVisible();
+    if (const auto* bar = dynamic_cast<const QVImageBar*>(rect)) image.colour = bar->GetColour();
+    // A quad in front of the camera shows by its actor's render style.
+    if (const auto* quad = dynamic_cast<const QVImageGeometryPixelMap*>(rect)) {
+        image.opacity = quad->GetMaterial() != nullptr ? quad->GetMaterial()->opacity : -1;
+        image.visible = quad->GetActor() != nullptr && quad->GetActor()->render_style != VX_RSTYLE_NONE;
+    }
+    return image;
+}
+
+// The player's five display images, frames and fills first.
+std::vector<PlayerStats::Ticket> Displays(const PlayerStats& stats)
+{
+    return {stats.statusBarFrame, stats.statusBarFill, stats.socialBarFrame, stats.socialBarFill, stats.pursePicture};
 }
 
 PlayerStatsServices Stand_ins()
 {
     PlayerStatsServices s;
-    s.createPicture = [](const char* file, std::int32_t x, std::int32_t y) -> PlayerStatsServices::Ticket {
-        images.push_back(std::make_unique<Image>(Image{file, x, y}));
-        return images.back().get();
-    };
-    s.createBar = [](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                     std::uint32_t colour) -> PlayerStatsServices::Ticket {
-        images.push_back(std::make_unique<Image>(Image{"", left, top, right, bottom, colour}));
-        return images.back().get();
-    };
-    s.setOpacity = [](PlayerStatsServices::Ticket t, std::int32_t opacity) { Of(t)->opacity = opacity; };
-    s.imageCoordinate = [](PlayerStatsServices::Ticket t, std::uint32_t selector) {
-        EXPECT_NE(selector & QV_COORD_PIXELS, 0u);
-        return static_cast<float>((selector & 7u) == QV_COORD_LEFT ? Of(t)->x : Of(t)->y);
-    };
-    s.showImage = [](PlayerStatsServices::Ticket t, bool flag) {
-        Of(t)->visible = flag;
-        calls.push_back("show " + std::to_string(IndexOf(t)));
-    };
-    s.hideImage = [](PlayerStatsServices::Ticket t, bool flag) {
-        Of(t)->visible = !flag;
-        calls.push_back("hide " + std::to_string(IndexOf(t)));
-    };
-    s.setImageRight = [](PlayerStatsServices::Ticket t, std::int32_t right) { Of(t)->right = right; };
     s.suspendGame = [] { calls.push_back("suspend"); };
     s.clickToResume = [](void (*function)()) {
         calls.push_back("wait for a key");
@@ -78,6 +87,9 @@ PlayerStatsServices Stand_ins()
     s.clearScreen = [] { calls.push_back("clear"); };
     return s;
 }
+
+void NoteWarning(const char* message) { warnings.emplace_back(message); }
+vx_diaghandler noting{"PlayerStatsTest", &NoteWarning, nullptr};
 
 // The statistics with a hook on the way of moving, as the player has.
 class Stats : public PlayerStats {
@@ -95,11 +107,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(VxFwBegin(), VX_OK);
+        ASSERT_EQ(VxObjDbBegin(), VX_OK);
+        kr3dInstallForums();
+        ASSERT_NE(krRTGetForum(krRT3dForumId), nullptr);
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 640, 480, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
         ScreenSpec.SetPixelMap(screen_);
-        images.clear();
+        QVImageManagerOpen(nullptr);
         calls.clear();
+        warnings.clear();
+        savedDiag_ = VxDiagHandlerSet(&noting);
         frame = 100;
         const PlayerStatsServices services = Stand_ins();
         PlayerStats::SetServices(&services);
@@ -112,8 +129,16 @@ protected:
     {
         CreatureClock::SetServices(nullptr);
         PlayerStats::SetServices(nullptr);
+        QVImageManagerClose();
+        VxDiagHandlerSet(savedDiag_);
         ScreenSpec.SetPixelMap(nullptr);
         VxPixelmapFree(screen_);
+        krRTDeleteForums();
+        for (KrRTForumEntry& entry : krRTForumTable)
+            entry.creator = nullptr;
+        krRT3dForumViewport = nullptr;
+        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        VxObjDbEnd();
         VxFwEnd();
     }
     // A player put into a level, with its displays.
@@ -125,6 +150,7 @@ protected:
         return stats;
     }
     vx_pixelmap* screen_ = nullptr;
+    vx_diaghandler* savedDiag_ = nullptr;
 };
 
 // Made before any level starts, the player is suspended: its tick does
@@ -203,7 +229,7 @@ TEST_F(PlayerStatsTest, HealthTriggersADeathOnlyFromAlive)
         EXPECT_EQ(stats->lifeStatus, status);
         EXPECT_EQ(stats->deadlineFrame, 1000);
         EXPECT_EQ(stats->fellToDeath, 1);
-        EXPECT_EQ(Of(stats->statusBarFill)->right, 8);
+        EXPECT_EQ(Seen(stats->statusBarFill).right, 8);
     }
 }
 
@@ -211,13 +237,13 @@ TEST_F(PlayerStatsTest, ASuperPersonTakesNoDamage)
 {
     std::unique_ptr<Stats> stats = Started();
     stats->TakeDamage(30);
-    EXPECT_EQ(Of(stats->statusBarFill)->right, 8 + 51);
+    EXPECT_EQ(Seen(stats->statusBarFill).right, 8 + 51);
     stats->BecomeSuperPerson();
     EXPECT_TRUE(stats->IsASuperPerson());
-    Of(stats->statusBarFill)->right = -7;  // any refresh would show
+    Rect(stats->statusBarFill)->SetRight(-7);  // any refresh would show
     stats->TakeDamage(100);
     EXPECT_EQ(stats->Health(), 70);
-    EXPECT_EQ(Of(stats->statusBarFill)->right, -7);
+    EXPECT_EQ(Seen(stats->statusBarFill).right, -7);
     EXPECT_EQ(stats->GetLifeStatus(), enHERO_ALIVE);
     // Healing still works.
     stats->Heal(10);
@@ -262,7 +288,7 @@ TEST_F(PlayerStatsTest, TheHealthBarFollowsEveryHealthChange)
         std::unique_ptr<Stats> stats = Started();
         c.change(*stats);
         EXPECT_EQ(stats->Health(), c.health);
-        EXPECT_EQ(Of(stats->statusBarFill)->right, c.right);
+        EXPECT_EQ(Seen(stats->statusBarFill).right, c.right);
     }
     // The social bar, in the other frame, is set from outside.
     const struct {
@@ -272,15 +298,15 @@ TEST_F(PlayerStatsTest, TheHealthBarFollowsEveryHealthChange)
     for (const auto& c : social) {
         std::unique_ptr<Stats> stats = Started();
         stats->SetSocialBarPercent(c.percent);
-        EXPECT_EQ(Of(stats->socialBarFill)->right, c.right) << c.percent;
-        EXPECT_EQ(Of(stats->statusBarFill)->right, 82);
+        EXPECT_EQ(Seen(stats->socialBarFill).right, c.right) << c.percent;
+        EXPECT_EQ(Seen(stats->statusBarFill).right, 82);
     }
     // A new start fills the bar again.
     std::unique_ptr<Stats> stats = Started();
     stats->TakeDamage(90);
     stats->InitPlayStats();
     EXPECT_EQ(stats->Health(), 100);
-    EXPECT_EQ(Of(stats->statusBarFill)->right, 82);
+    EXPECT_EQ(Seen(stats->statusBarFill).right, 82);
 }
 
 // The three displays on a 640 by 480 screen: the health bar's frame at the
@@ -289,23 +315,34 @@ TEST_F(PlayerStatsTest, TheHealthBarFollowsEveryHealthChange)
 TEST_F(PlayerStatsTest, TheDisplaysStandAtTheBottomOfTheScreen)
 {
     std::unique_ptr<Stats> stats = Started();
-    ASSERT_EQ(images.size(), 5u);
+    ASSERT_EQ(ImageManager.ImageCount(), 5u);
+    // The frames share the bar picture, loaded first; the purse's is the
+    // other.
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: Could not load file ..\\Media\\ministat.pix.\n",
+                                                  "Warning: Could not load file ..\\Media\\purse.pix.\n"}));
+    const auto picture = [](PlayerStats::Ticket ticket) {
+        const auto* quad = dynamic_cast<const QVImageGeometryPixelMap*>(ImageManager.GetImage(ticket));
+        return quad != nullptr ? quad->GetPicture() : nullptr;
+    };
+    ASSERT_NE(picture(stats->statusBarFrame), nullptr);
+    EXPECT_EQ(picture(stats->socialBarFrame), picture(stats->statusBarFrame));
+    ASSERT_NE(picture(stats->pursePicture), nullptr);
+    EXPECT_NE(picture(stats->pursePicture), picture(stats->statusBarFrame));
+    // A picture that did not load has no size.
     const struct {
-        PlayerStatsServices::Ticket ticket;
+        PlayerStats::Ticket ticket;
         Image want;
     } cases[] = {
-        {stats->statusBarFrame, {"..\\Media\\ministat.pix", 0, 459, -1, -1, 0, 180, true}},
-        {stats->statusBarFill, {"", 8, 467, 82, 472, 50, 255, true}},
-        {stats->socialBarFrame, {"..\\Media\\ministat.pix", 550, 459, -1, -1, 0, 180, true}},
-        {stats->socialBarFill, {"", 558, 467, 632, 472, 0x4000, 255, true}},
-        {stats->pursePicture, {"..\\Media\\purse.pix", 291, 448, -1, -1, 0, 180, true}},
+        {stats->statusBarFrame, {0, 459, 0, 459, 0, 180, true}},
+        {stats->statusBarFill, {8, 467, 82, 472, 50, 255, true}},
+        {stats->socialBarFrame, {550, 459, 550, 459, 0, 180, true}},
+        {stats->socialBarFill, {558, 467, 632, 472, 0x4000, 255, true}},
+        {stats->pursePicture, {291, 448, 291, 448, 0, 180, true}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(IndexOf(cases[i].ticket), static_cast<int>(i));
-        const Image& got = *Of(cases[i].ticket);
+        const Image got = Seen(cases[i].ticket);
         const Image& want = cases[i].want;
-        EXPECT_EQ(got.file, want.file);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
         EXPECT_EQ(got.right, want.right);
@@ -324,27 +361,28 @@ TEST_F(PlayerStatsTest, TheDisplaysStandAtTheBottomOfTheScreen)
 }
 
 // Hiding and showing go over the social fill and frame, the health fill
-// and frame, the purse's amount and its picture, in that order.
+// and frame, the purse's amount and its picture.
 TEST_F(PlayerStatsTest, TheMenuHidesAndShowsEveryDisplay)
 {
     std::unique_ptr<Stats> stats = Started();
     stats->HideStatusImages();
-    EXPECT_EQ(calls, (std::vector<std::string>{"hide 3", "hide 2", "hide 1", "hide 0", "hide 4"}));
-    for (const auto& image : images)
-        EXPECT_FALSE(image->visible);
+    for (PlayerStats::Ticket image : Displays(*stats)) {
+        ASSERT_NE(Rect(image), nullptr);
+        EXPECT_FALSE(Seen(image).visible);
+    }
     EXPECT_FALSE(stats->purseText->IsVisible());
-    calls.clear();
     stats->ShowStatusImages();
-    EXPECT_EQ(calls, (std::vector<std::string>{"show 3", "show 2", "show 1", "show 0", "show 4"}));
-    for (const auto& image : images)
-        EXPECT_TRUE(image->visible);
+    for (PlayerStats::Ticket image : Displays(*stats))
+        EXPECT_TRUE(Seen(image).visible);
     EXPECT_TRUE(stats->purseText->IsVisible());
     EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"PlayerStats::InitPlayStats", "PlayerStats::HideStatusImages",
                                         "PlayerStats::ShowStatusImages"}));
 
-    // Without displays (no image services) both only mark the journal.
-    PlayerStats::SetServices(nullptr);
+    // Without displays (the image manager not open) both only mark the
+    // journal.
+    stats.reset();
+    QVImageManagerClose();
     Stats bare;
     bare.InitStatusImages();
     EXPECT_EQ(bare.statusBarFrame, nullptr);

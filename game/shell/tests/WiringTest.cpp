@@ -161,10 +161,9 @@ TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
     WireGameServices();
 }
 
-TEST_F(WiringTest, ThePlayerReachesTheShellsMenuCrosshairAndCursorClip)
+TEST_F(WiringTest, ThePlayerReachesTheShellsMenuAndCursorClip)
 {
     const FollowCamServices& services = FollowCam::Services();
-    EXPECT_EQ(services.enterCrosshairMode, &EnterCrosshairMode);
     EXPECT_EQ(services.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     EXPECT_NE(services.openMenu, nullptr);
     EXPECT_NE(services.closeMenu, nullptr);
@@ -194,8 +193,8 @@ TEST_F(WiringTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
 }
 
 // The player's statistics draw their displays as the image manager's
-// images, count time by the render tick and pause through the scene
-// manager.
+// images (with no wiring: the images lie below them), count time by the
+// render tick and pause through the scene manager.
 TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
 {
     const PlayerStatsServices& services = PlayerStats::Services();
@@ -206,27 +205,21 @@ TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
     services.suspendGame();  // without a scene manager: nothing
 
     QVImageManagerOpen(nullptr);
-    ASSERT_NE(services.createBar, nullptr);
-    PlayerStats::Ticket fill = services.createBar(8, 467, 82, 472, 50);
-    auto* ticket = static_cast<QVImageManager::Ticket*>(fill);
-    auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(ticket));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetColour(), 50u);
-    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
-    EXPECT_EQ(services.imageCoordinate(fill, QV_COORD_TOP | QV_COORD_PIXELS), 467.0f);
-    services.setImageRight(fill, 45);
-    EXPECT_EQ(bar->GetRight(), 45);
-    services.hideImage(fill, true);
-    EXPECT_FALSE(bar->IsVisible());
-    services.showImage(fill, true);
-    EXPECT_TRUE(bar->IsVisible());
-    services.setOpacity(fill, 180);  // a bar has none: nothing
-    // Null tickets are ignored.
-    services.setImageRight(nullptr, 1);
-    services.showImage(nullptr, true);
-    services.hideImage(nullptr, true);
-    services.setOpacity(nullptr, 1);
-    EXPECT_EQ(ImageManager.ImageCount(), 1u);
+    {
+        PlayerStats stats;
+        stats.InitStatusImages();
+        auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(stats.statusBarFill));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetColour(), 50u);
+        EXPECT_EQ(ImageManager.GetCoordinate(stats.statusBarFill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
+        stats.SetStatusBarPercent(0.5f);
+        EXPECT_EQ(bar->GetRight(), 45);
+        stats.HideStatusImages();
+        EXPECT_FALSE(bar->IsVisible());
+        stats.ShowStatusImages();
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_EQ(ImageManager.ImageCount(), 5u);
+    }
     QVImageManagerClose();
 }
 
@@ -242,7 +235,7 @@ int InstalledServices()
     const bool set[] = {
         player.openMenu != nullptr,
         player.closeMenu != nullptr,
-        player.enterCrosshairMode != nullptr,
+        player.saveGame != nullptr,
         player.clipCursorToGameWindow != nullptr,
         world.getCurrentCell != nullptr,
         world.renderPortal != nullptr,
@@ -256,13 +249,6 @@ int InstalledServices()
         inventory.suspendGame != nullptr,
         inventory.resumeGame != nullptr,
         CreatureClock::Services().frameCount != nullptr,
-        stats.createPicture != nullptr,
-        stats.createBar != nullptr,
-        stats.setOpacity != nullptr,
-        stats.imageCoordinate != nullptr,
-        stats.showImage != nullptr,
-        stats.hideImage != nullptr,
-        stats.setImageRight != nullptr,
         stats.suspendGame != nullptr,
         stats.clickToResume != nullptr,
         stats.clearScreen != nullptr,
@@ -286,11 +272,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 26);
+    EXPECT_EQ(InstalledServices(), 19);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 26);
+    EXPECT_EQ(InstalledServices(), 19);
 }
 
 // The colour tables load the game's current level, level 1 before the
@@ -330,10 +316,10 @@ TEST_F(WiringTest, AMemberInstalledBeforeTheEntryOutlivesWiringAndWithdrawal)
     FollowCam::SetServices(&own);
     WireGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, &EnterCrosshairMode);
+    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     WithdrawGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().enterCrosshairMode, nullptr);
+    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, nullptr);
     EXPECT_EQ(InstalledServices(), 1);
 }
 

@@ -1,0 +1,77 @@
+// The player's camera step: the social bar and the purse, the panels and
+// the carousel that are done, and the camera placed at the player's eyes;
+// with the mouse movement the input poll hands over.
+#include "game/creatures/FollowCam.h"
+
+#include <algorithm>
+
+#include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/steer/KrMass.h"
+#include "game/base/QVCallJournal.h"
+#include "game/ui/Rorivire.h"
+
+void FollowCam::UpdateCursorPosition(long dx, long dy)
+{
+    QVCallJournal::Write("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
+    // The poll's sums are small; the doubling stays within 32 bits.
+    const auto clampMotion = [](long v) {
+        return static_cast<std::int32_t>(std::clamp<long>(v, INT32_MIN / 2, INT32_MAX / 2));
+    };
+    mouseDx = 2 * clampMotion(dx);
+    mouseDy = -2 * clampMotion(dy);
+}
+
+void FollowCam::ForgetMouseMotion()
+{
+    mouseDx = mouseDy = 0;
+    mouseDxCarried = 0.0f;
+}
+
+void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const
+{
+    cameraPosition = position;
+    orientation.rotateVector(KrVector3{0.0f, 0.0f, -1.0f}, viewDirection);
+}
+
+void FollowCam::SetDelegateValues(void* player) { static_cast<FollowCam*>(player)->update(); }
+
+void FollowCam::update()
+{
+    TransferSocial = std::clamp(TransferSocial, 0.0f, 100.0f);
+    SetSocialBarPercent(TransferSocial / 100.0f);
+    SetMoneyPurseAmount();
+    UpdatePanel(RightClickRorivire);
+    UpdatePanel(EscRorivire);
+    // A carousel is deleted once it has finished: it stays open over
+    // several passes.
+    if (Inventory != nullptr && services.carouselFinished != nullptr && services.carouselFinished(Inventory)) {
+        const char* selected = services.carouselSelection != nullptr ? services.carouselSelection(Inventory) : nullptr;
+        InventoryItemLastSelected = Word(selected != nullptr ? selected : "");
+        if (services.deleteCarousel != nullptr) services.deleteCarousel(Inventory);
+        Inventory = nullptr;
+    }
+    // The look to the left dies away.
+    ActualLeftLooking /= 3.0f;
+    PlaceCamera();
+}
+
+void FollowCam::PlaceCamera()
+{
+    if (forum == nullptr) return;
+    KrVector3 eye = position;
+    eye.y += EyeHeight - actualDucking;
+    // The eye's height is along the vehicle's own up axis.
+    SimpleMass::setLocalUp(eye, SimpleMass::localUp(eye));
+    KrRotation look;
+    look.setValue(KrVector3{1.0f, 0.0f, 0.0f}, ActualUpLooking);
+    look.multLeft(orientation);
+    kr3dSetRotation(forum, look);
+    kr3dSetPosition(forum, eye);
+    kr3dSetCameraHither(forum, nearClipping);
+    kr3dSetCameraYon(forum, farClipping);
+}
+
+void FollowCam::UpdatePanel(Rorivire*& panel)
+{
+    if (panel != nullptr && panel->Update()) DeletePanel(panel);
+}

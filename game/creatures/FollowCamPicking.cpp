@@ -1,0 +1,166 @@
+// Picking, using and dropping: what a click does to the world, the item
+// panel's use-or-drop choice, the quit menu, and a carried object dropped.
+#include "game/creatures/FollowCam.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/objdb/VxActor.h"
+#include "framework/KrForum.h"
+#include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVCallJournal.h"
+#include "game/base/QVStrUtil.h"
+#include "game/base/QvText.h"
+#include "game/gem/Gem.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/QVSelector.h"
+#include "game/ui/Rorivire.h"
+#include "game/world/QVGameObjs.h"
+#include "game/world/QVPortalRenderer.h"
+
+void FollowCam::PickObject()
+{
+    // Without the 3D forum there is no world to pick in.
+    Kr3dForum* forum3d = Kr3dForum::fromForum(forum);
+    if (forum3d == nullptr) return;
+    if (world == nullptr) world = KrForum::currentForum();
+    if (world == nullptr) return;
+    if (RightClickRorivire != nullptr || EscRorivire != nullptr) return;
+
+    vx_actor* camera = forum3d->camera;
+    float distance = 0.0f;
+    vx_actor* hit = camera != nullptr ? Selector.PickObject(world, camera, &distance) : nullptr;
+    int buttons = 0;
+    krHostGetMouseDelta(pickMouseDx, pickMouseDy, buttons);
+
+    std::string scriptName;
+    if (hit != nullptr && hit->identifier != nullptr) {
+        scriptName = hit->identifier;
+        std::replace(scriptName.begin(), scriptName.end(), ' ', '_');
+    }
+
+    if (hit != nullptr && (buttons & 1) != 0) {
+        const char* identifier = hit->identifier != nullptr ? hit->identifier : "";
+        if (debugText != nullptr) {
+            if (displayObject == 1) {
+                char line[512];
+                int n = std::snprintf(line, sizeof line, "Name: %s   Pos: %g %g %g   Orien: %g %g %g %g   ", identifier,
+                                      position.x, position.y, position.z, orientation.x, orientation.y, orientation.z,
+                                      orientation.w);
+                const char* cell = QVPortalRenderer::GetCurrentCellName();
+                if (cell != nullptr && n >= 0 && static_cast<std::size_t>(n) < sizeof line)
+                    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "Cell: %s   ", cell);
+                debugText->SetText(line);
+                debugText->Show(true);
+            } else {
+                debugText->SetText(identifier);
+                debugText->Show(false);
+            }
+        }
+        QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
+        if (object != nullptr && QVGameObjs::InPickupRange(object) && QVGameObjs::CanYouPickMeUp(object) &&
+            Backpack.AddItem(object->Name, object->InventorySize)) {
+            GameEngine.Pickup(object->Name);
+            GameObjs.PickUp(object);
+        }
+        GameEngine.Mouse_Click(scriptName.c_str(), distance);
+    }
+
+    if (hit != nullptr && (buttons & 2) != 0 && CurrentLevel() != MenuLevel) {
+        FreeText(EnvironmentObject);
+        EnvironmentObject = qv_strdup(scriptName.c_str());
+        RightClickRorivire = new Rorivire(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
+                                          &NotifyPlayerOfItemChoice);
+        Backpack.FillPanel(RightClickRorivire);
+        RightClickingState = GettingItem;
+    }
+}
+
+bool FollowCam::RightClickRorivireMessage(char choice)
+{
+    QVCallJournal::Write("FollowCam::RightClickRorivireMessage %c", choice);
+    bool done = false;
+    switch (RightClickingState) {
+    case GettingItem:
+        if (choice == NoItemOption) {
+            done = true;
+            break;
+        }
+        FreeText(chosenItem);
+        chosenItem = Backpack.GetItemNameForOption(choice);
+        RightClickingState = GettingUseOrDrop;
+        if (RightClickRorivire != nullptr) {
+            RightClickRorivire->ClearItems();
+            RightClickRorivire->ClearReservoir();
+            RightClickRorivire->AddText(UseOrDropMarkup);
+        }
+        break;
+    case GettingUseOrDrop:
+        if (choice == 'A') lastUseOrDrop = UseOrDrop::Use;
+        if (choice == 'B') lastUseOrDrop = UseOrDrop::Drop;
+        if (choice == CancelOption) lastUseOrDrop = UseOrDrop::None;
+        if (lastUseOrDrop == UseOrDrop::Use) {
+            GameEngine.Use(chosenItem);
+            GameEngine.Mouse_Apply(chosenItem, EnvironmentObject);
+        } else if (lastUseOrDrop == UseOrDrop::Drop) {
+            DropObject(chosenItem);
+        }
+        done = true;
+        break;
+    default: break;
+    }
+    if (done) {
+        FreeText(EnvironmentObject);
+        FreeText(chosenItem);
+        RightClickingState = NoEnvironmentObject;
+    }
+    return done;
+}
+
+bool FollowCam::EscRorivireMessage(char choice)
+{
+    QVCallJournal::Write("FollowCam::EscRorivireMessage %c", choice);
+    if (choice == 'A') lastQuitChoice = QuitChoice::MainMenu;
+    if (choice == 'B') lastQuitChoice = QuitChoice::Exit;
+    if (choice == 'C') lastQuitChoice = QuitChoice::Cancel;
+    switch (lastQuitChoice) {
+    case QuitChoice::MainMenu: GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew); break;
+    case QuitChoice::Exit:
+        if (theTitle != nullptr) theTitle->quit = 1;
+        if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
+        break;
+    case QuitChoice::Cancel: break;
+    }
+    return true;
+}
+
+void FollowCam::QuitToMenuDialog()
+{
+    if (EscRorivire != nullptr) return;
+    EscRorivire =
+        new Rorivire(QuitPanelRect[0], QuitPanelRect[1], QuitPanelRect[2], QuitPanelRect[3], &NotifyPlayerOfEscChoice);
+    EscRorivire->AddText(QuitMenuMarkup);
+}
+
+void FollowCam::DropObject(const char* name)
+{
+    QVCallJournal::Write("FollowCam::DropObject %s", name ? name : "(null)");
+    if (name == nullptr) return;
+    GameObjs.CreateObject(position.x, position.y, position.z, name);
+    Backpack.RemoveItem(name);
+    GameEngine.Drop(name);
+}
+
+bool NotifyPlayerOfItemChoice(const char* optionIdentifier)
+{
+    return theHero == nullptr ||
+           theHero->RightClickRorivireMessage(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+}
+
+bool NotifyPlayerOfEscChoice(const char* optionIdentifier)
+{
+    return theHero == nullptr || theHero->EscRorivireMessage(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+}
