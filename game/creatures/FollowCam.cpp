@@ -11,6 +11,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/GameLevel.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
@@ -54,11 +55,7 @@ QvText* MakeText(float x, float y)
 
 }  // namespace
 
-int FollowCam::CurrentLevel()
-{
-    const GEM::GameServices& gem = GEM::Services();
-    return gem.currentGameLevel != nullptr ? gem.currentGameLevel() : 0;
-}
+int FollowCam::CurrentLevel() { return GameLevel::Current(); }
 
 void FollowCam::FreeText(char*& text)
 {

@@ -15,6 +15,7 @@
 #include "game/base/QvText.h"
 #include "game/base/SettingStorage.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
+#include "game/ui/QVImageManager.h"
 #include "game/ui/QVImageRectBase.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "game/ui/QVImageManager.h"
 #include "game/world/beings/HobbinsBeing.h"
 
+class QVImageTicket;
 class QvText;
 
 enum enHERO_LIFE_STATUS : std::int32_t {
@@ -66,7 +66,7 @@ struct PlayerStatsServices {
 class PlayerStats : public HobbinsBeing {
 public:
     // An overlay image: the image manager's ticket; null for none.
-    using Ticket = QVImageManager::Ticket*;
+    using Ticket = QVImageTicket*;
 
     // Three lives, 50 rounds of the first weapon, no money, no displays;
     // suspended until the first start into a level. The save information

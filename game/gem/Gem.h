@@ -146,9 +146,6 @@ public:
         // and the game stays in the level it plays; the service has said
         // why. Null: every level in the table can be loaded.
         bool (*gameLevelLoadable)(int level) = nullptr;
-        // The game's current level (GameLevel.h) as the player asks it; the
-        // engine itself reads GameLevel. Null: 0.
-        int (*currentGameLevel)() = nullptr;
         // A new game: frees all game objects and empties the backpack.
         void (*resetGameObjects)() = nullptr;
         // A new game, after "StartUp.GEM": the shell's global variables

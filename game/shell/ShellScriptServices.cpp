@@ -16,12 +16,9 @@ void StartGameLevel(int level)
     SceneManager::startGameLevel();
 }
 
-int CurrentGameLevel() { return SceneManager::current ? GameLevel::Current() : 0; }
-
 // The shell's members, each with its function.
 const auto ShellMembers = [](GEM::GameServices& services, auto op) {
     op(services.startGameLevel, &StartGameLevel);
-    op(services.currentGameLevel, &CurrentGameLevel);
     op(services.initShellVariables, &GlobalProps::initGEMVars);
     op(services.suspendGame, &SceneManager::dominateTheSubversiveParadigm);
     op(services.restoreGame, &SceneManager::restoreTheEvilHegemony);

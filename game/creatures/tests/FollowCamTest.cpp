@@ -33,6 +33,7 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/GameLevel.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
@@ -66,7 +67,11 @@ protected:
         theTitle = &title_;
         QVCallJournal::Clear();
     }
-    void TearDown() override { theTitle = nullptr; }
+    void TearDown() override
+    {
+        theTitle = nullptr;
+        GameLevel::Set(GameLevel::First);
+    }
     static FollowCam* Make()
     {
         return new FollowCam({1, 2, 3}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
@@ -428,7 +433,7 @@ protected:
         noted() = Noted{};
         savedGem_ = GEM::Services();
         GEM::GameServices gem = savedGem_;
-        gem.currentGameLevel = [] { return noted().level; };
+        GameLevel::Set(2);
         GEM::SetGameServices(&gem);
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
@@ -553,7 +558,6 @@ protected:
     }
     struct Noted {
         std::vector<std::string> calls;
-        int level = 2;
         std::deque<Image> images;
         // What the mouse is over: the pictures whose description holds it.
         std::string pointAt;
@@ -686,9 +690,8 @@ protected:
         ASSERT_NE(forum_, nullptr);
         savedGem_ = GEM::Services();
         GEM::GameServices gem = savedGem_;
-        gem.currentGameLevel = [] { return level; };
         GEM::SetGameServices(&gem);
-        level = 2;
+        GameLevel::Set(2);
         boxes().clear();
         RorivireTestServices links;
         links.createBox = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
@@ -732,6 +735,7 @@ protected:
         Rorivire::SetTestServices(nullptr);
         Rorivire::ResetShared();
         GEM::SetGameServices(&savedGem_);
+        GameLevel::Set(GameLevel::First);
         krtest::Remove3dForums();
         BackBufferTest::TearDown();
     }
@@ -752,7 +756,6 @@ protected:
         static std::vector<std::string> noted;
         return noted;
     }
-    static inline int level = 2;
     Kr3dForum* forum_ = nullptr;
     FollowCam* hero_ = nullptr;
     vx_actor* door_ = nullptr;
@@ -791,7 +794,7 @@ TEST_F(FollowCamClickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.panelOpen ? ", a panel open" : ""));
         if (c.panelOpen) hero_->QuitToMenuDialog();
         boxes().clear();
-        level = c.level;
+        GameLevel::Set(c.level);
         Click(false, true);
         EXPECT_EQ(boxes(), c.boxes);
         if (!c.boxes.empty()) {
@@ -1442,7 +1445,7 @@ protected:
         savedClock_ = CreatureClock::Services();
         state() = State{};
         GEM::GameServices gem = savedGem_;
-        gem.currentGameLevel = [] { return state().level; };
+        GameLevel::Set(2);
         GEM::SetGameServices(&gem);
         FollowCamServices player;
         // The surfaces the tests stand on: ground, ice and water.
@@ -1502,7 +1505,6 @@ protected:
         FollowCamTest::TearDown();
     }
     struct State {
-        int level = 2;
         int carousels = 0;
         std::vector<std::string> calls;
         int suspended = 0;
@@ -1970,7 +1972,7 @@ TEST_F(FollowCamMoveTest, TheMenuLevelIgnoresTheKeys)
 {
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
-    state().level = 1;
+    GameLevel::Set(1);
     Hold(Forward);
     Hold(Duck);
     Pass(3);

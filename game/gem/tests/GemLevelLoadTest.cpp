@@ -84,7 +84,6 @@ struct Game {
     {
         GEM::GameServices services;
         services.startGameLevel = &Start;
-        services.currentGameLevel = &Current;
         services.resetGameObjects = &ResetObjects;
         services.clearDeviceStore = &ClearDevices;
         services.clearCreatureStore = &ClearCreatures;

@@ -120,7 +120,6 @@ protected:
         Game::asSceneManager = false;
         GEM::GameServices services;
         services.startGameLevel = &Game::Start;
-        services.currentGameLevel = &Game::Current;
         services.resetGameObjects = &Game::Reset;
         services.clearDeviceStore = &Game::ClearDevices;
         services.writeLevelStores = &Game::WriteStores;

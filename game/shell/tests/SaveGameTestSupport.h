@@ -100,7 +100,6 @@ struct StandInGame {
     {
         GEM::GameServices services;
         services.startGameLevel = &Start;
-        services.currentGameLevel = &Current;
         services.resetGameObjects = &Reset;
         services.clearDeviceStore = &ClearDevices;
         services.writeLevelStores = &WriteStores;

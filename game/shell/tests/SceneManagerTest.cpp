@@ -142,11 +142,8 @@ TEST_F(SceneManagerTest, TheConstructorMakesItTheCurrentSceneAndOffersTheLevelSe
     EXPECT_EQ(SceneManager::listpMaps, nullptr);
     EXPECT_TRUE(Traced("SceneManager constructor\n"));
     ASSERT_NE(GEM::Services().startGameLevel, nullptr);
-    ASSERT_NE(GEM::Services().currentGameLevel, nullptr);
     EXPECT_NE(GEM::Services().initShellVariables, nullptr);
     EXPECT_NE(GEM::Services().resetGameObjects, nullptr);
-    GameLevel::Set(3);
-    EXPECT_EQ(GEM::Services().currentGameLevel(), 3);
     // The playable levels the level map checks are GlobalProps' count.
     EXPECT_EQ(GlobalProps::GetNumPlayableGameLevels(), kLevels);
 }

@@ -43,7 +43,7 @@ bool Same(const GEM::GameServices& one, const GEM::GameServices& other)
 // clang-format off
 #define M(member) Member{#member, &IsSet<&GEM::GameServices::member>, &Same<&GEM::GameServices::member>}
 constexpr Member kMembers[] = {
-    M(startGameLevel), M(gameLevelLoadable), M(currentGameLevel), M(resetGameObjects), M(initShellVariables),
+    M(startGameLevel), M(gameLevelLoadable), M(resetGameObjects), M(initShellVariables),
     M(initPlayerVariables), M(clearDeviceStore), M(clearCreatureStore), M(storeLevelState), M(restoreLevelState),
     M(writeLevelStores), M(readLevelStores), M(itemNameForOption), M(gameObjectAt),
     M(panelUpdate), M(panelDelete), M(panelAddText), M(calendarSeconds), M(registerSelectable),
@@ -112,7 +112,7 @@ const Level kLevels[] = {
     {"shell",
      &OfferShellScriptServices,
      &WithdrawShellScriptServices,
-     {"startGameLevel", "currentGameLevel", "initShellVariables", "suspendGame", "restoreGame"}},
+     {"startGameLevel", "initShellVariables", "suspendGame", "restoreGame"}},
 };
 
 long long TestsSeconds() { return 42; }

@@ -62,8 +62,6 @@ protected:
     Kr3dForum* forum = nullptr;
     FollowCam* hero = nullptr;
     CameraPropMap* props = nullptr;
-    GEM::GameServices saved;
-    static inline int playing = 0;
 
     void SetUp() override
     {
@@ -97,18 +95,12 @@ protected:
         forum = dynamic_cast<Kr3dForum*>(hero->forum);
         ASSERT_NE(forum, nullptr);
         hero->init();
-        // The level being played, as the scene manager reports it.
-        saved = GEM::Services();
-        GEM::GameServices services = saved;
-        services.currentGameLevel = [] { return playing; };
-        GEM::SetGameServices(&services);
     }
     // The display's colour depth.
     virtual int Bits() const { return 16; }
 
     void TearDown() override
     {
-        GEM::SetGameServices(&saved);
         UnloadLevelFixelem(theLevelHolder);
         delete props;
         delete hero;
@@ -135,7 +127,6 @@ protected:
     // into the level; then one whole frame.
     void Play(int level)
     {
-        playing = level;
         GameLevel::Set(level);
         QvLevelMap map(level);
         ASSERT_TRUE(map.IsOpen());
