@@ -33,7 +33,7 @@
 
 namespace {
 
-// ---- the journal -----------------------------------------------------------
+// ---- the journal ----
 
 std::string g_journal;
 std::map<const void*, std::string> g_names;  // objects made here, by name
@@ -114,7 +114,7 @@ std::string Hex(vx_uint32 u)
     return b;
 }
 
-// ---- made objects ------------------------------------------------------------
+// ---- made objects ----
 
 // Stored states and buffers: a block each, named when made.
 struct Made {
@@ -157,7 +157,7 @@ vx_object* Make(const vx_object_dispatch* table, const char* prefix)
     return &m->head;
 }
 
-// ---- the renderer --------------------------------------------------------------
+// ---- the renderer ----
 
 struct Renderer;
 
@@ -499,7 +499,7 @@ const vx_renderer_dispatch kRendererTable = [] {
     return t;
 }();
 
-// ---- device, facilities and screen ---------------------------------------------
+// ---- device, facilities and screen ----
 
 struct Device {
     vx_object head;

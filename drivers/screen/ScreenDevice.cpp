@@ -99,7 +99,7 @@ struct Device {
 Device* g_device = nullptr;  // the one device this module has begun
 vx_uint32 g_windowClassUsers = 0;
 
-// ---- property templates -------------------------------------------------
+// ---- property templates ----
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
@@ -152,7 +152,7 @@ vx_tv_template* TemplateOver(Device* device, vx_tv_template_entry (&entries)[N])
     return VxTVTemplateAllocate(device, entries, static_cast<vx_int32>(N));
 }
 
-// ---- the screen ---------------------------------------------------------
+// ---- the screen ----
 
 Screen* AsScreen(vx_pixelmap* pm) { return reinterpret_cast<Screen*>(pm); }
 
@@ -248,7 +248,7 @@ vx_error ScreenDoubleBufferDirty(vx_pixelmap* dst, vx_pixelmap* src, const vx_re
 
 vx_device_pixelmap g_screenTable;
 
-// ---- the palette object of an 8-bit screen ------------------------------
+// ---- the palette object of an 8-bit screen ----
 
 vx_error ClutEntrySet(vx_clut* self, vx_int32 index, vx_uint32 colour)
 {
@@ -266,7 +266,7 @@ vx_error ClutEntrySetMany(vx_clut* self, vx_int32 index, vx_int32 count, const v
 }
 const vx_clut_dispatch kClutTable = {{}, ClutEntrySet, nullptr, ClutEntrySetMany};
 
-// ---- the output facility and the device ---------------------------------
+// ---- the output facility and the device ----
 
 Device* AsDevice(vx_object* self) { return reinterpret_cast<Device*>(self); }
 

@@ -41,7 +41,7 @@ void softrend::GeometryFree(vx_object*) {}  // a part of its renderer
 
 namespace {
 
-// ---- state parts ------------------------------------------------------------
+// ---- state parts ----
 
 void CopyParts(State* to, const State& from, vx_uint32 mask)
 {
@@ -65,7 +65,7 @@ void CopyParts(State* to, const State& from, vx_uint32 mask)
     if (mask & kMaskEnable) to->bounds_enabled = from.bounds_enabled;
 }
 
-// ---- stored objects -------------------------------------------------------------
+// ---- stored objects ----
 
 void StoredStateFree(vx_object* self)
 {
@@ -96,7 +96,7 @@ const vx_stored_buffer_dispatch kBufferTable = [] {
     return t;
 }();
 
-// ---- the renderer ------------------------------------------------------------------
+// ---- the renderer ----
 
 void ResetRect(Renderer* r)
 {
@@ -460,7 +460,7 @@ const vx_renderer_dispatch kRendererTable = [] {
     return t;
 }();
 
-// ---- device and facility -------------------------------------------------------------
+// ---- device and facility ----
 
 struct Device {
     vx_object head;

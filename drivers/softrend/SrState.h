@@ -18,7 +18,7 @@
 
 namespace softrend {
 
-// ---- state parts ------------------------------------------------------------
+// ---- state parts ----
 
 // The parts a state mask selects.
 constexpr vx_uint32 kMaskPrimitive = 0x1;
@@ -110,7 +110,7 @@ struct State {
     bool bounds_enabled = false;
 };
 
-// ---- stored objects -------------------------------------------------------------
+// ---- stored objects ----
 
 // A stored state holds the parts its masks named when it was made or
 // saved; loading it touches only those.
@@ -126,7 +126,7 @@ struct Buffer {
     vx_token use;
 };
 
-// ---- the renderer ------------------------------------------------------------------
+// ---- the renderer ----
 
 struct Renderer;
 

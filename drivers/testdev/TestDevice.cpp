@@ -69,7 +69,7 @@ const char* const kProduct = "Test device";
 const char* const kProductVersion = "1.0";
 constexpr vx_uint32 kVersion = 0x00010000;
 
-// ---- property templates -------------------------------------------------
+// ---- property templates ----
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
@@ -120,7 +120,7 @@ Facility* AsFacility(vx_object* self) { return reinterpret_cast<Facility*>(self)
 
 Device* AsDevice(vx_object* self) { return reinterpret_cast<Device*>(self); }
 
-// ---- screen -------------------------------------------------------------
+// ---- screen ----
 
 vx_error ScreenFree(vx_pixelmap* self)
 {
@@ -144,7 +144,7 @@ const vx_device_pixelmap kScreenTable = [] {
     return t;
 }();
 
-// ---- facilities ---------------------------------------------------------
+// ---- facilities ----
 
 void FacilityFree(vx_object*) {}  // a part of the device
 const char* FacilityIdentifier(vx_object* self) { return AsFacility(self)->identifier; }
@@ -199,7 +199,7 @@ const vx_renderer_facility_dispatch kRendererTable = [] {
     return t;
 }();
 
-// ---- device -------------------------------------------------------------
+// ---- device ----
 
 void DeviceFree(vx_object* self) { VxResFree(self); }
 const char* DeviceIdentifier(vx_object*) { return kName; }

@@ -34,7 +34,7 @@ enum : vx_uint32 {
     kChunkPlane = 56,
 };
 
-// ---------------------------------------------------------------- templates
+// ---- templates ----
 
 const vx_df_enum_entry kActorTypes[] = {
     {0, "VX_ACTOR_NONE"},      {1, "VX_ACTOR_MODEL"},  {2, "VX_ACTOR_LIGHT"},          {3, "VX_ACTOR_CAMERA"},
@@ -172,7 +172,7 @@ const TypeRecord kTypeRecords[] = {
 };
 constexpr vx_uint32 kTypeRecordCount = sizeof(kTypeRecords) / sizeof(kTypeRecords[0]);
 
-// ---------------------------------------------------------------- reading
+// ---- reading ----
 
 // The actor on top of the stack, or null (reported) with the chunk
 // passed over.
@@ -345,7 +345,7 @@ const vx_df_chunk_info kChunkInfo[] = {
 };
 const vx_df_chunks kChunks = {sizeof(kChunkInfo) / sizeof(kChunkInfo[0]), kChunkInfo};
 
-// ---------------------------------------------------------------- writing
+// ---- writing ----
 
 void WriteStruct(vx_datafile* df, vx_uint32 id, const vx_df_template* t, const void* record)
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- names
+// ---- names ----
 
 const char* const kChunkNames[VX_DF_CHUNK_NAMED] = {
     "END",
@@ -91,7 +91,7 @@ const vx_df_member kFileInfoMembers[] = {
     {VX_DF_TYPE_UINT_32, offsetof(vx_df_file_info, version), "version", nullptr},
 };
 
-// ---------------------------------------------------------------- state
+// ---- state ----
 
 struct StackEntry {
     vx_uint32 type;
@@ -122,7 +122,7 @@ std::uint64_t ChunkRoom(const vx_datafile* df)
     return df->chunk_end > df->pos ? df->chunk_end - df->pos : 0;
 }
 
-// ---------------------------------------------------------------- binary
+// ---- binary ----
 
 void Put32(vx_datafile* df, vx_uint32 v)
 {
@@ -331,7 +331,7 @@ vx_uint32 NameSizeBinary(vx_datafile*, const char* name)
     return name ? static_cast<vx_uint32>(VxStrLen(name)) + 1 : 1;
 }
 
-// ---------------------------------------------------------------- text
+// ---- text ----
 
 void SkipText(vx_datafile* df, vx_uint32 length)
 {
@@ -516,7 +516,7 @@ char* NameReadText(vx_datafile* df, char* buffer)
 
 vx_uint32 NameSizeText(vx_datafile*, const char*) { return 1; }
 
-// ---------------------------------------------------------------- tables
+// ---- tables ----
 
 template <typename R, typename... A>
 R Invalid(A...)
@@ -628,7 +628,7 @@ const vx_df_template g_df_file_info_template = {"file_info", 2, kFileInfoMembers
 
 const char* DfChunkName(vx_uint32 id) { return id < VX_DF_CHUNK_NAMED ? kChunkNames[id] : nullptr; }
 
-// ---------------------------------------------------------------- reading helpers
+// ---- reading helpers ----
 
 std::size_t DfBinaryRead(vx_datafile* df, void* buffer, std::size_t n)
 {
@@ -691,7 +691,7 @@ int DfTextLineRead(vx_datafile* df)
 
 void* DfResParent(vx_datafile* df) { return df->res_parent ? df->res_parent : VxResAnchorQuery(); }
 
-// ---------------------------------------------------------------- open and close
+// ---- open and close ----
 
 vx_datafile* DfOpen(const char* name, int write, vx_int32 scalar_type)
 {
@@ -752,7 +752,7 @@ int DfWriteModeSet(int mode)
     return previous;
 }
 
-// ---------------------------------------------------------------- stack
+// ---- stack ----
 
 int DfPush(vx_uint32 type, void* value, vx_uint32 count)
 {
@@ -799,7 +799,7 @@ vx_uint32 DfTopType() { return g_top ? g_stack[g_top - 1].type : 0; }
 
 vx_uint32 DfStackDepth() { return g_top; }
 
-// ---------------------------------------------------------------- chunks
+// ---- chunks ----
 
 int DfChunksInterpret(vx_datafile* df, const vx_df_chunks* chunks)
 {

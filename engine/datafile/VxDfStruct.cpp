@@ -69,7 +69,7 @@ vx_uint16 Translate(const vx_datafile* df, vx_uint16 type)
     return t;
 }
 
-// ---------------------------------------------------------------- binary
+// ---- binary ----
 
 void PutBytes(vx_datafile* df, const void* bytes, std::size_t n) { VxFileWrite(bytes, 1, n, df->file); }
 
@@ -253,7 +253,7 @@ vx_uint32 SizeBinary(vx_datafile* df, const vx_df_member& m, const void* base)
     }
 }
 
-// ---------------------------------------------------------------- text
+// ---- text ----
 
 void Indent(vx_datafile* df, int depth) { VxFilePrintf(df->file, "%*s", 4 + 2 * depth, ""); }
 

@@ -114,7 +114,7 @@ const vx_df_template kModelTemplate = {"vx_model", 2, kModelMembers, sizeof(vx_m
 const vx_df_template kOldModel1Template = {"vx_old_model_1", 1, kOldModel1Members, sizeof(vx_model)};
 const vx_df_template kPivotTemplate = {"vx_pivot", 3, kPivotMembers, sizeof(vx_model)};
 
-// ---------------------------------------------------------------- reading
+// ---- reading ----
 
 // 1 when n entries of `unit` bytes or lines each fit a 16-bit count and
 // what is left of the chunk; otherwise reported, the chunk passed over.
@@ -420,7 +420,7 @@ const vx_df_chunk_info kChunkInfo[] = {
 };
 const vx_df_chunks kChunks = {sizeof(kChunkInfo) / sizeof(kChunkInfo[0]), kChunkInfo};
 
-// ---------------------------------------------------------------- writing
+// ---- writing ----
 
 int WriteModel(vx_datafile* df, const vx_model* model)
 {

@@ -92,7 +92,7 @@ D Det3(D a, D b, D c, D d, D e, D f, D g, D h, D i)
 
 }  // namespace
 
-// ---------------------------------------------------------------- 3x4
+// ---- 3x4 ----
 
 void VxMatrix34Copy(vx_matrix34* A, const vx_matrix34* B) { *A = *B; }
 
@@ -337,7 +337,7 @@ void VxMatrix34PostShearZ(vx_matrix34* M, vx_scalar sx, vx_scalar sy)
     *M = Mul34(*M, X);
 }
 
-// ---------------------------------------------------------------- 2x3
+// ---- 2x3 ----
 
 void VxMatrix23Copy(vx_matrix23* A, const vx_matrix23* B) { *A = *B; }
 
@@ -497,7 +497,7 @@ void VxMatrix23PostShearY(vx_matrix23* M, vx_scalar s)
     *M = Mul23(*M, X);
 }
 
-// ---------------------------------------------------------------- 4x4
+// ---- 4x4 ----
 
 void VxMatrix4Copy(vx_matrix4* A, const vx_matrix4* B) { *A = *B; }
 

@@ -38,7 +38,7 @@ constexpr double VX_MATRIX4_SINGULAR_DET = 2.3841858e-7;
 // determinant lost all its precision in cancellation.
 constexpr double VX_MATRIX_PRECISION_LIMIT = 1e-15;
 
-// ----- 3x4 -----
+// ---- 3x4 ----
 void VxMatrix34Copy(vx_matrix34* A, const vx_matrix34* B);
 // R = A x B; row 3 of R = row 3 of A times B plus row 3 of B.
 void VxMatrix34Mul(vx_matrix34* R, const vx_matrix34* A, const vx_matrix34* B);
@@ -85,7 +85,7 @@ void VxMatrix34PostTranslate(vx_matrix34* M, vx_scalar x, vx_scalar y, vx_scalar
 void VxMatrix34PreShearX(vx_matrix34* M, vx_scalar sy, vx_scalar sz);
 void VxMatrix34PostShearZ(vx_matrix34* M, vx_scalar sx, vx_scalar sy);
 
-// ----- 2x3 -----
+// ---- 2x3 ----
 void VxMatrix23Copy(vx_matrix23* A, const vx_matrix23* B);
 void VxMatrix23Mul(vx_matrix23* R, const vx_matrix23* A, const vx_matrix23* B);
 void VxMatrix23Identity(vx_matrix23* M);
@@ -111,7 +111,7 @@ void VxMatrix23PostShearX(vx_matrix23* M, vx_scalar s);
 void VxMatrix23PreShearY(vx_matrix23* M, vx_scalar s);
 void VxMatrix23PostShearY(vx_matrix23* M, vx_scalar s);
 
-// ----- 4x4 -----
+// ---- 4x4 ----
 void VxMatrix4Copy(vx_matrix4* A, const vx_matrix4* B);
 void VxMatrix4Identity(vx_matrix4* M);
 void VxMatrix4Mul(vx_matrix4* R, const vx_matrix4* A, const vx_matrix4* B);

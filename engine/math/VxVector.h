@@ -31,7 +31,7 @@ using vx_bounds = vx_bounds3;
 // Below this length a vector counts as having no direction.
 constexpr vx_scalar VX_VECTOR_LENGTH_EPSILON = 2.3841858e-7f;
 
-// --- two elements ---
+// ---- two elements ----
 void VxVector2Set(vx_vector2* v, vx_scalar x, vx_scalar y);
 void VxVector2SetInt(vx_vector2* v, int ix, int iy);
 void VxVector2Copy(vx_vector2* v, const vx_vector2* a);
@@ -45,7 +45,7 @@ vx_scalar VxVector2LengthSquared(const vx_vector2* a);
 // A length below VX_VECTOR_LENGTH_EPSILON gives (1, 0).
 void VxVector2Normalise(vx_vector2* r, const vx_vector2* a);
 
-// --- three elements ---
+// ---- three elements ----
 void VxVector3Copy(vx_vector3* v, const vx_vector3* a);
 void VxVector3Set(vx_vector3* v, vx_scalar x, vx_scalar y, vx_scalar z);
 void VxVector3Negate(vx_vector3* r, const vx_vector3* a);
@@ -64,7 +64,7 @@ void VxVector3Normalise(vx_vector3* r, const vx_vector3* a);
 // reciprocal is zero, infinite or not a number.
 void VxVector3NormaliseQuick(vx_vector3* r, const vx_vector3* a);
 
-// --- four elements ---
+// ---- four elements ----
 void VxVector4Copy(vx_vector4* v, const vx_vector4* a);
 void VxVector4Set(vx_vector4* v, vx_scalar x, vx_scalar y, vx_scalar z, vx_scalar w);
 vx_scalar VxVector4Dot(const vx_vector4* a, const vx_vector4* b);

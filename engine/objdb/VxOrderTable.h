@@ -60,7 +60,7 @@ constexpr vx_uint16 VX_SORT_AVERAGE = 1;
 constexpr vx_uint16 VX_SORT_NEAREST = 2;
 constexpr vx_uint16 VX_SORT_FARTHEST = 3;
 
-// ---- the engine's side ----------------------------------------------------
+// ---- the engine's side ----
 
 // A table of size buckets under the object database's root; z values,
 // sort value and scale 0. Null when the database is not begun.

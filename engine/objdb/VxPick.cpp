@@ -31,7 +31,7 @@ vx_scalar ToScalar(D v) { return static_cast<vx_scalar>(std::clamp(v, D(-FLT_MAX
 
 bool Finite(D v) { return std::isfinite(v); }
 
-// ---------------------------------------------------------------- pick matrix
+// ---- pick matrix ----
 
 void ScaleColumn(vx_matrix34* m, int column, D s)
 {
@@ -122,7 +122,7 @@ bool RayOf(const vx_matrix34* m, vx_vector3* position, vx_vector3* direction)
     return true;
 }
 
-// ---------------------------------------------------------------- 2D walk
+// ---- 2D walk ----
 
 struct Pick2D {
     vx_pick2d_cbfn callback;
@@ -163,7 +163,7 @@ vx_int32 Visit2D(const Pick2D& pk, vx_actor* actor, const vx_matrix34& m, vx_mod
     return 0;
 }
 
-// ---------------------------------------------------------------- 3D walk
+// ---- 3D walk ----
 
 struct Pick3D {
     const vx_bounds* box;
@@ -249,7 +249,7 @@ vx_int32 Visit3D(const Pick3D& pk, vx_actor* actor, const vx_matrix34& parent, c
     return 0;
 }
 
-// ---------------------------------------------------------------- faces
+// ---- faces ----
 
 // The corner with the largest weight, and the edge opposite the corner
 // with the smallest (edge k runs from corner k to k + 1); ties go to the

@@ -311,7 +311,7 @@ inline const vx_renderer_dispatch* VxRendererDispatch(vx_object* renderer)
     return static_cast<const vx_renderer_dispatch*>(renderer->dispatch);
 }
 
-// ---- the engine's side ----------------------------------------------------
+// ---- the engine's side ----
 
 // Starts the renderer for the pixelmap the device code last opened unless
 // a front end is already active ("Failed to load renderer\n" on failure),

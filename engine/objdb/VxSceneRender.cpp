@@ -39,7 +39,7 @@ void SetMany(vx_token part, vx_token_value* tvl)
 vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
 
-// ---- the model-to-screen matrix ------------------------------------------------
+// ---- the model-to-screen matrix ----
 
 const vx_matrix4& ModelToScreen()
 {
@@ -79,7 +79,7 @@ void ScreenXY(vx_scalar out[2], const vx_vector4& p)
     out[1] = st->neg_half_height / p.v[3] * p.v[1] + st->centre_y;
 }
 
-// ---- order tables --------------------------------------------------------------
+// ---- order tables ----
 
 // The z range, scale and sort value of table from a model drawn with it,
 // and its entry into the frame's list on its first visit.
@@ -169,7 +169,7 @@ void Flush()
     }
 }
 
-// ---- drawing one model ----------------------------------------------------------
+// ---- drawing one model ----
 
 // The box drawn for the bounding styles: one prepared group whose corners
 // and planes are rewritten from the model's bounds before each use.
@@ -323,7 +323,7 @@ vx_error DrawModel(vx_actor* actor, vx_model* model, vx_material* material, vx_o
     return drawn;
 }
 
-// ---- the walk ----------------------------------------------------------------------
+// ---- the walk ----
 
 struct Inherited {
     vx_model* model;
@@ -411,7 +411,7 @@ Inherited Defaults(const vx_actor* world)
     return in;
 }
 
-// ---- begin -------------------------------------------------------------------------
+// ---- begin ----
 
 // The camera path from camera up to world; false (after a report) when
 // world is not above camera or camera lies too deep for the path.

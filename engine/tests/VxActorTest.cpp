@@ -21,7 +21,7 @@ void ExpectMatrix4(const vx_matrix4& m, const float (&want)[4][4], const char* w
             EXPECT_NEAR(m.m[r][c], want[r][c], 1e-5) << what << " [" << r << "][" << c << "]";
 }
 
-// ----- per-type defaults -----
+// ---- per-type defaults ----
 
 using ActorDefaults = ObjDbFixture;
 
@@ -108,7 +108,7 @@ TEST(ActorWithoutDatabase, AllocationsAreRefused)
     EXPECT_EQ(VxMaterialAllocate("m"), nullptr);
 }
 
-// ----- linking -----
+// ---- linking ----
 
 using ActorTree = ObjDbFixture;
 
@@ -298,7 +298,7 @@ TEST_F(ActorTree, EnumSurvivesFreeingAndStopsOnResult)
     VxActorFree(p);
 }
 
-// ----- path search -----
+// ---- path search ----
 
 class ActorPaths : public ObjDbFixture {
 protected:
@@ -374,7 +374,7 @@ TEST_F(ActorPaths, ManyAndNullPaths)
     EXPECT_EQ(found[1], objects);
 }
 
-// ----- matrices -----
+// ---- matrices ----
 
 class ActorMatrices : public ObjDbFixture {
 protected:
@@ -658,7 +658,7 @@ TEST_F(ActorMatrices, ActorToScreen)
     EXPECT_NEAR(self.m[3][2], 20.0f / 9, 1e-6);
 }
 
-// ----- bounds -----
+// ---- bounds ----
 
 TEST_F(ActorMatrices, BoundsOfSubtree)
 {

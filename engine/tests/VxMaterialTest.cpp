@@ -61,7 +61,7 @@ TEST_F(ObjDbFixture, DefaultMaterialAndCopies)
     VxMaterialFree(named);
 }
 
-// ----- renderer state -----
+// ---- renderer state ----
 
 using MaterialState = RecordedRenderer;
 

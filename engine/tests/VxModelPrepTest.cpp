@@ -63,7 +63,7 @@ vx_uint16 Zero(int) { return 0; }
 vx_uint16 PerSide(int f) { return static_cast<vx_uint16>(1u << (f / 2)); }
 vx_uint16 TopApart(int f) { return f < 2 ? 1 : 2; }
 
-// ----- smoothing and splitting -----
+// ---- smoothing and splitting ----
 
 TEST_F(ModelPrep, CubeInOneSmoothingGroupSharesEightVertices)
 {
@@ -210,7 +210,7 @@ TEST_F(ModelPrep, DuplicateVerticesMergeUnlessKeptApart)
     }
 }
 
-// ----- edges -----
+// ---- edges ----
 
 TEST_F(ModelPrep, SharedEdgeGetsOneNumberAndFlaggedEdgeNone)
 {
@@ -253,8 +253,8 @@ TEST_F(ModelPrep, SharedEdgeGetsOneNumberAndFlaggedEdgeNone)
 TEST_F(ModelPrep, FacesOnTheSameCornersPairTheirEdgesNewestFirst)
 {
     const struct {
-        int copies;                 // of the pair below, one after the other
-        std::vector<int> numbers;   // of the first pair's six edges, in order
+        int copies;                // of the pair below, one after the other
+        std::vector<int> numbers;  // of the first pair's six edges, in order
         vx_uint32 nedges;
     } cases[] = {
         // (0,1,2) then (2,1,0): the second runs each edge of the first back.
@@ -301,7 +301,7 @@ TEST_F(ModelPrep, DefaultCubeHasTwelveEdges)
     EXPECT_FLOAT_EQ(m->radius, std::sqrt(3.0f));
 }
 
-// ----- refresh, strip, bounds and colours -----
+// ---- refresh, strip, bounds and colours ----
 
 TEST_F(ModelPrep, PositionRefreshKeepsLayout)
 {
@@ -466,7 +466,7 @@ TEST_F(ModelPrep, FaceWithInvalidVertexIsSkipped)
     VxModelFree(m);
 }
 
-// ----- the prepared block -----
+// ---- the prepared block ----
 
 // One material per face: twelve groups, whose records and arrays must all
 // fit the block without overlapping.
@@ -575,7 +575,7 @@ TEST_F(ModelPrep, TooLargeForSixteenBitCountsIsRefused)
     VxModelFree(fits);
 }
 
-// ----- stored geometry -----
+// ---- stored geometry ----
 
 struct FakeRenderer {
     static inline int frees = 0;

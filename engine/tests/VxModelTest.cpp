@@ -11,7 +11,7 @@
 
 namespace {
 
-// ----- allocation and the default model -----
+// ---- allocation and the default model ----
 
 TEST_F(ObjDbFixture, ModelAllocation)
 {
@@ -68,7 +68,7 @@ TEST_F(ObjDbFixture, DefaultModelIsTheUnitCube)
     }
 }
 
-// ----- texture coordinates -----
+// ---- texture coordinates ----
 
 struct MapCase {
     int mapping;

@@ -62,7 +62,7 @@ vx_uint32 Collect(T* item, void* arg)
     return 0;
 }
 
-// ----- patterns -----
+// ---- patterns ----
 
 struct PatternCase {
     const char* pattern;
@@ -157,7 +157,7 @@ TEST_F(ObjRegistry, FindHookAnswersMisses)
     EXPECT_TRUE(DiagRecorder::warnings.empty());
 }
 
-// ----- adding and removing -----
+// ---- adding and removing ----
 
 TEST_F(ObjRegistry, ModelAddPreparesAndStripsUnlessUpdateable)
 {

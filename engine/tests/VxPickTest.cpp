@@ -140,7 +140,7 @@ protected:
     }
 };
 
-// ---------------------------------------------------------------- the ray
+// ---- the ray ----
 
 TEST_F(Pick, CentreOfPerspectiveViewLooksAlongCameraMinusZ)
 {
@@ -274,7 +274,7 @@ TEST_F(Pick, DegenerateCameraPicksNothing)
     }
 }
 
-// ---------------------------------------------------------------- the walk
+// ---- the walk ----
 
 TEST_F(Pick, WalksDepthFirstLaterSiblingsFirstAndStopsOnNonZero)
 {
@@ -353,7 +353,7 @@ TEST_F(Pick, CallbackThatPicksAgainLeavesTheWalkAlone)
     ExpectNear3(n.outer.actors[1].position, -0.5f, 0, 5, 1e-5f);
 }
 
-// ---------------------------------------------------------------- the cube
+// ---- the cube ----
 
 // Picks through the scene and then the model; every hit of the first face
 // met is checked.
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         CubeCase{"near opposite corner", -58, 60, 1, 0, -58 * kPerPixel, -60 * kPerPixel, 0, 0}),
     [](const ::testing::TestParamInfo<CubeCase>& info) { return CaseName(info.param.what); });
 
-// ---------------------------------------------------------------- faces
+// ---- faces ----
 
 // One triangle in z = 0 with corners (0,0,0), (1,0,0), (0,1,0), its front
 // facing +z, and maps (0,0), (1,0), (0,1).
@@ -507,7 +507,7 @@ TEST_F(Pick, FaceWithVertexPastTheArrayIsSkipped)
     }
 }
 
-// ---------------------------------------------------------------- slab test
+// ---- slab test ----
 
 struct SlabCase {
     const char* what;
@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Rays, PickSlab,
                                            SlabCase{"diagonal through an edge", V3(-3, 0, 0), V3(1, 1, 0), true, 2, 2}),
                          [](const ::testing::TestParamInfo<SlabCase>& info) { return CaseName(info.param.what); });
 
-// ---------------------------------------------------------------- box pick
+// ---- box pick ----
 
 struct BoxHit {
     vx_actor* actor;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// ---- clipping -----------------------------------------------------------
+// ---- clipping ----
 
 // A point and a rectangle as parts of case names: "3_minus4" and
 // "3_minus4_size_5x6".

@@ -19,7 +19,7 @@
 
 namespace {
 
-// ---- allocation ---------------------------------------------------------
+// ---- allocation ----
 
 TEST_F(VxPixelmaps, AllocatePadsRowsToTheTypeAlignment)
 {
@@ -203,7 +203,7 @@ TEST_F(VxPixelmaps, TypeTableAnswersBitsBytesAndChannels)
     EXPECT_EQ(d->row_bytes, 8);  // depth rows are a multiple of four pixels
 }
 
-// ---- sub-pixelmaps and match ---------------------------------------------
+// ---- sub-pixelmaps and match ----
 
 TEST_F(VxPixelmaps, SubPixelmapFillsOnlyItsPartOfTheParent)
 {
@@ -288,7 +288,7 @@ TEST_F(VxPixelmaps, SizedMatchNeverGetsRowsShorterThanItsWidth)
     EXPECT_EQ(VxPixelmapMatchSized(back, VX_PMMATCH_DEPTH_32, 64, 32), nullptr);
 }
 
-// ---- fills, pixels and queries -----------------------------------------
+// ---- fills, pixels and queries ----
 
 struct FillCase {
     vx_uint8 type;
@@ -375,7 +375,7 @@ TEST_F(VxPixelmaps, ObjectSlotsAnswerTheTemplate)
     EXPECT_EQ(VxPixelmapPaletteEntrySetMany(pm, 0, 0, nullptr), VX_ERROR_TOKEN_NOT_HANDLED);
 }
 
-// ---- lines and rectangles ----------------------------------------------
+// ---- lines and rectangles ----
 
 TEST_F(VxPixelmaps, ClippedHorizontalLineSetsTheWholeRow)
 {
@@ -443,7 +443,7 @@ TEST_F(VxPixelmaps, RectangleOutlines)
               "00000\n");
 }
 
-// ---- copies -------------------------------------------------------------
+// ---- copies ----
 
 TEST_F(VxPixelmaps, KeyedRectangleCopyLeavesTheDestinationUnderZero)
 {
@@ -649,7 +649,7 @@ TEST_F(VxPixelmaps, CopyBitsSetsThePatternsBits)
               "......\n");
 }
 
-// ---- fonts and text -----------------------------------------------------
+// ---- fonts and text ----
 
 TEST_F(VxPixelmaps, TextWidths)
 {
@@ -749,7 +749,7 @@ TEST_F(VxPixelmaps, FormattedTextIsCutToTheScratchString)
     EXPECT_NE(Picture(pm).find('#'), std::string::npos);
 }
 
-// ---- module -------------------------------------------------------------
+// ---- module ----
 
 TEST_F(VxPixelmaps, ExportImageBindsDriversToThePixelmapLibrary)
 {

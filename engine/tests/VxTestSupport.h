@@ -45,7 +45,7 @@ struct DiagRecorder {
     ~DiagRecorder() { VxDiagHandlerSet(previous); }
 };
 
-// ---------------------------------------------------------------- maths
+// ---- maths ----
 
 inline vx_vector3 V3(float x, float y, float z)
 {
@@ -82,7 +82,7 @@ inline vx_quat AxisAngle(float ax, float ay, float az, double radians)
     return vx_quat{float(ax * s), float(ay * s), float(az * s), float(std::cos(radians / 2))};
 }
 
-// ---------------------------------------------------------------- fixtures
+// ---- fixtures ----
 
 // The whole engine begun.
 class VxEngine : public ::testing::Test {
@@ -166,7 +166,7 @@ protected:
     }
 };
 
-// ---------------------------------------------------------------- image files
+// ---- image files ----
 
 // The pixelmap library begun, for the image-file loaders: the committed
 // fixtures of engine/tests/images, files written from bytes into a

@@ -12,7 +12,7 @@
 
 namespace {
 
-// --- Templates -----------------------------------------------------------
+// ---- Templates ----
 
 struct Record {
     vx_int32 width;
@@ -204,7 +204,7 @@ TEST_F(VxTemplate, ManyAndAll)
     EXPECT_EQ(rec.flags, 0u);
 }
 
-// --- Text lists and comparison ------------------------------------------
+// ---- Text lists and comparison ----
 
 struct TextCase {
     const char* text;

@@ -384,8 +384,7 @@ vx_error VxTokenValueSetMany(void* record, vx_int32* pcount, vx_uint32* pflags, 
 
 void VxTokenValueDump(const vx_token_value*) {}
 
-// ---------------------------------------------------------------------------
-// Text lists
+// ---- Text lists ----
 
 namespace {
 
@@ -573,8 +572,7 @@ vx_error VxStringToTokenValue(vx_token_value* list, std::size_t size, const char
     return VX_OK;
 }
 
-// ---------------------------------------------------------------------------
-// Comparison
+// ---- Comparison ----
 
 namespace {
 
@@ -663,8 +661,7 @@ vx_int32 VxTokenValueCompare(const vx_token_value* a, const vx_token_value* b)
     return VxTokenValueComparePartial(a, b, nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Associative array
+// ---- Associative array ----
 
 namespace {
 

@@ -112,7 +112,7 @@ void copyRows(KrDeviceCall* call, const DDSURFACEDESC& d)
 
 const KrPlatformData* platformData() { return theTitle ? theTitle->platformData : nullptr; }
 
-// ---- DIB section ------------------------------------------------------------
+// ---- DIB section ----
 
 KrDibRecord* dib(void* data) { return static_cast<KrDibRecord*>(data); }
 
@@ -341,7 +341,7 @@ int dibReleasePalette(void* record)
     return 1;
 }
 
-// ---- DirectDraw, both modes -------------------------------------------------
+// ---- DirectDraw, both modes ----
 
 KrDirectDrawRecord* dd(void* data) { return static_cast<KrDirectDrawRecord*>(data); }
 
@@ -522,7 +522,7 @@ void retry(KrDirectDrawRecord* rec, const char* name, Op op)
     reportFailure(name, DDERR_GENERIC);
 }
 
-// ---- DirectDraw windowed ----------------------------------------------------
+// ---- DirectDraw windowed ----
 
 int ddwSelectSize(void* record)
 {
@@ -629,7 +629,7 @@ int ddwSetPalette(void* record)
     return 0;
 }
 
-// ---- DirectDraw full screen -------------------------------------------------
+// ---- DirectDraw full screen ----
 
 bool createSurfaces(KrDirectDrawRecord* rec, int kind, KrDeviceCall* call)
 {

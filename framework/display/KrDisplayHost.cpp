@@ -251,7 +251,7 @@ void krHostSetDisplayRecord(const KrDisplayRecord* record)
 
 const KrDisplayRecord* krHostDisplayRecord() { return g_haveRecord ? &g_record : nullptr; }
 
-// ---- device functions of type 4 -------------------------------------------
+// ---- device functions of type 4 ----
 
 int krHostSelectSize(KrDeviceCall* call)
 {
@@ -370,7 +370,7 @@ int krHostReset(void* deviceData)
     return 0;
 }
 
-// ---- host operations --------------------------------------------------------
+// ---- host operations ----
 
 int krHostInit()
 {
@@ -676,7 +676,7 @@ int krHostDeviceIndex() { return static_cast<int>(W(DeviceNumber) & 0xFF); }
 int krHostBitsPerPixel() { return bitsPerPixel(); }
 void krHostSetMenuHooks(const KrHostMenuHooks* hooks) { g_menu = hooks ? *hooks : KrHostMenuHooks{}; }
 
-// ---- mouse and timing -------------------------------------------------------
+// ---- mouse and timing ----
 
 void krHostSetMousePos(int x, int y)
 {

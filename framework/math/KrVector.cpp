@@ -31,13 +31,13 @@ bool withinSquared(const V& a, const V& b, KrScalar tolerance)
 
 }  // namespace
 
-// ---- KrVector2 ------------------------------------------------------------
+// ---- KrVector2 ----
 
 KrScalar KrVector2::normalize() { return normalizeVector(*this, krZeroVector2); }
 bool KrVector2::isZero() const { return *this == krZeroVector2; }
 bool KrVector2::equals(const KrVector2& v, KrScalar tolerance) const { return withinSquared(*this, v, tolerance); }
 
-// ---- KrVector3 ------------------------------------------------------------
+// ---- KrVector3 ----
 
 KrVector3& KrVector3::setValue(const KrVector3& weights, const KrVector3& a, const KrVector3& b, const KrVector3& c)
 {
@@ -99,13 +99,13 @@ std::ostream& operator<<(std::ostream& out, const KrVector3& v) { return out << 
 
 std::istream& operator>>(std::istream& in, KrVector3& v) { return in >> v.x >> v.y >> v.z; }
 
-// ---- KrVector4 ------------------------------------------------------------
+// ---- KrVector4 ----
 
 KrScalar KrVector4::normalize() { return normalizeVector(*this, krZeroVector4); }
 bool KrVector4::isZero() const { return *this == krZeroVector4; }
 bool KrVector4::equals(const KrVector4& v, KrScalar tolerance) const { return withinSquared(*this, v, tolerance); }
 
-// ---- random helpers -------------------------------------------------------
+// ---- random helpers ----
 
 KrScalar krRandomRange(KrScalar lo, KrScalar hi)
 {

@@ -13,7 +13,7 @@
 
 using KrScalar = float;
 
-// ---- scalar helpers -------------------------------------------------------
+// ---- scalar helpers ----
 
 inline KrScalar krScalarToFloat(KrScalar a) { return a; }
 inline KrScalar krFloatToScalar(float a) { return a; }
@@ -48,7 +48,7 @@ inline KrScalar krAcos(KrScalar x) { return krRadiansToAngle(std::acos(x > 1.0f 
 inline KrScalar krAsin(KrScalar x) { return krRadiansToAngle(std::asin(x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x)); }
 inline KrScalar krAtan2(KrScalar y, KrScalar x) { return krRadiansToAngle(std::atan2(y, x)); }
 
-// ---- KrVector2 ------------------------------------------------------------
+// ---- KrVector2 ----
 
 class KrVector2 {
 public:
@@ -118,7 +118,7 @@ inline KrVector2 operator-(const KrVector2& a, const KrVector2& b) { return {a.x
 inline bool operator==(const KrVector2& a, const KrVector2& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator!=(const KrVector2& a, const KrVector2& b) { return !(a == b); }
 
-// ---- KrVector3 ------------------------------------------------------------
+// ---- KrVector3 ----
 
 class KrVector3 {
 public:
@@ -209,7 +209,7 @@ KrVector3& RemoveComponentAlong(KrVector3& v, const KrVector3& n);
 std::ostream& operator<<(std::ostream& out, const KrVector3& v);
 std::istream& operator>>(std::istream& in, KrVector3& v);
 
-// ---- KrVector4 ------------------------------------------------------------
+// ---- KrVector4 ----
 
 class KrVector4 {
 public:
@@ -309,7 +309,7 @@ static_assert(sizeof(KrVector2) == 2 * sizeof(KrScalar));
 static_assert(sizeof(KrVector3) == 3 * sizeof(KrScalar));
 static_assert(sizeof(KrVector4) == 4 * sizeof(KrScalar));
 
-// ---- shared constants -----------------------------------------------------
+// ---- shared constants ----
 
 inline constexpr KrVector2 krZeroVector2{0.0f, 0.0f};
 inline constexpr KrVector3 krZeroVector3{0.0f, 0.0f, 0.0f};
@@ -318,14 +318,14 @@ inline constexpr KrVector3 krUpAxis{0.0f, 1.0f, 0.0f};
 inline constexpr KrVector3 krSideAxis{1.0f, 0.0f, 0.0f};
 inline constexpr KrVector3 krForwardAxis{0.0f, 0.0f, -1.0f};
 
-// ---- random helpers -------------------------------------------------------
+// ---- random helpers ----
 
 // lo + (r / 32767) * (hi - lo) with r from the runtime's rand().
 KrScalar krRandomRange(KrScalar lo, KrScalar hi);
 // Each component in [-r, r], drawn for z, then y, then x.
 void krRandomVector(KrVector3& out, KrScalar r);
 
-// ---- engine vectors -------------------------------------------------------
+// ---- engine vectors ----
 
 inline void krVector3ToVx(vx_vector3& out, const KrVector3& v)
 {

@@ -212,8 +212,7 @@ public:
                               const char* animation, const char* model, const char* pathName,
                               const char* mode) = nullptr;
 
-        // ---- The level's devices and flip-books, the creature commands, the
-        // player and the world's effects. ----
+        // ---- Devices, flip-books, creatures, the player, effects ----
         // Whether the level has a device of that name (exact match).
         bool (*deviceExists)(const char* device) = nullptr;
         // The device's named action takes the action code (0 to 9; 0 only

@@ -130,7 +130,7 @@ void Light(QVSelectable& entry, float glow)
 
 }  // namespace
 
-// ---------------------------------------------------------------- selector
+// ---- selector ----
 
 QVSelector::~QVSelector()
 {
@@ -294,7 +294,7 @@ void QVSelector::Update(void* data)
     if (self->hint != nullptr) self->hint->Show(false);
 }
 
-// ---------------------------------------------------------------- crosshair mode
+// ---- crosshair mode ----
 
 bool IsCrosshairMode() { return crosshairMode != 0; }
 
@@ -318,7 +318,7 @@ void LeaveCrosshairMode()
         win32::SetCursorPos(back->origin_x, back->origin_y);
 }
 
-// ---------------------------------------------------------------- cursor clip
+// ---- cursor clip ----
 
 void GetCursorClip(win32::RECT* rect) { win32::GetClipCursor(rect); }
 

@@ -550,7 +550,7 @@ QVPortalInfo* GetPortalInfo(const vx_model* model)
     return static_cast<QVPortalInfo*>(header->GetPayload());
 }
 
-// ---- the polygon clipper ------------------------------------------------------
+// ---- the polygon clipper ----
 
 namespace {
 

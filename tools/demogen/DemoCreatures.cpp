@@ -63,7 +63,7 @@ std::vector<std::array<float, 3>> PathPoints(const DemoArea& a)
     return {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
 }
 
-// ------------------------------------------------------------ the model
+// ---- the model ----
 
 // The dog as boxes, facing -z (the way a creature looks): body, head,
 // snout, ears, legs and tail, its feet DogHeight below the origin.
@@ -145,7 +145,7 @@ std::string DogMediaList()
     return "sceneGraph," + base + ".act,geometry," + base + ".dat,materials," + base + ".mat,textures," + base + ".pix";
 }
 
-// ------------------------------------------------------------ the records
+// ---- the records ----
 
 std::string Number(float value)
 {

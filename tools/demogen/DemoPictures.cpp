@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ------------------------------------------------------------ the pictures
+// ---- the pictures ----
 
 // How a picture is drawn.
 enum class Look {
@@ -265,7 +265,7 @@ std::string Stem(const std::string& file)
     return name.substr(0, name.find('.'));
 }
 
-// ------------------------------------------------------------ palettes and tables
+// ---- palettes and tables ----
 
 constexpr int PaletteSize = 256;
 

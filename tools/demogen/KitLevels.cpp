@@ -40,7 +40,7 @@ static_assert(KitShaft.maxX < KitDamageFloor.minX && KitDamageFloor.maxX < KitRo
 static_assert(KitDamageFloor.minY == KitRoom.minY && KitLowCeiling.maxY == KitRoom.maxY);
 static_assert(KitShaft.maxY - KitShaft.minY >= 40.0f, "a long fall");
 
-// ---------------------------------------------------------------- scripts
+// ---- scripts ----
 
 constexpr const char* KitStartUpScript = R"(// Velmorrow test level kit: the global traps.
 
@@ -78,7 +78,7 @@ BEGIN
 END
 )";
 
-// ---- guards level (4): its script
+// ---- guards level (4): its script ----
 constexpr const char* Kit4Script = R"(// Kit level 4: the creatures room.
 
 WHEN LOADING
@@ -87,7 +87,7 @@ BEGIN
   PASSDOWN
 END
 )";
-// ---- guards level (4): end of its script
+// ---- guards level (4): end of its script ----
 
 constexpr const char* Kit5Script = R"(// Kit level 5: the key room.
 
@@ -113,7 +113,7 @@ const DemoScript KitScripts[] = {
     {"kit5.GEM", Kit5Script, {{Message::Loading_Message, nullptr, 0}, {Message::Use_Message, KitKeyItem, 0}}, 2, 0},
 };
 
-// ----------------------------------------------------------------- scenes
+// ---- scenes ----
 
 constexpr std::array<float, 3> BoxMiddle(const KitBox& b)
 {
@@ -289,7 +289,7 @@ struct KitLevel {
     }
 };
 
-// ------------------------------------------------------ level 4: guards
+// ---- level 4: guards ----
 
 // The long room of levels 4 and 5, under each level's own name.
 vx_model* LongRoom(const char* name, vx_material* const* materials)
@@ -510,7 +510,7 @@ const char* CheckGuardMedia(const fs::path& data)
     return fault;
 }
 
-// ------------------------------------------------------ end of level 4
+// ---- end of level 4 ----
 
 // The flag's box of frame f: 1 across, standing on the floor.
 vx_model* FlagFrame(const char* name, int frame, vx_material* material)
@@ -764,7 +764,7 @@ const char* CheckScene(const fs::path& data, const KitLevel& level)
     return fault;
 }
 
-// ------------------------------------------------------------ lens flares
+// ---- lens flares ----
 
 std::string FlareTextureName(int i) { return "kit_flare" + std::to_string(i); }
 
@@ -834,7 +834,7 @@ const char* CheckFlareFiles(const fs::path& data)
     return fault;
 }
 
-// ------------------------------------------------------ 3DA file forms
+// ---- 3DA file forms ----
 
 bool WriteAnimationFiles(const fs::path& media, std::string& error)
 {
@@ -893,7 +893,7 @@ const char* CheckAnimationFiles(const fs::path& data)
     return nullptr;
 }
 
-// ------------------------------------------------------------------ the bat
+// ---- the bat ----
 
 // The files of the bat's kind's own model, "creatures\bataction".
 constexpr const char* BatFiles = "creatures/bataction";

@@ -46,7 +46,7 @@ struct KitBox {
 inline constexpr const char* KitLevelFiles[] = {"kit1.map", "kit2.map", "kit3.map", "kit4.map", "kit5.map"};
 inline constexpr int KitPlainLevel = 1, KitCollisionLevel = 2, KitLightsLevel = 3;
 
-// ---------------------------------------------------------------- level 1
+// ---- level 1 ----
 // The plain room: floor, four walls and a ceiling, the start in its middle
 // looking along -z.
 inline constexpr const char* KitPlainRoomName = "plain_room";
@@ -67,7 +67,7 @@ inline constexpr float KitFlagX = 0.0f, KitFlagZ = -8.0f;
 // The height of the box of frame f.
 inline constexpr float KitFlagHeight(int frame) { return 2.0f + static_cast<float>(frame); }
 
-// ---------------------------------------------------------------- level 2
+// ---- level 2 ----
 // The room "kit_room": floor at y = 0 (but for the shaft's mouth and the
 // damaging patch, which have models of their own), four walls and a
 // ceiling at y = 12. Its walls stand at x and z = -16 and 16.
@@ -121,7 +121,7 @@ inline constexpr const char* KitMacName = "mac";
 inline constexpr const char* KitMacMode = "face";
 inline constexpr float KitMacX = -12.0f, KitMacY = 2.0f, KitMacZ = 0.0f;
 
-// ---------------------------------------------------------------- level 3
+// ---- level 3 ----
 // The lights room "lights_room", the start in its middle looking along -z.
 // The flare sources, small solid boxes KitFlareDistance ahead of the
 // start: "Fire2" (texture 2), "Fire7" (7, clamped to the last of the three
@@ -146,7 +146,7 @@ inline constexpr const char* KitBatName = "flitter";
 inline constexpr float KitBatX = 0.0f, KitBatY = 6.0f, KitBatZ = 8.0f;
 inline constexpr float KitBatSpan = 1.6f;
 
-// ------------------------------------------------------ level 4: guards
+// ---- level 4: guards ----
 // The creatures room "guard_room": a long closed room (KitGuardRoom), the
 // start near its +z end looking along -z. Its map file holds one PATH
 // record, the closed square "beat" round (KitBeatX, KitBeatZ) at the far
@@ -191,7 +191,7 @@ inline constexpr KitBeast KitGuardsBeasts[] = {
     {"mac", -8.0f, -30.0f, false},        {"obstacle", 0.0f, 10.0f, false},       {"guard_dog", 4.0f, -40.0f, false},
 };
 
-// ------------------------------------------------------ level 5: the key
+// ---- level 5: the key ----
 // The key level: level 4's long room again (its own scene, "kit5", whose
 // room is KitKeyRoomName), the start where level 4's is. Its map file
 // holds the beat's PATH record and, on the beat, a dog (the flyers' model,
@@ -211,7 +211,7 @@ inline constexpr KitBeast KitKeyBeasts[] = {
     {"guard_post", 10.0f, -100.0f, true},
 };
 
-// ------------------------------------------------------ 3DA file forms
+// ---- 3DA file forms ----
 // The demo's lift animation (DemoLift.h) in each form, under media/: one
 // node named DemoLiftName, DemoLiftFrames frames, frame f's matrix
 // DemoLiftMatrix(f) in every form. The text form is the demo's own file.

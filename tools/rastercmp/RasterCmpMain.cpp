@@ -111,7 +111,7 @@ void WritePpm(const std::string& path, const vx_uint16* pixels, int width, int h
     std::fclose(f);
 }
 
-// ---- the software renderer, through the engine -------------------------
+// ---- the software renderer, through the engine ----
 
 class SoftRend {
 public:
@@ -229,9 +229,9 @@ private:
     vx_actor *world_ = nullptr, *camera_ = nullptr;
 };
 
-// ---- llvmpipe, through OSMesa (in a child process) ---------------------
+// ---- llvmpipe, through OSMesa (in a child process) ----
 
-// ---- llvmpipe, through OSMesa --------------------------------------------
+// ---- llvmpipe, through OSMesa ----
 
 // The same triangles, texture and camera through legacy GL: client arrays,
 // one glDrawArrays a frame, the texture replacing the colour, nearest
@@ -319,7 +319,7 @@ private:
     GLuint texture_ = 0;
 };
 
-// ---- the child processes ---------------------------------------------------
+// ---- the child processes ----
 
 // Each renderer runs in a process of its own, so that its thread count
 // (from the environment) is fixed before it starts. It reads commands on

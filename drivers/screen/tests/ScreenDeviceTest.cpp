@@ -232,10 +232,7 @@ TEST_F(ScreenDevice, IndexedScreenShowsThePalette)
     EXPECT_EQ(f.pixels[7 * 16 + 15], 0xFF00FFu);
 }
 
-TEST_F(ScreenDevice, FifteenBitScreenWidensItsChannels)
-{
-    ExpectKnownPixelsShown("headless,w=8,h=2,b=15", kRgb555);
-}
+TEST_F(ScreenDevice, FifteenBitScreenWidensItsChannels) { ExpectKnownPixelsShown("headless,w=8,h=2,b=15", kRgb555); }
 
 TEST_F(ScreenDevice, SixteenBitScreenWidensItsChannels) { ExpectKnownPixelsShown("headless,w=8,h=2", kRgb565); }
 

@@ -9,8 +9,8 @@
 
 #include "engine/tests/VxTestSupport.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
-#include "game/shell/Main.h"
 #include "game/screens/MenuCommands.h"
+#include "game/shell/Main.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string TextOf(int id)
 
 bool IsChecked(int id) { return (GetMenuState(DeviceMenuBar(), UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
-// ---- devices the tests describe ---------------------------------------------
+// ---- devices the tests describe ----
 
 struct FakeMode {
     int width, height, bits;
@@ -263,7 +263,7 @@ TEST_F(DeviceMenuModel, FailuresAreReportedAndReturn4098)
     EXPECT_EQ(DeviceMenuBar(), nullptr);
 }
 
-// ---- user options -----------------------------------------------------------
+// ---- user options ----
 
 std::vector<int> g_called;
 template <int N>
@@ -310,7 +310,7 @@ TEST_F(DeviceMenuModel, UserOptionsGoIntoSpecialUpToThirtyOne)
     EXPECT_EQ(GetMenuItemCount(bar), 6);
 }
 
-// ---- with the display -------------------------------------------------------
+// ---- with the display ----
 
 // The host builds the menu with the window; the stage runs the headless
 // device, listed beside the engine's test device.

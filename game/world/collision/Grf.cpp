@@ -119,7 +119,7 @@ bool FaceInModel(const vx_model& model, const vx_face& face)
 
 }  // namespace
 
-// ---- model preparation ---------------------------------------------------------
+// ---- model preparation ----
 
 const GrModelFaceData* GrGetFaceData(const vx_model* model)
 {
@@ -197,7 +197,7 @@ int GrCollisionDepth() { return g_collisionDepth; }
 
 void GrSetCollisionDepth(int depth) { g_collisionDepth = depth; }
 
-// ---- sweeps ----------------------------------------------------------------------
+// ---- sweeps ----
 
 bool GrSweepSphereFace(const vx_vector3& V0, const vx_vector3& V1, const vx_vector3& V2, const vx_vector3& N,
                        const vx_vector3& E, float r, const vx_vector3& M, const vx_vector3& S, float& t,
@@ -516,7 +516,7 @@ bool GrSweepSphereMeshDelta(float r, const vx_actor* actor, const vx_vector3* ve
     return GrSweepSphereMesh(E, r, actor, vertices, normals, normal, M, S, t, enabled);
 }
 
-// ---- helpers ---------------------------------------------------------------------
+// ---- helpers ----
 
 float GrPlaneDistance(const vx_vector3& X, const vx_vector3& N, const vx_vector3& P)
 {

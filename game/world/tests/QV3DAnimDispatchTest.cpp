@@ -128,7 +128,7 @@ protected:
     QV3DAnimDispatch dispatch_;
 };
 
-// ---- the passes -----------------------------------------------------------
+// ---- the passes ----
 
 TEST_F(QV3DAnimDispatchTest, FourDevicesShowAQuarterAtATimeButNeverNothing)
 {
@@ -191,7 +191,7 @@ TEST_F(QV3DAnimDispatchTest, ClearDeletesEverythingAndTakesTheDevicesOutOfTheCol
     EXPECT_EQ(theCollDispatch->DeviceCount(), 0);
 }
 
-// ---- ANIMMESH ---------------------------------------------------------------
+// ---- ANIMMESH ----
 
 TEST_F(QV3DAnimDispatchTest, AnimatedMeshesBeyondTheLimitAreWarnedAboutAndSkipped)
 {
@@ -221,7 +221,7 @@ TEST_F(QV3DAnimDispatchTest, LongAnimatedMeshWordsAreCutAt127Characters)
     EXPECT_EQ(MeshStatus().front(), "Error opening file: " + std::string(127, 'f'));
 }
 
-// ---- the creature manager ---------------------------------------------------
+// ---- the creature manager ----
 
 TEST_F(QV3DAnimDispatchTest, TheManagerIsHandedEachBeastRecordAndThePathRecordsAtTheirFirstWord)
 {
@@ -269,7 +269,7 @@ TEST_F(QV3DAnimDispatchTest, WithoutManagerServicesTheCreatureRecordsAreSkipped)
     EXPECT_EQ(dispatch_.DeviceAt(1)->name, "lift");
 }
 
-// ---- the state text ---------------------------------------------------------
+// ---- the state text ----
 
 TEST_F(QV3DAnimDispatchTest, SaveClearLoadRestoreBringsTheDevicesBack)
 {

@@ -42,8 +42,8 @@
 #include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
-#include "game/shell/SceneManager.h"
 #include "game/screens/QVMenu.h"
+#include "game/shell/SceneManager.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVGameObjs.h"
 #include "game/world/QVPortalRenderer.h"
@@ -342,7 +342,7 @@ void ExpectYs(const std::vector<Seen>& seen, std::vector<float> meant)
         EXPECT_NEAR(seen[i].at.y, meant[i], RestNear) << "pass " << i;
 }
 
-// ------------------------------------------------------------ demo level 1
+// ---- demo level 1 ----
 
 // A drop in level 1's room: the positions of the first passes, then the
 // body rests on the floor for good.
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, DemoRoomDrop,
                              DropCase{"FromUnderTheCeiling", 4.0f, {4.0f, 3.75f, 3.25f, 2.5f, Rest}, 4}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
-// ------------------------------------------------------------ demo level 2
+// ---- demo level 2 ----
 // Both cells' rooms are terrain; the door panel in the doorway is not.
 // The walks start where a body rests under the test's gravity, at the
 // level's start: the middle of the stone cell, x = -8, z = 0.
@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
                              return std::string(info.param.name);
                          });
 
-// ------------------------------------------------------------ devices
+// ---- devices ----
 // Level 2's devices, made by the animation dispatcher from its map file's
 // DEVICE records at the level's load: the door (its one action, "slide",
 // waits closed) and the lift (its action "rise" loops). The collision
@@ -708,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartWalkCase{"Kit2", GameRoot::Kit, KitPieces(), {KitStartX, KitStartY, KitStartZ}}),
     [](const ::testing::TestParamInfo<StartWalkCase>& info) { return std::string(info.param.name); });
 
-// -------------------------------------------------------------- kit level 2
+// ---- kit level 2 ----
 
 Walk KitWalk(KrVector3 from, KrVector3 step, float gravity, int passes)
 {
@@ -1073,7 +1073,7 @@ TEST(CollisionPlay, KitLevelKeysStepWhileHeld)
     EXPECT_EQ(g_levelKeys.levels, expected);
 }
 
-// ------------------------------------------------------------ level change
+// ---- level change ----
 
 // A level, another, then the first again; in the first a creature's body
 // is registered beside the player's. Each level change leaves the engine

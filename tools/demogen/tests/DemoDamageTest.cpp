@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
-#include "game/shell/SceneManager.h"
 #include "game/screens/QVMenu.h"
+#include "game/shell/SceneManager.h"
 #include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

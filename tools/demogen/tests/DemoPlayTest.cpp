@@ -1097,7 +1097,7 @@ TEST(DemoPlay, TheSparkleRisesAndFadesBeforeThePlayerInLevelTwo)
     VxFwEnd();
 }
 
-// ------------------------------------------------------------ the dog
+// ---- the dog ----
 //
 // Level 2's dog, seen in the metal room: the player put in cell_b (the
 // closed door hides that room from the stone room) 7 from the dog's
@@ -1162,8 +1162,8 @@ TEST(DemoPlay, LevelTwosDogIsSeenInTheMetalRoom)
     VxFwEnd();
 }
 
-// ---- The door: walking to the doorway slides it open, walking away
-// closes it. ----
+// ---- The door ----
+// Walking to the doorway slides it open, walking away closes it.
 
 // Level 2's script opens the door on ENTERRANGE doorway 2.5 and closes it on
 // EXITRANGE doorway 8.5; its LOADING trap places the coordinate in the

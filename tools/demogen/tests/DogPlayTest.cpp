@@ -19,8 +19,8 @@
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVDog.h"
 #include "game/gem/Gem.h"
-#include "game/shell/SceneManager.h"
 #include "game/screens/QVMenu.h"
+#include "game/shell/SceneManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -59,7 +59,7 @@ float OffThePath(const KrVector3& p)
     return std::hypot(p.x - x, p.z - z);
 }
 
-// ------------------------------------------------------------ the patrol
+// ---- the patrol ----
 
 struct Patrol {
     int passes = 0;
@@ -160,7 +160,7 @@ TEST(DogPlay, TheDogAppearsInTheMetalRoomAndWalksPatrolBWithoutWandering)
         EXPECT_EQ(sides[i], static_cast<int>((sides[0] + i) % 4)) << i;
 }
 
-// ------------------------------------------------------------ the bites
+// ---- the bites ----
 
 struct Bites {
     int passes = 0;

@@ -828,7 +828,7 @@ TEST(KitBoot, ALevelLeftByLoadLevelKeepsItsCreaturesAndAQuickSaveLoadsBack)
 
 }  // namespace
 
-// ---------------------------------------------------------------- guards
+// ---- guards ----
 // The guards level (kit level 4): its PATH record and one BEAST record of
 // each kind. Booted with a seeded rand on the virtual clock, it plays a
 // number of passes; each pass notes where the creatures are, the path
@@ -1037,7 +1037,7 @@ TEST(KitBoot, FleeSendsThePatrolAndPostGuardsToTheirPath)
     EXPECT_GT(FromTheBeat(staying.post.back()), 25.0f);
 }
 
-// ------------------------------------------------------------ the key level
+// ---- the key level ----
 // Kit level 5: a dog and two guards on the beat, the guards both on the
 // path guard's clip list, and the key, given as the level loads, whose use
 // loads level 1. The hook enters it as a new game from the menu level.

@@ -50,12 +50,12 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/screens/InventoryInterface.h"
+#include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
-#include "game/screens/InventoryInterface.h"
 #include "game/ui/QVBackpack.h"
-#include "game/screens/QVMenu.h"
 #include "game/world/QVPortalRenderer.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/Backend.h"
@@ -79,7 +79,7 @@ using namespace demotest;
 
 constexpr int KeyTurnLeft = win32::VK_LEFT, KeyTurnRight = win32::VK_RIGHT, KeyEscape = win32::VK_ESCAPE;
 
-// ------------------------------------------------------------ the player's hands
+// ---- the player's hands ----
 
 // The keys the play holds, so that each change is queued once.
 std::map<int, bool> g_held;
@@ -203,7 +203,7 @@ std::vector<int> OptionRows(const platform::FrameImage& image, int column)
     return rows;
 }
 
-// ------------------------------------------------------------ the play
+// ---- the play ----
 
 struct Timing {
     std::string step;
@@ -973,7 +973,7 @@ void WatchThePlayThrough()
     }
 }
 
-// ------------------------------------------------------------ goldens and failures
+// ---- goldens and failures ----
 
 std::uint32_t Crc(const std::string& bytes)
 {

@@ -112,7 +112,7 @@ protected:
     vx_diaghandler* previous_ = nullptr;
 };
 
-// ---- construction and frames ---------------------------------------------------
+// ---- construction and frames ----
 
 // The node moves under its new parent keeping its world placement, drops
 // the world-space collision data its model carried, and starts at frame 0
@@ -210,7 +210,7 @@ TEST_F(AnimPolyTest, PrepareFoldsTheFirstFrameIntoTheModel)
     ExpectPoint(flat->model->vertices[0].p, -1.0f, 1.0f, -1.0f);
 }
 
-// ---- the tables ----------------------------------------------------------------
+// ---- the tables ----
 
 // The tables in their order: points by each frame's matrix (row vector
 // times the 3x3 part plus the translation row) snapped near 0; the face
@@ -398,7 +398,7 @@ TEST_F(AnimPolyTest, ASingularFrameDropsOnlyThatNodesCollision)
     EXPECT_FALSE(b.body.collided);
 }
 
-// ---- standing on a part --------------------------------------------------------
+// ---- standing on a part ----
 
 // Standing needs a contact normal more than 0.3 up: exactly 0.3 (about
 // 72.5 degrees from the vertical) is refused. Accepted, the body stands
@@ -429,7 +429,7 @@ TEST_F(AnimPolyTest, OnlyAContactMoreThanSlightlyUpwardIsStoodOn)
     }
 }
 
-// ---- motion at a point ---------------------------------------------------------
+// ---- motion at a point ----
 
 // A part that only turns moves a point on it by the turn; its pivot does
 // not move. Between equal frames nothing moves.
@@ -460,7 +460,7 @@ TEST_F(AnimPolyTest, APointOnATurningPartMovesByTheTurn)
     ExpectAt(moved, 1.0f, 0.0f, 1.0f, "back");
 }
 
-// ---- the collision pass --------------------------------------------------------
+// ---- the collision pass ----
 
 class AnimPolyPassTest : public AnimPolyTest {
 protected:

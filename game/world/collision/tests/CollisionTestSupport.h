@@ -74,8 +74,7 @@ inline BoxMesh Box(vx_vector3 low, vx_vector3 high, int cut = 0)
     // The sides as corners walked round them.
     static constexpr int kSides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                          {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    const vx_vector3 middle =
-        V3((low.v[0] + high.v[0]) / 2, (low.v[1] + high.v[1]) / 2, (low.v[2] + high.v[2]) / 2);
+    const vx_vector3 middle = V3((low.v[0] + high.v[0]) / 2, (low.v[1] + high.v[1]) / 2, (low.v[2] + high.v[2]) / 2);
     for (const auto& side : kSides) {
         const int a = side[cut], b = side[cut + 1], c = side[cut + 2], d = side[(cut + 3) % 4];
         for (const std::array<int, 3>& face : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {

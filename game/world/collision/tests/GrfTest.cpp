@@ -55,7 +55,7 @@ protected:
     void TearDown() override { GrSetCollisionDepth(0); }
 };
 
-// ---- face normals and slivers ---------------------------------------------------
+// ---- face normals and slivers ----
 
 TEST_F(GrfTest, FaceNormalsAreUnitSnappedAndFallBackToX)
 {
@@ -108,7 +108,7 @@ TEST_F(GrfTest, ASliverHasItsTwoEdgesFromTheFirstVertexAlmostParallel)
         EXPECT_EQ(GrIsSliverFace(c.v0, c.v1, c.v2), c.sliver) << c.name;
 }
 
-// ---- one face ----------------------------------------------------------------------
+// ---- one face ----
 
 // A floor triangle in y = 0 facing up, covering x >= -10, z >= -10,
 // x + z <= 10; the sphere's radius is 1.
@@ -197,7 +197,7 @@ TEST_F(GrfTest, AHitFarBehindTheStartIsHeldAndTraced)
     EXPECT_EQ(CountTraces(kFreakout), 1);
 }
 
-// ---- one edge ----------------------------------------------------------------------
+// ---- one edge ----
 
 // The edge from the origin to (10, 0, 0), radius 1.
 TEST_F(GrfTest, SweepsAgainstOneEdge)
@@ -223,8 +223,8 @@ TEST_F(GrfTest, SweepsAgainstOneEdge)
         // Overlapping it and moving away (a small step, straight out or at
         // a slant): the sphere leaves the edge, nothing stops it.
         {"overlapping, leaving", V3(5, 0.5f, 0), V3(5, 0.55f, 0), V3(0, 0, 0), V3(10, 0, 0), false, 2.0f, none},
-        {"overlapping, leaving at a slant", V3(5, 0.5f, 0), V3(5.05f, 0.52f, 0.01f), V3(0, 0, 0), V3(10, 0, 0),
-         false, 2.0f, none},
+        {"overlapping, leaving at a slant", V3(5, 0.5f, 0), V3(5.05f, 0.52f, 0.01f), V3(0, 0, 0), V3(10, 0, 0), false,
+         2.0f, none},
     };
     for (const auto& c : kCases) {
         float t = -7;
@@ -280,8 +280,8 @@ TEST_F(GrfTest, DeepInTheRecursionAnEdgeTouchedAndMovedIntoIsStillMet)
         {"the ledge's edge, moving level into it", ledgeS, ledgeE, ledgeP, ledgeQ, true},
         {"the ledge's edge the other way round", ledgeS, ledgeE, ledgeQ, ledgeP, true},
         // 1.99998 from the end (0, 0, 0).
-        {"touching its end, moving in", V3(-1.4142f, 1.4142f, 0), V3(-0.9142f, 0.4142f, 0), V3(0, 0, 0),
-         V3(10, 0, 0), true},
+        {"touching its end, moving in", V3(-1.4142f, 1.4142f, 0), V3(-0.9142f, 0.4142f, 0), V3(0, 0, 0), V3(10, 0, 0),
+         true},
         {"touching, moving away", V3(5, 1.999999f, 0), V3(5, 3, 0), V3(0, 0, 0), V3(10, 0, 0), false},
         {"a hundredth inside, moving in", V3(5, 1.99f, 0), V3(5, 1, 0), V3(0, 0, 0), V3(10, 0, 0), false},
     };
@@ -376,7 +376,7 @@ TEST_F(GrfTest, APathThatOnlyGrazesAnEdgeOrAPointIsNoHit)
     }
 }
 
-// ---- one point -----------------------------------------------------------------------
+// ---- one point ----
 
 TEST_F(GrfTest, SweepsAgainstOnePoint)
 {
@@ -409,7 +409,7 @@ TEST_F(GrfTest, SweepsAgainstOnePoint)
     EXPECT_FALSE(GrSweepSpherePoint(V3(5, 0, 0), V3(3, 0, 0), 1.0f, V3(0, 0, 0), t));
 }
 
-// ---- models ------------------------------------------------------------------------
+// ---- models ----
 
 class GrfModelTest : public GrfTest {
 protected:
@@ -617,7 +617,7 @@ TEST_F(GrfModelTest, TheTerrainSweepSkipsSliversAndTheMeshSweepDoesNot)
     EXPECT_FLOAT_EQ(t, 0.5f);
 }
 
-// ---- helpers ---------------------------------------------------------------------------
+// ---- helpers ----
 
 TEST_F(GrfTest, BoxesOverlapUnlessSeparatedOnSomeAxis)
 {
@@ -742,7 +742,7 @@ TEST_F(GrfTest, ClosestPointsOfTwoSegments)
 // Without a scene render in progress there is no view to be seen in.
 TEST_F(GrfTest, NoPointIsVisibleOutsideARender) { EXPECT_FALSE(GrPointVisible(V3(0, 0, 0))); }
 
-// ---- visibility ------------------------------------------------------------------------
+// ---- visibility ----
 
 // The headless display's buffers, a camera 5 in front of the origin
 // looking down -z, and a scene render in progress.

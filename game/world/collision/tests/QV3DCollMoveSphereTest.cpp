@@ -363,7 +363,7 @@ TEST_F(MoveSphereTest, ABodyLandingOnALedgesEdgeUnderACeilingStaysOutOfIt)
     }
 }
 
-// ---- device parts ----------------------------------------------------------------
+// ---- device parts ----
 
 class PartResponseTest : public CollisionWorld {
 protected:

@@ -21,8 +21,8 @@
 
 #include "engine/VxEngine.h"
 #include "framework/KrTitle.h"
-#include "game/shell/SceneManager.h"
 #include "game/screens/QVMenu.h"
+#include "game/shell/SceneManager.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
