@@ -25,9 +25,10 @@
 // other level enters crosshair mode; deleting the player closes the menu.
 // Its script variables are HEALTH, SOCIAL and Money. It opens its panels,
 // picks with the selector, fills and empties the backpack, shows its
-// pictures and enters crosshair mode itself (game/ui lies below it); the menu, the carousel, the cursor
-// clip and the shell's game phases and save game sit above it, and it
-// reaches them through FollowCamServices, which the shell installs. Every
+// pictures and enters crosshair mode itself (game/ui lies below it); the
+// menu, the carousel, the cursor clip and the shell's game phases and save
+// game sit above it, and it reaches them through FollowCamServices, which
+// the shell installs. Every
 // entry point the shell calls writes its call to the call journal
 // (QVCallJournal.h).
 #pragma once
