@@ -28,6 +28,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/GameLevel.h"
 #include "game/base/LevelStateStore.h"
 #include "game/base/QVstartMap.h"
@@ -160,6 +161,9 @@ protected:
         StartMap.Release();
         platform::SetCurrentDirectory(previousFolder);
         std::filesystem::remove_all(dir);
+        // The player made the 3D forum; it goes before the engine that
+        // holds its camera.
+        krtest::Remove3dForums();
         VxEnd();
     }
 

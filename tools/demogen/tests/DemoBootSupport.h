@@ -21,7 +21,9 @@
 #include <string>
 
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/shell/Main.h"
+#include "game/shell/RenderTickTask.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"
@@ -56,6 +58,14 @@ public:
         platform::headless::Reset();
         platform::headless::SetSoundDevicePresent(false);
         RegisterMainResources();
+        // Each game starts as a new qel does: its frames counted from its
+        // start, the host's pointer at the corner with no button down and
+        // in crosshair mode.
+        theRenderTick.Reset();
+        krHostSetMousePos(0, 0);
+        krHostSetLeftButton(0);
+        krHostSetRightButton(0);
+        krHostSetCrosshairMode(1);
         ready_ = true;
     }
     ~DemoRootBoot()

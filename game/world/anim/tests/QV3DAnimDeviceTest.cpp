@@ -69,6 +69,7 @@ protected:
         }
         VxDiagHandlerSet(previousDiag_);
         fs::remove_all(dir_);
+        krtest::Remove3dForums();
         BackBufferTest::TearDown();
     }
 
