@@ -31,6 +31,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/GameLevel.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/creatures/FollowCam.h"
@@ -104,6 +105,9 @@ protected:
         UnloadLevelFixelem(theLevelHolder);
         delete props;
         delete hero;
+        // The status line drew the level's loading through this forum's
+        // camera; the next test's forum is another.
+        Status.Destroy();
         WithdrawGameServices();
         QVPortalRenderer::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
