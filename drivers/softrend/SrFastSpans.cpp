@@ -495,13 +495,7 @@ template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND, bool BLOC
             }
         }
     }
-    if (first >= 0) {
-        c.written_x0 = std::min(c.written_x0, first);
-        c.written_x1 = std::max(c.written_x1, last);
-        c.written_y0 = std::min(c.written_y0, y);
-        c.written_y1 = std::max(c.written_y1, y);
-        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
-    }
+    NoteRowWritten(c, first, last, y);
 }
 
 template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND>

@@ -261,13 +261,7 @@ void Span(SrContext& c, const SrSetup& t, int y, int x0, int x1)
             Step(v, dv);
         }
     }
-    if (first >= 0) {
-        c.written_x0 = std::min(c.written_x0, first);
-        c.written_x1 = std::max(c.written_x1, last);
-        c.written_y0 = std::min(c.written_y0, y);
-        c.written_y1 = std::max(c.written_y1, y);
-        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
-    }
+    NoteRowWritten(c, first, last, y);
 }
 
 // The common textured case: an indexed, wrapped texture of power-of-two
@@ -361,13 +355,7 @@ void TexSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
             uv += duv;
         }
     }
-    if (first >= 0) {
-        c.written_x0 = std::min(c.written_x0, first);
-        c.written_x1 = std::max(c.written_x1, last);
-        c.written_y0 = std::min(c.written_y0, y);
-        c.written_y1 = std::max(c.written_y1, y);
-        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
-    }
+    NoteRowWritten(c, first, last, y);
 }
 
 template <int DEST, bool TEX, bool SMOOTH, bool PERSP>
@@ -475,13 +463,7 @@ void SpanTables(SrContext& c, const SrSetup& t, int y, int x0, int x1)
         if (first < 0) first = x;
         last = x;
     }
-    if (first >= 0) {
-        c.written_x0 = std::min(c.written_x0, first);
-        c.written_x1 = std::max(c.written_x1, last);
-        c.written_y0 = std::min(c.written_y0, y);
-        c.written_y1 = std::max(c.written_y1, y);
-        c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
-    }
+    NoteRowWritten(c, first, last, y);
 }
 
 SpanFn ChooseSpan(const SrContext& c)

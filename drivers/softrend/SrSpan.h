@@ -109,6 +109,18 @@ inline void Store(std::uint8_t* row, int x, std::uint32_t v)
         reinterpret_cast<std::uint16_t*>(row)[x] = static_cast<std::uint16_t>(v);
 }
 
+// Widens the context's written rectangle and pixel count by the pixels
+// first..last of row y; a row that wrote nothing has first < 0.
+inline void NoteRowWritten(SrContext& c, int first, int last, int y)
+{
+    if (first < 0) return;
+    c.written_x0 = std::min(c.written_x0, first);
+    c.written_x1 = std::max(c.written_x1, last);
+    c.written_y0 = std::min(c.written_y0, y);
+    c.written_y1 = std::max(c.written_y1, y);
+    c.pixels_written += static_cast<std::uint64_t>(last - first + 1);
+}
+
 // Steps a fixed-point value, wrapping instead of overflowing.
 inline void Step(std::int32_t& v, std::int32_t d)
 {
