@@ -18,7 +18,7 @@
 
 namespace {
 
-QV3DAnimPolyServices g_services;
+QV3DAnimPolyTestServices g_services;
 
 // Flatter than about 72.5 degrees from the vertical can be stood on, as on
 // the terrain.
@@ -62,9 +62,9 @@ KrVector3 ToKr(const vx_vector3& v) { return krVxToVector3(v); }
 
 }  // namespace
 
-void QV3DAnimPoly::SetServices(const QV3DAnimPolyServices* services)
+void QV3DAnimPoly::SetTestServices(const QV3DAnimPolyTestServices* services)
 {
-    g_services = services != nullptr ? *services : QV3DAnimPolyServices{};
+    g_services = services != nullptr ? *services : QV3DAnimPolyTestServices{};
 }
 
 QV3DAnimPoly::QV3DAnimPoly(int frames, vx_actor* actor, vx_actor* newParent)

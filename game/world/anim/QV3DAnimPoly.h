@@ -22,7 +22,7 @@ class QV3DCollMover;
 
 // Where the node's status-line reports go (tests); null: the game's
 // status line.
-struct QV3DAnimPolyServices {
+struct QV3DAnimPolyTestServices {
     void (*status)(const char* text) = nullptr;
 };
 
@@ -38,7 +38,7 @@ public:
     QV3DAnimPoly& operator=(const QV3DAnimPoly&) = delete;
 
     // The table (a copy of the given one; null: every member null).
-    static void SetServices(const QV3DAnimPolyServices* services);
+    static void SetTestServices(const QV3DAnimPolyTestServices* services);
 
     // Previous frame = current; current = f; the actor shows matrix f. A
     // frame outside the animation changes nothing.

@@ -91,13 +91,13 @@ protected:
         Reports().clear();
         StatusLines().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        QV3DAnimPolyServices services;
+        QV3DAnimPolyTestServices services;
         services.status = [](const char* text) { StatusLines().emplace_back(text); };
-        QV3DAnimPoly::SetServices(&services);
+        QV3DAnimPoly::SetTestServices(&services);
     }
     void TearDown() override
     {
-        QV3DAnimPoly::SetServices(nullptr);
+        QV3DAnimPoly::SetTestServices(nullptr);
         VxDiagHandlerSet(previous_);
         CollisionWorld::TearDown();
     }
