@@ -21,7 +21,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
-#include "framework/KrLoad.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
@@ -133,11 +133,7 @@ protected:
         VxDiagHandlerSet(savedDiag_);
         ScreenSpec.SetPixelMap(nullptr);
         VxPixelmapFree(screen_);
-        krRTDeleteForums();
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
+        krtest::Remove3dForums();
         VxObjDbEnd();
         VxFwEnd();
     }
