@@ -62,7 +62,6 @@ std::unique_ptr<QVGameObject> MakeObject(enOBJECT_Type type, int level, float x,
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
-// "/Globals/Objects" of the 3D forum's tree, or null without one.
 // The player's camera, as the forum places it.
 vx_actor* Camera()
 {
@@ -87,6 +86,7 @@ bool InView(vx_actor* actor)
     return camera != nullptr && VxActorViewTest(actor, camera) != VX_TOKEN_REJECT;
 }
 
+// "/Globals/Objects" of the 3D forum's tree, or null without one.
 vx_actor* ObjectsRoot()
 {
     if (kr3dExistingForum() == nullptr) return nullptr;
