@@ -329,12 +329,10 @@ template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND, bool BLOC
         df = Fixed(t.fog.dx);
     }
     std::int32_t u = 0, v = 0, du = 0, dv = 0;
-    double uw = 0, vw = 0, iw = 0, run_u = 0, run_v = 0;
+    PerspectiveRuns runs;
     if constexpr (kTex) {
         if constexpr (PERSP) {
-            uw = t.u.At(x0, y);
-            vw = t.v.At(x0, y);
-            iw = t.w.At(x0, y);
+            runs.Begin(t, x0, y);
         } else {
             u = Fixed(t.u.At(x0, y));
             v = Fixed(t.v.At(x0, y));
@@ -351,25 +349,7 @@ template <int DEST, int TF, int COL, bool PERSP, bool FOG, bool BLEND, bool BLOC
     int x = x0;
     while (x <= x1) {
         int end = x1 + 1;
-        if constexpr (kTex && PERSP) {
-            // Runs of kRun pixels stepped affinely between exact ends; a
-            // run starts where the last one ended, so its start is the
-            // last one's end, already divided.
-            const int n = std::min(kRun, x1 + 1 - x);
-            const double iw0 = iw, iw1 = iw + t.w.dx * n;
-            const double u0 = x == x0 ? uw / iw0 : run_u, v0 = x == x0 ? vw / iw0 : run_v;
-            const double u1 = (uw + t.u.dx * n) / iw1, v1 = (vw + t.v.dx * n) / iw1;
-            run_u = u1;
-            run_v = v1;
-            u = Fixed(u0);
-            v = Fixed(v0);
-            du = Fixed((u1 - u0) / n);
-            dv = Fixed((v1 - v0) / n);
-            uw += t.u.dx * n;
-            vw += t.v.dx * n;
-            iw = iw1;
-            end = x + n;
-        }
+        if constexpr (kTex && PERSP) end = runs.Next(t, x, x1, u, v, du, dv);
         if constexpr (kRawCopy) {
             if (wrap_pow2) {
                 for (; x + 8 <= end; x += 8) {

@@ -125,30 +125,12 @@ void Span(SrContext& c, const SrSetup& t, int y, int x0, int x1)
     }
     // Texture coordinates step affinely across each run.
     std::int32_t u = 0, v = 0, du = 0, dv = 0;
-    double uw = 0, vw = 0, iw = 0;
+    PerspectiveRuns runs;
     int run_end = x1 + 1;
-    auto start_run = [&](int x) {
-        if constexpr (PERSP) {
-            const int n = std::min(kRun, x1 + 1 - x);
-            const double iw0 = iw, iw1 = iw + t.w.dx * n;
-            const double u0 = uw / iw0, v0 = vw / iw0;
-            const double u1 = (uw + t.u.dx * n) / iw1, v1 = (vw + t.v.dx * n) / iw1;
-            u = Fixed(u0);
-            v = Fixed(v0);
-            du = Fixed((u1 - u0) / n);
-            dv = Fixed((v1 - v0) / n);
-            uw += t.u.dx * n;
-            vw += t.v.dx * n;
-            iw = iw1;
-            run_end = x + n;
-        }
-    };
     if constexpr (TEX) {
         if constexpr (PERSP) {
-            uw = t.u.At(x0, y);
-            vw = t.v.At(x0, y);
-            iw = t.w.At(x0, y);
-            start_run(x0);
+            runs.Begin(t, x0, y);
+            run_end = runs.Next(t, x0, x1, u, v, du, dv);
         } else {
             u = Fixed(t.u.At(x0, y));
             v = Fixed(t.v.At(x0, y));
@@ -160,7 +142,7 @@ void Span(SrContext& c, const SrSetup& t, int y, int x0, int x1)
     int first = -1, last = -1;
     for (int x = x0; x <= x1; ++x) {
         if constexpr (TEX && PERSP) {
-            if (x == run_end) start_run(x);
+            if (x == run_end) run_end = runs.Next(t, x, x1, u, v, du, dv);
         }
         const std::uint32_t key = static_cast<std::uint32_t>(z ^ static_cast<std::int32_t>(0x80000000u)) >> 16;
         bool draw;
@@ -302,11 +284,9 @@ void TexSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(u)) << 32) + static_cast<std::int64_t>(v);
     };
     std::uint64_t uv = 0, duv = 0;
-    double uw = 0, vw = 0, iw = 0;
+    PerspectiveRuns runs;
     if constexpr (PERSP) {
-        uw = t.u.At(x0, y);
-        vw = t.v.At(x0, y);
-        iw = t.w.At(x0, y);
+        runs.Begin(t, x0, y);
     } else {
         uv = pack(Fixed(t.u.At(x0, y)), Fixed(t.v.At(x0, y)));
         duv = pack(Fixed(t.u.dx), Fixed(t.v.dx));
@@ -316,16 +296,10 @@ void TexSpan(SrContext& c, const SrSetup& t, int y, int x0, int x1)
     while (x <= x1) {
         int end = x1 + 1;
         if constexpr (PERSP) {
-            const int n = std::min(kRun, x1 + 1 - x);
-            const double iw1 = iw + t.w.dx * n;
-            const double u0 = uw / iw, v0 = vw / iw;
-            uw += t.u.dx * n;
-            vw += t.v.dx * n;
-            const double u1 = uw / iw1, v1 = vw / iw1;
-            iw = iw1;
-            uv = pack(Fixed(u0), Fixed(v0));
-            duv = pack(Fixed((u1 - u0) / n), Fixed((v1 - v0) / n));
-            end = x + n;
+            std::int32_t u, v, du, dv;
+            end = runs.Next(t, x, x1, u, v, du, dv);
+            uv = pack(u, v);
+            duv = pack(du, dv);
         }
         for (; x < end; ++x) {
             const std::uint32_t key = static_cast<std::uint32_t>(z ^ INT32_MIN) >> 16;

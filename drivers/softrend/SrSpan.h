@@ -136,4 +136,40 @@ inline std::int32_t Fixed(double v)
     return static_cast<std::int32_t>(v);
 }
 
+// Perspective-correct texture coordinates along a row: u/w, v/w and 1/w
+// are divided exactly at the ends of runs of kRun pixels, and u and v step
+// affinely (in fixed point) within a run. A run starts where the last one
+// ended, so its start is the last one's end, already divided.
+struct PerspectiveRuns {
+    double uw = 0, vw = 0, iw = 0;  // at the next run's start
+    double u = 0, v = 0;            // the same, divided
+
+    // The row from pixel (x, y).
+    void Begin(const SrSetup& t, int x, int y)
+    {
+        uw = t.u.At(x, y);
+        vw = t.v.At(x, y);
+        iw = t.w.At(x, y);
+        u = uw / iw;
+        v = vw / iw;
+    }
+    // The run from x (ending at x1 at the latest): u and v at x and their
+    // steps, in fixed point. Returns the pixel after the run.
+    int Next(const SrSetup& t, int x, int x1, std::int32_t& fu, std::int32_t& fv, std::int32_t& du, std::int32_t& dv)
+    {
+        const int n = std::min(kRun, x1 + 1 - x);
+        uw += t.u.dx * n;
+        vw += t.v.dx * n;
+        iw += t.w.dx * n;
+        const double u1 = uw / iw, v1 = vw / iw;
+        fu = Fixed(u);
+        fv = Fixed(v);
+        du = Fixed((u1 - u) / n);
+        dv = Fixed((v1 - v) / n);
+        u = u1;
+        v = v1;
+        return x + n;
+    }
+};
+
 }  // namespace softrend
