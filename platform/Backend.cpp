@@ -42,10 +42,6 @@ bool IsHeadless() { return GetBackend().IsHeadless(); }
 
 bool UsesVirtualClock() { return GetBackend().VirtualClock(); }
 
-}  // namespace platform
-
-namespace platform {
-
 int FrameFormatBytes(FrameFormat format)
 {
     switch (format) {
