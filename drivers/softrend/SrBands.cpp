@@ -139,10 +139,6 @@ Pool& ThePool()
     return pool;
 }
 
-}  // namespace
-
-namespace {
-
 // QEL_SOFTREND_THREADS as a whole positive number, or 0 when it is unset
 // or anything else.
 long ThreadsFromEnvironment()

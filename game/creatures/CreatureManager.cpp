@@ -130,10 +130,6 @@ void DeleteItems(LList<T*>& list, std::int32_t& count)
     count = 0;
 }
 
-}  // namespace
-
-namespace {
-
 using creaturekinds::KindRow;
 using creaturekinds::Motion;
 using creaturekinds::RowOfKind;
