@@ -55,7 +55,7 @@ struct vx_actor;
 // What the player reaches above its own level, installed by the shell
 // (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
 // window menu's commands (game/screens), and the shell's cursor clip, game
-// phases, save game and surface presets. A null member does nothing. The
+// phases and save game. A null member does nothing. The
 // panels, the selector, the backpack, the pictures and the crosshair lie
 // below the player (game/ui) and are called directly.
 struct FollowCamServices {
