@@ -6,7 +6,6 @@
 // seconds of virtual time so that a plain start ends by itself.
 #include <cstdlib>
 
-#include "game/media/CDMusic.h"
 #include "game/shell/Main.h"
 #include "game/ui/DeviceMenu.h"
 #include "platform/Platform.h"
@@ -19,10 +18,6 @@ int main(int argc, char** argv)
     RegisterMainResources();
     // The window's menu bar, built by the display host with the window.
     InstallDeviceMenu();
-    // A successful CD notification asks the music to go on with the next
-    // track. The status line is connected by the part that brings it up.
-    static const MainServices services{nullptr, nullptr, [](win32::HWND window) { CDMusicResume(window); }};
-    SetMainServices(&services);
 
     // Nothing in this process reads the headless frames back: presenting
     // need not keep them.

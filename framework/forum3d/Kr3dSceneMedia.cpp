@@ -152,6 +152,36 @@ void rename(T* object, const char* name)
 
 KrMediaRef* lookupMedia(int id, int kind) { return g_mediaLookup && id != -1 ? g_mediaLookup(id, kind) : nullptr; }
 
+// Loads each file of one kind in the list, in the list's order; each
+// replaces (through release) what the one before gave. A file that gives
+// nothing is traced with problem, when there is one.
+template <class T>
+void loadEachOfKind(const std::vector<Kr3dMediaPair>& pairs, const char* kind, T** (*load)(const char*),
+                    const char* problem, T**& slot, void (*release)(void*))
+{
+    for (const Kr3dMediaPair& p : pairs)
+        if (p.kind == kind) {
+            T** loaded = load(p.file.c_str());
+            if (!loaded && problem) krTrace(problem, p.file.c_str());
+            release(slot);
+            slot = loaded;
+        }
+}
+
+// An earlier scene graph file's trees are linked nowhere: they are freed
+// with their list. (Roots first, as freeing one frees the later entries.)
+void freeActorTrees(void* list)
+{
+    auto** actors = static_cast<vx_actor**>(list);
+    if (!actors) return;
+    std::vector<vx_actor*> roots;
+    for (vx_actor** a = actors; *a; ++a)
+        if (!(*a)->parent) roots.push_back(*a);
+    for (vx_actor* r : roots)
+        VxActorFree(r);
+    krFree(actors);
+}
+
 }  // namespace
 
 void kr3dSetStatusLine(void (*show)(const char* text)) { g_statusLine = show; }
@@ -363,42 +393,15 @@ vx_actor** kr3dReadSceneMedia(Kr3dSceneGraphMediaRef* ref, const char* mediaList
     if (!ref) return nullptr;
     const std::vector<Kr3dMediaPair> pairs = kr3dReadMediaList(mediaList, false);
     if (pairs.empty()) return nullptr;
-    for (const Kr3dMediaPair& p : pairs)
-        if (p.kind == "textures") {
-            vx_pixelmap** loaded = kr3dLoadTextureRegistry(p.file.c_str());
-            if (!loaded) krTrace("3dscenem: problem opening texture!: %s\n", p.file.c_str());
-            krFree(ref->textures);
-            ref->textures = loaded;
-        }
-    for (const Kr3dMediaPair& p : pairs)
-        if (p.kind == "materials") {
-            vx_material** loaded = kr3dLoadMaterialRegistry(p.file.c_str());
-            if (!loaded) krTrace("3dscenem: problem opening material: %s\n", p.file.c_str());
-            krFree(ref->materials);
-            ref->materials = loaded;
-        }
-    for (const Kr3dMediaPair& p : pairs)
-        if (p.kind == "geometry") {
-            vx_model** loaded = kr3dLoadModelRegistry(p.file.c_str());
-            if (!loaded) krTrace("3dscenem: problem opening geometry: %s\n", p.file.c_str());
-            krFree(ref->models);
-            ref->models = loaded;
-        }
-    for (const Kr3dMediaPair& p : pairs)
-        if (p.kind == "sceneGraph") {
-            vx_actor** loaded = kr3dLoadActorRegistry(p.file.c_str());
-            if (ref->actors) {
-                // The earlier file's trees are linked nowhere: free them.
-                // (Roots first, as freeing one frees the later entries.)
-                std::vector<vx_actor*> roots;
-                for (vx_actor** a = ref->actors; *a; ++a)
-                    if (!(*a)->parent) roots.push_back(*a);
-                for (vx_actor* r : roots)
-                    VxActorFree(r);
-                krFree(ref->actors);
-            }
-            ref->actors = loaded;
-        }
+    // The kinds in their load order: the textures before the materials
+    // that name them, the models, then the scene graph of model actors.
+    loadEachOfKind(pairs, "textures", &kr3dLoadTextureRegistry, "3dscenem: problem opening texture!: %s\n",
+                   ref->textures, &krFree);
+    loadEachOfKind(pairs, "materials", &kr3dLoadMaterialRegistry, "3dscenem: problem opening material: %s\n",
+                   ref->materials, &krFree);
+    loadEachOfKind(pairs, "geometry", &kr3dLoadModelRegistry, "3dscenem: problem opening geometry: %s\n", ref->models,
+                   &krFree);
+    loadEachOfKind(pairs, "sceneGraph", &kr3dLoadActorRegistry, nullptr, ref->actors, &freeActorTrees);
     if (ref->identifiers)
         for (char** p = ref->identifiers; *p; ++p)
             krFree(*p);

@@ -1,14 +1,12 @@
 // The game's call journal: a trace of the calls whose order the game's
 // start-up, level load and shutdown depend on. Every entry point that the
-// shell calls, whether a finished component or one that still stands in
-// for what is not built, writes its own line in its own function: its
-// qualified name and the arguments that matter, so that the journal
-// follows the code that ran and a renamed or reordered call cannot leave
-// code and journal disagreeing. Callers never write lines for the
-// components they call. The framework's
-// entry points report through the framework's call trace (krTraceCall),
-// which the journal listens to from start-up on. Tests read the order back;
-// the game's own code never reads it.
+// shell calls writes its own line in its own function: its qualified name
+// and the arguments that matter, so that the journal follows the code that
+// ran and a renamed or reordered call cannot leave code and journal
+// disagreeing. Callers never write lines for the components they call.
+// The framework's entry points report through the framework's call trace
+// (krTraceCall), which the journal listens to from start-up on. Tests read
+// the order back; the game's own code never reads it.
 #pragma once
 
 #include <string>

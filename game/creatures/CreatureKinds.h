@@ -1,7 +1,7 @@
 // The kinds of creature the manager makes, one row each: the start of the
 // kind names that choose it, the word the creature commands address it
 // by, its list, how it moves, whether it keeps its place in a save, what
-// SETBEASTDATA reads of it and how it is made. The manager reads the
+// SETBEASTDATA reads of it, how it is made and the numbers it starts with. The manager reads the
 // table everywhere; adding a kind is adding its row (and its list and
 // kind index to the manager's enums).
 #pragma once
@@ -9,8 +9,7 @@
 #include <span>
 
 #include "game/creatures/CreatureManager.h"
-
-class QVCreature;
+#include "game/creatures/QVCreature.h"
 
 namespace creaturekinds {
 
@@ -68,6 +67,9 @@ struct KindRow {
     QVCreature* (*make)(const CreatureSetup& setup);
     // What SETBEASTDATA sets that only this kind has; none for nothing.
     void (*setOwn)(QVCreature& creature, Parameter parameter, float value);
+    // The numbers its creatures start with, which their base takes as it
+    // makes them (the bird and the blue rat have no separation or bite).
+    CreatureNumbers numbers;
 };
 
 // The rows in the order the kind names and command words are tried: the

@@ -55,7 +55,7 @@ struct vx_actor;
 // What the player reaches above its own level, installed by the shell
 // (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
 // window menu's commands (game/screens), and the shell's cursor clip, game
-// phases, save game and surface presets. A null member does nothing. The
+// phases and save game. A null member does nothing. The
 // panels, the selector, the backpack, the pictures and the crosshair lie
 // below the player (game/ui) and are called directly.
 struct FollowCamServices {
@@ -78,11 +78,6 @@ struct FollowCamServices {
     void (*menuCommand)(KrHostState* state, int id) = nullptr;
     // Puts the four game phases back (the pause prompt's end).
     void (*resumeGame)() = nullptr;
-    // The movement step: the surface preset of a material (1 to 9):
-    // damping factor, speed base, jump factor and thrust factor; others
-    // leave them untouched.
-    void (*surfacePreset)(int material, float& damping, float& speedBase, float& jumpFactor,
-                          float& thrustFactor) = nullptr;
     // The quick save and quick load of the game file.
     bool (*saveGame)(const char* fileName) = nullptr;
     bool (*loadGame)(const char* fileName) = nullptr;
@@ -285,6 +280,12 @@ public:
     // The services (a copy of the given table; null: every member null).
     static void SetServices(const FollowCamServices* services);
     static const FollowCamServices& Services();
+
+    // The movement step's surface preset of a material (1 to 9): damping
+    // factor, speed base, jump factor and thrust factor; others leave them
+    // untouched.
+    static void SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor,
+                              float& thrustFactor);
 
     KrVector3 position;
     KrRotation orientation;

@@ -338,15 +338,29 @@ void FollowCam::QuickSaveAndLoad(const MoveIntents& in)
     }
 }
 
+void FollowCam::SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor,
+                              float& thrustFactor)
+{
+    static constexpr float presets[9][4] = {
+        {0.2f, 1.0f, 1.0f, 1.0f},    {0.5f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
+        {0.999f, 1.0f, 0.9f, 0.03f}, {0.05f, 0.6f, 0.8f, 1.0f}, {0.5f, 0.4f, 0.5f, 0.8f},
+        {0.9f, 1.0f, 0.9f, 0.1f},    {0.2f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
+    };
+    if (material < 1 || material > 9) return;
+    const float* p = presets[material - 1];
+    damping = p[0];
+    speedBase = p[1];
+    jumpFactor = p[2];
+    thrustFactor = p[3];
+}
+
 // The surface sets how the vehicle moves and jumps.
 void FollowCam::StandOnSurface(MoveStep& step)
 {
     step.touching = collisionObj != nullptr && collisionObj->collided;
     step.onGround = step.touching && collisionObj->contactNormal.y > GroundNormal;
     FigureOutWhatMaterialWeAreOn();
-    if (services.surfacePreset != nullptr)
-        services.surfacePreset(materialWereOn, surfaceDamping, surfaceSpeedBase, surfaceJumpFactor,
-                               surfaceThrustFactor);
+    SurfacePreset(materialWereOn, surfaceDamping, surfaceSpeedBase, surfaceJumpFactor, surfaceThrustFactor);
     vehicle.damping = surfaceDamping;
     vehicle.topSpeed = surfaceSpeedBase;
     if (step.onGround || step.onLadder) justJumped = false;

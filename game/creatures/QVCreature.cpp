@@ -63,6 +63,17 @@ QVCreature::~QVCreature()
     collisionBody = nullptr;
 }
 
+void QVCreature::ApplyNumbers(const CreatureNumbers& numbers)
+{
+    vehicle.topSpeed = numbers.topSpeed;
+    vehicle.maxTurn = numbers.maxTurn;
+    collisionHeight = numbers.collisionHeight;
+    nonvisualDist = numbers.nonvisualDist;
+    visualDist = numbers.visualDist;
+    activationDistance = numbers.activationDistance;
+    maxHealth = numbers.maxHealth;
+}
+
 void QVCreature::Stop()
 {
     delete collisionBody;

@@ -28,6 +28,24 @@
 
 class QV3DCollMover;
 
+// The numbers a kind of creature starts with, one row of the kinds table
+// each (creaturekinds::KindRow): its speed and turn, its start height,
+// the weights of its awareness, how near the player wakes it, its health;
+// and, for the steered kinds, its separation distance and its bite (the
+// damage and the chance in percent that a bite hurts).
+struct CreatureNumbers {
+    float topSpeed;
+    float maxTurn;
+    float collisionHeight;
+    float nonvisualDist;
+    float visualDist;
+    float activationDistance;
+    std::int32_t maxHealth;
+    float separation;
+    std::int32_t damage;
+    std::int32_t hitPercent;
+};
+
 class QVCreature : public HobbinsBeing {
 public:
     // Up (0, 1, 0), the creatures' steering mode 4, the vehicle's top speed
@@ -58,6 +76,11 @@ public:
     // delay passes in state 2 when delay is not 0. quiet 0 calls
     // OnDeactivate first. The cause is not used.
     void Die(int cause, int quiet, int delay);
+
+    // Takes the kind's numbers that every creature has (the steered kinds
+    // take the rest themselves).
+    void ApplyNumbers(const CreatureNumbers& numbers);
+
     void SetConfineDistance(float distance) { confineDistance = distance; }
     void SetWander(float limit, float step)
     {

@@ -12,6 +12,7 @@
 #include "game/base/QVstartMap.h"
 #include "game/base/SettingStorage.h"
 #include "game/gem/Gem.h"
+#include "game/media/CDMusic.h"
 #include "game/screens/MenuCommands.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/SceneManager.h"
@@ -31,8 +32,6 @@ void statusToDebugger(const char* text)
     OutputDebugStringA(text);
     OutputDebugStringA("\n");
 }
-
-MainServices g_hooks{statusToDebugger, nullptr, nullptr};
 
 // The display record the host starts the display from, copied from the
 // start-up map once it is read.
@@ -72,10 +71,7 @@ int OnCommand(std::uint32_t, KrEventRecord* r, void*)
     KrHostState state;
     krHostGetState(&state);
     const int id = LOWORD(r->wParam);
-    if (g_hooks.menuCommand)
-        g_hooks.menuCommand(id, &state);
-    else
-        HandleMenuCommand(&state, id);
+    HandleMenuCommand(&state, id);
     return 0;
 }
 
@@ -145,7 +141,7 @@ int OnMouseMove(std::uint32_t, KrEventRecord* r, void*)
 int OnMciNotify(std::uint32_t, KrEventRecord* r, void*)
 {
     constexpr WPARAM kNotifySuccessful = 1;
-    if (r->wParam == kNotifySuccessful && g_hooks.cdMusicResume) g_hooks.cdMusicResume(r->hwnd);
+    if (r->wParam == kNotifySuccessful) CDMusicResume(r->hwnd);
     return 0;
 }
 
@@ -199,14 +195,6 @@ const KrEventEntry MainMessageTable[MainMessageTableLength] = {
 };
 const std::int32_t MainMessageCount = MainMessageTableLength;
 
-void SetMainServices(const MainServices* services)
-{
-    g_hooks = services ? *services : MainServices{};
-    if (!g_hooks.status) g_hooks.status = statusToDebugger;
-}
-
-const MainServices& GetMainServices() { return g_hooks; }
-
 void RegisterMainResources()
 {
     platform::RegisterString(1, "Velmorro");
@@ -216,21 +204,6 @@ void RegisterMainResources()
 }
 
 void PostQuit() { PostQuitMessage(0); }
-
-void GetLevelPresetValues(int index, float& first, float& second, float& third, float& fourth)
-{
-    static const float presets[9][4] = {
-        {0.2f, 1.0f, 1.0f, 1.0f},    {0.5f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
-        {0.999f, 1.0f, 0.9f, 0.03f}, {0.05f, 0.6f, 0.8f, 1.0f}, {0.5f, 0.4f, 0.5f, 0.8f},
-        {0.9f, 1.0f, 0.9f, 0.1f},    {0.2f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
-    };
-    if (index < 1 || index > 9) return;
-    const float* p = presets[index - 1];
-    first = p[0];
-    second = p[1];
-    third = p[2];
-    fourth = p[3];
-}
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
 {
@@ -245,7 +218,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
 
     krTitleSetExitStatus(KrExitClosed);
     SetCurrentDirectoryA("data");
-    g_hooks.status("Reading Startup.Map");
+    statusToDebugger("Reading Startup.Map");
     // Without the start-up map there is no level to play: its message box
     // has said so.
     if (!StartMap.Read()) return KrExitNoStartupMap;

@@ -14,8 +14,6 @@
 #include "framework/KrEventTable.h"
 #include "platform/Win32Types.h"
 
-struct KrHostState;
-
 // The table, filled by a static initialiser before the entry runs, and
 // the number of its rows.
 constexpr int MainMessageTableLength = 19;
@@ -30,24 +28,7 @@ int WinMain(win32::HINSTANCE instance, win32::HINSTANCE previousInstance, char* 
 // Posts WM_QUIT with exit code 0.
 void PostQuit();
 
-// Preset 1 to 9 of four factors, written in order to the four outputs; an
-// index outside 1 to 9 leaves them untouched.
-void GetLevelPresetValues(int index, float& first, float& second, float& third, float& fourth);
-
 // The program's compiled-in resources: the class name (string 1, also
 // the icon's and the accelerator table's name), the window title (2) and
 // the title's data file (3). The program registers them before the entry.
 void RegisterMainResources();
-
-// What the entry reaches of parts built elsewhere, installed by the program
-// (app/main.cpp) before the entry. Each null member (or a null table) puts
-// back the default: the status line's message goes to the debugger output;
-// menu commands go to HandleMenuCommand; CD notifications do nothing.
-struct MainServices {
-    void (*status)(const char* text) = nullptr;
-    void (*menuCommand)(int commandId, KrHostState* state) = nullptr;
-    void (*cdMusicResume)(win32::HWND notifyWindow) = nullptr;
-};
-// The services (a copy of the given table; null: the defaults).
-void SetMainServices(const MainServices* services);
-const MainServices& GetMainServices();

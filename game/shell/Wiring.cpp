@@ -14,7 +14,6 @@
 #include "game/screens/MenuCommands.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
-#include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
@@ -171,8 +170,6 @@ void VisitGameServices(Op op)
     // The modes, the cheat codes and the pause prompt.
     op(player.menuCommand, &HandleMenuCommand);
     op(player.resumeGame, &ResumeGame);
-    // The player's movement step.
-    op(player.surfacePreset, &GetLevelPresetValues);
     op(player.saveGame, &SaveGameToFile);
     op(player.loadGame, &LoadSavedGame);
     op(player.showPositionBox, &DebugPositionBox);

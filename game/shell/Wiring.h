@@ -17,7 +17,7 @@
 // own member before the game's entry keeps it; withdrawing clears only the
 // members that still hold the shell's functions. The world's table is the
 // exception: it is installed whole and withdrawn to the framework's
-// defaults. The entry's services (MainServices) are the program's.
+// defaults.
 //
 // The script engine's services (GEM::GameServices) are offered here too,
 // level by level: each level that answers script commands has its own pair

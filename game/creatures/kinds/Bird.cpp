@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "framework/steer/KrMass.h"
 #include "game/creatures/CreatureClock.h"
-#include "game/creatures/kinds/CreatureModel.h"
-#include "game/creatures/kinds/OwnModel.h"
 
 namespace {
 
@@ -14,45 +11,26 @@ constexpr auto BirdKindId = static_cast<GameObjID>(11);
 }  // namespace
 
 Bird::Bird()
-    : QVCreature(BirdKindId), levelMotion(&vehicle), diveMotion(&vehicle), seek(&diveMotion), circling(&levelMotion)
-{
-    nonvisualDist = 50.0f;
-    visualDist = 40.0f;
-    maxHealth = 80;
-    collisionHeight = 3.5f;
-    vehicle.topSpeed = CircleSpeed;
-    vehicle.maxTurn = 3.0f;
-    activationDistance = 250.0f;
-}
-
-Bird::~Bird()
-{
-    krUnscheduleTasks(this);
-    creaturemodel::FreeOwnModel(actor, model, material);
-}
+    : OwnModelCreature(BirdKindId, CreatureManager::BirdKind, {ModelFile, Identifier, MaterialName, MaterialColour}),
+      levelMotion(&vehicle),
+      diveMotion(&vehicle),
+      seek(&diveMotion),
+      circling(&levelMotion)
+{}
 
 void Bird::Init(float x, float y, float z)
 {
-    creaturemodel::BuildOwnModel(ModelFile, Identifier, MaterialName, MaterialColour, actor, model, material);
-    position = KrVector3(x, y, z);
-    creaturemodel::SetActorMatrix(actor, creaturemodel::Translation(position));
-    Start();
+    BuildAndStart(x, y, z);
     levelMotion.ComputeTurnLimits();
     circling.wanderCentre = position;
     circling.wanderRadius = wanderScale;
-    krScheduleActorTask(&MoveModel, this);
+    ScheduleModelTask();
     levelMotion.levelHeight = CircleHeight;
     lastModeSwitch = 0;
     SetMode(Circling);
 }
 
 void Bird::Init() { Init(FixedX, FixedY, FixedZ); }
-
-void Bird::MoveModel(void* data)
-{
-    auto* b = static_cast<Bird*>(data);
-    creaturemodel::SetActorMatrix(b->actor, creaturemodel::Pose(b->orientation, b->position));
-}
 
 void Bird::SetMode(std::int32_t newMode)
 {

@@ -15,20 +15,11 @@
 
 #include "game/creatures/CritterBehaviour.h"
 #include "game/creatures/CritterMotion.h"
-#include "game/creatures/QVCreature.h"
+#include "game/creatures/kinds/OwnModel.h"
 
-struct vx_actor;
-struct vx_material;
-struct vx_model;
-
-class Bird : public QVCreature {
+class Bird : public OwnModelCreature {
 public:
     Bird();
-    // Takes the creature's tasks out and frees its actor, model and
-    // material.
-    ~Bird() override;
-    Bird(const Bird&) = delete;
-    Bird& operator=(const Bird&) = delete;
 
     // Builds the model, places the bird at (x, y, z) (the actor there),
     // starts it, circling, and schedules the model task.
@@ -38,9 +29,6 @@ public:
     void Think() override;
     void OnDeactivate() override {}
     void OnActivate() override {}
-
-    // The per-pass model task (data: the bird): the actor at the pose.
-    static void MoveModel(void* bird);
 
     enum Mode : std::int32_t { Circling = 0, Diving = 1, Climbing = 2 };
 
@@ -57,9 +45,6 @@ public:
     static constexpr float ClimbReach = 3.0f;
     static constexpr float WanderScale = 120.0f;
 
-    vx_actor* actor = nullptr;        // owned
-    vx_model* model = nullptr;        // owned
-    vx_material* material = nullptr;  // owned
     LevelFlightCritter levelMotion;
     FlyingCritter diveMotion;
     CritterBehaviour seek;      // over the dive motion

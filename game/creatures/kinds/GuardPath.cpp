@@ -16,17 +16,9 @@ float Draw() { return static_cast<float>(crt::rand()) / 32767.0f; }
 
 }  // namespace
 
-GuardPath::GuardPath()
+GuardPath::GuardPath() : QVWalker(CreatureManager::GuardPathKind)
 {
-    nonvisualDist = 64.0f;
-    visualDist = 48.0f;
-    maxHealth = 60;
-    collisionHeight = 1.6f;
     if (collisionBody != nullptr) collisionBody->extra = BodySize;
-    separation.nearDist = 6.0f;
-    vehicle.topSpeed = WalkSpeed;
-    vehicle.maxTurn = 1.4f;
-    activationDistance = 180.0f;
 }
 
 std::int32_t GuardPath::CurrentSlot() const { return vtaSet != nullptr ? vtaSet->currentSlot : 0; }

@@ -2,18 +2,7 @@
 
 #include "game/creatures/kinds/GuardCommon.h"
 
-GuardPatrol::GuardPatrol()
-{
-    nonvisualDist = 4.0f;
-    visualDist = 3.0f;
-    maxHealth = 60;
-    collisionHeight = 5.6f;
-    separation.nearDist = 4.0f;
-    vehicle.topSpeed = 1.0f;
-    vehicle.maxTurn = 1.4f;
-    homeRadius = PatrolRadius;
-    activationDistance = 180.0f;
-}
+GuardPatrol::GuardPatrol() : QVWalker(CreatureManager::GuardPatrolKind) { homeRadius = PatrolRadius; }
 
 void GuardPatrol::SetUpOwn(const CreatureSetup& setup) { SetWanderHome(guards::HomeRadiusOf(setup.mode, homeRadius)); }
 

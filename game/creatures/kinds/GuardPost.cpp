@@ -4,18 +4,7 @@
 #include "game/creatures/kinds/GuardCommon.h"
 #include "platform/CRuntime.h"
 
-GuardPost::GuardPost()
-{
-    nonvisualDist = 60.0f;
-    visualDist = 45.0f;
-    maxHealth = 60;
-    collisionHeight = 5.6f;
-    separation.nearDist = 6.0f;
-    vehicle.topSpeed = 0.8f;
-    vehicle.maxTurn = 2.1f;
-    homeRadius = PostRadius;
-    activationDistance = 180.0f;
-}
+GuardPost::GuardPost() : QVWalker(CreatureManager::GuardPostKind) { homeRadius = PostRadius; }
 
 void GuardPost::SetUpOwn(const CreatureSetup& setup) { SetWanderHome(guards::HomeRadiusOf(setup.mode, homeRadius)); }
 

@@ -7,6 +7,8 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "framework/steer/KrMass.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/creatures/kinds/CreatureModel.h"
 
 namespace creaturemodel {
@@ -67,3 +69,32 @@ void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material)
 }
 
 }  // namespace creaturemodel
+
+OwnModelCreature::OwnModelCreature(GameObjID id, CreatureManager::Kind kind, const creaturemodel::OwnLook& look)
+    : QVCreature(id), look(look)
+{
+    if (const creaturekinds::KindRow* row = creaturekinds::RowOfKind(kind)) ApplyNumbers(row->numbers);
+}
+
+OwnModelCreature::~OwnModelCreature()
+{
+    krUnscheduleTasks(this);
+    creaturemodel::FreeOwnModel(actor, model, material);
+}
+
+void OwnModelCreature::BuildAndStart(float x, float y, float z)
+{
+    creaturemodel::BuildOwnModel(look.modelFile, look.identifier, look.materialName, look.colour, actor, model,
+                                 material);
+    position = KrVector3(x, y, z);
+    creaturemodel::SetActorMatrix(actor, creaturemodel::Translation(position));
+    Start();
+}
+
+void OwnModelCreature::ScheduleModelTask() { krScheduleActorTask(&MoveModel, this); }
+
+void OwnModelCreature::MoveModel(void* data)
+{
+    auto* creature = static_cast<OwnModelCreature*>(data);
+    creaturemodel::SetActorMatrix(creature->actor, creaturemodel::Pose(creature->orientation, creature->position));
+}

@@ -1,10 +1,14 @@
 // The look of the creature kinds that carry a model of their own (the
 // bird and the blue rat): one model file loaded straight into the engine,
 // a model actor under "/Globals/Creatures" and one plain material made
-// for it. The creature owns all three and frees them when it goes.
+// for it. The creature owns all three and frees them when it goes; the
+// kinds' common base (OwnModelCreature) builds, places and frees them.
 #pragma once
 
 #include <cstdint>
+
+#include "game/creatures/CreatureManager.h"
+#include "game/creatures/QVCreature.h"
 
 struct vx_actor;
 struct vx_material;
@@ -30,4 +34,44 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
 // each is null after.
 void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material);
 
+// What a kind's own model is made of.
+struct OwnLook {
+    const char* modelFile;
+    const char* identifier;
+    const char* materialName;
+    std::uint32_t colour;
+};
+
 }  // namespace creaturemodel
+
+// The base of the kinds with a model of their own (the bird and the blue
+// rat): the creature with the kind's numbers, its look built at its start
+// and placed at its pose by a model task each pass.
+class OwnModelCreature : public QVCreature {
+public:
+    // Takes the creature's tasks out and frees its actor, model and
+    // material.
+    ~OwnModelCreature() override;
+    OwnModelCreature(const OwnModelCreature&) = delete;
+    OwnModelCreature& operator=(const OwnModelCreature&) = delete;
+
+    // The per-pass model task (data: the creature): the actor at the pose.
+    static void MoveModel(void* creature);
+
+    vx_actor* actor = nullptr;        // owned
+    vx_model* model = nullptr;        // owned
+    vx_material* material = nullptr;  // owned
+
+protected:
+    // The creature of the id, with the numbers of the kind's row in the
+    // kinds table.
+    OwnModelCreature(GameObjID id, CreatureManager::Kind kind, const creaturemodel::OwnLook& look);
+    // Builds the look, places the creature at (x, y, z) (the actor there)
+    // and starts it.
+    void BuildAndStart(float x, float y, float z);
+    // Schedules the model task.
+    void ScheduleModelTask();
+
+private:
+    creaturemodel::OwnLook look;
+};

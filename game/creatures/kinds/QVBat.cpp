@@ -4,16 +4,8 @@
 #include "game/creatures/kinds/CreatureModel.h"
 #include "platform/CRuntime.h"
 
-QVBat::QVBat() : cohesion(vehicle)
+QVBat::QVBat() : QVFlyer(CreatureManager::BatKind), cohesion(vehicle)
 {
-    nonvisualDist = 50.0f;
-    visualDist = 40.0f;
-    collisionHeight = 0.8f;
-    separation.nearDist = 6.0f;
-    vehicle.topSpeed = 0.5f;
-    vehicle.maxTurn = 0.8f;
-    damage = 2;
-    hitpercent = 15;
     attackOffset = KrVector3(0.0f, AttackBase + static_cast<float>(crt::rand()) * AttackStep, 0.0f);
 }
 

@@ -16,7 +16,7 @@ constexpr SteeredDefaults FlyerDefaults = {
 
 }  // namespace
 
-QVFlyer::QVFlyer() : SteeredCreature(FlyerDefaults) {}
+QVFlyer::QVFlyer(CreatureManager::Kind kind) : SteeredCreature(FlyerDefaults, kind) {}
 
 bool QVFlyer::IsOutsideCone(const KrVector3& target, float angle) const
 {

@@ -6,8 +6,8 @@
 
 class QVFlyer : public SteeredCreature<FlyingCritter> {
 public:
-    // The flyers' defaults (see the .cpp).
-    QVFlyer();
+    // The flyers' defaults (see the .cpp), then the kind's numbers.
+    explicit QVFlyer(CreatureManager::Kind kind = CreatureManager::NoKind);
 
     // The target lies more than angle (radians) off the vehicle's -z axis.
     bool IsOutsideCone(const KrVector3& target, float angle) const;

@@ -26,15 +26,7 @@ void WithHeroRaised(float height, Call call)
 
 }  // namespace
 
-QVMac::QVMac()
-{
-    nonvisualDist = 90.0f;
-    visualDist = 0.01f;
-    collisionHeight = 3.0f;
-    separation.nearDist = 3.0f;
-    vehicle.topSpeed = 0.7f;
-    vehicle.maxTurn = 2.0f;
-}
+QVMac::QVMac() : QVFlyer(CreatureManager::MacKind) {}
 
 std::int32_t QVMac::ModeOf(const char* mode, std::int32_t current)
 {

@@ -11,17 +11,10 @@ float Draw() { return static_cast<float>(crt::rand()) / 32767.0f; }
 
 }  // namespace
 
-QVPigeon::QVPigeon() : cohesion(vehicle)
+QVPigeon::QVPigeon() : QVFlyer(CreatureManager::PigeonKind), cohesion(vehicle)
 {
     cohesion.nearDist = CohesionDistance;
-    nonvisualDist = 9.0f;
-    visualDist = 12.0f;
-    collisionHeight = 0.5f;
-    separation.nearDist = 3.0f;
     separation.frontAngle = 180.0f;
-    vehicle.topSpeed = 0.7f;
-    vehicle.maxTurn = 2.2f;
-    activationDistance = 180.0f;
 }
 
 QVPigeon::~QVPigeon() = default;

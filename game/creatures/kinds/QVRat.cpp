@@ -3,16 +3,7 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
-QVRat::QVRat()
-{
-    collisionHeight = 0.9f;
-    separation.nearDist = 4.0f;
-    vehicle.topSpeed = 0.4f;
-    vehicle.maxTurn = 2.0f;
-    activationDistance = 180.0f;
-    damage = 5;
-    hitpercent = 25;
-}
+QVRat::QVRat() : QVWalker(CreatureManager::QVRatKind) {}
 
 QVRat::~QVRat() = default;
 

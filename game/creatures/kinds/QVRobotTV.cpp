@@ -5,15 +5,7 @@
 #include "framework/steer/KrPath.h"
 #include "platform/CRuntime.h"
 
-QVRobotTV::QVRobotTV()
-{
-    nonvisualDist = 9.0f;
-    visualDist = 12.0f;
-    collisionHeight = 2.5f;
-    separation.nearDist = 3.0f;
-    vehicle.topSpeed = 1.1f;
-    vehicle.maxTurn = 1.4f;
-}
+QVRobotTV::QVRobotTV() : QVFlyer(CreatureManager::RobotTVKind) {}
 
 void QVRobotTV::Think()
 {

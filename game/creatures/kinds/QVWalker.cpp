@@ -14,7 +14,7 @@ constexpr SteeredDefaults WalkerDefaults = {
 
 }  // namespace
 
-QVWalker::QVWalker() : SteeredCreature(WalkerDefaults) {}
+QVWalker::QVWalker(CreatureManager::Kind kind) : SteeredCreature(WalkerDefaults, kind) {}
 
 void QVWalker::ApproachPlayer(KrVector3& out)
 {

@@ -9,8 +9,8 @@
 
 class QVWalker : public SteeredCreature<WheeledCritter> {
 public:
-    // The walkers' defaults (see the .cpp).
-    QVWalker();
+    // The walkers' defaults (see the .cpp), then the kind's numbers.
+    explicit QVWalker(CreatureManager::Kind kind = CreatureManager::NoKind);
 
     // Going to the player and stopping there (slowing within
     // ApproachSlowing), in the vehicle's own frame; out is left alone

@@ -1,9 +1,6 @@
 #include "game/creatures/kinds/Rat.h"
 
-#include "framework/steer/KrMass.h"
 #include "game/creatures/CreatureClock.h"
-#include "game/creatures/kinds/CreatureModel.h"
-#include "game/creatures/kinds/OwnModel.h"
 
 namespace {
 
@@ -11,42 +8,23 @@ constexpr auto RatKindId = static_cast<GameObjID>(12);
 
 }  // namespace
 
-Rat::Rat() : QVCreature(RatKindId), motion(&vehicle), seek(&motion), roaming(&motion)
-{
-    nonvisualDist = 50.0f;
-    visualDist = 40.0f;
-    maxHealth = 30;
-    collisionHeight = 0.5f;
-    vehicle.topSpeed = 0.5f;
-    vehicle.maxTurn = 2.0f;
-    activationDistance = 180.0f;
-}
-
-Rat::~Rat()
-{
-    krUnscheduleTasks(this);
-    creaturemodel::FreeOwnModel(actor, model, material);
-}
+Rat::Rat()
+    : OwnModelCreature(RatKindId, CreatureManager::RatKind, {ModelFile, Identifier, MaterialName, MaterialColour}),
+      motion(&vehicle),
+      seek(&motion),
+      roaming(&motion)
+{}
 
 void Rat::Init(float x, float y, float z)
 {
-    creaturemodel::BuildOwnModel(ModelFile, Identifier, MaterialName, MaterialColour, actor, model, material);
-    position = KrVector3(x, y, z);
-    creaturemodel::SetActorMatrix(actor, creaturemodel::Translation(position));
-    Start();
+    BuildAndStart(x, y, z);
     motion.ComputeTurnLimits();
     roaming.wanderCentre = position;
     roaming.wanderRadius = wanderScale;
-    krScheduleActorTask(&MoveModel, this);
+    ScheduleModelTask();
 }
 
 void Rat::Init() { Init(FixedX, FixedY, FixedZ); }
-
-void Rat::MoveModel(void* data)
-{
-    auto* r = static_cast<Rat*>(data);
-    creaturemodel::SetActorMatrix(r->actor, creaturemodel::Pose(r->orientation, r->position));
-}
 
 void Rat::Think()
 {

@@ -9,20 +9,11 @@
 
 #include "game/creatures/CritterBehaviour.h"
 #include "game/creatures/CritterMotion.h"
-#include "game/creatures/QVCreature.h"
+#include "game/creatures/kinds/OwnModel.h"
 
-struct vx_actor;
-struct vx_material;
-struct vx_model;
-
-class Rat : public QVCreature {
+class Rat : public OwnModelCreature {
 public:
     Rat();
-    // Takes the creature's tasks out and frees its actor, model and
-    // material.
-    ~Rat() override;
-    Rat(const Rat&) = delete;
-    Rat& operator=(const Rat&) = delete;
 
     // Builds the model, places the rat at (x, y, z) (the actor there),
     // starts it with its home there, and schedules the model task.
@@ -33,9 +24,6 @@ public:
     void OnDeactivate() override {}
     void OnActivate() override {}
 
-    // The per-pass model task (data: the rat): the actor at the pose.
-    static void MoveModel(void* rat);
-
     static constexpr const char* ModelFile = "..\\media\\rat.dat";
     static constexpr const char* Identifier = "rat";
     static constexpr const char* MaterialName = "grayMaterial";
@@ -45,9 +33,6 @@ public:
     // Awareness above this chases the player.
     static constexpr float ChaseAwareness = 1.0f;
 
-    vx_actor* actor = nullptr;        // owned
-    vx_model* model = nullptr;        // owned
-    vx_material* material = nullptr;  // owned
     WheeledCritter motion;
     CritterBehaviour seek;
     CritterBehaviour roaming;

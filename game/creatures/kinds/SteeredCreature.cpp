@@ -10,6 +10,7 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/steer/KrMass.h"
 #include "framework/steer/KrPath.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVProjectile.h"
 #include "game/media/QVMediaLoader.h"
@@ -28,7 +29,7 @@ constexpr auto SteeredKind = static_cast<GameObjID>(12);
 }  // namespace
 
 template <class Critter>
-SteeredCreature<Critter>::SteeredCreature(const SteeredDefaults& defaults)
+SteeredCreature<Critter>::SteeredCreature(const SteeredDefaults& defaults, CreatureManager::Kind kind)
     : QVCreature(SteeredKind),
       critter(&vehicle),
       seek(&critter),
@@ -48,6 +49,12 @@ SteeredCreature<Critter>::SteeredCreature(const SteeredDefaults& defaults)
     vehicle.maxTurn = defaults.maxTurn;
     awareness = 0.01f;
     activationDistance = 260.0f;
+    if (const creaturekinds::KindRow* row = creaturekinds::RowOfKind(kind)) {
+        ApplyNumbers(row->numbers);
+        separation.nearDist = row->numbers.separation;
+        damage = row->numbers.damage;
+        hitpercent = row->numbers.hitPercent;
+    }
 }
 
 template <class Critter>

@@ -17,6 +17,7 @@
 #include "framework/steer/KrPathFollow.h"
 #include "framework/steer/KrPursueEvade.h"
 #include "framework/steer/KrSeparation.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureSetup.h"
 #include "game/creatures/CritterBehaviour.h"
 #include "game/creatures/CritterMotion.h"
@@ -54,8 +55,9 @@ public:
         std::int32_t milliseconds = 0;
     };
 
-    // Kind 12 with the defaults; the media loader.
-    explicit SteeredCreature(const SteeredDefaults& defaults);
+    // Kind 12 with the defaults, then the numbers of the kind's row in the
+    // kinds table (none for NoKind); the media loader.
+    explicit SteeredCreature(const SteeredDefaults& defaults, CreatureManager::Kind kind = CreatureManager::NoKind);
     // Takes the creature's tasks out, deletes the animation, then the
     // media loader (and the model with it).
     ~SteeredCreature() override;

@@ -8,6 +8,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/math/KrTransform.h"
 #include "game/creatures/kinds/CreatureModel.h"
+#include "game/creatures/kinds/OwnModel.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
@@ -63,16 +64,8 @@ Wedge::~Wedge()
     // its pointers into a wedge that is gone.
     delete collisionBody;
     collisionBody = nullptr;
-    if (actor != nullptr) {
-        VxActorRemove(actor);
-        VxActorFree(actor);
-        actor = nullptr;
-    }
-    if (model != nullptr) {
-        VxModelRemove(model);
-        VxModelFree(model);
-        model = nullptr;
-    }
+    vx_material* noMaterial = nullptr;
+    creaturemodel::FreeOwnModel(actor, model, noMaterial);
 }
 
 void Wedge::Tick()

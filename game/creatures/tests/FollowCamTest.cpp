@@ -1448,15 +1448,6 @@ protected:
         GameLevel::Set(2);
         GEM::SetGameServices(&gem);
         FollowCamServices player;
-        // The surfaces the tests stand on: ground, ice and water.
-        player.surfacePreset = [](int material, float& damping, float& speed, float& jump, float& thrust) {
-            switch (material) {
-            case enMATERIAL_ICE: damping = 0.999f, speed = 1.0f, jump = 0.9f, thrust = 0.03f; break;
-            case enMATERIAL_WATER: damping = 0.5f, speed = 0.4f, jump = 0.5f, thrust = 0.8f; break;
-            case enMATERIAL_AIR: damping = 0.5f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
-            default: damping = 0.2f, speed = 1.0f, jump = 1.0f, thrust = 1.0f; break;
-            }
-        };
         player.saveGame = [](const char* file) {
             state().calls.push_back(std::string("save ") + file);
             return true;
@@ -2213,3 +2204,27 @@ TEST_F(FollowCamMoveTest, AFlowFieldPushesThePlayer)
 }
 
 }  // namespace
+
+// The surfaces' presets, by material.
+TEST(FollowCamSurfaces, NineFourFactorPresetsAndNothingOutside)
+{
+    const struct {
+        int index;
+        float v[4];
+    } cases[] = {
+        {1, {0.2f, 1.0f, 1.0f, 1.0f}},  {2, {0.5f, 1.0f, 1.0f, 1.0f}},
+        {3, {0.2f, 1.0f, 1.0f, 1.0f}},  {4, {0.999f, 1.0f, 0.9f, 0.03f}},
+        {5, {0.05f, 0.6f, 0.8f, 1.0f}}, {6, {0.5f, 0.4f, 0.5f, 0.8f}},
+        {7, {0.9f, 1.0f, 0.9f, 0.1f}},  {8, {0.2f, 1.0f, 1.0f, 1.0f}},
+        {9, {0.2f, 1.0f, 1.0f, 1.0f}},  {0, {-1, -1, -1, -1}},
+        {10, {-1, -1, -1, -1}},         {-3, {-1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        float a = -1, b = -1, d = -1, e = -1;
+        FollowCam::SurfacePreset(c.index, a, b, d, e);
+        EXPECT_FLOAT_EQ(a, c.v[0]) << c.index;
+        EXPECT_FLOAT_EQ(b, c.v[1]) << c.index;
+        EXPECT_FLOAT_EQ(d, c.v[2]) << c.index;
+        EXPECT_FLOAT_EQ(e, c.v[3]) << c.index;
+    }
+}

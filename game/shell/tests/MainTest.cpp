@@ -29,11 +29,15 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/media/CDMusic.h"
+#include "game/screens/MenuCommands.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/DeviceMenu.h"
 #include "game/ui/QVImageManager.h"
 #include "platform/Clock.h"
+#include "platform/Debug.h"
 #include "platform/FileSystem.h"
 #include "platform/Input.h"
 #include "platform/Resources.h"
@@ -50,8 +54,14 @@ namespace {
 
 using namespace win32;
 
-std::vector<std::string> g_status;
-std::vector<std::string> g_events;
+// The entry's status lines, as the debugger output has them.
+std::vector<std::string> StatusLines()
+{
+    std::vector<std::string> lines;
+    for (const std::string& text : platform::TraceLog())
+        if (text == "Reading Startup.Map") lines.push_back(text);
+    return lines;
+}
 
 KrEventHandlerFunc handlerOf(UINT message)
 {
@@ -80,11 +90,6 @@ protected:
         RegisterClassA(&wc);
         window = CreateWindowExA(0, "MainTest", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        g_events.clear();
-        MainServices hooks{};
-        hooks.cdMusicResume = [](HWND w) { g_events.push_back(w ? "resume" : "resume-null"); };
-        hooks.menuCommand = [](int id, KrHostState*) { g_events.push_back("menu" + std::to_string(id)); };
-        SetMainServices(&hooks);
     }
     void TearDown() override
     {
@@ -96,7 +101,6 @@ protected:
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
         UnregisterClassA("MainTest", nullptr);
-        SetMainServices(nullptr);
     }
 };
 
@@ -109,29 +113,6 @@ TEST(MainMessageTable, HoldsTheNineteenMessagesInOrder)
         EXPECT_NE(MainMessageTable[i].handler, nullptr) << i;
         EXPECT_EQ(MainMessageTable[i].object, nullptr) << i;
         EXPECT_EQ(MainMessageTable[i].flags, 2u) << i;
-    }
-}
-
-TEST(MainPresets, NineFourFactorPresetsAndNothingOutside)
-{
-    const struct {
-        int index;
-        float v[4];
-    } cases[] = {
-        {1, {0.2f, 1.0f, 1.0f, 1.0f}},  {2, {0.5f, 1.0f, 1.0f, 1.0f}},
-        {3, {0.2f, 1.0f, 1.0f, 1.0f}},  {4, {0.999f, 1.0f, 0.9f, 0.03f}},
-        {5, {0.05f, 0.6f, 0.8f, 1.0f}}, {6, {0.5f, 0.4f, 0.5f, 0.8f}},
-        {7, {0.9f, 1.0f, 0.9f, 0.1f}},  {8, {0.2f, 1.0f, 1.0f, 1.0f}},
-        {9, {0.2f, 1.0f, 1.0f, 1.0f}},  {0, {-1, -1, -1, -1}},
-        {10, {-1, -1, -1, -1}},         {-3, {-1, -1, -1, -1}},
-    };
-    for (const auto& c : cases) {
-        float a = -1, b = -1, d = -1, e = -1;
-        GetLevelPresetValues(c.index, a, b, d, e);
-        EXPECT_FLOAT_EQ(a, c.v[0]) << c.index;
-        EXPECT_FLOAT_EQ(b, c.v[1]) << c.index;
-        EXPECT_FLOAT_EQ(d, c.v[2]) << c.index;
-        EXPECT_FLOAT_EQ(e, c.v[3]) << c.index;
     }
 }
 
@@ -207,12 +188,19 @@ TEST_F(MainHandlers, OnlyTheListedSystemCommandsReachTheDefaultProcedure)
 
 TEST_F(MainHandlers, OnlyASuccessfulCdNotificationResumesTheMusic)
 {
-    for (WPARAM code : {WPARAM(2), WPARAM(4), WPARAM(8), WPARAM(1)})
+    CDMusicPause(window);
+    ASSERT_EQ(CDMusicPaused(), 1);
+    for (WPARAM code : {WPARAM(2), WPARAM(4), WPARAM(8)}) {
         call(window, MM_MCINOTIFY, code, 0);
-    const std::vector<std::string> want = {"resume"};
-    EXPECT_EQ(g_events, want);
-    call(window, WM_COMMAND, WPARAM(40001 | (1 << 16)), 0);
-    EXPECT_EQ(g_events.back(), "menu40001");
+        EXPECT_EQ(CDMusicPaused(), 1) << code;
+    }
+    call(window, MM_MCINOTIFY, WPARAM(1), 0);
+    EXPECT_EQ(CDMusicPaused(), 0);
+    // A menu command (its id in the low word) goes to the menu's handler.
+    ResetMenuTexturing();
+    call(window, WM_COMMAND, WPARAM(MenuTextureMapping | (1 << 16)), 0);
+    EXPECT_EQ(MenuTexturingIsOn(), 0);
+    ResetMenuTexturing();
 }
 
 TEST_F(MainHandlers, DestroySetsTheQuitFlag)
@@ -246,14 +234,10 @@ protected:
         platform::SetCurrentDirectory(folder.string());
         platform::headless::Reset();
         RegisterMainResources();
-        g_status.clear();
-        MainServices hooks{};
-        hooks.status = [](const char* text) { g_status.push_back(text); };
-        SetMainServices(&hooks);
+        platform::ClearTraceLog();
     }
     void TearDown() override
     {
-        SetMainServices(nullptr);
         krTitleSetServices(nullptr);
         krTitleSetTestServices(nullptr);
         krHostSetDisplayRecord(nullptr);
@@ -271,8 +255,7 @@ TEST_F(MainEntry, RunsTheTitleInTheDataFolderAndEndsWithZeroWhenTheWindowCloses)
 {
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 50);
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
-    const std::vector<std::string> want = {"Reading Startup.Map"};
-    EXPECT_EQ(g_status, want);
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Reading Startup.Map"}));
     EXPECT_EQ(theTitle, nullptr);
     EXPECT_EQ(theStage, nullptr);
     // The overlay images close with the window, and the screen spec no
@@ -299,7 +282,7 @@ TEST_F(MainEntry, ASecondCopyRaisesTheFirstAndLeavesAtOnce)
     ASSERT_TRUE(IsIconic(first));
     EXPECT_EQ(WinMain(platform::ProgramInstance(), nullptr, nullptr, SW_SHOW), 0);
     EXPECT_FALSE(IsIconic(first));
-    EXPECT_TRUE(g_status.empty());
+    EXPECT_TRUE(StatusLines().empty());
     EXPECT_EQ(theTitle, nullptr);
     EXPECT_NE(std::filesystem::path(platform::GetCurrentDirectory()).filename(), "data");
     DestroyWindow(first);

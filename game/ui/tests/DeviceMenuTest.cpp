@@ -320,7 +320,6 @@ protected:
     {
         krtest::DisplayTest::SetUp();
         InstallDeviceMenu();
-        SetMainServices(nullptr);
         useRecord(64, 48, 16, "WINDOWED", "headless;testdev");
         // The main window's command handler, as the game's table has it.
         for (const KrEventEntry& e : MainMessageTable)

@@ -20,7 +20,7 @@ const KrVector3 QV3DCollDispatch::Zero{0.0f, 0.0f, 0.0f};
 namespace {
 
 QV3DCollServices services;
-QV3DCollTestHooks hooks;
+QV3DCollTestServices testServices;
 
 // Every engine that exists, so that a body being destroyed can leave them
 // all (tests make engines of their own beside the game's). Never destroyed:
@@ -43,12 +43,12 @@ void QV3DCollDispatch::SetServices(const QV3DCollServices* given)
 
 const QV3DCollServices& QV3DCollDispatch::Services() { return services; }
 
-void QV3DCollDispatch::SetTestHooks(const QV3DCollTestHooks* given)
+void QV3DCollDispatch::SetTestServices(const QV3DCollTestServices* given)
 {
-    hooks = given != nullptr ? *given : QV3DCollTestHooks{};
+    testServices = given != nullptr ? *given : QV3DCollTestServices{};
 }
 
-const QV3DCollTestHooks& QV3DCollDispatch::TestHooks() { return hooks; }
+const QV3DCollTestServices& QV3DCollDispatch::TestServices() { return testServices; }
 
 QV3DCollDispatch::QV3DCollDispatch()
 {
@@ -130,7 +130,7 @@ void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatc
 void QV3DCollDispatch::RunPass()
 {
     AnimDispatch.Tick();
-    if (hooks.tickAnimations != nullptr) hooks.tickAnimations();
+    if (testServices.tickAnimations != nullptr) testServices.tickAnimations();
     for (std::size_t i = 0; i < movers.size(); ++i) {
         QV3DAnimPoly* part = movers[i]->standingPoly;
         if (part != nullptr && part->stopped == 0) part->Carry(*movers[i]);

@@ -41,7 +41,7 @@ struct QV3DCollServices {
 // For tests that move parts made without a device: called in step 1 of
 // the pass, after the animation dispatcher's tick. Null (the game's case)
 // does nothing.
-struct QV3DCollTestHooks {
+struct QV3DCollTestServices {
     void (*tickAnimations)() = nullptr;
 };
 
@@ -103,8 +103,8 @@ public:
     // The tables (a copy of the given one; null: every member null).
     static void SetServices(const QV3DCollServices* services);
     static const QV3DCollServices& Services();
-    static void SetTestHooks(const QV3DCollTestHooks* hooks);
-    static const QV3DCollTestHooks& TestHooks();
+    static void SetTestServices(const QV3DCollTestServices* services);
+    static const QV3DCollTestServices& TestServices();
 
     // Up (0, 1, 0) and the zero vector.
     static const KrVector3 Up;

@@ -468,9 +468,9 @@ protected:
     void Tick(QV3DAnimPoly* part)
     {
         ticked() = part;
-        QV3DCollTestHooks hooks;
+        QV3DCollTestServices hooks;
         hooks.tickAnimations = [] { ticked()->SetFrame(ticked()->currentFrame + 1); };
-        QV3DCollDispatch::SetTestHooks(&hooks);
+        QV3DCollDispatch::SetTestServices(&hooks);
     }
     static QV3DAnimPoly*& ticked()
     {

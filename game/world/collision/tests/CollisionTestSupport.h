@@ -138,7 +138,7 @@ protected:
         services.setPlayerOKToStandUp = [](bool ok) { Player().headRoom.push_back(ok); };
         services.crushPlayer = [] { ++Player().crushes; };
         QV3DCollDispatch::SetServices(&services);
-        QV3DCollDispatch::SetTestHooks(nullptr);
+        QV3DCollDispatch::SetTestServices(nullptr);
         saved_ = theCollDispatch;
         engine_ = std::make_unique<QV3DCollDispatch>();
         theCollDispatch = engine_.get();
@@ -152,7 +152,7 @@ protected:
         engine_.reset();
         theCollDispatch = saved_;
         QV3DCollDispatch::SetServices(nullptr);
-        QV3DCollDispatch::SetTestHooks(nullptr);
+        QV3DCollDispatch::SetTestServices(nullptr);
         for (vx_model* model : models_) {
             delete static_cast<QVModelHeader*>(model->user);
             model->user = nullptr;

@@ -147,12 +147,12 @@ TEST_F(DispatchWorld, ThePassRunsItsStepsInOrder)
     const std::vector<QV3DAnimPoly*> group{wall};
     engine_->AddLooseParts(&group);
     ticked = {lift, stoppedLift, wall};
-    QV3DCollTestHooks hooks;
+    QV3DCollTestServices hooks;
     hooks.tickAnimations = [] {
         for (QV3DAnimPoly* part : ticked)
             part->SetFrame(part->currentFrame + 1);
     };
-    QV3DCollDispatch::SetTestHooks(&hooks);
+    QV3DCollDispatch::SetTestServices(&hooks);
     stoppedLift->Stop();
 
     Being& rider = Make(11, {0.0f, 2.5f, 0.0f});
