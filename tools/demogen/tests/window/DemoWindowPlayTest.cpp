@@ -6,8 +6,9 @@
 // and the menu's roll-over sounds must be heard in the recording where the
 // pointer goes over a menu item, with silence before them.
 //
-// These tests need a display (scripts/test starts Xvfb when there is
-// none); without one they fail rather than fall back to headless.
+// These tests need a display (CTest runs them on DISPLAY, or on a virtual
+// display it starts when that is unset: cmake/TestDisplay.sh); run by hand
+// without one they fail rather than fall back to headless.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
