@@ -164,6 +164,16 @@ inline double RmsLevel(const WaveFile& w, double fromMs, double toMs)
     return std::sqrt(sum / (double(end - first) * w.channels));
 }
 
+// Where the first sample louder than `level` (0..1) lies, in ms from the
+// recording's start; negative when none is.
+inline double FirstLoudMs(const WaveFile& w, double level)
+{
+    if (!w.ok || w.sampleRate <= 0 || w.channels <= 0) return -1.0;
+    for (std::size_t i = 0; i < w.samples.size(); ++i)
+        if (std::fabs(w.samples[i]) > level) return double(i / std::size_t(w.channels)) * 1000.0 / w.sampleRate;
+    return -1.0;
+}
+
 // Where a moment on the steady clock falls in the recording, in ms from its
 // start (the device's opening); negative before it.
 inline double RecordingOffsetMs(std::chrono::steady_clock::time_point moment)

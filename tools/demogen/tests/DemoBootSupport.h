@@ -6,7 +6,7 @@
 // other's saves or settings written into the root. The game root as working folder
 // (the entry moves into its data/), a table of windows of its own (so that
 // a game running beside the test, another test's, is not taken for a
-// running copy), the headless platform reset, no sound device (unless the
+// running copy), the headless platform reset and its clock at 0, no sound device (unless the
 // test offers the simulated one), the entry's
 // resources, and the test's eye on every pass (the title's test hook). The
 // destructor puts it all back; message boxes and frames stay readable
@@ -56,6 +56,9 @@ public:
         previous_ = platform::GetCurrentDirectory();
         if (!platform::SetCurrentDirectory(root_.string())) return;
         platform::headless::Reset();
+        // The clock too starts again: the game seeds its random numbers
+        // from it, and a boot plays the same whatever booted before it.
+        platform::headless::RestartClock();
         platform::headless::SetSoundDevicePresent(false);
         RegisterMainResources();
         // Each game starts as a new qel does: its frames counted from its
