@@ -128,6 +128,7 @@ SceneManager::~SceneManager()
     krFree(resumePhase);
     resumePhase = nullptr;
     heldKey = 0;
+    keyPressCount = 1;
     clickOnly = false;
     GamePaused = 0;
     WithdrawScriptServices();

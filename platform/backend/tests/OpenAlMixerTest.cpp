@@ -152,7 +152,7 @@ TEST(OpenAlMixer, StreamsALoopingRingThatIsWrittenWhilePlaying)
 // The wave-file output records what plays in real time: the file is as long
 // as the device was open, silent before a tone and after it, loud while it
 // plays, at the moment it was played on the steady clock.
-TEST(OpenAlMixer, TheWaveFileOutputRecordsWhatPlaysInRealTime)
+void RecordATone()
 {
     const std::filesystem::path dir = std::filesystem::path(QEL_BINARY_DIR) / "wave-recording";
     const std::filesystem::path wave = dir / "tone.wav";
@@ -220,5 +220,7 @@ TEST(OpenAlMixer, TheWaveFileOutputRecordsWhatPlaysInRealTime)
     EXPECT_GT(wavetest::PeakLevel(w, at + 100.0, at + 250.0), 0.2);
     EXPECT_LT(wavetest::PeakLevel(w, at + 650.0, w.DurationMs()), 0.001) << "silent after the tone";
 }
+
+TEST(OpenAlMixer, TheWaveFileOutputRecordsWhatPlaysInRealTime) { wavetest::RecordInAProcessOfItsOwn(&RecordATone); }
 
 }  // namespace

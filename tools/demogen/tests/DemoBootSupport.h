@@ -22,6 +22,7 @@
 
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/media/DirectSound.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "platform/Clock.h"
@@ -39,9 +40,7 @@ inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit 
 
 class DemoRootBoot {
 public:
-    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
-        : DemoRootBoot(tag, PrivateCopy(root))
-    {}
+    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo) : DemoRootBoot(tag, PrivateCopy(root)) {}
     // A game root elsewhere (a damaged copy of one of the build's): its
     // start-up map finds the driver modules at ../../bin, so it stands two
     // folders below a link to the build's bin/.
@@ -61,6 +60,7 @@ public:
         platform::headless::RestartClock();
         platform::headless::SetSoundDevicePresent(false);
         RegisterMainResources();
+        DirectSound::ForgetReported();
         // Each game starts as a new qel does: its frames counted from its
         // start, the host's pointer at the corner with no button down and
         // in crosshair mode.

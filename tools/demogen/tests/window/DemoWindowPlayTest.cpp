@@ -57,7 +57,7 @@ void ExpectARealWindow(const char* wave)
     ASSERT_TRUE(backend.VirtualClock()) << "QEL_SCRIPTED_PLAY=1 should put the SDL back-end on the virtual clock";
 }
 
-TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
+void TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("frames.wav"));
     demotest::DemoRootBoot boot("demowindow");
@@ -78,6 +78,11 @@ TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
     demotest::ExpectGolden(demotest::g_play.rollOver, "level1-new-game", "demo-window-play", false);
     demotest::ExpectGolden(demotest::g_play.level2, "level2-first", "demo-window-play", false);
     VxFwEnd();
+}
+
+TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
+{
+    wavetest::RecordInAProcessOfItsOwn(&TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo);
 }
 
 // The pointer goes onto "New Game", off the menu, and onto it again, and
@@ -125,7 +130,7 @@ void WatchTheRollOvers()
     ++r.step;
 }
 
-TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
+void TheMenusRollOverSoundsAreHeardInTheRecording()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("rollover.wav"));
     demotest::DemoRootBoot boot("demowindowsound");
@@ -152,6 +157,11 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     for (int i = 0; i < 2; ++i)
         EXPECT_GT(wavetest::PeakLevel(w, on[i] - 100.0, on[i] + 400.0), 0.02) << "roll-over " << i << " at " << on[i];
     EXPECT_LT(wavetest::PeakLevel(w, on[0] + 500.0, on[1] - 100.0), 0.001) << "silent between the roll-overs";
+}
+
+TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
+{
+    wavetest::RecordInAProcessOfItsOwn(&TheMenusRollOverSoundsAreHeardInTheRecording);
 }
 
 // Another program destroys the game's window while level 2 plays, as
@@ -228,7 +238,7 @@ void CloseFromOutsideInLevelTwo()
     }
 }
 
-TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+void AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("outside.wav"));
     demotest::DemoRootBoot boot("demowindowoutside");
@@ -247,6 +257,11 @@ TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
               std::string::npos)
         << errors;
     EXPECT_EQ(theTitle, nullptr);
+}
+
+TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+{
+    wavetest::RecordInAProcessOfItsOwn(&AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes);
 }
 
 }  // namespace
