@@ -128,7 +128,6 @@ SceneManager::~SceneManager()
     krFree(resumePhase);
     resumePhase = nullptr;
     heldKey = 0;
-    keyPressCount = 1;
     clickOnly = false;
     GamePaused = 0;
     WithdrawScriptServices();
