@@ -27,6 +27,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
@@ -55,6 +56,9 @@ public:
         previous_ = platform::GetCurrentDirectory();
         if (!platform::SetCurrentDirectory(root_.string())) return;
         platform::headless::Reset();
+        // No key or button down from a game that ended before its release
+        // came: the queued input is forgotten, and with it the release.
+        platform::input::Reset();
         // The clock too starts again: the game seeds its random numbers
         // from it, and a boot plays the same whatever booted before it.
         platform::headless::RestartClock();
