@@ -7,6 +7,14 @@
 set_property(GLOBAL PROPERTY QEL_BENCH_SOURCES "")
 set_property(GLOBAL PROPERTY QEL_BENCH_LIBS "")
 
+# The headers nearly every test file includes, GoogleTest's above all,
+# precompiled once per test program rather than parsed again for each of
+# its files (parsing gtest.h alone is most of a small test file's build).
+function(qel_test_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <string> <vector>)
+endfunction()
+
 # The tests of dir's tests/ folder and of the tests/ folders of the
 # sub-folders named after SUBDIRS as one GoogleTest executable,
 # <target>_tests, linked with the libraries that follow dir.
@@ -25,6 +33,7 @@ function(qel_tests target dir)
   # optimiser several times as long as the code under test does, and the
   # tests themselves gain nothing from it.
   target_compile_options(${target}_tests PRIVATE -O0)
+  qel_test_headers(${target}_tests)
   target_link_libraries(${target}_tests PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target}_tests PRIVATE
     QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -36,6 +45,26 @@ function(qel_tests target dir)
     PROPERTIES ENVIRONMENT
       "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# A test that opens a real window, as add_test(NAME name COMMAND program
+# arguments... [WORKING_DIRECTORY dir]) but run through
+# cmake/TestDisplay.sh: on DISPLAY, or on the virtual display of the
+# fixture qel_display when it is unset, or skipped (77) with the reason.
+function(qel_window_test)
+  cmake_parse_arguments(W "" "NAME;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  list(POP_FRONT W_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  set(where)
+  if(W_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${W_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${W_NAME}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/TestDisplay.sh run ${QEL_TEST_DISPLAY_STATE} ${program} ${W_COMMAND}
+    ${where})
+  set_tests_properties(${W_NAME} PROPERTIES FIXTURES_REQUIRED qel_display SKIP_RETURN_CODE 77)
 endfunction()
 
 function(qel_module target dir)

@@ -43,6 +43,13 @@ void ReleaseAndClear(T*& object)
     object = nullptr;
 }
 
+// The files said to be unreadable so far.
+std::set<std::string>& Said()
+{
+    static std::set<std::string> said;
+    return said;
+}
+
 }  // namespace
 
 void DirectSound::SetTestServices(const DirectSoundTestServices* services)
@@ -170,12 +177,13 @@ bool DirectSound::ParseWaveResource(const std::uint8_t* image, std::size_t size,
 // a missing door sound).
 bool DirectSound::ReportUnreadable(const char* fileName)
 {
-    static std::set<std::string> said;
-    if (!said.insert(fileName != nullptr ? fileName : "").second) return false;
+    if (!Said().insert(fileName != nullptr ? fileName : "").second) return false;
     SoundStatusPrint("Error opening file %s.", fileName);
     VxWarning("Error opening file %s.", fileName);
     return true;
 }
+
+void DirectSound::ForgetReported() { Said().clear(); }
 
 bool DirectSound::FillSoundBuffer(IDirectSoundBuffer* buffer, const std::uint8_t* samples, DWORD length)
 {

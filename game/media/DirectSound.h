@@ -101,6 +101,9 @@ public:
     // Says, once per file name, that the sound's file cannot be read (the
     // status line and an engine warning); true when it said so now.
     static bool ReportUnreadable(const char* fileName);
+    // Forgets the files said so far, as a new game starts with none said
+    // (a test that boots the game again in its process).
+    static void ForgetReported();
 
 private:
     bool Load3DSoundBuffer(const char* fileName);

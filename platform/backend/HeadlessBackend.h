@@ -57,6 +57,9 @@ struct CapturedFrame {
 // The most recent frames, at most kKeptFrames of them.
 constexpr std::size_t kKeptFrames = 64;
 std::vector<CapturedFrame> Frames();
+// The newest `newest` of them (fewer when fewer are kept), oldest first: a
+// test that looks at the last frame on every pass converts one, not all.
+std::vector<CapturedFrame> Frames(std::size_t newest);
 void ClearFrames();
 // Whether presented frames are kept (the default; Reset sets it again).
 // A run that never reads them back, such as a benchmark of the game's
@@ -89,6 +92,12 @@ std::vector<WindowInfo> Windows();
 // Forgets queued input, frames and message boxes and sets the clock step
 // back to 1 ms. The clock itself never runs backwards.
 void Reset();
+// Sets the clock back to 0, where it stands when the process starts, so
+// that a game booted next in the same process reads the times (and draws
+// the random numbers seeded from them) that it reads as the process's
+// first. Only between runs, with nothing waiting on the clock: no timer
+// alive, no input queued (Reset forgets it).
+void RestartClock();
 
 }  // namespace headless
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/backend/ScriptedSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -333,13 +334,17 @@ std::size_t PendingInputCount()
     return S().input.size();
 }
 
-std::vector<CapturedFrame> Frames()
+std::vector<CapturedFrame> Frames() { return Frames(kKeptFrames); }
+
+std::vector<CapturedFrame> Frames(std::size_t newest)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
     const auto& kept = S().frames;
-    std::vector<CapturedFrame> frames(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const KeptFrame& k = kept[(S().firstFrame + i) % kept.size()];
+    const std::size_t count = std::min(newest, kept.size());
+    const std::size_t skipped = kept.size() - count;
+    std::vector<CapturedFrame> frames(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeptFrame& k = kept[(S().firstFrame + skipped + i) % kept.size()];
         CapturedFrame& f = frames[i];
         f.native = k.native;
         f.timeMicroseconds = k.timeMicroseconds;
@@ -406,6 +411,14 @@ void Reset()
     S().answer = win32::IDOK;
     S().step = 1000;
     S().controllers.clear();
+}
+
+void RestartClock()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().clock = 0;
+    S().paceClock = 0;
+    S().paceWall = std::chrono::steady_clock::now();
 }
 
 }  // namespace headless

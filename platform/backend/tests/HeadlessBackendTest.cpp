@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -117,6 +118,14 @@ TEST(HeadlessFrames, TheNewestFramesAreKeptInOrderAndOnlyWhileKeepingIsOn)
         const std::uint32_t g = std::uint32_t(presented - frames.size() + k) % 64;
         const std::uint32_t green = (g << 2) | (g >> 4);
         EXPECT_EQ(frames[k].image.pixels, (std::vector<std::uint32_t>{0xFF0000u | green << 8, 0x0000FFu})) << k;
+    }
+    // The newest few are the ring's last ones, in the same order; asked
+    // for more than it keeps, all of them.
+    for (std::size_t newest : {std::size_t(1), std::size_t(3), platform::headless::kKeptFrames + 1}) {
+        const auto last = platform::headless::Frames(newest);
+        ASSERT_EQ(last.size(), std::min(newest, frames.size())) << newest;
+        for (std::size_t k = 0; k < last.size(); ++k)
+            EXPECT_EQ(last[k].image.pixels, frames[frames.size() - last.size() + k].image.pixels) << newest << " " << k;
     }
     const std::uint8_t indices[] = {1, 2};
     std::uint32_t palette[256] = {};

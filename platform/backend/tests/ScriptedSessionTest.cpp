@@ -81,4 +81,19 @@ TEST(ScriptedSession, QueuedInputIsTakenWhenTheClockReachesIt)
     platform::headless::Reset();
 }
 
+// A restart puts the clock back where a new process finds it, so that a
+// game booted after another reads the same times as one booted first.
+TEST(ScriptedSession, ARestartedClockReadsAsInANewProcess)
+{
+    platform::headless::Reset();
+    platform::headless::AdvanceClock(5000);
+    ASSERT_GT(platform::headless::ClockMicroseconds(), 5000000u);
+    platform::headless::RestartClock();
+    EXPECT_EQ(platform::headless::ClockMicroseconds(), 1000u);
+    EXPECT_EQ(platform::headless::ClockMicroseconds(), 2000u);
+    platform::headless::AdvanceClock(10);
+    EXPECT_EQ(platform::headless::ClockMicroseconds(), 13000u);
+    platform::headless::Reset();
+}
+
 }  // namespace

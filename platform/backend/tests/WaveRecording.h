@@ -8,6 +8,9 @@
 // recording begins.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,6 +49,36 @@ inline bool StartWaveRecording(const std::filesystem::path& config, const std::f
     ::setenv("ALSOFT_CONF", config.c_str(), 1);
     ::unsetenv("ALSOFT_DRIVERS");
     return true;
+}
+
+// OpenAL Soft reads its configuration once, when a process first uses it:
+// a recording started after another test of the same program opened a
+// sound device would not be made. This runs `record` in the test program
+// started again for the running test alone (as GoogleTest's threadsafe
+// death tests are), where the recording's configuration is read first,
+// whatever ran before it; its failures fail the test, its skip skips it.
+inline int& RecordingProcessStatus()
+{
+    static int status = 0;
+    return status;
+}
+inline void RecordInAProcessOfItsOwn(void (*record)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            record();
+            std::fflush(stdout);
+            std::exit(::testing::Test::HasFailure() ? 1 : (::testing::Test::IsSkipped() ? 77 : 0));
+        },
+        [](int status) {
+            RecordingProcessStatus() = status;
+            return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 77);
+        },
+        "")
+        << "the recording's process failed: its failures are above";
+    const int status = RecordingProcessStatus();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "the recording's process skipped: see above";
 }
 
 // A WAV file read whole: its samples as -1..1, channels interleaved.
@@ -162,6 +195,16 @@ inline double RmsLevel(const WaveFile& w, double fromMs, double toMs)
             sum += s * s;
         }
     return std::sqrt(sum / (double(end - first) * w.channels));
+}
+
+// Where the first sample louder than `level` (0..1) lies, in ms from the
+// recording's start; negative when none is.
+inline double FirstLoudMs(const WaveFile& w, double level)
+{
+    if (!w.ok || w.sampleRate <= 0 || w.channels <= 0) return -1.0;
+    for (std::size_t i = 0; i < w.samples.size(); ++i)
+        if (std::fabs(w.samples[i]) > level) return double(i / std::size_t(w.channels)) * 1000.0 / w.sampleRate;
+    return -1.0;
 }
 
 // Where a moment on the steady clock falls in the recording, in ms from its

@@ -6,7 +6,7 @@
 // other's saves or settings written into the root. The game root as working folder
 // (the entry moves into its data/), a table of windows of its own (so that
 // a game running beside the test, another test's, is not taken for a
-// running copy), the headless platform reset, no sound device (unless the
+// running copy), the headless platform reset and its clock at 0, no sound device (unless the
 // test offers the simulated one), the entry's
 // resources, and the test's eye on every pass (the title's test hook). The
 // destructor puts it all back; message boxes and frames stay readable
@@ -22,10 +22,12 @@
 
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/media/DirectSound.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/HeadlessMixer.h"
@@ -39,9 +41,7 @@ inline const char* GameRootFolder(GameRoot root) { return root == GameRoot::Kit 
 
 class DemoRootBoot {
 public:
-    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo)
-        : DemoRootBoot(tag, PrivateCopy(root))
-    {}
+    explicit DemoRootBoot(const char* tag, GameRoot root = GameRoot::Demo) : DemoRootBoot(tag, PrivateCopy(root)) {}
     // A game root elsewhere (a damaged copy of one of the build's): its
     // start-up map finds the driver modules at ../../bin, so it stands two
     // folders below a link to the build's bin/.
@@ -56,8 +56,15 @@ public:
         previous_ = platform::GetCurrentDirectory();
         if (!platform::SetCurrentDirectory(root_.string())) return;
         platform::headless::Reset();
+        // No key or button down from a game that ended before its release
+        // came: the queued input is forgotten, and with it the release.
+        platform::input::Reset();
+        // The clock too starts again: the game seeds its random numbers
+        // from it, and a boot plays the same whatever booted before it.
+        platform::headless::RestartClock();
         platform::headless::SetSoundDevicePresent(false);
         RegisterMainResources();
+        DirectSound::ForgetReported();
         // Each game starts as a new qel does: its frames counted from its
         // start, the host's pointer at the corner with no button down and
         // in crosshair mode.

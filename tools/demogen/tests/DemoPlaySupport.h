@@ -94,7 +94,7 @@ inline void WatchThePlay()
     Play& p = g_play;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !frames.empty()) {
         if (!p.clickQueued && ClickNewGameOnceTheMenuIsUp(now, &p.clickAt, p.holdMs)) {

@@ -150,7 +150,7 @@ void WatchTheHealthBar()
 {
     HealthBar& b = g_bar;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !b.clickQueued && !frames.empty()) b.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &b.clickAt);
     if (level != 2 || b.done || theHero == nullptr || frames.empty()) return;
@@ -211,7 +211,7 @@ void WatchTheLift()
         p.step = 1;
         return;
     }
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     QV3DAnimAction* rise = LiftAction();
     if (level != 2 || theHero == nullptr || rise == nullptr || frames.empty()) return;
     ++p.passes;
@@ -504,7 +504,7 @@ void WatchTheLadder()
 {
     LadderSight& l = g_ladder;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !l.clickQueued && !frames.empty()) l.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &l.clickAt);
     if (level != 2 || l.done || theHero == nullptr || frames.empty()) return;
@@ -642,7 +642,7 @@ void WatchTheSaveCuts()
     SaveCuts& c = g_cuts;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
-    if (level == 1 && !c.clickQueued && !platform::headless::Frames().empty())
+    if (level == 1 && !c.clickQueued && !platform::headless::Frames(1).empty())
         c.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &c.clickAt);
     if (level == 2 && !c.done) {
         c.done = true;
@@ -664,7 +664,7 @@ MenuBoot g_menuBoot;
 void QuitOnTheMenu()
 {
     MenuBoot& b = g_menuBoot;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (!b.seen && Menu.IsOpen() && RenderTickTask::FrameCount() >= b.framesBefore + 3 && !frames.empty()) {
         b.frame = frames.back().image;
         b.seen = true;
@@ -759,7 +759,7 @@ void WatchTheWalk()
         w.step = 1;
         return;
     }
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (level != 2 || theHero == nullptr || frames.empty() || w.done) return;
     if (++w.passes < 3) {
         w.lastJump = theHero->timeLastJumped;
@@ -936,7 +936,7 @@ void WatchTheDoorwayText()
 {
     DoorwayText& d = g_doorway;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
     if (level != 2 || d.done || theHero == nullptr || frames.empty()) return;
@@ -1013,7 +1013,7 @@ void WatchTheSparkle()
 {
     SparkleSight& s = g_sparkle;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !s.clickQueued && !frames.empty()) s.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &s.clickAt);
     if (level != 2 || s.done || theHero == nullptr || frames.empty()) return;
@@ -1120,7 +1120,7 @@ void WatchTheDog()
 {
     DogSight& d = g_dogSight;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
     if (level != 2 || d.done || theHero == nullptr || frames.empty()) return;
@@ -1204,7 +1204,7 @@ void WatchTheDoor()
         d.step = 1;
         return;
     }
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     QV3DAnimAction* slide = DoorSlide();
     if (level != 2 || theHero == nullptr || slide == nullptr || frames.empty() || d.done) return;
     ++d.passes;
@@ -1545,7 +1545,7 @@ void WatchTheKey()
         k.step = 1;
         return;
     }
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (level != 2 || theHero == nullptr || frames.empty()) return;
     const int n = ++k.passes - k.at;
     const auto next = [&k] {
@@ -1710,7 +1710,7 @@ void WatchTheQuickSave()
         q.step = 1;
         return;
     }
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (level != 2 || theHero == nullptr || frames.empty() || q.done) return;
     if (++q.passes < 3) return;
     switch (q.passes - 3) {
@@ -1806,7 +1806,7 @@ void WatchTheGemSparkle()
 {
     GemSparkleSight& g = g_gemSparkle;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !g.clickQueued && !frames.empty()) g.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &g.clickAt);
     if (level != 2 || g.done || theHero == nullptr || frames.empty()) return;

@@ -366,7 +366,7 @@ TEST(DemoBoot, QelShowsTheMenuRoom)
     demotest::DemoRootBoot boot("demoboot");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
     EXPECT_EQ(boot.Run(2000), 0);
-    const auto frames = platform::headless::Frames();
+    const auto frames = platform::headless::Frames(1);
     ASSERT_FALSE(frames.empty());
     const platform::FrameImage& image = frames.back().image;
     ASSERT_EQ(image.width, 640);

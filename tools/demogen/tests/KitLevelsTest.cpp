@@ -140,7 +140,7 @@ TEST(KitBoot, EntersEachLevelAndChangesBetweenThem)
     EXPECT_FLOAT_EQ(g_walk.at[1].z, KitStartZ);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::setStartPos 0 2 0"), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::setStartPos -8 2 -8"), journal.end());
-    const auto frames = platform::headless::Frames();
+    const auto frames = platform::headless::Frames(1);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().image.width, 640);
 }

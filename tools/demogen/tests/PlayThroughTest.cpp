@@ -293,7 +293,7 @@ std::int64_t NowMs() { return static_cast<std::int64_t>(win32::timeGetTime()); }
 
 void Shoot(const char* golden)
 {
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (!frames.empty()) g_play.shots.push_back({golden, frames.back().image});
 }
 
@@ -760,7 +760,7 @@ Go QuitMenu(int)
 Go QuitGame(int)
 {
     PlayThrough& p = g_play;
-    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+    const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
     if (frames.empty()) return Go::On;
     switch (p.sub) {
     case 0:
@@ -927,7 +927,7 @@ void WatchTheHealth()
         p.biteStep = Steps[p.step].name;
         p.bittenAt = theHero->position;
         p.dogAtBite = DogAt();
-        const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames();
+        const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
         if (!frames.empty()) p.biteFrame = frames.back().image;
     }
     p.lastHealth = health;

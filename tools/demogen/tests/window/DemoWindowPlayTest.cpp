@@ -6,8 +6,9 @@
 // and the menu's roll-over sounds must be heard in the recording where the
 // pointer goes over a menu item, with silence before them.
 //
-// These tests need a display (scripts/test starts Xvfb when there is
-// none); without one they fail rather than fall back to headless.
+// These tests need a display (CTest runs them on DISPLAY, or on a virtual
+// display it starts when that is unset: cmake/TestDisplay.sh); run by hand
+// without one they fail rather than fall back to headless.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -56,7 +57,7 @@ void ExpectARealWindow(const char* wave)
     ASSERT_TRUE(backend.VirtualClock()) << "QEL_SCRIPTED_PLAY=1 should put the SDL back-end on the virtual clock";
 }
 
-TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
+void TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("frames.wav"));
     demotest::DemoRootBoot boot("demowindow");
@@ -79,6 +80,11 @@ TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
     VxFwEnd();
 }
 
+TEST(DemoWindowPlay, TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo)
+{
+    wavetest::RecordInAProcessOfItsOwn(&TheWindowShowsTheHeadlessFramesOfTheMenuAndLevelTwo);
+}
+
 // The pointer goes onto "New Game", off the menu, and onto it again, and
 // the window is closed. The wall-clock time of the first pass that sees the
 // pointer on the item is noted each time; the next step waits for the wall
@@ -99,7 +105,7 @@ void WatchTheRollOvers()
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     switch (r.step) {
     case 0:
-        if (!Menu.IsOpen() || platform::headless::Frames().empty()) return;
+        if (!Menu.IsOpen() || platform::headless::Frames(1).empty()) return;
         r.menuUp = Wall::now();
         r.onAt = now + 1000;
         platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
@@ -124,7 +130,7 @@ void WatchTheRollOvers()
     ++r.step;
 }
 
-TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
+void TheMenusRollOverSoundsAreHeardInTheRecording()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("rollover.wav"));
     demotest::DemoRootBoot boot("demowindowsound");
@@ -151,6 +157,11 @@ TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
     for (int i = 0; i < 2; ++i)
         EXPECT_GT(wavetest::PeakLevel(w, on[i] - 100.0, on[i] + 400.0), 0.02) << "roll-over " << i << " at " << on[i];
     EXPECT_LT(wavetest::PeakLevel(w, on[0] + 500.0, on[1] - 100.0), 0.001) << "silent between the roll-overs";
+}
+
+TEST(DemoWindowPlay, TheMenusRollOverSoundsAreHeardInTheRecording)
+{
+    wavetest::RecordInAProcessOfItsOwn(&TheMenusRollOverSoundsAreHeardInTheRecording);
 }
 
 // Another program destroys the game's window while level 2 plays, as
@@ -227,7 +238,7 @@ void CloseFromOutsideInLevelTwo()
     }
 }
 
-TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+void AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes()
 {
     ASSERT_NO_FATAL_FAILURE(ExpectARealWindow("outside.wav"));
     demotest::DemoRootBoot boot("demowindowoutside");
@@ -246,6 +257,11 @@ TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
               std::string::npos)
         << errors;
     EXPECT_EQ(theTitle, nullptr);
+}
+
+TEST(DemoWindowPlay, AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes)
+{
+    wavetest::RecordInAProcessOfItsOwn(&AWindowDestroyedFromOutsideEndsTheGameAsACloseDoes);
 }
 
 }  // namespace
