@@ -205,6 +205,19 @@ inline std::string ShownLast()
     return data.Text.GetHead() != nullptr ? data.Text.GetHead()->GetItem()->Text->GetText() : "";
 }
 
+// How many of the live script texts read the text.
+inline int TextsShown(const std::string& text)
+{
+    struct Texts : GEM {
+        using GEM::TextData;
+    };
+    const GEM::TextDataSTRUCT& data = GameEngine.*(&Texts::TextData);
+    int shown = 0;
+    for (auto* cell = data.Text.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+        if (cell->GetItem()->Text->GetText() == text) ++shown;
+    return shown;
+}
+
 inline constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,
                      KeyCentreView = 101, KeyLookDown = 34;
 
