@@ -40,13 +40,9 @@ for run in INT:root TERM:root INT:boxed TERM:boxed; do
   # A box is a process of the game's own, in the game's folder: none may
   # outlive the game.
   left=""
-  for cwd in /proc/[0-9]*/cwd; do
-    case "$(readlink "$cwd" 2>/dev/null)" in
-    "$work"/*)
-      left="$left ${cwd//[^0-9]/}"
-      kill -9 "${cwd//[^0-9]/}" 2>/dev/null
-      ;;
-    esac
+  for cwd in $(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "$work/*" 2>/dev/null); do
+    left="$left ${cwd//[^0-9]/}"
+    kill -9 "${cwd//[^0-9]/}" 2>/dev/null
   done
   if [ -n "$left" ] && [ -n "$status" ]; then
     echo "SIG$signal ($root): processes of the game left behind:$left"

@@ -456,6 +456,11 @@ public:
             // asked for meanwhile shows.
             if (BoxSignalGuard::SignalCame()) return data[count - 1].buttonid;
             BoxSignalGuard guard;
+            // A signal that came just before (while the game started, say)
+            // has its quit queued already: no box then either.
+            SDL_PumpEvents();
+            SDL_Event queued;
+            if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return data[count - 1].buttonid;
             shown = SDL_ShowMessageBox(&box, &pressed) == 0;
             if (guard.Signalled()) {
                 if (guard.NoEarlierHandler()) {
