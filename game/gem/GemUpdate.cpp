@@ -260,7 +260,6 @@ float BelowLiveTexts(const LList<GEM::TextDataSTRUCT::IdentifiableText*>& texts,
     return y;
 }
 
-
 // A colour channel as the text item takes it: the script's number may lie
 // outside 0 to 255.
 std::uint32_t Channel(int value) { return static_cast<std::uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value); }

@@ -143,7 +143,8 @@ TEST_F(ResourceTest, MessageBoxTextsAlsoGoToStandardError)
         {"Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n",
          "Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
         {"", "\n"},
-        {"Failure: Error opening Map file \x1b[31mred\xe9\x7f.", "Failure: Error opening Map file \\x1B[31mred\\xE9\\x7F.\n"},
+        {"Failure: Error opening Map file \x1b[31mred\xe9\x7f.",
+         "Failure: Error opening Map file \\x1B[31mred\\xE9\\x7F.\n"},
         {"a\rb\tc\x01", "a\\x0Db\tc\\x01\n"},
     };
     for (const auto& c : cases) {
