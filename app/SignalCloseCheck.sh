@@ -2,6 +2,9 @@
 # Starts qel in a window and ends it from the terminal, once with Ctrl+C
 # (SIGINT) and once with SIGTERM (a logout, `kill`): each time the game
 # closes as when its window is closed, with status 0, within a few seconds.
+# Then both again while a message box is up (a start-up script that does
+# not parse says so in a box): the box goes and the game ends all the
+# same, leaving no box behind.
 #   SignalCloseCheck.sh <qel> <demo root>
 set -u
 qel="$(realpath "$1")"
@@ -13,9 +16,13 @@ mkdir -p "$XDG_RUNTIME_DIR"
 # The demo's start-up map finds the driver modules at ../../bin.
 ln -s "$(dirname "$qel")" "$work/bin"
 cp -r "$demo" "$work/root"
+cp -r "$demo" "$work/boxed"
+printf 'WHEN LOADING\nBEGIN\n  SAY BEGIN\nbroken\n' >"$work/boxed/data/StartUp.GEM"
 failed=0
-for signal in INT TERM; do
-  (cd "$work/root" && exec "$qel" >"$work/out" 2>"$work/err") &
+for run in INT:root TERM:root INT:boxed TERM:boxed; do
+  signal="${run%%:*}"
+  root="${run#*:}"
+  (cd "$work/$root" && exec "$qel" >"$work/out" 2>"$work/err") &
   pid=$!
   # Long enough for the window and the menu to be up, even under the
   # sanitizers on a busy machine.
@@ -30,17 +37,28 @@ for signal in INT TERM; do
     fi
     sleep 0.1
   done
+  # A box is a process of the game's own, in the game's folder: none may
+  # outlive the game.
+  left=""
+  for cwd in $(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "$work/*" 2>/dev/null); do
+    left="$left ${cwd//[^0-9]/}"
+    kill -9 "${cwd//[^0-9]/}" 2>/dev/null
+  done
+  if [ -n "$left" ] && [ -n "$status" ]; then
+    echo "SIG$signal ($root): processes of the game left behind:$left"
+    failed=1
+  fi
   if [ -z "$status" ]; then
-    echo "SIG$signal: the game did not end within 20 s"
+    echo "SIG$signal ($root): the game did not end within 20 s"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     failed=1
   elif [ "$status" -ne 0 ]; then
-    echo "SIG$signal: exit status $status, not 0"
+    echo "SIG$signal ($root): exit status $status, not 0"
     sed 's/^/    /' "$work/err" | head -n 20
     failed=1
   else
-    echo "SIG$signal: the game closed, exit 0"
+    echo "SIG$signal ($root): the game closed, exit 0"
   fi
 done
 exit "$failed"

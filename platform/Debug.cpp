@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/Ascii.h"
+
 namespace platform {
 namespace {
 
@@ -55,7 +57,7 @@ void OutputDebugStringA(LPCSTR text)
     if (sink) {
         sink(text);
     } else if (std::getenv("QEL_TRACE")) {
-        std::fputs(text, stderr);
+        std::fputs(PrintableText(text).c_str(), stderr);
     }
 }
 

@@ -317,14 +317,17 @@ BOOL DestroyMenu(HMENU menu)
     return TRUE;
 }
 
+// The text and caption shown in their printable form: a name taken from a
+// damaged file can hold any byte.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    std::string lines = text ? text : "";
+    const std::string shown = platform::PrintableText(text ? text : "");
+    std::string lines = shown;
     if (lines.empty() || lines.back() != '\n') lines += '\n';
     std::fputs(lines.c_str(), stderr);
     std::fflush(stderr);
-    return platform::GetBackend().ShowMessageBox(platform::NativeWindowOf(owner), text ? text : "",
-                                                 caption ? caption : "Error", type);
+    return platform::GetBackend().ShowMessageBox(platform::NativeWindowOf(owner), shown,
+                                                 platform::PrintableText(caption ? caption : "Error"), type);
 }
 
 }  // namespace win32

@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "engine/core/VxScratch.h"
+#include "platform/Ascii.h"
 
 namespace {
 
 void StdioWarning(const char* message)
 {
     std::fflush(stdout);
-    std::fputs(message, stderr);
+    std::fputs(platform::PrintableText(message).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
@@ -25,7 +26,7 @@ void StdioFailure(const char* message)
     char copy[VX_DIAG_MESSAGE_SIZE];
     std::snprintf(copy, sizeof copy, "%s", message);
     if (g_coreEnd) g_coreEnd();
-    std::fputs(copy, stderr);
+    std::fputs(platform::PrintableText(copy).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     std::exit(VX_DIAG_EXIT_STATUS);

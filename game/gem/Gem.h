@@ -314,6 +314,10 @@ public:
         // the engine hands back to take it off the screen. Null: no ticket.
         QVImageTicket* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
         void (*deletePicture)(QVImageTicket* ticket) = nullptr;
+        // The band of the screen, as fractions of its height, that script
+        // texts may use: below the panels shown at the screen's top edge
+        // and above those at its bottom edge. Null: the whole screen.
+        void (*textBand)(float* top, float* bottom) = nullptr;
         // The level's named sounds; command 1 plays once, 2 loops.
         void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
         void (*play2DSound)(const char* name, int command) = nullptr;

@@ -1056,10 +1056,13 @@ GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters* LevelFileName)
 // steps that pump the window's events, so that key state follows the
 // keyboard and the window still answers, and it ends without a key on a
 // quit request, which stays queued for the message loop. Keys pressed
-// together with the first are dropped.
+// together with the first are dropped, and so is a key already held as
+// the wait begins (the one a player walks with, say): only a key that goes
+// down during the wait answers it.
 GEM::ExecutionSummary GEM::Get_Key_Stroke(bool only_wait)
 {
     constexpr win32::DWORD StepMs = 10;
+    while (GetNewlyPressedKey() >= 0) {}
     int key = GetNewlyPressedKey();
     while (key < 0) {
         if (krQuitRequested()) return Complete;

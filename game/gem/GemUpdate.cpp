@@ -260,8 +260,6 @@ float BelowLiveTexts(const LList<GEM::TextDataSTRUCT::IdentifiableText*>& texts,
     return y;
 }
 
-bool OnScreen(float y, float height) { return y >= 0.0f && y + height <= 1.0f; }
-
 // A colour channel as the text item takes it: the script's number may lie
 // outside 0 to 255.
 std::uint32_t Channel(int value) { return static_cast<std::uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
@@ -269,13 +267,17 @@ std::uint32_t Channel(int value) { return static_cast<std::uint32_t>(value < 0 ?
 }  // namespace
 
 // Line by line; each new line goes below every text it would overlap and
-// is taken off by a scheduled entry after the text time. A line that would
-// leave the screen below starts again where TEXTPOS put the texts, and
-// failing that at the screen's top, so that no text is drawn where it is
-// never seen; with the screen full of texts it goes where TEXTPOS put
-// them, over what is there.
+// is taken off by a scheduled entry after the text time. Texts keep to the
+// band between the panels at the screen's top and bottom edges (the
+// status bars, the purse): a line that would leave it below starts again
+// where TEXTPOS put the texts, and failing that at the band's top; with
+// the band full of texts the oldest line goes until the new one finds its
+// place, so no text is drawn over a panel or where it is never seen.
 GEM::ExecutionSummary GEM::Say(const char* Lines)
 {
+    float bandTop = 0.0f;
+    float bandBottom = 1.0f;
+    if (Services().textBand != nullptr) Services().textBand(&bandTop, &bandBottom);
     if (Lines == nullptr) return Complete;
     if (RorivireShell != nullptr) {
         if (Services().panelAddText != nullptr) Services().panelAddText(RorivireShell, Lines);
@@ -291,10 +293,24 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
         item->Show(true);
         item->SetMarquee(false);
         const float height = item->GetHeight();
-        float y = BelowLiveTexts(TextData.Text, TextData.NextY, height);
-        if (!OnScreen(y, height)) y = BelowLiveTexts(TextData.Text, TextData.TopY, height);
-        if (!OnScreen(y, height)) y = BelowLiveTexts(TextData.Text, 0.0f, height);
-        if (!OnScreen(y, height)) y = std::max(0.0f, std::min(TextData.TopY, 1.0f - height));
+        const auto fits = [bandTop, bandBottom, height](float y) { return y >= bandTop && y + height <= bandBottom; };
+        float y = 0.0f;
+        for (;;) {
+            y = BelowLiveTexts(TextData.Text, TextData.NextY, height);
+            if (fits(y)) break;
+            y = BelowLiveTexts(TextData.Text, TextData.TopY, height);
+            if (fits(y)) break;
+            y = BelowLiveTexts(TextData.Text, bandTop, height);
+            if (fits(y)) break;
+            LCell<TextDataSTRUCT::IdentifiableText*>* oldest = TextData.Text.GetTail();
+            if (oldest == nullptr) {
+                // A line taller than the band: at its top.
+                y = std::max(bandTop, std::min(TextData.TopY, bandBottom - height));
+                break;
+            }
+            delete oldest->GetItem();
+            TextData.Text.Remove(oldest);
+        }
         item->SetPosition(TextData.NextX, y);
         TextData.NextY = item->GetBottom() + 0.000001f;
         char identifier = TextData.NextChar;

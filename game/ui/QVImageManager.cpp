@@ -1,5 +1,7 @@
 #include "game/ui/QVImageManager.h"
 
+#include <algorithm>
+
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/ui/QVImageBar.h"
@@ -172,6 +174,25 @@ float QVImageManager::GetCoordinate(Ticket* ticket, std::uint32_t selector) cons
     if (image == nullptr) return 0.0f;
     static const QVScreenSpec noScreen;
     return ::GetCoordinate(image, selector, screen != nullptr ? *screen : noScreen);
+}
+
+void QVImageManager::EdgeBand(float* top, float* bottom) const
+{
+    float bandTop = 0.0f;
+    float bandBottom = 1.0f;
+    const float height = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
+    if (images != nullptr && height > 0.0f) {
+        for (const LCell<QVImageBase*>* cell = images->GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+            const QVImageBase* image = cell->GetItem();
+            if (!image->IsVisible() || 2 * image->Height() >= static_cast<std::int32_t>(height)) continue;
+            const float imageTop = ::GetCoordinate(image, QV_COORD_TOP, *screen);
+            const float imageBottom = ::GetCoordinate(image, QV_COORD_BOTTOM, *screen);
+            if (imageTop <= 0.0f) bandTop = std::max(bandTop, imageBottom);
+            if (imageBottom >= 1.0f) bandBottom = std::min(bandBottom, imageTop);
+        }
+    }
+    if (top != nullptr) *top = bandTop;
+    if (bottom != nullptr) *bottom = bandBottom;
 }
 
 bool QVImageManager::IsMouseOver(Ticket* ticket) const

@@ -88,6 +88,11 @@ public:
     // Whether the host's last mouse position lies on the image, edges
     // included (pixels).
     bool IsMouseOver(Ticket* ticket) const;
+    // The band of the screen, as fractions of its height, between the
+    // shown images that stand at its top edge and those at its bottom edge
+    // (the status bars and panels). A picture as tall as half the screen
+    // or more is a screen of its own, no panel. 0 and 1 without either.
+    void EdgeBand(float* top, float* bottom) const;
 
     // Points the screen spec at the host's back buffer and draws every
     // image from the tail of the list (oldest) to its head (newest).

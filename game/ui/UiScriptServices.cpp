@@ -89,6 +89,8 @@ void Play2DSound(const char* name, int command)
     SoundManager.PlaySoundA(name, static_cast<enQVSoundCmd>(command), QV_SND_MODE_2D);
 }
 
+void TextBand(float* top, float* bottom) { ImageManager.EdgeBand(top, bottom); }
+
 void PauseSound(const char* name) { SoundManager.PauseSound(name); }
 void ResumeSound(const char* name) { SoundManager.ResumeSound(name); }
 void StopSound(const char* name) { SoundManager.StopSound(name); }
@@ -114,6 +116,7 @@ const auto UiMembers = [](GEM::GameServices& services, auto op) {
     op(services.registerSelectable, &RegisterSelectable);
     op(services.createPicture, &CreatePicture);
     op(services.deletePicture, &DeletePicture);
+    op(services.textBand, &TextBand);
     op(services.playSoundAtPos, &PlaySoundAtPos);
     op(services.play2DSound, &Play2DSound);
     op(services.pauseSound, &PauseSound);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Win32Types.h"
+#include "platform/backend/BoxSignalGuard.h"
 #include "platform/backend/ScriptedSession.h"
 
 namespace platform {
@@ -450,7 +451,25 @@ public:
                 const int answer = g_testServices.messageBox(View(box));
                 if (answer >= 0) return answer;
             }
+            // Ctrl+C or SIGTERM takes the box down; the game ends on the
+            // quit that follows, as it would without a box, and no box
+            // asked for meanwhile shows.
+            if (BoxSignalGuard::SignalCame()) return data[count - 1].buttonid;
+            BoxSignalGuard guard;
+            // A signal that came just before (while the game started, say)
+            // has its quit queued already: no box then either.
+            SDL_PumpEvents();
+            SDL_Event queued;
+            if (SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return data[count - 1].buttonid;
             shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+            if (guard.Signalled()) {
+                if (guard.NoEarlierHandler()) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+                return data[count - 1].buttonid;
+            }
         }
         // The text is on standard error already; say why no box came.
         if (!shown) {

@@ -5,6 +5,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/tests/PlatformTestSupport.h"
 
 using namespace win32;
@@ -127,7 +128,10 @@ TEST_F(ResourceTest, AcceleratorsTurnKeysIntoCommands)
 }
 
 // A box's text reaches standard error whether or not the box can be
-// shown, each of its lines as a line; the answer stays the box's.
+// shown, each of its lines as a line; the answer stays the box's. Bytes
+// that a terminal would take for commands (an escape sequence, a carriage
+// return, a byte over 127, as a damaged file's name may hold) are written
+// as \xNN, both there and in the box.
 TEST_F(ResourceTest, MessageBoxTextsAlsoGoToStandardError)
 {
     const struct {
@@ -139,12 +143,22 @@ TEST_F(ResourceTest, MessageBoxTextsAlsoGoToStandardError)
         {"Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n",
          "Unsuccesful GEM read.\nLast succesful GEM read was: LOADING.\n"},
         {"", "\n"},
+        {"Failure: Error opening Map file \x1b[31mred\xe9\x7f.",
+         "Failure: Error opening Map file \\x1B[31mred\\xE9\\x7F.\n"},
+        {"a\rb\tc\x01", "a\\x0Db\tc\\x01\n"},
     };
     for (const auto& c : cases) {
+        platform::headless::ClearMessageBoxes();
         testing::internal::CaptureStderr();
-        const int answer = MessageBoxA(nullptr, c.text, "Error", MB_OK | MB_ICONERROR);
+        const int answer = MessageBoxA(nullptr, c.text, "Error\x1b", MB_OK | MB_ICONERROR);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
         EXPECT_EQ(answer, IDOK);
+        const auto boxes = platform::headless::MessageBoxes();
+        if (boxes.empty()) continue;  // another back-end
+        std::string written = c.written;
+        if (std::string(c.text).empty() || std::string(c.text).back() != '\n') written.pop_back();
+        EXPECT_EQ(boxes.back().text, written);
+        EXPECT_EQ(boxes.back().caption, "Error\\x1B");
     }
     testing::internal::CaptureStderr();
     MessageBoxA(nullptr, nullptr, nullptr, MB_OK);

@@ -233,7 +233,7 @@ void Draw(vx_pixelmap* pm, const Picture& p)
         DrawGem(pm, w / 2, h / 2 - 120, 40);
         DrawLabel(pm, p.label, 6, Rgb(250, 226, 140), w / 2, h / 2);
         DrawLabel(pm, "The key and the gem are yours", 2, Rgb(200, 220, 210), w / 2, h / 2 + 60);
-        DrawLabel(pm, "Escape: the menu", 2, Rgb(160, 180, 170), w / 2, h / 2 + 100);
+        DrawLabel(pm, "Press M for the menu", 2, Rgb(160, 180, 170), w / 2, h / 2 + 100);
         break;
     case Look::Badge:
         Frame(pm, Rgb(30, 60, 160), Rgb(240, 220, 80));

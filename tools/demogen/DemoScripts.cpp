@@ -59,12 +59,16 @@ END
 // door opens as the player comes up to the doorway (not from the ladder
 // beside it) and closes behind him; a hint after a few
 // seconds, and word of what was found. The game is won when the player
-// brings the key and the gem back to the doorway: the last screen shows.
+// brings the key and the gem back to the doorway: the last screen shows,
+// and the game stands still behind it until a key is pressed, which ends
+// it at the menu.
 constexpr const char* Demo2Script = R"(// Level 2: the stone cell (cell_a) and the metal cell (cell_b), joined by
 // a doorway. The key waits in the stone cell and the gem in the metal
 // one. They are placed once per game: PLACED is global, so a return to
-// the level finds them where they were left. The gem sparkles until it
-// is taken.
+// the level finds them where they were left. The hint, too, is given
+// once per game (HINTED): a return runs LOADING again, and a hint
+// scheduled then would come on top of the first. The gem sparkles until
+// it is taken.
 
 WHEN LOADING
 BEGIN
@@ -80,7 +84,10 @@ BEGIN
   SETBEASTDATA DOG rex visualDist 3
   SETBEASTDATA DOG rex nonvisualDist 2
   TEXTPOS 0.05 0.1
-  SCHEDULE "hint" 3
+  IF HINTED = 0 BEGIN
+    DEFINE HINTED 1
+    SCHEDULE "hint" 3
+  END
   PASSDOWN
 END
 
@@ -161,9 +168,19 @@ The gem is yours. The key is still out there.
 END
 END
 
+// The last screen; on the next pass, once it is drawn, the game stands
+// still behind it until a key goes down, and that key ends the game at
+// the menu, where New Game starts afresh.
 WHEN SCHEDULED "won"
 BEGIN
   SHOWPICT "youwon.pix" 0 0
+  SCHEDULE "over" 0
+END
+
+WHEN SCHEDULED "over"
+BEGIN
+  GETKEYSTROKE
+  LOADLEVEL menu
 END
 )";
 
@@ -185,8 +202,9 @@ const DemoScript Scripts[] = {
       {Message::Pickup_Message, "gem", 0},
       {Message::Scheduled_Message, "hint", 0},
       {Message::Scheduled_Message, "gemfound", 0},
-      {Message::Scheduled_Message, "won", 0}},
-     10,
+      {Message::Scheduled_Message, "won", 0},
+      {Message::Scheduled_Message, "over", 0}},
+     11,
      3},
 };
 

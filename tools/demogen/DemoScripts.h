@@ -24,7 +24,7 @@ struct DemoTrap {
 struct DemoScript {
     const char* file;
     const char* text;
-    DemoTrap traps[10];
+    DemoTrap traps[12];
     std::size_t count;
     std::size_t rangePolls;
 };

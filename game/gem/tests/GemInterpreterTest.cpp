@@ -1286,15 +1286,25 @@ TEST_F(GetKeyStroke, WaitsForAQueuedKeyAndStoresItsCharacter)
     }
 }
 
+// A key held as the wait begins, whether the latch has seen it go down
+// or not (a player walking with W into the last screen's wait), is no
+// answer: only a key pressed during the wait is.
 TEST_F(GetKeyStroke, AKeyHeldSinceBeforeTheWaitDoesNotEndIt)
 {
-    Engine engine;
-    platform::headless::QueueKey('H', true);
-    GetNewlyPressedKey();
-    const std::int64_t downAt = static_cast<std::int64_t>(win32::timeGetTime()) + 100;
-    platform::headless::QueueKey('K', true, downAt);
-    EXPECT_EQ(engine.Run("GETKEYSTROKE"), GEM::Complete);
-    EXPECT_EQ(engine.Text("KEYSTROKE"), "K");
+    for (const bool polledBefore : {true, false}) {
+        SCOPED_TRACE(polledBefore);
+        Engine engine;
+        platform::headless::QueueKey('W', true);
+        if (polledBefore) GetNewlyPressedKey();
+        const std::int64_t downAt = static_cast<std::int64_t>(win32::timeGetTime()) + 100;
+        platform::headless::QueueKey('K', true, downAt);
+        EXPECT_EQ(engine.Run("GETKEYSTROKE"), GEM::Complete);
+        EXPECT_EQ(engine.Text("KEYSTROKE"), "K");
+        EXPECT_GE(static_cast<std::int64_t>(win32::timeGetTime()), downAt);
+        platform::headless::QueueKey('W', false);
+        platform::headless::QueueKey('K', false);
+        GetNewlyPressedKey();
+    }
 }
 
 // QUITGAME posts the quit message and the trap goes on; a key wait after it

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -355,7 +357,8 @@ TEST_F(GemTextsOnScreen, RepeatedMessagesStayOnTheScreen)
 
 // TEXTPOS still says where the next line goes; a line that would leave
 // the screen goes back up to TEXTPOS's place, below the texts there, else
-// to the screen's top; with the screen full it shows at TEXTPOS's place.
+// to the screen's top; with the screen full the oldest lines go until it
+// finds its place.
 TEST_F(GemTextsOnScreen, ALineThatWouldLeaveTheScreenGoesBackUp)
 {
     std::ofstream(script) << "WHEN OTHER say 1 BEGIN TEXTPOS 0.05 0.5 SAY BEGIN\none\ntwo\nthree\nfour\nEND\nEND\n"
@@ -376,13 +379,62 @@ TEST_F(GemTextsOnScreen, ALineThatWouldLeaveTheScreenGoesBackUp)
     EXPECT_FLOAT_EQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetX(), 0.05f);
     ExpectAllOnScreen(engine);
 
-    // No band is free any more: the lines still show, at TEXTPOS's place.
+    // No band is free any more: "one", then "two" make way, and no line
+    // covers another.
     engine.Other("say", 2.0f);
     shown = Shown(engine);
-    ASSERT_EQ(shown.size(), 6u);
-    EXPECT_FLOAT_EQ(shown[0].second, 0.5f);
-    EXPECT_FLOAT_EQ(shown[1].second, 0.5f);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].first, "six");
+    EXPECT_EQ(shown[1].first, "five");
+    EXPECT_EQ(shown[2].first, "four");
+    EXPECT_EQ(shown[3].first, "three");
+    EXPECT_NEAR(shown[1].second, 2 * step, 1e-5f);
+    EXPECT_NEAR(shown[0].second, 3 * step, 1e-5f);
     ExpectAllOnScreen(engine);
+}
+
+// The status bars and panels at the screen's edges, as the widgets report
+// them: texts keep between them.
+float g_bandTop = 0.0f;
+float g_bandBottom = 1.0f;
+void TestTextBand(float* top, float* bottom)
+{
+    *top = g_bandTop;
+    *bottom = g_bandBottom;
+}
+
+// Twelve quick "Game Saved": every line lies within the band left free by
+// the panels at the screen's top and bottom, none covers another, and
+// once the band is full the oldest line goes for the newest.
+TEST_F(GemTextsOnScreen, QuickLinesNeverCoverThePanelsAtTheScreensEdges)
+{
+    const struct {
+        float top, bottom;
+        std::size_t room;  // lines the band holds
+    } cases[] = {{0.0f, 1.0f, 4u}, {0.0f, 0.8f, 3u}, {0.15f, 0.8f, 3u}, {0.3f, 1.0f, 3u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bottom);
+        g_bandTop = c.top;
+        g_bandBottom = c.bottom;
+        GEM::GameServices services;
+        services.textBand = &TestTextBand;
+        GEM::SetGameServices(&services);
+        Engine engine;
+        for (int i = 0; i < 12; ++i) {
+            engine.SlipSay(("Game Saved " + std::to_string(i) + "\n").c_str());
+            engine.Pass();
+            const auto shown = Shown(engine);
+            EXPECT_EQ(shown.size(), std::min<std::size_t>(i + 1, c.room)) << "after " << i + 1;
+            EXPECT_EQ(shown.front().first, "Game Saved " + std::to_string(i));
+            for (std::size_t a = 0; a < shown.size(); ++a) {
+                EXPECT_GE(shown[a].second, c.top) << shown[a].first;
+                EXPECT_LE(shown[a].second + height, c.bottom) << shown[a].first;
+                for (std::size_t b = a + 1; b < shown.size(); ++b)
+                    EXPECT_GE(std::abs(shown[a].second - shown[b].second), height) << shown[a].first;
+            }
+        }
+        GEM::SetGameServices(nullptr);
+    }
 }
 
 std::string chosenFrom;

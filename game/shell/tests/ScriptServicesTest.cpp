@@ -56,7 +56,7 @@ constexpr Member kMembers[] = {
     M(makeFogPulse), M(makeTexturePulse), M(turnFlareOnOff), M(changeTexture), M(addInventory), M(removeInventory),
     M(hasInventoryItem), M(inventoryMenu), M(allowPickup), M(destroyObject), M(createObject), M(createCoordinate),
     M(gameObjectDistance), M(panelCreate), M(panelClearItems), M(hibernatePlayer), M(wakePlayer), M(createPicture),
-    M(deletePicture), M(playSoundAtPos), M(play2DSound), M(pauseSound), M(resumeSound), M(stopSound),
+    M(deletePicture), M(textBand), M(playSoundAtPos), M(play2DSound), M(pauseSound), M(resumeSound), M(stopSound),
     M(cdMusicPlay), M(cdMusicPause), M(cdMusicResume), M(cdMusicStop), M(suspendGame), M(restoreGame)
 };
 // clang-format on
@@ -88,9 +88,9 @@ const Level kLevels[] = {
      &WithdrawUiScriptServices,
      {"gameLevelLoadable", "clearDeviceStore",   "removeInventory", "hasInventoryItem", "inventoryMenu",
       "itemNameForOption", "panelCreate",        "panelUpdate",     "panelDelete",      "panelAddText",
-      "panelClearItems",   "registerSelectable", "createPicture",   "deletePicture",    "playSoundAtPos",
-      "play2DSound",       "pauseSound",         "resumeSound",     "stopSound",        "cdMusicPlay",
-      "cdMusicPause",      "cdMusicResume",      "cdMusicStop"}},
+      "panelClearItems",   "registerSelectable", "createPicture",   "deletePicture",    "textBand",
+      "playSoundAtPos",    "play2DSound",        "pauseSound",      "resumeSound",      "stopSound",
+      "cdMusicPlay",       "cdMusicPause",       "cdMusicResume",   "cdMusicStop"}},
     {"world",
      &OfferWorldScriptServices,
      &WithdrawWorldScriptServices,

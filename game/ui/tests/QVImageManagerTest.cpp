@@ -413,6 +413,35 @@ TEST_F(QVImageManagerTest, CoordinatesBySelectorInPixelsOrScreenFractions)
     ImageManager.Delete(bar);
 }
 
+// The band the script texts keep to: between the shown images at the
+// screen's top edge and those at its bottom edge. Images elsewhere, hidden
+// ones and screens of their own (half the height or more) leave it.
+TEST_F(QVImageManagerTest, TheEdgeBandLiesBetweenThePanelsAtTheScreensTopAndBottom)
+{
+    drawAll();
+    const int w = back->width, h = back->height;
+    const float fh = static_cast<float>(h);
+    float top = -1.0f, bottom = -1.0f;
+    ImageManager.EdgeBand(&top, &bottom);
+    EXPECT_EQ(top, 0.0f);
+    EXPECT_EQ(bottom, 1.0f);
+    Ticket* lowBar = ImageManager.CreateBar(0, h - 4, 5, h, 1);
+    Ticket* lowerBar = ImageManager.CreateBar(w - 6, h - 3, w - 1, h, 1);
+    Ticket* middle = ImageManager.CreateBar(0, h / 3, 5, h / 3 + 2, 1);
+    Ticket* screen = ImageManager.CreateBar(0, 0, w - 1, h, 1);
+    Ticket* topBar = ImageManager.CreateBar(3, 0, 8, 2, 1);
+    ImageManager.EdgeBand(&top, &bottom);
+    EXPECT_FLOAT_EQ(top, 2.0f / fh);
+    EXPECT_FLOAT_EQ(bottom, (fh - 4.0f) / fh);
+    ImageManager.GetImage(lowBar)->Hide(true);
+    ImageManager.GetImage(topBar)->Hide(true);
+    ImageManager.EdgeBand(&top, &bottom);
+    EXPECT_FLOAT_EQ(top, 0.0f);
+    EXPECT_FLOAT_EQ(bottom, (fh - 3.0f) / fh);
+    for (Ticket* ticket : {lowBar, lowerBar, middle, screen, topBar})
+        ImageManager.Delete(ticket);
+}
+
 TEST_F(QVImageManagerTest, TheMouseIsOverAnImageOnItsEdgesToo)
 {
     Ticket* bar = ImageManager.CreateBar(10, 20, 30, 25, 1);

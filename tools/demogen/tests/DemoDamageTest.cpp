@@ -90,6 +90,25 @@ TEST(DemoDamage, AFirstLevelWhoseMapFileDoesNotOpenEndsTheGameWithOneFailure)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failure: Error opening Map file zq#!garbage~~."});
 }
 
+// A level table's line that a terminal would take for commands (an escape
+// sequence that turns it red, a byte over 127): the failure names it in a
+// printable form, on standard error and in the box alike.
+TEST(DemoDamage, ALevelNameThatCannotBePrintedIsNamedInAPrintableForm)
+{
+    DamagedDemo demo("qel-damage-unprintable");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.ReplaceLine(demo.Data("startup.map"), "menu.map", "zq\x1b[31mred\xe9");
+    demotest::DemoRootBoot boot("qel-damage-unprintable", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    const std::string written = testing::internal::GetCapturedStderr();
+    const std::string named = "Failure: Error opening Map file zq\\x1B[31mred\\xE9.";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{named});
+    EXPECT_NE(written.find(named), std::string::npos) << written;
+    EXPECT_EQ(written.find('\x1b'), std::string::npos) << written;
+}
+
 // Level 2's map file gone: "New Game" says so once and the game stays in
 // the menu's level with the menu up, playing on, until the window is
 // closed.

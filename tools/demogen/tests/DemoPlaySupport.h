@@ -196,13 +196,29 @@ inline void ExpectGolden(const platform::FrameImage& image, const char* name, co
                                           << " of " << golden << " (the frame is in " << actual << ")";
 }
 
-inline std::string ShownLast()
+// The script engine's live texts, newest first.
+inline const GEM::TextDataSTRUCT& LiveTexts()
 {
     struct Texts : GEM {
         using GEM::TextData;
     };
-    const GEM::TextDataSTRUCT& data = GameEngine.*(&Texts::TextData);
+    return GameEngine.*(&Texts::TextData);
+}
+
+inline std::string ShownLast()
+{
+    const GEM::TextDataSTRUCT& data = LiveTexts();
     return data.Text.GetHead() != nullptr ? data.Text.GetHead()->GetItem()->Text->GetText() : "";
+}
+
+// How many of the live script texts read the text.
+inline int TextsShown(const std::string& text)
+{
+    const GEM::TextDataSTRUCT& data = LiveTexts();
+    int shown = 0;
+    for (auto* cell = data.Text.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+        if (cell->GetItem()->Text->GetText() == text) ++shown;
+    return shown;
 }
 
 inline constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,

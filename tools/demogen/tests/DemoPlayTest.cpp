@@ -1504,6 +1504,9 @@ struct KeyPlay {
     int keysAfterReturn = -1;
     // What each click left.
     std::string farSaid, nearSaid, useSaid;
+    // The level's hint as the key is used: once, though the level was
+    // returned to (its LOADING ran again) within the hint's delay.
+    int hintsShown = -1;
     bool carriedAfterFar = true, carriedAfterNear = false;
     int keysAfterNear = -1;
     std::vector<int> pickupVoices;
@@ -1600,6 +1603,7 @@ void WatchTheKey()
         if (n == 24 && !ChooseOption('A')) return FinishKeyPlay("no use in the item panel");
         if (n == 34) {
             k.useSaid = ShownLast();
+            k.hintsShown = TextsShown("Find the key and the gem.");
             k.used = frames.back().image;
             FinishKeyPlay();
         }
@@ -1645,6 +1649,7 @@ TEST(DemoPlay, TheKeyIsOutOfReachFromAfarTakenNearAndFitsNoLockInLevelTwo)
     EXPECT_EQ(k.pickupVoices.size(), 1u);
     EXPECT_EQ(PlaysOf(k.sounds, k.pickupVoices), 1);
     EXPECT_EQ(k.useSaid, "The key fits no lock here.");
+    EXPECT_EQ(k.hintsShown, 1);
     ASSERT_EQ(VxFwBegin(), VX_OK);
     ExpectGolden(k.far, "level2-key-far");
     ExpectGolden(k.near, "level2-key-near");

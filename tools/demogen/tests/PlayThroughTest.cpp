@@ -77,7 +77,7 @@ namespace {
 
 using namespace demotest;
 
-constexpr int KeyTurnLeft = win32::VK_LEFT, KeyTurnRight = win32::VK_RIGHT, KeyEscape = win32::VK_ESCAPE;
+constexpr int KeyTurnLeft = win32::VK_LEFT, KeyTurnRight = win32::VK_RIGHT;
 
 // ---- the player's hands ----
 
@@ -267,6 +267,12 @@ struct PlayThrough {
     KrVector3 savedDog{0, 0, 0}, loadedDog{0, 0, 0};
     float savedPlaced = -1.0f, loadedPlaced = -1.0f;
     bool wonPicture = false;
+    // The last screen: where the player stood as it showed and at the
+    // last pass in level 2, the passes and virtual times as it showed and
+    // as the menu came.
+    KrVector3 wonAt{0, 0, 0}, wonLastAt{0, 0, 0};
+    int wonPass = -1, wonMenuPass = -1;
+    std::int64_t wonMs = 0, wonMenuMs = 0;
     std::vector<int> quitRows, mainRows;
 
     // The sounds, headless: the journal's lines stamped with the pass's
@@ -290,6 +296,9 @@ struct PlayThrough {
 PlayThrough g_play;
 
 std::int64_t NowMs() { return static_cast<std::int64_t>(win32::timeGetTime()); }
+
+// How long the player looks at the last screen before pressing M.
+constexpr std::int64_t WonWaitMs = 1500;
 
 void Shoot(const char* golden)
 {
@@ -707,7 +716,19 @@ Go QuickSaveAndLoad(int)
     }
 }
 
-// Back to the doorway with the key and the gem: the game is won.
+// The pictures the scripts show.
+std::size_t ScriptPictures()
+{
+    struct Pictures : GEM {
+        using GEM::ImagesSustaining;
+    };
+    return (GameEngine.*(&Pictures::ImagesSustaining)).GetEntryList().GetSize();
+}
+
+// Back to the doorway with the key and the gem: the game is won. Once the
+// last screen is drawn the game stands still behind it: W, held as it
+// shows, walks nobody (nor does it answer the wait), no pass runs until M
+// goes down, and M ends the game at the menu.
 Go Win(int)
 {
     PlayThrough& p = g_play;
@@ -720,38 +741,29 @@ Go Win(int)
             p.wonSaid = ShownLast();
             Shoot("play-13-win-text");
         }
-        if (StagePasses() < 60) return Go::On;
+        if (ScriptPictures() == 0) return StagePasses() > 120 ? Go::Done : Go::On;
+        p.wonPicture = true;
         Shoot("play-14-won");
-        return Go::Done;
-    }
-    return Go::On;
-}
-
-Go QuitMenu(int)
-{
-    PlayThrough& p = g_play;
-    switch (p.sub) {
-    case 0:
-        Hold(KeyEscape, true);
-        NextStage();
-        return Go::On;
-    case 1:
-        Hold(KeyEscape, false);
-        if (StagePasses() < 6) return Go::On;
-        if (theHero->EscRorivire == nullptr) {
-            p.failure = "Escape opened no quit menu";
-            return Go::Done;
-        }
-        Shoot("play-15-quit-menu");
-        if (!ChooseOption('A', theHero->EscRorivire)) {
-            p.failure = "no Main Menu in the quit menu";
-            return Go::Done;
-        }
+        p.wonAt = p.wonLastAt = theHero->position;
+        p.wonPass = static_cast<int>(RenderTickTask::FrameCount());
+        p.wonMs = NowMs();
+        Hold(KeyForward, true);
+        platform::headless::QueueKey('M', true, NowMs() + WonWaitMs);
+        platform::headless::QueueKey('M', false, NowMs() + WonWaitMs + 100);
         NextStage();
         return Go::On;
     default:
+        if (Level() == 2) {
+            p.wonLastAt = theHero->position;
+            return StagePasses() > 150 ? Go::Done : Go::On;
+        }
+        Hold(KeyForward, false);
+        if (p.wonMenuPass < 0) {
+            p.wonMenuPass = static_cast<int>(RenderTickTask::FrameCount());
+            p.wonMenuMs = NowMs();
+        }
         if (Level() != 1 || !Menu.IsOpen() || StagePasses() < 10) return StagePasses() > 150 ? Go::Done : Go::On;
-        Shoot("play-16-main-menu");
+        Shoot("play-15-main-menu");
         return Go::Done;
     }
 }
@@ -781,7 +793,7 @@ Go QuitGame(int)
             p.failure = "the quit page shows " + std::to_string(p.quitRows.size()) + " options";
             return Go::Done;
         }
-        Shoot("play-17-quit-page");
+        Shoot("play-16-quit-page");
         platform::headless::QueueMouseMove(320, p.quitRows[0], NowMs() + 20);
         platform::headless::QueueMouseButton(0, true, NowMs() + 200);
         platform::headless::QueueMouseButton(0, false, NowMs() + 260);
@@ -801,7 +813,7 @@ const Step Steps[] = {
     {"ladder up", Climb, 150}, {"ladder down", ComeDown, 150}, {"key picked up", TakeKey, 300},
     {"key used", UseKey, 120}, {"door opens", Door, 250},      {"metal room", MetalRoom, 200},
     {"dog bites", Dog, 600},   {"gem taken", TakeGem, 300},    {"quick save and load", QuickSaveAndLoad, 200},
-    {"win", Win, 300},         {"quit menu", QuitMenu, 200},   {"quit", QuitGame, 200},
+    {"win", Win, 300},         {"quit", QuitGame, 200},
 };
 constexpr std::size_t StepCount = std::size(Steps);
 
@@ -1279,6 +1291,11 @@ TEST(PlayThrough, TheDemoIsPlayedFromTheMenuToTheWinAndOut)
     EXPECT_EQ(p.savedPlaced, 1.0f) << "quick save and load: PLACED";
     EXPECT_EQ(p.loadedPlaced, 1.0f) << "quick save and load: PLACED";
     EXPECT_EQ(p.wonSaid, "You have the key and the gem.") << "win";
+    EXPECT_TRUE(p.wonPicture) << "win: the last screen";
+    EXPECT_EQ(p.wonLastAt.x, p.wonAt.x) << "win: W walked behind the last screen";
+    EXPECT_EQ(p.wonLastAt.z, p.wonAt.z) << "win: W walked behind the last screen";
+    EXPECT_LE(p.wonMenuPass - p.wonPass, 3) << "win: passes ran behind the last screen";
+    EXPECT_GE(p.wonMenuMs - p.wonMs, WonWaitMs) << "win: the menu came before M";
 
     // The sounds: heard where they are due, headless on the simulated
     // mixer; the same spans are what a recording of a real device is
