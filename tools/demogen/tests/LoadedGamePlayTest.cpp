@@ -100,7 +100,9 @@ std::vector<CellCase> g_cells;
 // doorway); the save's cell word is replaced by each case's.
 void LoadSavesNamingOtherCells()
 {
-    theHero->SetWhere(KrVector3(11.0f, theHero->position.y, -5.0f), theHero->orientation);
+    KrVector3 metalRoom(11.0f, theHero->position.y, -5.0f);
+    KrRotation facing = theHero->orientation;
+    theHero->SetWhere(metalRoom, facing);
     ASSERT_TRUE(SaveGameToFile(SaveFile().c_str()));
     const std::string saved = demotest::RootCopy::Read(SaveFile());
     const std::string word = "\"cell_a\"";
