@@ -11,13 +11,20 @@
 //            separated by the line "====" (a file's text ends at the line
 //            end before it); the files the input does not reach keep the
 //            demo's own.
+// The map file, the input's or the demo's, gets a power-up of every kind
+// after its own records: two proximity power-ups showing the level's
+// object models (the key's and the gem's, which the level's master
+// objects load too), an animation, an up-draft, a gravity, a text, a
+// render and a generic one, round the start.
 // The menu that opens over level 1 is closed and level 2 started as a new
 // game; after the passes the game is saved to "SaveGame.txt", loaded from
 // it and saved again. The load must succeed and the two saves be equal
 // (the scheduled entries come back in reverse order, so with two or more
 // of them the save after a second round must equal the first); then the
-// game is closed. A game that does not reach level 2 (a map file the
-// level load gives up on) ends with nothing checked.
+// loaded level plays a few passes more and the game is closed. After
+// every pass nothing placed may be non-finite (FuzzPlaces.h). A game that
+// does not reach level 2 (a map file the level load gives up on) ends with
+// nothing checked.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -31,6 +38,7 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
 #include "game/gem/Gem.h"
@@ -55,6 +63,22 @@ const char* const LevelFiles[] = {
 constexpr std::size_t LevelFileCount = sizeof LevelFiles / sizeof LevelFiles[0];
 
 const char Separator[] = "\n====\n";
+
+// The power-ups added to every map file, one of each kind.
+const char PowerUps[] =
+    "\nPOWERUP\nType: proximityPowerUp\nPosition: -6, 2, 2\nminRad: 0\nmaxRad: 4\n"
+    "String1: ..\\media\\Objects\\key.mod\n\n"
+    "POWERUP\nType: proximityPowerUp\nPosition: 6, 2, -2\nminRad: 0\nmaxRad: 4\n"
+    "String1: ..\\media\\Objects\\gem.mod\n\n"
+    "POWERUP\nType: animationPowerUp\nPosition: 0, 2, 0\nminRad: 0\nmaxRad: 3\nString1: PING,door,slide\n\n"
+    "POWERUP\nType: upDraftPowerUp\nPosition: -3, 0, -3\nminRad: 0\nmaxRad: 2\nString1: 4\n\n"
+    "POWERUP\nType: gravityPowerUp\nPosition: 3, 2, 3\nminRad: 0\nmaxRad: 2\nString1: 0.5\n\n"
+    "POWERUP\nType: textPowerUp\nPosition: 0, 2, 3\nminRad: 1\nmaxRad: 5\nString1: A power-up.\n\n"
+    "POWERUP\nType: renderPowerUp\nPosition: 0, 2, -3\nminRad: 0\nmaxRad: 6\nString1: key\nString2: gem\n\n"
+    "POWERUP\nType: genericPowerUp\nPosition: 1, 2, 1\nminRad: 0\nmaxRad: 1\n\n";
+
+// Passes the loaded game plays before the game is closed.
+constexpr int PassesAfterLoad = 4;
 
 // The keys of byte 1's bits 0 to 6 (bit 7 is the left mouse button).
 const int HeldKeys[] = {'W', win32::VK_SHIFT, win32::VK_SPACE, 33, 34, win32::VK_LEFT, win32::VK_RIGHT};
@@ -87,6 +111,7 @@ struct Play {
     std::uint8_t keys = 0;
     bool levelStarted = false;
     int played = 0;
+    int afterLoad = -1;  // passes played since the load; -1 before it
     bool done = false;
 } play;
 
@@ -127,6 +152,7 @@ void WatchThePlay()
     // Only the newest frames are kept; none is looked at.
     platform::headless::ClearFrames();
     if (p.done) return;
+    fuzz::CheckPlacesFinite();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !Menu.IsOpen()) return;
@@ -141,12 +167,17 @@ void WatchThePlay()
         if (theTitle != nullptr) theTitle->quit = 1;
         return;
     }
+    if (p.afterLoad >= 0) {
+        if (++p.afterLoad < PassesAfterLoad) return;
+        p.done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+        return;
+    }
     if (p.played == 0) HoldKeys(true);
     if (p.played++ < p.passes) return;
     HoldKeys(false);
     SaveLoadAndSaveAgain();
-    p.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
+    p.afterLoad = 0;
 }
 
 }  // namespace
@@ -213,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
             at = end == std::string::npos ? rest.size() + 1 : end + sizeof Separator - 1;
         }
+        if (i == 0) bytes += PowerUps;
         PutFile(root / LevelFiles[i], bytes);
     }
     std::error_code ignored;

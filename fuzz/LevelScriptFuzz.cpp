@@ -9,7 +9,12 @@
 // with its flyers, the lights room with its flares and bat, one creature
 // of each kind, or the dog and the two guards beside the key), the second
 // the passes played in it (16 more than its value), the third the events
-// raised (one bit each), the fourth the object they name, the fifth the
+// raised (one bit each), the fourth the object they name (its low seven
+// bits; with its top bit set, the level's first pass raises every trap in
+// that one pass: LOADING again, the five-second and picked-object traps,
+// every object event, a scheduled "s", and the player's death, so that
+// what a clip, a picture or a death in one trap does meets the others;
+// the kit's copy holds the demo's clip, "gem.avi", and its pictures), the fifth the
 // pass at which the player opens the inventory carousel (O) and, six
 // passes later, clicks its centre slot (0: never); the rest is the level's
 // script ("kit<N>.GEM"). The title's test hook closes the menu over level
@@ -17,7 +22,8 @@
 // first pass and on every sixteenth after it, and quits when the passes
 // are played, wherever the script took the game (another level, the player
 // dead, the game over screen). A quit queued far ahead in virtual time
-// ends every wait the script may start. The game must end cleanly: WinMain
+// ends every wait the script may start. After every pass nothing placed
+// may be non-finite (FuzzPlaces.h), and the game must end cleanly: WinMain
 // returns 0.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -32,6 +38,7 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzGemEvents.h"
+#include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
@@ -71,7 +78,8 @@ struct Play {
     int passes = 0;
     std::uint8_t events = 0;
     const char* name = "";
-    int carousel = 0;  // the pass the carousel opens at, 0 never
+    bool everyTrap = false;  // every trap raised on the first pass
+    int carousel = 0;        // the pass the carousel opens at, 0 never
     bool started = false;
     int played = 0;
     bool done = false;
@@ -84,6 +92,18 @@ void RaiseEvents(std::uint8_t events, const char* name)
 {
     fuzz::RaiseObjectEvents(events, name);
     if (events & 0x80) GameEngine.Mouse_Apply(name, "x");
+}
+
+// Every trap the script may hold, raised in one pass, and the player's
+// death in it.
+void RaiseEveryTrap(const char* name)
+{
+    GameEngine.Loading();
+    GameEngine.Five_Second();
+    GameEngine.Object_Picked();
+    RaiseEvents(0xFF, name);
+    GameEngine.Scheduled("s");
+    if (theHero != nullptr) theHero->TakeDamage(1000000);
 }
 
 std::int64_t NowMs() { return static_cast<std::int64_t>(win32::timeGetTime()); }
@@ -116,6 +136,8 @@ void EachPass()
         GameEngine.Load_Level_By_Number(p.level, GEM::LoadNew);
         return;
     }
+    fuzz::CheckPlacesFinite();
+    if (p.played == 0 && p.everyTrap) RaiseEveryTrap(p.name);
     if (p.played % EventEvery == 0) RaiseEvents(p.events, p.name);
     if (p.carousel != 0) UseTheCarousel(p.played - p.carousel);
     if (++p.played < p.passes) return;
@@ -136,6 +158,11 @@ void CopyTheKit()
     if (error || !fs::exists(root / "data" / "startup.map")) fuzz::Broken("the kit's root cannot be copied");
     fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", fs::path(scratch) / "bin", error);
     if (error) fuzz::Broken("the build's bin folder cannot be linked");
+    // The demo's clip, which the kit has not, for a script's PLAYVIDEO.
+    const fs::path clips = fs::path(QEL_BINARY_DIR) / "demo-root" / "media" / "avi";
+    fs::create_directories(root / "media" / "avi", error);
+    fs::copy(clips, root / "media" / "avi", fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) fuzz::Broken("the demo's clip cannot be copied");
     // The game loads its display driver modules at every boot and frees
     // them at its end; held here for the process's life, they keep their
     // place (libFuzzer keeps counting coverage in the code it first saw).
@@ -165,7 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_play.level = 1 + in.Byte() % LevelCount;
     g_play.passes = EventEvery + in.Byte();
     g_play.events = in.Byte();
-    g_play.name = Names[in.Byte() % (sizeof Names / sizeof Names[0])];
+    const std::uint8_t named = in.Byte();
+    g_play.name = Names[(named & 0x7F) % (sizeof Names / sizeof Names[0])];
+    g_play.everyTrap = (named & 0x80) != 0;
     g_play.carousel = in.Byte();
     const std::string script = "kit" + std::to_string(g_play.level) + ".GEM";
     fuzz::WriteFile((g_data / script).string(), in.RestData(), in.RestSize());

@@ -2,8 +2,10 @@
 // read into a fresh system in text mode, as a script's particle system
 // reads it; the system then runs some passes emitting and, stopped, until
 // it finishes (or a bound of passes). Its live list must hold the live
-// count, within the pool and the maximum, every live triangle must stand
-// where its particle is, and every dead one parked.
+// count, within the pool and the maximum, every particle's place must be
+// finite, every live triangle must stand where its particle is, and every
+// dead one parked.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,8 @@ void Check(const QVParticleSystem& system)
     for (const QVParticle* p = e.liveList; p != nullptr; p = p->next) {
         if (p->previous != previous) fuzz::Broken("a live list link that does not lead back");
         if (++live > QVParticleSystem::PoolSize) fuzz::Broken("a live list longer than the pool");
+        if (!std::isfinite(p->position.x) || !std::isfinite(p->position.y) || !std::isfinite(p->position.z))
+            fuzz::Broken("a particle's place that is not finite");
         const vx_matrix34& m = p->actor->t.t.mat;
         if (!(m.m[3][0] == p->position.x || (m.m[3][0] != m.m[3][0] && p->position.x != p->position.x)))
             fuzz::Broken("a live triangle away from its particle");

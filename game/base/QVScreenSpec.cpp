@@ -1,38 +1,51 @@
 #include "game/base/QVScreenSpec.h"
 
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/display/KrDisplayHost.h"
 
 QVScreenSpec ScreenSpec;
 
-std::int32_t QVScreenSpec::GetWidth() const { return pixelmap != nullptr ? pixelmap->width : 0; }
+vx_pixelmap* QVScreenSpec::GetPixelMap() const { return followHost ? krHostBackBuffer() : pixelmap; }
 
-std::int32_t QVScreenSpec::GetHeight() const { return pixelmap != nullptr ? pixelmap->height : 0; }
+std::int32_t QVScreenSpec::GetWidth() const
+{
+    const vx_pixelmap* pixels = GetPixelMap();
+    return pixels != nullptr ? pixels->width : 0;
+}
+
+std::int32_t QVScreenSpec::GetHeight() const
+{
+    const vx_pixelmap* pixels = GetPixelMap();
+    return pixels != nullptr ? pixels->height : 0;
+}
 
 float QVScreenSpec::PixelsToFractionX(float x) const
 {
-    return pixelmap != nullptr && pixelmap->width != 0 ? x / static_cast<float>(pixelmap->width) : 0.0f;
+    const std::int32_t width = GetWidth();
+    return width != 0 ? x / static_cast<float>(width) : 0.0f;
 }
 
 float QVScreenSpec::PixelsToFractionY(float y) const
 {
-    return pixelmap != nullptr && pixelmap->height != 0 ? y / static_cast<float>(pixelmap->height) : 0.0f;
+    const std::int32_t height = GetHeight();
+    return height != 0 ? y / static_cast<float>(height) : 0.0f;
 }
 
 void QVScreenSpec::FractionsToPixels(float& x, float& y) const
 {
-    if (pixelmap == nullptr) return;
-    x *= static_cast<float>(pixelmap->width);
-    y *= static_cast<float>(pixelmap->height);
+    if (GetPixelMap() == nullptr) return;
+    x *= static_cast<float>(GetWidth());
+    y *= static_cast<float>(GetHeight());
 }
 
 float QVScreenSpec::FractionToPixelX(float x) const
 {
-    return pixelmap != nullptr ? static_cast<float>(pixelmap->width) * x : 0.0f;
+    return GetPixelMap() != nullptr ? static_cast<float>(GetWidth()) * x : 0.0f;
 }
 
 float QVScreenSpec::FractionToPixelY(float y) const
 {
-    return pixelmap != nullptr ? static_cast<float>(pixelmap->height) * y : 0.0f;
+    return GetPixelMap() != nullptr ? static_cast<float>(GetHeight()) * y : 0.0f;
 }
 
 float QVScreenSpec::GetCoordinate(std::uint32_t selector) const

@@ -1,8 +1,11 @@
 // The pixelmap that the 2D overlays draw into this frame, and conversion
 // between its pixels and screen fractions (0.0 at the left or top edge,
-// 1.0 at the right or bottom edge). The overlay pass points the global
-// ScreenSpec at the host's back buffer each frame; until then it has no
-// pixelmap, and every size and fraction it gives is 0.
+// 1.0 at the right or bottom edge). The overlay pass sets the global
+// ScreenSpec to follow the host's back buffer; until then it has no
+// pixelmap, and every size and fraction it gives is 0. Following, it
+// measures the back buffer the host has at each use: the buffers a clip
+// or a device switch frees and makes again are never measured after they
+// went, and while the display is released the screen has no size.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +30,20 @@ public:
     QVScreenSpec() = default;
     explicit QVScreenSpec(vx_pixelmap* pixelmap) : pixelmap(pixelmap) {}
 
-    vx_pixelmap* GetPixelMap() const { return pixelmap; }
-    void SetPixelMap(vx_pixelmap* pm) { pixelmap = pm; }
+    // The host's back buffer while following, else the pixelmap set.
+    vx_pixelmap* GetPixelMap() const;
+    // A pixelmap of the caller's (null: none); it stops following.
+    void SetPixelMap(vx_pixelmap* pm)
+    {
+        pixelmap = pm;
+        followHost = false;
+    }
+    // Measures the host's back buffer of each moment from now on.
+    void FollowHostBackBuffer()
+    {
+        pixelmap = nullptr;
+        followHost = true;
+    }
 
     // The pixelmap's size; 0 without one.
     std::int32_t GetWidth() const;
@@ -50,6 +65,7 @@ public:
 
 private:
     vx_pixelmap* pixelmap = nullptr;  // not owned
+    bool followHost = false;
 };
 
 // The one screen spec of the game.

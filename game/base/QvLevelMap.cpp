@@ -57,8 +57,8 @@ void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
     }
 }
 
-// The numbers of a place or a rotation, read as ReadFloats reads them; a
-// number that is not finite ("nan", "inf", 1e99) places nothing: the
+// The numbers of a place, a rotation or a gravity, read as ReadFloats reads
+// them; a number that is not finite ("nan", "inf", 1e99) places nothing: the
 // key's fields all keep their values and a warning names the file.
 void ReadPlace(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
 {
@@ -243,7 +243,7 @@ QvLvlCntrlpan QvLevelMap::ReadCntrlpan()
     if (FindSection("CNTRLPAN", "Cntrlpan")) {
         ReadKeys(file, [&](const char* key, Tokens& tokens) {
             if (Is(key, "GravityStr"))
-                ReadFloats(tokens, {&record.GravityStr});
+                ReadPlace(tokens, key, fileName, {&record.GravityStr});
             else if (Is(key, "vMaxGameRegion"))
                 ReadFloats(tokens, {&record.MaxGameRegionX, &record.MaxGameRegionY, &record.MaxGameRegionZ});
             else if (Is(key, "vMinGameRegion"))
@@ -265,7 +265,7 @@ QvLvlFollowCam QvLevelMap::ReadFollowCam()
         else if (Is(key, "FarClippingPlane"))
             ReadFloats(tokens, {&record.FarClippingPlane});
         else if (Is(key, "GravityStr"))
-            ReadFloats(tokens, {&record.GravityStr});
+            ReadPlace(tokens, key, fileName, {&record.GravityStr});
     });
     return record;
 }

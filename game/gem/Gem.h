@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 
@@ -127,6 +128,11 @@ public:
     // values beyond the int range (infinities included) give its ends. Every
     // script number that is used as an integer goes through this.
     static int TruncateToInt(float value);
+    // Whether every number a command makes a place, a force, a speed or a
+    // size of is finite. One that is not (x/0 or 0/0 in the script) never
+    // becomes one: false, and a trace warning names the command and its
+    // numbers, which is then refused.
+    static bool Finite(const char* command, std::initializer_list<float> numbers);
 
     GEM();
     ~GEM();

@@ -1,6 +1,9 @@
 #include "game/gem/GemInterpreter.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include "framework/KrTitle.h"
@@ -49,6 +52,22 @@ auto Run(Command::Get_Key_Stroke*, Member member)
 }  // namespace
 
 int GEM::TruncateToInt(float value) { return QVTruncateToInt(value); }
+
+bool GEM::Finite(const char* command, std::initializer_list<float> numbers)
+{
+    bool finite = true;
+    for (float number : numbers)
+        finite = finite && std::isfinite(number);
+    if (finite) return true;
+    std::string written;
+    for (float number : numbers) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %g", static_cast<double>(number));
+        written += text;
+    }
+    krTrace("Warning: %s%s holds a number that is not finite; the command is refused.\n", command, written.c_str());
+    return false;
+}
 
 // Statements
 
@@ -347,6 +366,7 @@ GEM::ExecutionSummary GEM::Create_Coordinate(Grammar::Letters* CoordName, Gramma
     const float x = CollapseNumber(LocationX);
     const float y = CollapseNumber(LocationY);
     const float z = CollapseNumber(LocationZ);
+    if (!Finite("CREATECOORD", {x, y, z})) return Complete;
     if (Services().createCoordinate != nullptr)
         Services().createCoordinate(NameOf(CoordName), x, y, z, NameOf(CellName));
     return Complete;
@@ -358,6 +378,7 @@ GEM::ExecutionSummary GEM::Create_Object(Grammar::Letters* ObjectName, Grammar::
     const float x = CollapseNumber(LocationX);
     const float y = CollapseNumber(LocationY);
     const float z = CollapseNumber(LocationZ);
+    if (!Finite("CREATEOBJ", {x, y, z})) return Complete;
     if (Services().createObject != nullptr) Services().createObject(NameOf(ObjectName), x, y, z);
     return Complete;
 }
@@ -418,7 +439,7 @@ GEM::ExecutionSummary GEM::Chat_On(Grammar::Number* X1, Grammar::Number* Y1, Gra
     const float top = CollapseNumber(Y1);
     const float right = CollapseNumber(X2);
     const float bottom = CollapseNumber(Y2);
-    if (Services().panelCreate == nullptr) return Complete;
+    if (Services().panelCreate == nullptr || !Finite("CHATON", {left, top, right, bottom})) return Complete;
     if (Rorivire* first = RorivireShell; first != nullptr) {
         RorivireShell = nullptr;
         if (first != UpdatingPanel && Services().panelDelete != nullptr) Services().panelDelete(first);
@@ -490,8 +511,11 @@ int PictureType(const char* fileName)
 GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Number* LocationX,
                                         Grammar::Number* LocationY)
 {
-    const float x = CollapseNumber(LocationX) * static_cast<float>(ScreenSpec.GetWidth());
-    const float y = CollapseNumber(LocationY) * static_cast<float>(ScreenSpec.GetHeight());
+    const float fractionX = CollapseNumber(LocationX);
+    const float fractionY = CollapseNumber(LocationY);
+    if (!Finite("SHOWPICT", {fractionX, fractionY})) return Complete;
+    const float x = fractionX * static_cast<float>(ScreenSpec.GetWidth());
+    const float y = fractionY * static_cast<float>(ScreenSpec.GetHeight());
     const G::Characters* text = CollapseString(FileName);
     const char* name = text != nullptr ? TextOf(text) : "";
     const std::string path = std::string("..\\media\\") + name;
@@ -579,6 +603,7 @@ GEM::ExecutionSummary GEM::Play_3D_Sound(Grammar::Letters* FileName, Grammar::Nu
     const float x = CollapseNumber(X);
     const float y = CollapseNumber(Y);
     const float z = CollapseNumber(Z);
+    if (!Finite("PLAY3DSOUND", {x, y, z})) return Complete;
     const char* name = NameOf(FileName);
     const int command = SoundCommand(&name);
     if (Services().playSoundAtPos != nullptr) Services().playSoundAtPos(name, x, y, z, command);
@@ -837,6 +862,7 @@ GEM::ExecutionSummary GEM::Beast(Grammar::Letters* BeastKind, Grammar::Letters* 
     const float x = CollapseNumber(XPos);
     const float y = CollapseNumber(YPos);
     const float z = CollapseNumber(ZPos);
+    if (!Finite("BEAST", {x, y, z})) return Complete;
     if (Services().spawnCreature != nullptr)
         Services().spawnCreature(NameOf(BeastKind), NameOf(BeastName), x, y, z, AsWritten(AnimFile),
                                  AsWritten(ModelFile), AsWritten(PathName), AsWritten(Style));
@@ -864,6 +890,7 @@ GEM::ExecutionSummary GEM::Set_Beast_Data(Grammar::Letters* BeastKind, Grammar::
                                           Grammar::Letters* DataItem, Grammar::Number* Value)
 {
     const float value = CollapseNumber(Value);
+    if (!Finite("SETBEASTDATA", {value})) return Complete;
     if (Services().setBeastData != nullptr)
         Services().setBeastData(NameOf(BeastKind), AsWritten(BeastName), NameOf(DataItem), value);
     return Complete;
@@ -880,6 +907,7 @@ GEM::ExecutionSummary GEM::Set_Path(Grammar::Letters* Type, Grammar::Letters* ID
 GEM::ExecutionSummary GEM::Gravity_Level(Grammar::Number* Strength)
 {
     const float strength = CollapseNumber(Strength);
+    if (!Finite("GRAVITYLEVEL", {strength})) return Complete;
     if (Services().setPlayerGravity != nullptr) Services().setPlayerGravity(strength);
     return Complete;
 }
@@ -893,6 +921,7 @@ GEM::ExecutionSummary GEM::Jump_To_Coordinate(Grammar::Letters* CoordName)
     if (services.coordinatePosition == nullptr || services.placePlayer == nullptr) return Complete;
     KrVector3 position(0.0f, 0.0f, 0.0f);
     if (!services.coordinatePosition(NameOf(CoordName), &position)) return Complete;
+    if (!Finite("JUMPTOCOORD", {position.x, position.y, position.z})) return Complete;
     services.placePlayer(position);
     const char* cell = services.coordinateCell != nullptr ? services.coordinateCell(NameOf(CoordName)) : nullptr;
     if (cell != nullptr && *cell != '\0' && services.setCurrentCell != nullptr) services.setCurrentCell(cell);
@@ -929,6 +958,7 @@ GEM::ExecutionSummary GEM::Change_Flow_Field(Grammar::Letters* FlowFieldName, Gr
     const GameServices& services = Services();
     if (services.changeFlowSource == nullptr) return Complete;
     const float amount = CollapseNumber(Amount);
+    if (!Finite("CHANGEFLOWFIELD", {amount})) return Complete;
     // The words are upper case, compared exactly.
     static constexpr const char* Words[] = {"STRENGTH", "LENGTH", "SIZE"};
     const char* word = Variable != nullptr ? Variable->CharP : nullptr;
@@ -960,6 +990,9 @@ GEM::ExecutionSummary GEM::Create_Flow_Field(Grammar::Letters* FlowFieldName, Gr
     const float size = CollapseNumber(Size);
     const float length = CollapseNumber(Length);
     const float strength = CollapseNumber(Strength);
+    if (!Finite("CREATEFLOWFIELD",
+                {position.x, position.y, position.z, direction.x, direction.y, direction.z, strength, size, length}))
+        return Complete;
     services.addFlowSource(NameOf(FlowFieldName), position, direction, strength, size, length);
     return Complete;
 }
@@ -980,7 +1013,7 @@ GEM::ExecutionSummary GEM::Create_Particle_System(Grammar::Letters* FileName, Gr
         services.attachParticleSystem(system, TextOf(geometry));
     KrVector3 position(0.0f, 0.0f, 0.0f);
     if (services.coordinatePosition != nullptr && services.coordinatePosition(NameOf(Coord), &position) &&
-        services.moveParticleSystem != nullptr)
+        Finite("CREATEPARTICLESYS", {position.x, position.y, position.z}) && services.moveParticleSystem != nullptr)
         services.moveParticleSystem(system, position);
     return Complete;
 }

@@ -335,14 +335,19 @@ GEM::ExecutionSummary GEM::Text_Color(Grammar::Number* Red, Grammar::Number* Gre
 
 GEM::ExecutionSummary GEM::Text_Position(Grammar::Number* X, Grammar::Number* Y)
 {
-    TextData.NextX = CollapseNumber(X);
-    TextData.NextY = TextData.TopY = CollapseNumber(Y);
+    const float x = CollapseNumber(X);
+    const float y = CollapseNumber(Y);
+    if (!Finite("TEXTPOS", {x, y})) return Complete;
+    TextData.NextX = x;
+    TextData.NextY = TextData.TopY = y;
     return Complete;
 }
 
 GEM::ExecutionSummary GEM::Text_Time(Grammar::Number* Time)
 {
-    TextData.NextDur = CollapseNumber(Time);
+    const float seconds = CollapseNumber(Time);
+    if (!Finite("TEXTTIME", {seconds})) return Complete;
+    TextData.NextDur = seconds;
     return Complete;
 }
 

@@ -123,9 +123,22 @@ SaveGameRead ReadSaveGame(std::istream& in)
     // The backpack goes back before the level's LOADING runs, so that what
     // its traps make of what the player carries (the gem's sparkle) is what
     // was there when the game was saved.
+    // What LOADING's traps give or take (an ADDINVENTORY there runs at
+    // every load) is undone after them: the game holds exactly the saved
+    // backpack.
+    std::ostringstream saved;
+    backpack.SerializeTo(saved);
     script.PutBeforeLoading = [&backpack] { Backpack.TakeFrom(backpack); };
     GameEngine.PutSavedState(script);
-    if (!cell.IsNull()) QVPortalRenderer::SetCurrentCell(cell);
+    std::istringstream again(saved.str());
+    if (backpack.SerializeFrom(again)) Backpack.TakeFrom(backpack);
+    // A cell the level does not have (or none, in a level of cells: the
+    // save was edited or damaged) is found from the player's place, so
+    // that the render and the portal crossings start from his room.
+    vx_actor* current = cell.IsNull() ? nullptr : QVPortalRenderer::SetCurrentCell(cell);
+    if (current == nullptr && QVPortalRenderer::LevelHasPortals())
+        if (vx_actor* around = QVPortalRenderer::CellAround(position.x, position.y, position.z))
+            SetCurrentCellActor(around);
     if (theHero != nullptr) {
         theHero->SetWhere(position, orientation);
         theHero->ActualUpLooking = std::clamp(look, -FollowCam::MaxUpLooking, FollowCam::MaxUpLooking);

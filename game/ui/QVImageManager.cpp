@@ -213,7 +213,7 @@ bool QVImageManager::IsMouseOver(Ticket* ticket) const
 void QVImageManager::DrawAll()
 {
     if (screen == nullptr || images == nullptr) return;
-    screen->SetPixelMap(krHostBackBuffer());
+    screen->FollowHostBackBuffer();
     for (LCell<QVImageBase*>* cell = images->GetTail(); cell != nullptr; cell = cell->GetCellHeadwise())
         cell->GetItem()->DrawTo(screen);
 }

@@ -163,7 +163,7 @@ Rorivire::Rorivire(float left, float top, float right, float bottom, NotifyFunct
     // The overlay pass names the screen when it first draws; a panel opened
     // before that (the menu that starts with the first level) is measured
     // against the back buffer that pass will name.
-    if (ScreenSpec.GetPixelMap() == nullptr) ScreenSpec.SetPixelMap(krHostBackBuffer());
+    if (ScreenSpec.GetPixelMap() == nullptr) ScreenSpec.FollowHostBackBuffer();
     MoreLine = new QvText;
     MoreLine->SetText(MoreText);
     MoreLine->SetColor(R, G, B);

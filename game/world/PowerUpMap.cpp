@@ -23,6 +23,7 @@
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/ui/QVBackpack.h"
+#include "game/world/ActorWalk.h"
 #include "game/world/QV3DAnimDispatch.h"
 #include "game/world/QVRendProp.h"
 #include "game/world/anim/QV3DAnimDevice.h"
@@ -51,6 +52,20 @@ char* Copy(const char* text)
     char* copy = new char[size];
     std::memcpy(copy, text, size);
     return copy;
+}
+
+// Whether an actor other than own, in own's tree, shows the model. A
+// media loader that found the model's name registered borrows it (its
+// actors point at this one), and a master object lives on past the level.
+bool BorrowedByOthers(const vx_actor* own, const vx_model* model)
+{
+    vx_actor* top = const_cast<vx_actor*>(own);
+    while (top->parent != nullptr)
+        top = top->parent;
+    bool borrowed = false;
+    VisitBelowChildrenFirst(top,
+                            [&](vx_actor* actor) { borrowed = borrowed || (actor != own && actor->model == model); });
+    return borrowed;
 }
 
 }  // namespace
@@ -82,6 +97,9 @@ powerup::~powerup()
     Unschedule();
     if (pActor != nullptr) {
         vx_model* model = pActor->model;
+        // A model others borrowed stays registered for them; the engine's
+        // end frees it with the rest of the object database.
+        if (model != nullptr && BorrowedByOthers(pActor, model)) model = nullptr;
         VxActorFree(pActor);
         if (model != nullptr) {
             VxModelRemove(model);

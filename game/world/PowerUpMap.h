@@ -57,7 +57,9 @@ public:
     // Copies the strings (null: none).
     powerup(powerUpId kind, const KrVector3& where, float maxRad, float minRad, const char* s1, const char* s2);
     // Leaves the list of power-ups, removes its task and frees its actor
-    // with the model, its text and its render prop.
+    // with the model, its text and its render prop. A model that another
+    // actor of the tree shows (a media loader borrowed it by its name)
+    // stays registered and is not freed under it.
     ~powerup() override;
 
     // Sets the power-up up for its kind and schedules its update; a

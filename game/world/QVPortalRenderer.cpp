@@ -504,6 +504,43 @@ vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
     return g_currentCell;
 }
 
+vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)
+{
+    vx_actor* root = krHostRoot();
+    vx_actor* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (vx_actor* cell = root != nullptr ? FirstChild(root) : nullptr; cell != nullptr; cell = Next(cell)) {
+        vx_actor* statics = IsCell(cell) ? GetStaticGroup(cell) : nullptr;
+        vx_bounds box;
+        vx_matrix34 toRoot;
+        if (statics == nullptr || VxActorToBounds(&box, statics) == nullptr ||
+            VxActorToRoot(statics, root, &toRoot) == 0 || !(box.min.v[0] <= box.max.v[0]) ||
+            !(box.min.v[1] <= box.max.v[1]) || !(box.min.v[2] <= box.max.v[2]))
+            continue;
+        // The box's corners in the root's frame, and the box round them.
+        float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (int corner = 0; corner < 8; ++corner) {
+            const float p[3] = {(corner & 1) ? box.max.v[0] : box.min.v[0], (corner & 2) ? box.max.v[1] : box.min.v[1],
+                                (corner & 4) ? box.max.v[2] : box.min.v[2]};
+            for (int k = 0; k < 3; ++k) {
+                const float q = p[0] * toRoot.m[0][k] + p[1] * toRoot.m[1][k] + p[2] * toRoot.m[2][k] + toRoot.m[3][k];
+                low[k] = std::fmin(low[k], q);
+                high[k] = std::fmax(high[k], q);
+            }
+        }
+        const float place[3] = {x, y, z};
+        float distance = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            distance += std::fmax(0.0f, std::fmax(low[k] - place[k], place[k] - high[k]));
+        if (!(distance >= 0.0f)) continue;
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = cell;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
 int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_cleanup.size()); }

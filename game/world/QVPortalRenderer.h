@@ -88,6 +88,10 @@ public:
     // The forum root's child of that identifier (letter case aside)
     // becomes current, or none; returned.
     static vx_actor* SetCurrentCell(const char* name);
+    // The cell the place lies in, by the box of each cell's static
+    // geometry in the forum root's frame: the first whose box holds it,
+    // else the one whose box is nearest; null without cells.
+    static vx_actor* CellAround(float x, float y, float z);
     // The camera of the frame being rendered.
     static vx_actor* GetCamera();
 

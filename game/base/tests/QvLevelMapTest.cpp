@@ -467,6 +467,10 @@ TEST_F(QvLevelMapTest, NumbersThatAreNotFiniteAndZeroRotationsAreRefusedWithAWar
         {"CAMERAPROP\nPosition: 1 NAN 3\n", {0, 0, 0}, identity, 0.2f, "Position in map file"},
         {"CAMERAPROP\nPosition: 1 2 3\nPosition: 4 -inf 6\n", {1, 2, 3}, identity, 0.2f, "holds -inf"},
         {"CAMERAPROP\nPosition: 1e39 0 0\n", {0, 0, 0}, identity, 0.2f, "holds 1e39"},
+        // The gravity is read as the places are: a player under NaN
+        // gravity fell to his death at once.
+        {"FOLLOWCAM\nGravityStr: nan\n", {0, 0, 0}, identity, 0.2f, "GravityStr in map file"},
+        {"FOLLOWCAM\nGravityStr 0.5\nGravityStr: inf\n", {0, 0, 0}, identity, 0.5f, "holds inf"},
         {"FOLLOWCAM\nGravityStr 0.5\nCAMERAPROP\nPosition: 1 2 3\nOrientation: 0 2 0 2\n",
          {1, 2, 3},
          half,

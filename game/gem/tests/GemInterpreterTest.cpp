@@ -18,6 +18,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
+#include "framework/tests/KrTestSupport.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVstartMap.h"
@@ -796,6 +797,79 @@ TEST(GemInterpreter, EffectCommandsTruncateTheirNumbers)
         {"CHANGETEXTURE Missing \"rust\"", {}},
         {"CHANGETEXTURE \"wall\" Missing", {}},
     });
+}
+
+// A number that is not finite (x/0 or 0/0 in the script) never becomes a
+// place, a force, a speed or a size: the command is refused with a warning
+// naming it, and the trap goes on. (A coordinate at NaN made the player
+// jumping to it fall to his death at once, and a NaN text position was
+// converted to an int as the text was drawn.)
+TEST(GemInterpreter, NumbersThatAreNotFiniteAreRefusedAsPlacesForcesSpeedsAndSizes)
+{
+    GEM::GameServices services = WorldServices();
+    services.createCoordinate = [](const char* name, float, float, float, const char*) {
+        Call(std::string("coord ") + name);
+    };
+    services.createObject = [](const char* name, float, float, float) { Call(std::string("object ") + name); };
+    services.spawnCreature = [](const char*, const char* name, float, float, float, const char*, const char*,
+                                const char*, const char*) { Call(std::string("beast ") + name); };
+    services.playSoundAtPos = [](const char* name, float, float, float, int) { Call(std::string("sound ") + name); };
+    services.panelCreate = [](float, float, float, float, GEM::GameServices::PanelKind) -> Rorivire* {
+        Call("panel");
+        return nullptr;
+    };
+    services.createPicture = [](int, const char* path, int, int) -> QVImageTicket* {
+        Call(std::string("picture ") + path);
+        return nullptr;
+    };
+    GEM::SetGameServices(&services);
+    const struct {
+        const char* script;
+        const char* command;
+    } cases[] = {
+        {"CREATECOORD far zero/zero 2 0 cell_a", "CREATECOORD"},
+        {"CREATECOORD far 1 -1/0 0 cell_a", "CREATECOORD"},
+        {"CREATEOBJ key 1/0 0 0", "CREATEOBJ"},
+        {"BEAST dog d1 0 0/0 0 a m p s", "BEAST"},
+        {"GRAVITYLEVEL 1/zero", "GRAVITYLEVEL"},
+        {"GRAVITYLEVEL 0/0", "GRAVITYLEVEL"},
+        {"CREATEFLOWFIELD f spot east 0/0 1 1", "CREATEFLOWFIELD"},
+        {"CREATEFLOWFIELD f spot east 1 1/0 1", "CREATEFLOWFIELD"},
+        {"CREATEFLOWFIELD f spot east 1 1 -1/0", "CREATEFLOWFIELD"},
+        {"CHANGEFLOWFIELD f STRENGTH 1/0", "CHANGEFLOWFIELD"},
+        {"SETBEASTDATA dog d1 speed 0/0", "SETBEASTDATA"},
+        {"PLAY3DSOUND bang 0/0 0 0", "PLAY3DSOUND"},
+        {"CHATON 0 0 1/0 1", "CHATON"},
+        {"SHOWPICT \"won.pix\" 0/0 0", "SHOWPICT"},
+        {"TEXTPOS 1/0 0.5", "TEXTPOS"},
+        {"TEXTPOS 0.5 zero/zero", "TEXTPOS"},
+        {"TEXTTIME 0/0", "TEXTTIME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Calls().clear();
+        Engine engine;
+        const float textX = engine.TextData.NextX, textY = engine.TextData.NextY, textTime = engine.TextData.NextDur;
+        krtest::TraceCapture trace;
+        EXPECT_EQ(engine.Run(std::string("BEGIN\n  DEFINE zero 0\n  ") + c.script + "\n  DEFINE After 1\nEND"),
+                  GEM::Complete);
+        EXPECT_EQ(Calls(), std::vector<std::string>{});
+        EXPECT_EQ(engine.Number("After"), 1.0f);
+        EXPECT_EQ(engine.TextData.NextX, textX);
+        EXPECT_EQ(engine.TextData.NextY, textY);
+        EXPECT_EQ(engine.TextData.NextDur, textTime);
+        const std::string traced = trace.all();
+        EXPECT_NE(traced.find(std::string("Warning: ") + c.command), std::string::npos) << traced;
+        EXPECT_NE(traced.find("not finite; the command is refused."), std::string::npos) << traced;
+    }
+    // Finite numbers go through as before.
+    Calls().clear();
+    Engine engine;
+    EXPECT_EQ(engine.Run("BEGIN\n  CREATECOORD far 1 2 3 cell_a\n  GRAVITYLEVEL 0.5\n  TEXTPOS 0.25 0.5\nEND"),
+              GEM::Complete);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"coord far", "gravity 0.5"}));
+    EXPECT_EQ(engine.TextData.NextX, 0.25f);
+    GEM::SetGameServices(nullptr);
 }
 
 // Without the game's services every command completes and the block goes

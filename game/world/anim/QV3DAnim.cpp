@@ -405,9 +405,12 @@ void QV3DAnimFrames::Rewind()
 
 void QV3DAnimFrames::GoToEnd()
 {
-    currentFrame = endFrame;
+    // An action without frames has no end: it stays at frame 0, which a
+    // save writes and reads back (-1 it would refuse).
+    const std::int32_t end = endFrame > 0 ? endFrame : 0;
+    currentFrame = end;
     for (QV3DAnimPoly* node : nodes)
-        if (node != nullptr) node->currentFrame = node->previousFrame = endFrame;
+        if (node != nullptr) node->currentFrame = node->previousFrame = end;
 }
 
 void QV3DAnimFrames::SetLoopType(enACTION type)

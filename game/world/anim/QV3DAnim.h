@@ -60,7 +60,8 @@ public:
     virtual void Stop();
     // No pause frame, running, every node running.
     void Start();
-    // Frame 0 (the end frame): every node's current and previous frame.
+    // Frame 0 (the end frame; 0 for an action without frames): every
+    // node's current and previous frame.
     void Rewind();
     void GoToEnd();
     void Reverse() { direction = -direction; }

@@ -17,6 +17,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrForum.h"
+#include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrTransform.h"
 #include "game/base/QVStatus.h"
@@ -85,38 +86,73 @@ bool ReadWord(std::FILE* file, char (&word)[MaxWord + 1])
     return true;
 }
 
-// A number is one whole word; one that does not read ends the reading, and
-// so does one that is not finite ("nan", "inf"): no place, speed or size.
-bool ReadFloat(std::FILE* file, float& value)
-{
-    char word[MaxWord + 1];
-    if (!ReadWord(file, word)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const float read = std::strtof(word, &end);
-    if (end == word || *end != '\0' || errno == ERANGE || !std::isfinite(read)) return false;
-    value = read;
-    return true;
-}
+// The largest speed or acceleration a file may give, in world units per
+// pass: far beyond any level, and small enough that no particle leaves the
+// floats however long it lives.
+constexpr float MaxMotion = 1.0e6f;
 
-bool ReadInt(std::FILE* file, std::int32_t& value)
-{
-    char word[MaxWord + 1];
-    if (!ReadWord(file, word)) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long read = std::strtoll(word, &end, 10);
-    if (end == word || *end != '\0' || errno == ERANGE || read > std::numeric_limits<std::int32_t>::max() ||
-        read < std::numeric_limits<std::int32_t>::min())
+// The words of one particle-effect file, counted as they are read. A
+// number is one whole word; one that does not read ends the reading, and
+// so does one that is not finite ("nan", "inf": no place, speed or size)
+// or, for a speed or an acceleration, one beyond MaxMotion. Such a stop
+// is said once, naming the file and the word; the end of the file ends
+// the reading silently.
+class PefWords {
+public:
+    PefWords(std::FILE* file, const char* fileName) : file(file), fileName(fileName != nullptr ? fileName : "") {}
+
+    bool Word(char (&word)[MaxWord + 1])
+    {
+        if (!ReadWord(file, word)) return false;
+        ++count;
+        return true;
+    }
+
+    bool Float(float& value, float bound = std::numeric_limits<float>::max())
+    {
+        char word[MaxWord + 1];
+        if (!Word(word)) return false;
+        char* end = nullptr;
+        errno = 0;
+        const float read = std::strtof(word, &end);
+        if (end == word || *end != '\0' || errno == ERANGE) return Stop(word, "is not a number");
+        if (!std::isfinite(read)) return Stop(word, "is not a finite number");
+        if (std::fabs(read) > bound) return Stop(word, "is beyond the largest speed");
+        value = read;
+        return true;
+    }
+
+    bool Int(std::int32_t& value)
+    {
+        char word[MaxWord + 1];
+        if (!Word(word)) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long long read = std::strtoll(word, &end, 10);
+        if (end == word || *end != '\0' || errno == ERANGE || read > std::numeric_limits<std::int32_t>::max() ||
+            read < std::numeric_limits<std::int32_t>::min())
+            return Stop(word, "is not a whole number");
+        value = static_cast<std::int32_t>(read);
+        return true;
+    }
+
+private:
+    bool Stop(const char* word, const char* what)
+    {
+        krTrace("Warning: word %d of particle effect file %s, %s, %s; the reading stops there.\n", count, fileName,
+                word, what);
         return false;
-    value = static_cast<std::int32_t>(read);
-    return true;
-}
+    }
 
-bool ReadName(std::FILE* file, std::string& value)
+    std::FILE* file;
+    const char* fileName;
+    int count = 0;
+};
+
+bool ReadName(PefWords& words, std::string& value)
 {
     char word[MaxWord + 1];
-    if (!ReadWord(file, word)) return false;
+    if (!words.Word(word)) return false;
     value = std::strcmp(word, "<NULL>") == 0 ? std::string() : std::string(word);
     return true;
 }
@@ -233,34 +269,37 @@ bool QVParticleSystem::Read(const char* fileName)
     // without the CR.
     std::FILE* file = crt::fopen(fileName, "r");
     if (file == nullptr) return false;
-    const bool read = Read(file);
+    const bool read = Read(file, fileName);
     std::fclose(file);
     return read;
 }
 
-bool QVParticleSystem::Read(std::FILE* file)
+bool QVParticleSystem::Read(std::FILE* file, const char* fileName)
 {
     if (file == nullptr) return false;
+    PefWords words(file, fileName);
     char version[MaxWord + 1] = "";
-    if (!ReadWord(file, version) || std::strcmp(version, PefVersion) != 0) {
+    if (!words.Word(version) || std::strcmp(version, PefVersion) != 0) {
         Status.PrintOrRecord(QVParticleSystemManager::StatusRecorder(), "Invalid PEF file version\n");
         return false;
     }
     QVParticleEmitter& e = emitter;
     // Each reader stops the chain at the first field that does not read.
     [&] {
-        if (!ReadName(file, e.name)) return;
-        for (float* f :
-             {&e.azimuthBase, &e.azimuthRange, &e.elevationBase, &e.elevationRange, &e.speedBase, &e.speedRange})
-            if (!ReadFloat(file, *f)) return;
+        if (!ReadName(words, e.name)) return;
+        for (float* f : {&e.azimuthBase, &e.azimuthRange, &e.elevationBase, &e.elevationRange})
+            if (!words.Float(*f)) return;
+        for (float* f : {&e.speedBase, &e.speedRange})
+            if (!words.Float(*f, MaxMotion)) return;
         for (std::int32_t* n : {&e.maxParticles, &e.birthsBase, &e.birthsExtra, &e.lifeBase, &e.lifeExtra})
-            if (!ReadInt(file, *n)) return;
-        for (KrVector3* v :
-             {&e.startColourBase, &e.startColourRange, &e.endColourBase, &e.endColourRange, &e.acceleration})
+            if (!words.Int(*n)) return;
+        for (KrVector3* v : {&e.startColourBase, &e.startColourRange, &e.endColourBase, &e.endColourRange})
             for (int k = 0; k < 3; ++k)
-                if (!ReadFloat(file, (*v)[k])) return;
-        if (!ReadName(file, e.soundName)) return;
-        ReadName(file, e.secondName);
+                if (!words.Float((*v)[k])) return;
+        for (int k = 0; k < 3; ++k)
+            if (!words.Float(e.acceleration[k], MaxMotion)) return;
+        if (!ReadName(words, e.soundName)) return;
+        ReadName(words, e.secondName);
     }();
     e.state = PARTICLE_EMITTING;
     hasSound = SoundManager.FindSoundByName(e.soundName.c_str()) >= 0 ? 1 : 0;

@@ -102,11 +102,14 @@ public:
     // said, for a null name or a file that does not open; false, with
     // "Invalid PEF file version" on the status line and the emitter
     // unchanged, when the first word is not "version1.0". A number that
-    // does not read leaves its field and every later one as they were.
-    // Otherwise the system emits again.
+    // does not read (not a number, not finite, or a speed or acceleration
+    // beyond a million units a pass, which would carry the particles out
+    // of the floats) leaves its field and every later one as they were,
+    // with one trace warning naming the file and the word. Otherwise the
+    // system emits again.
     bool Read(const char* fileName);
-    // The same from an open text-mode file.
-    bool Read(std::FILE* file);
+    // The same from an open text-mode file, named so in the warning.
+    bool Read(std::FILE* file, const char* fileName = nullptr);
     // Writes the emitter as a particle-effect file that reads back to the
     // same effect: the tokens of the file in their order, each followed
     // by one blank (an empty word as "<NULL>", numbers so that they read

@@ -390,6 +390,35 @@ TEST_F(QV3DAnimDispatchTest, ADoorSavedWhileItClosesComesBackAtTheFrameSaved)
     EXPECT_EQ(slide->nodes[0]->node->t.t.mat.m[3][1], 1.0f);
 }
 
+// A door whose animation file holds no frames (an empty 3DA file), closed
+// after it opened, saved, loaded and saved again: restoring PONG on the
+// loaded, stopped action went to its end, frame -1, which the second save
+// wrote and the load refused as damage. A frameless action stays at frame
+// 0, and what the game writes it reads back.
+TEST_F(QV3DAnimDispatchTest, AFramelessDeviceClosedIsSavedAsTheGameReadsItBack)
+{
+    Part("door_panel");
+    Write("door.3da", "");
+    const char* const map = "DEVICE door\naction slide WAIT door.3da\nSTART-ACTION\n";
+    Load(map);
+    ASSERT_EQ(dispatch_.DeviceCount(), 1);
+    QV3DAnimDevice* door = dispatch_.FindDevice("door");
+    ASSERT_NE(door->currentAction, nullptr);
+    door->SetActionState("slide", PING);
+    dispatch_.Tick();
+    door->SetActionState("slide", PONG);
+    dispatch_.Tick();
+    const std::string text = dispatch_.SaveState();
+    EXPECT_TRUE(QV3DAnimDispatch::IsStateText(text.c_str())) << text;
+    dispatch_.Clear();
+    Load(map);
+    dispatch_.RestoreState(text.c_str());
+    EXPECT_EQ(dispatch_.FindDevice("door")->currentAction->currentFrame, 0);
+    const std::string again = dispatch_.SaveState();
+    EXPECT_TRUE(QV3DAnimDispatch::IsStateText(again.c_str())) << again;
+    EXPECT_EQ(again, text);
+}
+
 // The state texts the game writes, and what it never writes: a save that
 // holds one of those is damaged. A direction other than 1 and -1 would
 // skip frames (and 2147483647 overflow the frame); a loop type beyond

@@ -13,11 +13,14 @@
 // until then.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework/KrTitle.h"
@@ -162,6 +165,63 @@ private:
     std::string previous_;
     bool ready_ = false;
     bool soundOffered_ = false;
+};
+
+// A copy of one of the build's roots under a scratch folder of its own,
+// with the link to the build's modules its start-up map expects at
+// ../../bin, for a test that changes or damages its files; removed with
+// the object.
+class RootCopy {
+public:
+    explicit RootCopy(const char* tag, GameRoot root = GameRoot::Demo)
+        : top_(std::filesystem::temp_directory_path() / (std::string(tag) + "-" + std::to_string(::getpid()))),
+          folder_(GameRootFolder(root))
+    {
+        namespace fs = std::filesystem;
+        const fs::path built = fs::path(QEL_BINARY_DIR) / folder_;
+        if (!fs::exists(built / "data" / "startup.map")) return;
+        fs::remove_all(top_);
+        fs::create_directories(top_ / "build");
+        fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", top_ / "build" / "bin");
+        fs::copy(built, Root(), fs::copy_options::recursive);
+        ready_ = true;
+    }
+    ~RootCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(top_, ignored);
+    }
+    RootCopy(const RootCopy&) = delete;
+    RootCopy& operator=(const RootCopy&) = delete;
+
+    bool Ready() const { return ready_; }
+    std::filesystem::path Root() const { return top_ / "build" / folder_; }
+    std::filesystem::path Data(const char* name) const { return Root() / "data" / name; }
+
+    // Replaces the first line that reads `line` in the file.
+    void ReplaceLine(const std::filesystem::path& file, const std::string& line, const std::string& with) const
+    {
+        std::string text = Read(file);
+        const std::size_t at = text.find("\n" + line + "\n");
+        ASSERT_NE(at, std::string::npos) << line;
+        text.replace(at + 1, line.size(), with);
+        std::ofstream(file, std::ios::trunc) << text;
+    }
+    // Adds the text at the end of the file.
+    void Append(const std::filesystem::path& file, const std::string& text) const
+    {
+        std::ofstream(file, std::ios::app) << text;
+    }
+    static std::string Read(const std::filesystem::path& file)
+    {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path top_;
+    std::string folder_;
+    bool ready_ = false;
 };
 
 }  // namespace demotest

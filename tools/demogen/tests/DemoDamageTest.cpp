@@ -25,49 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the build's demo root under a scratch folder of its own, with
-// the link to the build's modules its start-up map expects at ../../bin.
-class DamagedDemo {
-public:
-    explicit DamagedDemo(const char* tag)
-        : top_(fs::temp_directory_path() / (std::string(tag) + "-" + std::to_string(::getpid())))
-    {
-        const fs::path built = fs::path(QEL_BINARY_DIR) / "demo-root";
-        if (!fs::exists(built / "data" / "startup.map")) return;
-        fs::remove_all(top_);
-        fs::create_directories(top_ / "build");
-        fs::create_directory_symlink(fs::path(QEL_BINARY_DIR) / "bin", top_ / "build" / "bin");
-        fs::copy(built, Root(), fs::copy_options::recursive);
-        ready_ = true;
-    }
-    ~DamagedDemo()
-    {
-        std::error_code ignored;
-        fs::remove_all(top_, ignored);
-    }
-    DamagedDemo(const DamagedDemo&) = delete;
-    DamagedDemo& operator=(const DamagedDemo&) = delete;
-
-    bool Ready() const { return ready_; }
-    fs::path Root() const { return top_ / "build" / "demo-root"; }
-    fs::path Data(const char* name) const { return Root() / "data" / name; }
-
-    // Replaces the first line that reads `line` in the file.
-    void ReplaceLine(const fs::path& file, const std::string& line, const std::string& with) const
-    {
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        const std::size_t at = text.find("\n" + line + "\n");
-        ASSERT_NE(at, std::string::npos) << line;
-        text.replace(at + 1, line.size(), with);
-        std::ofstream(file, std::ios::trunc) << text;
-    }
-
-private:
-    fs::path top_;
-    bool ready_ = false;
-};
+using DamagedDemo = demotest::RootCopy;
 
 std::vector<std::string> BoxTexts()
 {

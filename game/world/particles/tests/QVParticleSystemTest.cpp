@@ -15,6 +15,7 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "framework/tests/KrTestSupport.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/particles/tests/ParticleTestSupport.h"
@@ -212,6 +213,76 @@ TEST_F(QVParticleSystemTest, ANumberThatIsNotFiniteLeavesItAndEveryLaterField)
         EXPECT_EQ(e.speedBase, 0.05f);
         EXPECT_EQ(e.soundName, "NULL");
     }
+}
+
+// A number that ends the reading is said once, naming the file and the
+// word where it stopped; the end of the file ends it silently.
+TEST_F(QVParticleSystemTest, ANumberThatEndsTheReadingIsNamedOnceWithTheFileAndTheWord)
+{
+    const struct {
+        const char* number;
+        const char* warning;  // empty: none
+    } cases[] = {
+        {"nan",
+         "Warning: word 6 of particle effect file bad.pef, nan, is not a finite number; the reading stops there.\n"},
+        {"-inf",
+         "Warning: word 6 of particle effect file bad.pef, -inf, is not a finite number; the reading stops "
+         "there.\n"},
+        {"abc", "Warning: word 6 of particle effect file bad.pef, abc, is not a number; the reading stops there.\n"},
+        {"0.2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        Write("bad.pef", std::string("version1.0 glow 0.5 2.5 1 ") + c.number + " 0.3 0.4 7 8 9 10 11\n");
+        QVParticleSystem system;
+        krtest::TraceCapture trace;
+        EXPECT_TRUE(system.Read("bad.pef"));
+        EXPECT_EQ(trace.all(), c.warning);
+    }
+}
+
+// Huge finite speeds and accelerations (3e38) carried the particles'
+// places to infinity within a few passes; beyond a million units a pass
+// they end the reading as a number that is not finite does, and the
+// particles stay finite.
+TEST_F(QVParticleSystemTest, ASpeedOrAccelerationBeyondAMillionEndsTheReadingAndTheParticlesStayFinite)
+{
+    const struct {
+        const char* text;
+        const char* word;
+    } cases[] = {
+        {"version1.0 glow 0 6.28 1.57 0.69 3e38 0 20 5 0 30 0 1 1 1 0 0 0 1 1 1 0 0 0 0 -0.001 0 NULL NULL\n",
+         "word 7 of particle effect file huge.pef, 3e38, is beyond"},
+        {"version1.0 glow 0 6.28 1.57 0.69 0.05 -2e6 20 5 0 30 0 1 1 1 0 0 0 1 1 1 0 0 0 0 -0.001 0 NULL NULL\n",
+         "word 8 of particle effect file huge.pef, -2e6, is beyond"},
+        {"version1.0 glow 0 6.28 1.57 0.69 0.05 0.01 20 5 0 30 0 1 1 1 0 0 0 1 1 1 0 0 0 0 3e38 0 NULL NULL\n",
+         "word 27 of particle effect file huge.pef, 3e38, is beyond"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("huge.pef", c.text);
+        QVParticleSystem system;
+        krtest::TraceCapture trace;
+        EXPECT_TRUE(system.Read("huge.pef"));
+        EXPECT_NE(trace.all().find(c.word), std::string::npos) << trace.all();
+        EXPECT_LE(std::fabs(system.GetEmitter().speedBase), 1.0e6f);
+        EXPECT_LE(std::fabs(system.GetEmitter().acceleration.y), 1.0e6f);
+        for (int pass = 0; pass < 10; ++pass) {
+            system.Step();
+            for (int i = 0; i < QVParticleSystem::PoolSize; ++i) {
+                const KrVector3& at = system.Particle(i).position;
+                ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+                    << "particle " << i << " after pass " << pass;
+            }
+        }
+    }
+    // A million a pass still reads.
+    Write("fast.pef",
+          "version1.0 glow 0 6.28 1.57 0.69 1e6 0 20 5 0 30 0 1 1 1 0 0 0 1 1 1 0 0 0 0 -1e6 0 NULL NULL\n");
+    QVParticleSystem system;
+    EXPECT_TRUE(system.Read("fast.pef"));
+    EXPECT_EQ(system.GetEmitter().speedBase, 1.0e6f);
+    EXPECT_EQ(system.GetEmitter().acceleration.y, -1.0e6f);
 }
 
 TEST_F(QVParticleSystemTest, AFileWithWindowsLineEndsReadsItsLastWordWithoutTheCarriageReturn)

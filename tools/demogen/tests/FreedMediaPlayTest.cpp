@@ -1,0 +1,208 @@
+// What one part of the game frees is never used by another after it went:
+// a power-up's model borrowed by a master object made later in the level,
+// and the back buffer a clip's suspension frees while the screen is still
+// measured in the same pass. Both on edited copies of the demo's root.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "game/base/QVScreenSpec.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/screens/QVMenu.h"
+#include "game/shell/SaveGame.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVImageManager.h"
+#include "game/world/ActorWalk.h"
+#include "game/world/QVGameObjs.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
+
+namespace {
+
+using demotest::CurrentLevel;
+using demotest::Key;
+
+bool Registered(const vx_model* model)
+{
+    struct Look {
+        const vx_model* model;
+        bool found;
+    } look{model, false};
+    VxModelEnum(
+        "*",
+        [](vx_model* m, void* arg) -> vx_uint32 {
+            auto* l = static_cast<Look*>(arg);
+            if (m == l->model) l->found = true;
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// The models the masters' actors show that are no longer registered: a
+// model freed under them (a freed model leaves the registry as it goes).
+int MasterModelsGone()
+{
+    int gone = 0;
+    const auto check = [&gone](vx_actor* actor) {
+        if (actor->model != nullptr && !Registered(actor->model)) ++gone;
+    };
+    for (int i = 0; i < GameObjs.MasterCount(); ++i) {
+        vx_actor* node = GameObjs.MasterAt(i)->pNode;
+        if (node == nullptr) continue;
+        check(node);
+        VisitBelowChildrenFirst(node, check);
+    }
+    return gone;
+}
+
+// ---- a power-up showing the key's model ----
+
+struct BorrowPlay {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    int keyMasterLoaded = -1;
+    int goneAfterLoad = -1;
+    int passesAfterLoad = 0;
+    bool done = false;
+};
+BorrowPlay g_borrow;
+
+void FinishBorrow()
+{
+    g_borrow.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// Level 2 with the power-up, F6, F7, then a few passes of the reloaded
+// level, each of which picks through the master objects' models.
+void WatchTheBorrow()
+{
+    BorrowPlay& p = g_borrow;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    const int since = p.passes - p.at;
+    const auto next = [&p] {
+        ++p.step;
+        p.at = p.passes;
+    };
+    switch (p.step) {
+    case 0:
+        if (CurrentLevel() != 1 || p.passes < 3) return;
+        Menu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        next();
+        return;
+    case 1:
+        if (since < 5) return;
+        if (const QVGameObject* key = GameObjs.FindMasterObj("key")) p.keyMasterLoaded = key->loaded ? 1 : 0;
+        Key(demotest::KeyQuickSave, true);
+        next();
+        return;
+    case 2:
+        if (since == 2) Key(demotest::KeyQuickSave, false);
+        if (since < 5) return;
+        Key(demotest::KeyQuickLoad, true);
+        next();
+        return;
+    case 3:
+        if (since == 2) Key(demotest::KeyQuickLoad, false);
+        if (since < 8) return;
+        p.goneAfterLoad = MasterModelsGone();
+        next();
+        return;
+    default:
+        ++p.passesAfterLoad;
+        if (since < 10) return;
+        FinishBorrow();
+        return;
+    }
+}
+
+// Level 2 with a proximity power-up of the key's model: the power-up
+// registers the model under its name, the key's master (made by the
+// level's CREATEOBJ) borrows it, and the level's teardown at the load
+// freed it under the master, whose model every pass's picking then
+// walked.
+TEST(FreedMediaPlay, APowerUpsModelBorrowedByAMasterObjectOutlivesTheLevel)
+{
+    demotest::RootCopy demo("qel-freed-powerup");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.Append(demo.Data("demo2.map"),
+                "\nPOWERUP\nType: proximityPowerUp\nPosition: -6, 2, 2\nminRad: 0\nmaxRad: "
+                "4\nString1: ..\\media\\Objects\\key.mod\n\n");
+    demotest::DemoRootBoot boot("qel-freed-powerup", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_borrow = BorrowPlay{};
+    boot.EachPass(WatchTheBorrow);
+    EXPECT_EQ(boot.Run(60000), 0);
+    const BorrowPlay& p = g_borrow;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    EXPECT_EQ(p.keyMasterLoaded, 1);
+    EXPECT_EQ(p.goneAfterLoad, 0) << "a master object shows a model freed under it";
+    EXPECT_EQ(p.passesAfterLoad, 10);
+}
+
+// ---- a clip as the level loads, then a picture ----
+
+struct ClipPlay {
+    bool clickQueued = false;
+    std::int64_t clickAt = 0;
+    int passesInLevel2 = 0;
+    std::size_t imagesShown = 0;
+    bool followsAfterRelease = false;
+    bool followsAfterRestore = false;
+    bool done = false;
+};
+ClipPlay g_clip;
+
+void WatchTheClip()
+{
+    ClipPlay& p = g_clip;
+    if (p.done) return;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    if (CurrentLevel() == 1 && !p.clickQueued) p.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &p.clickAt);
+    if (CurrentLevel() != 2) return;
+    if (++p.passesInLevel2 < 5) return;
+    p.imagesShown = ImageManager.ImageCount();
+    // The release and the retake the clip makes, once more between two
+    // passes: the screen is measured on the buffer of the moment.
+    SceneManager::dominateTheSubversiveParadigm();
+    p.followsAfterRelease = ScreenSpec.GetPixelMap() == nullptr && ScreenSpec.GetWidth() == 0;
+    SceneManager::restoreTheEvilHegemony();
+    p.followsAfterRestore = krHostBackBuffer() != nullptr && ScreenSpec.GetPixelMap() == krHostBackBuffer();
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// A LOADING trap that plays a clip and then shows a picture: the clip's
+// suspension frees the host's buffers and the restore makes new ones, and
+// SHOWPICT measured the screen on the freed back buffer.
+TEST(FreedMediaPlay, APictureShownAfterAClipInTheSameTrapMeasuresTheNewBackBuffer)
+{
+    demotest::RootCopy demo("qel-freed-clip");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    std::ofstream(demo.Data("demo2.GEM"), std::ios::trunc)
+        << "WHEN LOADING\nBEGIN\n  PLAYVIDEO gem.avi\n  SHOWPICT \"youwon.pix\" 0 0\nEND\n";
+    demotest::DemoRootBoot boot("qel-freed-clip", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_clip = ClipPlay{};
+    boot.EachPass(WatchTheClip);
+    EXPECT_EQ(boot.Run(60000), 0);
+    const ClipPlay& p = g_clip;
+    ASSERT_TRUE(p.done) << "level 2 was not reached";
+    EXPECT_GE(p.imagesShown, 1u) << "the picture after the clip";
+    EXPECT_TRUE(p.followsAfterRelease);
+    EXPECT_TRUE(p.followsAfterRestore);
+}
+
+}  // namespace
