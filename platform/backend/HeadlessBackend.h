@@ -89,8 +89,9 @@ struct WindowInfo {
 };
 std::vector<WindowInfo> Windows();
 
-// Forgets queued input, frames and message boxes and sets the clock step
-// back to 1 ms. The clock itself never runs backwards.
+// Forgets queued input, frames and message boxes, puts the pointer back in
+// the corner (the next move's motion counts from there) and sets the clock
+// step back to 1 ms. The clock itself never runs backwards.
 void Reset();
 // Sets the clock back to 0, where it stands when the process starts, so
 // that a game booted next in the same process reads the times (and draws

@@ -54,6 +54,9 @@ struct State {
     bool paced = false;
     std::chrono::steady_clock::time_point paceWall;
     std::uint64_t paceClock = 0;
+    // Where the last scripted pointer move left the pointer: the next
+    // move's motion is counted from there.
+    int pointerX = 0, pointerY = 0;
 };
 
 State& S()
@@ -99,11 +102,10 @@ void MoveClockTo(std::uint64_t target)
 // real mouse's events do.
 void MotionFromLastPosition(InputEvent& e)
 {
-    static int lastX = 0, lastY = 0;
-    e.dx = e.x - lastX;
-    e.dy = e.y - lastY;
-    lastX = e.x;
-    lastY = e.y;
+    e.dx = e.x - S().pointerX;
+    e.dy = e.y - S().pointerY;
+    S().pointerX = e.x;
+    S().pointerY = e.y;
 }
 
 bool ParseScriptLine(const std::string& line, TimedEvent& out)
@@ -411,6 +413,8 @@ void Reset()
     S().answer = win32::IDOK;
     S().step = 1000;
     S().controllers.clear();
+    S().pointerX = 0;
+    S().pointerY = 0;
 }
 
 void RestartClock()

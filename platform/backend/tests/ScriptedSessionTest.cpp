@@ -81,6 +81,32 @@ TEST(ScriptedSession, QueuedInputIsTakenWhenTheClockReachesIt)
     platform::headless::Reset();
 }
 
+// A pointer move's motion is counted from the pointer's last place; after
+// a reset, from the corner, where a new process starts it: the first move
+// of a game played after another is the same as in a game played first,
+// whichever way the pointer went in the game before.
+TEST(ScriptedSession, APointerMoveAfterAResetIsCountedFromTheCorner)
+{
+    platform::headless::Reset();
+    platform::headless::SetClockStep(0);
+    std::vector<platform::InputEvent> taken;
+    const struct {
+        int x, y;
+    } kBefore[] = {{0, 0}, {300, 200}, {639, 479}};
+    for (const auto& before : kBefore) {
+        platform::headless::QueueMouseMove(before.x, before.y);
+        platform::headless::Reset();
+        platform::headless::SetClockStep(0);
+        platform::headless::QueueMouseMove(40, 30);
+        taken.clear();
+        platform::session::TakeDueInput(taken);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].dx, 40) << "after a move to " << before.x << ", " << before.y;
+        EXPECT_EQ(taken[0].dy, 30) << "after a move to " << before.x << ", " << before.y;
+    }
+    platform::headless::Reset();
+}
+
 // A restart puts the clock back where a new process finds it, so that a
 // game booted after another reads the same times as one booted first.
 TEST(ScriptedSession, ARestartedClockReadsAsInANewProcess)
