@@ -22,6 +22,9 @@ std::atomic<int> g_signalFd{-1};
 std::atomic<int> g_lastSignal{0};
 std::atomic<bool> g_signalCame{false};
 struct sigaction g_earlier[2];
+// The handlers before the notes (SDL's), while the notes are in.
+struct sigaction g_beforeNotes[2];
+std::atomic<bool> g_noting{false};
 
 int SlotOf(int signal) { return signal == SIGINT ? 0 : 1; }
 
@@ -45,6 +48,22 @@ void OnSignal(int signal, siginfo_t* info, void* context)
         earlier.sa_sigaction(signal, info, context);
     else
         earlier.sa_handler(signal);
+}
+
+void NoteSignal(int signal, siginfo_t* info, void* context)
+{
+    g_signalCame.store(true);
+    const struct sigaction& before = g_beforeNotes[SlotOf(signal)];
+    if (IsFunction(before)) {
+        if ((before.sa_flags & SA_SIGINFO) != 0)
+            before.sa_sigaction(signal, info, context);
+        else
+            before.sa_handler(signal);
+    } else if (before.sa_handler != SIG_IGN) {
+        // Nobody else handles it: the default, as without the notes.
+        ::sigaction(signal, &before, nullptr);
+        ::raise(signal);
+    }
 }
 
 // The program's child processes, by the parent each names in /proc.
@@ -74,6 +93,18 @@ std::set<pid_t> Children()
 }
 
 }  // namespace
+
+void BoxSignalGuard::NoteSignalsFromNow()
+{
+    if (g_noting.exchange(true)) return;
+    for (const int signal : GuardedSignals) {
+        struct sigaction action = {};
+        action.sa_sigaction = &NoteSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &g_beforeNotes[SlotOf(signal)]);
+    }
+}
 
 BoxSignalGuard::BoxSignalGuard() : earlierChildren_(Children())
 {
@@ -113,7 +144,12 @@ bool BoxSignalGuard::SignalCame() { return g_signalCame.load(); }
 bool BoxSignalGuard::NoEarlierHandler() const
 {
     const int signal = g_lastSignal.load();
-    return signal != 0 && !IsFunction(g_earlier[SlotOf(signal)]);
+    if (signal == 0) return false;
+    // Under the notes, the handler before them is the one that counts.
+    const struct sigaction& earlier = g_earlier[SlotOf(signal)];
+    if ((earlier.sa_flags & SA_SIGINFO) != 0 && earlier.sa_sigaction == &NoteSignal)
+        return !IsFunction(g_beforeNotes[SlotOf(signal)]);
+    return !IsFunction(earlier);
 }
 
 // Waits for a signal or the guard's end; once a signal came, ends the

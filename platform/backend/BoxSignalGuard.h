@@ -27,7 +27,14 @@ public:
 
     // Whether a signal came while the guard lived (the box was taken down).
     bool Signalled() const;
-    // Whether a signal came under any guard so far: the game is ending,
+    // From now on notes every SIGINT and SIGTERM, handing each on to the
+    // handler installed before (SDL's, which queues the quit; with none,
+    // the signal does what it does by default). Called once SDL has put
+    // its handlers in: a signal that comes before the first box (while
+    // the game starts) is then known when the box is asked for.
+    static void NoteSignalsFromNow();
+    // Whether a signal came since the notes began or under any guard so
+    // far: the game is ending,
     // and a box asked for before its loop takes the quit (a start-up
     // that names one fault after another) need not be shown.
     static bool SignalCame();

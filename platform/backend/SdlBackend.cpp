@@ -674,6 +674,9 @@ void SetSdlBackendTestServices(const SdlBackendTestServices* services)
 std::unique_ptr<Backend> CreateSdlBackend(bool scripted)
 {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    // Over SDL's handlers for Ctrl+C and SIGTERM, which they still reach: a
+    // signal before the first message box takes that box away too.
+    BoxSignalGuard::NoteSignalsFromNow();
     // After SDL's video start, which puts its own (exiting) handler in.
     HandleXErrors();
     // Controllers are optional: a machine without them still gets a window.
