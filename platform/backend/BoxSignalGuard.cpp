@@ -92,18 +92,24 @@ std::set<pid_t> Children()
     return children;
 }
 
+// Puts the handler in for both signals, keeping the ones it replaces.
+void Install(void (*handler)(int, siginfo_t*, void*), struct sigaction (&replaced)[2])
+{
+    for (const int signal : GuardedSignals) {
+        struct sigaction action = {};
+        action.sa_sigaction = handler;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &replaced[SlotOf(signal)]);
+    }
+}
+
 }  // namespace
 
 void BoxSignalGuard::NoteSignalsFromNow()
 {
     if (g_noting.exchange(true)) return;
-    for (const int signal : GuardedSignals) {
-        struct sigaction action = {};
-        action.sa_sigaction = &NoteSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, &g_beforeNotes[SlotOf(signal)]);
-    }
+    Install(&NoteSignal, g_beforeNotes);
 }
 
 BoxSignalGuard::BoxSignalGuard() : earlierChildren_(Children())
@@ -112,13 +118,7 @@ BoxSignalGuard::BoxSignalGuard() : earlierChildren_(Children())
     if (::pipe2(donePipe_, O_CLOEXEC) != 0) return;
     g_lastSignal.store(0);
     g_signalFd.store(signalPipe_[1]);
-    for (const int signal : GuardedSignals) {
-        struct sigaction action = {};
-        action.sa_sigaction = &OnSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, &g_earlier[SlotOf(signal)]);
-    }
+    Install(&OnSignal, g_earlier);
     watcher_ = std::thread([this] { Watch(); });
 }
 
