@@ -284,8 +284,7 @@ public:
     // The movement step's surface preset of a material (1 to 9): damping
     // factor, speed base, jump factor and thrust factor; others leave them
     // untouched.
-    static void SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor,
-                              float& thrustFactor);
+    static void SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor, float& thrustFactor);
 
     KrVector3 position;
     KrRotation orientation;

@@ -338,8 +338,7 @@ void FollowCam::QuickSaveAndLoad(const MoveIntents& in)
     }
 }
 
-void FollowCam::SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor,
-                              float& thrustFactor)
+void FollowCam::SurfacePreset(int material, float& damping, float& speedBase, float& jumpFactor, float& thrustFactor)
 {
     static constexpr float presets[9][4] = {
         {0.2f, 1.0f, 1.0f, 1.0f},    {0.5f, 1.0f, 1.0f, 1.0f},  {0.2f, 1.0f, 1.0f, 1.0f},
