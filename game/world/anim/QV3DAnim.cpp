@@ -15,10 +15,10 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVStatus.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVPortalRenderer.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/render/QVPortalRenderer.h"
 #include "platform/CRuntime.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
-#include "game/world/QVPortalRenderer.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 namespace {
 

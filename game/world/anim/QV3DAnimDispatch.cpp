@@ -1,4 +1,4 @@
-#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 
 #include <cstring>
 #include <sstream>
@@ -13,8 +13,8 @@
 #include "game/base/Word.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/Vta.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 
 QV3DAnimDispatch AnimDispatch;

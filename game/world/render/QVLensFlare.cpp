@@ -1,4 +1,4 @@
-#include "game/world/QVLensFlare.h"
+#include "game/world/render/QVLensFlare.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -23,8 +23,8 @@
 #include "framework/math/KrTransform.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
-#include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/scene/ActorWalk.h"
 
 QVLensFlare LensFlares;
 

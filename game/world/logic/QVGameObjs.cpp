@@ -1,4 +1,4 @@
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 #include <strings.h>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // The level's power-ups: their kinds from the POWERUP records, the ring
 // measured by the fast length estimate, and what each kind does to the
 // player while it stands in the ring.
-#include "game/world/PowerUpMap.h"
+#include "game/world/logic/PowerUpMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/world/ActorWalk.h"
+#include "game/world/scene/ActorWalk.h"
 
 #include "engine/objdb/VxActor.h"
 

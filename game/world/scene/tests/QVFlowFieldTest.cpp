@@ -2,7 +2,7 @@
 // across it, beyond the end, behind the start, a sphere), the sum over
 // sources, the direction rule, the changes and the source list between
 // levels.
-#include "game/world/QVFlowField.h"
+#include "game/world/scene/QVFlowField.h"
 
 #include <gtest/gtest.h>
 

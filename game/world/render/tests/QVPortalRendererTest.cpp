@@ -5,7 +5,7 @@
 // is seen on the demo's level 2 (DemoViewTest).
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/CameraProp.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
+#include "game/world/scene/CameraProp.h"
 #include "platform/Debug.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/world/QVFlowField.h"
+#include "game/world/scene/QVFlowField.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // and the journal of the world's level calls.
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // found nowhere, the transform group, lists longer than thirty, a list set
 // again), the root taken when the prop is made, and what Update, TurnOnOff
 // and the recursive style setter change and leave alone.
-#include "game/world/QVRendProp.h"
+#include "game/world/scene/QVRendProp.h"
 
 #include <gtest/gtest.h>
 

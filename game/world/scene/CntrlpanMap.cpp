@@ -1,4 +1,4 @@
-#include "game/world/CntrlpanMap.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "game/world/QVRendProp.h"
+#include "game/world/scene/QVRendProp.h"
 
 #include <string>
 #include <string_view>

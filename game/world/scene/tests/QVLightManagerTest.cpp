@@ -1,7 +1,7 @@
 // Lights: which actors are collected and in what order, the limit, the
 // task's life with the level, the flicker under the runtime's random
 // draws, and the two coloured lights that turn about their Y axis.
-#include "game/world/QVLightManager.h"
+#include "game/world/scene/QVLightManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // no-region mark, the ordering of each axis), the gravity every panel
 // sets, and the level's panel made from the CNTRLPAN section and deleted
 // again.
-#include "game/world/CntrlpanMap.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 #include <gtest/gtest.h>
 

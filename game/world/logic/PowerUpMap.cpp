@@ -1,4 +1,4 @@
-#include "game/world/PowerUpMap.h"
+#include "game/world/logic/PowerUpMap.h"
 
 #include <cstring>
 #include <string>
@@ -23,10 +23,10 @@
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/ActorWalk.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVRendProp.h"
 #include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
+#include "game/world/scene/ActorWalk.h"
+#include "game/world/scene/QVRendProp.h"
 
 std::int32_t powerup::mThermal_Height = 0;
 powerup* powerup::listOfPowerups = nullptr;

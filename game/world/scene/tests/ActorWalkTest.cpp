@@ -1,6 +1,6 @@
 // The collectors' walk: children before their parent, siblings in list
 // order, the root left out.
-#include "game/world/ActorWalk.h"
+#include "game/world/scene/ActorWalk.h"
 
 #include <gtest/gtest.h>
 

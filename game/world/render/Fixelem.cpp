@@ -1,4 +1,4 @@
-#include "game/world/Fixelem.h"
+#include "game/world/render/Fixelem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 QVLevelHolder theLevelHolder;
 vx_actor* theFixelemActor = nullptr;

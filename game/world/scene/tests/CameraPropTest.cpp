@@ -1,7 +1,7 @@
 // The camera props: each playable level's start and start cell read from
 // the CAMERAPROP section of its map file once, when the map is made, into
 // one prop per level; forgotten when the map goes.
-#include "game/world/CameraProp.h"
+#include "game/world/scene/CameraProp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // renderer's clean-up list is emptied and no fixed-element actor stays
 // published. (Loading is seen on the demo's levels, DemoViewTest.)
 #include "game/base/GameLevel.h"
-#include "game/world/Fixelem.h"
+#include "game/world/render/Fixelem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "engine/objdb/VxObjDb.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/CameraProp.h"
+#include "game/world/scene/CameraProp.h"
 
 #include <array>
 #include <map>

@@ -1,4 +1,4 @@
-#include "game/world/QVLadder.h"
+#include "game/world/logic/QVLadder.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "framework/KrForum.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/scene/ActorWalk.h"
 
 QVLadder Ladders;
 

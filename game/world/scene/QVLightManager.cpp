@@ -1,4 +1,4 @@
-#include "game/world/QVLightManager.h"
+#include "game/world/scene/QVLightManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/ActorWalk.h"
+#include "game/world/scene/ActorWalk.h"
 #include "platform/CRuntime.h"
 
 QVLightManager LightManager;

@@ -1,4 +1,4 @@
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 
 #include <cstdarg>
 #include <cstdio>

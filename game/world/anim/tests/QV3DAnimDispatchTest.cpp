@@ -2,7 +2,7 @@
 // progress shown, the devices, the flip-books and their limits, the
 // creature manager's records), the tick from the collision pass, and the
 // device state text written and read back.
-#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "engine/objdb/VxActor.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/Vta.h"
 #include "game/world/anim/tests/AnimTestSupport.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/CRuntime.h"
 

@@ -1,7 +1,7 @@
 // Ladders: which actors are ladders, their collection in walk order up to
 // the limit, and the sweep ahead that finds one (reach, order, actors
 // without a model).
-#include "game/world/QVLadder.h"
+#include "game/world/logic/QVLadder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 #include <cctype>
 #include <cmath>
@@ -25,11 +25,11 @@
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QVLensFlare.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollTerrain.h"
+#include "game/world/render/QVLensFlare.h"
+#include "game/world/scene/CameraProp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // boxes between frames, the motion at a point, standing on it, and the
 // collision pass's carry and push with hand-made parts in the collision
 // engine's small world.
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 
 #include <gtest/gtest.h>
 

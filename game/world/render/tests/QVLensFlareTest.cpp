@@ -1,7 +1,7 @@
 // Lens flares: which actors are sources and which texture each takes, the
 // flare files, the placement facing the camera with its scale and its
 // hiding (off, out of sight, behind what was drawn), and the limits.
-#include "game/world/QVLensFlare.h"
+#include "game/world/render/QVLensFlare.h"
 
 #include <gtest/gtest.h>
 
