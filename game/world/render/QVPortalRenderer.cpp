@@ -40,8 +40,6 @@ constexpr int MaxCellDepth = 32;
 
 QVPortalRendererTestServices g_services;
 
-std::string g_startCell;
-vx_actor* g_currentCell = nullptr;
 vx_actor* g_camera = nullptr;
 // The actors made at load, freed last first at teardown.
 std::vector<vx_actor*> g_cleanup;
@@ -69,8 +67,6 @@ bool Begins(const char* identifier, const char* prefix)
 {
     return identifier != nullptr && maptext::StartsWithNoCase(identifier, prefix);
 }
-
-bool SameName(const char* a, const char* b) { return a != nullptr && b != nullptr && VxStrICmp(a, b) == 0; }
 
 // A cell: "cell_..." without a model.
 bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->model == nullptr; }
@@ -391,28 +387,13 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
     VxZbSceneRenderEnd();
 }
 
-// The names compare letter case aside over length characters, the ends
-// included: "ghost" over 7 is "ghost" alone, "portals" over 7 anything
-// that begins with it.
-vx_actor* GroupAt(vx_actor* cell, int index, const char* name, int length)
-{
-    vx_actor* group = cell != nullptr ? FirstChild(cell) : nullptr;
-    for (int i = 0; i < index && group != nullptr; ++i)
-        group = Next(group);
-    if (group == nullptr || group->identifier == nullptr ||
-        VxStrNICmp(group->identifier, name, static_cast<std::size_t>(length)) != 0) {
-        krAssertFailed(Source, __LINE__, name);
-        return nullptr;
-    }
-    return group;
-}
-
 }  // namespace
 
 void QVPortalRenderer::Init(vx_actor* root)
 {
-    const char* start = CameraProp::GetStartCell(GameLevel::Current());
-    g_startCell = start != nullptr ? start : "";
+    const char* named = CameraProp::GetStartCell(GameLevel::Current());
+    const std::string start = named != nullptr ? named : "";
+    QVPortalCells::SetStartCell(start.c_str());
     if (!LevelHasPortals()) {
         for (vx_actor* a = root != nullptr ? FirstChild(root) : nullptr; a != nullptr;) {
             vx_actor* next = Next(a);
@@ -462,7 +443,7 @@ void QVPortalRenderer::Init(vx_actor* root)
             MakeTerrain(statics);
         }
     }
-    SetCurrentCell(g_startCell.c_str());
+    SetCurrentCell(start.c_str());
 }
 
 void QVPortalRenderer::FreeCleanupList()
@@ -478,7 +459,7 @@ void QVPortalRenderer::FreeCleanupList()
     SetCurrentCell(nullptr);
 }
 
-bool QVPortalRenderer::LevelHasPortals() { return !g_startCell.empty(); }
+bool QVPortalRenderer::LevelHasPortals() { return QVPortalCells::LevelHasPortals(); }
 
 int QVPortalRenderer::Render(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_actor* camera, vx_actor* world)
 {
@@ -489,9 +470,13 @@ int QVPortalRenderer::Render(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* d
     return 0;
 }
 
-vx_actor* QVPortalRenderer::GetCurrentCell() { return g_currentCell; }
+vx_actor* QVPortalRenderer::GetCurrentCell() { return QVPortalCells::Current(); }
 
-const char* QVPortalRenderer::GetCurrentCellName() { return g_currentCell ? g_currentCell->identifier : nullptr; }
+const char* QVPortalRenderer::GetCurrentCellName()
+{
+    const vx_actor* cell = QVPortalCells::Current();
+    return cell != nullptr ? cell->identifier : nullptr;
+}
 
 vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
 {
@@ -500,8 +485,8 @@ vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
     vx_actor* cell = name != nullptr && root != nullptr ? FindCell(root, name) : nullptr;
     // Only a cell can be current: a save file naming anything else under
     // the root leaves none.
-    g_currentCell = cell != nullptr && IsCell(cell) ? cell : nullptr;
-    return g_currentCell;
+    QVPortalCells::SetCurrent(cell != nullptr && IsCell(cell) ? cell : nullptr);
+    return QVPortalCells::Current();
 }
 
 vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)
@@ -551,41 +536,6 @@ void QVPortalRenderer::SetTestServices(const QVPortalRendererTestServices* servi
 }
 
 const QVPortalRendererTestServices& QVPortalRenderer::TestServices() { return g_services; }
-
-void SetCurrentCellActor(vx_actor* cell)
-{
-    if (cell == nullptr) {
-        krAssertFailed(Source, __LINE__, "cell");
-        return;
-    }
-    g_currentCell = cell;
-}
-
-vx_actor* GetPortalGroup(vx_actor* cell) { return GroupAt(cell, 0, "portals", 7); }
-vx_actor* GetStaticGroup(vx_actor* cell) { return GroupAt(cell, 1, "static", 6); }
-vx_actor* GetDynamicGroup(vx_actor* cell) { return GroupAt(cell, 2, "dynamic", 7); }
-vx_actor* GetGhostGroup(vx_actor* cell) { return GroupAt(cell, 3, "ghost", 7); }
-
-vx_actor* GetTopLevelAncestor(vx_actor* actor)
-{
-    for (vx_actor* a = actor != nullptr ? actor->parent : nullptr; a != nullptr; a = a->parent)
-        if (a->depth <= 1) return a;
-    return nullptr;
-}
-
-vx_actor* FindCell(vx_actor* root, const char* name)
-{
-    for (vx_actor* a = root != nullptr ? FirstChild(root) : nullptr; a != nullptr; a = Next(a))
-        if (SameName(a->identifier, name)) return a;
-    return nullptr;
-}
-
-QVPortalInfo* GetPortalInfo(const vx_model* model)
-{
-    const auto* header = model != nullptr ? static_cast<const QVModelHeader*>(model->user) : nullptr;
-    if (header == nullptr || header->GetKind() != QVModelHeader::PortalRecord) return nullptr;
-    return static_cast<QVPortalInfo*>(header->GetPayload());
-}
 
 // ---- the polygon clipper ----
 

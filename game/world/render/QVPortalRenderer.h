@@ -18,17 +18,17 @@
 // actors (but "Globals...") only become terrain.
 //
 // The current cell follows the player through the portals (the collision
-// engine's crossing), and the save game stores it by name. Setting it
+// engine's crossing; the cells themselves, current and start cell, the
+// cell groups and the portal records, are in scene/QVPortalCells.h, below
+// the collision engine), and the save game stores it by name. Setting it
 // writes its call to the call journal (QVCallJournal.h).
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "engine/math/VxVector.h"
+#include "game/world/scene/QVPortalCells.h"
 
 struct vx_actor;
-struct vx_model;
 struct vx_pixelmap;
 
 // Test-only: where the renderer's status lines go (null: the game's status
@@ -37,26 +37,6 @@ struct vx_pixelmap;
 // (PlayerPlace.h), else at the camera.
 struct QVPortalRendererTestServices {
     void (*status)(const char* text) = nullptr;
-};
-
-// The portal record, hung on a portal's model in a header of kind
-// PortalRecord (QVModelHeader.h).
-struct QVPortalInfo {
-    // Set by the render callback when the portal was drawn in this pass,
-    // cleared when the renderer follows it.
-    std::uint8_t visible = 0;
-    // The cell group behind the portal.
-    vx_actor* neighborCell = nullptr;
-    // One unit normal per face of the portal model.
-    std::vector<vx_vector3> faceNormals;
-    // Four floats per vertex of the portal model, for the polygon clipper.
-    std::vector<float> vertexBuffer;
-    // The four planes (a, b, c, d) through the eye and the outline's
-    // sides; a point p is inside when a p.x + b p.y + c p.z + d >= 0.
-    float topPlane[4] = {};
-    float botPlane[4] = {};
-    float leftPlane[4] = {};
-    float rightPlane[4] = {};
 };
 
 class QVPortalRenderer {
@@ -102,25 +82,6 @@ public:
     static void SetTestServices(const QVPortalRendererTestServices* services);
     static const QVPortalRendererTestServices& TestServices();
 };
-
-// Makes the cell current (the collision engine's portal crossing); a null
-// cell fails the assertion "cell".
-void SetCurrentCellActor(vx_actor* cell);
-
-// The four groups of a cell group, each checked by name.
-vx_actor* GetPortalGroup(vx_actor* cell);
-vx_actor* GetStaticGroup(vx_actor* cell);
-vx_actor* GetDynamicGroup(vx_actor* cell);
-vx_actor* GetGhostGroup(vx_actor* cell);
-
-// From the actor's parent up: the first ancestor at depth 1 or less (the
-// cell group holding a node), or null.
-vx_actor* GetTopLevelAncestor(vx_actor* actor);
-// The first child of root with that identifier, letter case aside.
-vx_actor* FindCell(vx_actor* root, const char* name);
-
-// The portal record of a portal model, or null.
-QVPortalInfo* GetPortalInfo(const vx_model* model);
 
 // The polygon clipper kept with the renderer (the frame render does not
 // use it): homogeneous points (x, y, z, w).
