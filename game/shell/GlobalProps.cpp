@@ -100,7 +100,9 @@ GlobalProps::GlobalProps()
     Say("Initializing Game Engine ");
     Say("Initializing Collision Engine");
 
-    // 4. Collision engine.
+    // 4. Collision engine, its pass just after the animation dispatcher's
+    // tick in the collision phase.
+    AnimDispatch.InsertTickTask();
     theCollDispatch = new QV3DCollDispatch;
 
     // 5. DirectInput; the mouse turns the player.
@@ -150,6 +152,7 @@ GlobalProps::~GlobalProps()
     Status.Destroy();
     delete theCollDispatch;
     theCollDispatch = nullptr;
+    AnimDispatch.RemoveTickTask();
     delete cameraPropMap;
     cameraPropMap = nullptr;
     ReleaseColourTables();

@@ -5,6 +5,8 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxStdLib.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/base/MapText.h"
 #include "game/base/QVCallJournal.h"
@@ -183,6 +185,20 @@ void QV3DAnimDispatch::Tick()
     for (Vta* mesh : animMeshes)
         mesh->Step();
 }
+
+void QV3DAnimDispatch::InsertTickTask()
+{
+    KrSched* sched = theTitle != nullptr ? theTitle->scheduler : nullptr;
+    if (sched != nullptr && krTheCollisionPhase != nullptr)
+        sched->insertFunc(krTheCollisionPhase, &TickTask, this, this, 1, 1, nullptr);
+}
+
+void QV3DAnimDispatch::RemoveTickTask()
+{
+    if (KrSched* sched = theTitle != nullptr ? theTitle->scheduler : nullptr; sched != nullptr) sched->remove(this);
+}
+
+void QV3DAnimDispatch::TickTask(void* dispatch) { static_cast<QV3DAnimDispatch*>(dispatch)->Tick(); }
 
 QV3DAnimDevice* QV3DAnimDispatch::FindDevice(const char* name) const
 {

@@ -1,8 +1,10 @@
 // The animation dispatcher: the one owner of a level's animated machinery,
 // the devices of its DEVICE records, the flip-books of its ANIMMESH records
 // and the level's creature manager, which reads the BEAST and PATH records.
-// The collision pass ticks it once a frame before it moves anything; the
-// script commands find devices and flip-books by name in it; and the state
+// Its tick is a task of the collision phase of its own, just before the
+// collision engine's pass, so that the machinery steps once a frame before
+// anything is moved (the engine below knows nothing of it); the script
+// commands find devices and flip-books by name in it; and the state
 // of every device is written as a text that brings a level back as the
 // player left it.
 //
@@ -78,9 +80,17 @@ public:
     void Load(std::FILE* file);
     // Deletes every device, flip-book and the creature manager.
     void Clear();
-    // Once a frame, from the collision pass: each device's tick, then each
-    // flip-book's step, in load order.
+    // Once a frame, just before the collision pass: each device's tick,
+    // then each flip-book's step, in load order.
     void Tick();
+    // The tick as a task (data: the dispatcher) in the collision phase of
+    // the title's scheduler, tagged with the dispatcher: inserted just
+    // before the collision engine is made, whose constructor inserts its
+    // pass after it, and removed before the engine goes. Nothing without a
+    // scheduler or a collision phase.
+    void InsertTickTask();
+    void RemoveTickTask();
+    static void TickTask(void* dispatch);
 
     // The first of that exact name, else null.
     QV3DAnimDevice* FindDevice(const char* name) const;

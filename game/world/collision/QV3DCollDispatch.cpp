@@ -6,7 +6,6 @@
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
 #include "game/world/anim/QV3DAnimDevice.h"
-#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
@@ -129,7 +128,6 @@ void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatc
 
 void QV3DCollDispatch::RunPass()
 {
-    AnimDispatch.Tick();
     if (testServices.tickAnimations != nullptr) testServices.tickAnimations();
     for (std::size_t i = 0; i < movers.size(); ++i) {
         QV3DAnimPoly* part = movers[i]->standingPoly;

@@ -39,8 +39,8 @@ struct QV3DCollServices {
 };
 
 // For tests that move parts made without a device: called in step 1 of
-// the pass, after the animation dispatcher's tick. Null (the game's case)
-// does nothing.
+// the pass (in the game, just after the animation dispatcher's tick, the
+// task before the pass). Null (the game's case) does nothing.
 struct QV3DCollTestServices {
     void (*tickAnimations)() = nullptr;
 };
@@ -79,9 +79,10 @@ public:
     int PartGroupCount() const { return static_cast<int>(devices.size() + looseParts.size()); }
     const std::vector<QV3DAnimPoly*>& PartGroupAt(int index) const;
 
-    // The per-pass task (data: the engine) and the pass itself:
-    //  1. the animation tick (the animation dispatcher's, then the test
-    //  hook's); 2. each body standing on a part that runs is
+    // The per-pass task (data: the engine) and the pass itself, which in
+    // the game runs just after the animation dispatcher's tick, a task of
+    // its own inserted before this one (anim/QV3DAnimDispatch.h):
+    //  1. the test hook's animation tick; 2. each body standing on a part that runs is
     //  carried by it; 3. each device's collision tick (its running
     //  collidable parts push the bodies they touch); 4. each body in
     //  registration order

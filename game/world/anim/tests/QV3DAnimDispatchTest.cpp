@@ -1,16 +1,20 @@
 // The animation dispatcher: the two passes over a level's map file (the
 // progress shown, the devices, the flip-books and their limits, the
-// creature manager's records), the tick from the collision pass, and the
+// creature manager's records), the tick just before the collision pass, and the
 // device state text written and read back.
 #include "game/world/anim/QV3DAnimDispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/Vta.h"
@@ -165,8 +169,11 @@ TEST_F(QV3DAnimDispatchTest, AWordDevicesStartsARecord)
     EXPECT_FALSE(dispatch_.DeviceAt(0)->hasActions);
 }
 
-// The collision pass ticks the game's dispatcher before it moves anything.
-TEST_F(QV3DAnimDispatchTest, TheCollisionPassStepsTheDevices)
+// The dispatcher's tick is a task of the collision phase of its own,
+// inserted as the game inserts it, just before the collision engine is
+// made: it runs before the engine's pass moves anything, and leaves with
+// RemoveTickTask.
+TEST_F(QV3DAnimDispatchTest, TheCollisionPhaseStepsTheDevicesJustBeforeTheCollisionPass)
 {
     Rising("lift_deck", "lift.3da", 4);
     Write("lift.map", "DEVICE lift\naction rise LOOP lift.3da\n");
@@ -175,9 +182,35 @@ TEST_F(QV3DAnimDispatchTest, TheCollisionPassStepsTheDevices)
     AnimDispatch.Load(file);
     std::fclose(file);
     ASSERT_EQ(AnimDispatch.DeviceCount(), 1);
-    theCollDispatch->RunPass();
-    theCollDispatch->RunPass();
+
+    KrSched sched(6, 16);
+    sched.createStandardPhases();
+    KrTitleEnv title{};
+    title.scheduler = &sched;
+    KrTitleEnv* const savedTitle = theTitle;
+    theTitle = &title;
+    AnimDispatch.InsertTickTask();
+    auto engine = std::make_unique<QV3DCollDispatch>();
+    auto tasks = [&] {
+        std::vector<std::pair<KrSchedCallback, void*>> found;
+        for (KrSchedItem* i = krTheCollisionPhase->next; i; i = i->next)
+            found.emplace_back(i->callback, i->tag);
+        return found;
+    };
+    using Tasks = std::vector<std::pair<KrSchedCallback, void*>>;
+    EXPECT_EQ(tasks(),
+              (Tasks{{&QV3DAnimDispatch::TickTask, &AnimDispatch}, {&QV3DCollDispatch::CollisionPass, engine.get()}}));
+    // A pass run alone no longer ticks the machinery; the phase does.
+    engine->RunPass();
+    EXPECT_EQ(AnimDispatch.DeviceAt(0)->currentAction->currentFrame, 0);
+    sched.runPhase(krTheCollisionPhase);
+    sched.runPhase(krTheCollisionPhase);
     EXPECT_EQ(AnimDispatch.DeviceAt(0)->currentAction->currentFrame, 2);
+
+    engine.reset();
+    AnimDispatch.RemoveTickTask();
+    EXPECT_EQ(tasks(), Tasks{});
+    theTitle = savedTitle;
     AnimDispatch.Clear();
     EXPECT_EQ(theCollDispatch->DeviceCount(), 0);
 }
