@@ -18,8 +18,8 @@
 #include "framework/math/KrVector.h"
 #include "game/world/collision/QV3DCollMaterial.h"
 
-class QV3DAnimDevice;
 class QV3DAnimPoly;
+class QV3DCollDevice;
 class QV3DCollMover;
 class QV3DCollTerrain;
 struct vx_actor;
@@ -60,11 +60,11 @@ public:
     void Reset();
     // Append to the registries; null is ignored. The terrain is owned from
     // now on.
-    void AddDevice(QV3DAnimDevice* device);
+    void AddDevice(QV3DCollDevice* device);
     void AddTerrain(QV3DCollTerrain* terrain);
     void AddMover(QV3DCollMover* mover);
     // Takes the device out of the registry (the dispatcher deletes it).
-    void RemoveDevice(QV3DAnimDevice* device);
+    void RemoveDevice(QV3DCollDevice* device);
     // Takes the body out of this engine's bodies.
     void RemoveMover(QV3DCollMover* mover);
     // Takes the body out of every engine that exists (its destructor).
@@ -95,7 +95,7 @@ public:
     void Resolve(QV3DCollMover& mover);
 
     int DeviceCount() const { return static_cast<int>(devices.size()); }
-    QV3DAnimDevice* DeviceAt(int index) const { return devices.at(static_cast<std::size_t>(index)); }
+    QV3DCollDevice* DeviceAt(int index) const { return devices.at(static_cast<std::size_t>(index)); }
     int TerrainCount() const { return static_cast<int>(terrains.size()); }
     QV3DCollTerrain* TerrainAt(int index) const { return terrains.at(static_cast<std::size_t>(index)); }
     int MoverCount() const { return static_cast<int>(movers.size()); }
@@ -112,7 +112,7 @@ public:
     static const KrVector3 Zero;
 
 private:
-    std::vector<QV3DAnimDevice*> devices;
+    std::vector<QV3DCollDevice*> devices;
     std::vector<QV3DCollTerrain*> terrains;
     std::vector<QV3DCollMover*> movers;
     std::vector<const std::vector<QV3DAnimPoly*>*> looseParts;
