@@ -15,6 +15,19 @@ cmake_minimum_required(VERSION 3.20)
 # engine/, framework/ and drivers/ include none. Tests (the tests/ folders)
 # may reach higher to set up what they check; their programs link only the
 # libraries they need, which holds them instead.
+#
+# The world, one level and one library, stands on floors of its own the
+# same way, its root (the files in game/world/ itself) on top:
+#
+#   beings, scene         objects in play; the scene's records, lights, the
+#                         walk over the actor tree, the portal cells
+#   collision             the collision engine and the moving parts
+#   anim, effects,        animations, devices and the dispatcher; effects;
+#   particles, render     particles; the fixed element, portals, flares
+#   logic                 power-ups, ladders, game objects, connectors
+#   root                  the world's script commands and forum services
+#
+# Folders on one floor include neither each other.
 set(level_base 0)
 set(level_gem 1)
 set(level_media 1)
@@ -24,6 +37,44 @@ set(level_creatures 4)
 set(level_screens 5)
 set(level_shell 6)
 set(folders base gem media ui world creatures screens shell)
+set(floor_beings 0)
+set(floor_scene 0)
+set(floor_collision 1)
+set(floor_anim 2)
+set(floor_effects 2)
+set(floor_particles 2)
+set(floor_render 2)
+set(floor_logic 3)
+set(floor_root 4)
+set(world_folders beings scene collision anim effects particles render logic root)
+
+# The floor name of a game/world/ path: its sub-folder, or root for a file
+# in game/world/ itself.
+function(world_folder path out)
+  if(path MATCHES "^game/world/([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} root PARENT_SCOPE)
+  endif()
+endfunction()
+function(world_place folder out)
+  if(folder STREQUAL "root")
+    set(${out} "game/world/" PARENT_SCOPE)
+  else()
+    set(${out} "game/world/${folder}/" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The finding, if any, for the include of header by the file f, from the
+# place from to the place to, ranked by the variables <ranks><place>
+# among the known places: a place not known, or one not below.
+macro(check_include known ranks noun word from to from_place to_place)
+  if(NOT "${to}" IN_LIST ${known})
+    string(APPEND problems "  ${f} includes ${header}, from a ${noun} with no ${word}\n")
+  elseif(NOT ${ranks}${to} LESS ${ranks}${from})
+    string(APPEND problems "  ${f} (${from_place}) includes ${header}: ${to_place} is not below it\n")
+  endif()
+endmacro()
 
 # Back-edges still allowed, each with its reason: "from-folder>to-folder"
 # pairs checked per file as "<file>|<included header>".
@@ -44,14 +95,22 @@ foreach(f ${game_files})
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
     string(REGEX REPLACE "^game/([^/]+)/.*" "\\1" to "${header}")
+    if(from STREQUAL "world" AND to STREQUAL "world")
+      world_folder(${f} wfrom)
+      world_folder(${header} wto)
+      world_place(${wfrom} from_place)
+      world_place(${wto} to_place)
+      if(NOT wfrom IN_LIST world_folders)
+        string(APPEND problems "  ${f} is in ${from_place}, which has no floor\n")
+      elseif(NOT wfrom STREQUAL wto)
+        check_include(world_folders floor_ "world folder" floor ${wfrom} ${wto} ${from_place} ${to_place})
+      endif()
+      continue()
+    endif()
     if(from STREQUAL to OR "${f}|${header}" IN_LIST exceptions)
       continue()
     endif()
-    if(NOT to IN_LIST folders)
-      string(APPEND problems "  ${f} includes ${header}, from a folder with no level\n")
-    elseif(NOT level_${to} LESS level_${from})
-      string(APPEND problems "  ${f} (game/${from}/) includes ${header}: game/${to}/ is not below it\n")
-    endif()
+    check_include(folders level_ folder level ${from} ${to} game/${from}/ game/${to}/)
   endforeach()
 endforeach()
 

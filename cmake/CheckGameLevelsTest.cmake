@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # Run with cmake -DCHECK=<CheckGameLevels.cmake> -DWORK_DIR=<scratch> -P:
 # the level check passes a small tree whose includes all go downwards (or
-# come from tests), and fails it, naming the file, once one wrong-way
-# include is planted in it.
+# come from tests), the world's sub-folders included, and fails it, naming
+# the file, once one wrong-way include is planted in it.
 
 function(write_tree)
   file(REMOVE_RECURSE ${WORK_DIR})
@@ -10,8 +10,14 @@ function(write_tree)
   file(WRITE ${WORK_DIR}/game/base/LList.h "#pragma once\n")
   file(WRITE ${WORK_DIR}/game/media/DirectSound.cpp "#include \"game/base/QVStatus.h\"\n")
   file(WRITE ${WORK_DIR}/game/gem/GemLevelLoad.cpp "#include \"game/base/QVstartMap.h\"\n")
-  file(WRITE ${WORK_DIR}/game/world/CameraProp.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
-  file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/QV3DCollMover.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/scene/CameraProp.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/collision/QV3DCollMoveSphere.cpp "#include \"game/world/scene/QVPortalCells.h\"\n#include \"game/world/beings/HobbinsBeing.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/anim/QV3DAnimDispatch.cpp "#include \"game/world/anim/QV3DAnimDevice.h\"\n#include \"game/world/collision/QV3DCollDispatch.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/render/QVPortalRenderer.cpp "#include \"game/world/scene/CameraProp.h\"\n#include \"game/world/collision/QV3DCollTerrain.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/logic/PowerUpMap.cpp "#include \"game/world/anim/QV3DAnimDispatch.h\"\n#include \"game/world/scene/QVRendProp.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/WorldServices.cpp "#include \"game/world/render/Fixelem.h\"\n#include \"game/world/effects/ColourTables.h\"\n")
+  file(WRITE ${WORK_DIR}/game/world/anim/tests/QV3DAnimTest.cpp "#include \"game/world/WorldScriptServices.h\"\n")
+  file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/collision/QV3DCollMover.h\"\n")
   file(WRITE ${WORK_DIR}/game/ui/QVImageManager.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
   file(WRITE ${WORK_DIR}/game/world/effects/QVSky.cpp "#include \"game/ui/QVImageManager.h\"\n")
   file(WRITE ${WORK_DIR}/game/screens/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n#include \"game/ui/Rorivire.h\"\n")
@@ -38,13 +44,20 @@ endif()
 set(plants
   "game/base/QVStatus.cpp|#include \"game/media/DirectSound.h\"|game/base/QVStatus.cpp (game/base/) includes game/media/DirectSound.h"
   "game/gem/GemInterpreter.cpp|#include \"game/media/QVSound.h\"|game/gem/GemInterpreter.cpp (game/gem/) includes game/media/QVSound.h"
-  "game/world/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
+  "game/world/scene/CameraProp.cpp|#include \"game/shell/GlobalProps.h\"|game/world/scene/CameraProp.cpp (game/world/) includes game/shell/GlobalProps.h"
   "game/creatures/FollowCam.cpp|  #  include \"game/screens/QVMenu.h\"|game/creatures/FollowCam.cpp (game/creatures/) includes game/screens/QVMenu.h"
   "game/ui/Rorivire.h|#include \"game/shell/Main.h\"|game/ui/Rorivire.h (game/ui/) includes game/shell/Main.h"
   "game/ui/QVSelector.cpp|#include \"game/world/QVGameObjs.h\"|game/ui/QVSelector.cpp (game/ui/) includes game/world/QVGameObjs.h"
   "game/ui/QVBackpack.h|#include \"game/screens/QVMenu.h\"|game/ui/QVBackpack.h (game/ui/) includes game/screens/QVMenu.h"
   "game/screens/QVMenu.cpp|#include \"game/shell/SceneManager.h\"|game/screens/QVMenu.cpp (game/screens/) includes game/shell/SceneManager.h"
-  "game/world/PowerUpMap.cpp|#include \"game/screens/InventoryInterface.h\"|game/world/PowerUpMap.cpp (game/world/) includes game/screens/InventoryInterface.h"
+  "game/world/logic/PowerUpMap.cpp|#include \"game/screens/InventoryInterface.h\"|game/world/logic/PowerUpMap.cpp (game/world/) includes game/screens/InventoryInterface.h"
+  "game/world/collision/QV3DCollDispatch.cpp|#include \"game/world/anim/QV3DAnimDispatch.h\"|game/world/collision/QV3DCollDispatch.cpp (game/world/collision/) includes game/world/anim/QV3DAnimDispatch.h: game/world/anim/ is not below it"
+  "game/world/collision/QV3DCollMoveSphere.cpp|#include \"game/world/render/QVPortalRenderer.h\"|game/world/collision/QV3DCollMoveSphere.cpp (game/world/collision/) includes game/world/render/QVPortalRenderer.h: game/world/render/ is not below it"
+  "game/world/anim/QV3DAnimDispatch.cpp|#include \"game/world/render/QVPortalRenderer.h\"|game/world/anim/QV3DAnimDispatch.cpp (game/world/anim/) includes game/world/render/QVPortalRenderer.h: game/world/render/ is not below it"
+  "game/world/scene/CameraProp.cpp|#include \"game/world/beings/HobbinsObj.h\"|game/world/scene/CameraProp.cpp (game/world/scene/) includes game/world/beings/HobbinsObj.h: game/world/beings/ is not below it"
+  "game/world/logic/PowerUpMap.cpp|#include \"game/world/WorldServices.h\"|game/world/logic/PowerUpMap.cpp (game/world/logic/) includes game/world/WorldServices.h: game/world/ is not below it"
+  "game/world/render/QVPortalRenderer.cpp|#include \"game/world/portals/QVCells.h\"|game/world/render/QVPortalRenderer.cpp includes game/world/portals/QVCells.h, from a world folder with no floor"
+  "game/world/portals/QVCells.cpp|#include \"game/world/scene/CameraProp.h\"|game/world/portals/QVCells.cpp is in game/world/portals/, which has no floor"
   "framework/KrTrace.cpp|#include \"game/base/Word.h\"|framework/KrTrace.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
 foreach(p ${plants})

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz/Fuzz3da.h"
-#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/Vta.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/CRuntime.h"

@@ -23,8 +23,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVCallJournal.h"
 #include "game/world/anim/QV3DAnim.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "platform/Debug.h"
 
 namespace fuzz3da {

@@ -13,8 +13,8 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/creatures/FollowCam.h"
-#include "game/world/ActorWalk.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/scene/ActorWalk.h"
 
 namespace fuzz {
 

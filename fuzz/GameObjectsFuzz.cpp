@@ -9,7 +9,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 namespace {
 

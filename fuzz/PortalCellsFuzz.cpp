@@ -36,8 +36,8 @@
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 
 namespace {
 

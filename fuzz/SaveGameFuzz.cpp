@@ -19,7 +19,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemServiceOffer.h"
-#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/creatures/HobbVehicle.h"
-#include "game/world/CntrlpanMap.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 CritterMotion::CritterMotion(HobbVehicle* vehicle) : vehicle(vehicle) {}
 

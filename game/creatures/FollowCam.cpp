@@ -22,9 +22,9 @@
 #include "game/media/QVSoundManager.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 #include "platform/Window.h"
 
 FollowCam* theHero = nullptr;

@@ -16,11 +16,11 @@
 #include "game/creatures/Footsteps.h"
 #include "game/gem/Gem.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/CntrlpanMap.h"
-#include "game/world/QVFlowField.h"
-#include "game/world/QVLadder.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/logic/QVLadder.h"
+#include "game/world/scene/CntrlpanMap.h"
+#include "game/world/scene/QVFlowField.h"
 
 void FollowCam::FigureOutWhatMaterialWeAreOn()
 {

@@ -18,8 +18,8 @@
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
-#include "game/world/QVGameObjs.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 void FollowCam::PickObject()
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/steer/KrSteerUtil.h"
-#include "game/world/CntrlpanMap.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 HobbVehicle* posOfHero = nullptr;
 

@@ -7,8 +7,8 @@
 #include "framework/steer/KrMass.h"
 #include "framework/steer/KrSteerUtil.h"
 #include "game/creatures/CreatureClock.h"
-#include "game/world/CntrlpanMap.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 std::int32_t numCreaturesActive = 0;
 

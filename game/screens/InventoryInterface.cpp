@@ -15,7 +15,7 @@
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVPixelMap.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/base/QVCallJournal.h"
 #include "game/creatures/FollowCam.h"
 #include "game/ui/DeviceMenu.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 

@@ -29,17 +29,7 @@
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/Wiring.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/CameraProp.h"
-#include "game/world/CntrlpanMap.h"
-#include "game/world/Fixelem.h"
-#include "game/world/PowerUpMap.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVFlowField.h"
-#include "game/world/QVGameObjs.h"
-#include "game/world/QVLadder.h"
-#include "game/world/QVLensFlare.h"
-#include "game/world/QVLightManager.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/AnimatedTextureSet.h"
@@ -47,7 +37,17 @@
 #include "game/world/effects/QVPreLight.h"
 #include "game/world/effects/QVScheduler.h"
 #include "game/world/effects/QVWave.h"
+#include "game/world/logic/PowerUpMap.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/logic/QVLadder.h"
 #include "game/world/particles/QVParticleSystemManager.h"
+#include "game/world/render/Fixelem.h"
+#include "game/world/render/QVLensFlare.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
+#include "game/world/scene/CntrlpanMap.h"
+#include "game/world/scene/QVFlowField.h"
+#include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -100,7 +100,9 @@ GlobalProps::GlobalProps()
     Say("Initializing Game Engine ");
     Say("Initializing Collision Engine");
 
-    // 4. Collision engine.
+    // 4. Collision engine, its pass just after the animation dispatcher's
+    // tick in the collision phase.
+    AnimDispatch.InsertTickTask();
     theCollDispatch = new QV3DCollDispatch;
 
     // 5. DirectInput; the mouse turns the player.
@@ -150,6 +152,7 @@ GlobalProps::~GlobalProps()
     Status.Destroy();
     delete theCollDispatch;
     theCollDispatch = nullptr;
+    AnimDispatch.RemoveTickTask();
     delete cameraPropMap;
     cameraPropMap = nullptr;
     ReleaseColourTables();

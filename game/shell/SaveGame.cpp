@@ -16,8 +16,8 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemLevelLoad.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/QVGameObjs.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/render/QVPortalRenderer.h"
 #include "platform/CRuntime.h"
 
 const Word SaveGameVersion("version1.3");

@@ -29,8 +29,8 @@
 #include "game/shell/GlobalProps.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/Wiring.h"
-#include "game/world/CameraProp.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/scene/CameraProp.h"
 
 std::int32_t GamePaused = 0;
 

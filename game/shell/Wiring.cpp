@@ -23,13 +23,13 @@
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/UiScriptServices.h"
-#include "game/world/PowerUpMap.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVGameObjs.h"
 #include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/QVSky.h"
+#include "game/world/logic/PowerUpMap.h"
+#include "game/world/logic/QVGameObjs.h"
 
 namespace {
 

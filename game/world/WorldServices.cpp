@@ -1,10 +1,10 @@
 #include "game/world/WorldServices.h"
 
 #include "framework/forum3d/Kr3dWorldServices.h"
-#include "game/world/Fixelem.h"
-#include "game/world/QVLensFlare.h"
-#include "game/world/QVPortalRenderer.h"
 #include "game/world/effects/ColourTables.h"
+#include "game/world/render/Fixelem.h"
+#include "game/world/render/QVLensFlare.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 namespace {
 

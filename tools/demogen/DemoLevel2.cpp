@@ -21,7 +21,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
-#include "game/world/QVLadder.h"
+#include "game/world/logic/QVLadder.h"
 #include "platform/Ascii.h"
 #include "tools/demogen/DemoCreatures.h"
 #include "tools/demogen/DemoFiles.h"

@@ -14,11 +14,11 @@
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVProjectile.h"
 #include "game/media/QVMediaLoader.h"
-#include "game/world/CntrlpanMap.h"
 #include "game/world/anim/QV3DAnim.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/anim/VtaSet.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/scene/CntrlpanMap.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 

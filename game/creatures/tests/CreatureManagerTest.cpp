@@ -45,7 +45,7 @@
 #include "game/creatures/tests/CreatureTestSupport.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
-#include "game/world/QV3DAnimDispatch.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 

@@ -10,7 +10,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CritterMotion.h"
 #include "game/creatures/HobbVehicle.h"
-#include "game/world/CntrlpanMap.h"
+#include "game/world/scene/CntrlpanMap.h"
 #include "platform/CRuntime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/steer/tests/KrMotionTestSupport.h"
 #include "game/creatures/HobbVehicle.h"
-#include "game/world/CntrlpanMap.h"
+#include "game/world/scene/CntrlpanMap.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/creatures/CreatureClock.h"
-#include "game/world/CntrlpanMap.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/scene/CntrlpanMap.h"
 #include "platform/CRuntime.h"
 #include "platform/Debug.h"
 

@@ -33,7 +33,7 @@
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "platform/FileSystem.h"
 
 namespace {

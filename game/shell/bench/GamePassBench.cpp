@@ -51,7 +51,7 @@
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"

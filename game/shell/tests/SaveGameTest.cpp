@@ -39,9 +39,9 @@
 #include "game/gem/GemVariables.h"
 #include "game/shell/tests/SaveGameTestSupport.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QVGameObjs.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 #include "platform/FileSystem.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 
 namespace savetest {
 

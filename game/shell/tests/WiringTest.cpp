@@ -35,13 +35,13 @@
 #include "game/ui/QVImageBar.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVStatus.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVPortalRenderer.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/scene/QVPortalCells.h"
 #include "platform/CRuntime.h"
 
 namespace {
@@ -260,7 +260,7 @@ private:
     vx_actor* Parent(vx_actor* actor, const char* name) const
     {
         vx_actor* anims = VxActorSearch(krHostRoot(), AnimsPath);
-        if (action_ && QVPortalRenderer::LevelHasPortals() && QVPortalRenderer::GetCurrentCell() != nullptr &&
+        if (action_ && QVPortalCells::LevelHasPortals() && QVPortalCells::Current() != nullptr &&
             std::strstr(name, GlobalNodeMark) == nullptr) {
             vx_actor* dynamic = GetDynamicGroup(GetTopLevelAncestor(actor));
             if (dynamic != nullptr) return dynamic;

@@ -7,7 +7,7 @@
 #include "game/base/MapText.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVSoundManager.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 
 namespace {
 

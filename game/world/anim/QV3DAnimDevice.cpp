@@ -10,7 +10,7 @@
 #include "game/base/QVStrUtil.h"
 #include "game/media/QVSoundManager.h"
 #include "game/world/anim/QV3DAnimAction.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 
 namespace {

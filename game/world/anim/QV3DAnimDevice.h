@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "game/base/AnimationAction.h"
+#include "game/world/collision/QV3DCollDevice.h"
 
 class QV3DAnimAction;
 class QV3DAnimPoly;
 
-class QV3DAnimDevice {
+class QV3DAnimDevice : public QV3DCollDevice {
 public:
     // Actions and collidable parts kept per device and action; further
     // ones are warned about and dropped.
@@ -32,7 +33,7 @@ public:
     // Reads one DEVICE record from the open level map file, sets the
     // collidable parts up and registers with the collision engine.
     explicit QV3DAnimDevice(std::FILE* map);
-    ~QV3DAnimDevice();
+    ~QV3DAnimDevice() override;
     QV3DAnimDevice(const QV3DAnimDevice&) = delete;
     QV3DAnimDevice& operator=(const QV3DAnimDevice&) = delete;
 
@@ -48,9 +49,9 @@ public:
     void Tick();
     // The collision pass's tick: the current action's collidable parts
     // that run push the bodies they touch.
-    void CollisionTick();
+    void CollisionTick() override;
     // The current action's collidable parts (empty without one).
-    const std::vector<QV3DAnimPoly*>& CollidableParts() const;
+    const std::vector<QV3DAnimPoly*>& CollidableParts() const override;
 
     std::string name;
     QV3DAnimAction* currentAction = nullptr;

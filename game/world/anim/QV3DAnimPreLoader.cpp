@@ -6,7 +6,7 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/ActorWalk.h"
+#include "game/world/scene/ActorWalk.h"
 
 QV3DAnimPreLoader AnimPreLoader;
 

@@ -5,9 +5,8 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/anim/QV3DAnimDevice.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DCollDevice.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
@@ -81,7 +80,7 @@ void QV3DCollDispatch::Reset()
     looseParts.clear();
 }
 
-void QV3DCollDispatch::AddDevice(QV3DAnimDevice* device)
+void QV3DCollDispatch::AddDevice(QV3DCollDevice* device)
 {
     if (device != nullptr) devices.push_back(device);
 }
@@ -109,7 +108,7 @@ void QV3DCollDispatch::AddMover(QV3DCollMover* mover)
     if (mover != nullptr) movers.push_back(mover);
 }
 
-void QV3DCollDispatch::RemoveDevice(QV3DAnimDevice* device)
+void QV3DCollDispatch::RemoveDevice(QV3DCollDevice* device)
 {
     devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
 }
@@ -129,7 +128,6 @@ void QV3DCollDispatch::CollisionPass(void* engine) { static_cast<QV3DCollDispatc
 
 void QV3DCollDispatch::RunPass()
 {
-    AnimDispatch.Tick();
     if (testServices.tickAnimations != nullptr) testServices.tickAnimations();
     for (std::size_t i = 0; i < movers.size(); ++i) {
         QV3DAnimPoly* part = movers[i]->standingPoly;

@@ -18,8 +18,8 @@
 #include "framework/math/KrVector.h"
 #include "game/world/collision/QV3DCollMaterial.h"
 
-class QV3DAnimDevice;
 class QV3DAnimPoly;
+class QV3DCollDevice;
 class QV3DCollMover;
 class QV3DCollTerrain;
 struct vx_actor;
@@ -39,8 +39,8 @@ struct QV3DCollServices {
 };
 
 // For tests that move parts made without a device: called in step 1 of
-// the pass, after the animation dispatcher's tick. Null (the game's case)
-// does nothing.
+// the pass (in the game, just after the animation dispatcher's tick, the
+// task before the pass). Null (the game's case) does nothing.
 struct QV3DCollTestServices {
     void (*tickAnimations)() = nullptr;
 };
@@ -60,11 +60,11 @@ public:
     void Reset();
     // Append to the registries; null is ignored. The terrain is owned from
     // now on.
-    void AddDevice(QV3DAnimDevice* device);
+    void AddDevice(QV3DCollDevice* device);
     void AddTerrain(QV3DCollTerrain* terrain);
     void AddMover(QV3DCollMover* mover);
     // Takes the device out of the registry (the dispatcher deletes it).
-    void RemoveDevice(QV3DAnimDevice* device);
+    void RemoveDevice(QV3DCollDevice* device);
     // Takes the body out of this engine's bodies.
     void RemoveMover(QV3DCollMover* mover);
     // Takes the body out of every engine that exists (its destructor).
@@ -79,9 +79,10 @@ public:
     int PartGroupCount() const { return static_cast<int>(devices.size() + looseParts.size()); }
     const std::vector<QV3DAnimPoly*>& PartGroupAt(int index) const;
 
-    // The per-pass task (data: the engine) and the pass itself:
-    //  1. the animation tick (the animation dispatcher's, then the test
-    //  hook's); 2. each body standing on a part that runs is
+    // The per-pass task (data: the engine) and the pass itself, which in
+    // the game runs just after the animation dispatcher's tick, a task of
+    // its own inserted before this one (anim/QV3DAnimDispatch.h):
+    //  1. the test hook's animation tick; 2. each body standing on a part that runs is
     //  carried by it; 3. each device's collision tick (its running
     //  collidable parts push the bodies they touch); 4. each body in
     //  registration order
@@ -94,7 +95,7 @@ public:
     void Resolve(QV3DCollMover& mover);
 
     int DeviceCount() const { return static_cast<int>(devices.size()); }
-    QV3DAnimDevice* DeviceAt(int index) const { return devices.at(static_cast<std::size_t>(index)); }
+    QV3DCollDevice* DeviceAt(int index) const { return devices.at(static_cast<std::size_t>(index)); }
     int TerrainCount() const { return static_cast<int>(terrains.size()); }
     QV3DCollTerrain* TerrainAt(int index) const { return terrains.at(static_cast<std::size_t>(index)); }
     int MoverCount() const { return static_cast<int>(movers.size()); }
@@ -111,7 +112,7 @@ public:
     static const KrVector3 Zero;
 
 private:
-    std::vector<QV3DAnimDevice*> devices;
+    std::vector<QV3DCollDevice*> devices;
     std::vector<QV3DCollTerrain*> terrains;
     std::vector<QV3DCollMover*> movers;
     std::vector<const std::vector<QV3DAnimPoly*>*> looseParts;

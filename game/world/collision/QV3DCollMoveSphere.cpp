@@ -6,13 +6,13 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
-#include "game/world/QVPortalRenderer.h"
-#include "game/world/anim/QV3DAnimPoly.h"
 #include "game/world/beings/HobbinsBeing.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
+#include "game/world/scene/QVPortalCells.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ vx_vector3 ToVx(const KrVector3& v)
 // test began; of several crossed the last wins.
 void CrossPortals(const QV3DCollMover& mover)
 {
-    vx_actor* portals = GetPortalGroup(QVPortalRenderer::GetCurrentCell());
+    vx_actor* portals = GetPortalGroup(QVPortalCells::Current());
     vx_actor* crossed = nullptr;
     const vx_vector3 head = ToVx(mover.raisedTarget);
     for (vx_actor* portal = portals != nullptr ? reinterpret_cast<vx_actor*>(portals->children.head) : nullptr;
@@ -302,7 +302,7 @@ bool Move(QV3DCollDispatch& engine, QV3DCollMover& mover, KrVector3 move, KrRota
         LeaveDepth();
         return true;
     }
-    if (mover.IsPlayers() && QVPortalRenderer::GetCurrentCell() != nullptr) CrossPortals(mover);
+    if (mover.IsPlayers() && QVPortalCells::Current() != nullptr) CrossPortals(mover);
     mover.SetPosition(mover.target);
     mover.orientation.multLeft(mover.remainingRotation);
     LeaveDepth();

@@ -8,7 +8,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
-#include "game/world/QVLightManager.h"
+#include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 
 FireEffect Fire;

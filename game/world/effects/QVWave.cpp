@@ -13,8 +13,8 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/ActorWalk.h"
 #include "game/world/collision/Grf.h"
+#include "game/world/scene/ActorWalk.h"
 #include "platform/Clock.h"
 
 QVWave Waves;

@@ -6,7 +6,7 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "framework/math/KrVector.h"
 #include "game/base/PlayerPlace.h"
-#include "game/world/QVLightManager.h"
+#include "game/world/scene/QVLightManager.h"
 
 QvSnow Snow;
 

@@ -10,7 +10,7 @@
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
-#include "game/world/QVLightManager.h"
+#include "game/world/scene/QVLightManager.h"
 
 QVCamProbe CamProbe;
 

@@ -6,8 +6,8 @@
 
 #include "framework/math/KrVector.h"
 #include "game/gem/Gem.h"
-#include "game/world/QVFlowField.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/scene/QVFlowField.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SceneManager.h"
-#include "game/world/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/Vta.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "tools/demogen/KitLevels.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 

@@ -20,8 +20,8 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVImageManager.h"
-#include "game/world/ActorWalk.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/scene/ActorWalk.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 

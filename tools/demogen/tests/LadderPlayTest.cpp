@@ -19,7 +19,7 @@
 #include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
-#include "game/world/QVLadder.h"
+#include "game/world/logic/QVLadder.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"

@@ -17,7 +17,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "game/world/particles/QVParticleSystem.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

@@ -16,7 +16,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
-#include "game/world/QVPortalRenderer.h"
+#include "game/world/render/QVPortalRenderer.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 

@@ -32,7 +32,7 @@
 #include "game/ui/QVBackpack.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"

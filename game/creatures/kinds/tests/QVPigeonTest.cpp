@@ -12,8 +12,8 @@
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
-#include "game/world/CntrlpanMap.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/scene/CntrlpanMap.h"
 #include "platform/CRuntime.h"
 #include "platform/backend/HeadlessBackend.h"
 

@@ -25,7 +25,7 @@
 #include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimAction.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 
 namespace fs = std::filesystem;

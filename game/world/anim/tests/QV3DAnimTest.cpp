@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "engine/core/VxResource.h"
-#include "game/world/CameraProp.h"
-#include "game/world/QV3DAnimDispatch.h"
-#include "game/world/QVPortalRenderer.h"
-#include "game/world/anim/QV3DAnimPoly.h"
+#include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/anim/tests/AnimTestSupport.h"
+#include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace {
 using colltest::Being;
 using colltest::CollisionWorld;
 
-QV3DAnimDevice* FakeDevice(int n) { return reinterpret_cast<QV3DAnimDevice*>(static_cast<std::uintptr_t>(0x2000 + n)); }
+QV3DCollDevice* FakeDevice(int n) { return reinterpret_cast<QV3DCollDevice*>(static_cast<std::uintptr_t>(0x2000 + n)); }
 
 TEST(QV3DCollDispatchTest, KeepsMoversUntilReset)
 {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "framework/display/KrDisplayHost.h"
-#include "game/world/QVPortalRenderer.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
+#include "game/world/render/QVPortalRenderer.h"
 
 namespace {
 

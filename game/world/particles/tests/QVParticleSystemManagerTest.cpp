@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objdb/VxModel.h"
-#include "game/world/QVGameObjs.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "game/world/particles/tests/ParticleTestSupport.h"
 
 namespace {

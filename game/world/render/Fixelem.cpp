@@ -1,0 +1,76 @@
+#include "game/world/render/Fixelem.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/KrTrace.h"
+#include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVCallJournal.h"
+#include "game/base/QvLevelMap.h"
+#include "game/media/QVMediaLoader.h"
+#include "game/world/render/QVPortalRenderer.h"
+
+QVLevelHolder theLevelHolder;
+vx_actor* theFixelemActor = nullptr;
+
+namespace {
+
+// Fixed elements are objects of kind 1.
+constexpr GameObjID FixelemObjID = static_cast<GameObjID>(1);
+
+}  // namespace
+
+Fixelem::Fixelem() : HobbinsObj(FixelemObjID)
+{
+    Kr3dForum* forum = kr3dExistingForum();
+    if (forum == nullptr) {
+        krTrace("Fixelem: there is no 3D forum to hang the scene under.\n");
+        return;
+    }
+    delegate3d = new Kr3dDelegate(this, 0);
+    forum->addDelegate(nullptr, delegate3d);
+    actor = delegate3d->getNode();
+}
+
+Fixelem::~Fixelem()
+{
+    delete mediaLoader;
+    mediaLoader = nullptr;
+    actor = nullptr;
+    // The actor part deletes the delegate, which frees its engine actor.
+}
+
+void Fixelem::LoadMedia(const char* listName)
+{
+    if (actor != nullptr) {
+        delete mediaLoader;
+        mediaLoader = new QVMediaLoader;
+        mediaLoader->ShowProgress(1);
+        mediaLoader->LoadMediaList(listName, actor);
+    }
+    Kr3dForum* forum = kr3dExistingForum();
+    QVPortalRenderer::Init(forum != nullptr ? forum->root : nullptr);
+}
+
+KrActor* Fixelem::Create() { return new Fixelem; }
+
+void LoadLevelFixelem(QVLevelHolder& holder, QvLevelMap& map)
+{
+    QVCallJournal::Write("LoadLevelFixelem");
+    const QvLvlFixElem record = map.ReadFixElem();
+    delete holder.fixelem;
+    holder.fixelem = nullptr;
+    holder.fixelem = new Fixelem;
+    char* listName = strdup(record.Scene);
+    holder.fixelem->LoadMedia(listName);
+    std::free(listName);
+}
+
+void UnloadLevelFixelem(QVLevelHolder& holder)
+{
+    QVCallJournal::Write("UnloadLevelFixelem");
+    delete holder.fixelem;
+    holder.fixelem = nullptr;
+    theFixelemActor = nullptr;
+    QVPortalRenderer::FreeCleanupList();
+}

@@ -1,0 +1,31 @@
+#include "game/world/scene/ActorWalk.h"
+
+#include "engine/objdb/VxActor.h"
+
+namespace {
+
+vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
+vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
+
+// The deepest first descendant of a: where a children-first walk of its
+// subtree begins.
+vx_actor* Deepest(vx_actor* a)
+{
+    while (FirstChild(a) != nullptr)
+        a = FirstChild(a);
+    return a;
+}
+
+}  // namespace
+
+void VisitBelowChildrenFirst(vx_actor* root, const std::function<void(vx_actor*)>& visit)
+{
+    if (root == nullptr || FirstChild(root) == nullptr) return;
+    // Each actor is followed by its next sibling's deepest first
+    // descendant, or, when it is the last sibling, by its parent.
+    for (vx_actor* a = Deepest(root); a != root;) {
+        vx_actor* next = Next(a) != nullptr ? Deepest(Next(a)) : a->parent;
+        visit(a);
+        a = next;
+    }
+}

@@ -1,0 +1,84 @@
+#include "game/world/scene/QVPortalCells.h"
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/VxStdLib.h"
+#include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
+#include "framework/KrTrace.h"
+#include "game/media/QVModelHeader.h"
+
+namespace {
+
+// The renderer's assertions name it, whichever file holds the check.
+constexpr const char* Source = "qvportalrend";
+
+// The level's cells: emptied by the renderer's teardown (start cell set
+// empty, none current) and set again by the next level's set-up.
+std::string g_startCell;
+vx_actor* g_currentCell = nullptr;
+
+vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
+vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
+
+// The names compare letter case aside over length characters, the ends
+// included: "ghost" over 7 is "ghost" alone, "portals" over 7 anything
+// that begins with it.
+vx_actor* GroupAt(vx_actor* cell, int index, const char* name, int length)
+{
+    vx_actor* group = cell != nullptr ? FirstChild(cell) : nullptr;
+    for (int i = 0; i < index && group != nullptr; ++i)
+        group = Next(group);
+    if (group == nullptr || group->identifier == nullptr ||
+        VxStrNICmp(group->identifier, name, static_cast<std::size_t>(length)) != 0) {
+        krAssertFailed(Source, __LINE__, name);
+        return nullptr;
+    }
+    return group;
+}
+
+}  // namespace
+
+void QVPortalCells::SetStartCell(const char* name) { g_startCell = name != nullptr ? name : ""; }
+
+bool QVPortalCells::LevelHasPortals() { return !g_startCell.empty(); }
+
+vx_actor* QVPortalCells::Current() { return g_currentCell; }
+
+void QVPortalCells::SetCurrent(vx_actor* cell) { g_currentCell = cell; }
+
+void SetCurrentCellActor(vx_actor* cell)
+{
+    if (cell == nullptr) {
+        krAssertFailed(Source, __LINE__, "cell");
+        return;
+    }
+    g_currentCell = cell;
+}
+
+vx_actor* GetPortalGroup(vx_actor* cell) { return GroupAt(cell, 0, "portals", 7); }
+vx_actor* GetStaticGroup(vx_actor* cell) { return GroupAt(cell, 1, "static", 6); }
+vx_actor* GetDynamicGroup(vx_actor* cell) { return GroupAt(cell, 2, "dynamic", 7); }
+vx_actor* GetGhostGroup(vx_actor* cell) { return GroupAt(cell, 3, "ghost", 7); }
+
+vx_actor* GetTopLevelAncestor(vx_actor* actor)
+{
+    for (vx_actor* a = actor != nullptr ? actor->parent : nullptr; a != nullptr; a = a->parent)
+        if (a->depth <= 1) return a;
+    return nullptr;
+}
+
+vx_actor* FindCell(vx_actor* root, const char* name)
+{
+    for (vx_actor* a = root != nullptr ? FirstChild(root) : nullptr; a != nullptr; a = Next(a))
+        if (a->identifier != nullptr && name != nullptr && VxStrICmp(a->identifier, name) == 0) return a;
+    return nullptr;
+}
+
+QVPortalInfo* GetPortalInfo(const vx_model* model)
+{
+    const auto* header = model != nullptr ? static_cast<const QVModelHeader*>(model->user) : nullptr;
+    if (header == nullptr || header->GetKind() != QVModelHeader::PortalRecord) return nullptr;
+    return static_cast<QVPortalInfo*>(header->GetPayload());
+}
