@@ -458,7 +458,7 @@ void QVPortalRenderer::FreeCleanupList()
     FreeClipPlanes();
     SetCurrentCell(nullptr);
     // The start cell is the level's: none until the next level's set-up.
-    g_startCell.clear();
+    QVPortalCells::SetStartCell(nullptr);
 }
 
 bool QVPortalRenderer::LevelHasPortals() { return QVPortalCells::LevelHasPortals(); }
