@@ -248,8 +248,6 @@ public:
     // The surface under the player: the material of the latest contact,
     // air when the body touched nothing.
     void FigureOutWhatMaterialWeAreOn();
-    // The file the quick save writes and the quick load reads.
-    static constexpr const char* QuickSaveFile = "SaveGame.txt";
 
     // Places the forum's camera at the player's eyes: 5 units above the
     // position standing, at the position fully ducked, looking up by

@@ -32,9 +32,6 @@ public:
         ClosedPage = 7,  // as built: no page chosen yet
     };
 
-    // The save game the "load" choice reads.
-    static constexpr const char* SaveGameFile = "SaveGame.txt";
-
     QVMenu() = default;
     // Closes an open panel.
     virtual ~QVMenu();
