@@ -503,7 +503,10 @@ private:
     void ResetFor(int level);
 };
 
-// The one player, null while none exists.
+// The one player, null while none exists. Lifetime: the process (the
+// player is made with GlobalProps and deleted with it). The player's place
+// is one thing, theHero->position; posOfHero (HobbVehicle.h) and
+// PlayerPlace (game/base/PlayerPlace.h) are views of it, not copies.
 extern FollowCam* theHero;
 
 // The player's two panels' notify callbacks: the item panel's choice goes
