@@ -72,7 +72,7 @@ private:
     std::int32_t page = ClosedPage;
 };
 
-// The game's menu.
+// The game's menu. Lifetime: the process.
 extern QVMenu Menu;
 
 // The menu panel's notify callback: passes the identifier's first
