@@ -501,7 +501,10 @@ int QVPortalRenderer::Render(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* d
 
 vx_actor* QVPortalRenderer::GetCurrentCell() { return g_level.currentCell; }
 
-const char* QVPortalRenderer::GetCurrentCellName() { return g_level.currentCell ? g_level.currentCell->identifier : nullptr; }
+const char* QVPortalRenderer::GetCurrentCellName()
+{
+    return g_level.currentCell ? g_level.currentCell->identifier : nullptr;
+}
 
 vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
 {

@@ -248,9 +248,11 @@ void AnimatedTextureSet::Load(QvLevelMap* map)
     Release();
     std::FILE* file = map ? map->GetFile() : nullptr;
     if (file != nullptr && maptext::FindSection(file, "ANIMATEDTEXTURES", 16)) SectionReader(file).Read(g_textures);
-    if (g_textures.sky.empty() && g_textures.hell.empty() && g_textures.spin.empty() && g_textures.multi.empty()) return;
+    if (g_textures.sky.empty() && g_textures.hell.empty() && g_textures.spin.empty() && g_textures.multi.empty())
+        return;
     if (theTitle == nullptr || theTitle->scheduler == nullptr || krTheActorPhase == nullptr) return;
-    theTitle->scheduler->insertFunc(krTheActorPhase, &AnimatedTextureSet::Update, &g_textures, &g_textures, 1, 1, nullptr);
+    theTitle->scheduler->insertFunc(krTheActorPhase, &AnimatedTextureSet::Update, &g_textures, &g_textures, 1, 1,
+                                    nullptr);
     g_textures.scheduled = true;
 }
 

@@ -236,7 +236,8 @@ int GetLevelFogMax() { return QVTruncateToInt(g_colour.record.FogMax); }
 std::uint32_t GetLevelFogColour()
 {
     return static_cast<std::uint32_t>(g_colour.record.FogColorRed) << 16 |
-           static_cast<std::uint32_t>(g_colour.record.FogColorGreen) << 8 | static_cast<std::uint32_t>(g_colour.record.FogColorBlue);
+           static_cast<std::uint32_t>(g_colour.record.FogColorGreen) << 8 |
+           static_cast<std::uint32_t>(g_colour.record.FogColorBlue);
 }
 
 const QvLvlColor& GetLevelColour() { return g_colour.record; }
