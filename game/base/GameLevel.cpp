@@ -2,6 +2,7 @@
 
 namespace {
 
+// Lifetime: the game (see GameLevel.h).
 int g_level = GameLevel::First;
 
 }  // namespace

@@ -57,5 +57,6 @@ private:
 };
 
 // The animated devices' store: each level's device state text
-// (QV3DAnimDispatch::SaveState), emptied for a new game.
+// (QV3DAnimDispatch::SaveState), emptied for a new game. Lifetime: the
+// game.
 extern LevelStateStore DeviceStore;

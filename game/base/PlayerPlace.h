@@ -1,8 +1,10 @@
-// Where the player stands: the one record of it that the parts below the
-// player read (the world's portal renderer, game objects, power-ups and
-// snow, the script engine's range polls and sounds). It keeps no copy: it
-// points at the player's own position, so that it is always where the
-// player is. The player's collision body (QV3DCollMover.h), which watches
+// Where the player stands, for the parts below the player (the world's
+// portal renderer, game objects, power-ups and snow, the script engine's
+// range polls and sounds). The player's place is one thing, the player's
+// own position (theHero->position, game/creatures/FollowCam.h); this is a
+// view of it for the levels that cannot see the player, as posOfHero is
+// the creatures' view. It keeps no copy: it points at that position, so
+// that it is always where the player is. The player's collision body (QV3DCollMover.h), which watches
 // that position, points it there while it lives; without a player there
 // is none.
 #pragma once

@@ -68,5 +68,5 @@ private:
     bool followHost = false;
 };
 
-// The one screen spec of the game.
+// The one screen spec of the game. Lifetime: the process.
 extern QVScreenSpec ScreenSpec;

@@ -75,5 +75,5 @@ private:
     int state = 1;  // 2 once the status actor is made
 };
 
-// The game's one status line.
+// The game's one status line. Lifetime: the process.
 extern QVStatus Status;

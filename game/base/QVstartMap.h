@@ -144,4 +144,6 @@ private:
     std::unique_ptr<QVsUpDisplay> display;
 };
 
+// The start-up map's records. Lifetime: the process (read at the game's
+// start, released at its end).
 extern QVstartMap StartMap;

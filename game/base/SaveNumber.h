@@ -9,6 +9,11 @@
 #include <iosfwd>
 #include <string_view>
 
+// The text save game's one file name, for every part that saves or loads
+// it: the player's save and load keys, the menu's "Load Game" and the
+// shell's save game.
+inline constexpr char SaveGameFileName[] = "SaveGame.txt";
+
 // The save form of the number: "%.9g" in the classic locale, "inf",
 // "-inf" and "nan" included.
 void WriteSaveNumber(std::ostream& out, float value);

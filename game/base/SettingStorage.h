@@ -70,6 +70,7 @@ private:
     std::string FileDirectory() const;
 };
 
+// The player's settings. Lifetime: the process.
 extern SettingStorage Settings;
 
 // The global settings' values and save information.

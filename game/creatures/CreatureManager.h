@@ -184,7 +184,7 @@ private:
 
 // The current level's manager, or null while no level has one: set and
 // cleared by whoever makes and deletes it (the level load). Everyone else
-// does nothing when it is null.
+// does nothing when it is null. Lifetime: the level.
 extern CreatureManager* theCreatureManager;
 
 // ---- Creature places: the per-level store and the save game ----
@@ -201,7 +201,8 @@ extern CreatureManager* theCreatureManager;
 // back the very same float (SaveNumber.h), and the orientation read is
 // taken as it was written, not normalised again.
 
-// The creature store: one text per level number.
+// The creature store: one text per level number. Lifetime: the game (a
+// save holds it; a new game's level load empties what it needs to).
 extern LevelStateStore CreatureStore;
 
 // The creature text of the manager's creatures.

@@ -248,8 +248,6 @@ public:
     // The surface under the player: the material of the latest contact,
     // air when the body touched nothing.
     void FigureOutWhatMaterialWeAreOn();
-    // The file the quick save writes and the quick load reads.
-    static constexpr const char* QuickSaveFile = "SaveGame.txt";
 
     // Places the forum's camera at the player's eyes: 5 units above the
     // position standing, at the position fully ducked, looking up by
@@ -505,7 +503,10 @@ private:
     void ResetFor(int level);
 };
 
-// The one player, null while none exists.
+// The one player, null while none exists. Lifetime: the process (the
+// player is made with GlobalProps and deleted with it). The player's place
+// is one thing, theHero->position; posOfHero (HobbVehicle.h) and
+// PlayerPlace (game/base/PlayerPlace.h) are views of it, not copies.
 extern FollowCam* theHero;
 
 // The player's two panels' notify callbacks: the item panel's choice goes

@@ -12,6 +12,7 @@
 #include "game/base/KeyBindings.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvText.h"
+#include "game/base/SaveNumber.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/Footsteps.h"
 #include "game/gem/Gem.h"
@@ -331,10 +332,10 @@ void FollowCam::FlyUp(MoveStep& step)
 void FollowCam::QuickSaveAndLoad(const MoveIntents& in)
 {
     if (FirstPassOfPress(in.quickSave, quickSavePresses) && services.saveGame != nullptr)
-        services.saveGame(QuickSaveFile);
+        services.saveGame(SaveGameFileName);
     if (FirstPassOfPress(in.quickLoad, quickLoadPresses)) {
         GameEngine.SlipSay("Loading Game.\n");
-        if (services.loadGame != nullptr) services.loadGame(QuickSaveFile);
+        if (services.loadGame != nullptr) services.loadGame(SaveGameFileName);
     }
 }
 

@@ -24,5 +24,6 @@ public:
 };
 
 // The player's footsteps (its movement step calls PlayFootsteps).
+// Lifetime: the process.
 extern Footsteps thePlayerFootsteps;
 void PlayFootsteps(float speed, float walkSpeed, bool onMetal);

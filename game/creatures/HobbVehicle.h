@@ -116,5 +116,7 @@ public:
 };
 
 // The player's vehicle, through which the creatures measure where the
-// player is; null while there is no player vehicle.
+// player is; null while there is no player vehicle. A view of the player
+// (theHero, FollowCam.h): its position points at theHero->position.
+// Lifetime: the player's (the process).
 extern HobbVehicle* posOfHero;

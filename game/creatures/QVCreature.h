@@ -141,7 +141,9 @@ public:
     // The passes to wait in state 2, then (state 3) the frame at which
     // the wait ends.
     std::int32_t deathDelay = 0;
-    std::int32_t spareWord = 0;  // read by nothing here
+    // The frame until which a kind that flees (the rat) keeps fleeing; 0
+    // from construction, and nothing in the game sets it.
+    std::int32_t spareWord = 0;
 
 private:
     void MeasurePlayer();
@@ -153,5 +155,6 @@ private:
 };
 
 // The creatures counted as active: every constructor and every activation
-// add one, every deactivation takes one away.
+// add one, every deactivation takes one away. Lifetime: the level (its
+// creatures come and go with it).
 extern std::int32_t numCreaturesActive;

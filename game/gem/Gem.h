@@ -675,5 +675,6 @@ protected:
     PicturesDictionary ImagesSustaining;
 };
 
-// The script engine.
+// The script engine. Lifetime: the process; its global scope lives for
+// the game (a new game resets it), its local scope for the level.
 extern GEM GameEngine;

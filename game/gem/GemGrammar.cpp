@@ -15,6 +15,7 @@ namespace {
 // depth the script is refused instead of running the stack out. Hand-written
 // scripts nest a handful of levels.
 constexpr int MaxNesting = 256;
+// Lifetime: one parse (back to 0 as it returns).
 thread_local int nesting = 0;
 
 class NestingGuard {
@@ -61,6 +62,7 @@ bool SameText(const char* a, const char* b)
 
 namespace {
 // The parse's furthest failure; the reader runs on the main thread only.
+// Lifetime: one parse.
 G::Furthest g_furthest;
 }  // namespace
 

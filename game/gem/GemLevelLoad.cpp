@@ -117,8 +117,8 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         CleanOutTraps(Local);
     }
 
-    // The game's current level from here on, as the scene manager makes it
-    // as it starts the level (every level in the table is playable).
+    // The game's current level from here on: the one write of it in a
+    // level load; the scene manager and the world read it from here.
     GameLevel::Set(level);
     if (services.startGameLevel) services.startGameLevel(level);
 

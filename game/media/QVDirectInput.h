@@ -59,5 +59,5 @@ public:
     int deviceKind = Mouse;
 };
 
-// The one reader of the game.
+// The one reader of the game. Lifetime: the process.
 extern QVDirectInput theDirectInput;

@@ -94,4 +94,6 @@ private:
     QVSoundManagerServices services;
 };
 
+// The sound manager. Lifetime: the process; the named sounds it holds
+// are the level's (each level load replaces them).
 extern QVSoundManager SoundManager;

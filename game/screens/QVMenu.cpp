@@ -7,6 +7,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
+#include "game/base/SaveNumber.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/ui/QVSelector.h"
@@ -156,7 +157,7 @@ bool QVMenu::Choice(char option)
             }
             return GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         case 'b':
-            if (services.loadGame != nullptr && services.loadGame(SaveGameFile)) return true;
+            if (services.loadGame != nullptr && services.loadGame(SaveGameFileName)) return true;
             krTrace("QVMenu: the saved game could not be loaded\n");
             return false;
         case 'c': SelectPage(OptionsPage); return false;

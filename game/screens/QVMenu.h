@@ -32,9 +32,6 @@ public:
         ClosedPage = 7,  // as built: no page chosen yet
     };
 
-    // The save game the "load" choice reads.
-    static constexpr const char* SaveGameFile = "SaveGame.txt";
-
     QVMenu() = default;
     // Closes an open panel.
     virtual ~QVMenu();
@@ -75,7 +72,7 @@ private:
     std::int32_t page = ClosedPage;
 };
 
-// The game's menu.
+// The game's menu. Lifetime: the process.
 extern QVMenu Menu;
 
 // The menu panel's notify callback: passes the identifier's first

@@ -12,7 +12,6 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneGraphProperty.h"
-#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
@@ -214,8 +213,10 @@ void GlobalProps::initGEMVars()
 
 void GlobalProps::updateScene(int level)
 {
-    // 1. The level's map file; the level is the game's current one.
-    GameLevel::Set(level);
+    // 1. The level's map file. The game's current level (GameLevel.h) is
+    // the script engine's to set as the load begins; this is the level
+    // built here.
+    CurrentLevel = level;
     auto* map = new (std::nothrow) QvLevelMap(level);
 
     // 2. Teardown of the previous level.

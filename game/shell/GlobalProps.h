@@ -56,6 +56,8 @@ public:
     static int RenderStyleFirst() { return renderStyle[0]; }
     static int RenderStyleSecond() { return renderStyle[1]; }
 
+    // The level updateScene builds (not set before the first).
+    std::int32_t CurrentLevel = 0;
     std::int32_t TexturingIsOn = 1;
     std::int32_t SkyIsOn = 0;
     std::int32_t WhichLevelToPlay = -1;

@@ -50,7 +50,7 @@ public:
     float lastAverage = 0.0f;
 };
 
-// The one render tick of the game.
+// The one render tick of the game. Lifetime: the process.
 extern RenderTickTask theRenderTick;
 
 // Counts a frame for the title; every 51st call sets the window title to

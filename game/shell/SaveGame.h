@@ -25,10 +25,8 @@
 
 #include <iosfwd>
 
+#include "game/base/SaveNumber.h"  // SaveGameFileName
 #include "game/base/Word.h"
-
-// The name the player's save and load keys and the menus use.
-inline constexpr char SaveGameFileName[] = "SaveGame.txt";
 
 // The first piece of every save; a file that starts otherwise is refused.
 extern const Word SaveGameVersion;

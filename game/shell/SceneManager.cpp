@@ -251,12 +251,9 @@ void SceneManager::levelComplete()
     if (theHero) SetSaveInfo(theHero->ammunition[0], theHero->ammunition[1], theHero->ammunition[2], theHero->lives);
     kr3dRenderMode = 0;
     if (current) {
-        if (GameLevel::Current() == GlobalProps::GetNumPlayableGameLevels()) {
-            if (theHero) theHero->SetLifeStatus(enHERO_SUSPENDED);
-            GameLevel::Set(0);
-        } else {
-            GameLevel::Set(GameLevel::Current() + 1);
-        }
+        const bool last = GameLevel::Current() == GlobalProps::GetNumPlayableGameLevels();
+        if (last && theHero) theHero->SetLifeStatus(enHERO_SUSPENDED);
+        GameLevel::Set(last ? 0 : GameLevel::Current() + 1);
     }
     clickToResume(&SceneManager::playNextComicSeq);
 }

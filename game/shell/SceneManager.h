@@ -36,6 +36,7 @@ enum enMENU_CHOICE : int {
 };
 
 // 1 while the game is suspended (phases 1 to 4 out of the scheduler).
+// Lifetime: the process.
 extern std::int32_t GamePaused;
 
 class SceneManager : public KrScene {

@@ -8,10 +8,11 @@
 
 namespace {
 
-// The scene manager's levels.
+// The scene manager's levels. The script engine has made the level the
+// game's current one (GameLevel.h) before it asks: the one write of it in
+// a level load.
 void StartGameLevel(int level)
 {
-    SceneManager::setGameLevel(level);
     if (SceneManager::current == nullptr || GameLevel::Current() != level) return;
     SceneManager::startGameLevel();
 }

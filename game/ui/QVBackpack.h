@@ -122,5 +122,5 @@ private:
     LList<Entry*> items;
 };
 
-// The player's backpack.
+// The player's backpack. Lifetime: the game (a new game empties it).
 extern QVBackpack Backpack;

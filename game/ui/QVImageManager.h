@@ -124,7 +124,7 @@ private:
 
 // The one image manager of the game. The title's start-up initialises it
 // on the global ScreenSpec, its overlay pass draws it, its close destroys
-// it.
+// it. Lifetime: the process (the title's start to its close).
 extern QVImageManager ImageManager;
 
 // The title's overlay services: initialise on the global ScreenSpec (the

@@ -123,6 +123,8 @@ private:
     std::int32_t count = 0;
 };
 
+// The picking selector. Lifetime: the level (each level load clears it
+// and initialises it again).
 extern QVSelector Selector;
 
 // The crosshair-mode flag: 1 (at start) while picking and the pointer

@@ -3,8 +3,6 @@
 // clip list's actor is first placed by MoveModel.
 #pragma once
 
-#include <cstdint>
-
 #include "game/creatures/kinds/SteeredCreature.h"
 
 class QVWalker : public SteeredCreature<WheeledCritter> {
@@ -18,6 +16,4 @@ public:
     void ApproachPlayer(KrVector3& out);
 
     static constexpr float ApproachSlowing = 2.0f;
-
-    std::int32_t spareWord = 0;  // read by nothing here
 };

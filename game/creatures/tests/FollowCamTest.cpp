@@ -35,6 +35,7 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/GameLevel.h"
 #include "game/base/KeyBindings.h"
+#include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QvText.h"
@@ -111,6 +112,27 @@ TEST_F(FollowCamTest, KeepsTheStartAndRefreshesTheCollisionBody)
     delete hero;
     EXPECT_EQ(theHero, nullptr);
     EXPECT_EQ(Tasks(krTheActorPhase, hero), 0);
+}
+
+// The player's place is one thing, the player's own position: the
+// creatures' view (posOfHero) and the lower levels' (PlayerPlace) point at
+// it while the player lives and at nothing after.
+TEST_F(FollowCamTest, ThePlayersPlaceHasOneOwnerAndTwoViews)
+{
+    FollowCam* hero = Make();
+    ASSERT_NE(posOfHero, nullptr);
+    EXPECT_EQ(posOfHero->position, &hero->position);
+    EXPECT_EQ(PlayerPlace::Tracked(), &hero->position);
+    KrVector3 where{3, 4, 5};
+    KrRotation how{0, 0, 0, 1};
+    hero->SetWhere(where, how);
+    KrVector3 place{};
+    ASSERT_TRUE(PlayerPlace::Get(place));
+    EXPECT_EQ(place, KrVector3(3, 4, 5));
+    EXPECT_EQ(*posOfHero->position, KrVector3(3, 4, 5));
+    delete hero;
+    EXPECT_EQ(posOfHero, nullptr);
+    EXPECT_EQ(PlayerPlace::Tracked(), nullptr);
 }
 
 // The player is the being with GameObjID 0; its body has no radius until

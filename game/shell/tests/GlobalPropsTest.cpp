@@ -276,7 +276,10 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     Make();
     Take();
     props_->updateScene(3);
-    EXPECT_EQ(GameLevel::Current(), 3);
+    // It builds the level it is given; the game's current level is the
+    // script engine's to set as a load begins, and stays as it was.
+    EXPECT_EQ(props_->CurrentLevel, 3);
+    EXPECT_EQ(GameLevel::Current(), GameLevel::First);
     EXPECT_EQ(Take(), FirstLoad(3));
     // The level's control panel, from a map file without CNTRLPAN: the
     // reader's region, its test on.

@@ -195,7 +195,7 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
 {
     manager_->init();
     ASSERT_EQ(GameLevel::Current(), 1);
-    ASSERT_TRUE(SaveGameToFile(QVMenu::SaveGameFile));
+    ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
     GEM::Services().startGameLevel(2);
     ASSERT_EQ(GameLevel::Current(), 2);
     ::Menu.Open();

@@ -142,5 +142,6 @@ private:
     ::CreatureManager* creatureManager = nullptr;
 };
 
-// The game's one dispatcher.
+// The game's one dispatcher, holding the level's moving parts. Lifetime:
+// the level (Load at its load, Clear at its teardown).
 extern QV3DAnimDispatch AnimDispatch;

@@ -34,4 +34,6 @@ private:
     int count = 0;
 };
 
+// The level's preloaded animations. Lifetime: the level (Preload at its
+// load, Clear at its teardown).
 extern QV3DAnimPreLoader AnimPreLoader;

@@ -47,7 +47,8 @@ constexpr float kGrazeDepth = 1e-4f;
 // over 4 qa, is about 2 r times how far the sphere gets inside its radius.
 bool OnlyGrazes(float disc, float qa, float r) { return disc < 8.0f * qa * r * kGrazeDepth; }
 
-// The collision engine's recursion depth.
+// The collision engine's recursion depth. Lifetime: one call into the
+// engine (back to 0 as it returns).
 int g_collisionDepth = 0;
 
 // v scaled to unit length; a vector shorter than the engine's length limit

@@ -118,5 +118,6 @@ private:
     std::vector<const std::vector<QV3DAnimPoly*>*> looseParts;
 };
 
-// The game's one engine, null outside the game's run.
+// The game's one engine, null outside the game's run. Lifetime: the
+// process (made and deleted with GlobalProps; each level load resets it).
 extern QV3DCollDispatch* theCollDispatch;

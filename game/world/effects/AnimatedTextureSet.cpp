@@ -34,18 +34,20 @@ constexpr double AngleUnitsToRadians = 0.00009587379924285257;
 // Sky, hell and spin advance at most this often, whatever the frame rate.
 constexpr std::uint32_t AdvanceMilliseconds = 6;
 
-struct Lists {
+// The level's animated textures. Lifetime: the level: Load builds it,
+// Clear (the level's teardown) drops it whole. Its address is the
+// update task's tag.
+struct LevelTextures {
     std::vector<AnimatedTextureSet::Entry> sky, hell, spin;
     std::vector<std::unique_ptr<AnimMultiTexture>> multi;
     bool scheduled = false;
+    // Shared by every entry of a kind.
+    std::uint32_t lastAdvance = 0;
+    vx_angle spinAngle = 0;
+    float hellPhase = 0.0f;
 };
 
-Lists theLists;
-
-// Shared by every entry of a kind.
-std::uint32_t lastAdvance = 0;
-vx_angle spinAngle = 0;
-float hellPhase = 0.0f;
+LevelTextures g_textures;
 
 std::uint32_t Now() { return win32::timeGetTime(); }
 
@@ -79,7 +81,7 @@ public:
 
     // Reads every list from here to the end of the file. False after the
     // failure was raised.
-    bool Read(Lists& lists)
+    bool Read(LevelTextures& lists)
     {
         std::string line;
         while (maptext::ReadLine(file, line)) {
@@ -178,13 +180,9 @@ private:
 
 void Release()
 {
-    if (theLists.scheduled && theTitle != nullptr && theTitle->scheduler != nullptr)
-        theTitle->scheduler->remove(&theLists);
-    theLists.scheduled = false;
-    theLists.sky.clear();
-    theLists.hell.clear();
-    theLists.spin.clear();
-    theLists.multi.clear();
+    if (g_textures.scheduled && theTitle != nullptr && theTitle->scheduler != nullptr)
+        theTitle->scheduler->remove(&g_textures);
+    g_textures = LevelTextures{};
 }
 
 void UpdateMaterial(vx_material* material, vx_uint16 flags)
@@ -248,15 +246,14 @@ void AnimatedTextureSet::Load(QvLevelMap* map)
 {
     QVCallJournal::Write("AnimatedTextureSet::Load%s", map ? "" : " (no map)");
     Release();
-    lastAdvance = 0;
-    spinAngle = 0;
-    hellPhase = 0.0f;
     std::FILE* file = map ? map->GetFile() : nullptr;
-    if (file != nullptr && maptext::FindSection(file, "ANIMATEDTEXTURES", 16)) SectionReader(file).Read(theLists);
-    if (theLists.sky.empty() && theLists.hell.empty() && theLists.spin.empty() && theLists.multi.empty()) return;
+    if (file != nullptr && maptext::FindSection(file, "ANIMATEDTEXTURES", 16)) SectionReader(file).Read(g_textures);
+    if (g_textures.sky.empty() && g_textures.hell.empty() && g_textures.spin.empty() && g_textures.multi.empty())
+        return;
     if (theTitle == nullptr || theTitle->scheduler == nullptr || krTheActorPhase == nullptr) return;
-    theTitle->scheduler->insertFunc(krTheActorPhase, &AnimatedTextureSet::Update, &theLists, &theLists, 1, 1, nullptr);
-    theLists.scheduled = true;
+    theTitle->scheduler->insertFunc(krTheActorPhase, &AnimatedTextureSet::Update, &g_textures, &g_textures, 1, 1,
+                                    nullptr);
+    g_textures.scheduled = true;
 }
 
 void AnimatedTextureSet::Clear()
@@ -276,7 +273,7 @@ void AnimatedTextureSet::ChangeTexture(const char* materialName, const char* tex
 
 AnimMultiTexture* AnimatedTextureSet::FindMulti(const char* materialName)
 {
-    for (const auto& entry : theLists.multi) {
+    for (const auto& entry : g_textures.multi) {
         if (entry->Material() != nullptr && qv_strcmp(entry->Material()->identifier, materialName) == 0)
             return entry.get();
     }
@@ -299,44 +296,44 @@ void AnimatedTextureSet::ScrollTextureV(vx_material* material, float speed)
 
 void AnimatedTextureSet::Update(void*)
 {
-    for (const auto& entry : theLists.multi) {
+    for (const auto& entry : g_textures.multi) {
         if (!entry->IsPaused() && !entry->IsHeld()) entry->Step();
     }
 
     const std::uint32_t now = Now();
-    if (now - lastAdvance < AdvanceMilliseconds) return;
+    if (now - g_textures.lastAdvance < AdvanceMilliseconds) return;
 
-    for (const Entry& sky : theLists.sky) {
+    for (const Entry& sky : g_textures.sky) {
         if (sky.material == nullptr) continue;
         float& u = sky.material->map_transform.m[2][0];
         u = Scroll(u, sky.speed);
         UpdateMaterial(sky.material, VX_MATERIAL_UPDATE_MAP_TRANSFORM);
     }
-    for (const Entry& hell : theLists.hell) {
+    for (const Entry& hell : g_textures.hell) {
         if (hell.material == nullptr) continue;
-        hellPhase = static_cast<float>(Grow(hellPhase, hell.speed));
-        const double angle = double(hellPhase) * AngleUnitsToRadians;
+        g_textures.hellPhase = static_cast<float>(Grow(g_textures.hellPhase, hell.speed));
+        const double angle = double(g_textures.hellPhase) * AngleUnitsToRadians;
         hell.material->map_transform.m[0][0] = static_cast<float>(std::sin(angle) / 4.0 + 0.25);
         hell.material->map_transform.m[1][1] = static_cast<float>(std::cos(angle) / 2.0 + 0.45);
         UpdateMaterial(hell.material, VX_MATERIAL_UPDATE_MAP_TRANSFORM);
     }
-    for (const Entry& spin : theLists.spin) {
+    for (const Entry& spin : g_textures.spin) {
         if (spin.material == nullptr) continue;
-        spinAngle = Grow(spinAngle, spin.speed);
-        VxMatrix23Rotate(&spin.material->map_transform, spinAngle);
+        g_textures.spinAngle = Grow(g_textures.spinAngle, spin.speed);
+        VxMatrix23Rotate(&spin.material->map_transform, g_textures.spinAngle);
         UpdateMaterial(spin.material, VX_MATERIAL_UPDATE_MAP_TRANSFORM);
     }
-    lastAdvance = now;
+    g_textures.lastAdvance = now;
 }
 
-bool AnimatedTextureSet::IsScheduled() { return theLists.scheduled; }
+bool AnimatedTextureSet::IsScheduled() { return g_textures.scheduled; }
 
-const void* AnimatedTextureSet::Tag() { return &theLists; }
+const void* AnimatedTextureSet::Tag() { return &g_textures; }
 
-const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Sky() { return theLists.sky; }
+const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Sky() { return g_textures.sky; }
 
-const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Hell() { return theLists.hell; }
+const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Hell() { return g_textures.hell; }
 
-const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Spin() { return theLists.spin; }
+const std::vector<AnimatedTextureSet::Entry>& AnimatedTextureSet::Spin() { return g_textures.spin; }
 
-const std::vector<std::unique_ptr<AnimMultiTexture>>& AnimatedTextureSet::Multi() { return theLists.multi; }
+const std::vector<std::unique_ptr<AnimMultiTexture>>& AnimatedTextureSet::Multi() { return g_textures.multi; }

@@ -22,20 +22,24 @@
 
 namespace {
 
-// The current level's record and tables.
-QvLvlColor g_level;
-vx_pixelmap* g_palette = nullptr;
-vx_pixelmap* g_shadeTable = nullptr;
-vx_pixelmap* g_fogTable = nullptr;
-vx_pixelmap* g_blendTable = nullptr;
-
-// The start-up map's texture filtering as it stood at the last level load,
-// kept by value: the start-up map's record goes with the game.
-QVsUpColor g_switches{};
+// The current level's colour. Lifetime: the level: each level start
+// builds it whole (LoadLevelColourTables), ReleaseColourTables drops it.
+struct LevelColour {
+    QvLvlColor record;
+    vx_pixelmap* palette = nullptr;
+    vx_pixelmap* shadeTable = nullptr;
+    vx_pixelmap* fogTable = nullptr;
+    vx_pixelmap* blendTable = nullptr;
+    // The start-up map's texture filtering as it stood at the level's
+    // load, kept by value: the start-up map's record goes with the game.
+    QVsUpColor switches{};
+};
+LevelColour g_colour;
 
 // Every table loaded so far, by file name: a level that names a table an
 // earlier level loaded gets the same pixelmap, and none is freed while
-// materials may still point at it.
+// materials may still point at it. Lifetime: the process, until
+// ReleaseColourTables (the game's shutdown) frees them.
 struct LoadedTable {
     std::string file;
     vx_pixelmap* map;
@@ -135,25 +139,29 @@ int LoadLevelColourTables()
     // No display mode set yet.
     if (krHostBackBuffer() == nullptr) return 0;
 
+    LevelColour next;
+    // Without the start-up map's record the filtering stays as it was.
+    next.switches = g_colour.switches;
     {
         QvLevelMap map(GameLevel::Current());
-        if (const QVsUpColor* switches = StartMap.GetStartupColor()) g_switches = *switches;
+        if (const QVsUpColor* switches = StartMap.GetStartupColor()) next.switches = *switches;
         // The reader keeps a name too long for its field out (with a
         // warning) and the default in: every name here fits.
-        g_level = map.ReadColor();
+        next.record = map.ReadColor();
     }
 
-    g_palette = LoadTable(g_level.Palette);
-    if (g_palette == nullptr) krTrace("Palette file not found");
-    g_shadeTable = LoadTable(g_level.ShadeTable);
-    if (g_shadeTable == nullptr) krTrace("Shade Table not found");
-    g_fogTable = LoadTable(g_level.FogTable);
-    if (g_fogTable == nullptr) krTrace("Fog table not found.\n");
-    g_blendTable = LoadTable(g_level.BlendTable);
-    if (g_blendTable == nullptr) krTrace("Blend table not found.\n");
+    next.palette = LoadTable(next.record.Palette);
+    if (next.palette == nullptr) krTrace("Palette file not found");
+    next.shadeTable = LoadTable(next.record.ShadeTable);
+    if (next.shadeTable == nullptr) krTrace("Shade Table not found");
+    next.fogTable = LoadTable(next.record.FogTable);
+    if (next.fogTable == nullptr) krTrace("Fog table not found.\n");
+    next.blendTable = LoadTable(next.record.BlendTable);
+    if (next.blendTable == nullptr) krTrace("Blend table not found.\n");
+    g_colour = next;
 
     // A missing palette leaves the display's as it is.
-    if (g_palette != nullptr) krHostSetPalette(g_palette);
+    if (g_colour.palette != nullptr) krHostSetPalette(g_colour.palette);
     return 1;
 }
 
@@ -196,22 +204,22 @@ int SetupMaterialFromName(vx_material* material)
         material->kd = SetUpDiffuse;
         material->ks = SetUpSpecular;
     }
-    if (has('t')) material->index_blend = g_blendTable;
+    if (has('t')) material->index_blend = g_colour.blendTable;
     if (has('d')) material->flags |= TwoSidedFlag;
     if (has('e')) material->flags |= EnvironmentFlag;
     if (has('p')) material->flags |= PerspectiveFlag;
     if (!has('f')) material->flags |= SmoothFlag;
-    if (!has('u') && g_level.Lights == 1) material->flags |= LitFlag;
-    if (!has('c') && g_level.Fog == 1) {
-        material->index_fog = g_fogTable;
-        material->fog_min = g_level.FogMin;
-        material->fog_max = g_level.FogMax;
+    if (!has('u') && g_colour.record.Lights == 1) material->flags |= LitFlag;
+    if (!has('c') && g_colour.record.Fog == 1) {
+        material->index_fog = g_colour.fogTable;
+        material->fog_min = g_colour.record.FogMin;
+        material->fog_max = g_colour.record.FogMax;
         material->fog_colour = GetLevelFogColour();
         material->flags |= FogFlag;
     }
-    if (g_switches.Bilinear) material->flags |= InterpolationFlag;
-    if (g_switches.MipMapping) material->flags |= AntialiasingFlag;
-    if (g_switches.TriLinear) material->flags |= MipFlag;
+    if (g_colour.switches.Bilinear) material->flags |= InterpolationFlag;
+    if (g_colour.switches.MipMapping) material->flags |= AntialiasingFlag;
+    if (g_colour.switches.TriLinear) material->flags |= MipFlag;
     return 1;
 }
 
@@ -221,25 +229,26 @@ void SetAllMaterialsFogMin(int fogMin) { VxMaterialEnum(nullptr, &UpdateFogMin, 
 
 void SetAllMaterialsFogMax(int fogMax) { VxMaterialEnum(nullptr, &UpdateFogMax, &fogMax); }
 
-int GetLevelFogMin() { return QVTruncateToInt(g_level.FogMin); }
+int GetLevelFogMin() { return QVTruncateToInt(g_colour.record.FogMin); }
 
-int GetLevelFogMax() { return QVTruncateToInt(g_level.FogMax); }
+int GetLevelFogMax() { return QVTruncateToInt(g_colour.record.FogMax); }
 
 std::uint32_t GetLevelFogColour()
 {
-    return static_cast<std::uint32_t>(g_level.FogColorRed) << 16 |
-           static_cast<std::uint32_t>(g_level.FogColorGreen) << 8 | static_cast<std::uint32_t>(g_level.FogColorBlue);
+    return static_cast<std::uint32_t>(g_colour.record.FogColorRed) << 16 |
+           static_cast<std::uint32_t>(g_colour.record.FogColorGreen) << 8 |
+           static_cast<std::uint32_t>(g_colour.record.FogColorBlue);
 }
 
-const QvLvlColor& GetLevelColour() { return g_level; }
+const QvLvlColor& GetLevelColour() { return g_colour.record; }
 
-vx_pixelmap* GetLevelPalette() { return g_palette; }
+vx_pixelmap* GetLevelPalette() { return g_colour.palette; }
 
-vx_pixelmap* GetLevelShadeTable() { return g_shadeTable; }
+vx_pixelmap* GetLevelShadeTable() { return g_colour.shadeTable; }
 
-vx_pixelmap* GetLevelFogTable() { return g_fogTable; }
+vx_pixelmap* GetLevelFogTable() { return g_colour.fogTable; }
 
-vx_pixelmap* GetLevelBlendTable() { return g_blendTable; }
+vx_pixelmap* GetLevelBlendTable() { return g_colour.blendTable; }
 
 void ReleaseColourTables()
 {
@@ -250,7 +259,5 @@ void ReleaseColourTables()
     for (const LoadedTable& table : g_loaded)
         VxPixelmapFree(table.map);
     g_loaded.clear();
-    g_palette = g_shadeTable = g_fogTable = g_blendTable = nullptr;
-    g_level = QvLvlColor{};
-    g_switches = QVsUpColor{};
+    g_colour = LevelColour{};
 }

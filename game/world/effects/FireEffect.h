@@ -68,5 +68,6 @@ private:
     float baseX = 0.0f, baseY = 0.0f, baseZ = 0.0f;
 };
 
-// The one fire of the game.
+// The one fire of the game. Lifetime: the level (a level's effect, from
+// its Init to its Destroy).
 extern FireEffect Fire;

@@ -8,6 +8,7 @@
 namespace {
 
 // The one list of the game; its address is the task's data and tag.
+// Lifetime: the level (Init at its load, Destroy at its teardown).
 QVScheduler schedulables;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }

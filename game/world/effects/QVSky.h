@@ -60,5 +60,6 @@ private:
     vx_material* material = nullptr;
 };
 
-// The one sky of the game.
+// The one sky of the game. Lifetime: the level (a level's effect, from
+// its Init to its Destroy).
 extern QVSky Sky;

@@ -29,7 +29,7 @@ constexpr float TimeStep = 0.05f;
 constexpr vx_uint16 WaveModelUpdate = 64;
 
 // When the waves last moved, on the platform's millisecond clock; shared
-// by every level.
+// by every level. Lifetime: the process.
 win32::DWORD lastUpdate = 0;
 
 enum class WaveKind { None, W, V };

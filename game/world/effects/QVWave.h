@@ -100,5 +100,5 @@ private:
     std::vector<std::unique_ptr<QVWaveModel>> wModels;
 };
 
-// The one instance: the level's waves.
+// The one instance: the level's waves. Lifetime: the level.
 extern QVWave Waves;

@@ -58,5 +58,6 @@ private:
     SpritePool flakes{FlakeCount, {MaterialFile, TextureFile, ModelFile}};
 };
 
-// The one snow of the game.
+// The one snow of the game. Lifetime: the level (a level's effect, from
+// its Init to its Destroy).
 extern QvSnow Snow;

@@ -2,6 +2,7 @@
 
 namespace {
 
+// Lifetime: the level (its markers write the slots as its scene loads).
 std::int32_t preloadTable[PreLoadMedia::SlotCount] = {};
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace {
 
 constexpr vx_uint16 UpdateAll = 32767;
 
+// The probe's view. Lifetime: the level (from the probe's Init to its
+// Destroy).
 vx_actor* sceneRoot = nullptr;
 vx_actor* probeCamera = nullptr;
 vx_material* monitor = nullptr;

@@ -58,5 +58,6 @@ private:
     vx_pixelmap* originalMap = nullptr;
 };
 
-// The one probe of the game.
+// The one probe of the game. Lifetime: the level (from its Init to its
+// Destroy).
 extern QVCamProbe CamProbe;

@@ -192,7 +192,8 @@ private:
     bool scheduled = false;
 };
 
-// The game's objects.
+// The game's objects. Lifetime: the game (a new game clears them; they
+// outlive a level change).
 extern QVGameObjs GameObjs;
 
 // The inventory picture file name of the master of that name, or null.

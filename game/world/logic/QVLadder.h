@@ -56,5 +56,5 @@ private:
     std::unique_ptr<vx_actor*[]> ladders;
 };
 
-// The one instance: the level's ladders.
+// The one instance: the level's ladders. Lifetime: the level.
 extern QVLadder Ladders;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The destinations, newest first. Lifetime: the level (they are its
+// actors and unlink themselves as they go).
 teledest* listHead = nullptr;
 
 }  // namespace

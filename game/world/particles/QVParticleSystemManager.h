@@ -68,5 +68,6 @@ private:
     std::unique_ptr<std::list<std::unique_ptr<QVParticleSystem>>> systems;
 };
 
-// The one instance.
+// The one instance. Lifetime: the level (Init at its load, Destroy at its
+// teardown).
 extern QVParticleSystemManager ParticleSystemManager;

@@ -44,11 +44,12 @@ private:
 struct QVLevelHolder {
     Fixelem* fixelem = nullptr;
 };
+// The level's fixed element. Lifetime: the level.
 extern QVLevelHolder theLevelHolder;
 
 // The current fixed element's engine actor, set by the shell after a load
 // and cleared by the unload; the 3D forum draws it in levels without
-// portal cells.
+// portal cells. Lifetime: the level.
 extern vx_actor* theFixelemActor;
 
 // Reads the map's FIXELEM record, replaces the holder's Fixelem with a new

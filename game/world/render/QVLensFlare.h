@@ -98,5 +98,5 @@ private:
     vx_pixelmap* textures[MaxTextures] = {};
 };
 
-// The one instance: the level's flares.
+// The one instance: the level's flares. Lifetime: the level.
 extern QVLensFlare LensFlares;

@@ -38,27 +38,34 @@ constexpr const char* Source = "qvportalrend";
 // all face the player would otherwise be followed round for ever.
 constexpr int MaxCellDepth = 32;
 
+// Lifetime: the process (until a test sets other ones).
 QVPortalRendererTestServices g_services;
-
-vx_actor* g_camera = nullptr;
-// The actors made at load, freed last first at teardown.
-std::vector<vx_actor*> g_cleanup;
-// The pure groups the flattening took out of the tree, kept under one
-// holder outside it until the teardown frees what their loader did not.
-vx_actor* g_flattened = nullptr;
 
 // The clip-plane chain: top, left, bottom, right.
 enum { TopClip, LeftClip, BotClip, RightClip, ClipCount };
-vx_actor* g_clip[ClipCount] = {};
 constexpr const char* ClipNames[ClipCount] = {"top_clip", "left_clip", "bot_clip", "right_clip"};
 
-// The frame being rendered.
+// What the level's portals hold. Lifetime: the level: Init builds it,
+// FreeCleanupList (the level's teardown) drops it whole.
+struct LevelPortals {
+    // The actors made at load, freed last first at teardown.
+    std::vector<vx_actor*> cleanup;
+    // The pure groups the flattening took out of the tree, kept under one
+    // holder outside it until the teardown frees what their loader did not.
+    vx_actor* flattened = nullptr;
+    vx_actor* clip[ClipCount] = {};
+};
+LevelPortals g_level;
+
+// The frame being rendered. Lifetime: one Render call, which sets it and
+// clears it as it returns; the camera stays the last frame's (GetCamera).
 struct Frame {
     vx_pixelmap* colour = nullptr;
     vx_pixelmap* depth = nullptr;
     vx_actor* world = nullptr;
 };
 Frame g_frame;
+vx_actor* g_camera = nullptr;
 
 vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
@@ -73,11 +80,11 @@ bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->mod
 
 void AddToCleanupList(vx_actor* actor)
 {
-    if (static_cast<int>(g_cleanup.size()) == QVPortalRenderer::CleanupListWarnAt) {
+    if (static_cast<int>(g_level.cleanup.size()) == QVPortalRenderer::CleanupListWarnAt) {
         Status.PrintOrRecord(g_services.status, "ERROR: There are too many cells in the level.");
         VxWarning("Maximum number of actors reached in Portal clean up list.\n Please notify a Programmer.\n");
     }
-    g_cleanup.push_back(actor);
+    g_level.cleanup.push_back(actor);
 }
 
 vx_actor* Group(const char* name)
@@ -139,8 +146,8 @@ void Flatten(vx_actor* a, vx_actor* statics)
         Flatten(child, statics);
         if (child->type != VX_ACTOR_NONE) {
             if (child->parent != statics) VxActorRelink(statics, child);
-        } else if (g_flattened != nullptr) {
-            VxActorAdd(g_flattened, child);
+        } else if (g_level.flattened != nullptr) {
+            VxActorAdd(g_level.flattened, child);
         } else {
             VxActorRemove(child);
         }
@@ -193,26 +200,26 @@ void ConnectPortal(vx_actor* portal, vx_actor* cell, vx_actor* root)
 void MakeClipPlanes(vx_actor* root)
 {
     for (int i = 0; i < ClipCount; ++i) {
-        g_clip[i] = VxActorAllocate(VX_ACTOR_CLIP_PLANE, nullptr);
-        if (g_clip[i] == nullptr) return;
-        g_clip[i]->identifier = VxResStrDup(g_clip[i], ClipNames[i]);
-        if (i > 0 && g_clip[i - 1] != nullptr) VxActorAdd(g_clip[i - 1], g_clip[i]);
+        g_level.clip[i] = VxActorAllocate(VX_ACTOR_CLIP_PLANE, nullptr);
+        if (g_level.clip[i] == nullptr) return;
+        g_level.clip[i]->identifier = VxResStrDup(g_level.clip[i], ClipNames[i]);
+        if (i > 0 && g_level.clip[i - 1] != nullptr) VxActorAdd(g_level.clip[i - 1], g_level.clip[i]);
     }
-    if (g_clip[TopClip] != nullptr) VxActorAdd(root, g_clip[TopClip]);
+    if (g_level.clip[TopClip] != nullptr) VxActorAdd(root, g_level.clip[TopClip]);
 }
 
 void FreeClipPlanes()
 {
-    for (vx_actor*& clip : g_clip)
+    for (vx_actor*& clip : g_level.clip)
         if (clip != nullptr) VxClipPlaneDisable(clip);
-    if (g_clip[TopClip] != nullptr) VxActorFree(g_clip[TopClip]);
-    for (vx_actor*& clip : g_clip)
+    if (g_level.clip[TopClip] != nullptr) VxActorFree(g_level.clip[TopClip]);
+    for (vx_actor*& clip : g_level.clip)
         clip = nullptr;
 }
 
 void EnableClipPlanes(bool on)
 {
-    for (vx_actor* clip : g_clip)
+    for (vx_actor* clip : g_level.clip)
         if (clip != nullptr) on ? VxClipPlaneEnable(clip) : VxClipPlaneDisable(clip);
 }
 
@@ -368,10 +375,10 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
             continue;
         }
         if (depth + 1 >= MaxCellDepth) continue;
-        LoadPlane(g_clip[TopClip], info->topPlane);
-        LoadPlane(g_clip[LeftClip], info->leftPlane);
-        LoadPlane(g_clip[BotClip], info->botPlane);
-        LoadPlane(g_clip[RightClip], info->rightPlane);
+        LoadPlane(g_level.clip[TopClip], info->topPlane);
+        LoadPlane(g_level.clip[LeftClip], info->leftPlane);
+        LoadPlane(g_level.clip[BotClip], info->botPlane);
+        LoadPlane(g_level.clip[RightClip], info->rightPlane);
         EnableClipPlanes(true);
         RenderCell(info->neighborCell, cell, false, depth + 1);
     }
@@ -417,7 +424,7 @@ void QVPortalRenderer::Init(vx_actor* root)
             VxActorFree(temp);
         }
         // Flattening.
-        if (g_flattened == nullptr) g_flattened = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        if (g_level.flattened == nullptr) g_level.flattened = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         for (vx_actor* cell = FirstChild(root); cell != nullptr; cell = Next(cell))
             if (IsCell(cell))
                 if (vx_actor* statics = GetStaticGroup(cell)) Flatten(statics, statics);
@@ -448,16 +455,18 @@ void QVPortalRenderer::Init(vx_actor* root)
 
 void QVPortalRenderer::FreeCleanupList()
 {
-    for (auto it = g_cleanup.rbegin(); it != g_cleanup.rend(); ++it) {
+    for (auto it = g_level.cleanup.rbegin(); it != g_level.cleanup.rend(); ++it) {
         if ((*it)->parent != nullptr) VxActorRemove(*it);
         VxActorFree(*it);
     }
-    g_cleanup.clear();
-    if (g_flattened != nullptr) VxActorFree(g_flattened);
-    g_flattened = nullptr;
+    g_level.cleanup.clear();
+    if (g_level.flattened != nullptr) VxActorFree(g_level.flattened);
+    g_level.flattened = nullptr;
     FreeClipPlanes();
     SetCurrentCell(nullptr);
-    // The start cell is the level's: none until the next level's set-up.
+    // The level's portals are gone with it, and its start cell: no level
+    // has portals until the next set-up.
+    g_level = LevelPortals{};
     QVPortalCells::SetStartCell(nullptr);
 }
 
@@ -530,7 +539,7 @@ vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)
 
 vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
-int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_cleanup.size()); }
+int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_level.cleanup.size()); }
 
 void QVPortalRenderer::SetTestServices(const QVPortalRendererTestServices* services)
 {

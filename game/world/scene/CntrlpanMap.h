@@ -20,6 +20,7 @@ class QvLevelMap;
 
 // The game's up vector (0, 1, 0) and its gravity, which each control panel
 // sets to -0.2 times up: shared by the creatures' and the player's motion.
+// The gravity's lifetime: the level (each level's control panel sets it).
 extern const KrVector3 theUpVector;
 extern KrVector3 theGravity;
 
@@ -58,6 +59,7 @@ private:
 };
 
 // The most recently constructed control panel (null once it is deleted).
+// Lifetime: the level.
 extern Cntrlpan* theCntrlpan;
 
 class CntrlpanMap {

@@ -84,5 +84,5 @@ private:
     std::int32_t count = 0;
 };
 
-// The one instance: the level's currents.
+// The one instance: the level's currents. Lifetime: the level.
 extern QVFlowField FlowField;

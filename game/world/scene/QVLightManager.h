@@ -57,5 +57,5 @@ private:
     vx_actor* root = nullptr;
 };
 
-// The one instance: the level's lights.
+// The one instance: the level's lights. Lifetime: the level.
 extern QVLightManager LightManager;

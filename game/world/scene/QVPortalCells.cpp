@@ -14,8 +14,8 @@ namespace {
 // The renderer's assertions name it, whichever file holds the check.
 constexpr const char* Source = "qvportalrend";
 
-// The level's cells: emptied by the renderer's teardown (start cell set
-// empty, none current) and set again by the next level's set-up.
+// The level's cells. Lifetime: the level: set by the renderer's set-up,
+// emptied by its teardown (start cell set empty, none current).
 std::string g_startCell;
 vx_actor* g_currentCell = nullptr;
 

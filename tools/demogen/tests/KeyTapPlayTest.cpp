@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/KrTitle.h"
+#include "game/base/SaveNumber.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
@@ -81,12 +82,12 @@ void WatchTheTaps()
         return;
     case MenuClosed:
         t.menuClosed = theHero->EscRorivire == nullptr;
-        std::filesystem::remove(FollowCam::QuickSaveFile);
+        std::filesystem::remove(SaveGameFileName);
         Tap(KeyQuickSave);
         t.step = QuickSave;
         return;
     case QuickSave:
-        t.quickSaved = std::filesystem::exists(FollowCam::QuickSaveFile);
+        t.quickSaved = std::filesystem::exists(SaveGameFileName);
         Backpack.AddItem("key", 1);
         Tap('O');
         t.step = OpenCarousel;

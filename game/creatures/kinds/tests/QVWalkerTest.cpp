@@ -1,6 +1,7 @@
 // The walkers' base: its defaults, the demo's dog model loaded as a
 // walker's, the animation options, the name, the paused flag, the wall
-// timer, a creature without a body, the bite and the set-up values.
+// timer, a creature without a body, the bite, the set-up values and the
+// spare word.
 #include "game/creatures/kinds/QVWalker.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,18 @@ TEST_F(QVWalkerTest, TheSetUpValuesAndTheWanderHome)
     EXPECT_EQ(w.homeRadius, 120.0f);
     EXPECT_EQ(w.wander.wanderRadius, 120.0f);
     EXPECT_EQ(w.wander.wanderCentre, KrVector3(5, 6, 7));
+}
+
+// A walker's spare word is the creature's own (the flee-until frame the
+// kinds read): one word, whichever class it is reached through.
+TEST_F(QVWalkerTest, TheSpareWordIsTheCreaturesOwn)
+{
+    QVWalker w;
+    EXPECT_EQ(w.spareWord, 0);
+    static_cast<QVCreature&>(w).spareWord = 120;
+    EXPECT_EQ(w.spareWord, 120);
+    w.spareWord = 7;
+    EXPECT_EQ(static_cast<const QVCreature&>(w).spareWord, 7);
 }
 
 }  // namespace

@@ -185,6 +185,8 @@ TEST_F(PortalRendererTest, InitRebuildsTheCellsAndTheTeardownFreesThem)
     EXPECT_EQ(Cell("cell_a"), nullptr);
     EXPECT_EQ(VxActorSearch(root_, "top_clip"), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
+    // The level's portals go with its teardown.
+    EXPECT_FALSE(QVPortalRenderer::LevelHasPortals());
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     // The start cell was the level's: no level has portals until the next
     // set-up (a save loaded meanwhile looks for no cell).
