@@ -40,11 +40,11 @@ void IgnoreStatus(const char*) {}
 
 void Check()
 {
-    for (int i = 0; i < AnimDispatch.DeviceCount(); ++i)
-        for (QV3DAnimAction* action : AnimDispatch.DeviceAt(i)->actions)
+    for (int i = 0; i < levelAnimDispatch.DeviceCount(); ++i)
+        for (QV3DAnimAction* action : levelAnimDispatch.DeviceAt(i)->actions)
             fuzz3da::Check(*action);
-    for (int i = 0; i < AnimDispatch.AnimMeshCount(); ++i) {
-        const Vta* mesh = AnimDispatch.AnimMeshAt(i);
+    for (int i = 0; i < levelAnimDispatch.AnimMeshCount(); ++i) {
+        const Vta* mesh = levelAnimDispatch.AnimMeshAt(i);
         if (mesh->frameCount > 0 && (mesh->currentFrame < 0 || mesh->currentFrame >= mesh->frameCount))
             fuzz::Broken("a flip-book's frame left its frames");
     }
@@ -53,9 +53,9 @@ void Check()
 void LoadLevel(const std::string& path)
 {
     std::FILE* map = crt::fopen(path.c_str(), "r");
-    AnimDispatch.Load(map);
+    levelAnimDispatch.Load(map);
     if (map != nullptr) std::fclose(map);
-    if (AnimDispatch.AnimMeshCount() > QV3DAnimDispatch::MaxAnimMeshes) fuzz::Broken("too many flip-books kept");
+    if (levelAnimDispatch.AnimMeshCount() > QV3DAnimDispatch::MaxAnimMeshes) fuzz::Broken("too many flip-books kept");
 }
 
 void Run(const std::uint8_t* data, std::size_t size)
@@ -69,14 +69,14 @@ void Run(const std::uint8_t* data, std::size_t size)
         g_engine->RunPass();
         Check();
     }
-    const std::string state = AnimDispatch.SaveState();
-    AnimDispatch.Clear();
+    const std::string state = levelAnimDispatch.SaveState();
+    levelAnimDispatch.Clear();
     LoadLevel(path);
-    AnimDispatch.RestoreState(state.c_str());
+    levelAnimDispatch.RestoreState(state.c_str());
     Check();
     g_engine->RunPass();
     Check();
-    AnimDispatch.Clear();
+    levelAnimDispatch.Clear();
 
     g_engine->Reset();
     fuzz3da::EndScene(root, models);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz3da::WriteScratch("lift.3da", Rise);
     platform::SetCurrentDirectory(fuzz::ScratchFolder("anim_dispatch"));
     g_engine = new QV3DCollDispatch;
-    theCollDispatch = g_engine;
+    processCollDispatch = g_engine;
     // One run first, so that what the first run of a process sets up once
     // does not count as a run's leak.
     const std::string seed = "DEVICE door action slide PING door.3da\nANIMMESH flip none.dat\n";

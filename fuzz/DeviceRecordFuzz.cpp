@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         fuzz3da::WriteScratch(name, Rise);
     platform::SetCurrentDirectory(fuzz::ScratchFolder("device_record"));
     g_engine = new QV3DCollDispatch;
-    theCollDispatch = g_engine;
+    processCollDispatch = g_engine;
     // One run first, so that what the first run of a process sets up once
     // does not count as a run's leak.
     const std::string seed = "DEVICE door action slide PING door.3da MOVINGSOUND Ldoor";

@@ -81,7 +81,7 @@ inline void Play(QV3DAnimFrames& state)
 // dropped, so that the kept logs are no leak.
 inline void EndScene(vx_actor* root, std::vector<vx_model*>& models)
 {
-    AnimPreLoader.Clear();
+    levelAnimPreLoader.Clear();
     krHostSetRoot(nullptr);
     VxActorFree(root);
     for (vx_model* m : models)
@@ -116,7 +116,7 @@ inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
     Actor("lift_platform", room, models, true);
     Actor("GlassA", room, models, true);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
-    AnimPreLoader.Preload();
+    levelAnimPreLoader.Preload();
     return root;
 }
 
@@ -139,7 +139,7 @@ inline void Run(const std::string& bytes)
     Actor("HatchA", Actor("glb_door", room, models, true), models, true);
     Actor("bare", room, models, false);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
-    AnimPreLoader.Preload();
+    levelAnimPreLoader.Preload();
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
         state.Load(path.c_str(), reader, true);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RestoreDefaultKeyBindings();
     std::FILE* file = crt::fopen(path.c_str(), "r");
     if (!file) fuzz::Broken("the written file cannot be opened");
-    Settings.ParseKBDFile(file);
+    processSettings.ParseKBDFile(file);
     std::fclose(file);
 
     std::int32_t bindings[ActionCount];

@@ -155,8 +155,8 @@ void WatchThePlay()
     fuzz::CheckPlacesFinite();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
-        if (level != 1 || !Menu.IsOpen()) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen()) return;
+        processMenu.Close();
         p.levelStarted = true;
         if (!GameEngine.Load_Level_By_Number(2, GEM::LoadNew)) p.done = true;
         return;

@@ -132,7 +132,7 @@ void EachPass()
     if (!p.started) {
         if (level != MenuLevel) return;
         p.started = true;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(p.level, GEM::LoadNew);
         return;
     }

@@ -34,7 +34,7 @@ RorivireTestServices RealLinks()
 {
     RorivireTestServices links;
     links.createPixelMap = [](const char* file, std::int32_t x, std::int32_t y) {
-        return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
+        return processImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
     };
     links.playSound = [](const char*) {};
     return links;
@@ -57,10 +57,10 @@ vx_pixelmap* Prepare()
 // The option as the menu writes it, with or without its roll-over picture.
 void Run(const std::string& line, bool withAlternate, vx_pixelmap* screen)
 {
-    ScreenSpec.SetPixelMap(screen);
+    processScreenSpec.SetPixelMap(screen);
     const RorivireTestServices services = RealLinks();
     Rorivire::SetTestServices(&services);
-    ImageManager.Init(&ScreenSpec);
+    processImageManager.Init(&processScreenSpec);
     Rorivire::ResetShared();
     {
         Rorivire panel(0.25f, 0.2f, 0.75f, 0.8f, nullptr);
@@ -68,22 +68,23 @@ void Run(const std::string& line, bool withAlternate, vx_pixelmap* screen)
         std::unique_ptr<Rorivire::Item> item(panel.ParseFromLine(line.c_str()));
         // A text's width is measured on the display's back buffer, which
         // this harness has none of: a text that holds something counts.
-        const bool clickable = item->Text != nullptr
-                                   ? item->Text->GetText() != nullptr && item->Text->GetText()[0] != '\0'
-                                   : ImageManager.GetCoordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS) > 0.0f;
+        const bool clickable =
+            item->Text != nullptr
+                ? item->Text->GetText() != nullptr && item->Text->GetText()[0] != '\0'
+                : processImageManager.GetCoordinate(item->Ticket, QV_COORD_WIDTH | QV_COORD_PIXELS) > 0.0f;
         if (!clickable) fuzz::Broken("the option has nothing to click");
         // A loaded picture keeps its roll-over beside it; a stand-in is the
         // roll-over picture itself, or a text.
         const bool standIn = withAlternate ? item->AlternateTicket == nullptr : item->Text != nullptr;
         if (standIn && g_warnings == 0) fuzz::Broken("a picture that did not load was not named");
         for (Rorivire::Ticket ticket : {panel.GetWindow(), item->Ticket, item->AlternateTicket})
-            if (QVImageBase* image = ImageManager.GetImage(ticket)) image->DrawTo(&ScreenSpec);
+            if (QVImageBase* image = processImageManager.GetImage(ticket)) image->DrawTo(&processScreenSpec);
     }
-    if (ImageManager.ImageCount() != 0) fuzz::Broken("a closed panel left images behind");
-    if (ImageManager.PictureCount() != 0) fuzz::Broken("a closed panel left pictures loaded");
-    ImageManager.Destroy();
+    if (processImageManager.ImageCount() != 0) fuzz::Broken("a closed panel left images behind");
+    if (processImageManager.PictureCount() != 0) fuzz::Broken("a closed panel left pictures loaded");
+    processImageManager.Destroy();
     Rorivire::SetTestServices(nullptr);
-    ScreenSpec.SetPixelMap(nullptr);
+    processScreenSpec.SetPixelMap(nullptr);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ RorivireTestServices Links()
         float value = values[selector & 7u];
         if ((selector & QV_COORD_PIXELS) == 0) {
             const bool horizontal = (selector & 7u) % 2 == 0;
-            const int screenSize = horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight();
+            const int screenSize = horizontal ? processScreenSpec.GetWidth() : processScreenSpec.GetHeight();
             value = screenSize != 0 ? value / float(screenSize) : 0.0f;
         }
         return value;
@@ -133,7 +133,7 @@ RorivireTestServices RealLinks()
     links.createPixelMap = [](const char* file, std::int32_t x, std::int32_t y) {
         const bool known = std::strcmp(file, "f.pix") == 0 || std::strcmp(file, "frame.pix") == 0;
         const std::string path = fuzz::ScratchPath(known ? file : "missing.pix");
-        return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, path.c_str()), x, y);
+        return processImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, path.c_str()), x, y);
     };
     links.playSound = [](const char*) {};
     return links;
@@ -145,7 +145,7 @@ RorivireTestServices RealLinks()
 void DrawPanel(const Rorivire& panel)
 {
     const auto draw = [](Rorivire::Ticket ticket) {
-        if (QVImageBase* image = ImageManager.GetImage(ticket)) image->DrawTo(&ScreenSpec);
+        if (QVImageBase* image = processImageManager.GetImage(ticket)) image->DrawTo(&processScreenSpec);
     };
     draw(panel.GetWindow());
     for (auto* cell = panel.GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
@@ -161,7 +161,8 @@ void PointAtBox(const Rorivire& panel, bool real)
 {
     if (!real) return;
     const auto pixel = [&](std::uint32_t selector) {
-        return static_cast<std::int64_t>(ImageManager.GetCoordinate(panel.GetWindow(), selector | QV_COORD_PIXELS));
+        return static_cast<std::int64_t>(
+            processImageManager.GetCoordinate(panel.GetWindow(), selector | QV_COORD_PIXELS));
     };
     krHostSetMousePos(static_cast<int>((pixel(QV_COORD_LEFT) + pixel(QV_COORD_RIGHT)) / 2),
                       static_cast<int>((pixel(QV_COORD_TOP) + pixel(QV_COORD_BOTTOM)) / 2));
@@ -169,12 +170,12 @@ void PointAtBox(const Rorivire& panel, bool real)
 
 void Run(const std::string& text, vx_pixelmap* screen, bool real)
 {
-    ScreenSpec.SetPixelMap(screen);
+    processScreenSpec.SetPixelMap(screen);
     {
         const RorivireTestServices services = real ? RealLinks() : Links();
         Rorivire::SetTestServices(&services);
     }
-    if (real) ImageManager.Init(&ScreenSpec);
+    if (real) processImageManager.Init(&processScreenSpec);
     Rorivire::ResetShared();
 
     {
@@ -214,13 +215,13 @@ void Run(const std::string& text, vx_pixelmap* screen, bool real)
     krHostSetMousePos(0, 0);
     if (!g_images.empty()) fuzz::Broken("a closed panel left images behind");
     if (real) {
-        if (ImageManager.ImageCount() != 0) fuzz::Broken("a closed panel left images behind");
-        if (ImageManager.PictureCount() != 0) fuzz::Broken("a closed panel left pictures loaded");
-        ImageManager.Destroy();
+        if (processImageManager.ImageCount() != 0) fuzz::Broken("a closed panel left images behind");
+        if (processImageManager.PictureCount() != 0) fuzz::Broken("a closed panel left pictures loaded");
+        processImageManager.Destroy();
     }
     if (Rorivire::OpenCount() != 0) fuzz::Broken("the open-panel count did not return to 0");
     Rorivire::SetTestServices(nullptr);
-    ScreenSpec.SetPixelMap(nullptr);
+    processScreenSpec.SetPixelMap(nullptr);
 }
 
 // The engine, the two pictures in the harness's folder, and the screen

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CaveGame::Clear();
     // A game to load over: a save that does not load must leave it as it
     // was.
-    Backpack.AddItem("lamp", 3);
+    gameBackpack.AddItem("lamp", 3);
     GameEngine.SetVariable(GEM::Global, "Before", 1.0f);
     fuzz::CaveGame::devices.Put("before");
     const std::string before = savetest::GameState();

@@ -12,20 +12,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::PrivateSettings("settings_dat");
-    Settings.loadDir = fuzz::ScratchFolder("settings_dat") + "/";
+    processSettings.loadDir = fuzz::ScratchFolder("settings_dat") + "/";
     fuzz::WriteFile(fuzz::ScratchPath("qel.dat"), data, size);
 
     const std::int32_t sentinel[enSETTING_COUNT] = {-7, -7, -7, -7, -7, -7};
-    std::memcpy(Settings.settings, sentinel, sizeof sentinel);
-    Settings.ReadDATFile();
+    std::memcpy(processSettings.settings, sentinel, sizeof sentinel);
+    processSettings.ReadDATFile();
     std::int32_t read[enSETTING_COUNT];
-    std::memcpy(read, Settings.settings, sizeof read);
+    std::memcpy(read, processSettings.settings, sizeof read);
     // Fewer than 24 bytes, even with every byte pair a line end, keep all.
     if (size < 24 && std::memcmp(read, sentinel, sizeof read) != 0) fuzz::Broken("a short file changed the settings");
 
-    Settings.WriteDATFile();
-    std::memcpy(Settings.settings, sentinel, sizeof sentinel);
-    Settings.ReadDATFile();
-    if (std::memcmp(read, Settings.settings, sizeof read) != 0) fuzz::Broken("settings do not read back as written");
+    processSettings.WriteDATFile();
+    std::memcpy(processSettings.settings, sentinel, sizeof sentinel);
+    processSettings.ReadDATFile();
+    if (std::memcmp(read, processSettings.settings, sizeof read) != 0)
+        fuzz::Broken("settings do not read back as written");
     return 0;
 }

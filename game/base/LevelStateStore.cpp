@@ -5,7 +5,7 @@
 
 #include "game/base/GameLevel.h"
 
-LevelStateStore DeviceStore;
+LevelStateStore gameDeviceStore;
 
 std::int32_t LevelStateStore::CurrentLevel() { return GameLevel::Current(); }
 

@@ -59,4 +59,4 @@ private:
 // The animated devices' store: each level's device state text
 // (QV3DAnimDispatch::SaveState), emptied for a new game. Lifetime: the
 // game.
-extern LevelStateStore DeviceStore;
+extern LevelStateStore gameDeviceStore;

@@ -3,7 +3,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/display/KrDisplayHost.h"
 
-QVScreenSpec ScreenSpec;
+QVScreenSpec processScreenSpec;
 
 vx_pixelmap* QVScreenSpec::GetPixelMap() const { return followHost ? krHostBackBuffer() : pixelmap; }
 

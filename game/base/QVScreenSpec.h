@@ -1,7 +1,7 @@
 // The pixelmap that the 2D overlays draw into this frame, and conversion
 // between its pixels and screen fractions (0.0 at the left or top edge,
 // 1.0 at the right or bottom edge). The overlay pass sets the global
-// ScreenSpec to follow the host's back buffer; until then it has no
+// processScreenSpec to follow the host's back buffer; until then it has no
 // pixelmap, and every size and fraction it gives is 0. Following, it
 // measures the back buffer the host has at each use: the buffers a clip
 // or a device switch frees and makes again are never measured after they
@@ -69,4 +69,4 @@ private:
 };
 
 // The one screen spec of the game. Lifetime: the process.
-extern QVScreenSpec ScreenSpec;
+extern QVScreenSpec processScreenSpec;

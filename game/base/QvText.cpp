@@ -118,7 +118,7 @@ float QvText::GetCoordinate(std::uint32_t selector) const
     default: return 0.0f;
     }
     if ((selector & QV_COORD_PIXELS) != 0)
-        value *= static_cast<float>(horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight());
+        value *= static_cast<float>(horizontal ? processScreenSpec.GetWidth() : processScreenSpec.GetHeight());
     return value;
 }
 

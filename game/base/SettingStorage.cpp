@@ -8,7 +8,7 @@
 #include "platform/CRuntime.h"
 #include "platform/Registry.h"
 
-SettingStorage Settings;
+SettingStorage processSettings;
 
 namespace {
 
@@ -140,11 +140,11 @@ void SettingStorage::SetSaveInfo(int weapon0, int weapon1, int weapon2, int live
     numOfLives = lives;
 }
 
-int GetSettingValue(enSETTING_SPECIFIER which) { return Settings.GetSettingValue(which); }
+int GetSettingValue(enSETTING_SPECIFIER which) { return processSettings.GetSettingValue(which); }
 
-void SetSettingValue(enSETTING_SPECIFIER which, int value) { Settings.SetSettingValue(which, value); }
+void SetSettingValue(enSETTING_SPECIFIER which, int value) { processSettings.SetSettingValue(which, value); }
 
 void SetSaveInfo(int weapon0, int weapon1, int weapon2, int lives)
 {
-    Settings.SetSaveInfo(weapon0, weapon1, weapon2, lives);
+    processSettings.SetSaveInfo(weapon0, weapon1, weapon2, lives);
 }

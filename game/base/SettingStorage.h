@@ -71,7 +71,7 @@ private:
 };
 
 // The player's settings. Lifetime: the process.
-extern SettingStorage Settings;
+extern SettingStorage processSettings;
 
 // The global settings' values and save information.
 int GetSettingValue(enSETTING_SPECIFIER which);

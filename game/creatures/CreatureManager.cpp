@@ -24,7 +24,7 @@
 #include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 
-CreatureManager* theCreatureManager = nullptr;
+CreatureManager* levelCreatureManager = nullptr;
 
 namespace {
 
@@ -157,7 +157,7 @@ CreatureManager::~CreatureManager()
     DeleteItems(paths, count[PathList]);
     DeleteItems(obstacles, count[ObstacleList]);
     GameEngine.TransferRemove("FLEE");
-    if (theCreatureManager == this) theCreatureManager = nullptr;
+    if (levelCreatureManager == this) levelCreatureManager = nullptr;
 }
 
 CreatureManager::Kind CreatureManager::KindOfName(const char* kindName)
@@ -445,7 +445,7 @@ void CreatureManager::SetPath(const char* kind, const char* name, const char* pa
 
 // ---- Creature places: the per-level store and the save game ----
 
-LevelStateStore CreatureStore;
+LevelStateStore gameCreatureStore;
 
 namespace {
 
@@ -539,15 +539,15 @@ void CreatureManager::SerializeFrom(std::istream& in) { ReadState(in, *this); }
 void CreatureManager::StoreLevelState()
 {
     std::ostringstream text;
-    if (theCreatureManager != nullptr) theCreatureManager->SerializeTo(text);
-    CreatureStore.Put(text.str().c_str());
+    if (levelCreatureManager != nullptr) levelCreatureManager->SerializeTo(text);
+    gameCreatureStore.Put(text.str().c_str());
 }
 
 void CreatureManager::RestoreLevelState()
 {
-    if (theCreatureManager == nullptr) return;
-    const std::unique_ptr<Word> text(CreatureStore.Get());
+    if (levelCreatureManager == nullptr) return;
+    const std::unique_ptr<Word> text(gameCreatureStore.Get());
     if (text == nullptr || text->IsNull()) return;
     std::istringstream in(static_cast<char*>(*text));
-    theCreatureManager->SerializeFrom(in);
+    levelCreatureManager->SerializeFrom(in);
 }

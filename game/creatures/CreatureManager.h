@@ -85,7 +85,7 @@ public:
     // Empty; binds FLEE.
     CreatureManager();
     // Deletes every creature, obstacle and path, list by list; removes the
-    // FLEE binding; clears theCreatureManager when it names this manager.
+    // FLEE binding; clears levelCreatureManager when it names this manager.
     ~CreatureManager();
     CreatureManager(const CreatureManager&) = delete;
     CreatureManager& operator=(const CreatureManager&) = delete;
@@ -185,7 +185,7 @@ private:
 // The current level's manager, or null while no level has one: set and
 // cleared by whoever makes and deletes it (the level load). Everyone else
 // does nothing when it is null. Lifetime: the level.
-extern CreatureManager* theCreatureManager;
+extern CreatureManager* levelCreatureManager;
 
 // ---- Creature places: the per-level store and the save game ----
 //
@@ -203,7 +203,7 @@ extern CreatureManager* theCreatureManager;
 
 // The creature store: one text per level number. Lifetime: the game (a
 // save holds it; a new game's level load empties what it needs to).
-extern LevelStateStore CreatureStore;
+extern LevelStateStore gameCreatureStore;
 
 // The creature text of the manager's creatures.
 void WriteState(std::ostream& out, const CreatureManager& manager);

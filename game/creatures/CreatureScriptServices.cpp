@@ -19,26 +19,26 @@ namespace {
 
 // The per-level stores: the devices' and, beside them, the creatures',
 // each stored and restored devices first.
-void ClearCreatureStore() { CreatureStore.Clear(); }
+void ClearCreatureStore() { gameCreatureStore.Clear(); }
 
 void StoreLevelState()
 {
-    DeviceStore.Put(AnimDispatch.SaveState().c_str());
+    gameDeviceStore.Put(levelAnimDispatch.SaveState().c_str());
     CreatureManager::StoreLevelState();
 }
 
 void RestoreLevelState()
 {
-    const std::unique_ptr<Word> text(DeviceStore.Get());
-    if (text != nullptr) AnimDispatch.RestoreState(*text);
+    const std::unique_ptr<Word> text(gameDeviceStore.Get());
+    if (text != nullptr) levelAnimDispatch.RestoreState(*text);
     CreatureManager::RestoreLevelState();
 }
 
 void WriteLevelStores(std::ostream& out)
 {
     StoreLevelState();
-    DeviceStore.Write(out);
-    CreatureStore.Write(out);
+    gameDeviceStore.Write(out);
+    gameCreatureStore.Write(out);
 }
 
 // Both stores are read into stores of their own; the game's are replaced
@@ -50,8 +50,8 @@ GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
     if (!read->first.Read(in, &QV3DAnimDispatch::IsStateText) || !read->second.Read(in, &IsCreatureStateText))
         return {};
     return [read] {
-        DeviceStore.TakeFrom(read->first);
-        CreatureStore.TakeFrom(read->second);
+        gameDeviceStore.TakeFrom(read->first);
+        gameCreatureStore.TakeFrom(read->second);
         RestoreLevelState();
     };
 }
@@ -60,23 +60,23 @@ GEM::GameServices::PutLevelStores ReadLevelStores(std::istream& in)
 void SpawnCreature(const char* kind, const char* identifier, float x, float y, float z, const char* animation,
                    const char* model, const char* pathName, const char* mode)
 {
-    if (theCreatureManager != nullptr)
-        theCreatureManager->SpawnCreature(kind, identifier, x, y, z, animation, model, pathName, mode);
+    if (levelCreatureManager != nullptr)
+        levelCreatureManager->SpawnCreature(kind, identifier, x, y, z, animation, model, pathName, mode);
 }
 
 void SetBeastData(const char* kind, const char* name, const char* item, float value)
 {
-    if (theCreatureManager != nullptr) theCreatureManager->SetParameter(kind, name, item, value);
+    if (levelCreatureManager != nullptr) levelCreatureManager->SetParameter(kind, name, item, value);
 }
 
 void SetBeastDisabled(const char* kind, const char* name, int mode)
 {
-    if (theCreatureManager != nullptr) theCreatureManager->SetDisabled(kind, name, mode);
+    if (levelCreatureManager != nullptr) levelCreatureManager->SetDisabled(kind, name, mode);
 }
 
 void SetBeastPath(const char* kind, const char* name, const char* path)
 {
-    if (theCreatureManager != nullptr) theCreatureManager->SetPath(kind, name, path);
+    if (levelCreatureManager != nullptr) levelCreatureManager->SetPath(kind, name, path);
 }
 
 // The player.

@@ -29,7 +29,7 @@ void WheeledCritter::Steer(const KrVector3& target)
 {
     vehicle->TurnToward(target);
     AdjustMotion(target);
-    vehicle->AddVerticalForce(theGravity);
+    vehicle->AddVerticalForce(levelGravity);
 }
 
 void WheeledCritter::AdjustMotion(const KrVector3& target)

@@ -32,7 +32,7 @@ void FollowCam::PickObject()
 
     vx_actor* camera = forum3d->camera;
     float distance = 0.0f;
-    vx_actor* hit = camera != nullptr ? Selector.PickObject(world, camera, &distance) : nullptr;
+    vx_actor* hit = camera != nullptr ? levelSelector.PickObject(world, camera, &distance) : nullptr;
     int buttons = 0;
     krHostGetMouseDelta(pickMouseDx, pickMouseDy, buttons);
 
@@ -62,7 +62,7 @@ void FollowCam::PickObject()
         }
         QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
         if (object != nullptr && QVGameObjs::InPickupRange(object) && QVGameObjs::CanYouPickMeUp(object) &&
-            Backpack.AddItem(object->Name, object->InventorySize)) {
+            gameBackpack.AddItem(object->Name, object->InventorySize)) {
             GameEngine.Pickup(object->Name);
             GameObjs.PickUp(object);
         }
@@ -74,7 +74,7 @@ void FollowCam::PickObject()
         EnvironmentObject = qv_strdup(scriptName.c_str());
         RightClickRorivire = new Rorivire(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
                                           &NotifyPlayerOfItemChoice);
-        Backpack.FillPanel(RightClickRorivire);
+        gameBackpack.FillPanel(RightClickRorivire);
         RightClickingState = GettingItem;
     }
 }
@@ -90,7 +90,7 @@ bool FollowCam::RightClickRorivireMessage(char choice)
             break;
         }
         FreeText(chosenItem);
-        chosenItem = Backpack.GetItemNameForOption(choice);
+        chosenItem = gameBackpack.GetItemNameForOption(choice);
         RightClickingState = GettingUseOrDrop;
         if (RightClickRorivire != nullptr) {
             RightClickRorivire->ClearItems();
@@ -150,7 +150,7 @@ void FollowCam::DropObject(const char* name)
     QVCallJournal::Write("FollowCam::DropObject %s", name ? name : "(null)");
     if (name == nullptr) return;
     GameObjs.CreateObject(position.x, position.y, position.z, name);
-    Backpack.RemoveItem(name);
+    gameBackpack.RemoveItem(name);
     GameEngine.Drop(name);
 }
 

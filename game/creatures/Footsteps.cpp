@@ -3,7 +3,7 @@
 #include "game/media/QVSoundManager.h"
 #include "platform/Clock.h"
 
-Footsteps thePlayerFootsteps;
+Footsteps processPlayerFootsteps;
 
 void Footsteps::Play(float speed, float walkSpeed, bool onMetal)
 {
@@ -24,4 +24,7 @@ void Footsteps::Play(float speed, float walkSpeed, bool onMetal)
         SoundManager.PlaySoundA(name, QV_SND_CMD_PLAY_ONCE, QV_SND_MODE_2D);
 }
 
-void PlayFootsteps(float speed, float walkSpeed, bool onMetal) { thePlayerFootsteps.Play(speed, walkSpeed, onMetal); }
+void PlayFootsteps(float speed, float walkSpeed, bool onMetal)
+{
+    processPlayerFootsteps.Play(speed, walkSpeed, onMetal);
+}

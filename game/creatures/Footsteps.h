@@ -25,5 +25,5 @@ public:
 
 // The player's footsteps (its movement step calls PlayFootsteps).
 // Lifetime: the process.
-extern Footsteps thePlayerFootsteps;
+extern Footsteps processPlayerFootsteps;
 void PlayFootsteps(float speed, float walkSpeed, bool onMetal);

@@ -48,7 +48,8 @@ std::uint32_t Now() { return CreatureClock::FrameCount(); }
 // host's back buffer that is measured; 0 without either.
 void ScreenSize(float& width, float& height)
 {
-    vx_pixelmap* pixels = ScreenSpec.GetPixelMap() != nullptr ? ScreenSpec.GetPixelMap() : krHostBackBuffer();
+    vx_pixelmap* pixels =
+        processScreenSpec.GetPixelMap() != nullptr ? processScreenSpec.GetPixelMap() : krHostBackBuffer();
     const QVScreenSpec screen(pixels);
     width = 0.0f;
     height = 0.0f;
@@ -62,7 +63,7 @@ PlayerStats::Ticket Picture(const char* file, float x, float y)
 {
     PlayerStats::Ticket picture =
         PlayerStats::CreatePicture(file, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(picture)))
+    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(picture)))
         quad->SetOpacity(PlayerStats::ImageOpacity);
     return picture;
 }
@@ -70,16 +71,16 @@ PlayerStats::Ticket Picture(const char* file, float x, float y)
 // The fill bar inside a bar frame, full.
 PlayerStats::Ticket FillBar(PlayerStats::Ticket frame, std::uint32_t colour)
 {
-    const float left = ImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
-    const float top = ImageManager.GetCoordinate(frame, QV_COORD_TOP | QV_COORD_PIXELS);
+    const float left = processImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
+    const float top = processImageManager.GetCoordinate(frame, QV_COORD_TOP | QV_COORD_PIXELS);
     const auto x = static_cast<std::int32_t>(left) + PlayerStats::BarInset;
     const auto y = static_cast<std::int32_t>(top) + PlayerStats::BarInset;
-    return ImageManager.CreateBar(x, y, x + PlayerStats::BarLength, y + PlayerStats::BarThickness, colour);
+    return processImageManager.CreateBar(x, y, x + PlayerStats::BarLength, y + PlayerStats::BarThickness, colour);
 }
 
 void ShowImage(PlayerStats::Ticket image, bool show)
 {
-    QVImageBase* shown = ImageManager.GetImage(image);
+    QVImageBase* shown = processImageManager.GetImage(image);
     if (shown == nullptr) return;
     if (show)
         shown->Show(true);
@@ -92,12 +93,12 @@ void ShowImage(PlayerStats::Ticket image, bool show)
 PlayerStats::Ticket PlayerStats::CreatePicture(const char* file, std::int32_t x, std::int32_t y)
 {
     const QVPixelMap::ImageFileSpec spec(QVPixelMap::PIX, file);
-    return ImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
+    return processImageManager.CreateGeometryPixelMap(spec, x, y, -1, -1);
 }
 
 void PlayerStats::DeletePicture(Ticket& picture)
 {
-    ImageManager.Delete(picture);
+    processImageManager.Delete(picture);
     picture = nullptr;
 }
 
@@ -315,11 +316,11 @@ void PlayerStats::SetMoneyPurseAmount()
 
 void PlayerStats::SetBarPercent(Ticket frame, Ticket fill, float percent)
 {
-    const float left = ImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
+    const float left = processImageManager.GetCoordinate(frame, QV_COORD_LEFT | QV_COORD_PIXELS);
     // A fill of 0 / 0 (no maximum health) is not a number: empty.
     std::int64_t right = std::int64_t{QVTruncateToInt(percent * BarLength)} + QVTruncateToInt(left) + BarInset;
     right = std::clamp<std::int64_t>(right, INT32_MIN, INT32_MAX);
-    if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(fill)))
+    if (auto* bar = dynamic_cast<QVImageRectBase*>(processImageManager.GetImage(fill)))
         bar->SetRight(static_cast<std::int32_t>(right));
 }
 

@@ -10,7 +10,7 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/scene/CntrlpanMap.h"
 
-std::int32_t numCreaturesActive = 0;
+std::int32_t levelCreaturesActive = 0;
 
 namespace {
 
@@ -39,7 +39,7 @@ QVCreature::QVCreature(GameObjID id) : HobbinsBeing(id), up(0.0f, 1.0f, 0.0f), v
     vehicle.topSpeed *= krRandomRange(0.9f, 1.1f);
     vehicle.velocity = krZeroVector3;
     collisionBody = new QV3DCollMover(&position, &vehicle.velocity, &orientation, BodySize, this);
-    ++numCreaturesActive;
+    ++levelCreaturesActive;
 }
 
 QVCreature::QVCreature()
@@ -53,7 +53,7 @@ QVCreature::QVCreature()
     vehicle.topSpeed *= krRandomRange(0.9f, 1.1f);
     vehicle.velocity = krZeroVector3;
     collisionBody = new QV3DCollMover(&position, &vehicle.velocity, &orientation, BodySize, this);
-    ++numCreaturesActive;
+    ++levelCreaturesActive;
 }
 
 QVCreature::~QVCreature()
@@ -139,16 +139,16 @@ void QVCreature::Tick(QVCreature* c)
         if (c->hysteresis > 0) --c->hysteresis;
         if (c->active && c->hysteresis == 0) {
             c->active = 0;
-            --numCreaturesActive;
-            krTrace("num creatures active: %i\n", static_cast<int>(numCreaturesActive));
+            --levelCreaturesActive;
+            krTrace("num creatures active: %i\n", static_cast<int>(levelCreaturesActive));
         }
         return;
     }
     if (!c->active) {
         c->active = 1;
         c->OnActivate();
-        ++numCreaturesActive;
-        krTrace("num creatures active: %i\n", static_cast<int>(numCreaturesActive));
+        ++levelCreaturesActive;
+        krTrace("num creatures active: %i\n", static_cast<int>(levelCreaturesActive));
     }
     if (c->hysteresis < MaxHysteresis) ++c->hysteresis;
 
@@ -156,7 +156,7 @@ void QVCreature::Tick(QVCreature* c)
     c->Think();
     HobbVehicle::Update(&c->vehicle);
     c->Confine();
-    if (theCntrlpan != nullptr && !theCntrlpan->IsInGameRegion(c->position)) {
+    if (levelCntrlpan != nullptr && !levelCntrlpan->IsInGameRegion(c->position)) {
         c->position = c->startPosition;
         c->Die(0, 0, 0);
     }

@@ -157,4 +157,4 @@ private:
 // The creatures counted as active: every constructor and every activation
 // add one, every deactivation takes one away. Lifetime: the level (its
 // creatures come and go with it).
-extern std::int32_t numCreaturesActive;
+extern std::int32_t levelCreaturesActive;

@@ -514,8 +514,8 @@ GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Numb
     const float fractionX = CollapseNumber(LocationX);
     const float fractionY = CollapseNumber(LocationY);
     if (!Finite("SHOWPICT", {fractionX, fractionY})) return Complete;
-    const float x = fractionX * static_cast<float>(ScreenSpec.GetWidth());
-    const float y = fractionY * static_cast<float>(ScreenSpec.GetHeight());
+    const float x = fractionX * static_cast<float>(processScreenSpec.GetWidth());
+    const float y = fractionY * static_cast<float>(processScreenSpec.GetHeight());
     const G::Characters* text = CollapseString(FileName);
     const char* name = text != nullptr ? TextOf(text) : "";
     const std::string path = std::string("..\\media\\") + name;
@@ -533,8 +533,8 @@ GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String* FileName, Grammar::Nu
 {
     const G::Characters* text = CollapseString(FileName);
     const char* name = text != nullptr ? TextOf(text) : "";
-    const int px = TruncateToInt(ScreenSpec.FractionToPixelX(CollapseNumber(LocationX)));
-    const int py = TruncateToInt(ScreenSpec.FractionToPixelY(CollapseNumber(LocationY)));
+    const int px = TruncateToInt(processScreenSpec.FractionToPixelX(CollapseNumber(LocationX)));
+    const int py = TruncateToInt(processScreenSpec.FractionToPixelY(CollapseNumber(LocationY)));
     ImagesSustaining.RemoveID(XYCoord(px, py, name));
     return Complete;
 }

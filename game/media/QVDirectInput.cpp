@@ -10,7 +10,7 @@
 
 using namespace win32;
 
-QVDirectInput theDirectInput;
+QVDirectInput processDirectInput;
 
 namespace {
 

@@ -60,4 +60,4 @@ public:
 };
 
 // The one reader of the game. Lifetime: the process.
-extern QVDirectInput theDirectInput;
+extern QVDirectInput processDirectInput;

@@ -30,8 +30,8 @@ constexpr std::int32_t Opacities[InventoryInterface::SlotCount] = {1, 2, 4, 255,
 // back buffer (before the first overlay pass has pointed the spec at it).
 void ScreenSize(float& width, float& height)
 {
-    width = static_cast<float>(ScreenSpec.GetWidth());
-    height = static_cast<float>(ScreenSpec.GetHeight());
+    width = static_cast<float>(processScreenSpec.GetWidth());
+    height = static_cast<float>(processScreenSpec.GetHeight());
     if (width > 0.0f && height > 0.0f) return;
     const vx_pixelmap* back = krHostBackBuffer();
     width = back != nullptr ? static_cast<float>(back->width) : 0.0f;
@@ -58,8 +58,8 @@ QVImageManager::Ticket* FloatingPicture(const char* file, float left, float top,
     for (const char* p = file; *p != '\0'; ++p)
         if (*p == '.') dot = p + 1;
     const QVPixelMap::ImageFileSpec spec(dot, file);
-    return ImageManager.CreateGeometryPixelMap(spec, Pixel(left * width), Pixel(top * height), Pixel(right * width),
-                                               Pixel(bottom * height));
+    return processImageManager.CreateGeometryPixelMap(spec, Pixel(left * width), Pixel(top * height),
+                                                      Pixel(right * width), Pixel(bottom * height));
 }
 
 }  // namespace
@@ -73,11 +73,11 @@ const InventoryInterfaceServices& InventoryInterface::Services() { return servic
 
 // ---- slots ----
 
-InventoryInterface::InvSlot::~InvSlot() { ImageManager.Delete(Image); }
+InventoryInterface::InvSlot::~InvSlot() { processImageManager.Delete(Image); }
 
 void InventoryInterface::InvSlot::RemoveOld()
 {
-    if (Image != nullptr) ImageManager.Delete(Image);
+    if (Image != nullptr) processImageManager.Delete(Image);
     Image = nullptr;
     Item = nullptr;
     Name = Word();
@@ -95,17 +95,20 @@ void InventoryInterface::InvSlot::SetItemTo(const char* name)
     if (Item != nullptr && Item->InventoryFilename != nullptr) {
         const std::string file = std::string(PictureFolder) + Item->InventoryFilename;
         const QVPixelMap::ImageFileSpec spec(QVPixelMap::PIX, file.c_str());
-        Image = ImageManager.CreateGeometryPixelMap(spec, left, top, right, bottom);
-        if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(Image)); quad != nullptr)
+        Image = processImageManager.CreateGeometryPixelMap(spec, left, top, right, bottom);
+        if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(Image)); quad != nullptr)
             quad->SetOpacity(OpacityLevel);
     } else {
-        Image = ImageManager.CreateBar(left, top, right, bottom, NoPictureColour);
+        Image = processImageManager.CreateBar(left, top, right, bottom, NoPictureColour);
     }
-    Multiple.SetText(std::to_string(Backpack.GetCount(name)).c_str());
+    Multiple.SetText(std::to_string(gameBackpack.GetCount(name)).c_str());
     Multiple.Show(true);
 }
 
-bool InventoryInterface::InvSlot::MouseOver() const { return Image != nullptr && ImageManager.IsMouseOver(Image); }
+bool InventoryInterface::InvSlot::MouseOver() const
+{
+    return Image != nullptr && processImageManager.IsMouseOver(Image);
+}
 
 // ---- the carousel ----
 
@@ -119,8 +122,8 @@ InventoryInterface::InventoryInterface(const char* name)
 
 InventoryInterface::~InventoryInterface()
 {
-    ImageManager.Delete(LeftArrow);
-    ImageManager.Delete(RightArrow);
+    processImageManager.Delete(LeftArrow);
+    processImageManager.Delete(RightArrow);
     LeftArrow = RightArrow = nullptr;
     // The slots free their images and count texts as members; then the
     // phase goes with the base.
@@ -136,7 +139,7 @@ void InventoryInterface::Construct()
     RightArrow = FloatingPicture("RightArrow.pix", 0.85f, SlotTop, 0.9f, SlotTop + s);
     State = Usual;
     UpdateSlots();
-    if (Backpack.GetItemCount() == 0) PreDelete();
+    if (gameBackpack.GetItemCount() == 0) PreDelete();
 }
 
 void InventoryInterface::SetupInvSlots()
@@ -168,13 +171,13 @@ void InventoryInterface::PreDelete()
 
 const char* InventoryInterface::CurrentlySelected()
 {
-    if (LastSelected.IsNull() || !Backpack.HasItem(LastSelected)) LastSelected = Word(Backpack.GetOldestName());
+    if (LastSelected.IsNull() || !gameBackpack.HasItem(LastSelected)) LastSelected = Word(gameBackpack.GetOldestName());
     return LastSelected;
 }
 
 void InventoryInterface::AttemptToSelect(const char* name)
 {
-    if (name == nullptr || !Backpack.HasItem(name)) return;
+    if (name == nullptr || !gameBackpack.HasItem(name)) return;
     if (!LastSelected.IsNull() && LastSelected == Word(name)) return;
     LastSelected = Word(name);
     UpdateSlots();
@@ -205,18 +208,18 @@ const char* InventoryInterface::FetchNameToRight(int n) const
     return nullptr;
 }
 
-bool InventoryInterface::MouseOverLeft() const { return ImageManager.IsMouseOver(LeftArrow); }
+bool InventoryInterface::MouseOverLeft() const { return processImageManager.IsMouseOver(LeftArrow); }
 
-bool InventoryInterface::MouseOverRight() const { return ImageManager.IsMouseOver(RightArrow); }
+bool InventoryInterface::MouseOverRight() const { return processImageManager.IsMouseOver(RightArrow); }
 
 void InventoryInterface::UpdateSlots()
 {
-    const std::int32_t n = Backpack.GetItemCount();
+    const std::int32_t n = gameBackpack.GetItemCount();
     if (n <= 0) return;
     std::vector<const char*> names(static_cast<std::size_t>(n));
-    Backpack.GetNames(names.data(), n);
+    gameBackpack.GetNames(names.data(), n);
     const char* selected = CurrentlySelected();
-    std::int32_t k = Backpack.GetPosition(selected) - CentreSlot;
+    std::int32_t k = gameBackpack.GetPosition(selected) - CentreSlot;
     while (k < 0)
         k += n;
     // The slots copy the names they show: filling them frees nothing of
@@ -289,7 +292,8 @@ void InventoryInterface::Daily()
         vx_actor* root = krHostRoot();
         vx_actor* camera = root != nullptr ? VxActorSearch(root, "/camera") : nullptr;
         float distance = 0.0f;
-        vx_actor* hit = root != nullptr && camera != nullptr ? Selector.PickObject(root, camera, &distance) : nullptr;
+        vx_actor* hit =
+            root != nullptr && camera != nullptr ? levelSelector.PickObject(root, camera, &distance) : nullptr;
         krHostSetLeftButton(0);
         if (hit != nullptr && hit->identifier != nullptr) {
             std::string target(hit->identifier);

@@ -13,7 +13,7 @@
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
 
-QVMenu Menu;
+QVMenu processMenu;
 
 namespace {
 
@@ -28,7 +28,7 @@ KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullpt
 // the panel's making brought up on first use. This hook, registered once a
 // panel exists, runs before all of those are destroyed and closes the menu
 // while they still stand.
-void CloseTheMenuAtExit() { Menu.Close(); }
+void CloseTheMenuAtExit() { processMenu.Close(); }
 bool closeAtExitRegistered = false;
 
 struct PageEntry {
@@ -194,5 +194,5 @@ bool QVMenu::Choice(char option)
 
 bool NotifyMenuOfObjectPicked(const char* optionIdentifier)
 {
-    return Menu.Choice(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
+    return processMenu.Choice(optionIdentifier != nullptr ? optionIdentifier[0] : '\0');
 }

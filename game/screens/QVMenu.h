@@ -73,7 +73,7 @@ private:
 };
 
 // The game's menu. Lifetime: the process.
-extern QVMenu Menu;
+extern QVMenu processMenu;
 
 // The menu panel's notify callback: passes the identifier's first
 // character to Menu.Choice.

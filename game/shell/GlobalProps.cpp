@@ -101,12 +101,12 @@ GlobalProps::GlobalProps()
 
     // 4. Collision engine, its pass just after the animation dispatcher's
     // tick in the collision phase.
-    AnimDispatch.InsertTickTask();
-    theCollDispatch = new QV3DCollDispatch;
+    levelAnimDispatch.InsertTickTask();
+    processCollDispatch = new QV3DCollDispatch;
 
     // 5. DirectInput; the mouse turns the player.
     Say("Initializing DirectInput");
-    theDirectInput.Init();
+    processDirectInput.Init();
 
     // 6. The start-up map's player record.
     const QVsUpFollowCam* cam = StartMap.GetStartupFollowCam();
@@ -144,20 +144,20 @@ GlobalProps::~GlobalProps()
     const win32::HWND window = krHostWindow();
     CDMusicStop(window);
     ReleaseLevelWorld();
-    if (theCollDispatch != nullptr) theCollDispatch->Reset();
-    UnloadLevelFixelem(theLevelHolder);
-    Selector.Clear();
+    if (processCollDispatch != nullptr) processCollDispatch->Reset();
+    UnloadLevelFixelem(levelHolder);
+    levelSelector.Clear();
     GameObjs.Destroy();
     Status.Destroy();
-    delete theCollDispatch;
-    theCollDispatch = nullptr;
-    AnimDispatch.RemoveTickTask();
+    delete processCollDispatch;
+    processCollDispatch = nullptr;
+    levelAnimDispatch.RemoveTickTask();
     delete cameraPropMap;
     cameraPropMap = nullptr;
     ReleaseColourTables();
     SoundManager.Destroy();
     delete theHero;
-    theDirectInput.Shutdown();
+    processDirectInput.Shutdown();
     StartMap.Release();
     win32::ClipCursor(&desktopBounds);
     currentCell = nullptr;
@@ -172,8 +172,8 @@ void GlobalProps::init()
     TexturingIsOn = GetSettingValue(enSETTING_TEXTURE) == -1 ? 1 : 0;
     updateTexture(GetSettingValue(enSETTING_LIGHTING) == -1 ? -1 : 1);
     if (theTitle != nullptr && theTitle->scheduler != nullptr && krTheEndFramePhase != nullptr)
-        theTitle->scheduler->insertFunc(krTheEndFramePhase, &RenderTickTask::Tick, &theRenderTick, &theRenderTick, 1, 1,
-                                        nullptr);
+        theTitle->scheduler->insertFunc(krTheEndFramePhase, &RenderTickTask::Tick, &processRenderTick,
+                                        &processRenderTick, 1, 1, nullptr);
     initGEMVars();
 }
 
@@ -223,30 +223,30 @@ void GlobalProps::updateScene(int level)
     SoundManager.CleanupSounds();
     CDMusicStop(krHostWindow());
     ReleaseLevelWorld();
-    UnloadLevelFixelem(theLevelHolder);
-    Selector.Clear();
+    UnloadLevelFixelem(levelHolder);
+    levelSelector.Clear();
 
     // 3. The master objects come in with the second level load only; the
     // player's body goes back to the emptied collision engine.
     if (updateSceneCount++ == 1) GameObjs.Init();
     GameObjs.ClosingLevel();
-    if (theCollDispatch != nullptr) {
-        theCollDispatch->Reset();
-        theCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
+    if (processCollDispatch != nullptr) {
+        processCollDispatch->Reset();
+        processCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
     }
 
     // 4. Load.
     Say("Initializing Game Level");
-    Selector.Init();
+    levelSelector.Init();
     Say("Initializing Fixelem");
-    if (map != nullptr) LoadLevelFixelem(theLevelHolder, *map);
-    theFixelemActor = theLevelHolder.fixelem != nullptr ? theLevelHolder.fixelem->GetActor() : nullptr;
+    if (map != nullptr) LoadLevelFixelem(levelHolder, *map);
+    levelFixelemActor = levelHolder.fixelem != nullptr ? levelHolder.fixelem->GetActor() : nullptr;
     currentCell = QVPortalRenderer::GetCurrentCell();
     SoundManager.LoadSounds(true);
     CntrlpanMap::Load(map);
     Say("Initializing Animation PreLoader");
-    AnimPreLoader.Preload();
-    AnimDispatch.Load(map);
+    levelAnimPreLoader.Preload();
+    levelAnimDispatch.Load(map);
     QVLightManager::Init();
     Say("Initializing Powerups");
     powerUpMap = new PowerUpMap(map);
@@ -287,8 +287,8 @@ void GlobalProps::ReleaseLevelWorld()
     delete powerUpMap;
     powerUpMap = nullptr;
     QVLightManager::Destroy();
-    AnimPreLoader.Clear();
-    AnimDispatch.Clear();
+    levelAnimPreLoader.Clear();
+    levelAnimDispatch.Clear();
     CntrlpanMap::Clear();
 }
 

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 
-RenderTickTask theRenderTick;
+RenderTickTask processRenderTick;
 
 namespace {
 
@@ -29,7 +29,7 @@ void RenderTickTask::Tick(void* data)
     if (task->pacing) task->Pace();
 }
 
-std::uint32_t RenderTickTask::FrameCount() { return theRenderTick.frameCounter; }
+std::uint32_t RenderTickTask::FrameCount() { return processRenderTick.frameCounter; }
 
 void RenderTickTask::Pace()
 {
@@ -62,7 +62,7 @@ void RenderTickTask::Reset() { *this = RenderTickTask{}; }
 
 void UpdateFrameRateTitle(win32::HWND window)
 {
-    RenderTickTask& task = theRenderTick;
+    RenderTickTask& task = processRenderTick;
     ++task.titleCalls;
     win32::LARGE_INTEGER counter{};
     if (task.firstTitleCall) {

@@ -51,7 +51,7 @@ public:
 };
 
 // The one render tick of the game. Lifetime: the process.
-extern RenderTickTask theRenderTick;
+extern RenderTickTask processRenderTick;
 
 // Counts a frame for the title; every 51st call sets the window title to
 // the product name and the average frame rate of the last 50 frames.

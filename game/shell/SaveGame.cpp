@@ -63,7 +63,7 @@ bool WriteSaveGame(std::ostream& out)
     const std::streamsize precision = out.precision(std::numeric_limits<float>::max_digits10);
     out << SaveGameVersion << ' ';
     GameEngine.SerializeTo(out) << ' ';
-    Backpack.SerializeTo(out);
+    gameBackpack.SerializeTo(out);
     out << ' ' << Word(QVPortalRenderer::GetCurrentCellName()) << ' ';
     // Without a player (never so in play) the file still reads back: the
     // origin, facing the start direction.
@@ -128,10 +128,10 @@ SaveGameRead ReadSaveGame(std::istream& in)
     // backpack.
     std::ostringstream saved;
     backpack.SerializeTo(saved);
-    script.PutBeforeLoading = [&backpack] { Backpack.TakeFrom(backpack); };
+    script.PutBeforeLoading = [&backpack] { gameBackpack.TakeFrom(backpack); };
     GameEngine.PutSavedState(script);
     std::istringstream again(saved.str());
-    if (backpack.SerializeFrom(again)) Backpack.TakeFrom(backpack);
+    if (backpack.SerializeFrom(again)) gameBackpack.TakeFrom(backpack);
     // A cell the level does not have (or none, in a level of cells: the
     // save was edited or damaged) is found from the player's place, so
     // that the render and the portal crossings start from his room.

@@ -32,7 +32,7 @@
 #include "game/world/effects/ColourTables.h"
 #include "game/world/scene/CameraProp.h"
 
-std::int32_t GamePaused = 0;
+std::int32_t processGamePaused = 0;
 
 SceneManager* SceneManager::current = nullptr;
 std::int32_t SceneManager::count = 0;
@@ -129,7 +129,7 @@ SceneManager::~SceneManager()
     resumePhase = nullptr;
     heldKey = 0;
     clickOnly = false;
-    GamePaused = 0;
+    processGamePaused = 0;
     WithdrawScriptServices();
     if (current == this) {
         current = nullptr;
@@ -260,7 +260,7 @@ void SceneManager::levelComplete()
 
 void SceneManager::suspendGame()
 {
-    GamePaused = 1;
+    processGamePaused = 1;
     RemovePhase(krTheActorPhase);
     RemovePhase(krTheCollisionPhase);
     RemovePhase(krTheCameraPhase);
@@ -270,7 +270,7 @@ void SceneManager::suspendGame()
 
 void SceneManager::resumeGame()
 {
-    GamePaused = 0;
+    processGamePaused = 0;
     InsertPhaseBefore(krTheAnchorPhase, krThePresentationPhase);
     InsertPhaseBefore(krTheCameraPhase, krTheAnchorPhase);
     InsertPhaseBefore(krTheCollisionPhase, krTheCameraPhase);

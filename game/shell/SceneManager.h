@@ -37,7 +37,7 @@ enum enMENU_CHOICE : int {
 
 // 1 while the game is suspended (phases 1 to 4 out of the scheduler).
 // Lifetime: the process.
-extern std::int32_t GamePaused;
+extern std::int32_t processGamePaused;
 
 class SceneManager : public KrScene {
 public:

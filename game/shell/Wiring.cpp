@@ -36,11 +36,11 @@ namespace {
 // The game's in-game menu, opened at the page.
 void OpenGameMenu(int page)
 {
-    Menu.Open();
-    Menu.SelectPage(page);
+    processMenu.Open();
+    processMenu.SelectPage(page);
 }
 
-void CloseGameMenu() { Menu.Close(); }
+void CloseGameMenu() { processMenu.Close(); }
 
 // The DirectInput reader's movement of a pass goes to the player.
 void MouseToPlayer(long dx, long dy)
@@ -60,11 +60,11 @@ InventoryInterface* OpenCarousel() { return new InventoryInterface; }
 
 // The level's creature manager, which the animation dispatcher makes for
 // each level and hands the map's BEAST and PATH records; the script
-// commands find it through theCreatureManager while it lives.
+// commands find it through levelCreatureManager while it lives.
 CreatureManager* CreateCreatureManager()
 {
-    theCreatureManager = new CreatureManager;
-    return theCreatureManager;
+    levelCreatureManager = new CreatureManager;
+    return levelCreatureManager;
 }
 
 void DeleteCreatureManager(CreatureManager* manager) { delete manager; }

@@ -10,7 +10,7 @@
 #include "game/base/QVStrUtil.h"
 #include "game/base/Word.h"
 
-QVBackpack Backpack;
+QVBackpack gameBackpack;
 
 namespace {
 

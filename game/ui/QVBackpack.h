@@ -123,4 +123,4 @@ private:
 };
 
 // The player's backpack. Lifetime: the game (a new game empties it).
-extern QVBackpack Backpack;
+extern QVBackpack gameBackpack;

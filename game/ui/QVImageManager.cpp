@@ -10,7 +10,7 @@
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImagePixelMap.h"
 
-QVImageManager ImageManager;
+QVImageManager processImageManager;
 
 QVImageManager::~QVImageManager() { Destroy(); }
 
@@ -230,8 +230,8 @@ std::int32_t QVImageManager::PictureReferences(const QVPixelMap::ImageFileSpec& 
     return 0;
 }
 
-void QVImageManagerOpen(vx_pixelmap**) { ImageManager.Init(&ScreenSpec); }
+void QVImageManagerOpen(vx_pixelmap**) { processImageManager.Init(&processScreenSpec); }
 
-void QVImageManagerDraw() { ImageManager.DrawAll(); }
+void QVImageManagerDraw() { processImageManager.DrawAll(); }
 
-void QVImageManagerClose() { ImageManager.Destroy(); }
+void QVImageManagerClose() { processImageManager.Destroy(); }

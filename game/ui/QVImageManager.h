@@ -1,6 +1,6 @@
 // The overlay images of the game: bars, framed boxes, pictures copied into
 // the screen and pictures floating in front of the camera. One global
-// manager, ImageManager, owns them all and hands out tickets; whoever made
+// manager, processImageManager, owns them all and hands out tickets; whoever made
 // an image refers to it by its ticket only. Pictures loaded from the same
 // file are loaded once and shared, counted by the images that use them.
 //
@@ -123,11 +123,11 @@ private:
 };
 
 // The one image manager of the game. The title's start-up initialises it
-// on the global ScreenSpec, its overlay pass draws it, its close destroys
+// on the global processScreenSpec, its overlay pass draws it, its close destroys
 // it. Lifetime: the process (the title's start to its close).
-extern QVImageManager ImageManager;
+extern QVImageManager processImageManager;
 
-// The title's overlay services: initialise on the global ScreenSpec (the
+// The title's overlay services: initialise on the global processScreenSpec (the
 // title's back-buffer word is not needed: DrawAll reads the host's back
 // buffer every pass), draw, destroy.
 void QVImageManagerOpen(vx_pixelmap** backBuffer);

@@ -20,7 +20,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 
-QVSelector Selector;
+QVSelector levelSelector;
 
 namespace {
 
@@ -305,7 +305,7 @@ void EnterCrosshairMode()
     crosshairMode = 1;
     krHostSetCrosshairMode(1);
     platform::input::SetRelativeMouse(true);
-    theDirectInput.DiscardMotion();
+    processDirectInput.DiscardMotion();
 }
 
 void LeaveCrosshairMode()
@@ -313,7 +313,7 @@ void LeaveCrosshairMode()
     crosshairMode = 0;
     krHostSetCrosshairMode(0);
     platform::input::SetRelativeMouse(false);
-    theDirectInput.DiscardMotion();
+    processDirectInput.DiscardMotion();
     if (const vx_pixelmap* back = krHostBackBuffer(); back != nullptr)
         win32::SetCursorPos(back->origin_x, back->origin_y);
 }

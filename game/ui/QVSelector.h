@@ -125,7 +125,7 @@ private:
 
 // The picking selector. Lifetime: the level (each level load clears it
 // and initialises it again).
-extern QVSelector Selector;
+extern QVSelector levelSelector;
 
 // The crosshair-mode flag: 1 (at start) while picking and the pointer
 // glyph are at the view centre. Entering sets it, the display host's

@@ -66,14 +66,14 @@ RorivireTestServices::Ticket RorivireTestServices::CreateBox(std::int32_t left, 
                                                              std::int32_t bottom) const
 {
     return createBox != nullptr ? createBox(left, top, right, bottom)
-                                : ImageManager.CreateChat(left, top, right, bottom);
+                                : processImageManager.CreateChat(left, top, right, bottom);
 }
 
 RorivireTestServices::Ticket RorivireTestServices::CreateBar(std::int32_t left, std::int32_t top, std::int32_t right,
                                                              std::int32_t bottom, std::uint32_t colour) const
 {
     return createBar != nullptr ? createBar(left, top, right, bottom, colour)
-                                : ImageManager.CreateBar(left, top, right, bottom, colour);
+                                : processImageManager.CreateBar(left, top, right, bottom, colour);
 }
 
 RorivireTestServices::Ticket RorivireTestServices::CreatePixelMap(const char* file, std::int32_t x,
@@ -82,7 +82,7 @@ RorivireTestServices::Ticket RorivireTestServices::CreatePixelMap(const char* fi
     if (createPixelMap != nullptr) return createPixelMap(file, x, y);
     // Panel pictures are the engine's own pixelmap files, whatever their
     // extension.
-    return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
+    return processImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(QVPixelMap::PIX, file), x, y);
 }
 
 void RorivireTestServices::Delete(Ticket& ticket) const
@@ -91,7 +91,7 @@ void RorivireTestServices::Delete(Ticket& ticket) const
         if (deleteImage != nullptr)
             deleteImage(ticket);
         else
-            ImageManager.Delete(ticket);
+            processImageManager.Delete(ticket);
     }
     ticket = nullptr;
 }
@@ -101,7 +101,7 @@ void RorivireTestServices::Show(Ticket ticket, bool flag) const
     if (ticket == nullptr) return;
     if (showImage != nullptr)
         showImage(ticket, flag);
-    else if (QVImageBase* image = ImageManager.GetImage(ticket); image != nullptr)
+    else if (QVImageBase* image = processImageManager.GetImage(ticket); image != nullptr)
         image->Show(flag);
 }
 
@@ -109,7 +109,7 @@ bool RorivireTestServices::Visible(Ticket ticket) const
 {
     if (ticket == nullptr) return false;
     if (imageVisible != nullptr) return imageVisible(ticket);
-    const QVImageBase* image = ImageManager.GetImage(ticket);
+    const QVImageBase* image = processImageManager.GetImage(ticket);
     return image != nullptr && image->IsVisible();
 }
 
@@ -119,7 +119,7 @@ void RorivireTestServices::Move(Ticket ticket, std::int32_t x, std::int32_t y) c
     if (moveImage != nullptr)
         moveImage(ticket, x, y);
     else
-        ImageManager.MoveTo(ticket, x, y);
+        processImageManager.MoveTo(ticket, x, y);
 }
 
 void RorivireTestServices::SetRight(Ticket ticket, std::int32_t right) const
@@ -127,7 +127,7 @@ void RorivireTestServices::SetRight(Ticket ticket, std::int32_t right) const
     if (ticket == nullptr) return;
     if (setImageRight != nullptr)
         setImageRight(ticket, right);
-    else if (auto* bar = dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(ticket)); bar != nullptr)
+    else if (auto* bar = dynamic_cast<QVImageRectBase*>(processImageManager.GetImage(ticket)); bar != nullptr)
         bar->SetRight(right);
 }
 
@@ -135,13 +135,13 @@ float RorivireTestServices::Coordinate(Ticket ticket, std::uint32_t selector) co
 {
     if (ticket == nullptr) return 0.0f;
     return imageCoordinate != nullptr ? imageCoordinate(ticket, selector)
-                                      : ImageManager.GetCoordinate(ticket, selector);
+                                      : processImageManager.GetCoordinate(ticket, selector);
 }
 
 bool RorivireTestServices::MouseOver(Ticket ticket) const
 {
     if (ticket == nullptr) return false;
-    return mouseOverImage != nullptr ? mouseOverImage(ticket) : ImageManager.IsMouseOver(ticket);
+    return mouseOverImage != nullptr ? mouseOverImage(ticket) : processImageManager.IsMouseOver(ticket);
 }
 
 // ---- the panel ----
@@ -163,7 +163,7 @@ Rorivire::Rorivire(float left, float top, float right, float bottom, NotifyFunct
     // The overlay pass names the screen when it first draws; a panel opened
     // before that (the menu that starts with the first level) is measured
     // against the back buffer that pass will name.
-    if (ScreenSpec.GetPixelMap() == nullptr) ScreenSpec.FollowHostBackBuffer();
+    if (processScreenSpec.GetPixelMap() == nullptr) processScreenSpec.FollowHostBackBuffer();
     MoreLine = new QvText;
     MoreLine->SetText(MoreText);
     MoreLine->SetColor(R, G, B);
@@ -172,8 +172,8 @@ Rorivire::Rorivire(float left, float top, float right, float bottom, NotifyFunct
     MoreLine->SetPosition(left, bottom - MoreLine->GetHeight());
 
     float l = left, t = top, r = right, b = bottom;
-    ScreenSpec.FractionsToPixels(l, t);
-    ScreenSpec.FractionsToPixels(r, b);
+    processScreenSpec.FractionsToPixels(l, t);
+    processScreenSpec.FractionsToPixels(r, b);
     const std::int32_t lpx = RorivirePixel(l), tpx = RorivirePixel(t);
     const std::int32_t rpx = RorivirePixel(r), bpx = RorivirePixel(b);
     Window = g_links.CreateBox(lpx, tpx, rpx, bpx);

@@ -25,7 +25,7 @@ class QvText;
 // pictures, check boxes and slider bars), the sound manager, the selector's
 // crosshair mode and cursor clip, and the script engine that the notify
 // callbacks report to. Each hook left null takes the real neighbour: the
-// global ImageManager, SoundManager, GameEngine, and the selector's
+// global processImageManager, SoundManager, GameEngine, and the selector's
 // crosshair mode and cursor clip (QVSelector.h). Test-only seam: the game
 // installs nothing here (the real neighbours sit at or below the panels'
 // level); tests and fuzz harnesses set members to watch the panel.

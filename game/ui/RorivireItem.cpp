@@ -137,7 +137,7 @@ std::int32_t ClampToInt32(std::int64_t value)
 // A point in screen fractions as pixels of the screen spec, truncated.
 void ToPixels(float x, float y, std::int32_t& px, std::int32_t& py)
 {
-    ScreenSpec.FractionsToPixels(x, y);
+    processScreenSpec.FractionsToPixels(x, y);
     px = RorivirePixel(x);
     py = RorivirePixel(y);
 }
@@ -463,8 +463,8 @@ Rorivire::Item* Rorivire::ParseFromLine(const char* line)
             if (in.fail()) break;
             x += 0.01f;
             item->CreateSliderFramePic(x, Y, frame.c_str());
-            const auto width = static_cast<float>(ScreenSpec.GetWidth());
-            const auto height = static_cast<float>(ScreenSpec.GetHeight());
+            const auto width = static_cast<float>(processScreenSpec.GetWidth());
+            const auto height = static_cast<float>(processScreenSpec.GetHeight());
             const std::uint32_t colour = ((R / 16) << 11) | ((G / 8) << 5) | (B / 8);
             item->CreateSliderBarPic(colour, left / width + x, top / height + Y, right / width + x,
                                      bottom / height + Y);
@@ -523,5 +523,5 @@ void Rorivire::CenterItem(Item* item)
     links.Move(item->Ticket, RorivirePixel(left), RorivirePixel(top));
     links.Move(item->AlternateTicket, RorivirePixel(left), RorivirePixel(top));
     if (item->Text != nullptr)
-        item->Text->SetPosition(ScreenSpec.PixelsToFractionX(left), ScreenSpec.PixelsToFractionY(top));
+        item->Text->SetPosition(processScreenSpec.PixelsToFractionX(left), processScreenSpec.PixelsToFractionY(top));
 }

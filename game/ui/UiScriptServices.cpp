@@ -28,16 +28,16 @@ bool GameLevelLoadable(int level)
     return true;
 }
 
-void ClearDeviceStore() { DeviceStore.Clear(); }
+void ClearDeviceStore() { gameDeviceStore.Clear(); }
 
 // The backpack.
-void RemoveInventory(const char* name) { Backpack.RemoveItem(name); }
+void RemoveInventory(const char* name) { gameBackpack.RemoveItem(name); }
 
-bool HasInventoryItem(const char* name) { return Backpack.HasItem(name); }
+bool HasInventoryItem(const char* name) { return gameBackpack.HasItem(name); }
 
 std::string InventoryMenu()
 {
-    char* menu = Backpack.BuildInventoryMenu();
+    char* menu = gameBackpack.BuildInventoryMenu();
     std::string text = menu != nullptr ? menu : "";
     delete[] menu;
     return text;
@@ -45,7 +45,7 @@ std::string InventoryMenu()
 
 std::string ItemNameForOption(char letter)
 {
-    char* name = Backpack.GetItemNameForOption(letter);
+    char* name = gameBackpack.GetItemNameForOption(letter);
     std::string text = name;
     delete[] name;
     return text;
@@ -68,15 +68,15 @@ void AddPanelText(Rorivire* panel, const char* text) { panel->AddText(text); }
 void ClearPanelItems(Rorivire* panel) { panel->ClearItems(); }
 
 // The objects of the scripts' mouse traps glow and can be clicked.
-void RegisterSelectable(const char* name) { Selector.RegisterSelectable(name); }
+void RegisterSelectable(const char* name) { levelSelector.RegisterSelectable(name); }
 
 // The overlay pictures.
 QVImageTicket* CreatePicture(int type, const char* path, int x, int y)
 {
-    return ImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(static_cast<std::uint32_t>(type), path), x, y);
+    return processImageManager.CreatePixelMap(QVPixelMap::ImageFileSpec(static_cast<std::uint32_t>(type), path), x, y);
 }
 
-void DeletePicture(QVImageTicket* ticket) { ImageManager.Delete(ticket); }
+void DeletePicture(QVImageTicket* ticket) { processImageManager.Delete(ticket); }
 
 // The level's sounds and the CD music.
 void PlaySoundAtPos(const char* name, float x, float y, float z, int command)
@@ -89,7 +89,7 @@ void Play2DSound(const char* name, int command)
     SoundManager.PlaySoundA(name, static_cast<enQVSoundCmd>(command), QV_SND_MODE_2D);
 }
 
-void TextBand(float* top, float* bottom) { ImageManager.EdgeBand(top, bottom); }
+void TextBand(float* top, float* bottom) { processImageManager.EdgeBand(top, bottom); }
 
 void PauseSound(const char* name) { SoundManager.PauseSound(name); }
 void ResumeSound(const char* name) { SoundManager.ResumeSound(name); }

@@ -24,14 +24,14 @@ namespace {
 void ResetGameObjects()
 {
     GameObjs.ClearGameObjects();
-    Backpack.Reset();
+    gameBackpack.Reset();
 }
 
 // ADDINVENTORY takes one unit of the master object of that name.
 void AddInventory(const char* name)
 {
     if (const QVGameObject* master = GameObjs.FindMasterObj(name); master != nullptr)
-        Backpack.AddItem(master->Name, master->InventorySize);
+        gameBackpack.AddItem(master->Name, master->InventorySize);
 }
 
 // The game objects, for the range polls and the object commands.
@@ -106,15 +106,15 @@ void RemoveFlowSource(const char* name) { QVFlowField::RemoveSource(name); }
 // The animated devices and the flip-books.
 QV3DAnimAction* NamedAction(const char* device, const char* action)
 {
-    QV3DAnimDevice* found = AnimDispatch.FindDevice(device);
+    QV3DAnimDevice* found = levelAnimDispatch.FindDevice(device);
     return found != nullptr ? found->FindAction(action) : nullptr;
 }
 
-bool DeviceExists(const char* device) { return AnimDispatch.FindDevice(device) != nullptr; }
+bool DeviceExists(const char* device) { return levelAnimDispatch.FindDevice(device) != nullptr; }
 
 void SetDeviceActionState(const char* device, const char* action, int code)
 {
-    if (QV3DAnimDevice* found = AnimDispatch.FindDevice(device)) found->SetActionState(action, code);
+    if (QV3DAnimDevice* found = levelAnimDispatch.FindDevice(device)) found->SetActionState(action, code);
 }
 
 void JumpDeviceToFrame(const char* device, const char* action, int frame)
@@ -124,12 +124,12 @@ void JumpDeviceToFrame(const char* device, const char* action, int frame)
 
 void SetDevicePauseFrame(const char* device, const char* action, int frame)
 {
-    if (QV3DAnimDevice* found = AnimDispatch.FindDevice(device)) found->SetPauseFrame(action, frame);
+    if (QV3DAnimDevice* found = levelAnimDispatch.FindDevice(device)) found->SetPauseFrame(action, frame);
 }
 
 int IsDeviceActionPlaying(const char* device, const char* action)
 {
-    const QV3DAnimDevice* found = AnimDispatch.FindDevice(device);
+    const QV3DAnimDevice* found = levelAnimDispatch.FindDevice(device);
     return found != nullptr ? found->IsActionPlaying(action) : -1;
 }
 
@@ -143,21 +143,21 @@ void ShowDeviceAction(const char* device, const char* action, bool shown)
         named->Hide();
 }
 
-bool AnimMeshExists(const char* mesh) { return AnimDispatch.FindAnimMesh(mesh) != nullptr; }
+bool AnimMeshExists(const char* mesh) { return levelAnimDispatch.FindAnimMesh(mesh) != nullptr; }
 
 void SetAnimMeshAction(const char* mesh, int code)
 {
-    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->SetAction(code);
+    if (Vta* found = levelAnimDispatch.FindAnimMesh(mesh)) found->SetAction(code);
 }
 
 void SetAnimMeshDirection(const char* mesh, int direction)
 {
-    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->SetDirection(direction);
+    if (Vta* found = levelAnimDispatch.FindAnimMesh(mesh)) found->SetDirection(direction);
 }
 
 void ShowAnimMesh(const char* mesh, bool shown)
 {
-    Vta* found = AnimDispatch.FindAnimMesh(mesh);
+    Vta* found = levelAnimDispatch.FindAnimMesh(mesh);
     if (found == nullptr) return;
     if (shown)
         found->Show();
@@ -167,7 +167,7 @@ void ShowAnimMesh(const char* mesh, bool shown)
 
 void JumpAnimMeshToFrame(const char* mesh, int frame)
 {
-    if (Vta* found = AnimDispatch.FindAnimMesh(mesh)) found->JumpToFrame(frame);
+    if (Vta* found = levelAnimDispatch.FindAnimMesh(mesh)) found->JumpToFrame(frame);
 }
 
 // The particle systems.

@@ -17,7 +17,7 @@ int RenderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_act
 
 void RenderLensFlares() { QVLensFlare::Render(); }
 
-vx_actor* FixedElementActor() { return theFixelemActor; }
+vx_actor* FixedElementActor() { return levelFixelemActor; }
 
 void SetupMaterial(vx_material* material) { SetupMaterialFromName(material); }
 

@@ -70,7 +70,7 @@ TEST(QVScreenSpecEmpty, WithoutAPixelmapSizesAndFractionsAreZeroAndPairsStay)
     EXPECT_FLOAT_EQ(spec.GetCoordinate(QV_COORD_WIDTH), 1.0f);
     EXPECT_FLOAT_EQ(spec.GetCoordinate(QV_COORD_WIDTH | QV_COORD_PIXELS), 0.0f);
     // The global one starts without a pixelmap.
-    EXPECT_EQ(ScreenSpec.GetPixelMap(), nullptr);
+    EXPECT_EQ(processScreenSpec.GetPixelMap(), nullptr);
 }
 
 }  // namespace

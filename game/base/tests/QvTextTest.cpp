@@ -289,7 +289,7 @@ TEST_F(QvTextTest, CoordinatesBySelectorInFractionsAndPixels)
     QvText item;
     item.SetText("WW");
     item.SetPosition(0.5f, 0.25f);
-    ScreenSpec.SetPixelMap(back);
+    processScreenSpec.SetPixelMap(back);
     const float W = back->width, H = back->height;
     struct Case {
         std::uint32_t selector;
@@ -307,7 +307,7 @@ TEST_F(QvTextTest, CoordinatesBySelectorInFractionsAndPixels)
         EXPECT_FLOAT_EQ(item.GetCoordinate(c.selector), c.fraction) << c.selector;
         EXPECT_FLOAT_EQ(item.GetCoordinate(c.selector | QV_COORD_PIXELS), c.fraction * c.scale) << c.selector;
     }
-    ScreenSpec.SetPixelMap(nullptr);
+    processScreenSpec.SetPixelMap(nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ bool Alive(QVWalker& guard)
     return true;
 }
 
-float FleeValue() { return theCreatureManager != nullptr ? theCreatureManager->flee : 0.0f; }
+float FleeValue() { return levelCreatureManager != nullptr ? levelCreatureManager->flee : 0.0f; }
 
 float PlayerSocial() { return theHero != nullptr ? theHero->TransferSocial : FullSocial; }
 

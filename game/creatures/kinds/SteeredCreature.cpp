@@ -187,7 +187,7 @@ void SteeredCreature<Critter>::FollowPath(float lookAhead)
 template <class Critter>
 void SteeredCreature<Critter>::ApplyGravity()
 {
-    vehicle.AddVerticalForce(theGravity);
+    vehicle.AddVerticalForce(levelGravity);
 }
 
 template <class Critter>

@@ -395,7 +395,7 @@ TEST(CreatureManager, ATrapReadsAndSetsFlee)
     std::ofstream(file) << "WHEN LOADING BEGIN\nDEFINE SeenFlee FLEE\nDEFINE FLEE FLEE+2\nEND\n";
     ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, file.string().c_str()));
     auto* m = new CreatureManager;
-    theCreatureManager = m;
+    levelCreatureManager = m;
     m->flee = 1.25f;
     GameEngine.Loading();
     EXPECT_EQ(m->flee, 3.25f);
@@ -403,7 +403,7 @@ TEST(CreatureManager, ATrapReadsAndSetsFlee)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->Float, 1.25f);
     delete m;
-    EXPECT_EQ(theCreatureManager, nullptr);
+    EXPECT_EQ(levelCreatureManager, nullptr);
     // Without a manager FLEE is a plain script variable.
     GameEngine.Loading();
     const GEM::Variable* flee = GameEngine.GetVariable(GEM::Grammar::Letters("FLEE"));
@@ -445,7 +445,7 @@ protected:
     }
     void TearDown() override
     {
-        AnimDispatch.Clear();
+        levelAnimDispatch.Clear();
         QV3DAnimDispatch::SetServices(nullptr);
         fs::current_path(oldDir_);
         fs::remove_all(root_);
@@ -459,8 +459,8 @@ protected:
         for (int i = 0; i < rats; ++i)
             records += "BEAST rat " + std::to_string(4 * i) + " 2 0 -Mcreatures\\dog -3creatures\\rats.3da\n";
         MapFile map(records);
-        AnimDispatch.Load(map.get());
-        const CreatureManager* manager = AnimDispatch.CreatureManager();
+        levelAnimDispatch.Load(map.get());
+        const CreatureManager* manager = levelAnimDispatch.CreatureManager();
         EXPECT_EQ(manager->count[M::QVRatList], rats);
         const vx_actor* node = VxActorSearch(krHostRoot(), "Globals/Anims/dog_model");
         EXPECT_NE(node, nullptr);
@@ -468,7 +468,7 @@ protected:
         float lowest = node->model->vertices[0].p.v[1];
         for (int v = 1; v < node->model->nvertices; ++v)
             lowest = std::min(lowest, node->model->vertices[v].p.v[1]);
-        AnimDispatch.Clear();
+        levelAnimDispatch.Clear();
         return lowest;
     }
 
@@ -794,12 +794,12 @@ protected:
     {
         creaturetest::CreatureWorld::SetUp();
         GameLevel::Set(1);
-        CreatureStore.Clear();
+        gameCreatureStore.Clear();
     }
     void TearDown() override
     {
-        theCreatureManager = nullptr;
-        CreatureStore.Clear();
+        levelCreatureManager = nullptr;
+        gameCreatureStore.Clear();
         GameLevel::Set(GameLevel::First);
         creaturetest::CreatureWorld::TearDown();
     }
@@ -992,7 +992,7 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
 {
     CreatureManager m;
     MakeLevel(m);
-    theCreatureManager = &m;
+    levelCreatureManager = &m;
     std::vector<QVCreature*> creatures = InTextOrder(m);
     for (QVCreature* creature : creatures)
         Place(creature, 1.0f);
@@ -1000,7 +1000,7 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
     for (QVCreature* creature : creatures)
         Place(creature, 2.0f);
     CreatureManager::StoreLevelState();
-    EXPECT_EQ(CreatureStore.Count(), 1u);
+    EXPECT_EQ(gameCreatureStore.Count(), 1u);
     for (QVCreature* creature : creatures)
         Place(creature, 3.0f);
     CreatureManager::RestoreLevelState();
@@ -1012,10 +1012,10 @@ TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)
     for (QVCreature* creature : creatures)
         EXPECT_EQ(creature->position, KrVector3(2.0f, 2.5f, -2.0f));
     // A level without creatures stores an empty text.
-    theCreatureManager = nullptr;
+    levelCreatureManager = nullptr;
     CreatureManager::StoreLevelState();
     std::ostringstream save;
-    CreatureStore.Write(save);
+    gameCreatureStore.Write(save);
     EXPECT_EQ(save.str().substr(save.str().size() - 9), " O 2 '' X");
 }
 

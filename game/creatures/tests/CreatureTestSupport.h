@@ -62,9 +62,9 @@ protected:
         sched_.createStandardPhases();
         title_.scheduler = &sched_;
         theTitle = &title_;
-        savedEngine_ = theCollDispatch;
+        savedEngine_ = processCollDispatch;
         engine_ = new QV3DCollDispatch;
-        theCollDispatch = engine_;
+        processCollDispatch = engine_;
         static const QVMediaLoaderTestServices quiet{[](const char*) {}};
         QVMediaLoader::SetTestServices(&quiet);
         Frame() = 100;
@@ -83,7 +83,7 @@ protected:
         CreatureClock::SetServices(nullptr);
         QVMediaLoader::SetTestServices(nullptr);
         delete engine_;
-        theCollDispatch = savedEngine_;
+        processCollDispatch = savedEngine_;
         theTitle = nullptr;
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)

@@ -87,7 +87,7 @@ TEST_F(CritterMotionTest, AWalkerMakesUpTheSpeedAndFalls)
     motion.Steer({10, 0, 100});
     // Forward (0, 0, 1) x 10 less the steering velocity; gravity below.
     ExpectVector(vehicle.steeringForce, {-1, 0, 6});
-    ExpectVector(vehicle.verticalForce, theGravity);
+    ExpectVector(vehicle.verticalForce, levelGravity);
     EXPECT_LT(vehicle.angularVelocity.x, 0.0f);
 }
 

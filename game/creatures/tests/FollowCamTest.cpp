@@ -141,7 +141,7 @@ TEST_F(FollowCamTest, ThePlayersPlaceHasOneOwnerAndTwoViews)
 TEST_F(FollowCamTest, ThePlayersBodyAndDuckingState)
 {
     QV3DCollDispatch engine;
-    theCollDispatch = &engine;
+    processCollDispatch = &engine;
     FollowCam* hero = Make();
     EXPECT_EQ(hero->GetGameObjID(), 0);
     EXPECT_EQ(hero->Health(), 100);
@@ -166,7 +166,7 @@ TEST_F(FollowCamTest, ThePlayersBodyAndDuckingState)
     EXPECT_TRUE(hero->okToStandUp);
     delete hero;
     EXPECT_EQ(engine.MoverCount(), 0);
-    theCollDispatch = nullptr;
+    processCollDispatch = nullptr;
 }
 
 // A landing levels the view from any look; a projectile's hit leaves the
@@ -459,12 +459,12 @@ protected:
         GEM::SetGameServices(&gem);
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
-        ScreenSpec.SetPixelMap(screen_);
+        processScreenSpec.SetPixelMap(screen_);
         const RorivireTestServices images = PanelImages();
         Rorivire::SetTestServices(&images);
         Rorivire::ResetShared();
-        Backpack.Reset();
-        ASSERT_TRUE(Backpack.AddItem("key", 1));
+        gameBackpack.Reset();
+        ASSERT_TRUE(gameBackpack.AddItem("key", 1));
 
         script_ = std::filesystem::temp_directory_path() / ("followcam-pick-" + std::to_string(::getpid()) + ".gem");
         // Each event's value tells which came first.
@@ -479,10 +479,10 @@ protected:
     {
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
-        Backpack.Reset();
+        gameBackpack.Reset();
         Rorivire::SetTestServices(nullptr);
         Rorivire::ResetShared();
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         if (screen_ != nullptr) VxPixelmapFree(screen_);
         GameEngine.Destroy();
         std::filesystem::remove(script_);
@@ -561,7 +561,7 @@ protected:
     }
     static std::vector<std::string> InventoryMenu()
     {
-        char* menu = Backpack.BuildInventoryMenu();
+        char* menu = gameBackpack.BuildInventoryMenu();
         std::vector<std::string> lines = Lines(menu);
         delete[] menu;
         return lines;
@@ -621,10 +621,10 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearEvents();
-        Backpack.Reset();
-        ASSERT_TRUE(Backpack.AddItem("key", 1));
+        gameBackpack.Reset();
+        ASSERT_TRUE(gameBackpack.AddItem("key", 1));
         hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
-        Backpack.FillPanel(hero->RightClickRorivire);
+        gameBackpack.FillPanel(hero->RightClickRorivire);
         hero->RightClickingState = FollowCam::GettingItem;
         delete[] hero->EnvironmentObject;
         hero->EnvironmentObject = new char[16];
@@ -636,7 +636,7 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
         // stays on the panel.
         EXPECT_EQ(Reservoir(hero->RightClickRorivire),
                   c.useOrDropPage ? Lines(FollowCam::UseOrDropMarkup) : InventoryMenu());
-        EXPECT_EQ(Backpack.GetCount("key"), c.keysLeft);
+        EXPECT_EQ(gameBackpack.GetCount("key"), c.keysLeft);
         EXPECT_EQ(hero->EnvironmentObject, nullptr);
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);
         delete hero->RightClickRorivire;
@@ -726,9 +726,9 @@ protected:
         Rorivire::ResetShared();
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 100, 100, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
-        ScreenSpec.SetPixelMap(screen_);
-        Backpack.Reset();
-        ASSERT_TRUE(Backpack.AddItem("key", 1));
+        processScreenSpec.SetPixelMap(screen_);
+        gameBackpack.Reset();
+        ASSERT_TRUE(gameBackpack.AddItem("key", 1));
 
         const vx_model* shape = VxObjDbDefaultModel();
         ASSERT_NE(shape, nullptr);
@@ -751,8 +751,8 @@ protected:
         krHostSetRightButton(0);
         GameEngine.Destroy();
         std::filesystem::remove(script_);
-        Backpack.Reset();
-        ScreenSpec.SetPixelMap(nullptr);
+        gameBackpack.Reset();
+        processScreenSpec.SetPixelMap(nullptr);
         if (screen_ != nullptr) VxPixelmapFree(screen_);
         Rorivire::SetTestServices(nullptr);
         Rorivire::ResetShared();
@@ -822,7 +822,7 @@ TEST_F(FollowCamClickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
         if (!c.boxes.empty()) {
             ASSERT_NE(hero_->RightClickRorivire, nullptr);
             // The panel holds the backpack's menu, line by line.
-            char* menu = Backpack.BuildInventoryMenu();
+            char* menu = gameBackpack.BuildInventoryMenu();
             std::vector<std::string> want;
             std::string line;
             for (const char* ch = menu; *ch != '\0'; ++ch) {
@@ -911,7 +911,7 @@ protected:
     }
     static std::string Place(PlayerStats::Ticket picture)
     {
-        const auto* image = dynamic_cast<const QVImageRectBase*>(ImageManager.GetImage(picture));
+        const auto* image = dynamic_cast<const QVImageRectBase*>(processImageManager.GetImage(picture));
         return image != nullptr ? std::to_string(image->GetX()) + " " + std::to_string(image->GetY()) : "none";
     }
     struct Noted {
@@ -953,7 +953,7 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
                   {false, "..\\media\\youdied.pix", 1, 1},
                   {false, "..\\media\\gameover.pix", 0, 4}};
     // The heads-up displays' images.
-    const std::size_t displays = ImageManager.ImageCount();
+    const std::size_t displays = processImageManager.ImageCount();
     int n = 0;
     for (const auto& d : deaths) {
         SCOPED_TRACE("death " + std::to_string(++n));
@@ -976,7 +976,7 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         ASSERT_EQ(noted().pictures.size(), static_cast<std::size_t>(n));
         EXPECT_EQ(noted().pictures.back(), d.picture);
         EXPECT_EQ(Place(d.livesAfter == 4 ? FollowCam::PictureGameOverTicket : FollowCam::PictureDeadTicket), "0 0");
-        EXPECT_EQ(ImageManager.ImageCount(), displays + 1);
+        EXPECT_EQ(processImageManager.ImageCount(), displays + 1);
         EXPECT_EQ(hero->lives, d.livesShown);
         EXPECT_EQ(hero->ActualUpLooking, 0.0f);
         ASSERT_EQ(noted().resume, &FollowCam::Resurrect);
@@ -987,7 +987,7 @@ TEST_F(FollowCamDeathTest, EachDeathWaitsForAKeyAndTheFourthIsTheLast)
         noted().resume();
         noted().resume = nullptr;
         EXPECT_EQ(noted().cleared, n);
-        EXPECT_EQ(ImageManager.ImageCount(), displays) << "the picture is gone";
+        EXPECT_EQ(processImageManager.ImageCount(), displays) << "the picture is gone";
         EXPECT_EQ(FollowCam::PictureDeadTicket, nullptr);
         EXPECT_EQ(FollowCam::PictureGameOverTicket, nullptr);
         EXPECT_EQ(hero->lives, d.livesAfter);
@@ -1231,7 +1231,7 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     EXPECT_EQ(noted().pictures, (std::vector<std::string>{"..\\media\\SuperMan.pix"}));
     ASSERT_NE(FollowCam::PictureSuperman, nullptr);
     EXPECT_EQ(Place(FollowCam::PictureSuperman), "0 0");
-    const std::size_t shown = ImageManager.ImageCount();
+    const std::size_t shown = processImageManager.ImageCount();
     // The life's tick ends powers by time; here it must not (suspended, the
     // tick does nothing else).
     hero->SetLifeStatus(enHERO_SUSPENDED);
@@ -1242,11 +1242,11 @@ TEST_F(FollowCamModesTest, TheCheatsSuperPowersNeverWearOffAndTheSameCheatEndsTh
     }
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 100);
-    EXPECT_EQ(ImageManager.ImageCount(), shown) << "the picture stays";
+    EXPECT_EQ(processImageManager.ImageCount(), shown) << "the picture stays";
 
     hero->ToggleSuperPowers();
     EXPECT_FALSE(hero->IsASuperPerson());
-    EXPECT_EQ(ImageManager.ImageCount(), shown - 1) << "the picture is gone";
+    EXPECT_EQ(processImageManager.ImageCount(), shown - 1) << "the picture is gone";
     EXPECT_EQ(FollowCam::PictureSuperman, nullptr);
     hero->TakeDamage(30);
     EXPECT_EQ(hero->Health(), 70);
@@ -1494,7 +1494,7 @@ protected:
         // The pointer is free until a test takes it to the view centre.
         LeaveCrosshairMode();
         Rorivire::ResetShared();
-        Backpack.Reset();
+        gameBackpack.Reset();
     }
     void TearDown() override
     {
@@ -1504,7 +1504,7 @@ protected:
             delete hero_->RightClickRorivire;
             hero_->RightClickRorivire = nullptr;
         }
-        Backpack.Reset();
+        gameBackpack.Reset();
         EnterCrosshairMode();  // as the game starts
         PlayerStats::SetServices(&savedStats_);
         RestoreDefaultKeyBindings();
@@ -2031,8 +2031,8 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
     FollowCam* hero = Hero();
     Stand(enMATERIAL_STONE);
     Pass();  // no key down: each press below is a first press
-    ASSERT_TRUE(Backpack.AddItem("key", 1));
-    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ASSERT_TRUE(gameBackpack.AddItem("key", 1));
+    ASSERT_TRUE(gameBackpack.AddItem("key", 1));
     const auto openPanel = [hero] {
         hero->RightClickRorivire = new Rorivire(0.6f, 0.1f, 0.9f, 0.9f, &NotifyPlayerOfItemChoice);
         hero->RightClickingState = FollowCam::GettingItem;
@@ -2040,7 +2040,7 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
     openPanel();
     EXPECT_FALSE(hero->RightClickRorivireMessage('a'));
     EXPECT_TRUE(hero->RightClickRorivireMessage('B'));
-    ASSERT_EQ(Backpack.GetCount("key"), 1) << "one dropped";
+    ASSERT_EQ(gameBackpack.GetCount("key"), 1) << "one dropped";
     delete hero->RightClickRorivire;
     hero->RightClickRorivire = nullptr;
 
@@ -2054,7 +2054,7 @@ TEST_F(FollowCamMoveTest, EscapeCancelsTheItemPanelWithoutRepeatingTheLastChoice
         Pass();
         Release(Exit);
         Pass();
-        EXPECT_EQ(Backpack.GetCount("key"), 1) << "nothing dropped";
+        EXPECT_EQ(gameBackpack.GetCount("key"), 1) << "nothing dropped";
         EXPECT_EQ(hero->RightClickRorivire, nullptr);
         EXPECT_EQ(Rorivire::OpenCount(), 0) << "the panel is deleted";
         EXPECT_EQ(hero->RightClickingState, FollowCam::NoEnvironmentObject);

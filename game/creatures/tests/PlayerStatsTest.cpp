@@ -48,7 +48,7 @@ struct Image {
 
 QVImageRectBase* Rect(PlayerStats::Ticket ticket)
 {
-    return dynamic_cast<QVImageRectBase*>(ImageManager.GetImage(ticket));
+    return dynamic_cast<QVImageRectBase*>(processImageManager.GetImage(ticket));
 }
 
 Image Seen(PlayerStats::Ticket ticket)
@@ -112,7 +112,7 @@ protected:
         ASSERT_NE(krRTGetForum(krRT3dForumId), nullptr);
         screen_ = VxPixelmapAllocate(VX_PMT_RGB_565, 640, 480, nullptr, 0);
         ASSERT_NE(screen_, nullptr);
-        ScreenSpec.SetPixelMap(screen_);
+        processScreenSpec.SetPixelMap(screen_);
         QVImageManagerOpen(nullptr);
         calls.clear();
         warnings.clear();
@@ -131,7 +131,7 @@ protected:
         PlayerStats::SetServices(nullptr);
         QVImageManagerClose();
         VxDiagHandlerSet(savedDiag_);
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         VxPixelmapFree(screen_);
         krtest::Remove3dForums();
         VxObjDbEnd();
@@ -311,13 +311,13 @@ TEST_F(PlayerStatsTest, TheHealthBarFollowsEveryHealthChange)
 TEST_F(PlayerStatsTest, TheDisplaysStandAtTheBottomOfTheScreen)
 {
     std::unique_ptr<Stats> stats = Started();
-    ASSERT_EQ(ImageManager.ImageCount(), 5u);
+    ASSERT_EQ(processImageManager.ImageCount(), 5u);
     // The frames share the bar picture, loaded first; the purse's is the
     // other.
     EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: Could not load file ..\\Media\\ministat.pix.\n",
                                                   "Warning: Could not load file ..\\Media\\purse.pix.\n"}));
     const auto picture = [](PlayerStats::Ticket ticket) {
-        const auto* quad = dynamic_cast<const QVImageGeometryPixelMap*>(ImageManager.GetImage(ticket));
+        const auto* quad = dynamic_cast<const QVImageGeometryPixelMap*>(processImageManager.GetImage(ticket));
         return quad != nullptr ? quad->GetPicture() : nullptr;
     };
     ASSERT_NE(picture(stats->statusBarFrame), nullptr);

@@ -1038,7 +1038,7 @@ protected:
     void TearDown() override
     {
         PlayerPlace::Track(nullptr);
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         GEM::SetGameServices(nullptr);
         ScriptFiles::TearDown();
     }
@@ -1193,7 +1193,7 @@ TEST_F(GemGameCommands, PicturesAreKeyedByPixelsAndExactName)
     vx_pixelmap screen{};
     screen.width = 640;
     screen.height = 480;
-    ScreenSpec.SetPixelMap(&screen);
+    processScreenSpec.SetPixelMap(&screen);
     RunCases({
         {"SHOWPICT \"a.bmp\" 0.5 0.25", {"picture 1 0 ..\\media\\a.bmp 320 120"}},
         {"SHOWPICT \"a.gif\" 0 0", {"picture 2 1 ..\\media\\a.gif 0 0"}},

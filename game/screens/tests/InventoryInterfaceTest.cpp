@@ -72,7 +72,7 @@ protected:
         back = krHostBackBuffer();
         ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->type, VX_PMT_RGB_565);
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         QVImageManagerOpen(nullptr);
         // The title's overlay pass, ahead of every text item.
         titleServices.drawImages = QVImageManagerDraw;
@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(GameObjs.ReadMasters(map), 4);
         std::fclose(map);
-        Backpack.Reset();
+        gameBackpack.Reset();
         pauses.clear();
         InventoryInterfaceServices pause;
         pause.suspendGame = [] { pauses.push_back("suspend"); };
@@ -115,7 +115,7 @@ protected:
     void TearDown() override
     {
         InventoryInterface::SetServices(nullptr);
-        Backpack.Reset();
+        gameBackpack.Reset();
         GameObjs.Destroy();
         GameEngine.Destroy();
         hero.reset();
@@ -125,7 +125,7 @@ protected:
         QVImageManagerClose();
         krTitleSetServices(nullptr);
         krtest::Remove3dForums();
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         platform::SetCurrentDirectory(previousDir);
         std::filesystem::remove_all(base);
         DisplayTest::TearDown();
@@ -144,7 +144,7 @@ protected:
     static void Carry(std::initializer_list<const char*> names)
     {
         for (const char* name : names)
-            ASSERT_TRUE(Backpack.AddItem(name, 1));
+            ASSERT_TRUE(gameBackpack.AddItem(name, 1));
     }
 
     static std::vector<std::string> Shown(const InventoryInterface& carousel)
@@ -231,16 +231,16 @@ TEST_F(InventoryTest, TheCarouselsPhaseAndPicturesGoWithIt)
 {
     Carry({"lamp", "scroll"});
     const std::uint32_t phases = title.scheduler->phaseCount();
-    const std::size_t imagesBefore = ImageManager.ImageCount();
+    const std::size_t imagesBefore = processImageManager.ImageCount();
     {
         InventoryInterface carousel;
         ASSERT_NE(carousel.GetMyPhase(), nullptr);
         EXPECT_EQ(IndexOf(title.scheduler, carousel.GetMyPhase()) + 1,
                   IndexOf(title.scheduler, krThePresentationPhase));
-        EXPECT_EQ(ImageManager.ImageCount(), imagesBefore + 9);  // seven slots and two arrows
+        EXPECT_EQ(processImageManager.ImageCount(), imagesBefore + 9);  // seven slots and two arrows
     }
     EXPECT_EQ(title.scheduler->phaseCount(), phases);
-    EXPECT_EQ(ImageManager.ImageCount(), imagesBefore);
+    EXPECT_EQ(processImageManager.ImageCount(), imagesBefore);
 }
 
 TEST_F(InventoryTest, SlotsAreSquareFromFifteenPercentInTenthsWithTheirOpacities)
@@ -262,16 +262,16 @@ TEST_F(InventoryTest, SlotsAreSquareFromFifteenPercentInTenthsWithTheirOpacities
         EXPECT_NEAR(slot.Multiple.GetY(), 0.75f + s + 0.02f, 1e-6);
         // One carried item fills all seven slots.
         EXPECT_STREQ(slot.GetName(), "lamp");
-        auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(slot.Image));
+        auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(slot.Image));
         ASSERT_NE(quad, nullptr);
         EXPECT_EQ(quad->GetMaterial()->opacity, opacities[i]);
         EXPECT_STREQ(slot.Multiple.GetText(), "1");
         EXPECT_TRUE(slot.Multiple.IsVisible());
     }
     // The arrows over x 0.1 to 0.15 and 0.85 to 0.9 at the slots' height.
-    EXPECT_EQ(ImageManager.GetCoordinate(carousel.GetLeftArrow(), QV_COORD_LEFT | QV_COORD_PIXELS), 32.0f);
-    EXPECT_EQ(ImageManager.GetCoordinate(carousel.GetLeftArrow(), QV_COORD_TOP | QV_COORD_PIXELS), 180.0f);
-    EXPECT_EQ(ImageManager.GetCoordinate(carousel.GetRightArrow(), QV_COORD_LEFT | QV_COORD_PIXELS), 272.0f);
+    EXPECT_EQ(processImageManager.GetCoordinate(carousel.GetLeftArrow(), QV_COORD_LEFT | QV_COORD_PIXELS), 32.0f);
+    EXPECT_EQ(processImageManager.GetCoordinate(carousel.GetLeftArrow(), QV_COORD_TOP | QV_COORD_PIXELS), 180.0f);
+    EXPECT_EQ(processImageManager.GetCoordinate(carousel.GetRightArrow(), QV_COORD_LEFT | QV_COORD_PIXELS), 272.0f);
     EXPECT_EQ(pauses, std::vector<std::string>{"suspend"});
     EXPECT_FALSE(IsCrosshairMode());
     EXPECT_FALSE(carousel.IsFinished());
@@ -295,9 +295,9 @@ TEST_F(InventoryTest, TheCarouselStartsThreePlacesBeforeTheSelectedItemAndWraps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Backpack.Reset();
+        gameBackpack.Reset();
         for (const char* name : c.carried)
-            ASSERT_TRUE(Backpack.AddItem(name, 1));
+            ASSERT_TRUE(gameBackpack.AddItem(name, 1));
         InventoryInterface carousel = c.select != nullptr ? InventoryInterface(c.select) : InventoryInterface();
         EXPECT_EQ(Shown(carousel), c.shown);
     }
@@ -378,7 +378,7 @@ TEST_F(InventoryTest, TheCentreItemIsUsedDroppedOrNothingByItsKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        Backpack.Reset();
+        gameBackpack.Reset();
         GameEngine.SetVariable(GEM::Global, "Used", 0.0f);
         QVCallJournal::Clear();
         pauses.clear();
@@ -403,9 +403,9 @@ TEST_F(InventoryTest, AnItemWithoutAMasterObjectShowsABar)
     const auto& centre = carousel.GetSlot(InventoryInterface::CentreSlot);
     EXPECT_EQ(centre.Item, nullptr);
     EXPECT_STREQ(centre.GetName(), "scroll");
-    auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(centre.Image));
+    auto* bar = dynamic_cast<QVImageBar*>(processImageManager.GetImage(centre.Image));
     ASSERT_NE(bar, nullptr);
-    ImageManager.DrawAll();
+    processImageManager.DrawAll();
     EXPECT_EQ(at(int(centre.X[0]) + 2, int(centre.Y[0]) + 2), InventoryInterface::NoPictureColour);
     EXPECT_STREQ(centre.Multiple.GetText(), "2");
 }
@@ -438,7 +438,7 @@ protected:
         krHostSetLeftButton(0);
         krHostSetRightButton(0);
         float distance = 0.0f;
-        Selector.PickObject(root, camera, &distance);
+        levelSelector.PickObject(root, camera, &distance);
     }
     void TearDown() override
     {

@@ -101,7 +101,7 @@ protected:
 
     void TearDown() override
     {
-        Menu.Close();
+        processMenu.Close();
         GEM::SetGameServices(nullptr);
         GameEngine.Destroy();
         StartMap.Release();
@@ -131,7 +131,7 @@ protected:
     // Chooses the option by a click on its item, as the player does.
     bool click(char option)
     {
-        Rorivire* panel = Menu.GetPanel();
+        Rorivire* panel = processMenu.GetPanel();
         EXPECT_NE(panel, nullptr);
         if (panel == nullptr) return false;
         for (const Rorivire::Item* item : items(*panel)) {
@@ -141,9 +141,9 @@ protected:
             krHostSetLeftButton(1);
             pass();
             krHostSetLeftButton(0);
-            return !Menu.IsOpen();
+            return !processMenu.IsOpen();
         }
-        ADD_FAILURE() << "no option " << option << " on page " << Menu.GetPage();
+        ADD_FAILURE() << "no option " << option << " on page " << processMenu.GetPage();
         return false;
     }
 
@@ -234,34 +234,34 @@ TEST_F(QVMenuTest, OpeningTwiceKeepsOnePanelAndOneTaskAndHidesTheStatusImages)
 
 TEST_F(QVMenuTest, PagesShowTheirPicturesAndKeepTheMainPagesSounds)
 {
-    Menu.Open();
-    Menu.SelectPage(QVMenu::MainPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::MainPage);
     pass();
     const std::vector<std::string> main = pictures();
     ASSERT_EQ(main.size(), 5u);
     EXPECT_EQ(main[0], "..\\Media\\Menus\\mainm.pix");
     EXPECT_EQ(main[1], "..\\Media\\Menus\\new1.pix");
     EXPECT_EQ(main[4], "..\\Media\\Menus\\quit1.pix");
-    EXPECT_STREQ(Menu.GetPanel()->GetRolloverSound(), "SND_rollover");
-    EXPECT_STREQ(Menu.GetPanel()->GetClickSound(), "SND_click");
+    EXPECT_STREQ(processMenu.GetPanel()->GetRolloverSound(), "SND_rollover");
+    EXPECT_STREQ(processMenu.GetPanel()->GetClickSound(), "SND_click");
 
-    Menu.SelectPage(QVMenu::QuitPage);
+    processMenu.SelectPage(QVMenu::QuitPage);
     pass();
     EXPECT_EQ(pictures(), (std::vector<std::string>{"..\\Media\\Menus\\quitm.pix", "..\\Media\\Menus\\yes1.pix",
                                                     "..\\Media\\Menus\\no1.pix"}));
-    EXPECT_STREQ(Menu.GetPanel()->GetClickSound(), "SND_click");
+    EXPECT_STREQ(processMenu.GetPanel()->GetClickSound(), "SND_click");
 
-    Menu.SelectPage(QVMenu::NoPage);
+    processMenu.SelectPage(QVMenu::NoPage);
     pass();
     EXPECT_TRUE(pictures().empty());
-    EXPECT_EQ(Menu.GetPage(), QVMenu::NoPage);
-    EXPECT_FALSE(Menu.Choice('a'));
+    EXPECT_EQ(processMenu.GetPage(), QVMenu::NoPage);
+    EXPECT_FALSE(processMenu.Choice('a'));
 
-    Menu.SelectPage(9);  // above 6: the main page's text
+    processMenu.SelectPage(9);  // above 6: the main page's text
     pass();
-    EXPECT_EQ(Menu.GetPage(), 9);
+    EXPECT_EQ(processMenu.GetPage(), 9);
     EXPECT_EQ(pictures().size(), 5u);
-    EXPECT_FALSE(Menu.Choice('a')) << "no page chooses nothing";
+    EXPECT_FALSE(processMenu.Choice('a')) << "no page chooses nothing";
     EXPECT_TRUE(startedLevels.empty());
 }
 
@@ -286,8 +286,8 @@ TEST_F(QVMenuTest, NavigationTables)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Menu.Open();
-        Menu.SelectPage(QVMenu::MainPage);
+        processMenu.Open();
+        processMenu.SelectPage(QVMenu::MainPage);
         pass();
         title.quit = 0;
         bool finished = false;
@@ -296,35 +296,35 @@ TEST_F(QVMenuTest, NavigationTables)
         for (std::size_t i = 0; i < n; ++i) {
             const char id[] = {c.letters[i], '\0'};
             finished = NotifyMenuOfObjectPicked(id);
-            EXPECT_EQ(Menu.GetPage(), c.pages[i]) << "after " << c.letters[i];
+            EXPECT_EQ(processMenu.GetPage(), c.pages[i]) << "after " << c.letters[i];
             if (!finished) pass();
         }
         EXPECT_EQ(finished, c.finished);
         EXPECT_EQ(title.quit, c.finished ? 1 : 0);
         EXPECT_EQ(loads, 0);
         EXPECT_TRUE(startedLevels.empty());
-        Menu.Close();
+        processMenu.Close();
     }
     // The "d" on the controls page chooses nothing (it has three options).
-    Menu.Open();
-    Menu.SelectPage(QVMenu::ControlsPage);
-    EXPECT_FALSE(Menu.Choice('d'));
-    EXPECT_EQ(Menu.GetPage(), QVMenu::ControlsPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::ControlsPage);
+    EXPECT_FALSE(processMenu.Choice('d'));
+    EXPECT_EQ(processMenu.GetPage(), QVMenu::ControlsPage);
 }
 
 // Clicked as the player does: the quit page's "yes" sets the quit flag and
 // the menu closes itself in its update.
 TEST_F(QVMenuTest, ClickingQuitAndYesQuitsAndCloses)
 {
-    Menu.Open();
-    Menu.SelectPage(QVMenu::MainPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::MainPage);
     pass();
     EXPECT_FALSE(click('d'));
     pass();
-    EXPECT_EQ(Menu.GetPage(), QVMenu::QuitPage);
+    EXPECT_EQ(processMenu.GetPage(), QVMenu::QuitPage);
     EXPECT_TRUE(click('a'));
     EXPECT_EQ(title.quit, 1);
-    EXPECT_EQ(Tasks(krTheActorPhase, &Menu), 0);
+    EXPECT_EQ(Tasks(krTheActorPhase, &processMenu), 0);
     EXPECT_EQ(Journal("PlayerStats::").back(), "PlayerStats::ShowStatusImages");
 }
 
@@ -334,22 +334,22 @@ TEST_F(QVMenuTest, AFailedLoadKeepsTheMenuOnTheMainPage)
         SCOPED_TRACE(installed ? "the loader fails" : "no loader");
         QVMenu::SetServices(installed ? &kLoader : nullptr);
         loads = 0;
-        Menu.Open();
-        Menu.SelectPage(QVMenu::MainPage);
+        processMenu.Open();
+        processMenu.SelectPage(QVMenu::MainPage);
         pass();
         EXPECT_FALSE(click('b'));
-        EXPECT_TRUE(Menu.IsOpen());
-        EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+        EXPECT_TRUE(processMenu.IsOpen());
+        EXPECT_EQ(processMenu.GetPage(), QVMenu::MainPage);
         EXPECT_EQ(loads, installed ? 1 : 0);
         if (installed) {
             EXPECT_EQ(loadedFile, "SaveGame.txt");
         }
-        Menu.Close();
+        processMenu.Close();
     }
     QVMenu::SetServices(&kLoader);
     loadResult = true;
-    Menu.Open();
-    Menu.SelectPage(QVMenu::MainPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::MainPage);
     pass();
     EXPECT_TRUE(click('b'));
     EXPECT_EQ(loads, 1);
@@ -362,8 +362,8 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
     ASSERT_TRUE(GameEngine.Load_Level_By_Number(1, GEM::LoadNew));
     ASSERT_EQ(startedLevels, std::vector<int>{1});
     GameEngine.SetVariable(GEM::Global, "Old", 5.0f);
-    Menu.Open();
-    Menu.SelectPage(QVMenu::MainPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::MainPage);
     pass();
     EXPECT_TRUE(click('a'));
     EXPECT_EQ(startedLevels, (std::vector<int>{1, 2}));
@@ -371,7 +371,7 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
     EXPECT_EQ(GameEngine.GetVariable(Letters("Old")), nullptr) << "a new game forgets the old state";
     EXPECT_NE(GameEngine.GetVariable(Letters("InHall")), nullptr);
     EXPECT_EQ(GameEngine.GetVariable(Letters("InCave")), nullptr);
-    EXPECT_FALSE(Menu.IsOpen());
+    EXPECT_FALSE(processMenu.IsOpen());
 }
 
 // The menu's pictures are named by Windows paths relative to the data
@@ -390,17 +390,17 @@ TEST_F(QVMenuTest, PicturesNamedByWindowsPathsAreLoadedAndDrawn)
     VxPixelmapFree(pm);
     QVImageManagerOpen(nullptr);
 
-    Menu.Open();
-    Menu.SelectPage(QVMenu::MainPage);
+    processMenu.Open();
+    processMenu.SelectPage(QVMenu::MainPage);
     pass();
     VxPixelmapFill(back, 0);
-    ImageManager.DrawAll();
+    processImageManager.DrawAll();
     int red = 0;
     for (int y = 0; y < back->height; ++y)
         for (int x = 0; x < back->width; ++x)
             if (VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y) == 0xF800) ++red;
     EXPECT_EQ(red, 30 * 12);
-    Menu.Close();
+    processMenu.Close();
     QVImageManagerClose();
 }
 

@@ -171,8 +171,8 @@ void BeforePass()
     if (r.done) return;
     const int level = SceneManager::current ? GameLevel::Current() : -1;
     if (!r.levelAsked) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         r.levelAsked = true;
         return;

@@ -176,14 +176,14 @@ protected:
     {
         TitleFixture::SetUp();
         if (HasFatalFailure()) return;
-        savedSettings_ = Settings.settings[enSETTING_LIGHTING];
-        savedTexture_ = Settings.settings[enSETTING_TEXTURE];
+        savedSettings_ = processSettings.settings[enSETTING_LIGHTING];
+        savedTexture_ = processSettings.settings[enSETTING_TEXTURE];
     }
     void TearDown() override
     {
         delete props_;
-        Settings.settings[enSETTING_LIGHTING] = savedSettings_;
-        Settings.settings[enSETTING_TEXTURE] = savedTexture_;
+        processSettings.settings[enSETTING_LIGHTING] = savedSettings_;
+        processSettings.settings[enSETTING_TEXTURE] = savedTexture_;
         TitleFixture::TearDown();
     }
     void Make()
@@ -220,7 +220,7 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     EXPECT_EQ(props_->SkyIsOn, 0);
     EXPECT_EQ(props_->WhichLevelToPlay, -1);
     ASSERT_NE(theHero, nullptr);
-    ASSERT_NE(theCollDispatch, nullptr);
+    ASSERT_NE(processCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::currentCell, nullptr);
     // The world sets up each material the scene loaders create; without a
     // display mode the colour tables read nothing yet.
@@ -230,10 +230,10 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     // body registered itself.
     int passes = 0;
     for (KrSchedItem* item = krTheCollisionPhase->next; item; item = item->next)
-        if (item->tag == theCollDispatch) ++passes;
+        if (item->tag == processCollDispatch) ++passes;
     EXPECT_EQ(passes, 1);
-    ASSERT_EQ(theCollDispatch->MoverCount(), 1);
-    EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
+    ASSERT_EQ(processCollDispatch->MoverCount(), 1);
+    EXPECT_EQ(processCollDispatch->MoverAt(0), theHero->collisionObj);
     // Every playable level has its camera prop, with the start cell of its
     // map file; no control panel before the first level.
     for (int level = 1; level <= 4; ++level) {
@@ -284,7 +284,7 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // The level's control panel, from a map file without CNTRLPAN: the
     // reader's region, its test on.
     ASSERT_NE(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(theCntrlpan, CntrlpanMap::Current());
+    EXPECT_EQ(levelCntrlpan, CntrlpanMap::Current());
     EXPECT_TRUE(CntrlpanMap::Current()->RegionTestEnabled());
     EXPECT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
     // No ANIMATEDTEXTURES section: no texture update.
@@ -306,18 +306,18 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
                               kObjectsAndCollision,
                               kLoad}));
     // The player's body is the dispatcher's only mover.
-    ASSERT_EQ(theCollDispatch->MoverCount(), 1);
-    EXPECT_EQ(theCollDispatch->MoverAt(0), theHero->collisionObj);
+    ASSERT_EQ(processCollDispatch->MoverCount(), 1);
+    EXPECT_EQ(processCollDispatch->MoverAt(0), theHero->collisionObj);
     // The selector and the level's schedulables run once per pass however
     // many levels were loaded, and stop with the shutdown, which frees what
     // is still listed.
-    EXPECT_EQ(TasksOf(&Selector), 1);
+    EXPECT_EQ(TasksOf(&levelSelector), 1);
     EXPECT_EQ(SchedulableTasks(), 1);
     QVScheduler::Add(new QVSchedulable);
     EXPECT_EQ(QVScheduler::Count(), 1u);
     delete props_;
     props_ = nullptr;
-    EXPECT_EQ(TasksOf(&Selector), 0);
+    EXPECT_EQ(TasksOf(&levelSelector), 0);
     EXPECT_EQ(SchedulableTasks(), 0);
     EXPECT_EQ(QVScheduler::Count(), 0u);
 }
@@ -358,14 +358,14 @@ TEST_F(GlobalPropsTest, ALevelsDevicesAndFlipBooksLiveUntilItsTeardown)
     Make();
     for (int level : {2, 3, 2}) {
         props_->updateScene(level);
-        EXPECT_EQ(AnimDispatch.DeviceCount(), level == 2 ? 1 : 0) << level;
-        EXPECT_EQ(AnimDispatch.FindDevice("gate") != nullptr, level == 2) << level;
-        EXPECT_EQ(AnimDispatch.FindAnimMesh("banner") != nullptr, level == 2) << level;
+        EXPECT_EQ(levelAnimDispatch.DeviceCount(), level == 2 ? 1 : 0) << level;
+        EXPECT_EQ(levelAnimDispatch.FindDevice("gate") != nullptr, level == 2) << level;
+        EXPECT_EQ(levelAnimDispatch.FindAnimMesh("banner") != nullptr, level == 2) << level;
     }
     delete props_;
     props_ = nullptr;
-    EXPECT_EQ(AnimDispatch.DeviceCount(), 0);
-    EXPECT_EQ(AnimDispatch.AnimMeshCount(), 0);
+    EXPECT_EQ(levelAnimDispatch.DeviceCount(), 0);
+    EXPECT_EQ(levelAnimDispatch.AnimMeshCount(), 0);
 }
 
 // A bullet that neither hits nor touches anything would fly on for ever:
@@ -375,14 +375,14 @@ TEST_F(GlobalPropsTest, BulletsStillFlyingAreGoneAfterALevelChange)
 {
     Make();
     props_->updateScene(2);
-    const int movers = theCollDispatch->MoverCount();
+    const int movers = processCollDispatch->MoverCount();
     auto* missed = new Bullet;
     missed->position = KrVector3(0.0f, 1000.0f, 0.0f);
     missed->launch = KrVector3(0.0f, 0.0f, 5.0f);
     // Flying without a model (there is no 3D forum here).
     missed->Start();
     ASSERT_EQ(QVProjectile::LiveCount(), 1);
-    EXPECT_EQ(theCollDispatch->MoverCount(), movers + 1);
+    EXPECT_EQ(processCollDispatch->MoverCount(), movers + 1);
     props_->updateScene(3);
     EXPECT_EQ(QVProjectile::LiveCount(), 0);
     EXPECT_EQ(TasksOf(missed), 0);
@@ -502,11 +502,11 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
                                    }});
     EXPECT_EQ(Take(), expected);
     EXPECT_EQ(theHero, nullptr);
-    EXPECT_EQ(theCollDispatch, nullptr);
+    EXPECT_EQ(processCollDispatch, nullptr);
     EXPECT_EQ(GlobalProps::current, nullptr);
     // The control panel and the camera props are gone with it.
     EXPECT_EQ(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(theCntrlpan, nullptr);
+    EXPECT_EQ(levelCntrlpan, nullptr);
     for (int level = 1; level <= 4; ++level)
         EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
     // Materials are left as loaded again.
@@ -563,15 +563,15 @@ TEST_F(GlobalPropsTest, InitReadsTheSettingsAndRegistersTheRenderTick)
         {1, 0, 0, 0, 1, 16},
     };
     for (const auto& c : cases) {
-        Settings.settings[enSETTING_TEXTURE] = c.texture;
-        Settings.settings[enSETTING_LIGHTING] = c.lighting;
+        processSettings.settings[enSETTING_TEXTURE] = c.texture;
+        processSettings.settings[enSETTING_LIGHTING] = c.lighting;
         Make();
         props_->init();
         EXPECT_EQ(props_->TexturingIsOn, c.texturingIsOn) << c.texture;
         EXPECT_EQ(props_->SkyIsOn, c.skyIsOn) << c.lighting;
         EXPECT_EQ(GlobalProps::RenderStyleFirst(), c.styleFirst);
         EXPECT_EQ(GlobalProps::RenderStyleSecond(), c.styleSecond);
-        sched_.remove(&theRenderTick);
+        sched_.remove(&processRenderTick);
         delete props_;
         props_ = nullptr;
     }
@@ -583,14 +583,14 @@ TEST_F(GlobalPropsTest, TheRenderTickRunsAtTheEndOfEveryPass)
     props_->init();
     int ticks = 0;
     for (KrSchedItem* item = krTheEndFramePhase->next; item; item = item->next)
-        if (item->tag == &theRenderTick && item->data == &theRenderTick && item->interval == 1) ++ticks;
+        if (item->tag == &processRenderTick && item->data == &processRenderTick && item->interval == 1) ++ticks;
     EXPECT_EQ(ticks, 1);
     const DWORD start = timeGetTime();
     for (int i = 0; i < 15; ++i)
         sched_.runAllPhases();
     EXPECT_EQ(RenderTickTask::FrameCount(), 15u);
     EXPECT_EQ(timeGetTime() - start, 1000u);
-    sched_.remove(&theRenderTick);
+    sched_.remove(&processRenderTick);
 }
 
 TEST_F(GlobalPropsTest, InitPublishesTheScreenToTheScripts)
@@ -608,7 +608,7 @@ TEST_F(GlobalPropsTest, InitPublishesTheScreenToTheScripts)
     EXPECT_EQ(width->Float, 0.0f);
     EXPECT_EQ(type->Type, GEM::Variable::Characters_Variable);
     EXPECT_EQ(Take(), Lines{"GEM::Loading"});
-    sched_.remove(&theRenderTick);
+    sched_.remove(&processRenderTick);
 }
 
 TEST_F(GlobalPropsTest, ScriptSwitchesForLightingAndTexturing)

@@ -260,8 +260,8 @@ TEST_F(MainEntry, RunsTheTitleInTheDataFolderAndEndsWithZeroWhenTheWindowCloses)
     EXPECT_EQ(theStage, nullptr);
     // The overlay images close with the window, and the screen spec no
     // longer points at the back buffer that went with it.
-    EXPECT_FALSE(ImageManager.IsInitialised());
-    EXPECT_EQ(ScreenSpec.GetPixelMap(), nullptr);
+    EXPECT_FALSE(processImageManager.IsInitialised());
+    EXPECT_EQ(processScreenSpec.GetPixelMap(), nullptr);
     EXPECT_EQ(std::filesystem::path(platform::GetCurrentDirectory()).filename(), "data");
     EXPECT_EQ(FindWindowA("Velmorro", nullptr), nullptr);
     // The host started the display the start-up map describes.
@@ -339,11 +339,11 @@ long long WatchTheBoot()
     // Back in level 1 after level 2: pause, and press a key a little later.
     if (w.pausedAtPass < 0 && w.levels == std::vector<int>{1, 2, 1}) {
         w.pausedAtPass = w.logicPasses;
-        w.framesAtPause = theRenderTick.FrameCount();
+        w.framesAtPause = processRenderTick.FrameCount();
         SceneManager::suspendGame();
         SceneManager::clickToResume([] {
             g_boot.resumed = true;
-            g_boot.framesAtResume = theRenderTick.FrameCount();
+            g_boot.framesAtResume = processRenderTick.FrameCount();
         });
         const auto now = static_cast<std::int64_t>(timeGetTime());
         platform::headless::QueueKey('K', true, now + 400);
@@ -352,9 +352,9 @@ long long WatchTheBoot()
         ++w.logicPassesWhilePaused;
     } else if (w.resumed && w.logicPasses == w.pausedAtPass + 2) {
         SceneManager::dominateTheSubversiveParadigm();
-        w.backBufferReleased = krHostBackBuffer() == nullptr && GamePaused == 1;
+        w.backBufferReleased = krHostBackBuffer() == nullptr && processGamePaused == 1;
         SceneManager::restoreTheEvilHegemony();
-        w.backBufferRetaken = krHostBackBuffer() != nullptr && GamePaused == 0;
+        w.backBufferRetaken = krHostBackBuffer() != nullptr && processGamePaused == 0;
     } else if (w.resumed && w.logicPasses > w.pausedAtPass + 4) {
         w.stillPlaying = true;
         theTitle->quit = 1;
@@ -641,8 +641,8 @@ INSTANTIATE_TEST_SUITE_P(StartUp, MainEntryFailure, ::testing::ValuesIn(kStartup
 // what was destroyed before them. The sanitizers see such a reach.
 void OpenTheMenuAndLeave()
 {
-    ::Menu.Open();
-    std::exit(::Menu.IsOpen() ? 0 : 3);
+    ::processMenu.Open();
+    std::exit(::processMenu.IsOpen() ? 0 : 3);
 }
 
 TEST_F(MainEntry, LeavingTheProcessWithTheMenuOpenTouchesNothingFreed)

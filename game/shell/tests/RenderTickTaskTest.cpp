@@ -22,11 +22,11 @@ protected:
     {
         hl::Reset();
         hl::SetClockStep(0);
-        theRenderTick.Reset();
+        processRenderTick.Reset();
     }
     void TearDown() override
     {
-        theRenderTick.Reset();
+        processRenderTick.Reset();
         hl::Reset();
     }
     // The clock after each of n passes.
@@ -34,7 +34,7 @@ protected:
     {
         std::vector<DWORD> times;
         for (int i = 0; i < n; ++i) {
-            RenderTickTask::Tick(&theRenderTick);
+            RenderTickTask::Tick(&processRenderTick);
             times.push_back(timeGetTime());
         }
         return times;
@@ -59,7 +59,7 @@ TEST_F(RenderTickTaskTest, WorkWithinAPassDoesNotSlowTheRate)
     const DWORD start = timeGetTime();
     for (int i = 0; i < 15; ++i) {
         hl::AdvanceClock(40);  // the pass's own work
-        RenderTickTask::Tick(&theRenderTick);
+        RenderTickTask::Tick(&processRenderTick);
     }
     // The run starts at the first tick, after the first pass's work.
     EXPECT_EQ(timeGetTime() - start, 40u + 1000u);

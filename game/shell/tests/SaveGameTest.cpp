@@ -91,7 +91,7 @@ struct Game : savetest::StandInGame {
     }
     static void Reset()
     {
-        Backpack.Reset();
+        gameBackpack.Reset();
         GameObjs.Destroy();
     }
 };
@@ -152,7 +152,7 @@ protected:
         delete hero;
         theTitle = nullptr;
         GameEngine.Destroy();
-        Backpack.Reset();
+        gameBackpack.Reset();
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
@@ -190,9 +190,9 @@ protected:
         GameEngine.SlipSchedule("DOORTIMER", 3);
         Game::devices.Put("door open");
         Game::creatures.Put("rat 2");
-        Backpack.AddItem("rope", 1);
-        Backpack.AddItem("gem", 2);
-        Backpack.AddItem("gem", 2);
+        gameBackpack.AddItem("rope", 1);
+        gameBackpack.AddItem("gem", 2);
+        gameBackpack.AddItem("gem", 2);
         QVPortalRenderer::SetCurrentCell("cell_1");
         KrVector3 where{1.5f, -2.25f, 30.0f};
         KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
@@ -207,7 +207,7 @@ protected:
     {
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         Game::devices.Put("hall lit");
-        Backpack.AddItem("coin", 1);
+        gameBackpack.AddItem("coin", 1);
         QVPortalRenderer::SetCurrentCell("cell_2");
         KrVector3 where{-7, 8, -9};
         KrRotation how{0, 0, 0, 1};
@@ -259,10 +259,10 @@ TEST_F(SaveGame, WritesThePiecesInOrderAndReadsThemBack)
     EXPECT_EQ(hero->orientation.y, 0.6f);
     EXPECT_EQ(hero->orientation.w, 0.8f);
     EXPECT_EQ(hero->ActualUpLooking, 0.25f) << "the look up or down as saved";
-    EXPECT_EQ(Backpack.GetCount("gem"), 2);
-    EXPECT_EQ(Backpack.GetCount("rope"), 1);
-    EXPECT_FALSE(Backpack.HasItem("coin"));
-    EXPECT_EQ(Backpack.GetFreeSpace(), 45);
+    EXPECT_EQ(gameBackpack.GetCount("gem"), 2);
+    EXPECT_EQ(gameBackpack.GetCount("rope"), 1);
+    EXPECT_FALSE(gameBackpack.HasItem("coin"));
+    EXPECT_EQ(gameBackpack.GetFreeSpace(), 45);
     ASSERT_EQ(GameObjs.GameObjectCount(), 1);
     EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "lamp");
     std::unique_ptr<Word> devices(Game::devices.Get());
@@ -330,7 +330,7 @@ TEST_F(SaveGame, RefusesAnotherVersionAndTouchesNothing)
         EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
         EXPECT_EQ(LastShown(), "Invalid Save file version");
         EXPECT_TRUE(Game::started.empty());
-        EXPECT_TRUE(Backpack.HasItem("coin"));
+        EXPECT_TRUE(gameBackpack.HasItem("coin"));
         EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
     }
     // The bare word is the version too: words are read with or without
@@ -348,7 +348,7 @@ TEST_F(SaveGame, ASaveWithoutTheLookLoadsLookingStraightAhead)
     ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_EQ(hero->ActualUpLooking, 0.0f);
     EXPECT_EQ(hero->position.z, 30.0f);
-    EXPECT_EQ(Backpack.GetCount("gem"), 2);
+    EXPECT_EQ(gameBackpack.GetCount("gem"), 2);
     ASSERT_EQ(GameObjs.GameObjectCount(), 1);
     EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "lamp");
     // A look beyond the limits is held to them.
@@ -394,8 +394,8 @@ TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
     Write("SaveGame.txt", SmallGame.substr(0, SmallGame.find(" 0.800000012")));
     EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_EQ(hero->position.x, -7.0f);
-    EXPECT_TRUE(Backpack.HasItem("coin"));
-    EXPECT_FALSE(Backpack.HasItem("gem"));
+    EXPECT_TRUE(gameBackpack.HasItem("coin"));
+    EXPECT_FALSE(gameBackpack.HasItem("gem"));
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
     ASSERT_EQ(GameObjs.GameObjectCount(), 1);
     EXPECT_STREQ(GameObjs.GameObjectAt(0)->Name, "mark");
@@ -457,7 +457,7 @@ TEST_F(SaveGame, ASaveOfALevelAloneLeavesTheGame)
     EXPECT_FALSE(LoadGameFromFile("SaveGame.txt"));
     EXPECT_EQ(LastShown(), "Error Loading Game.");
     EXPECT_TRUE(Game::started.empty());
-    EXPECT_EQ(Backpack.GetCount("gem"), 2);
+    EXPECT_EQ(gameBackpack.GetCount("gem"), 2);
     EXPECT_NE(GameEngine.GetVariable(GEM::Grammar::Letters("DOORSTATE")), nullptr);
     EXPECT_EQ(GameState(), before);
 }
@@ -515,7 +515,7 @@ TEST_F(SaveGame, AFailedSaveKeepsTheOldFile)
     ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
     EXPECT_NE(Read("SaveGame.txt"), SmallGame);
     EXPECT_TRUE(LoadGameFromFile("SaveGame.txt"));
-    EXPECT_TRUE(Backpack.HasItem("coin"));
+    EXPECT_TRUE(gameBackpack.HasItem("coin"));
 }
 
 // A level started as the scene manager starts one and run on the scheduler
@@ -546,8 +546,8 @@ TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
     KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
     hero->SetWhere(where, how);
     QVPortalRenderer::SetCurrentCell("cell_2");
-    Backpack.AddItem("key", 1);
-    Backpack.AddItem("torch", 3);
+    gameBackpack.AddItem("key", 1);
+    gameBackpack.AddItem("torch", 3);
     ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
     const std::string saved = Read(SaveGameFileName);
     const std::size_t drip = saved.find(" \"drip\"");
@@ -559,7 +559,7 @@ TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
     GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
     run(40);
     EXPECT_EQ(hero->position.x, -50.0f);
-    EXPECT_FALSE(Backpack.HasItem("key"));
+    EXPECT_FALSE(gameBackpack.HasItem("key"));
 
     ASSERT_TRUE(LoadGameFromFile(SaveGameFileName));
     EXPECT_EQ(Game::level, 1);
@@ -569,9 +569,9 @@ TEST_F(SaveGame, ALevelRunSavedAndLoadedBackGoesOnWhereItWas)
     EXPECT_EQ(hero->orientation.y, how.y);
     EXPECT_EQ(hero->orientation.w, how.w);
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_2");
-    EXPECT_EQ(Backpack.GetNewestName(), std::string("torch"));
-    EXPECT_EQ(Backpack.GetOldestName(), std::string("key"));
-    EXPECT_EQ(Backpack.GetFreeSpace(), 46);
+    EXPECT_EQ(gameBackpack.GetNewestName(), std::string("torch"));
+    EXPECT_EQ(gameBackpack.GetOldestName(), std::string("key"));
+    EXPECT_EQ(gameBackpack.GetFreeSpace(), 46);
     // The drip falls when the saved count runs out, not the fresh one of the
     // level's LOADING trap.
     run(due - 1);

@@ -74,7 +74,7 @@ struct StandInGame {
     static void Reset()
     {
         GameObjs.ClearGameObjects();
-        Backpack.Reset();
+        gameBackpack.Reset();
     }
     static void ClearDevices() { devices.Clear(); }
     static void WriteStores(std::ostream& out)
@@ -114,7 +114,7 @@ struct StandInGame {
     {
         GameEngine.Destroy();
         GameObjs.Destroy();
-        Backpack.Reset();
+        gameBackpack.Reset();
         devices.Clear();
         creatures.Clear();
         SetLevel(0);

@@ -158,17 +158,17 @@ TEST_F(SceneManagerTest, ScriptMouseTrapsMakeTheirObjectsSelectable)
     std::fclose(file);
     const auto names = [] {
         std::vector<std::string> out;
-        if (const LList<QVSelectable*>* list = Selector.GetList())
+        if (const LList<QVSelectable*>* list = levelSelector.GetList())
             for (auto* cell = list->GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
                 out.push_back(cell->GetItem()->name);
         return out;
     };
-    Selector.Clear();
+    levelSelector.Clear();
     ASSERT_NE(GEM::Services().registerSelectable, nullptr);
     EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "hatch.gem"));
     EXPECT_EQ(names(), (std::vector<std::string>{"lid", "hatch01"}));  // the newest first
-    EXPECT_EQ(Selector.GetCount(), 2);
-    Selector.Clear();
+    EXPECT_EQ(levelSelector.GetCount(), 2);
+    levelSelector.Clear();
 
     delete manager_;
     manager_ = nullptr;
@@ -198,43 +198,43 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
     ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
     GEM::Services().startGameLevel(2);
     ASSERT_EQ(GameLevel::Current(), 2);
-    ::Menu.Open();
-    ::Menu.SelectPage(QVMenu::MainPage);
-    EXPECT_TRUE(::Menu.Choice('b'));
+    ::processMenu.Open();
+    ::processMenu.SelectPage(QVMenu::MainPage);
+    EXPECT_TRUE(::processMenu.Choice('b'));
     EXPECT_EQ(GameLevel::Current(), 1);
     // "New game" starts a fresh game at level 2.
-    ::Menu.SelectPage(QVMenu::MainPage);
+    ::processMenu.SelectPage(QVMenu::MainPage);
     Take();
-    EXPECT_TRUE(::Menu.Choice('a'));
+    EXPECT_TRUE(::processMenu.Choice('a'));
     EXPECT_EQ(GameLevel::Current(), 2);
     const Lines road = Take();
     EXPECT_NE(std::find(road.begin(), road.end(), "SceneManager::startGameLevel 2"), road.end());
-    ::Menu.Close();
+    ::processMenu.Close();
 
-    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ASSERT_TRUE(gameBackpack.AddItem("key", 1));
     {
         InventoryInterface carousel;
-        EXPECT_EQ(GamePaused, 1);
+        EXPECT_EQ(processGamePaused, 1);
         carousel.PreDelete();
-        EXPECT_EQ(GamePaused, 0);
+        EXPECT_EQ(processGamePaused, 0);
     }
-    Backpack.Reset();
+    gameBackpack.Reset();
 
     // Without a scene manager the menu cannot load and the carousel
     // leaves the game running.
     delete manager_;
     manager_ = nullptr;
-    ::Menu.Open();
-    ::Menu.SelectPage(QVMenu::MainPage);
-    EXPECT_FALSE(::Menu.Choice('b'));
-    ::Menu.Close();
-    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ::processMenu.Open();
+    ::processMenu.SelectPage(QVMenu::MainPage);
+    EXPECT_FALSE(::processMenu.Choice('b'));
+    ::processMenu.Close();
+    ASSERT_TRUE(gameBackpack.AddItem("key", 1));
     {
         InventoryInterface carousel;
-        EXPECT_EQ(GamePaused, 0);
+        EXPECT_EQ(processGamePaused, 0);
         carousel.PreDelete();
     }
-    Backpack.Reset();
+    gameBackpack.Reset();
 }
 
 // The script command BEAST reaches the level's creature manager while the
@@ -247,15 +247,15 @@ TEST_F(SceneManagerTest, ScriptBeastsGoToTheLevelsCreatureManagerWhenThereIsOne)
     std::fclose(file);
     ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "beasts.gem"));
     ASSERT_NE(GEM::Services().spawnCreature, nullptr);
-    ASSERT_EQ(theCreatureManager, nullptr);
+    ASSERT_EQ(levelCreatureManager, nullptr);
     GameEngine.Loading();  // no manager: nothing to make, nothing to crash
     auto* creatures = new CreatureManager;
-    theCreatureManager = creatures;
+    levelCreatureManager = creatures;
     GameEngine.Loading();
     ASSERT_EQ(creatures->count[CreatureManager::ObstacleList], 1);
     EXPECT_EQ(creatures->obstacles.GetHead()->GetItem()->radius, 2.5f);
     delete creatures;
-    EXPECT_EQ(theCreatureManager, nullptr);
+    EXPECT_EQ(levelCreatureManager, nullptr);
     GameEngine.Loading();
     const GEM::Variable* done = GameEngine.GetVariable(GEM::Grammar::Letters("Done"));
     ASSERT_NE(done, nullptr);
@@ -302,7 +302,7 @@ TEST_F(SceneManagerTest, WorldCommandsInALoadingTrapBeforeAnyLevelDoNothing)
     ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Global, "early.gem"));
     ASSERT_NE(GEM::Services().makeFogPulse, nullptr);
     ASSERT_NE(GEM::Services().makeTexturePulse, nullptr);
-    ASSERT_EQ(theCreatureManager, nullptr);
+    ASSERT_EQ(levelCreatureManager, nullptr);
     ASSERT_FALSE(QVFlowField::HasList());
     GameEngine.Loading();
     const GEM::Variable* done = GameEngine.GetVariable(GEM::Grammar::Letters("Done"));
@@ -370,7 +370,7 @@ TEST_F(SceneManagerTest, ScriptCommandsReachTheBackpackThePanelsAndTheGamesSuspe
         file);
     std::fclose(file);
     ASSERT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, "commands.gem"));
-    ASSERT_TRUE(Backpack.AddItem("key", 1));
+    ASSERT_TRUE(gameBackpack.AddItem("key", 1));
     platform::headless::ClearMessageBoxes();
     const int panels = Rorivire::OpenCount();
     Take();
@@ -382,14 +382,14 @@ TEST_F(SceneManagerTest, ScriptCommandsReachTheBackpackThePanelsAndTheGamesSuspe
     const auto cleanup = std::find(lines.begin(), lines.end(), "QVSoundManager::CleanupSounds");
     const auto reload = std::find(lines.begin(), lines.end(), "QVSoundManager::LoadSounds 0");
     EXPECT_TRUE(cleanup != lines.end() && reload != lines.end() && cleanup < reload);
-    EXPECT_EQ(GamePaused, 0);
+    EXPECT_EQ(processGamePaused, 0);
     const auto boxes = platform::headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
     EXPECT_EQ(Rorivire::OpenCount(), panels + 1);
     GameEngine.Destroy();
     EXPECT_EQ(Rorivire::OpenCount(), panels);
-    Backpack.Reset();
+    gameBackpack.Reset();
 
     delete manager_;
     manager_ = nullptr;
@@ -457,15 +457,15 @@ private:
 // The script engine's object-selection panel names the backpack's items.
 TEST_F(SceneManagerTest, TheScriptsSelectionPanelNamesTheBackpacksItems)
 {
-    Backpack.Reset();
-    ASSERT_TRUE(Backpack.AddItem("rope", 1));
-    ASSERT_TRUE(Backpack.AddItem("gem", 2));
+    gameBackpack.Reset();
+    ASSERT_TRUE(gameBackpack.AddItem("rope", 1));
+    ASSERT_TRUE(gameBackpack.AddItem("gem", 2));
     PanelEngine engine;
     for (auto [letter, name] : {std::pair{'a', "gem"}, {'b', "rope"}, {'c', ""}, {'z', "<none>"}}) {
         engine.ObjectSelected(letter);
         EXPECT_EQ(engine.Text("OBJECTPICKED"), name) << letter;
     }
-    Backpack.Reset();
+    gameBackpack.Reset();
 }
 
 // The script engine's panels run as text panels: each pass updates them,
@@ -521,12 +521,12 @@ TEST_F(SceneManagerTest, TheScriptsPanelsAreTextPanels)
 // A new game empties the backpack before the first level starts.
 TEST_F(SceneManagerTest, ANewGameEmptiesTheBackpack)
 {
-    Backpack.Reset();
-    ASSERT_TRUE(Backpack.AddItem("rope", 1));
+    gameBackpack.Reset();
+    ASSERT_TRUE(gameBackpack.AddItem("rope", 1));
     manager_->init();
-    EXPECT_EQ(Backpack.GetItemCount(), 0);
-    EXPECT_EQ(Backpack.GetFreeSpace(), QVBackpack::Capacity);
-    EXPECT_FALSE(Backpack.HasItem("rope"));
+    EXPECT_EQ(gameBackpack.GetItemCount(), 0);
+    EXPECT_EQ(gameBackpack.GetFreeSpace(), QVBackpack::Capacity);
+    EXPECT_FALSE(gameBackpack.HasItem("rope"));
 }
 
 // The per-level state store files its texts under the game's current
@@ -563,8 +563,8 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     ASSERT_NE(services.restoreLevelState, nullptr);
     ASSERT_NE(services.writeLevelStores, nullptr);
     ASSERT_NE(services.readLevelStores, nullptr);
-    DeviceStore.Clear();
-    CreatureStore.Clear();
+    gameDeviceStore.Clear();
+    gameCreatureStore.Clear();
     GameLevel::Set(3);
     std::ostringstream out;
     services.writeLevelStores(out);
@@ -574,17 +574,17 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
     std::istringstream in("O 2 '\"slide\" 5 0 0 1 3' O 3 '' X O 4 '1 2 3 0 0 0 1 ' X");
     GEM::GameServices::PutLevelStores put = services.readLevelStores(in);
     ASSERT_TRUE(put);
-    EXPECT_EQ(DeviceStore.Count(), 1u);  // not yet in place
-    EXPECT_EQ(CreatureStore.Count(), 1u);
+    EXPECT_EQ(gameDeviceStore.Count(), 1u);  // not yet in place
+    EXPECT_EQ(gameCreatureStore.Count(), 1u);
     put();
-    EXPECT_EQ(DeviceStore.Count(), 2u);
+    EXPECT_EQ(gameDeviceStore.Count(), 2u);
     GameLevel::Set(2);
-    std::unique_ptr<Word> text(DeviceStore.Get());
+    std::unique_ptr<Word> text(gameDeviceStore.Get());
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*text), "\"slide\" 5 0 0 1 3");
     GameLevel::Set(4);
-    ASSERT_EQ(CreatureStore.Count(), 1u);
-    std::unique_ptr<Word> creatures(CreatureStore.Get());
+    ASSERT_EQ(gameCreatureStore.Count(), 1u);
+    std::unique_ptr<Word> creatures(gameCreatureStore.Get());
     ASSERT_NE(creatures, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*creatures), "1 2 3 0 0 0 1 ");
 
@@ -597,10 +597,10 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
         EXPECT_FALSE(services.readLevelStores(text)) << damaged;
     }
     services.clearDeviceStore();
-    EXPECT_EQ(DeviceStore.Count(), 0u);
-    EXPECT_EQ(CreatureStore.Count(), 1u);
+    EXPECT_EQ(gameDeviceStore.Count(), 0u);
+    EXPECT_EQ(gameCreatureStore.Count(), 1u);
     services.clearCreatureStore();
-    EXPECT_EQ(CreatureStore.Count(), 0u);
+    EXPECT_EQ(gameCreatureStore.Count(), 0u);
 
     delete manager_;
     manager_ = nullptr;
@@ -644,7 +644,7 @@ TEST_F(SceneManagerTest, EachStaticLeavesItsPhaseOrder)
         c.before();
         c.act();
         EXPECT_EQ(Order(), c.order);
-        EXPECT_EQ(GamePaused, c.paused);
+        EXPECT_EQ(processGamePaused, c.paused);
         KrScene::deleteGlobalScene();
     }
     sched_.remove(manager_);
@@ -737,8 +737,8 @@ TEST_F(SceneManagerTest, CompletingALevelMovesOnAndTheLastOneSuspendsThePlayer)
     SceneManager::levelComplete();
     EXPECT_EQ(GameLevel::Current(), kLevels);
     EXPECT_EQ(kr3dRenderMode, 0);
-    EXPECT_EQ(Settings.WeaponCount[0], 7);
-    EXPECT_EQ(Settings.numOfLives, 2);
+    EXPECT_EQ(processSettings.WeaponCount[0], 7);
+    EXPECT_EQ(processSettings.numOfLives, 2);
     EXPECT_EQ(manager_->resumeFunc, &SceneManager::playNextComicSeq);
     EXPECT_EQ(theHero->GetLifeStatus(), enHERO_ALIVE);
     EXPECT_EQ(Order(), "x 5 6");
@@ -857,7 +857,7 @@ protected:
         std::string out;
         for (int i = 0; i < n; ++i) {
             Pass();
-            out += GamePaused ? "p" : "r";
+            out += processGamePaused ? "p" : "r";
         }
         return out;
     }
@@ -1013,7 +1013,7 @@ TEST_F(Display, ReleasingAndRetakingKeepsTheRegistryAndTheMaterials)
     ASSERT_NE(SceneManager::listpMaps, nullptr);
     EXPECT_EQ(VxMapCount("*"), 0);
     EXPECT_EQ(Order(), "5 6");
-    EXPECT_EQ(GamePaused, 1);
+    EXPECT_EQ(processGamePaused, 1);
     // A second release would lose the first list: refused.
     vx_pixelmap** held = SceneManager::listpMaps;
     SceneManager::dominateTheSubversiveParadigm();
@@ -1030,7 +1030,7 @@ TEST_F(Display, ReleasingAndRetakingKeepsTheRegistryAndTheMaterials)
     EXPECT_EQ(VxMaterialFind("stone"), material);
     EXPECT_EQ(material->colour_map, maps[1]);
     EXPECT_EQ(Order(), "1 2 3 4 5 6");
-    EXPECT_EQ(GamePaused, 0);
+    EXPECT_EQ(processGamePaused, 0);
     const Lines lines = Take();
     EXPECT_TRUE(Contains(lines, "QVSoundManager::CleanupSounds"));
     EXPECT_TRUE(Contains(lines, "krHostFreeBuffers"));

@@ -84,12 +84,12 @@ protected:
         }
         table->numMapFiles = kLevels;
         GlobalProps::updateSceneCount = 0;
-        theRenderTick.Reset();
+        processRenderTick.Reset();
         QVCallJournal::Clear();
     }
     void TearDown() override
     {
-        theRenderTick.Reset();
+        processRenderTick.Reset();
         theTitle = nullptr;
         StartMap.Release();
         platform::SetCurrentDirectory(previousDir_);

@@ -121,15 +121,15 @@ TEST_F(WiringTest, TheCollisionEngineReachesThePlayer)
 TEST_F(WiringTest, EachLevelsCreatureManagerNotesItsAnimationFiles)
 {
     const char* file = "..\\media\\creatures\\rat.3da";
-    AnimDispatch.Load(static_cast<std::FILE*>(nullptr));
-    ASSERT_NE(AnimDispatch.CreatureManager(), nullptr);
-    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file));
-    EXPECT_FALSE(AnimDispatch.NoteLoadedFile(file));
-    AnimDispatch.Clear();
-    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file)) << "no level, no list";
-    AnimDispatch.Load(static_cast<std::FILE*>(nullptr));
-    EXPECT_TRUE(AnimDispatch.NoteLoadedFile(file));
-    AnimDispatch.Clear();
+    levelAnimDispatch.Load(static_cast<std::FILE*>(nullptr));
+    ASSERT_NE(levelAnimDispatch.CreatureManager(), nullptr);
+    EXPECT_TRUE(levelAnimDispatch.NoteLoadedFile(file));
+    EXPECT_FALSE(levelAnimDispatch.NoteLoadedFile(file));
+    levelAnimDispatch.Clear();
+    EXPECT_TRUE(levelAnimDispatch.NoteLoadedFile(file)) << "no level, no list";
+    levelAnimDispatch.Load(static_cast<std::FILE*>(nullptr));
+    EXPECT_TRUE(levelAnimDispatch.NoteLoadedFile(file));
+    levelAnimDispatch.Clear();
 }
 
 // The player's place (where the snow gathers, the portals face, the game
@@ -180,16 +180,16 @@ TEST_F(WiringTest, TheGamesMenuOpensAtItsMainPageAndClosesWithThePlayer)
     hero->init();
     LeaveCrosshairMode();
     hero->StartIntoLevel(1);
-    EXPECT_TRUE(Menu.IsOpen());
-    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+    EXPECT_TRUE(processMenu.IsOpen());
+    EXPECT_EQ(processMenu.GetPage(), QVMenu::MainPage);
     EXPECT_FALSE(IsCrosshairMode());
     delete hero;
-    EXPECT_FALSE(Menu.IsOpen());
+    EXPECT_FALSE(processMenu.IsOpen());
 
     hero = Make();
     hero->init();
     hero->StartIntoLevel(2);
-    EXPECT_FALSE(Menu.IsOpen());
+    EXPECT_FALSE(processMenu.IsOpen());
     EXPECT_TRUE(IsCrosshairMode());
     delete hero;
 }
@@ -210,17 +210,17 @@ TEST_F(WiringTest, ThePlayersDisplaysAreTheImageManagersImages)
     {
         PlayerStats stats;
         stats.InitStatusImages();
-        auto* bar = dynamic_cast<QVImageBar*>(ImageManager.GetImage(stats.statusBarFill));
+        auto* bar = dynamic_cast<QVImageBar*>(processImageManager.GetImage(stats.statusBarFill));
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->GetColour(), 50u);
-        EXPECT_EQ(ImageManager.GetCoordinate(stats.statusBarFill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
+        EXPECT_EQ(processImageManager.GetCoordinate(stats.statusBarFill, QV_COORD_LEFT | QV_COORD_PIXELS), 8.0f);
         stats.SetStatusBarPercent(0.5f);
         EXPECT_EQ(bar->GetRight(), 45);
         stats.HideStatusImages();
         EXPECT_FALSE(bar->IsVisible());
         stats.ShowStatusImages();
         EXPECT_TRUE(bar->IsVisible());
-        EXPECT_EQ(ImageManager.ImageCount(), 5u);
+        EXPECT_EQ(processImageManager.ImageCount(), 5u);
     }
     QVImageManagerClose();
 }
@@ -264,10 +264,10 @@ int InstalledServices()
 // The creatures' delays run on the render tick's frame counter.
 TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 {
-    theRenderTick.Reset();
-    theRenderTick.frameCounter = 42;
+    processRenderTick.Reset();
+    processRenderTick.frameCounter = 42;
     EXPECT_EQ(CreatureClock::FrameCount(), 42u);
-    theRenderTick.Reset();
+    processRenderTick.Reset();
 }
 
 // Withdrawing puts every table back to its defaults; wiring again

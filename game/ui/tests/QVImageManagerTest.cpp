@@ -51,14 +51,14 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(back->type, VX_PMT_RGB_565);
         writePicture();
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         QVImageManagerOpen(nullptr);
     }
 
     void TearDown() override
     {
         QVImageManagerClose();
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         BackBufferTest::TearDown();
         std::filesystem::remove_all(kPictureDir);
     }
@@ -78,7 +78,7 @@ protected:
     void drawAll()
     {
         VxPixelmapFill(back, 0);
-        ImageManager.DrawAll();
+        processImageManager.DrawAll();
     }
 
     // The bounds and number of the pixels of that value.
@@ -103,22 +103,22 @@ protected:
 TEST_F(QVImageManagerTest, NothingIsMadeWithoutListsAndANullTicketIsHarmless)
 {
     QVImageManagerClose();
-    EXPECT_FALSE(ImageManager.IsInitialised());
-    EXPECT_EQ(ImageManager.CreateBar(0, 0, 1, 1, 5), nullptr);
-    EXPECT_EQ(ImageManager.CreateChat(0, 0, 1, 1), nullptr);
-    EXPECT_EQ(ImageManager.CreatePixelMap(kPicture, 0, 0), nullptr);
-    EXPECT_EQ(ImageManager.CreateGeometryPixelMap(kPicture, 0, 0, -1, -1), nullptr);
-    EXPECT_EQ(ImageManager.PictureCount(), 0u);  // nothing loaded either
-    ImageManager.DrawAll();
+    EXPECT_FALSE(processImageManager.IsInitialised());
+    EXPECT_EQ(processImageManager.CreateBar(0, 0, 1, 1, 5), nullptr);
+    EXPECT_EQ(processImageManager.CreateChat(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(processImageManager.CreatePixelMap(kPicture, 0, 0), nullptr);
+    EXPECT_EQ(processImageManager.CreateGeometryPixelMap(kPicture, 0, 0, -1, -1), nullptr);
+    EXPECT_EQ(processImageManager.PictureCount(), 0u);  // nothing loaded either
+    processImageManager.DrawAll();
     QVImageManagerOpen(nullptr);
 
-    ImageManager.Delete(nullptr);
-    ImageManager.MoveTo(nullptr, 3, 4);
-    ImageManager.BringToFront(nullptr);
-    ImageManager.SendToBack(nullptr);
-    EXPECT_EQ(ImageManager.GetImage(nullptr), nullptr);
-    EXPECT_EQ(ImageManager.GetCoordinate(nullptr, QV_COORD_LEFT | QV_COORD_PIXELS), 0.0f);
-    EXPECT_FALSE(ImageManager.IsMouseOver(nullptr));
+    processImageManager.Delete(nullptr);
+    processImageManager.MoveTo(nullptr, 3, 4);
+    processImageManager.BringToFront(nullptr);
+    processImageManager.SendToBack(nullptr);
+    EXPECT_EQ(processImageManager.GetImage(nullptr), nullptr);
+    EXPECT_EQ(processImageManager.GetCoordinate(nullptr, QV_COORD_LEFT | QV_COORD_PIXELS), 0.0f);
+    EXPECT_FALSE(processImageManager.IsMouseOver(nullptr));
 }
 
 TEST_F(QVImageManagerTest, ABarFillsItsRectangleWithRightAndBottomEdgesIncluded)
@@ -128,7 +128,7 @@ TEST_F(QVImageManagerTest, ABarFillsItsRectangleWithRightAndBottomEdgesIncluded)
     };
     const Case cases[] = {{10, 7, 10, 7}, {3, 4, 12, 6}, {0, 0, 0, 5}};
     for (const Case& c : cases) {
-        Ticket* bar = ImageManager.CreateBar(c.left, c.top, c.right, c.bottom, 0x1234);
+        Ticket* bar = processImageManager.CreateBar(c.left, c.top, c.right, c.bottom, 0x1234);
         drawAll();
         const Box box = litBox(0x1234);
         EXPECT_EQ(box.left, c.left);
@@ -136,9 +136,9 @@ TEST_F(QVImageManagerTest, ABarFillsItsRectangleWithRightAndBottomEdgesIncluded)
         EXPECT_EQ(box.right, c.right);
         EXPECT_EQ(box.bottom, c.bottom);
         EXPECT_EQ(box.lit, (c.right - c.left + 1) * (c.bottom - c.top + 1));
-        ImageManager.Delete(bar);
+        processImageManager.Delete(bar);
     }
-    EXPECT_EQ(ImageManager.ImageCount(), 0u);
+    EXPECT_EQ(processImageManager.ImageCount(), 0u);
 }
 
 // Edges anywhere in the 32-bit range: the sizes are held to the range and
@@ -165,12 +165,12 @@ TEST_F(QVImageManagerTest, BarsAndBoxesReachingTheEndsOfTheRangeAreCutToTheScree
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom);
-        Ticket* t = c.box ? ImageManager.CreateChat(c.left, c.top, c.right, c.bottom)
-                          : ImageManager.CreateBar(c.left, c.top, c.right, c.bottom, 0x1234);
-        EXPECT_EQ(ImageManager.GetImage(t)->Width(), c.width);
-        EXPECT_EQ(ImageManager.GetImage(t)->Height(), c.height);
+        Ticket* t = c.box ? processImageManager.CreateChat(c.left, c.top, c.right, c.bottom)
+                          : processImageManager.CreateBar(c.left, c.top, c.right, c.bottom, 0x1234);
+        EXPECT_EQ(processImageManager.GetImage(t)->Width(), c.width);
+        EXPECT_EQ(processImageManager.GetImage(t)->Height(), c.height);
         VxPixelmapFill(back, 0x0F0F);
-        ImageManager.DrawAll();
+        processImageManager.DrawAll();
         const Box got = litBox(c.box ? QVImageChat::FrameColour : 0x1234);
         EXPECT_EQ(got.left, c.fill.left);
         EXPECT_EQ(got.top, c.fill.top);
@@ -180,7 +180,7 @@ TEST_F(QVImageManagerTest, BarsAndBoxesReachingTheEndsOfTheRangeAreCutToTheScree
         if (c.box) {
             EXPECT_EQ(litBox(0).lit, c.inside);
         }
-        ImageManager.Delete(t);
+        processImageManager.Delete(t);
     }
 }
 
@@ -189,15 +189,15 @@ TEST_F(QVImageManagerTest, BarsAndBoxesReachingTheEndsOfTheRangeAreCutToTheScree
 TEST_F(QVImageManagerTest, APictureAtTheEndOfTheRangeReachesPastIt)
 {
     constexpr int Max = std::numeric_limits<std::int32_t>::max();
-    Ticket* far = ImageManager.CreatePixelMap(kPicture, Max - 2, Max - 1);
-    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(far, QV_COORD_RIGHT | QV_COORD_PIXELS), 2147483650.0f);
-    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(far, QV_COORD_BOTTOM | QV_COORD_PIXELS), 2147483649.0f);
+    Ticket* far = processImageManager.CreatePixelMap(kPicture, Max - 2, Max - 1);
+    EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(far, QV_COORD_RIGHT | QV_COORD_PIXELS), 2147483650.0f);
+    EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(far, QV_COORD_BOTTOM | QV_COORD_PIXELS), 2147483649.0f);
     krHostSetMousePos(Max, Max);
-    EXPECT_TRUE(ImageManager.IsMouseOver(far));
+    EXPECT_TRUE(processImageManager.IsMouseOver(far));
     krHostSetMousePos(Max - 3, Max);
-    EXPECT_FALSE(ImageManager.IsMouseOver(far));
+    EXPECT_FALSE(processImageManager.IsMouseOver(far));
     krHostSetMousePos(0, 0);
-    ImageManager.Delete(far);
+    processImageManager.Delete(far);
 }
 
 // The frame is filled from (x - 2, y - 2), Width + 5 by Height + 5 pixels,
@@ -206,9 +206,9 @@ TEST_F(QVImageManagerTest, APictureAtTheEndOfTheRangeReachesPastIt)
 // the box's Width and Height.
 TEST_F(QVImageManagerTest, ABoxIsBlackInsideAFrameInColour255)
 {
-    Ticket* box = ImageManager.CreateChat(10, 8, 20, 14);
+    Ticket* box = processImageManager.CreateChat(10, 8, 20, 14);
     VxPixelmapFill(back, 0x0F0F);
-    ImageManager.DrawAll();
+    processImageManager.DrawAll();
     const Box frame = litBox(QVImageChat::FrameColour);
     EXPECT_EQ(frame.left, 8);
     EXPECT_EQ(frame.top, 6);
@@ -227,7 +227,7 @@ TEST_F(QVImageManagerTest, ABoxIsBlackInsideAFrameInColour255)
     EXPECT_EQ(at(22, 9), QVImageChat::FrameColour);
     EXPECT_EQ(at(9, 9), QVImageChat::FrameColour);
     EXPECT_EQ(at(8, 9), QVImageChat::FrameColour);
-    ImageManager.Delete(box);
+    processImageManager.Delete(box);
 }
 
 TEST_F(QVImageManagerTest, EveryDrawSubtractsTheScreensOrigin)
@@ -237,9 +237,9 @@ TEST_F(QVImageManagerTest, EveryDrawSubtractsTheScreensOrigin)
     const int oldX = back->origin_x, oldY = back->origin_y;
     back->origin_x = 20;
     back->origin_y = 10;
-    Ticket* bar = ImageManager.CreateBar(2, 3, 4, 3, 0x0F00);
-    Ticket* box = ImageManager.CreateChat(30, 30, 31, 31);
-    Ticket* picture = ImageManager.CreatePixelMap(kPicture, 40, 5);
+    Ticket* bar = processImageManager.CreateBar(2, 3, 4, 3, 0x0F00);
+    Ticket* box = processImageManager.CreateChat(30, 30, 31, 31);
+    Ticket* picture = processImageManager.CreatePixelMap(kPicture, 40, 5);
     drawAll();
     const Box barBox = litBox(0x0F00);
     EXPECT_EQ(barBox.left, 2);
@@ -259,37 +259,37 @@ TEST_F(QVImageManagerTest, EveryDrawSubtractsTheScreensOrigin)
     back->origin_x = oldX;
     back->origin_y = oldY;
     for (Ticket* t : {bar, box, picture})
-        ImageManager.Delete(t);
+        processImageManager.Delete(t);
 }
 
 TEST_F(QVImageManagerTest, NewerImagesLieOnTopUntilSentBackAndHiddenOnesKeepTheirPlace)
 {
-    Ticket* first = ImageManager.CreateBar(0, 0, 9, 9, 0x0001);
-    Ticket* second = ImageManager.CreateBar(5, 5, 14, 14, 0x0002);
+    Ticket* first = processImageManager.CreateBar(0, 0, 9, 9, 0x0001);
+    Ticket* second = processImageManager.CreateBar(5, 5, 14, 14, 0x0002);
     drawAll();
     EXPECT_EQ(at(7, 7), 0x0002u);
     EXPECT_EQ(at(2, 2), 0x0001u);
 
-    ImageManager.SendToBack(second);
+    processImageManager.SendToBack(second);
     drawAll();
     EXPECT_EQ(at(7, 7), 0x0001u);
-    ImageManager.BringToFront(second);
+    processImageManager.BringToFront(second);
     drawAll();
     EXPECT_EQ(at(7, 7), 0x0002u);
 
     // Hidden, the top one lets the one below show; shown again it is on
     // top once more, with the same ticket.
-    ImageManager.GetImage(second)->Hide(true);
+    processImageManager.GetImage(second)->Hide(true);
     drawAll();
     EXPECT_EQ(at(7, 7), 0x0001u);
-    ImageManager.GetImage(second)->Show(true);
+    processImageManager.GetImage(second)->Show(true);
     drawAll();
     EXPECT_EQ(at(7, 7), 0x0002u);
-    ImageManager.GetImage(second)->Hide(false);
-    EXPECT_TRUE(ImageManager.GetImage(second)->IsVisible());
-    EXPECT_EQ(ImageManager.ImageCount(), 2u);
-    ImageManager.Delete(first);
-    ImageManager.Delete(second);
+    processImageManager.GetImage(second)->Hide(false);
+    EXPECT_TRUE(processImageManager.GetImage(second)->IsVisible());
+    EXPECT_EQ(processImageManager.ImageCount(), 2u);
+    processImageManager.Delete(first);
+    processImageManager.Delete(second);
 }
 
 TEST_F(QVImageManagerTest, TheTitlesOverlayPassDrawsAfterTheRenderAndBeforeTheTextItems)
@@ -302,30 +302,30 @@ TEST_F(QVImageManagerTest, TheTitlesOverlayPassDrawsAfterTheRenderAndBeforeTheTe
     services.closeImages = QVImageManagerClose;
     krTitleSetServices(&services);
     title.scheduler->insertFunc(krThePresentationPhase, krTitleRenderTick, nullptr, nullptr, 1, 1, nullptr);
-    Ticket* bar = ImageManager.CreateBar(0, 0, back->width - 1, back->height - 1, 0x0003);
+    Ticket* bar = processImageManager.CreateBar(0, 0, back->width - 1, back->height - 1, 0x0003);
     QvText text;
     text.SetText("H");
     text.Show(true);
     title.scheduler->runPhase(krThePresentationPhase);
-    EXPECT_EQ(ScreenSpec.GetPixelMap(), back);
+    EXPECT_EQ(processScreenSpec.GetPixelMap(), back);
     EXPECT_GT(litBox(text.StillColour()).lit, 10);  // the 'H' over the bar
     EXPECT_EQ(at(back->width - 1, back->height - 1), 0x0003u);
     title.scheduler->remove(nullptr);
     krTitleSetServices(nullptr);
-    ImageManager.Delete(bar);
+    processImageManager.Delete(bar);
 }
 
 TEST_F(QVImageManagerTest, PicturesOfOneSpecAreLoadedOnceAndFreedWithTheirLastImage)
 {
-    Ticket* a = ImageManager.CreatePixelMap(kPicture, 0, 0);
-    Ticket* b = ImageManager.CreatePixelMap(Spec("pix", kPicture.GetFileName()), 10, 0);
-    Ticket* c = ImageManager.CreatePixelMap(kOtherPicture, 20, 0);
-    EXPECT_EQ(ImageManager.PictureCount(), 2u);
-    EXPECT_EQ(ImageManager.PictureReferences(kPicture), 2);
-    EXPECT_EQ(ImageManager.PictureReferences(kOtherPicture), 1);
+    Ticket* a = processImageManager.CreatePixelMap(kPicture, 0, 0);
+    Ticket* b = processImageManager.CreatePixelMap(Spec("pix", kPicture.GetFileName()), 10, 0);
+    Ticket* c = processImageManager.CreatePixelMap(kOtherPicture, 20, 0);
+    EXPECT_EQ(processImageManager.PictureCount(), 2u);
+    EXPECT_EQ(processImageManager.PictureReferences(kPicture), 2);
+    EXPECT_EQ(processImageManager.PictureReferences(kOtherPicture), 1);
     EXPECT_EQ(VxMapCount("*"), 2);
-    auto* imageA = dynamic_cast<QVImagePixelMap*>(ImageManager.GetImage(a));
-    auto* imageB = dynamic_cast<QVImagePixelMap*>(ImageManager.GetImage(b));
+    auto* imageA = dynamic_cast<QVImagePixelMap*>(processImageManager.GetImage(a));
+    auto* imageB = dynamic_cast<QVImagePixelMap*>(processImageManager.GetImage(b));
     ASSERT_NE(imageA, nullptr);
     ASSERT_NE(imageB, nullptr);
     EXPECT_EQ(imageA->GetPicture(), imageB->GetPicture());
@@ -333,30 +333,30 @@ TEST_F(QVImageManagerTest, PicturesOfOneSpecAreLoadedOnceAndFreedWithTheirLastIm
     EXPECT_EQ(imageA->Height(), 3);
 
     // Deleting one leaves the other drawable.
-    ImageManager.Delete(a);
-    EXPECT_EQ(ImageManager.PictureReferences(kPicture), 1);
+    processImageManager.Delete(a);
+    EXPECT_EQ(processImageManager.PictureReferences(kPicture), 1);
     drawAll();
     EXPECT_EQ(at(10, 0), kRed);
     EXPECT_EQ(at(0, 0), 0u);
     EXPECT_EQ(at(20, 0), 0u);  // the other format is refused by the copy
 
-    ImageManager.Delete(b);
-    EXPECT_EQ(ImageManager.PictureReferences(kPicture), 0);
-    EXPECT_EQ(ImageManager.PictureCount(), 1u);
+    processImageManager.Delete(b);
+    EXPECT_EQ(processImageManager.PictureReferences(kPicture), 0);
+    EXPECT_EQ(processImageManager.PictureCount(), 1u);
     EXPECT_EQ(VxMapCount("*"), 1);
 
     // A file that does not load still makes a shared, empty entry.
     const Spec missing(0u, (kImages + "missing.bmp").c_str());
-    Ticket* m1 = ImageManager.CreatePixelMap(missing, 0, 0);
-    Ticket* m2 = ImageManager.CreatePixelMap(missing, 0, 0);
-    EXPECT_EQ(ImageManager.PictureReferences(missing), 2);
-    EXPECT_EQ(ImageManager.GetImage(m1)->Width(), 0);
+    Ticket* m1 = processImageManager.CreatePixelMap(missing, 0, 0);
+    Ticket* m2 = processImageManager.CreatePixelMap(missing, 0, 0);
+    EXPECT_EQ(processImageManager.PictureReferences(missing), 2);
+    EXPECT_EQ(processImageManager.GetImage(m1)->Width(), 0);
     drawAll();  // draws nothing, and does not fail
 
     // Close deletes what is still held: images, tickets and pictures.
     QVImageManagerClose();
     EXPECT_EQ(VxMapCount("*"), 0);
-    EXPECT_EQ(ImageManager.PictureCount(), 0u);
+    EXPECT_EQ(processImageManager.PictureCount(), 0u);
     (void)c;
     (void)m2;
     QVImageManagerOpen(nullptr);
@@ -372,20 +372,20 @@ TEST_F(QVImageManagerTest, PicturesNamedWithWindowsPathsAreFoundThroughThePathRe
     ASSERT_TRUE(platform::SetCurrentDirectory(data));
     const std::string folder = std::filesystem::path(kPictureDir).filename().string();
     const std::string name = "..\\..\\" + folder + "\\HUD.PIX";
-    Ticket* t = ImageManager.CreatePixelMap(Spec("pix", name.c_str()), 3, 2);
+    Ticket* t = processImageManager.CreatePixelMap(Spec("pix", name.c_str()), 3, 2);
     platform::SetCurrentDirectory(before);
-    ASSERT_NE(ImageManager.GetImage(t), nullptr);
-    EXPECT_EQ(ImageManager.GetImage(t)->Width(), 5);
+    ASSERT_NE(processImageManager.GetImage(t), nullptr);
+    EXPECT_EQ(processImageManager.GetImage(t)->Width(), 5);
     drawAll();
     EXPECT_EQ(at(3, 2), kRed);
-    ImageManager.Delete(t);
+    processImageManager.Delete(t);
 }
 
 TEST_F(QVImageManagerTest, CoordinatesBySelectorInPixelsOrScreenFractions)
 {
-    Ticket* bar = ImageManager.CreateBar(8, 6, 40, 30, 1);
+    Ticket* bar = processImageManager.CreateBar(8, 6, 40, 30, 1);
     // Before the first pass the screen spec has no pixelmap: fractions are 0.
-    EXPECT_EQ(ImageManager.GetCoordinate(bar, QV_COORD_LEFT), 0.0f);
+    EXPECT_EQ(processImageManager.GetCoordinate(bar, QV_COORD_LEFT), 0.0f);
     drawAll();
     const float w = static_cast<float>(back->width), h = static_cast<float>(back->height);
     struct Case {
@@ -398,19 +398,19 @@ TEST_F(QVImageManagerTest, CoordinatesBySelectorInPixelsOrScreenFractions)
         {6, 0.0f},     {7, 0.0f},     {14, 0.0f},     {15, 0.0f},     {16 + 8, 8.0f}, {0x100 | 12, 32.0f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, c.selector), c.want) << c.selector;
+        EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, c.selector), c.want) << c.selector;
     // The free function gives the same on the image itself.
-    EXPECT_FLOAT_EQ(GetCoordinate(ImageManager.GetImage(bar), 10, ScreenSpec), 40.0f);
-    EXPECT_EQ(GetCoordinate(nullptr, 8, ScreenSpec), 0.0f);
+    EXPECT_FLOAT_EQ(GetCoordinate(processImageManager.GetImage(bar), 10, processScreenSpec), 40.0f);
+    EXPECT_EQ(GetCoordinate(nullptr, 8, processScreenSpec), 0.0f);
 
     // Moving the top-left corner leaves the right and bottom edges: the
     // size changes. SetRight grows it.
-    ImageManager.MoveTo(bar, 20, 10);
-    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, 12), 20.0f);
-    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, 13), 20.0f);
-    static_cast<QVImageBar*>(ImageManager.GetImage(bar))->SetRight(50);
-    EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, 10), 50.0f);
-    ImageManager.Delete(bar);
+    processImageManager.MoveTo(bar, 20, 10);
+    EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, 12), 20.0f);
+    EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, 13), 20.0f);
+    static_cast<QVImageBar*>(processImageManager.GetImage(bar))->SetRight(50);
+    EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, 10), 50.0f);
+    processImageManager.Delete(bar);
 }
 
 // The band the script texts keep to: between the shown images at the
@@ -422,30 +422,30 @@ TEST_F(QVImageManagerTest, TheEdgeBandLiesBetweenThePanelsAtTheScreensTopAndBott
     const int w = back->width, h = back->height;
     const float fh = static_cast<float>(h);
     float top = -1.0f, bottom = -1.0f;
-    ImageManager.EdgeBand(&top, &bottom);
+    processImageManager.EdgeBand(&top, &bottom);
     EXPECT_EQ(top, 0.0f);
     EXPECT_EQ(bottom, 1.0f);
-    Ticket* lowBar = ImageManager.CreateBar(0, h - 4, 5, h, 1);
-    Ticket* lowerBar = ImageManager.CreateBar(w - 6, h - 3, w - 1, h, 1);
-    Ticket* middle = ImageManager.CreateBar(0, h / 3, 5, h / 3 + 2, 1);
-    Ticket* screen = ImageManager.CreateBar(0, 0, w - 1, h, 1);
-    Ticket* topBar = ImageManager.CreateBar(3, 0, 8, 2, 1);
-    ImageManager.EdgeBand(&top, &bottom);
+    Ticket* lowBar = processImageManager.CreateBar(0, h - 4, 5, h, 1);
+    Ticket* lowerBar = processImageManager.CreateBar(w - 6, h - 3, w - 1, h, 1);
+    Ticket* middle = processImageManager.CreateBar(0, h / 3, 5, h / 3 + 2, 1);
+    Ticket* screen = processImageManager.CreateBar(0, 0, w - 1, h, 1);
+    Ticket* topBar = processImageManager.CreateBar(3, 0, 8, 2, 1);
+    processImageManager.EdgeBand(&top, &bottom);
     EXPECT_FLOAT_EQ(top, 2.0f / fh);
     EXPECT_FLOAT_EQ(bottom, (fh - 4.0f) / fh);
-    ImageManager.GetImage(lowBar)->Hide(true);
-    ImageManager.GetImage(topBar)->Hide(true);
-    ImageManager.EdgeBand(&top, &bottom);
+    processImageManager.GetImage(lowBar)->Hide(true);
+    processImageManager.GetImage(topBar)->Hide(true);
+    processImageManager.EdgeBand(&top, &bottom);
     EXPECT_FLOAT_EQ(top, 0.0f);
     EXPECT_FLOAT_EQ(bottom, (fh - 3.0f) / fh);
     for (Ticket* ticket : {lowBar, lowerBar, middle, screen, topBar})
-        ImageManager.Delete(ticket);
+        processImageManager.Delete(ticket);
 }
 
 TEST_F(QVImageManagerTest, TheMouseIsOverAnImageOnItsEdgesToo)
 {
-    Ticket* bar = ImageManager.CreateBar(10, 20, 30, 25, 1);
-    Ticket* picture = ImageManager.CreatePixelMap(kPicture, 40, 40);
+    Ticket* bar = processImageManager.CreateBar(10, 20, 30, 25, 1);
+    Ticket* picture = processImageManager.CreatePixelMap(kPicture, 40, 40);
     struct Case {
         int x, y;
         bool overBar, overPicture;
@@ -455,12 +455,12 @@ TEST_F(QVImageManagerTest, TheMouseIsOverAnImageOnItsEdgesToo)
                           {45, 43, false, true},  {46, 43, false, false}};
     for (const Case& c : cases) {
         krHostSetMousePos(c.x, c.y);
-        EXPECT_EQ(ImageManager.IsMouseOver(bar), c.overBar) << c.x << "," << c.y;
-        EXPECT_EQ(ImageManager.IsMouseOver(picture), c.overPicture) << c.x << "," << c.y;
+        EXPECT_EQ(processImageManager.IsMouseOver(bar), c.overBar) << c.x << "," << c.y;
+        EXPECT_EQ(processImageManager.IsMouseOver(picture), c.overPicture) << c.x << "," << c.y;
     }
     krHostSetMousePos(0, 0);
-    ImageManager.Delete(bar);
-    ImageManager.Delete(picture);
+    processImageManager.Delete(bar);
+    processImageManager.Delete(picture);
 }
 
 // The floating quad needs the 3D forum and its camera.
@@ -499,9 +499,9 @@ protected:
 
 TEST_F(QVImageQuadTest, AQuadMadeBeforeTheFirstPassTakesTheBackBuffersSize)
 {
-    ASSERT_EQ(ScreenSpec.GetPixelMap(), nullptr);  // no overlay pass yet
-    Ticket* t = ImageManager.CreateGeometryPixelMap(kPicture, 0, 0, back->width, back->height);
-    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(t));
+    ASSERT_EQ(processScreenSpec.GetPixelMap(), nullptr);  // no overlay pass yet
+    Ticket* t = processImageManager.CreateGeometryPixelMap(kPicture, 0, 0, back->width, back->height);
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(t));
     ASSERT_NE(quad, nullptr);
     vx_model* model = quad->GetModel();
     ASSERT_NE(model, nullptr);
@@ -517,14 +517,14 @@ TEST_F(QVImageQuadTest, AQuadMadeBeforeTheFirstPassTakesTheBackBuffersSize)
         EXPECT_FALSE(std::isnan(model->vertices[i].p.v[0]));
         EXPECT_FALSE(std::isnan(model->vertices[i].p.v[1]));
     }
-    ImageManager.Delete(t);
+    processImageManager.Delete(t);
 }
 
 TEST_F(QVImageQuadTest, TheQuadsVerticesFacesMaterialAndActor)
 {
     drawAll();
-    Ticket* t = ImageManager.CreateGeometryPixelMap(kPicture, 8, 4, -1, 20);
-    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(t));
+    Ticket* t = processImageManager.CreateGeometryPixelMap(kPicture, 8, 4, -1, 20);
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(t));
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->GetRight(), 8 + 5);  // the picture's own width
     EXPECT_EQ(quad->GetBottom(), 20);
@@ -600,22 +600,22 @@ TEST_F(QVImageQuadTest, TheQuadsVerticesFacesMaterialAndActor)
     EXPECT_EQ(material->flags, 0x2800u);
 
     // Moving the top-left corner moves only vertices' left and top sides.
-    ImageManager.MoveTo(t, 0, 0);
+    processImageManager.MoveTo(t, 0, 0);
     const double moved[4][2] = {{0, 0}, {13, 0}, {0, 20}, {13, 20}};
     for (int i = 0; i < 4; ++i)
         expectCorner(model->vertices[i], moved[i][0], moved[i][1]);
 
     // Deleting frees the engine records and the picture.
-    ImageManager.Delete(t);
+    processImageManager.Delete(t);
     EXPECT_EQ(VxModelFind("qvImageGeometry"), nullptr);
     EXPECT_EQ(VxMaterialFind("floating screen material"), nullptr);
     EXPECT_EQ(VxActorSearch(forum->root, "camera/floating screen"), nullptr);
-    EXPECT_EQ(ImageManager.PictureCount(), 0u);
+    EXPECT_EQ(processImageManager.PictureCount(), 0u);
 }
 
 TEST_F(QVImageQuadTest, TheRendererDrawsTheQuadOverTheRectangleItCovers)
 {
-    Ticket* t = ImageManager.CreateGeometryPixelMap(kPicture, 16, 12, 47, 35);
+    Ticket* t = processImageManager.CreateGeometryPixelMap(kPicture, 16, 12, 47, 35);
     kr3dRenderMode = 1;
     VxPixelmapFill(back, 0);
     title.scheduler->runPhase(krThePresentationPhase);
@@ -633,22 +633,22 @@ TEST_F(QVImageQuadTest, TheRendererDrawsTheQuadOverTheRectangleItCovers)
     EXPECT_NEAR(drawn.bottom, 35, 2);
     // The picture's red corner is its top-left.
     EXPECT_EQ(at(17, 13), kRed);
-    ImageManager.Delete(t);
+    processImageManager.Delete(t);
 }
 
 TEST_F(QVImageQuadTest, WithoutACameraNoQuadIsBuilt)
 {
     VxActorRemove(forum->camera);
-    Ticket* t = ImageManager.CreateGeometryPixelMap(kPicture, 0, 0, 10, 10);
+    Ticket* t = processImageManager.CreateGeometryPixelMap(kPicture, 0, 0, 10, 10);
     VxActorAdd(forum->root, forum->camera);
-    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(t));
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(t));
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->GetModel(), nullptr);
     EXPECT_EQ(quad->GetActor(), nullptr);
     quad->SetOpacity(3);
     quad->Show(false);
-    ImageManager.MoveTo(t, 1, 1);
-    ImageManager.Delete(t);
+    processImageManager.MoveTo(t, 1, 1);
+    processImageManager.Delete(t);
 }
 
 }  // namespace

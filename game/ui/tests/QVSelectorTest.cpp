@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        Selector.Clear();
+        levelSelector.Clear();
         QVSelector::SetActorFinder(nullptr);
         krHostSetRoot(nullptr);
         krHostSetLeftButton(0);
@@ -141,7 +141,7 @@ protected:
         krHostSetLeftButton(left ? 1 : 0);
         krHostSetRightButton(right ? 1 : 0);
         float d = 0.0f;
-        vx_actor* hit = Selector.PickObject(root, camera, &d);
+        vx_actor* hit = levelSelector.PickObject(root, camera, &d);
         if (distance != nullptr) *distance = d;
         return hit;
     }
@@ -151,27 +151,27 @@ protected:
 
 TEST_F(QVSelectorTest, InitSchedulesOneUpdateAndKeepsOneHiddenHint)
 {
-    EXPECT_EQ(Selector.GetList(), nullptr);  // as built statically
-    Selector.Init();
-    ASSERT_NE(Selector.GetList(), nullptr);
-    EXPECT_EQ(Selector.GetCount(), 0);
-    QvText* hint = Selector.GetHint();
+    EXPECT_EQ(levelSelector.GetList(), nullptr);  // as built statically
+    levelSelector.Init();
+    ASSERT_NE(levelSelector.GetList(), nullptr);
+    EXPECT_EQ(levelSelector.GetCount(), 0);
+    QvText* hint = levelSelector.GetHint();
     ASSERT_NE(hint, nullptr);
     EXPECT_STREQ(hint->GetText(), "Object Selectable");
     EXPECT_FLOAT_EQ(hint->GetX(), 0.3f);
     EXPECT_FLOAT_EQ(hint->GetY(), 0.6f);
     EXPECT_EQ(hint->MarqueeColour(), 0xFFFFFFu);
     EXPECT_FALSE(hint->IsVisible());
-    EXPECT_EQ(Passes(krTheActorPhase, &Selector), 1);
+    EXPECT_EQ(Passes(krTheActorPhase, &levelSelector), 1);
 
     // Level after level (and a repeated Init): the same hint, one task.
     for (int level = 0; level < 3; ++level) {
-        Selector.Clear();
-        EXPECT_EQ(Passes(krTheActorPhase, &Selector), 0);
-        Selector.Init();
-        Selector.Init();
-        EXPECT_EQ(Selector.GetHint(), hint);
-        EXPECT_EQ(Passes(krTheActorPhase, &Selector), 1);
+        levelSelector.Clear();
+        EXPECT_EQ(Passes(krTheActorPhase, &levelSelector), 0);
+        levelSelector.Init();
+        levelSelector.Init();
+        EXPECT_EQ(levelSelector.GetHint(), hint);
+        EXPECT_EQ(Passes(krTheActorPhase, &levelSelector), 1);
         EXPECT_EQ(Passes(krThePresentationPhase, hint), 1);
     }
 }
@@ -179,12 +179,12 @@ TEST_F(QVSelectorTest, InitSchedulesOneUpdateAndKeepsOneHiddenHint)
 TEST_F(QVSelectorTest, RegisteredEntriesGoAtTheHeadWithTheirSavedColours)
 {
     Cube("crate", 0.0f, 1, 2, 3);
-    Selector.Init();
-    Selector.RegisterSelectable("crate");
-    Selector.RegisterSelectable("nothing here");
-    EXPECT_EQ(Selector.GetCount(), 2);
-    const QVSelectable* first = Selector.GetList()->GetHead()->GetItem();
-    const QVSelectable* second = Selector.GetList()->GetTail()->GetItem();
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("crate");
+    levelSelector.RegisterSelectable("nothing here");
+    EXPECT_EQ(levelSelector.GetCount(), 2);
+    const QVSelectable* first = levelSelector.GetList()->GetHead()->GetItem();
+    const QVSelectable* second = levelSelector.GetList()->GetTail()->GetItem();
     EXPECT_EQ(first->name, "nothing here");
     EXPECT_EQ(first->actor, nullptr);
     EXPECT_TRUE(first->red.empty());
@@ -195,9 +195,9 @@ TEST_F(QVSelectorTest, RegisteredEntriesGoAtTheHeadWithTheirSavedColours)
     EXPECT_EQ(second->green[0], 2);
     EXPECT_EQ(second->blue[0], 3);
     EXPECT_EQ(second->glow, 0.0f);
-    Selector.Clear();
-    EXPECT_EQ(Selector.GetList(), nullptr);
-    EXPECT_EQ(Selector.GetCount(), 0);
+    levelSelector.Clear();
+    EXPECT_EQ(levelSelector.GetList(), nullptr);
+    EXPECT_EQ(levelSelector.GetCount(), 0);
 }
 
 // The view centre on a selectable 5 units away: +30 a pass, the colours
@@ -207,9 +207,9 @@ TEST_F(QVSelectorTest, GlowGrowsBy30PerPassUpTo150WithinReachAndStopsAtOnce)
 {
     vx_actor* crate = Cube("crate", 0.0f);
     PlaceCamera(6.0f);  // the near face is at z = 1
-    Selector.Init();
-    Selector.RegisterSelectable("crate");
-    QVSelectable* entry = Selector.GetList()->GetHead()->GetItem();
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("crate");
+    QVSelectable* entry = levelSelector.GetList()->GetHead()->GetItem();
     const struct {
         float glowAfter;
         int added;
@@ -219,7 +219,7 @@ TEST_F(QVSelectorTest, GlowGrowsBy30PerPassUpTo150WithinReachAndStopsAtOnce)
         EXPECT_EQ(entry->glow, pass.glowAfter);
         ExpectColour(crate, 10 + pass.added, 100 + pass.added, std::min(255, 200 + pass.added), "glowing");
     }
-    EXPECT_FALSE(Selector.GetHint()->IsVisible());
+    EXPECT_FALSE(levelSelector.GetHint()->IsVisible());
 
     camera->t.t.translate.t.v[0] = 5.0f;  // looking past it
     title.scheduler->runPhase(krTheActorPhase);
@@ -241,8 +241,8 @@ TEST_F(QVSelectorTest, GlowingKeepsTheModelsArraysAndSkipsModelsWithout)
 {
     PlaceCamera(6.0f);
     vx_actor* crate = Cube("crate", 0.0f, 10, 100, 200, false);
-    Selector.Init();
-    Selector.RegisterSelectable("crate");
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("crate");
     for (int i = 0; i < 3; ++i)
         title.scheduler->runPhase(krTheActorPhase);
     ASSERT_NE(crate->model->vertices, nullptr);
@@ -251,15 +251,15 @@ TEST_F(QVSelectorTest, GlowingKeepsTheModelsArraysAndSkipsModelsWithout)
     title.scheduler->runPhase(krTheActorPhase);
     ExpectColour(crate, 10, 100, 200, "restored");
 
-    Selector.Clear();
+    levelSelector.Clear();
     vx_actor* stripped = Cube("stripped", 0.0f, 10, 100, 200, false);
     VxActorRemove(crate);
     VxActorFree(crate);
     VxModelUpdate(stripped->model, VX_MODEL_UPDATE_ALL);  // the engine drops its arrays
     ASSERT_EQ(stripped->model->vertices, nullptr);
     DiagCount failures;
-    Selector.Init();
-    Selector.RegisterSelectable("stripped");
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("stripped");
     camera->t.t.translate.t.v[0] = 0.0f;
     for (int i = 0; i < 3; ++i)
         title.scheduler->runPhase(krTheActorPhase);
@@ -270,10 +270,10 @@ TEST_F(QVSelectorTest, AnEntryWhoseActorIsMissingNeverGlows)
 {
     PlaceCamera(6.0f);
     Cube("crate", 0.0f);
-    Selector.Init();
-    Selector.RegisterSelectable("elsewhere");
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("elsewhere");
     title.scheduler->runPhase(krTheActorPhase);
-    EXPECT_EQ(Selector.GetList()->GetHead()->GetItem()->glow, 0.0f);
+    EXPECT_EQ(levelSelector.GetList()->GetHead()->GetItem()->glow, 0.0f);
 }
 
 // Models named as overlay pictures, portals, flares or beams are never the
@@ -421,7 +421,7 @@ TEST_F(QVSelectorTest, VertexPickAnswersTheHitFacesNearestCorner)
     krHostSetMousePos(krHostBackBuffer()->origin_x + 6, krHostBackBuffer()->origin_y - 6);
     krHostSetLeftButton(1);
     float distance = 0.0f;
-    const int vertex = Selector.PickVertex(root, camera, &distance);
+    const int vertex = levelSelector.PickVertex(root, camera, &distance);
     ASSERT_GE(vertex, 0);
     const vx_vector3& p = crate->model->vertices[vertex].p;
     // Right of and above the centre: the near face's top-right corner.
@@ -430,7 +430,7 @@ TEST_F(QVSelectorTest, VertexPickAnswersTheHitFacesNearestCorner)
     EXPECT_EQ(p.v[2], 1.0f);
     EXPECT_GT(distance, 5.0f);
     Release();
-    EXPECT_EQ(Selector.PickVertex(root, camera, &distance), -1);  // not a fresh press
+    EXPECT_EQ(levelSelector.PickVertex(root, camera, &distance), -1);  // not a fresh press
     EXPECT_EQ(distance, QVSelector::NoHit);
 }
 

@@ -341,7 +341,7 @@ TEST_F(RorivireItemTest, SlidersFillInThePanelsColour)
 
 TEST_F(RorivireItemTest, ASliderWithoutAScreenHasNoWidthAndNoNaN)
 {
-    ScreenSpec.SetPixelMap(nullptr);
+    processScreenSpec.SetPixelMap(nullptr);
     auto item = parse("&slider frame.pix 2 3 52 9 volume");
     ASSERT_TRUE(item->HasSlider());
     const float filled = item->PercentFilled();

@@ -94,9 +94,9 @@ TEST_F(RorivireTest, OpeningHoldsTheCursorInTheBox)
 // buffer, not collapsed into the corner.
 TEST_F(RorivireTest, APanelOpenedBeforeTheFirstOverlayPassMeasuresTheBackBuffer)
 {
-    ScreenSpec.SetPixelMap(nullptr);
+    processScreenSpec.SetPixelMap(nullptr);
     Rorivire panel(0.1f, 0.1f, 0.9f, 0.9f, nullptr);
-    EXPECT_EQ(ScreenSpec.GetPixelMap(), krHostBackBuffer());
+    EXPECT_EQ(processScreenSpec.GetPixelMap(), krHostBackBuffer());
     const Image* box = Of(panel.GetWindow());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->x, 32);
@@ -543,7 +543,7 @@ TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
     const auto pixel = [&](int x, int y) { return VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y); };
     const auto draw = [&] {
         VxPixelmapFill(back, 0x1234);
-        ImageManager.DrawAll();
+        processImageManager.DrawAll();
     };
 
     {
@@ -566,10 +566,10 @@ TEST_F(RorivireTest, WithoutImageHooksThePanelDrawsThroughTheImageManager)
         frame(panel);
         draw();
         EXPECT_EQ(pixel(32, 24), 0x07E0u) << "lit: the alternate picture shows";
-        EXPECT_EQ(ImageManager.PictureCount(), 2u);
+        EXPECT_EQ(processImageManager.PictureCount(), 2u);
     }
-    EXPECT_EQ(ImageManager.ImageCount(), 0u);
-    EXPECT_EQ(ImageManager.PictureCount(), 0u);
+    EXPECT_EQ(processImageManager.ImageCount(), 0u);
+    EXPECT_EQ(processImageManager.PictureCount(), 0u);
     QVImageManagerClose();
     std::filesystem::remove_all(folder);
 }
@@ -609,17 +609,17 @@ TEST_F(RorivireTest, SliderBarsAtTheEndsOfTheRangeAreMeasuredAndDrawnOnTheScreen
         ASSERT_EQ(items(panel).size(), 1u);
         Rorivire::Ticket bar = items(panel)[0]->SliderBoxImage;
         ASSERT_NE(bar, nullptr);
-        EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, QV_COORD_WIDTH | QV_COORD_PIXELS), c.width);
-        EXPECT_FLOAT_EQ(ImageManager.GetCoordinate(bar, QV_COORD_HEIGHT | QV_COORD_PIXELS), c.height);
+        EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, QV_COORD_WIDTH | QV_COORD_PIXELS), c.width);
+        EXPECT_FLOAT_EQ(processImageManager.GetCoordinate(bar, QV_COORD_HEIGHT | QV_COORD_PIXELS), c.height);
         VxPixelmapFill(back, 0x1234);
-        ImageManager.DrawAll();
+        processImageManager.DrawAll();
         int lit = 0;
         for (int y = 0; y < back->height; ++y)
             for (int x = 0; x < back->width; ++x)
                 lit += VxPixelmapPixelQuery(back, x - back->origin_x, y - back->origin_y) == BarColour;
         EXPECT_EQ(lit, c.lit);
     }
-    EXPECT_EQ(ImageManager.ImageCount(), 0u);
+    EXPECT_EQ(processImageManager.ImageCount(), 0u);
     QVImageManagerClose();
 }
 

@@ -93,7 +93,7 @@ inline RorivireTestServices FakeLinks()
         }
         if (selector & QV_COORD_PIXELS) return value;
         // As the image manager: fractions of no screen are 0.
-        const int size = horizontal ? ScreenSpec.GetWidth() : ScreenSpec.GetHeight();
+        const int size = horizontal ? processScreenSpec.GetWidth() : processScreenSpec.GetHeight();
         return size != 0 ? value / float(size) : 0.0f;
     };
     links.mouseOverImage = [](RorivireTestServices::Ticket ticket) {
@@ -142,7 +142,7 @@ protected:
         for (const auto& box : platform::headless::MessageBoxes())
             ADD_FAILURE() << box.text;
         ASSERT_NE(krHostBackBuffer(), nullptr);
-        ScreenSpec.SetPixelMap(krHostBackBuffer());
+        processScreenSpec.SetPixelMap(krHostBackBuffer());
         images.clear();
         pictureSizes.clear();
         journal.clear();
@@ -165,7 +165,7 @@ protected:
     void TearDown() override
     {
         Rorivire::SetTestServices(nullptr);
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         RestoreDefaultKeyBindings();
         ClearCheatKeys();
         win32::ClipCursor(nullptr);

@@ -185,7 +185,7 @@ private:
         Start(frames, count);
         for (std::size_t i = 0; i < names.size(); ++i) {
             const char* name = names[i].c_str();
-            vx_actor* actor = AnimPreLoader.Lookup(name);
+            vx_actor* actor = levelAnimPreLoader.Lookup(name);
             if (actor == nullptr) actor = FindActorByName(krHostRoot(), name);
             if (actor == nullptr) {
                 if (action_) Status.PrintOrRecord(g_services.status, "ERROR: Can't find model to animate: %s", name);
@@ -446,6 +446,6 @@ QV3DAnim::QV3DAnim(const char* fileName)
     // Creatures of one kind share their animation's nodes, so only the
     // first load of a file in the level prepares them: a second
     // preparation would move the shared model by frame 0 once more.
-    Load(fileName, QV3DAnimReader::Creature, AnimDispatch.NoteLoadedFile(fileName));
+    Load(fileName, QV3DAnimReader::Creature, levelAnimDispatch.NoteLoadedFile(fileName));
     SetLoopType(LOOP);
 }

@@ -96,7 +96,7 @@ QV3DAnimDevice::QV3DAnimDevice(std::FILE* map)
             if (!collidable) node->ReleaseCollisionData();
         }
     }
-    if (theCollDispatch != nullptr) theCollDispatch->AddDevice(this);
+    if (processCollDispatch != nullptr) processCollDispatch->AddDevice(this);
 }
 
 QV3DAnimDevice::~QV3DAnimDevice()
@@ -173,9 +173,9 @@ void QV3DAnimDevice::Tick()
 
 void QV3DAnimDevice::CollisionTick()
 {
-    if (theCollDispatch == nullptr) return;
+    if (processCollDispatch == nullptr) return;
     for (QV3DAnimPoly* part : CollidableParts())
-        if (part->collidable && !part->stopped) part->Push(*theCollDispatch);
+        if (part->collidable && !part->stopped) part->Push(*processCollDispatch);
 }
 
 const std::vector<QV3DAnimPoly*>& QV3DAnimDevice::CollidableParts() const

@@ -19,7 +19,7 @@
 #include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 
-QV3DAnimDispatch AnimDispatch;
+QV3DAnimDispatch levelAnimDispatch;
 
 namespace {
 
@@ -158,7 +158,7 @@ void QV3DAnimDispatch::Clear()
 void QV3DAnimDispatch::Release()
 {
     for (QV3DAnimDevice* device : devices) {
-        if (theCollDispatch != nullptr) theCollDispatch->RemoveDevice(device);
+        if (processCollDispatch != nullptr) processCollDispatch->RemoveDevice(device);
         delete device;
     }
     std::vector<QV3DAnimDevice*>().swap(devices);

@@ -144,4 +144,4 @@ private:
 
 // The game's one dispatcher, holding the level's moving parts. Lifetime:
 // the level (Load at its load, Clear at its teardown).
-extern QV3DAnimDispatch AnimDispatch;
+extern QV3DAnimDispatch levelAnimDispatch;

@@ -8,7 +8,7 @@
 #include "game/base/QVCallJournal.h"
 #include "game/world/scene/ActorWalk.h"
 
-QV3DAnimPreLoader AnimPreLoader;
+QV3DAnimPreLoader levelAnimPreLoader;
 
 QV3DAnimPreLoader::~QV3DAnimPreLoader() { delete[] actors; }
 

@@ -36,4 +36,4 @@ private:
 
 // The level's preloaded animations. Lifetime: the level (Preload at its
 // load, Clear at its teardown).
-extern QV3DAnimPreLoader AnimPreLoader;
+extern QV3DAnimPreLoader levelAnimPreLoader;

@@ -103,7 +103,7 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
             for (std::int32_t i = 0; i < ownCount && found == nullptr; ++i)
                 found = FindActorByName(own[i], actorName.c_str());
         } else {
-            found = AnimPreLoader.Lookup(actorName.c_str());
+            found = levelAnimPreLoader.Lookup(actorName.c_str());
             if (found == nullptr && forum != nullptr) found = FindActorByName(forum->root, actorName.c_str());
         }
     }

@@ -351,18 +351,18 @@ void QV3DAnimPoly::Push(QV3DCollDispatch& engine)
 
 void QV3DAnimPoly::Carry(QV3DCollMover& mover)
 {
-    if (theCollDispatch == nullptr) return;
+    if (processCollDispatch == nullptr) return;
     KrVector3 translation;
     KrRotation rotation;
     GetMotionAt(mover.position, translation, rotation);
     if (!(translation.length() > 0.0f)) return;
     const KrVector3 before = mover.position;
-    Move(*theCollDispatch, mover, translation, rotation);
+    Move(*processCollDispatch, mover, translation, rotation);
     // Whether the carried body is clear of the part where the part now
     // is. The push probe would sweep the body back along the part's step
     // against the part's previous place, which a body carried down with a
     // sinking deck meets at once when it rides near the deck's edge.
-    if (QV3DCollFreeFromPart(*theCollDispatch, mover, *this)) {
+    if (QV3DCollFreeFromPart(*processCollDispatch, mover, *this)) {
         if (mover.ownerPosition != nullptr) *mover.ownerPosition += mover.position - before;
     } else {
         Crush(mover);

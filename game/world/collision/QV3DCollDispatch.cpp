@@ -11,7 +11,7 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/collision/QV3DCollTerrain.h"
 
-QV3DCollDispatch* theCollDispatch = nullptr;
+QV3DCollDispatch* processCollDispatch = nullptr;
 
 const KrVector3 QV3DCollDispatch::Up{0.0f, 1.0f, 0.0f};
 const KrVector3 QV3DCollDispatch::Zero{0.0f, 0.0f, 0.0f};

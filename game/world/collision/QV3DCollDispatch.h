@@ -7,7 +7,7 @@
 // corrected values.
 //
 // The engine owns its terrains (Reset deletes them) but neither the devices
-// nor the bodies. The game keeps its one engine in theCollDispatch, made
+// nor the bodies. The game keeps its one engine in processCollDispatch, made
 // at start, reset for each level and deleted at shutdown. Its entry points
 // that the shell calls write their call to the call journal
 // (QVCallJournal.h).
@@ -120,4 +120,4 @@ private:
 
 // The game's one engine, null outside the game's run. Lifetime: the
 // process (made and deleted with GlobalProps; each level load resets it).
-extern QV3DCollDispatch* theCollDispatch;
+extern QV3DCollDispatch* processCollDispatch;

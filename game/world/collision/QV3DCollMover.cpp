@@ -30,7 +30,7 @@ QV3DCollMover::QV3DCollMover(KrVector3* position, KrVector3* velocity, KrRotatio
     : owner(owner), ownerVelocity(velocity), ownerPosition(position), ownerOrientation(orientation), extra(extra)
 {
     if (orientation != nullptr) this->orientation = *orientation;
-    if (theCollDispatch != nullptr) theCollDispatch->AddMover(this);
+    if (processCollDispatch != nullptr) processCollDispatch->AddMover(this);
     // The player's body says where the player stands, for as long as it
     // lives.
     if (IsPlayers()) PlayerPlace::Track(ownerPosition);

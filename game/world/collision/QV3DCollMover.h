@@ -10,7 +10,7 @@
 // displacement to the owner's position, so the owner's own move still
 // applies on top of it.
 //
-// The body registers itself with the game's engine (theCollDispatch) when
+// The body registers itself with the game's engine (processCollDispatch) when
 // it is made, and its destructor takes it out of every engine that holds
 // it, so a being may be destroyed between two level resets.
 #pragma once
@@ -35,7 +35,7 @@ public:
     // Watches the owner's position, velocity and orientation (none owned;
     // any may be null); extra is kept for the owner and not read here.
     // The radius is 0 until the owner sets it. Registers the body with
-    // theCollDispatch when that exists, then places it at the owner's
+    // processCollDispatch when that exists, then places it at the owner's
     // position with its target at the position plus the velocity. The
     // player's body (IsPlayers) points PlayerPlace (PlayerPlace.h) at its
     // owner's position until it goes.

@@ -35,5 +35,5 @@ QV3DCollTerrain::QV3DCollTerrain(vx_actor* node) : node(node)
     }
     PrepareSubtree(this->node);
     enabled = 1;
-    if (theCollDispatch != nullptr) theCollDispatch->AddTerrain(this);
+    if (processCollDispatch != nullptr) processCollDispatch->AddTerrain(this);
 }

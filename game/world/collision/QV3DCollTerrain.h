@@ -1,6 +1,6 @@
 // A terrain: a subtree of the world's actors whose models the bodies
 // collide with. Made by the portal renderer's level set-up, registered
-// with the game's engine (theCollDispatch) and owned by it until its next
+// with the game's engine (processCollDispatch) and owned by it until its next
 // Reset. Made while there is no engine, it stays with its maker.
 //
 // Making a terrain puts every plain and model actor of the subtree at the

@@ -11,7 +11,7 @@
 #include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 
-FireEffect Fire;
+FireEffect levelFire;
 
 void FireEffect::Start(float x, float y, float z)
 {

@@ -70,4 +70,4 @@ private:
 
 // The one fire of the game. Lifetime: the level (a level's effect, from
 // its Init to its Destroy).
-extern FireEffect Fire;
+extern FireEffect levelFire;

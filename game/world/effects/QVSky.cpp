@@ -7,7 +7,7 @@
 #include "game/ui/QVImageManager.h"
 #include "game/world/effects/AnimatedTextureSet.h"
 
-QVSky Sky;
+QVSky levelSky;
 
 namespace {
 
@@ -30,8 +30,9 @@ void QVSky::Init()
 {
     Stop();
     material = nullptr;
-    ticket = ImageManager.CreateGeometryPixelMap(QVPixelMap::ImageFileSpec(PictureType, Picture), 0, 0, Width, Height);
-    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(ticket))) {
+    ticket = processImageManager.CreateGeometryPixelMap(QVPixelMap::ImageFileSpec(PictureType, Picture), 0, 0, Width,
+                                                        Height);
+    if (auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(ticket))) {
         quad->SetBackdropMaterial();
         material = quad->GetMaterial();
     }

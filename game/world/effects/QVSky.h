@@ -62,4 +62,4 @@ private:
 
 // The one sky of the game. Lifetime: the level (a level's effect, from
 // its Init to its Destroy).
-extern QVSky Sky;
+extern QVSky levelSky;

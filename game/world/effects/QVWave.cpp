@@ -17,7 +17,7 @@
 #include "game/world/scene/ActorWalk.h"
 #include "platform/Clock.h"
 
-QVWave Waves;
+QVWave levelWaves;
 
 namespace {
 
@@ -154,23 +154,23 @@ QVWave::~QVWave() = default;
 void QVWave::Init()
 {
     QVCallJournal::Write("QVWave::Init");
-    Waves.Release();
+    levelWaves.Release();
     // Without a 3D forum there is no level geometry to ripple.
     if (kr3dExistingForum() != nullptr) {
         vx_actor* root = KrForum::currentForum();
-        Waves.Collect(root);
+        levelWaves.Collect(root);
     }
-    if (Waves.wModels.empty() && Waves.vModels.empty()) return;
+    if (levelWaves.wModels.empty() && levelWaves.vModels.empty()) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
-        sched->insertFunc(krTheActorPhase, &QVWave::Update, &Waves, &Waves, 1, 1, nullptr);
-    for (auto& record : Waves.vModels)
+        sched->insertFunc(krTheActorPhase, &QVWave::Update, &levelWaves, &levelWaves, 1, 1, nullptr);
+    for (auto& record : levelWaves.vModels)
         PinTop(*record);
 }
 
 void QVWave::Destroy()
 {
     QVCallJournal::Write("QVWave::Destroy");
-    Waves.Release();
+    levelWaves.Release();
 }
 
 void QVWave::Release()

@@ -101,4 +101,4 @@ private:
 };
 
 // The one instance: the level's waves. Lifetime: the level.
-extern QVWave Waves;
+extern QVWave levelWaves;

@@ -8,7 +8,7 @@
 #include "game/base/PlayerPlace.h"
 #include "game/world/scene/QVLightManager.h"
 
-QvSnow Snow;
+QvSnow levelSnow;
 
 namespace {
 

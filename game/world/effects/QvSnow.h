@@ -60,4 +60,4 @@ private:
 
 // The one snow of the game. Lifetime: the level (a level's effect, from
 // its Init to its Destroy).
-extern QvSnow Snow;
+extern QvSnow levelSnow;

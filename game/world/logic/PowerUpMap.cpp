@@ -238,7 +238,7 @@ void powerup::ApplyPowerUpToHero()
     case proximityPowerUp:
         if (pActor != nullptr) {
             pActor->render_style = VX_RSTYLE_NONE;
-            Backpack.AddItem(pActor->identifier, BackpackSize);
+            gameBackpack.AddItem(pActor->identifier, BackpackSize);
         }
         // It acts once.
         Unschedule();
@@ -253,7 +253,7 @@ void powerup::ApplyPowerUpToHero()
              token = std::strtok(nullptr, ",\n"))
             words[count++] = token;
         if (count < 3) break;
-        if (QV3DAnimDevice* device = AnimDispatch.FindDevice(words[1]))
+        if (QV3DAnimDevice* device = levelAnimDispatch.FindDevice(words[1]))
             device->SetActionState(words[2], AnimationCode(words[0]));
         break;
     }

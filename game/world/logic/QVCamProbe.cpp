@@ -12,7 +12,7 @@
 #include "framework/KrTitle.h"
 #include "game/world/scene/QVLightManager.h"
 
-QVCamProbe CamProbe;
+QVCamProbe levelCamProbe;
 
 namespace {
 

@@ -60,4 +60,4 @@ private:
 
 // The one probe of the game. Lifetime: the level (from its Init to its
 // Destroy).
-extern QVCamProbe CamProbe;
+extern QVCamProbe levelCamProbe;

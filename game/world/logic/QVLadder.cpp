@@ -10,7 +10,7 @@
 #include "game/world/collision/Grf.h"
 #include "game/world/scene/ActorWalk.h"
 
-QVLadder Ladders;
+QVLadder levelLadders;
 
 namespace {
 
@@ -31,36 +31,36 @@ bool QVLadder::IsLadderName(const char* identifier)
 void QVLadder::Init()
 {
     QVCallJournal::Write("QVLadder::Init");
-    Ladders.ladders.reset();
-    Ladders.count = 0;
-    Ladders.root = nullptr;
+    levelLadders.ladders.reset();
+    levelLadders.count = 0;
+    levelLadders.root = nullptr;
     // Without a 3D forum there is no level to climb in.
     if (kr3dExistingForum() == nullptr) return;
-    Ladders.root = KrForum::currentForum();
-    if (Ladders.root == nullptr) return;
-    Ladders.ladders = std::make_unique<vx_actor*[]>(MaxLadders);
-    VisitBelowChildrenFirst(Ladders.root, [](vx_actor* actor) {
+    levelLadders.root = KrForum::currentForum();
+    if (levelLadders.root == nullptr) return;
+    levelLadders.ladders = std::make_unique<vx_actor*[]>(MaxLadders);
+    VisitBelowChildrenFirst(levelLadders.root, [](vx_actor* actor) {
         if (!IsLadderName(actor->identifier)) return;
-        if (Ladders.count >= MaxLadders) {
+        if (levelLadders.count >= MaxLadders) {
             VxWarning("Maximum Ladder Limit reached.\n");
             return;
         }
-        Ladders.ladders[Ladders.count++] = actor;
+        levelLadders.ladders[levelLadders.count++] = actor;
     });
-    if (Ladders.count == 0) Ladders.ladders.reset();
+    if (levelLadders.count == 0) levelLadders.ladders.reset();
 }
 
 void QVLadder::Destroy()
 {
     QVCallJournal::Write("QVLadder::Destroy");
-    Ladders.ladders.reset();
-    Ladders.count = 0;
-    Ladders.root = nullptr;
+    levelLadders.ladders.reset();
+    levelLadders.count = 0;
+    levelLadders.root = nullptr;
 }
 
 bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal)
 {
-    if (Ladders.count == 0) return false;
+    if (levelLadders.count == 0) return false;
     KrVector3 motion = facing;
     motion *= Reach;
     KrVector3 end = position;
@@ -68,8 +68,8 @@ bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facin
     const vx_vector3 S = AsVx(position);
     const vx_vector3 M = AsVx(motion);
     const vx_vector3 E = AsVx(end);
-    for (int i = 0; i < Ladders.count; ++i) {
-        vx_actor* ladder = Ladders.ladders[i];
+    for (int i = 0; i < levelLadders.count; ++i) {
+        vx_actor* ladder = levelLadders.ladders[i];
         // A ladder-named actor need not carry a model (an empty group).
         if (ladder->model == nullptr) continue;
         vx_vector3 hit;
@@ -81,6 +81,6 @@ bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facin
     return false;
 }
 
-std::int32_t QVLadder::LadderCount() { return Ladders.count; }
+std::int32_t QVLadder::LadderCount() { return levelLadders.count; }
 
-vx_actor* QVLadder::Ladder(int i) { return i >= 0 && i < Ladders.count ? Ladders.ladders[i] : nullptr; }
+vx_actor* QVLadder::Ladder(int i) { return i >= 0 && i < levelLadders.count ? levelLadders.ladders[i] : nullptr; }

@@ -57,4 +57,4 @@ private:
 };
 
 // The one instance: the level's ladders. Lifetime: the level.
-extern QVLadder Ladders;
+extern QVLadder levelLadders;

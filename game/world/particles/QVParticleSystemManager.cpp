@@ -5,7 +5,7 @@
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
 
-QVParticleSystemManager ParticleSystemManager;
+QVParticleSystemManager levelParticleSystemManager;
 
 namespace {
 
@@ -24,12 +24,12 @@ KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullpt
 
 QVParticleSystemManager::~QVParticleSystemManager()
 {
-    if (this == &ParticleSystemManager) g_managerGone = true;
+    if (this == &levelParticleSystemManager) g_managerGone = true;
 }
 
 std::list<std::unique_ptr<QVParticleSystem>>* QVParticleSystemManager::List()
 {
-    return g_managerGone ? nullptr : ParticleSystemManager.systems.get();
+    return g_managerGone ? nullptr : levelParticleSystemManager.systems.get();
 }
 
 void QVParticleSystemManager::SetTestServices(const QVParticleSystemManagerTestServices* services)
@@ -43,7 +43,7 @@ void QVParticleSystemManager::Init()
 {
     QVCallJournal::Write("QVParticleSystemManager::Init");
     if (g_managerGone) return;
-    QVParticleSystemManager& manager = ParticleSystemManager;
+    QVParticleSystemManager& manager = levelParticleSystemManager;
     if (manager.systems != nullptr) Destroy();
     manager.systems = std::make_unique<std::list<std::unique_ptr<QVParticleSystem>>>();
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -54,7 +54,7 @@ void QVParticleSystemManager::Destroy()
 {
     QVCallJournal::Write("QVParticleSystemManager::Destroy");
     if (g_managerGone) return;
-    QVParticleSystemManager& manager = ParticleSystemManager;
+    QVParticleSystemManager& manager = levelParticleSystemManager;
     manager.systems.reset();
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(&manager);
 }

@@ -70,4 +70,4 @@ private:
 
 // The one instance. Lifetime: the level (Init at its load, Destroy at its
 // teardown).
-extern QVParticleSystemManager ParticleSystemManager;
+extern QVParticleSystemManager levelParticleSystemManager;

@@ -10,8 +10,8 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/world/render/QVPortalRenderer.h"
 
-QVLevelHolder theLevelHolder;
-vx_actor* theFixelemActor = nullptr;
+QVLevelHolder levelHolder;
+vx_actor* levelFixelemActor = nullptr;
 
 namespace {
 
@@ -71,6 +71,6 @@ void UnloadLevelFixelem(QVLevelHolder& holder)
     QVCallJournal::Write("UnloadLevelFixelem");
     delete holder.fixelem;
     holder.fixelem = nullptr;
-    theFixelemActor = nullptr;
+    levelFixelemActor = nullptr;
     QVPortalRenderer::FreeCleanupList();
 }

@@ -45,12 +45,12 @@ struct QVLevelHolder {
     Fixelem* fixelem = nullptr;
 };
 // The level's fixed element. Lifetime: the level.
-extern QVLevelHolder theLevelHolder;
+extern QVLevelHolder levelHolder;
 
 // The current fixed element's engine actor, set by the shell after a load
 // and cleared by the unload; the 3D forum draws it in levels without
 // portal cells. Lifetime: the level.
-extern vx_actor* theFixelemActor;
+extern vx_actor* levelFixelemActor;
 
 // Reads the map's FIXELEM record, replaces the holder's Fixelem with a new
 // one and loads the record's media list into it.

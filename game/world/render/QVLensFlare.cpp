@@ -26,7 +26,7 @@
 #include "game/world/collision/Grf.h"
 #include "game/world/scene/ActorWalk.h"
 
-QVLensFlare LensFlares;
+QVLensFlare levelLensFlares;
 
 namespace {
 
@@ -126,24 +126,24 @@ int QVLensFlare::TextureOfName(const char* identifier, int count)
 void QVLensFlare::Init()
 {
     QVCallJournal::Write("QVLensFlare::Init");
-    LensFlares.Release();
+    levelLensFlares.Release();
     // Without a 3D forum there is no level to light.
     if (kr3dExistingForum() == nullptr) return;
     vx_actor* root = KrForum::currentForum();
     if (root == nullptr) return;
-    LensFlares.flareRoot = VxActorSearch(root, "/LensFlares");
-    LensFlares.camera = VxActorSearch(root, "camera");
+    levelLensFlares.flareRoot = VxActorSearch(root, "/LensFlares");
+    levelLensFlares.camera = VxActorSearch(root, "camera");
     std::vector<vx_actor*> sources;
     sources.reserve(MaxFlares);
-    LensFlares.Collect(root, sources);
+    levelLensFlares.Collect(root, sources);
     if (sources.empty()) return;
-    LensFlares.Build(sources);
+    levelLensFlares.Build(sources);
 }
 
 void QVLensFlare::Destroy()
 {
     QVCallJournal::Write("QVLensFlare::Destroy");
-    LensFlares.Release();
+    levelLensFlares.Release();
 }
 
 void QVLensFlare::Release()
@@ -230,10 +230,10 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
 
 void QVLensFlare::Render()
 {
-    for (auto& flare : LensFlares.flares)
+    for (auto& flare : levelLensFlares.flares)
         // A source without a model has no point to show: its flare keeps
         // what it showed, and the others are placed all the same.
-        if (HasVertices(flare->source)) LensFlares.Place(*flare);
+        if (HasVertices(flare->source)) levelLensFlares.Place(*flare);
 }
 
 void QVLensFlare::Place(QVFlare& flare) const
@@ -281,20 +281,20 @@ void QVLensFlare::Place(QVFlare& flare) const
 void QVLensFlare::TurnOnOff(const char* sourceName, unsigned char on)
 {
     if (sourceName == nullptr) return;
-    for (auto& flare : LensFlares.flares)
+    for (auto& flare : levelLensFlares.flares)
         if (flare->source->identifier != nullptr && std::strcmp(flare->source->identifier, sourceName) == 0) {
             flare->on = on;
             return;
         }
 }
 
-int QVLensFlare::FlareCount() { return static_cast<int>(LensFlares.flares.size()); }
+int QVLensFlare::FlareCount() { return static_cast<int>(levelLensFlares.flares.size()); }
 
-int QVLensFlare::TextureCount() { return LensFlares.textureCount; }
+int QVLensFlare::TextureCount() { return levelLensFlares.textureCount; }
 
-const QVFlare& QVLensFlare::Flare(int i) { return *LensFlares.flares[static_cast<std::size_t>(i)]; }
+const QVFlare& QVLensFlare::Flare(int i) { return *levelLensFlares.flares[static_cast<std::size_t>(i)]; }
 
 vx_material* QVLensFlare::TextureMaterial(int i)
 {
-    return i >= 0 && i < LensFlares.textureCount ? LensFlares.materials[i] : nullptr;
+    return i >= 0 && i < levelLensFlares.textureCount ? levelLensFlares.materials[i] : nullptr;
 }

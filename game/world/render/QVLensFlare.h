@@ -99,4 +99,4 @@ private:
 };
 
 // The one instance: the level's flares. Lifetime: the level.
-extern QVLensFlare LensFlares;
+extern QVLensFlare levelLensFlares;

@@ -232,7 +232,7 @@ void LoadPlane(vx_actor* clip, const float plane[4])
 void MakeTerrain(vx_actor* node)
 {
     auto* terrain = new QV3DCollTerrain(node);
-    if (theCollDispatch == nullptr) delete terrain;
+    if (processCollDispatch == nullptr) delete terrain;
 }
 
 vx_vector3 Sub(const vx_vector3& a, const vx_vector3& b)

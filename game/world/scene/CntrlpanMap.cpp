@@ -6,8 +6,8 @@
 #include "game/base/QvLevelMap.h"
 
 const KrVector3 theUpVector{0.0f, 1.0f, 0.0f};
-KrVector3 theGravity{0.0f, -0.2f, 0.0f};
-Cntrlpan* theCntrlpan = nullptr;
+KrVector3 levelGravity{0.0f, -0.2f, 0.0f};
+Cntrlpan* levelCntrlpan = nullptr;
 
 namespace {
 
@@ -33,20 +33,20 @@ Cntrlpan::Cntrlpan()
       regionMax(0.0f, 0.0f, 0.0f),
       regionTestEnabled(0)
 {
-    theGravity = theUpVector * GravityAlongUp;
-    theCntrlpan = this;
+    levelGravity = theUpVector * GravityAlongUp;
+    levelCntrlpan = this;
 }
 
 Cntrlpan::Cntrlpan(float gravityStrength, const KrVector3& regionMax, const KrVector3& regionMin)
     : gravityStrength(gravityStrength), regionMin(regionMin), regionMax(regionMax), regionTestEnabled(0)
 {
-    theGravity = theUpVector * GravityAlongUp;
-    theCntrlpan = this;
+    levelGravity = theUpVector * GravityAlongUp;
+    levelCntrlpan = this;
 }
 
 Cntrlpan::~Cntrlpan()
 {
-    if (theCntrlpan == this) theCntrlpan = nullptr;
+    if (levelCntrlpan == this) levelCntrlpan = nullptr;
 }
 
 void Cntrlpan::init()

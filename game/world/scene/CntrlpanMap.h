@@ -22,7 +22,7 @@ class QvLevelMap;
 // sets to -0.2 times up: shared by the creatures' and the player's motion.
 // The gravity's lifetime: the level (each level's control panel sets it).
 extern const KrVector3 theUpVector;
-extern KrVector3 theGravity;
+extern KrVector3 levelGravity;
 
 class Cntrlpan : public KrActor {
 public:
@@ -33,7 +33,7 @@ public:
     // A panel without a region (NoRegion in the minimum's x).
     Cntrlpan();
     Cntrlpan(float gravityStrength, const KrVector3& regionMax, const KrVector3& regionMin);
-    // Clears theCntrlpan when it points here.
+    // Clears levelCntrlpan when it points here.
     ~Cntrlpan() override;
 
     // Turns the region test on unless the minimum's x is NoRegion; when on,
@@ -60,7 +60,7 @@ private:
 
 // The most recently constructed control panel (null once it is deleted).
 // Lifetime: the level.
-extern Cntrlpan* theCntrlpan;
+extern Cntrlpan* levelCntrlpan;
 
 class CntrlpanMap {
 public:

@@ -4,7 +4,7 @@
 
 #include "game/base/QVCallJournal.h"
 
-QVFlowField FlowField;
+QVFlowField levelFlowField;
 
 namespace {
 
@@ -27,16 +27,16 @@ QVFlowField::~QVFlowField() = default;
 void QVFlowField::Init()
 {
     QVCallJournal::Write("QVFlowField::Init");
-    if (FlowField.sources != nullptr) return;
-    FlowField.sources = std::make_unique<std::list<QVFlowSource>>();
-    FlowField.count = 0;
+    if (levelFlowField.sources != nullptr) return;
+    levelFlowField.sources = std::make_unique<std::list<QVFlowSource>>();
+    levelFlowField.count = 0;
 }
 
 void QVFlowField::Clear()
 {
     QVCallJournal::Write("QVFlowField::Clear");
-    FlowField.sources.reset();
-    FlowField.count = 0;
+    levelFlowField.sources.reset();
+    levelFlowField.count = 0;
 }
 
 void QVFlowField::AddSource(const char* name, float x, float y, float z, float dx, float dy, float dz, float strength,
@@ -44,7 +44,7 @@ void QVFlowField::AddSource(const char* name, float x, float y, float z, float d
 {
     // The global script's LOADING trap runs at a new game before the level
     // (and so the list) is loaded.
-    if (FlowField.sources == nullptr) return;
+    if (levelFlowField.sources == nullptr) return;
     QVFlowSource source;
     source.name = name != nullptr ? name : "";
     source.position = KrVector3(x, y, z);
@@ -58,25 +58,25 @@ void QVFlowField::AddSource(const char* name, float x, float y, float z, float d
     source.size = size;
     source.length = length;
     source.ratio = RatioOf(source);
-    FlowField.sources->push_front(std::move(source));
-    ++FlowField.count;
+    levelFlowField.sources->push_front(std::move(source));
+    ++levelFlowField.count;
 }
 
 QVFlowSource* QVFlowField::FindSource(const char* name)
 {
-    if (FlowField.sources == nullptr) return nullptr;
-    for (QVFlowSource& source : *FlowField.sources)
+    if (levelFlowField.sources == nullptr) return nullptr;
+    for (QVFlowSource& source : *levelFlowField.sources)
         if (Named(source, name)) return &source;
     return nullptr;
 }
 
 void QVFlowField::RemoveSource(const char* name)
 {
-    if (FlowField.sources == nullptr) return;
-    for (auto it = FlowField.sources->begin(); it != FlowField.sources->end(); ++it) {
+    if (levelFlowField.sources == nullptr) return;
+    for (auto it = levelFlowField.sources->begin(); it != levelFlowField.sources->end(); ++it) {
         if (!Named(*it, name)) continue;
-        FlowField.sources->erase(it);
-        --FlowField.count;
+        levelFlowField.sources->erase(it);
+        --levelFlowField.count;
         return;
     }
 }
@@ -131,11 +131,11 @@ KrVector3 QVFlowField::PushOf(const QVFlowSource& source, const KrVector3& point
 void QVFlowField::GetFlowAt(const KrVector3& point, KrVector3& flow)
 {
     flow = KrVector3(0.0f, 0.0f, 0.0f);
-    if (FlowField.sources == nullptr) return;
-    for (const QVFlowSource& source : *FlowField.sources)
+    if (levelFlowField.sources == nullptr) return;
+    for (const QVFlowSource& source : *levelFlowField.sources)
         flow += PushOf(source, point);
 }
 
-bool QVFlowField::HasList() { return FlowField.sources != nullptr; }
+bool QVFlowField::HasList() { return levelFlowField.sources != nullptr; }
 
-std::int32_t QVFlowField::SourceCount() { return FlowField.count; }
+std::int32_t QVFlowField::SourceCount() { return levelFlowField.count; }

@@ -85,4 +85,4 @@ private:
 };
 
 // The one instance: the level's currents. Lifetime: the level.
-extern QVFlowField FlowField;
+extern QVFlowField levelFlowField;

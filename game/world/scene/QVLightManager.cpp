@@ -17,7 +17,7 @@
 #include "game/world/scene/ActorWalk.h"
 #include "platform/CRuntime.h"
 
-QVLightManager LightManager;
+QVLightManager levelLightManager;
 
 namespace {
 
@@ -84,20 +84,21 @@ void QVLightManager::PreRotate(vx_matrix34& m, vx_angle angle, int mode)
 void QVLightManager::Init()
 {
     QVCallJournal::Write("QVLightManager::Init");
-    LightManager.Release();
+    levelLightManager.Release();
     // Without a 3D forum there is no level to light.
-    if (kr3dExistingForum() != nullptr) LightManager.root = KrForum::currentForum();
-    if (LightManager.root != nullptr) LightManager.Collect(LightManager.root);
-    krTrace("There are %i Lights\n", LightManager.lightCount);
-    if (LightManager.lightCount == 0) return;
+    if (kr3dExistingForum() != nullptr) levelLightManager.root = KrForum::currentForum();
+    if (levelLightManager.root != nullptr) levelLightManager.Collect(levelLightManager.root);
+    krTrace("There are %i Lights\n", levelLightManager.lightCount);
+    if (levelLightManager.lightCount == 0) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
-        sched->insertFunc(krTheActorPhase, &QVLightManager::Update, &LightManager, &LightManager, 1, 1, nullptr);
+        sched->insertFunc(krTheActorPhase, &QVLightManager::Update, &levelLightManager, &levelLightManager, 1, 1,
+                          nullptr);
 }
 
 void QVLightManager::Destroy()
 {
     QVCallJournal::Write("QVLightManager::Destroy");
-    LightManager.Release();
+    levelLightManager.Release();
 }
 
 void QVLightManager::Release()
@@ -123,12 +124,12 @@ void QVLightManager::Collect(vx_actor* below)
 int QVLightManager::GetLights(vx_actor** out, int max)
 {
     int n = 0;
-    for (int i = 0; i < LightManager.lightCount && n < max; ++i)
-        if (LightManager.lights[i] != nullptr) out[n++] = LightManager.lights[i];
+    for (int i = 0; i < levelLightManager.lightCount && n < max; ++i)
+        if (levelLightManager.lights[i] != nullptr) out[n++] = levelLightManager.lights[i];
     return n;
 }
 
-int QVLightManager::LightCount() { return LightManager.lightCount; }
+int QVLightManager::LightCount() { return levelLightManager.lightCount; }
 
 void QVLightManager::Update(void* manager) { static_cast<QVLightManager*>(manager)->Step(); }
 

@@ -58,4 +58,4 @@ private:
 };
 
 // The one instance: the level's lights. Lifetime: the level.
-extern QVLightManager LightManager;
+extern QVLightManager levelLightManager;

@@ -43,9 +43,9 @@ TEST_F(WorldServicesTest, InstallingFillsTheWholeTable)
     ASSERT_NE(world.fixedElementActor, nullptr);
     EXPECT_NE(world.fixedElementActor, &TestsActor);
     vx_actor fixed{};
-    theFixelemActor = &fixed;
+    levelFixelemActor = &fixed;
     EXPECT_EQ(world.fixedElementActor(), &fixed);
-    theFixelemActor = nullptr;
+    levelFixelemActor = nullptr;
     EXPECT_EQ(world.fixedElementActor(), nullptr);
     ASSERT_NE(world.renderLensFlares, nullptr);
     // No level held: the flares' render has nothing to place.

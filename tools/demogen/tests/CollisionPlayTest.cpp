@@ -187,7 +187,7 @@ Seen Look(const QV3DCollMover& body, const KrVector3& at, const KrVector3& veloc
 // other as a new game, as the menu's New Game does.
 void EnterLevel(int level)
 {
-    Menu.Close();
+    processMenu.Close();
     GameEngine.Load_Level_By_Number(level, level == 1 ? GEM::LoadContinue : GEM::LoadNew);
 }
 
@@ -198,13 +198,13 @@ constexpr float DoorwayOutOfReach = 1000.0f;
 void BeginStage(Played& p, Walk& w, FollowCam& hero)
 {
     StageSeen& seen = p.seen.back();
-    seen.moversAtStart = theCollDispatch != nullptr ? theCollDispatch->MoverCount() : -1;
-    seen.firstIsPlayers = seen.moversAtStart > 0 && theCollDispatch->MoverAt(0) == hero.collisionObj;
+    seen.moversAtStart = processCollDispatch != nullptr ? processCollDispatch->MoverCount() : -1;
+    seen.firstIsPlayers = seen.moversAtStart > 0 && processCollDispatch->MoverAt(0) == hero.collisionObj;
     // The stage's own terrain in place of the level's: only the pieces it
     // names (level 2's door, in the stone cell's static group, is none).
-    if (!w.levelTerrain && theCollDispatch != nullptr) {
-        theCollDispatch->Reset();
-        theCollDispatch->AddMover(hero.collisionObj);
+    if (!w.levelTerrain && processCollDispatch != nullptr) {
+        processCollDispatch->Reset();
+        processCollDispatch->AddMover(hero.collisionObj);
         RegisterTerrain(w.terrain, p.faults);
     }
     // The door's device holds the panel since the level's load: hidden, it
@@ -212,7 +212,7 @@ void BeginStage(Played& p, Walk& w, FollowCam& hero)
     if (w.openDoorway) {
         if (vx_actor* door = ForumActor("cell_a/static/door_panel"))
             VxActorRemove(door);
-        else if (QV3DAnimDevice* device = AnimDispatch.FindDevice("door"); device && device->currentAction)
+        else if (QV3DAnimDevice* device = levelAnimDispatch.FindDevice("door"); device && device->currentAction)
             device->currentAction->Hide();
     }
     if (w.doorWaits && !GameObjs.CreateCoord(0.0f, DoorwayOutOfReach, 0.0f, "doorway", "cell_a"))
@@ -258,7 +258,7 @@ void PlayTheStages()
     if (g_standIn) seen.standIn.push_back(Look(g_standIn->body, g_standIn->position, g_standIn->velocity));
     if (w.onPass) w.onPass(p.played, w);
     if (p.played >= w.passes) {
-        seen.moversAtEnd = theCollDispatch != nullptr ? theCollDispatch->MoverCount() : -1;
+        seen.moversAtEnd = processCollDispatch != nullptr ? processCollDispatch->MoverCount() : -1;
         p.played = -1;
         if (++p.stage == p.stages.size()) {
             p.done = true;
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(CollisionPlay, Demo2CellWalk,
 // DEVICE records at the level's load: the door (its one action, "slide",
 // waits closed) and the lift (its action "rise" loops). The collision
 // pass's animation tick steps them.
-QV3DAnimDevice* Device(const char* name) { return AnimDispatch.FindDevice(name); }
+QV3DAnimDevice* Device(const char* name) { return levelAnimDispatch.FindDevice(name); }
 
 // Puts the device's current action back at frame 0, stopped, as it stands
 // when it is loaded.
@@ -950,9 +950,9 @@ void WatchTheDuck()
     }
     switch (n) {
     case DuckDown: {
-        if (theCollDispatch != nullptr) {
-            theCollDispatch->Reset();
-            theCollDispatch->AddMover(hero.collisionObj);
+        if (processCollDispatch != nullptr) {
+            processCollDispatch->Reset();
+            processCollDispatch->AddMover(hero.collisionObj);
             RegisterTerrain(KitPieces(), d.faults);
         }
         // Where the player rests after any fall or jump: a pass of his

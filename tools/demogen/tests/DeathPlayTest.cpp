@@ -91,7 +91,7 @@ void WatchTheDeaths()
     switch (d.phase) {
     case Start:
         if (level != 1 || d.passes < 3) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         next(Kill);
         return;
@@ -100,7 +100,7 @@ void WatchTheDeaths()
         if (since < (d.index == 0 ? 5 : 60)) return;
         if (d.index == 0) {
             d.start = theHero->startingPosition;
-            Backpack.AddItem("key", 1);
+            gameBackpack.AddItem("key", 1);
         }
         {
             KrVector3 aside = theHero->position + KrVector3{3.0f, 0.0f, 1.0f};
@@ -117,7 +117,7 @@ void WatchTheDeaths()
         }
         death.deadPicture = FollowCam::PictureDeadTicket != nullptr;
         death.gameOverPicture = FollowCam::PictureGameOverTicket != nullptr;
-        death.pausedBehindThePicture = GamePaused == 1;
+        death.pausedBehindThePicture = processGamePaused == 1;
         // A player who was walking holds W on; then he presses SPACE.
         demotest::Key('W', true);
         next(Keys);
@@ -129,7 +129,7 @@ void WatchTheDeaths()
         if (since == 18) demotest::Key('W', true);
         if (since < 22) return;
         death.pictureAfterKeys = PictureUp();
-        death.pausedAfterKeys = GamePaused == 1;
+        death.pausedAfterKeys = processGamePaused == 1;
         death.statusAfterKeys = theHero->lifeStatus;
         // The click, with W still held: it is the click that counts.
         demotest::Key('W', false);
@@ -139,12 +139,12 @@ void WatchTheDeaths()
     case Click:
         if (since < 12) return;
         death.pictureAfterClick = PictureUp();
-        death.paused = GamePaused == 1;
+        death.paused = processGamePaused == 1;
         death.level = level;
         death.lives = theHero->lives;
         death.status = theHero->lifeStatus;
-        death.keysCarried = Backpack.GetCount("key");
-        death.menuOpen = Menu.IsOpen();
+        death.keysCarried = gameBackpack.GetCount("key");
+        death.menuOpen = processMenu.IsOpen();
         death.where = theHero->position;
         if (++d.index < 4) {
             next(Kill);
@@ -169,7 +169,7 @@ void WatchTheDeaths()
             return;
         }
         d.levelAfterNewGame = level;
-        d.keysAfterNewGame = Backpack.GetCount("key");
+        d.keysAfterNewGame = gameBackpack.GetCount("key");
         Finish();
         return;
     }
@@ -267,7 +267,7 @@ void WatchTheMenuAgain()
         next();
         return;
     case 3:
-        if (PictureUp() || GamePaused != 0 || since < 10) return;
+        if (PictureUp() || processGamePaused != 0 || since < 10) return;
         m.livesBeforeTheMenu = theHero->lives;
         demotest::Key(27, true);
         next();

@@ -71,7 +71,7 @@ public:
         // Each game starts as a new qel does: its frames counted from its
         // start, the host's pointer at the corner with no button down and
         // in crosshair mode.
-        theRenderTick.Reset();
+        processRenderTick.Reset();
         krHostSetMousePos(0, 0);
         krHostSetLeftButton(0);
         krHostSetRightButton(0);

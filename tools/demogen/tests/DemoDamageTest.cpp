@@ -88,7 +88,7 @@ void WatchTheStay()
     if (!w.clickQueued) {
         w.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &w.clickAt);
     } else if (now > w.clickAt + 1000 && ++w.passesAfterClick == 20) {
-        w.menuOpenAtTheEnd = Menu.IsOpen();
+        w.menuOpenAtTheEnd = processMenu.IsOpen();
         theTitle->quit = 1;
     }
 }

@@ -45,7 +45,7 @@ struct DoorSeen {
 DoorSeen Door()
 {
     DoorSeen seen;
-    const QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+    const QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
     const QV3DAnimAction* action = door != nullptr ? door->currentAction : nullptr;
     if (action == nullptr) return seen;
     seen.action = action->Name() != nullptr ? action->Name() : "";
@@ -88,33 +88,33 @@ void EachPass()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         p.step = 1;
         p.passes = 0;
         return;
     case 1:
         if (p.passes < 3) return;
-        for (int i = 0; i < AnimDispatch.DeviceCount(); ++i)
-            p.devices.push_back(AnimDispatch.DeviceAt(i)->name);
-        if (const QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift"); lift && lift->currentAction) {
+        for (int i = 0; i < levelAnimDispatch.DeviceCount(); ++i)
+            p.devices.push_back(levelAnimDispatch.DeviceAt(i)->name);
+        if (const QV3DAnimDevice* lift = levelAnimDispatch.FindDevice("lift"); lift && lift->currentAction) {
             p.liftAction = lift->currentAction->Name();
             p.liftRunning = !lift->currentAction->stopped && lift->currentAction->loopType == LOOP;
         }
-        p.manager = theCreatureManager != nullptr;
-        if (KrPath* path = nullptr; p.manager && theCreatureManager->FindPath("patrol_b", &path)) {
+        p.manager = levelCreatureManager != nullptr;
+        if (KrPath* path = nullptr; p.manager && levelCreatureManager->FindPath("patrol_b", &path)) {
             p.pathPoints = path->count;
             p.pathWidth = path->width;
             p.pathClosed = path->closed;
         }
         p.loaded = Door();
-        if (QV3DAnimDevice* door = AnimDispatch.FindDevice("door")) door->SetActionState("slide", PING);
+        if (QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door")) door->SetActionState("slide", PING);
         p.step = 2;
         p.passes = 0;
         return;
     case 2:
         if (p.passes < 6) return;
-        if (QV3DAnimDevice* door = AnimDispatch.FindDevice("door"); door && door->currentAction) {
+        if (QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door"); door && door->currentAction) {
             door->currentAction->Reverse();
             door->currentAction->Stop();
             door->currentAction->Hide();
@@ -192,9 +192,9 @@ FlipSeen g_flip;
 void WatchTheFlipBook()
 {
     if (CurrentLevel() != KitPlainLevel) return;
-    const Vta* mesh = AnimDispatch.FindAnimMesh(KitFlagMesh);
+    const Vta* mesh = levelAnimDispatch.FindAnimMesh(KitFlagMesh);
     if (g_flip.meshes < 0) {
-        g_flip.meshes = AnimDispatch.AnimMeshCount();
+        g_flip.meshes = levelAnimDispatch.AnimMeshCount();
         if (mesh == nullptr) return;
         g_flip.name = mesh->name != nullptr ? mesh->name : "";
         g_flip.frames = mesh->frameCount;
@@ -249,10 +249,10 @@ ObstaclesSeen g_obstacles;
 
 void WatchTheObstacles()
 {
-    if (CurrentLevel() != KitPlainLevel || g_obstacles.seen || theCreatureManager == nullptr) return;
+    if (CurrentLevel() != KitPlainLevel || g_obstacles.seen || levelCreatureManager == nullptr) return;
     g_obstacles.seen = true;
-    g_obstacles.count = theCreatureManager->count[CreatureManager::ObstacleList];
-    for (auto* cell = theCreatureManager->obstacles.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+    g_obstacles.count = levelCreatureManager->count[CreatureManager::ObstacleList];
+    for (auto* cell = levelCreatureManager->obstacles.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
         const QVObstacle* o = cell->GetItem();
         char line[64];
         std::snprintf(line, sizeof line, "%g %g %g r%g", o->position.x, o->position.y, o->position.z, o->radius);

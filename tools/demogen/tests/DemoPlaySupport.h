@@ -64,7 +64,7 @@ inline constexpr int NewGameY = 176;
 // clicks there at clickAt; false, with nothing queued, until then.
 inline bool ClickNewGameOnceTheMenuIsUp(std::int64_t now, std::int64_t* clickAt, int holdMs = 300)
 {
-    if (!Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return false;
+    if (!processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return false;
     platform::headless::QueueMouseMove(NewGameX, NewGameY, now + 100);
     *clickAt = now + 400;
     platform::headless::QueueMouseButton(0, true, *clickAt);
@@ -256,7 +256,7 @@ inline int PlaysOf(const std::vector<std::string>& journal, const std::vector<in
 
 inline QV3DAnimAction* DoorSlide()
 {
-    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+    QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
     return door != nullptr ? door->FindAction("slide") : nullptr;
 }
 
@@ -310,8 +310,8 @@ inline int CurrentLevel() { return SceneManager::current != nullptr ? GameLevel:
 // The level's one dog, or null.
 inline QVDog* TheDog()
 {
-    if (theCreatureManager == nullptr || theCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
-    return dynamic_cast<QVDog*>(theCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
+    if (levelCreatureManager == nullptr || levelCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
+    return dynamic_cast<QVDog*>(levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
 }
 
 }  // namespace demotest

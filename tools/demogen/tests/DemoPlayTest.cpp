@@ -196,7 +196,7 @@ LiftPlay g_lift;
 
 QV3DAnimAction* LiftAction()
 {
-    QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift");
+    QV3DAnimDevice* lift = levelAnimDispatch.FindDevice("lift");
     return lift != nullptr ? lift->currentAction : nullptr;
 }
 
@@ -205,8 +205,8 @@ void WatchTheLift()
     LiftPlay& p = g_lift;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         p.step = 1;
         return;
@@ -227,7 +227,7 @@ void WatchTheLift()
         p.passes = 0;
     } else if (p.step == 2 && p.passes == 2) {
         p.down = frames.back().image;
-        AnimDispatch.FindDevice("lift")->SetActionState("rise", LOOP);
+        levelAnimDispatch.FindDevice("lift")->SetActionState("rise", LOOP);
         p.step = 3;
         p.passes = 0;
     } else if (p.step == 3 && p.passes == 12) {
@@ -337,7 +337,7 @@ void WatchTheDeaths()
     if (d.done || theHero == nullptr) return;
     ++d.passes;
     if (d.index == 0 && d.phase == 0 && level == 1) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         d.waitUntil = d.passes + 3;
         return;
@@ -445,7 +445,7 @@ void WatchTheLamps()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (l.done) return;
     if (level == 1) {
-        Menu.Close();
+        processMenu.Close();
         platform::ClearTraceLog();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         return;
@@ -585,12 +585,12 @@ void CutTheSave(SaveCuts& c)
         return LoadGameFromFile(file.c_str());
     };
 
-    Backpack.AddItem("key", 1);
+    gameBackpack.AddItem("key", 1);
     GameEngine.SetVariable(GEM::Global, "HSMARK", 5.0f);
     c.saved = savetest::GameText();
     // The game goes on: something else carried, other values, the player
     // elsewhere.
-    Backpack.AddItem("gem", 2);
+    gameBackpack.AddItem("gem", 2);
     GameEngine.SetVariable(GEM::Global, "HSMARK", 6.0f);
     KrVector3 elsewhere{1.0f, 2.0f, 3.0f};
     KrRotation facing = KrRotation::identity();
@@ -619,7 +619,7 @@ void CutTheSave(SaveCuts& c)
 
     c.wholeLoaded = load(c.saved);
     c.reloaded = savetest::GameText();
-    c.carriesWhatWasSaved = Backpack.HasItem("key") && !Backpack.HasItem("gem");
+    c.carriesWhatWasSaved = gameBackpack.HasItem("key") && !gameBackpack.HasItem("gem");
     std::error_code ignored;
     fs::remove(file, ignored);
 }
@@ -665,7 +665,7 @@ void QuitOnTheMenu()
 {
     MenuBoot& b = g_menuBoot;
     const std::vector<platform::headless::CapturedFrame> frames = platform::headless::Frames(1);
-    if (!b.seen && Menu.IsOpen() && RenderTickTask::FrameCount() >= b.framesBefore + 3 && !frames.empty()) {
+    if (!b.seen && processMenu.IsOpen() && RenderTickTask::FrameCount() >= b.framesBefore + 3 && !frames.empty()) {
         b.frame = frames.back().image;
         b.seen = true;
         if (theTitle != nullptr) theTitle->quit = 1;
@@ -680,7 +680,7 @@ TEST(DemoPlay, ASaveCutAnywhereLoadsWholeOrLeavesTheGameAsItWas)
     boot.EachPass(WatchTheSaveCuts);
 
     EXPECT_EQ(boot.Run(10000), 0);
-    Backpack.Reset();
+    gameBackpack.Reset();
 
     ASSERT_TRUE(g_cuts.done) << "level 2 never started";
     const SaveCuts& c = g_cuts;
@@ -753,8 +753,8 @@ void WatchTheWalk()
     WalkPlay& w = g_walk;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (w.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         w.step = 1;
         return;
@@ -1132,8 +1132,8 @@ void WatchTheDog()
         if (theTitle != nullptr) theTitle->quit = 1;
         return;
     }
-    d.dogs = theCreatureManager != nullptr ? theCreatureManager->count[CreatureManager::DogList] : -1;
-    if (d.dogs == 1) d.dogAt = theCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem()->position;
+    d.dogs = levelCreatureManager != nullptr ? levelCreatureManager->count[CreatureManager::DogList] : -1;
+    if (d.dogs == 1) d.dogAt = levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem()->position;
     KrVector3 at{11.0f, 2.0f, 6.0f};
     KrRotation facingMinusX(0.0f, 0.7071068f, 0.0f, 0.7071068f);
     theHero->SetWhere(at, facingMinusX);
@@ -1198,8 +1198,8 @@ void WatchTheDoor()
     DoorPlay& d = g_door;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (d.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         d.step = 1;
         return;
@@ -1395,8 +1395,8 @@ void CommandTheDoor()
     DoorCommandPlay& d = g_doorCommands;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (d.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         d.step = 1;
         return;
@@ -1542,8 +1542,8 @@ void WatchTheKey()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (k.done) return;
     if (k.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         k.step = 1;
         return;
@@ -1576,7 +1576,7 @@ void WatchTheKey()
         if (n == 20) {
             k.far = frames.back().image;
             k.farSaid = ShownLast();
-            k.carriedAfterFar = Backpack.HasItem("key");
+            k.carriedAfterFar = gameBackpack.HasItem("key");
             platform::headless::ClearSoundJournal();
             next();
         }
@@ -1587,7 +1587,7 @@ void WatchTheKey()
         if (n == 10) Click(0);
         if (n == 20) {
             k.nearSaid = ShownLast();
-            k.carriedAfterNear = Backpack.HasItem("key");
+            k.carriedAfterNear = gameBackpack.HasItem("key");
             k.keysAfterNear = ObjectsNamed("key", enOBJ_OBJECT, nullptr);
             k.sounds = platform::headless::SoundJournal();
             k.pickupVoices = VoicesOf("../media/sounds/pickup.wav");
@@ -1709,8 +1709,8 @@ void WatchTheQuickSave()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (q.levels.empty() || q.levels.back() != level) q.levels.push_back(level);
     if (q.step == 0) {
-        if (level != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         q.step = 1;
         return;

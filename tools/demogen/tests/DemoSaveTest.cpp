@@ -68,7 +68,7 @@ protected:
     {
         if (!begun) return;
         GameEngine.Destroy();
-        Backpack.Reset();
+        gameBackpack.Reset();
         GameObjs.Destroy();
         Game::devices.Clear();
         Game::creatures.Clear();
@@ -170,13 +170,13 @@ void WatchTheMidMoveSave()
     platform::headless::ClearFrames();
     if (m.done) return;
     if (m.step == 0) {
-        if (level != 1 || !Menu.IsOpen()) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen()) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         m.step = 1;
         return;
     }
-    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+    QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
     QV3DAnimAction* slide = demotest::DoorSlide();
     QVDog* dog = demotest::TheDog();
     if (level != 2 || door == nullptr || slide == nullptr || dog == nullptr) return;
@@ -299,7 +299,7 @@ void LoadTheDamagedSaves(DamagedSaves& d)
     const std::string door = "\"slide\" 1 1 0 1 0";
     // The dog's place as the save holds it, and the player's.
     std::ostringstream dog;
-    WriteState(dog, *theCreatureManager);
+    WriteState(dog, *levelCreatureManager);
     const std::string dogPlace = dog.str();
     std::istringstream numbers(dogPlace);
     std::string x, y, z;
@@ -353,8 +353,8 @@ void WatchTheDamagedSaves()
     platform::headless::ClearFrames();
     if (d.done) return;
     if (d.step == 0) {
-        if (level != 1 || !Menu.IsOpen()) return;
-        Menu.Close();
+        if (level != 1 || !processMenu.IsOpen()) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         d.step = 1;
         return;

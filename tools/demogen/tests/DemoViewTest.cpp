@@ -102,7 +102,7 @@ protected:
 
     void TearDown() override
     {
-        UnloadLevelFixelem(theLevelHolder);
+        UnloadLevelFixelem(levelHolder);
         delete props;
         delete hero;
         // The status line drew the level's loading through this forum's
@@ -113,7 +113,7 @@ protected:
         GameLevel::Set(GameLevel::First);
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         krRTDeleteForums();
         kr3dRenderMode = 0;
         for (KrRTForumEntry& entry : krRTForumTable)
@@ -136,9 +136,9 @@ protected:
         ASSERT_TRUE(map.IsOpen());
         hero->setStartPos(CameraProp::GetPosition(level), CameraProp::GetOrientation(level));
         hero->GoToStart();
-        UnloadLevelFixelem(theLevelHolder);
-        LoadLevelFixelem(theLevelHolder, map);
-        theFixelemActor = theLevelHolder.fixelem != nullptr ? theLevelHolder.fixelem->GetActor() : nullptr;
+        UnloadLevelFixelem(levelHolder);
+        LoadLevelFixelem(levelHolder, map);
+        levelFixelemActor = levelHolder.fixelem != nullptr ? levelHolder.fixelem->GetActor() : nullptr;
         hero->StartIntoLevel(level);
         Frame();
     }
@@ -197,7 +197,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 10);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), cell);
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_a");
-    EXPECT_NE(theFixelemActor, nullptr);
+    EXPECT_NE(levelFixelemActor, nullptr);
     EXPECT_NE(VxModelFind("stone_room_a"), nullptr);
     ExpectCameraAt(-8.0f, 7.0f, 0.0f);  // the eyes, 5 above the start
     // Cells are found by name, letter case aside.
@@ -208,12 +208,12 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
 
     // Unloading takes the scene out of the tree and the engine's registry.
-    UnloadLevelFixelem(theLevelHolder);
+    UnloadLevelFixelem(levelHolder);
     EXPECT_EQ(VxActorSearch(forum->root, "cell_a"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
-    EXPECT_EQ(theFixelemActor, nullptr);
+    EXPECT_EQ(levelFixelemActor, nullptr);
     EXPECT_EQ(VxActorSearch(forum->root, "top_clip"), nullptr);
 }
 
@@ -332,14 +332,14 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
     Play(1);
     // No start cell: the room stays under the fixed element's actor, which
     // the forum draws, and no cell is current.
-    ASSERT_NE(theFixelemActor, nullptr);
-    EXPECT_NE(VxActorSearch(theFixelemActor, "menu_stone_room"), nullptr);
+    ASSERT_NE(levelFixelemActor, nullptr);
+    EXPECT_NE(VxActorSearch(levelFixelemActor, "menu_stone_room"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     ExpectCameraAt(0.0f, 7.0f, -6.0f);
     // The menu level opens the game's menu at its main page.
-    EXPECT_TRUE(Menu.IsOpen());
-    EXPECT_EQ(Menu.GetPage(), QVMenu::MainPage);
+    EXPECT_TRUE(processMenu.IsOpen());
+    EXPECT_EQ(processMenu.GetPage(), QVMenu::MainPage);
     ASSERT_FALSE(frames().empty());
     // Turned round over the room: the unlit ceiling (0xB8AC98) above the
     // menu, a side wall (0x8C7B64) beside it and the floor (0x5A4A3A)

@@ -86,7 +86,7 @@ void WatchThePatrol()
     Patrol& p = g_patrol;
     if (p.done) return;
     if (CurrentLevel() == 1) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         return;
     }
@@ -101,7 +101,7 @@ void WatchThePatrol()
         }
         p.name = dog->name;
         KrPath* patrol = nullptr;
-        p.onPatrolB = theCreatureManager->FindPath("patrol_b", &patrol) && dog->pathFollow.path == patrol;
+        p.onPatrolB = levelCreatureManager->FindPath("patrol_b", &patrol) && dog->pathFollow.path == patrol;
         p.hasModel = dog->modelActor != nullptr;
         p.start = dog->startPosition;
         // The level's script has the dog notice the player only near it.
@@ -187,7 +187,7 @@ void WatchTheBites()
     Bites& b = g_bites;
     if (b.done) return;
     if (CurrentLevel() == 1) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         return;
     }

@@ -47,7 +47,7 @@ void WatchTheRange()
     const int since = r.passes - r.at;
     if (r.step == 0) {
         if (demotest::CurrentLevel() != 1 || r.passes < 3) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         r.step = 1;
         r.at = r.passes;

@@ -98,7 +98,7 @@ void WatchTheBorrow()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         next();
         return;
@@ -173,13 +173,13 @@ void WatchTheClip()
     if (CurrentLevel() == 1 && !p.clickQueued) p.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &p.clickAt);
     if (CurrentLevel() != 2) return;
     if (++p.passesInLevel2 < 5) return;
-    p.imagesShown = ImageManager.ImageCount();
+    p.imagesShown = processImageManager.ImageCount();
     // The release and the retake the clip makes, once more between two
     // passes: the screen is measured on the buffer of the moment.
     SceneManager::dominateTheSubversiveParadigm();
-    p.followsAfterRelease = ScreenSpec.GetPixelMap() == nullptr && ScreenSpec.GetWidth() == 0;
+    p.followsAfterRelease = processScreenSpec.GetPixelMap() == nullptr && processScreenSpec.GetWidth() == 0;
     SceneManager::restoreTheEvilHegemony();
-    p.followsAfterRestore = krHostBackBuffer() != nullptr && ScreenSpec.GetPixelMap() == krHostBackBuffer();
+    p.followsAfterRestore = krHostBackBuffer() != nullptr && processScreenSpec.GetPixelMap() == krHostBackBuffer();
     p.done = true;
     if (theTitle != nullptr) theTitle->quit = 1;
 }

@@ -54,8 +54,8 @@ void WatchTheTaps()
 {
     TapPlay& t = g_tap;
     if (t.step == Enter && t.passes == 0) {
-        if (CurrentLevel() != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         t.passes = 1;
         return;
@@ -88,7 +88,7 @@ void WatchTheTaps()
         return;
     case QuickSave:
         t.quickSaved = std::filesystem::exists(SaveGameFileName);
-        Backpack.AddItem("key", 1);
+        gameBackpack.AddItem("key", 1);
         Tap('O');
         t.step = OpenCarousel;
         return;

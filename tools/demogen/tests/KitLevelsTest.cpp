@@ -104,7 +104,7 @@ void WalkTheKit()
     w.seen.push_back(LevelActorsInTheForum());
     w.at.push_back(theHero != nullptr ? theHero->position : KrVector3{0, 0, 0});
     if (w.levels.size() == 1) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
     } else if (w.levels.size() == 2) {
         GameEngine.Load_Level_By_Number(KitPlainLevel, GEM::LoadContinue);
@@ -161,7 +161,7 @@ int WaveTasks()
 {
     int n = 0;
     for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
-        if (item->tag == &Waves) ++n;
+        if (item->tag == &levelWaves) ++n;
     return n;
 }
 
@@ -186,11 +186,11 @@ void WaveInTheKit()
         actor->identifier = VxResStrDup(actor, "poolW");
         actor->model = w.pool;
         VxActorAdd(forum->globals, actor);
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
     } else if (level == KitCollisionLevel && w.pool != nullptr) {
         if (w.level2Passes++ == 0) {
-            w.waveModels = Waves.WCount();
+            w.waveModels = levelWaves.WCount();
             w.waveTasks = WaveTasks();
         }
         w.heights.push_back(w.pool->vertices[0].p.v[1]);
@@ -223,7 +223,7 @@ TEST(KitBoot, AWaveModelWavesInTheNextLevel)
                            [](float y) { return std::abs(y - (1.0f - 0.2151506f)) < 2e-5f; }),
               distinct.end());
     // The shutdown let the level's waves go.
-    EXPECT_EQ(Waves.WCount(), 0);
+    EXPECT_EQ(levelWaves.WCount(), 0);
 }
 
 // Level 3, the lights room, entered from level 1 as a new game: its three
@@ -253,7 +253,7 @@ void VisitTheLightsRoom()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (v.done) return;
     if (level == KitPlainLevel) {
-        Menu.Close();
+        processMenu.Close();
         platform::ClearTraceLog();
         GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
         return;
@@ -341,8 +341,8 @@ constexpr int BatPasses = 240;
 
 QVBat* LevelBat()
 {
-    if (theCreatureManager == nullptr || theCreatureManager->count[CreatureManager::BatList] < 1) return nullptr;
-    return dynamic_cast<QVBat*>(theCreatureManager->creatures[CreatureManager::BatList].GetHead()->GetItem());
+    if (levelCreatureManager == nullptr || levelCreatureManager->count[CreatureManager::BatList] < 1) return nullptr;
+    return dynamic_cast<QVBat*>(levelCreatureManager->creatures[CreatureManager::BatList].GetHead()->GetItem());
 }
 
 void PlayWithTheBat()
@@ -351,7 +351,7 @@ void PlayWithTheBat()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (b.done) return;
     if (level == KitPlainLevel) {
-        Menu.Close();
+        processMenu.Close();
         crt::srand(BatSeed);
         GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
         return;
@@ -359,7 +359,7 @@ void PlayWithTheBat()
     if (level != KitLightsLevel || theHero == nullptr) return;
     QVBat* bat = LevelBat();
     if (b.bats < 0) {
-        b.bats = theCreatureManager != nullptr ? theCreatureManager->count[CreatureManager::BatList] : 0;
+        b.bats = levelCreatureManager != nullptr ? levelCreatureManager->count[CreatureManager::BatList] : 0;
         if (bat != nullptr) {
             b.name = bat->name;
             b.model = bat->modelActor != nullptr;
@@ -449,12 +449,12 @@ void WatchTheFlyers()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (f.done) return;
     if (level == KitPlainLevel) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
         return;
     }
-    if (level != KitCollisionLevel || theCreatureManager == nullptr || ++f.passes < 3) return;
-    const CreatureManager& m = *theCreatureManager;
+    if (level != KitCollisionLevel || levelCreatureManager == nullptr || ++f.passes < 3) return;
+    const CreatureManager& m = *levelCreatureManager;
     f.robots = m.count[CreatureManager::RobotTVList];
     f.macs = m.count[CreatureManager::MacList];
     if (auto* cell = m.creatures[CreatureManager::RobotTVList].GetHead()) {
@@ -539,7 +539,7 @@ FlagPlay g_flag;
 
 void NoteTheFlag(const char* what)
 {
-    const Vta* flag = AnimDispatch.FindAnimMesh(KitFlagMesh);
+    const Vta* flag = levelAnimDispatch.FindAnimMesh(KitFlagMesh);
     g_flag.seen.push_back(std::string(what) + " frame " + std::to_string(flag->currentFrame) + " type " +
                           std::to_string(static_cast<int>(flag->loopType)) + " direction " +
                           std::to_string(flag->direction) + " paused " + std::to_string(flag->paused ? 1 : 0));
@@ -549,10 +549,10 @@ void CommandTheFlag()
 {
     FlagPlay& f = g_flag;
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
-    if (level != KitPlainLevel || f.done || AnimDispatch.FindAnimMesh(KitFlagMesh) == nullptr) return;
+    if (level != KitPlainLevel || f.done || levelAnimDispatch.FindAnimMesh(KitFlagMesh) == nullptr) return;
     ++f.passes;
     if (f.passes == 3) {
-        Menu.Close();
+        processMenu.Close();
         const std::string file = "flag-commands-" + std::to_string(getpid()) + ".gem";
         if (std::FILE* out = std::fopen(file.c_str(), "w")) {
             std::fputs(FlagCommands, out);
@@ -645,15 +645,15 @@ KitReturn g_return;
 std::string CreatureText()
 {
     std::ostringstream out;
-    if (theCreatureManager != nullptr) WriteState(out, *theCreatureManager);
+    if (levelCreatureManager != nullptr) WriteState(out, *levelCreatureManager);
     return out.str();
 }
 
 bool BodiesStandWithTheirCreatures()
 {
-    if (theCreatureManager == nullptr) return false;
+    if (levelCreatureManager == nullptr) return false;
     for (int list = 0; list < CreatureManager::PathList; ++list)
-        for (auto* cell = theCreatureManager->creatures[list].GetHead(); cell; cell = cell->GetCellTailwise()) {
+        for (auto* cell = levelCreatureManager->creatures[list].GetHead(); cell; cell = cell->GetCellTailwise()) {
             const QVCreature* creature = cell->GetItem();
             if (creature->collisionBody == nullptr || !(creature->collisionBody->GetPosition() == creature->position))
                 return false;
@@ -692,7 +692,7 @@ void ReturnToTheCollisionRoom()
     switch (r.step) {
     case 0:
         if (level != KitPlainLevel || r.passes < 3) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
         r.step = 1;
         r.passes = 0;
@@ -709,8 +709,8 @@ void ReturnToTheCollisionRoom()
         if (r.passes < 10) return;
         // The bat flies at a height of its own choosing: it is put at a
         // point of the test's, so that the save is the same on every run.
-        if (theCreatureManager != nullptr)
-            for (auto* cell = theCreatureManager->creatures[CreatureManager::BatList].GetHead(); cell;
+        if (levelCreatureManager != nullptr)
+            for (auto* cell = levelCreatureManager->creatures[CreatureManager::BatList].GetHead(); cell;
                  cell = cell->GetCellTailwise()) {
                 cell->GetItem()->position = KrVector3{1.5f, 7.25f, 8.0f};
                 cell->GetItem()->orientation = KrRotation{0.0f, 0.6f, 0.0f, 0.8f};
@@ -859,8 +859,8 @@ constexpr float Aim = 30.0f;
 template <class Kind>
 Kind* FirstOf(CreatureManager::List list)
 {
-    if (theCreatureManager == nullptr || theCreatureManager->count[list] < 1) return nullptr;
-    return dynamic_cast<Kind*>(theCreatureManager->creatures[list].GetHead()->GetItem());
+    if (levelCreatureManager == nullptr || levelCreatureManager->count[list] < 1) return nullptr;
+    return dynamic_cast<Kind*>(levelCreatureManager->creatures[list].GetHead()->GetItem());
 }
 
 void PlayTheGuardsLevel()
@@ -869,13 +869,13 @@ void PlayTheGuardsLevel()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.done) return;
     if (level == KitPlainLevel) {
-        Menu.Close();
+        processMenu.Close();
         crt::srand(GuardsSeed);
         GameEngine.Load_Level_By_Number(KitGuardsLevel, GEM::LoadNew);
         return;
     }
-    if (level != KitGuardsLevel || theCreatureManager == nullptr || theHero == nullptr) return;
-    CreatureManager& m = *theCreatureManager;
+    if (level != KitGuardsLevel || levelCreatureManager == nullptr || theHero == nullptr) return;
+    CreatureManager& m = *levelCreatureManager;
     auto* walker = FirstOf<GuardPath>(CreatureManager::GuardPathList);
     auto* patrol = FirstOf<GuardPatrol>(CreatureManager::GuardPatrolList);
     auto* post = FirstOf<GuardPost>(CreatureManager::GuardPostList);
@@ -895,7 +895,7 @@ void PlayTheGuardsLevel()
         // the game and would freeze a play of the shot half-way.
         if (theHero->collisionObj != nullptr) {
             theHero->collisionObj->SyncFromOwner();
-            if (theCollDispatch != nullptr) theCollDispatch->RemoveMover(theHero->collisionObj);
+            if (processCollDispatch != nullptr) processCollDispatch->RemoveMover(theHero->collisionObj);
         }
         theHero->GotoHealth(100);
     }
@@ -929,7 +929,7 @@ KitGuardsPlay PlayTheGuards(int total, bool aim, float flee)
     g_guards = KitGuardsPlay{};
     // The frame clock counts on from an earlier boot of the process; the
     // creatures' wander steps fall by it.
-    theRenderTick.frameCounter = 0;
+    processRenderTick.frameCounter = 0;
     g_guards.total = total;
     g_guards.aim = aim;
     g_guards.flee = flee;
@@ -1069,9 +1069,9 @@ int CurrentKitLevel() { return SceneManager::current != nullptr ? GameLevel::Cur
 std::vector<const void*> EveryCreature()
 {
     std::vector<const void*> all;
-    if (theCreatureManager == nullptr) return all;
+    if (levelCreatureManager == nullptr) return all;
     for (int list = 0; list < CreatureManager::PathList; ++list)
-        for (auto* cell = theCreatureManager->creatures[list].GetHead(); cell != nullptr;
+        for (auto* cell = levelCreatureManager->creatures[list].GetHead(); cell != nullptr;
              cell = cell->GetCellTailwise())
             all.push_back(cell->GetItem());
     return all;
@@ -1114,7 +1114,7 @@ bool InTheKeyLevel(KitKeyPlay& k, int level)
 {
     if (k.step == 0) {
         if (level != KitPlainLevel || ++k.passes < 3) return false;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(KitKeyLevel, GEM::LoadNew);
         k.step = 1;
         k.passes = 0;
@@ -1186,7 +1186,7 @@ void UseTheKeyFromTheCarousel()
         // Level 1 plays on.
         if (++k.passesAfter < 10) return;
         k.carouselClosed = theHero->Inventory == nullptr;
-        k.paused = GamePaused != 0;
+        k.paused = processGamePaused != 0;
         k.staleTasks = TasksOf(k.creatures);
         EndTheKeyPlay(k);
         return;

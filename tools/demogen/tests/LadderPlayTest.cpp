@@ -60,8 +60,8 @@ void WatchTheClimb()
 {
     Climb& c = g_climb;
     if (c.step == 0) {
-        if (CurrentLevel() != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         c.step = 1;
         return;

@@ -70,7 +70,7 @@ void WatchTheLoad()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         next();
         return;
@@ -84,7 +84,7 @@ void WatchTheLoad()
             QVGameObject* o = GameObjs.GameObjectAt(i);
             if (o->type == enOBJ_OBJECT && o->Name != nullptr && std::string(o->Name) == "gem") gem = o;
         }
-        if (gem == nullptr || !Backpack.AddItem(gem->Name, gem->InventorySize)) return Finish();
+        if (gem == nullptr || !gameBackpack.AddItem(gem->Name, gem->InventorySize)) return Finish();
         GameEngine.Pickup("gem");
         GameObjs.PickUp(gem);
         theHero->ActualUpLooking = SavedLook;
@@ -108,7 +108,7 @@ void WatchTheLoad()
         if (since == 2) Key(demotest::KeyQuickLoad, false);
         if (since < 6) return;
         p.sparklesAfterLoad = Sparkles();
-        p.gemCarriedAfterLoad = Backpack.HasItem("gem");
+        p.gemCarriedAfterLoad = gameBackpack.HasItem("gem");
         p.gemsInTheLevelAfterLoad = demotest::ObjectsNamed("gem", enOBJ_OBJECT, nullptr);
         p.lookAfterLoad = theHero->ActualUpLooking;
         Finish();

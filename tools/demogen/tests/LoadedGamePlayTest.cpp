@@ -40,7 +40,7 @@ void WatchTheLoads()
     if (p.done || theHero == nullptr) return;
     ++p.passes;
     if (CurrentLevel() == 1 && p.inLevel2 == 0 && p.passes >= 3) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         p.inLevel2 = 1;
         return;
@@ -59,11 +59,11 @@ std::vector<int> g_keys;
 
 void SaveAndLoadThrice()
 {
-    g_keys.push_back(Backpack.GetCount("key"));
+    g_keys.push_back(gameBackpack.GetCount("key"));
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(SaveGameToFile(SaveFile().c_str()));
         ASSERT_TRUE(LoadGameFromFile(SaveFile().c_str()));
-        g_keys.push_back(Backpack.GetCount("key"));
+        g_keys.push_back(gameBackpack.GetCount("key"));
     }
 }
 

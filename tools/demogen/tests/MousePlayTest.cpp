@@ -116,8 +116,8 @@ void WatchTheMouse()
 {
     MousePlay& m = g_mouse;
     if (m.step == Enter && m.passes == 0) {
-        if (CurrentLevel() != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         m.passes = 1;
         return;
@@ -155,7 +155,7 @@ void WatchTheMouse()
     case PairDone:
         m.pairTurn = Turn(m.headingBefore, Heading());
         m.step = OpenCarousel;
-        Backpack.AddItem("key", 1);
+        gameBackpack.AddItem("key", 1);
         Key('O', true);
         Wait(m, 3);
         return;

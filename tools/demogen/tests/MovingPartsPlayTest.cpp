@@ -128,20 +128,20 @@ void WatchThePlayer()
     FollowCam& hero = *theHero;
     const int level = CurrentLevel();
     if (level == 1 && s.passes == 0) {
-        if (!Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
-        Menu.Close();
+        if (!processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return;
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         return;
     }
     if (level != 2) return;
     if (++s.passes < 3) return;
     if (s.played < 0) {
-        const QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift");
+        const QV3DAnimDevice* lift = levelAnimDispatch.FindDevice("lift");
         if (g_case.liftFrame >= 0 && (lift == nullptr || lift->currentAction == nullptr ||
                                       lift->currentAction->currentFrame != g_case.liftFrame))
             return;
         if (g_case.doorOpen) {
-            const QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
+            const QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
             if (!s.atTheDoor) {
                 KrVector3 near{2.3f, Floor, 0.0f};
                 KrRotation facing = FacingMinusX;
@@ -164,8 +164,8 @@ void WatchThePlayer()
         }
         return;
     }
-    QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
-    QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift");
+    QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
+    QV3DAnimDevice* lift = levelAnimDispatch.FindDevice("lift");
     const int doorFrame = door != nullptr && door->currentAction != nullptr ? door->currentAction->currentFrame : 0;
     const std::string where = "pass " + std::to_string(s.played) + " at " + At(hero.position) + ": ";
     s.lowestHealth = std::min(s.lowestHealth, hero.Health());

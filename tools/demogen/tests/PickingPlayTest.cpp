@@ -150,7 +150,7 @@ void WatchThePicking()
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (p.done) return;
     if (level == 1) {
-        Menu.Close();
+        processMenu.Close();
         GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         return;
     }
@@ -160,7 +160,7 @@ void WatchThePicking()
         // Replacing the level's entries is worth a warning, which the test
         // expects.
         platform::headless::ClearMessageBoxes();
-        Backpack.Reset();
+        gameBackpack.Reset();
     }
     if (p.index == p.clicks.size()) return Finish();
     Click& c = p.clicks[p.index];
@@ -168,9 +168,9 @@ void WatchThePicking()
     switch (p.phase) {
     case 0:
         ClearEvents();
-        Backpack.Reset();
-        if (c.fullBackpack) Backpack.AddItem("rock", QVBackpack::Capacity);
-        if (c.rightButton) Backpack.AddItem("key", 1);
+        gameBackpack.Reset();
+        if (c.fullBackpack) gameBackpack.AddItem("rock", QVBackpack::Capacity);
+        if (c.rightButton) gameBackpack.AddItem("key", 1);
         if (c.newKey && !PlaceAhead(c.object, c.ahead)) return Finish(std::string(c.name) + ": no object was made");
         LookAtKey(c.ahead);
         p.phase = 1;
@@ -219,7 +219,7 @@ void WatchThePicking()
         c.pickedUp = Variable("PickedUp");
         c.clicked = Variable("Clicked");
         c.near = Variable("Near");
-        c.carried = Backpack.HasItem("key");
+        c.carried = gameBackpack.HasItem("key");
         c.keysInLevel = KeysInTheLevel();
         c.used = Variable("Used");
         c.applied = Variable("Applied");
@@ -243,7 +243,7 @@ protected:
     }
     void TearDown() override
     {
-        Backpack.Reset();
+        gameBackpack.Reset();
         std::filesystem::remove(g_pick.script);
     }
     void Play(demotest::DemoRootBoot& boot)

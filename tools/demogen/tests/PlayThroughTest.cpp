@@ -326,7 +326,7 @@ Go Menu1(int)
 {
     PlayThrough& p = g_play;
     if (p.sub == 1 && Level() == 2) return Go::Done;
-    if (Level() != 1 || !Menu.IsOpen() || RenderTickTask::FrameCount() < 3) return Go::On;
+    if (Level() != 1 || !processMenu.IsOpen() || RenderTickTask::FrameCount() < 3) return Go::On;
     if (p.sub == 0) {
         Shoot("play-01-menu");
         ClickNewGameOnceTheMenuIsUp(NowMs(), &p.clickAt, 100);
@@ -452,7 +452,7 @@ Go TakeKey(int)
         return Go::On;
     default:
         if (StagePasses() < 12) return Go::On;
-        p.keyHeld = Backpack.HasItem("key");
+        p.keyHeld = gameBackpack.HasItem("key");
         p.keySaid = ShownLast();
         Shoot("play-05-key-taken");
         return Go::Done;
@@ -617,7 +617,7 @@ Go TakeGem(int)
     case 4:
         // A click that met a mote of the sparkle before the gem is given
         // again, as a player clicks again.
-        if (Backpack.HasItem("gem")) {
+        if (gameBackpack.HasItem("gem")) {
             p.clipPictures = ClipPicturesShown();
             NextStage();
         } else if (StagePasses() % 8 == 7) {
@@ -628,7 +628,7 @@ Go TakeGem(int)
     default:
         // The sparkle, stopped, runs until its last motes are gone.
         if (StagePasses() < 20 || (QVParticleSystemManager::SystemCount() > 0 && StagePasses() < 150)) return Go::On;
-        p.gemHeld = Backpack.HasItem("gem");
+        p.gemHeld = gameBackpack.HasItem("gem");
         p.sparkleAfter = QVParticleSystemManager::SystemCount() > 0;
         p.gemSaid = ShownLast();
         Shoot("play-10-gem-taken");
@@ -663,8 +663,8 @@ Go QuickSaveAndLoad(int)
         if (!fs::exists(SaveGameFileName)) {
             p.savedAt = theHero->position;
             p.savedHealth = theHero->Health();
-            p.savedKey = Backpack.HasItem("key");
-            p.savedGem = Backpack.HasItem("gem");
+            p.savedKey = gameBackpack.HasItem("key");
+            p.savedGem = gameBackpack.HasItem("gem");
             p.savedDoor = DoorFrame();
             p.savedDog = DogAt();
             p.savedPlaced = Variable("PLACED");
@@ -701,8 +701,8 @@ Go QuickSaveAndLoad(int)
         if (!HeroIn(2) || (theHero->position != p.savedAt && StagePasses() < 40)) return Go::On;
         p.loadedAt = theHero->position;
         p.loadedHealth = theHero->Health();
-        p.loadedKey = Backpack.HasItem("key");
-        p.loadedGem = Backpack.HasItem("gem");
+        p.loadedKey = gameBackpack.HasItem("key");
+        p.loadedGem = gameBackpack.HasItem("gem");
         p.loadedDoor = DoorFrame();
         p.loadedDog = DogAt();
         p.loadedPlaced = Variable("PLACED");
@@ -762,7 +762,7 @@ Go Win(int)
             p.wonMenuPass = static_cast<int>(RenderTickTask::FrameCount());
             p.wonMenuMs = NowMs();
         }
-        if (Level() != 1 || !Menu.IsOpen() || StagePasses() < 10) return StagePasses() > 150 ? Go::Done : Go::On;
+        if (Level() != 1 || !processMenu.IsOpen() || StagePasses() < 10) return StagePasses() > 150 ? Go::Done : Go::On;
         Shoot("play-15-main-menu");
         return Go::Done;
     }

@@ -243,14 +243,14 @@ std::string WhatTheBodyCuts(const QV3DCollMover& body, bool ducked)
     const KrVector3 spheres[] = {body.position, body.raisedPosition};
     for (const KrVector3& centre : spheres) {
         if (ducked && &centre != &spheres[0]) break;
-        for (int i = 0; theCollDispatch != nullptr && i < theCollDispatch->TerrainCount(); ++i) {
-            const QV3DCollTerrain* terrain = theCollDispatch->TerrainAt(i);
+        for (int i = 0; processCollDispatch != nullptr && i < processCollDispatch->TerrainCount(); ++i) {
+            const QV3DCollTerrain* terrain = processCollDispatch->TerrainAt(i);
             if (terrain->node == nullptr) continue;
             if (const vx_actor* cut = TerrainCut(terrain->node, Vx(centre), r))
                 return cut->identifier != nullptr ? cut->identifier : "terrain";
         }
-        for (int d = 0; d < AnimDispatch.DeviceCount(); ++d)
-            for (const QV3DAnimPoly* part : AnimDispatch.DeviceAt(d)->CollidableParts())
+        for (int d = 0; d < levelAnimDispatch.DeviceCount(); ++d)
+            for (const QV3DAnimPoly* part : levelAnimDispatch.DeviceAt(d)->CollidableParts())
                 if (part != nullptr && part->collidable != 0 &&
                     CutsBox(part->TransformedVertices(part->currentFrame), part->vertexCount, centre, r))
                     return part->node != nullptr && part->node->identifier != nullptr ? part->node->identifier
@@ -424,8 +424,8 @@ void PlayAPass()
     FollowCam& hero = *theHero;
     const int level = CurrentLevel();
     if (p.mode == Mode::Starting) {
-        if (level == 1 && Menu.IsOpen() && RenderTickTask::FrameCount() >= 3) {
-            Menu.Close();
+        if (level == 1 && processMenu.IsOpen() && RenderTickTask::FrameCount() >= 3) {
+            processMenu.Close();
             GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
         }
         if (level != 2 || ++p.levelPasses < 3) return;
@@ -441,8 +441,8 @@ void PlayAPass()
     std::string keys;
     for (int k = 0; k < kKeyCount; ++k)
         if (p.keyDown[k]) keys += std::to_string(kKeys[k]) + " ";
-    const QV3DAnimDevice* door = AnimDispatch.FindDevice("door");
-    const QV3DAnimDevice* lift = AnimDispatch.FindDevice("lift");
+    const QV3DAnimDevice* door = levelAnimDispatch.FindDevice("door");
+    const QV3DAnimDevice* lift = levelAnimDispatch.FindDevice("lift");
     const auto frame = [](const QV3DAnimDevice* d) {
         return d != nullptr && d->currentAction != nullptr ? d->currentAction->currentFrame : -1;
     };

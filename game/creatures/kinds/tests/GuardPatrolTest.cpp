@@ -18,7 +18,7 @@ class GuardPatrolTest : public CreatureWorld {
 protected:
     void TearDown() override
     {
-        theCreatureManager = nullptr;
+        levelCreatureManager = nullptr;
         CreatureWorld::TearDown();
     }
 };
@@ -47,7 +47,7 @@ TEST_F(GuardPatrolTest, TheModeGivesTheHomeRadiusRoundThePlace)
 TEST_F(GuardPatrolTest, FleeSendsThePatrolToItsPathBeforeAnyChase)
 {
     CreatureManager m;
-    theCreatureManager = &m;
+    levelCreatureManager = &m;
     *posOfHero->position = KrVector3(0, 0, -30);
     const KrVector3 points[] = {{0, 0, 0}, {0, 0, 40}};
     KrPath path(2, points, 4.0f, 0);

@@ -23,7 +23,7 @@ class GuardPostTest : public CreatureWorld {
 protected:
     void TearDown() override
     {
-        theCreatureManager = nullptr;
+        levelCreatureManager = nullptr;
         CreatureWorld::TearDown();
     }
     // A guard at the origin whose wander target lies 50 along +x, so that
@@ -107,7 +107,7 @@ TEST_F(GuardPostTest, APostGuardWandersOnlyInTwoOfEveryStartleTimeSeconds)
 TEST_F(GuardPostTest, ALowSocialIsChasedAndFleeSendsTheGuardToItsPath)
 {
     CreatureManager m;
-    theCreatureManager = &m;
+    levelCreatureManager = &m;
     *posOfHero->position = KrVector3(0, 0, -30);
     const KrVector3 points[] = {{0, 0, 0}, {0, 0, 40}};
     KrPath path(2, points, 4.0f, 0);

@@ -107,7 +107,7 @@ TEST_F(QVPigeonTest, AZeroContactNormalFleesStopsOrSettlesByAwareness)
                 break;
             case Settles:
                 EXPECT_EQ(p.critter.distance, 0.0f) << "steered to its own place";
-                EXPECT_EQ(p.vehicle.verticalForce, theGravity);
+                EXPECT_EQ(p.vehicle.verticalForce, levelGravity);
                 break;
             }
         }

@@ -53,9 +53,9 @@ protected:
         diag_.warning = [](const char* m) { Reports().emplace_back(m); };
         diag_.failure = [](const char* m) { Reports().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        saved_ = theCollDispatch;
+        saved_ = processCollDispatch;
         engine_ = std::make_unique<QV3DCollDispatch>();
-        theCollDispatch = engine_.get();
+        processCollDispatch = engine_.get();
         dir_ = fs::temp_directory_path() / ("qel-device-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -63,7 +63,7 @@ protected:
     {
         devices_.clear();
         engine_.reset();
-        theCollDispatch = saved_;
+        processCollDispatch = saved_;
         for (vx_model* m : models_) {
             VxModelRemove(m);
             VxModelFree(m);

@@ -92,7 +92,7 @@ protected:
     void TearDown() override
     {
         dispatch_.Clear();
-        AnimDispatch.Clear();
+        levelAnimDispatch.Clear();
         QV3DAnimDispatch::SetServices(nullptr);
         QV3DAnimDispatch::SetTestServices(nullptr);
         Vta::SetTestServices(nullptr);
@@ -148,7 +148,7 @@ TEST_F(QV3DAnimDispatchTest, FourDevicesShowAQuarterAtATimeButNeverNothing)
     ASSERT_EQ(dispatch_.DeviceCount(), 4);
     EXPECT_EQ(dispatch_.FindDevice("c"), dispatch_.DeviceAt(2));
     EXPECT_EQ(dispatch_.FindDevice("C"), nullptr);
-    EXPECT_EQ(theCollDispatch->DeviceCount(), 4);
+    EXPECT_EQ(processCollDispatch->DeviceCount(), 4);
 }
 
 TEST_F(QV3DAnimDispatchTest, ALevelWithoutRecordsHoldsNothingAndTicksNothing)
@@ -179,9 +179,9 @@ TEST_F(QV3DAnimDispatchTest, TheCollisionPhaseStepsTheDevicesJustBeforeTheCollis
     Write("lift.map", "DEVICE lift\naction rise LOOP lift.3da\n");
     std::FILE* file = crt::fopen("lift.map", "r");
     ASSERT_NE(file, nullptr);
-    AnimDispatch.Load(file);
+    levelAnimDispatch.Load(file);
     std::fclose(file);
-    ASSERT_EQ(AnimDispatch.DeviceCount(), 1);
+    ASSERT_EQ(levelAnimDispatch.DeviceCount(), 1);
 
     KrSched sched(6, 16);
     sched.createStandardPhases();
@@ -189,7 +189,7 @@ TEST_F(QV3DAnimDispatchTest, TheCollisionPhaseStepsTheDevicesJustBeforeTheCollis
     title.scheduler = &sched;
     KrTitleEnv* const savedTitle = theTitle;
     theTitle = &title;
-    AnimDispatch.InsertTickTask();
+    levelAnimDispatch.InsertTickTask();
     auto engine = std::make_unique<QV3DCollDispatch>();
     auto tasks = [&] {
         std::vector<std::pair<KrSchedCallback, void*>> found;
@@ -198,21 +198,21 @@ TEST_F(QV3DAnimDispatchTest, TheCollisionPhaseStepsTheDevicesJustBeforeTheCollis
         return found;
     };
     using Tasks = std::vector<std::pair<KrSchedCallback, void*>>;
-    EXPECT_EQ(tasks(),
-              (Tasks{{&QV3DAnimDispatch::TickTask, &AnimDispatch}, {&QV3DCollDispatch::CollisionPass, engine.get()}}));
+    EXPECT_EQ(tasks(), (Tasks{{&QV3DAnimDispatch::TickTask, &levelAnimDispatch},
+                              {&QV3DCollDispatch::CollisionPass, engine.get()}}));
     // A pass run alone no longer ticks the machinery; the phase does.
     engine->RunPass();
-    EXPECT_EQ(AnimDispatch.DeviceAt(0)->currentAction->currentFrame, 0);
+    EXPECT_EQ(levelAnimDispatch.DeviceAt(0)->currentAction->currentFrame, 0);
     sched.runPhase(krTheCollisionPhase);
     sched.runPhase(krTheCollisionPhase);
-    EXPECT_EQ(AnimDispatch.DeviceAt(0)->currentAction->currentFrame, 2);
+    EXPECT_EQ(levelAnimDispatch.DeviceAt(0)->currentAction->currentFrame, 2);
 
     engine.reset();
-    AnimDispatch.RemoveTickTask();
+    levelAnimDispatch.RemoveTickTask();
     EXPECT_EQ(tasks(), Tasks{});
     theTitle = savedTitle;
-    AnimDispatch.Clear();
-    EXPECT_EQ(theCollDispatch->DeviceCount(), 0);
+    levelAnimDispatch.Clear();
+    EXPECT_EQ(processCollDispatch->DeviceCount(), 0);
 }
 
 TEST_F(QV3DAnimDispatchTest, ClearDeletesEverythingAndTakesTheDevicesOutOfTheCollisionEngine)
@@ -221,7 +221,7 @@ TEST_F(QV3DAnimDispatchTest, ClearDeletesEverythingAndTakesTheDevicesOutOfTheCol
     dispatch_.Clear();
     EXPECT_EQ(dispatch_.DeviceCount(), 0);
     EXPECT_EQ(dispatch_.FindDevice("door"), nullptr);
-    EXPECT_EQ(theCollDispatch->DeviceCount(), 0);
+    EXPECT_EQ(processCollDispatch->DeviceCount(), 0);
 }
 
 // ---- ANIMMESH ----

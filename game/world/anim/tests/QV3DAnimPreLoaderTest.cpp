@@ -20,7 +20,7 @@ class QV3DAnimPreLoaderTest : public animtest::AnimWorld {
 protected:
     void TearDown() override
     {
-        AnimPreLoader.Clear();
+        levelAnimPreLoader.Clear();
         AnimWorld::TearDown();
     }
 };
@@ -33,23 +33,23 @@ TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsCapitalANamesChildrenFirst)
     vx_actor* inner = Group("LidA", outer);
     Group("lida", root_);
     vx_actor* gate = Group("GateArm", Group("hinge", root_));
-    AnimPreLoader.Preload();
+    levelAnimPreLoader.Preload();
     // LidA twice, GateArm and the world's own "Anims".
-    EXPECT_EQ(AnimPreLoader.Count(), 4);
-    EXPECT_EQ(AnimPreLoader.Lookup("LidA"), inner);
-    EXPECT_EQ(AnimPreLoader.Lookup("GateArm"), gate);
-    EXPECT_EQ(AnimPreLoader.Lookup("Anims"), anims_);
-    EXPECT_EQ(AnimPreLoader.Lookup("lida"), nullptr);
-    EXPECT_EQ(AnimPreLoader.Lookup("hinge"), nullptr);
-    EXPECT_EQ(AnimPreLoader.Lookup("Lid"), nullptr);
-    EXPECT_EQ(AnimPreLoader.Lookup(nullptr), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Count(), 4);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("LidA"), inner);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("GateArm"), gate);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("Anims"), anims_);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("lida"), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("hinge"), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("Lid"), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Lookup(nullptr), nullptr);
     // A renamed entry is no longer found; the next one of the name is.
     inner->identifier = VxResStrDup(inner, "used");
-    EXPECT_EQ(AnimPreLoader.Lookup("LidA"), outer);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("LidA"), outer);
 
-    AnimPreLoader.Clear();
-    EXPECT_EQ(AnimPreLoader.Count(), 0);
-    EXPECT_EQ(AnimPreLoader.Lookup("GateArm"), nullptr);
+    levelAnimPreLoader.Clear();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 0);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("GateArm"), nullptr);
     EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QV3DAnimPreLoader::Preload", "QV3DAnimPreLoader::Clear"}));
     EXPECT_TRUE(Reports().empty());
 }
@@ -63,12 +63,12 @@ TEST_F(QV3DAnimPreLoaderTest, TheCacheHolds1500Actors)
     VxActorFree(reinterpret_cast<vx_actor*>(root_->children.head));
     for (int i = 0; i < QV3DAnimPreLoader::MaxActors + 1; ++i)
         Group(("A" + std::to_string(i)).c_str(), root_);
-    AnimPreLoader.Preload();
-    EXPECT_EQ(AnimPreLoader.Count(), 1500);
+    levelAnimPreLoader.Preload();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 1500);
     EXPECT_EQ(Reports(), Lines{"Warning: Maximum Animation Cache limit reached"});
-    EXPECT_NE(AnimPreLoader.Lookup("A1500"), nullptr);
-    EXPECT_NE(AnimPreLoader.Lookup("A1"), nullptr);
-    EXPECT_EQ(AnimPreLoader.Lookup("A0"), nullptr);
+    EXPECT_NE(levelAnimPreLoader.Lookup("A1500"), nullptr);
+    EXPECT_NE(levelAnimPreLoader.Lookup("A1"), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("A0"), nullptr);
 }
 
 // A world without such names caches nothing; preloading twice starts over.
@@ -76,24 +76,24 @@ TEST_F(QV3DAnimPreLoaderTest, AnEmptyCacheFindsNothingAndPreloadStartsOver)
 {
     VxActorFree(reinterpret_cast<vx_actor*>(root_->children.head));
     vx_actor* hinge = Group("hinge", root_);
-    AnimPreLoader.Preload();
-    EXPECT_EQ(AnimPreLoader.Count(), 0);
-    EXPECT_EQ(AnimPreLoader.Lookup("hinge"), nullptr);
+    levelAnimPreLoader.Preload();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 0);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("hinge"), nullptr);
     Group("ArmA", hinge);
-    AnimPreLoader.Preload();
-    EXPECT_EQ(AnimPreLoader.Count(), 1);
-    AnimPreLoader.Preload();
-    EXPECT_EQ(AnimPreLoader.Count(), 1);
-    EXPECT_EQ(AnimPreLoader.Lookup("ArmA"), FindActorByName(root_, "ArmA"));
+    levelAnimPreLoader.Preload();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 1);
+    levelAnimPreLoader.Preload();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 1);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("ArmA"), FindActorByName(root_, "ArmA"));
 }
 
 // No world root: nothing is cached.
 TEST_F(QV3DAnimPreLoaderTest, WithoutAWorldNothingIsCached)
 {
     krHostSetRoot(nullptr);
-    AnimPreLoader.Preload();
-    EXPECT_EQ(AnimPreLoader.Count(), 0);
-    EXPECT_EQ(AnimPreLoader.Lookup("Anims"), nullptr);
+    levelAnimPreLoader.Preload();
+    EXPECT_EQ(levelAnimPreLoader.Count(), 0);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("Anims"), nullptr);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(QV3DAnimTest, ABinaryNameBindsOnceThroughTheCacheThenTheTree)
         return count;
     };
     const int innerResources = resources(inner);
-    AnimPreLoader.Preload();
+    levelAnimPreLoader.Preload();
     char* innerName = inner->identifier;
     {
         QV3DAnimFrames anim;
@@ -265,7 +265,7 @@ TEST_F(QV3DAnimTest, ABinaryNameBindsOnceThroughTheCacheThenTheTree)
         EXPECT_EQ(anim.nodes[1]->node, outer);
         EXPECT_EQ(anim.nodes[2], nullptr);
     }
-    AnimPreLoader.Clear();
+    levelAnimPreLoader.Clear();
     EXPECT_STREQ(inner->identifier, "used");
     EXPECT_STREQ(outer->identifier, "used");
     EXPECT_NE(inner->identifier, innerName);
@@ -294,11 +294,11 @@ TEST_F(QV3DAnimTest, TheTextFormsKeepTheNames)
 {
     vx_actor* outer = Part("HatchA");
     Part("HatchA", outer);
-    AnimPreLoader.Preload();
+    levelAnimPreLoader.Preload();
     Write("hatch.3da", "framecount 1\nnodecount 1\n" + Transform("HatchA", Translation(0, 0, 0)));
     QV3DAnimFrames anim;
     ASSERT_TRUE(anim.Load("hatch.3da", QV3DAnimReader::Action, true));
-    AnimPreLoader.Clear();
+    levelAnimPreLoader.Clear();
     EXPECT_EQ(anim.nodes[0]->node, outer);
     EXPECT_STREQ(outer->identifier, "HatchA");
 }
@@ -512,7 +512,7 @@ TEST_F(QV3DAnimTest, AMatrixThatIsNotFiniteLeavesItsFrameAtTheIdentity)
         EXPECT_TRUE(Same(anim.nodes[0]->matrices[2], identity));
         EXPECT_EQ(Reports(), Lines{"Warning: A matrix of frame 1 in 3DA file nan.3da holds a number that is not "
                                    "finite; it is ignored"});
-        AnimPreLoader.Clear();
+        levelAnimPreLoader.Clear();
     }
 }
 
@@ -607,12 +607,12 @@ protected:
     }
     void TearDown() override
     {
-        AnimDispatch.Clear();
+        levelAnimDispatch.Clear();
         QV3DAnimDispatch::SetServices(nullptr);
         QV3DAnimTest::TearDown();
     }
     // A level without a map file: the dispatcher makes its manager.
-    static void StartLevel() { AnimDispatch.Load(static_cast<std::FILE*>(nullptr)); }
+    static void StartLevel() { levelAnimDispatch.Load(static_cast<std::FILE*>(nullptr)); }
 };
 
 // Creatures of one kind share their animation's nodes: the second load of
@@ -635,13 +635,13 @@ TEST_F(QV3DAnimLevelTest, OnlyTheFirstLoadOfAFileInALevelPreparesItsNodes)
     EXPECT_TRUE(Same(leg->t.t.mat, Translation(5, 0, 0)));
 
     // The next level notes its files afresh.
-    AnimDispatch.Clear();
+    levelAnimDispatch.Clear();
     StartLevel();
     QV3DAnim next("leg.3da");
     EXPECT_FLOAT_EQ(corner(), -10.0f);
 
     // Without a manager every load prepares.
-    AnimDispatch.Clear();
+    levelAnimDispatch.Clear();
     QV3DAnim loose("leg.3da");
     EXPECT_FLOAT_EQ(corner(), -15.0f);
 }

@@ -1,5 +1,5 @@
 // A small world for the collision engine's tests: the engine begun, a
-// test engine installed as theCollDispatch, surfaces made of hand-built
+// test engine installed as processCollDispatch, surfaces made of hand-built
 // models in world coordinates, moving parts with hand-written frame
 // matrices, beings with bodies, and fake services that record what the
 // engine tells the player.
@@ -139,9 +139,9 @@ protected:
         services.crushPlayer = [] { ++Player().crushes; };
         QV3DCollDispatch::SetServices(&services);
         QV3DCollDispatch::SetTestServices(nullptr);
-        saved_ = theCollDispatch;
+        saved_ = processCollDispatch;
         engine_ = std::make_unique<QV3DCollDispatch>();
-        theCollDispatch = engine_.get();
+        processCollDispatch = engine_.get();
         root_ = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         partsRoot_ = VxActorAllocate(VX_ACTOR_NONE, nullptr);
     }
@@ -150,7 +150,7 @@ protected:
         beings_.clear();
         parts_.clear();
         engine_.reset();
-        theCollDispatch = saved_;
+        processCollDispatch = saved_;
         QV3DCollDispatch::SetServices(nullptr);
         QV3DCollDispatch::SetTestServices(nullptr);
         for (vx_model* model : models_) {

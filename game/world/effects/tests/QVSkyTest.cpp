@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(VxPixelmapSave(QVSky::Picture, picture), 1u);
         VxPixelmapFree(picture);
         ASSERT_NE(krtest::Install3dForum(1.25f), nullptr);
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         QVImageManagerOpen(nullptr);
         seen = Seen{};
         static const QVSkyServices services{[](std::int32_t& dx, std::int32_t& dy) {
@@ -54,10 +54,10 @@ protected:
     }
     void TearDown() override
     {
-        Sky.Stop();
+        levelSky.Stop();
         QVSky::SetServices(nullptr);
         QVImageManagerClose();
-        ScreenSpec.SetPixelMap(nullptr);
+        processScreenSpec.SetPixelMap(nullptr);
         krtest::Remove3dForums();
         if (!previous_.empty()) platform::SetCurrentDirectory(previous_);
         std::filesystem::remove_all(folder_);
@@ -67,12 +67,12 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item != nullptr; item = item->next)
-            if (item->tag == &Sky) ++n;
+            if (item->tag == &levelSky) ++n;
         return n;
     }
     void Pass() { title.scheduler->runPhase(krTheActorPhase); }
-    static float U() { return Sky.Material()->map_transform.m[2][0]; }
-    static float V() { return Sky.Material()->map_transform.m[2][1]; }
+    static float U() { return levelSky.Material()->map_transform.m[2][0]; }
+    static float V() { return levelSky.Material()->map_transform.m[2][1]; }
 
     std::filesystem::path folder_;
     std::string previous_;
@@ -80,18 +80,18 @@ protected:
 
 TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 {
-    Sky.Init();
-    ASSERT_NE(Sky.Ticket(), nullptr);
-    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(ImageManager.GetImage(Sky.Ticket()));
+    levelSky.Init();
+    ASSERT_NE(levelSky.Ticket(), nullptr);
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(levelSky.Ticket()));
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->GetRight(), QVSky::Width);
     EXPECT_EQ(quad->GetBottom(), QVSky::Height);
-    ASSERT_NE(Sky.Material(), nullptr);
-    EXPECT_EQ(Sky.Material(), quad->GetMaterial());
+    ASSERT_NE(levelSky.Material(), nullptr);
+    EXPECT_EQ(levelSky.Material(), quad->GetMaterial());
     // The backdrop's flags, and the sky's own.
-    EXPECT_EQ(Sky.Material()->flags, QVImageGeometryPixelMap::BackdropMaterialFlags | QVSky::SkyMaterialFlag);
-    EXPECT_EQ(Sky.Material()->flags, 0x820800u);
-    const vx_matrix23& m = Sky.Material()->map_transform;
+    EXPECT_EQ(levelSky.Material()->flags, QVImageGeometryPixelMap::BackdropMaterialFlags | QVSky::SkyMaterialFlag);
+    EXPECT_EQ(levelSky.Material()->flags, 0x820800u);
+    const vx_matrix23& m = levelSky.Material()->map_transform;
     EXPECT_FLOAT_EQ(m.m[0][0], 0.5f);
     EXPECT_FLOAT_EQ(m.m[1][1], 0.5f);
     EXPECT_EQ(Tasks(), 1);
@@ -100,8 +100,8 @@ TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 // Each pass: u from 1 (when not above 0) plus dx / 200, v minus dy / 200.
 TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 {
-    Sky.Init();
-    ASSERT_NE(Sky.Material(), nullptr);
+    levelSky.Init();
+    ASSERT_NE(levelSky.Material(), nullptr);
     struct Case {
         std::int32_t dx, dy;
         float u, v;
@@ -122,11 +122,11 @@ TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 
 TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
 {
-    Sky.Init();
-    ASSERT_NE(Sky.Material(), nullptr);
-    Sky.Stop();
+    levelSky.Init();
+    ASSERT_NE(levelSky.Material(), nullptr);
+    levelSky.Stop();
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_NE(ImageManager.GetImage(Sky.Ticket()), nullptr);
+    EXPECT_NE(processImageManager.GetImage(levelSky.Ticket()), nullptr);
     seen.dx = 50;
     Pass();
     EXPECT_EQ(U(), 0.0f);
@@ -136,9 +136,9 @@ TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
 TEST_F(QVSkyTest, WithoutABackdropThereIsNoSky)
 {
     QVImageManagerClose();
-    Sky.Init();
-    EXPECT_EQ(Sky.Ticket(), nullptr);
-    EXPECT_EQ(Sky.Material(), nullptr);
+    levelSky.Init();
+    EXPECT_EQ(levelSky.Ticket(), nullptr);
+    EXPECT_EQ(levelSky.Material(), nullptr);
     EXPECT_EQ(Tasks(), 0);
 }
 

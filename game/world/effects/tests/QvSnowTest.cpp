@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        Snow.Destroy();
+        levelSnow.Destroy();
         PlayerPlace::Track(nullptr);
         crt::srand(1);
         EffectMediaTest::TearDown();
@@ -45,9 +45,9 @@ protected:
     static vx_actor* NearFlake()
     {
         for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-            const vx_vector3 p = Where(Snow.Flake(i));
+            const vx_vector3 p = Where(levelSnow.Flake(i));
             const KrVector3 away(p.v[0] - Hero().x, p.v[1] - Hero().y, p.v[2] - Hero().z);
-            if (away.approxLength() < 40.0f) return Snow.Flake(i);
+            if (away.approxLength() < 40.0f) return levelSnow.Flake(i);
         }
         return nullptr;
     }
@@ -56,7 +56,7 @@ protected:
     static void ExpectAllNear(const KrVector3& hero, float fallen)
     {
         for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-            const vx_vector3 p = Where(Snow.Flake(i));
+            const vx_vector3 p = Where(levelSnow.Flake(i));
             EXPECT_LE(std::fabs(p.v[0] - hero.x), QvSnow::Reach) << i;
             EXPECT_LE(std::fabs(p.v[2] - hero.z), QvSnow::Reach) << i;
             EXPECT_GE(p.v[1], hero.y - fallen - 1e-4f) << i;
@@ -67,16 +67,16 @@ protected:
 
 TEST_F(QvSnowTest, InitBuildsEveryFlakeUnderObjectsAndSchedulesOneStep)
 {
-    Snow.Init();
-    EXPECT_EQ(TasksTagged(&Snow), 1);
+    levelSnow.Init();
+    EXPECT_EQ(TasksTagged(&levelSnow), 1);
     EXPECT_EQ(ObjectsChildren(), QvSnow::FlakeCount);
-    ASSERT_NE(Snow.Material(), nullptr);
-    EXPECT_EQ(Snow.Material()->flags, 0x1000u);
-    EXPECT_EQ(Snow.Material()->colour_map, Snow.Texture());
-    EXPECT_EQ(VxMaterialFind("snow_mat"), Snow.Material());
-    EXPECT_EQ(VxMapFind("snow_tex"), Snow.Texture());
+    ASSERT_NE(levelSnow.Material(), nullptr);
+    EXPECT_EQ(levelSnow.Material()->flags, 0x1000u);
+    EXPECT_EQ(levelSnow.Material()->colour_map, levelSnow.Texture());
+    EXPECT_EQ(VxMaterialFind("snow_mat"), levelSnow.Material());
+    EXPECT_EQ(VxMapFind("snow_tex"), levelSnow.Texture());
     for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-        vx_actor* flake = Snow.Flake(i);
+        vx_actor* flake = levelSnow.Flake(i);
         ASSERT_NE(flake, nullptr);
         ASSERT_NE(flake->model, nullptr);
         EXPECT_STREQ(flake->identifier, "flake");
@@ -85,7 +85,7 @@ TEST_F(QvSnowTest, InitBuildsEveryFlakeUnderObjectsAndSchedulesOneStep)
         EXPECT_EQ(flake->parent, forum->objects);
     }
     // Each flake has a model of its own.
-    EXPECT_NE(Snow.Flake(0)->model, Snow.Flake(1)->model);
+    EXPECT_NE(levelSnow.Flake(0)->model, levelSnow.Flake(1)->model);
     ExpectAllNear(Hero(), 0.0f);
 }
 
@@ -105,18 +105,18 @@ TEST_F(QvSnowTest, AFlakesPlaceFollowsTheDrawsInOrder)
                 d = crt::rand() / 32767.0;
             return (r[3] >= 0.5) == c.lowX && (r[4] >= 0.5) == c.lowZ;
         });
-        Snow.Init();
-        const vx_vector3 p = Where(Snow.Flake(0));
+        levelSnow.Init();
+        const vx_vector3 p = Where(levelSnow.Flake(0));
         const KrVector3& h = Hero();
         EXPECT_FLOAT_EQ(p.v[0], static_cast<float>(c.lowX ? h.x - 50 * r[0] : h.x + 50 * r[0]));
         EXPECT_FLOAT_EQ(p.v[1], static_cast<float>(h.y + 50 * r[1]));
         EXPECT_FLOAT_EQ(p.v[2], static_cast<float>(c.lowZ ? h.z - 50 * r[2] : h.z + 50 * r[2]));
         // A pure translation.
-        const vx_matrix34& m = Snow.Flake(0)->t.t.mat;
+        const vx_matrix34& m = levelSnow.Flake(0)->t.t.mat;
         EXPECT_EQ(m.m[0][0], 1.0f);
         EXPECT_EQ(m.m[1][1], 1.0f);
         EXPECT_EQ(m.m[0][1], 0.0f);
-        Snow.Destroy();
+        levelSnow.Destroy();
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(QvSnowTest, AFlakesPlaceFollowsTheDrawsInOrder)
 // Z, and fallen 0.1; a step less than 6 ms after the last does nothing.
 TEST_F(QvSnowTest, FlakesStepAtMostEverySixMillisecondsTurningAndFalling)
 {
-    Snow.Init();
+    levelSnow.Init();
     Pass(QvSnow::StepMs);
     vx_actor* flake = NearFlake();
     ASSERT_NE(flake, nullptr);
@@ -144,14 +144,14 @@ TEST_F(QvSnowTest, FlakesStepAtMostEverySixMillisecondsTurningAndFalling)
 
 TEST_F(QvSnowTest, OneStepTurnsANewFlakeAboutXThenZ)
 {
-    Snow.Init();
+    levelSnow.Init();
     Pass(QvSnow::StepMs);
     const double a = 364 * 2.0 * 3.14159265358979323846 / 65536.0;
     const double c = std::cos(a), s = std::sin(a);
     // The identity turned about X (rows 1 and 2) and then about Z (rows 0
     // and 1).
     const double expected[3][3] = {{c, s * c, s * s}, {-s, c * c, c * s}, {0, -s, c}};
-    const vx_matrix34& m = Snow.Flake(0)->t.t.mat;
+    const vx_matrix34& m = levelSnow.Flake(0)->t.t.mat;
     for (int row = 0; row < 3; ++row)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(m.m[row][k], expected[row][k], 1e-4) << row << k;
@@ -161,7 +161,7 @@ TEST_F(QvSnowTest, OneStepTurnsANewFlakeAboutXThenZ)
 // round it, from above.
 TEST_F(QvSnowTest, AFlakeThatStraysComesBackRoundThePlayer)
 {
-    Snow.Init();
+    levelSnow.Init();
     Pass(QvSnow::StepMs);
     Hero() = KrVector3(210.0f, -40.0f, 300.0f);
     Pass(QvSnow::StepMs);
@@ -179,13 +179,13 @@ TEST_F(QvSnowTest, WithoutItsMaterialOrTextureThereIsNoSnow)
 {
     for (const char* file : {"snoflake.brm", "snoflake.pct"}) {
         std::filesystem::remove(Media(file));
-        Snow.Init();
-        EXPECT_EQ(Snow.Material(), nullptr) << file;
-        EXPECT_EQ(Snow.Flake(0), nullptr) << file;
-        EXPECT_EQ(TasksTagged(&Snow), 0) << file;
+        levelSnow.Init();
+        EXPECT_EQ(levelSnow.Material(), nullptr) << file;
+        EXPECT_EQ(levelSnow.Flake(0), nullptr) << file;
+        EXPECT_EQ(TasksTagged(&levelSnow), 0) << file;
         EXPECT_EQ(ObjectsChildren(), 0) << file;
         EXPECT_EQ(VxMaterialFind("snow_mat"), nullptr) << file;
-        Snow.Destroy();
+        levelSnow.Destroy();
         WriteMaterial("snoflake.brm", "snow_mat");
         WriteTexture("snoflake.pct", "snow_tex");
     }
@@ -194,26 +194,26 @@ TEST_F(QvSnowTest, WithoutItsMaterialOrTextureThereIsNoSnow)
 TEST_F(QvSnowTest, AFlakeWithoutItsModelStaysInItsSlotAndTheRestFall)
 {
     std::filesystem::remove(Media("snoflake.brg"));
-    Snow.Init();
-    ASSERT_NE(Snow.Flake(0), nullptr);
-    EXPECT_EQ(Snow.Flake(0)->model, nullptr);
-    EXPECT_EQ(TasksTagged(&Snow), 1);
+    levelSnow.Init();
+    ASSERT_NE(levelSnow.Flake(0), nullptr);
+    EXPECT_EQ(levelSnow.Flake(0)->model, nullptr);
+    EXPECT_EQ(TasksTagged(&levelSnow), 1);
     Pass(QvSnow::StepMs);
 }
 
 TEST_F(QvSnowTest, DestroyTakesEverythingDown)
 {
-    Snow.Init();
-    Snow.Destroy();
-    EXPECT_EQ(TasksTagged(&Snow), 0);
+    levelSnow.Init();
+    levelSnow.Destroy();
+    EXPECT_EQ(TasksTagged(&levelSnow), 0);
     EXPECT_EQ(ObjectsChildren(), 0);
-    EXPECT_EQ(Snow.Material(), nullptr);
-    EXPECT_EQ(Snow.Flake(0), nullptr);
+    EXPECT_EQ(levelSnow.Material(), nullptr);
+    EXPECT_EQ(levelSnow.Flake(0), nullptr);
     EXPECT_EQ(VxMaterialFind("snow_mat"), nullptr);
     EXPECT_EQ(VxMapFind("snow_tex"), nullptr);
     EXPECT_EQ(VxModelFind("flake"), nullptr);
     // A second Destroy, and a step after it, do nothing.
-    Snow.Destroy();
+    levelSnow.Destroy();
     Pass(QvSnow::StepMs);
 }
 

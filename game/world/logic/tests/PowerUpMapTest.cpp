@@ -55,7 +55,7 @@ protected:
         forum_ = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
         ASSERT_NE(forum_, nullptr);
         Hero() = Player{};
-        Backpack.Reset();
+        gameBackpack.Reset();
         PlayerPlace::Track(&Hero().position);
         static const PowerUpServices services{
             [] { ++Hero().updrafts; },
@@ -75,7 +75,7 @@ protected:
         map_.reset();
         powerup::SetServices(nullptr);
         PlayerPlace::Track(nullptr);
-        Backpack.Reset();
+        gameBackpack.Reset();
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;
@@ -214,15 +214,15 @@ TEST_F(PowerUpMapTest, APickUpModelGoesIntoTheBackpackOnce)
     EXPECT_NE(up->pActor->model->flags & 0x2, 0);
     Hero().position = KrVector3(10, 0, 0);
     powerup::update(up);
-    EXPECT_EQ(Backpack.GetItemCount(), 0);
+    EXPECT_EQ(gameBackpack.GetItemCount(), 0);
     for (int pass = 0; pass < 3; ++pass) {
         Hero().position = KrVector3(4.5f, 0, 0);
         powerup::update(up);
     }
     // One unit of the model's name, of size 2.
-    EXPECT_EQ(Backpack.GetItemCount(), 1);
-    EXPECT_EQ(Backpack.GetCount("crystal"), 1);
-    EXPECT_EQ(Backpack.GetFreeSpace(), QVBackpack::Capacity - 2);
+    EXPECT_EQ(gameBackpack.GetItemCount(), 1);
+    EXPECT_EQ(gameBackpack.GetCount("crystal"), 1);
+    EXPECT_EQ(gameBackpack.GetFreeSpace(), QVBackpack::Capacity - 2);
     EXPECT_EQ(up->pActor->render_style, VX_RSTYLE_NONE);
 }
 
@@ -236,7 +236,7 @@ TEST_F(PowerUpMapTest, APickUpWhoseModelDoesNotLoadWarnsAndDoesNothing)
     ASSERT_EQ(Hero().status.size(), 1u);
     EXPECT_EQ(Hero().status[0], "WARNING: Power-up model nowhere.mod does not load");
     powerup::update(up);
-    EXPECT_EQ(Backpack.GetItemCount(), 0);
+    EXPECT_EQ(gameBackpack.GetItemCount(), 0);
 }
 
 // A Type no kind has left a slot of the list unset.

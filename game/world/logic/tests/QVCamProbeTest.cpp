@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        CamProbe.Destroy();
+        levelCamProbe.Destroy();
         for (auto a = actors_.rbegin(); a != actors_.rend(); ++a)
             VxActorFree(*a);
         for (vx_model* model : models_) {
@@ -99,7 +99,7 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item != nullptr; item = item->next)
-            if (item->tag == &CamProbe) ++n;
+            if (item->tag == &levelCamProbe) ++n;
         return n;
     }
     static int Children(vx_actor* actor)
@@ -125,10 +125,10 @@ TEST_F(QVCamProbeTest, WithoutAMonitorNothingIsMadeOrScheduled)
 {
     vx_actor* box = Box();
     Monitor("tv_screen_material");
-    CamProbe.Init();
-    EXPECT_EQ(CamProbe.Monitor(), nullptr);
-    EXPECT_EQ(CamProbe.Target(), nullptr);
-    EXPECT_EQ(CamProbe.Depth(), nullptr);
+    levelCamProbe.Init();
+    EXPECT_EQ(levelCamProbe.Monitor(), nullptr);
+    EXPECT_EQ(levelCamProbe.Target(), nullptr);
+    EXPECT_EQ(levelCamProbe.Depth(), nullptr);
     EXPECT_EQ(Children(box), 0);
     EXPECT_EQ(Tasks(), 0);
 }
@@ -136,9 +136,9 @@ TEST_F(QVCamProbeTest, WithoutAMonitorNothingIsMadeOrScheduled)
 TEST_F(QVCamProbeTest, WithoutTheBoxThereIsNoCameraAndNoTask)
 {
     vx_material* monitor = Monitor();
-    CamProbe.Init();
-    EXPECT_EQ(CamProbe.Camera(), nullptr);
-    EXPECT_EQ(CamProbe.Target(), nullptr);
+    levelCamProbe.Init();
+    EXPECT_EQ(levelCamProbe.Camera(), nullptr);
+    EXPECT_EQ(levelCamProbe.Target(), nullptr);
     EXPECT_EQ(Tasks(), 0);
     Pass();
     EXPECT_STREQ(monitor->colour_map->identifier, "tv_screen");
@@ -148,8 +148,8 @@ TEST_F(QVCamProbeTest, TheCameraHangsBelowTheBoxWithItsLensAndRoll)
 {
     vx_actor* box = Box();
     Monitor();
-    CamProbe.Init();
-    vx_actor* camera = CamProbe.Camera();
+    levelCamProbe.Init();
+    vx_actor* camera = levelCamProbe.Camera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->parent, box);
     EXPECT_EQ(camera->type, VX_ACTOR_CAMERA);
@@ -169,12 +169,12 @@ TEST_F(QVCamProbeTest, TheCameraHangsBelowTheBoxWithItsLensAndRoll)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(m.m[row][k], expected[row][k], 1e-4) << row << k;
     EXPECT_EQ(Tasks(), 1);
-    ASSERT_NE(CamProbe.Target(), nullptr);
-    EXPECT_EQ(CamProbe.Target()->type, VX_PMT_INDEX_8);
-    EXPECT_EQ(CamProbe.Target()->width, 256);
-    EXPECT_EQ(CamProbe.Target()->height, 256);
-    ASSERT_NE(CamProbe.Depth(), nullptr);
-    EXPECT_EQ(CamProbe.Depth()->width, 256);
+    ASSERT_NE(levelCamProbe.Target(), nullptr);
+    EXPECT_EQ(levelCamProbe.Target()->type, VX_PMT_INDEX_8);
+    EXPECT_EQ(levelCamProbe.Target()->width, 256);
+    EXPECT_EQ(levelCamProbe.Target()->height, 256);
+    ASSERT_NE(levelCamProbe.Depth(), nullptr);
+    EXPECT_EQ(levelCamProbe.Depth()->width, 256);
 }
 
 TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBack)
@@ -183,11 +183,11 @@ TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBac
     vx_material* monitor = Monitor();
     vx_pixelmap* own = monitor->colour_map;
     Wall(100.0f);
-    CamProbe.Init();
+    levelCamProbe.Init();
     // Before the first pass the monitor keeps its own texture.
     EXPECT_EQ(monitor->colour_map, own);
     Pass();
-    vx_pixelmap* target = CamProbe.Target();
+    vx_pixelmap* target = levelCamProbe.Target();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(monitor->colour_map, target);
     // The wall fills the middle of the picture; the corners see nothing.
@@ -195,10 +195,10 @@ TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBac
     EXPECT_EQ(VxPixelmapPixelQuery(target, 0, 0), 0u);
     EXPECT_EQ(VxPixelmapPixelQuery(target, 255, 255), 0u);
 
-    CamProbe.Destroy();
+    levelCamProbe.Destroy();
     EXPECT_EQ(monitor->colour_map, own);
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_EQ(CamProbe.Target(), nullptr);
+    EXPECT_EQ(levelCamProbe.Target(), nullptr);
     EXPECT_EQ(VxMapFind("tv_screen"), own);
     vx_pixelmap* maps[4] = {};
     EXPECT_EQ(VxMapFindMany("*", maps, 4), 1);

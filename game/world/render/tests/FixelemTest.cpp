@@ -32,7 +32,7 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     ASSERT_EQ(QVPortalRenderer::CleanupCount(), 5);
     ASSERT_NE(QVPortalRenderer::GetCurrentCell(), nullptr);
     vx_actor published{};
-    theFixelemActor = &published;
+    levelFixelemActor = &published;
 
     QVCallJournal::Clear();
     QVLevelHolder holder;
@@ -40,7 +40,7 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     EXPECT_EQ(holder.fixelem, nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    EXPECT_EQ(theFixelemActor, nullptr);
+    EXPECT_EQ(levelFixelemActor, nullptr);
     EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"UnloadLevelFixelem", "QVPortalRenderer::SetCurrentCell (null)"}));
 

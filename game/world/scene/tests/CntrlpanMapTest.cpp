@@ -121,18 +121,18 @@ TEST(CntrlpanTest, InitOrdersEachAxis)
 TEST(CntrlpanTest, EveryPanelSetsTheGravityAndBecomesTheLatest)
 {
     ExpectVector(theUpVector, 0.0f, 1.0f, 0.0f);
-    theGravity = {1.0f, 2.0f, 3.0f};
+    levelGravity = {1.0f, 2.0f, 3.0f};
     auto* first = new Cntrlpan;
-    ExpectVector(theGravity, 0.0f, -0.2f, 0.0f);
-    EXPECT_EQ(theCntrlpan, first);
-    theGravity = {1.0f, 2.0f, 3.0f};
+    ExpectVector(levelGravity, 0.0f, -0.2f, 0.0f);
+    EXPECT_EQ(levelCntrlpan, first);
+    levelGravity = {1.0f, 2.0f, 3.0f};
     auto* second = new Cntrlpan(5.0f, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
-    ExpectVector(theGravity, 0.0f, -0.2f, 0.0f);
-    EXPECT_EQ(theCntrlpan, second);
+    ExpectVector(levelGravity, 0.0f, -0.2f, 0.0f);
+    EXPECT_EQ(levelCntrlpan, second);
     delete first;
-    EXPECT_EQ(theCntrlpan, second);
+    EXPECT_EQ(levelCntrlpan, second);
     delete second;
-    EXPECT_EQ(theCntrlpan, nullptr);
+    EXPECT_EQ(levelCntrlpan, nullptr);
 }
 
 class CntrlpanMapTest : public ::testing::Test {
@@ -181,7 +181,7 @@ TEST_F(CntrlpanMapTest, LoadMakesTheLevelsPanelAndClearDeletesIt)
     const int open = AddLevel("cntrlpan\nvMinGameRegion 77.42734 0 0\n");
     Cntrlpan* panel = LoadLevel(room);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(theCntrlpan, panel);
+    EXPECT_EQ(levelCntrlpan, panel);
     EXPECT_FLOAT_EQ(panel->GravityStrength(), 0.5f);
     EXPECT_TRUE(panel->RegionTestEnabled());
     ExpectVector(panel->RegionMin(), -20.0f, -50.0f, -20.0f);
@@ -190,13 +190,13 @@ TEST_F(CntrlpanMapTest, LoadMakesTheLevelsPanelAndClearDeletesIt)
 
     Cntrlpan* next = LoadLevel(open);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(theCntrlpan, next);
+    EXPECT_EQ(levelCntrlpan, next);
     EXPECT_FALSE(next->RegionTestEnabled());
     EXPECT_TRUE(next->IsInGameRegion({0.0f, -1.0e6f, 0.0f}));
 
     CntrlpanMap::Clear();
     EXPECT_EQ(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(theCntrlpan, nullptr);
+    EXPECT_EQ(levelCntrlpan, nullptr);
     const std::vector<std::string> lines = QVCallJournal::Lines();
     const std::vector<std::string> expected = {
         "QvLevelMap::QvLevelMap 1", "CntrlpanMap::Load",       "QvLevelMap::~QvLevelMap", "QvLevelMap::QvLevelMap 2",

@@ -87,7 +87,7 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
-            if (item->tag == &LightManager) ++n;
+            if (item->tag == &levelLightManager) ++n;
         return n;
     }
     static bool Enabled(vx_actor* light)

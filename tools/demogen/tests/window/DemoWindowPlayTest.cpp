@@ -111,7 +111,7 @@ void WatchTheRollOvers()
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     switch (r.step) {
     case 0:
-        if (!Menu.IsOpen() || platform::headless::Frames(1).empty()) return;
+        if (!processMenu.IsOpen() || platform::headless::Frames(1).empty()) return;
         r.menuUp = Wall::now();
         r.onAt = now + 1000;
         platform::headless::QueueMouseMove(demotest::NewGameX, demotest::NewGameY, r.onAt);
