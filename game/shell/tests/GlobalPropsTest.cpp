@@ -182,6 +182,7 @@ protected:
     void TearDown() override
     {
         delete props_;
+        GameLevel::Set(GameLevel::First);
         processSettings.settings[enSETTING_LIGHTING] = savedSettings_;
         processSettings.settings[enSETTING_TEXTURE] = savedTexture_;
         TitleFixture::TearDown();
@@ -459,6 +460,9 @@ TEST_F(GlobalPropsTest, ALevelOutsideTheTableStillRunsEveryStep)
 {
     Make();
     Take();
+    // The level is the game's current one before it is built, as the
+    // script engine makes it in a load.
+    GameLevel::Set(5);
     props_->updateScene(5);
     EXPECT_EQ(Take(), FirstLoad(5, "(null)"));
     const auto log = platform::TraceLog();

@@ -196,6 +196,8 @@ TEST_F(SceneManagerTest, TheMenuLoadsTheSavedGameAndTheCarouselPausesTheGame)
     manager_->init();
     ASSERT_EQ(GameLevel::Current(), 1);
     ASSERT_TRUE(SaveGameToFile(SaveGameFileName));
+    // As the script engine starts a level: the level first, then the start.
+    GameLevel::Set(2);
     GEM::Services().startGameLevel(2);
     ASSERT_EQ(GameLevel::Current(), 2);
     ::processMenu.Open();
