@@ -54,17 +54,15 @@ struct vx_actor;
 
 // What the player reaches above its own level, installed by the shell
 // (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
-// window menu's commands (game/screens), and the shell's cursor clip, game
-// phases and save game. A null member does nothing. The
-// panels, the selector, the backpack, the pictures and the crosshair lie
-// below the player (game/ui) and are called directly.
+// window menu's commands (game/screens), and the shell's game phases and
+// save game. A null member does nothing. The panels, the selector, the
+// backpack, the pictures and the crosshair lie below the player (game/ui),
+// and the cursor clip in the display host; they are called directly.
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
     // Closes the in-game menu (the player is deleted).
     void (*closeMenu)() = nullptr;
-    // Clips the cursor to the game window (the quit prompt's 'B').
-    void (*clipCursorToGameWindow)() = nullptr;
 
     // The inventory carousel: whether it has finished, its selected item's
     // name, and its deletion.

@@ -163,7 +163,6 @@ void VisitGameServices(Op op)
     FollowCamServices player = FollowCam::Services();
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
-    op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     op(player.carouselFinished, &CarouselFinished);
     op(player.carouselSelection, &CarouselSelection);
     op(player.deleteCarousel, &DeleteCarousel);

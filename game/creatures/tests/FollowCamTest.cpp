@@ -1018,7 +1018,6 @@ protected:
         FollowCamServices player = FollowCam::Services();
         player.menuCommand = [](KrHostState*, int id) { modes().commands.push_back(id); };
         player.resumeGame = [] { ++modes().resumed; };
-        player.clipCursorToGameWindow = [] { ++modes().clipped; };
         FollowCam::SetServices(&player);
         FollowCam::FlyToggle = FollowCam::FloatToggle = FollowCam::RenderingToggle = -1;
         FollowCam::PictureSuperman = nullptr;
@@ -1050,7 +1049,6 @@ protected:
     struct Modes {
         std::vector<int> commands;
         int resumed = 0;
-        int clipped = 0;
     };
     static Modes& modes()
     {
@@ -1272,24 +1270,23 @@ TEST_F(FollowCamModesTest, CheatCodesApplyOnceWhileF5IsHeld)
         std::vector<int> commands;
         float gravity;
         bool fly;
-        int clipped;
         bool operator==(const State&) const = default;
     };
     const auto now = [&] {
-        return State{hero->Health(),   hero->IsASuperPerson(), noted().pictures, modes().commands,
-                     hero->gravityStr, hero->flyState,         modes().clipped};
+        return State{hero->Health(),   hero->IsASuperPerson(), noted().pictures,
+                     modes().commands, hero->gravityStr,       hero->flyState};
     };
-    const State before{40, false, {}, {}, 0.35f, false, 0};
+    const State before{40, false, {}, {}, 0.35f, false};
     const struct {
         const char* typed;
         State after;
     } cases[] = {
-        {"ELVRUM", {100, false, {}, {}, 0.35f, false, 0}},
-        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false, 0}},
-        {"IRBOG", {40, false, {}, {40010}, 0.35f, false, 0}},
-        {"XETNUP", {40, false, {}, {}, 0.0f, false, 0}},
-        {"MLARD", {40, false, {}, {}, 0.35f, true, 0}},
-        {"ROVK", {40, false, {}, {}, 0.35f, false, 1}},
+        {"ELVRUM", {100, false, {}, {}, 0.35f, false}},
+        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false}},
+        {"IRBOG", {40, false, {}, {40010}, 0.35f, false}},
+        {"XETNUP", {40, false, {}, {}, 0.0f, false}},
+        {"MLARD", {40, false, {}, {}, 0.35f, true}},
+        {"ROVK", {40, false, {}, {}, 0.35f, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
