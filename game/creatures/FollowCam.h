@@ -41,9 +41,9 @@
 #include "game/base/TraverseRuler.h"
 #include "game/base/Word.h"
 #include "game/creatures/HobbVehicle.h"
+#include "game/creatures/PlayerCarousel.h"
 #include "game/creatures/PlayerStats.h"
 
-class InventoryInterface;
 class KrForum;
 struct KrHostState;
 struct KrSchedPhase;
@@ -64,12 +64,6 @@ struct FollowCamServices {
     // Closes the in-game menu (the player is deleted).
     void (*closeMenu)() = nullptr;
 
-    // The inventory carousel: whether it has finished, its selected item's
-    // name, and its deletion.
-    bool (*carouselFinished)(InventoryInterface* carousel) = nullptr;
-    const char* (*carouselSelection)(InventoryInterface* carousel) = nullptr;
-    void (*deleteCarousel)(InventoryInterface* carousel) = nullptr;
-
     // The modes, the cheat codes and the pause prompt.
     // A window menu command with the display host's state (the rendering
     // cheat's two render styles).
@@ -81,8 +75,9 @@ struct FollowCamServices {
     bool (*loadGame)(const char* fileName) = nullptr;
     // The debug position box (where the player is, and the cell).
     void (*showPositionBox)() = nullptr;
-    // Opens the inventory carousel, which the player then owns.
-    InventoryInterface* (*openCarousel)() = nullptr;
+    // Opens the inventory carousel, which the player then owns and deletes
+    // (PlayerCarousel.h).
+    PlayerCarousel* (*openCarousel)() = nullptr;
 };
 
 class FollowCam : public KrActor, public PlayerStats {
@@ -317,7 +312,7 @@ public:
     // (owned through the services), closed by the camera step.
     Rorivire* RightClickRorivire = nullptr;
     Rorivire* EscRorivire = nullptr;
-    InventoryInterface* Inventory = nullptr;
+    PlayerCarousel* Inventory = nullptr;
     Word InventoryItemLastSelected{0};
     // The right-clicked object's script name (owned), null when none.
     char* EnvironmentObject = nullptr;

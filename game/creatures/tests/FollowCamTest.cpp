@@ -1454,9 +1454,9 @@ protected:
             return true;
         };
         player.showPositionBox = [] { state().calls.push_back("position box"); };
-        player.openCarousel = []() -> InventoryInterface* {
+        player.openCarousel = []() -> PlayerCarousel* {
             ++state().carousels;
-            return reinterpret_cast<InventoryInterface*>(&state().panelCells[0]);
+            return new StillCarousel;
         };
         FollowCam::SetServices(&player);
         CreatureClockServices clock;
@@ -1492,11 +1492,15 @@ protected:
         platform::input::Reset();
         FollowCamTest::TearDown();
     }
+    // A carousel that stays open; the player deletes it when it goes.
+    struct StillCarousel : PlayerCarousel {
+        bool IsFinished() const override { return false; }
+        const char* CurrentlySelected() override { return nullptr; }
+    };
     struct State {
         int carousels = 0;
         std::vector<std::string> calls;
         int suspended = 0;
-        int panelCells[4] = {};
         std::uint32_t frame = 500;
     };
     static State& state()
@@ -1991,12 +1995,37 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(state().carousels, 1);
     Release(Object);
     Pass();
-    hero->Inventory = nullptr;  // the camera step closed it
+    delete hero->Inventory;  // as the camera step closes it
+    hero->Inventory = nullptr;
     Hold(Object);
     Pass(2);
     EXPECT_EQ(hero->displayObject, -1);
     EXPECT_EQ(state().carousels, 2);
-    hero->Inventory = nullptr;
+}
+
+// The carousel the player holds: the camera step leaves an open one and
+// deletes a finished one, keeping the item it had selected.
+TEST_F(FollowCamMoveTest, TheCameraStepDeletesAFinishedCarouselKeepingItsSelection)
+{
+    FollowCam* hero = Hero();
+    static int deleted = 0;
+    struct Carousel : PlayerCarousel {
+        bool finished = false;
+        bool IsFinished() const override { return finished; }
+        const char* CurrentlySelected() override { return "key"; }
+        ~Carousel() override { ++deleted; }
+    };
+    deleted = 0;
+    auto* carousel = new Carousel;
+    hero->Inventory = carousel;
+    hero->update();
+    EXPECT_EQ(hero->Inventory, carousel);
+    EXPECT_EQ(deleted, 0);
+    carousel->finished = true;
+    hero->update();
+    EXPECT_EQ(hero->Inventory, nullptr);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_STREQ(hero->InventoryItemLastSelected, "key");
 }
 
 // Escape on the item panel cancels it: after a drop, an item chosen again
