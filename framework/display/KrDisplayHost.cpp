@@ -21,6 +21,7 @@
 #include "framework/display/KrStage.h"
 #include "platform/Clock.h"
 #include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
