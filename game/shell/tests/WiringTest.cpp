@@ -236,7 +236,7 @@ int InstalledServices()
         player.openMenu != nullptr,
         player.closeMenu != nullptr,
         player.saveGame != nullptr,
-        player.clipCursorToGameWindow != nullptr,
+        player.openCarousel != nullptr,
         world.getCurrentCell != nullptr,
         world.renderPortal != nullptr,
         world.renderLensFlares != nullptr,
