@@ -38,13 +38,19 @@ function(qel_tests target dir)
   target_compile_definitions(${target}_tests PRIVATE
     QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Tests always run on the headless back-end with a private settings
-  # folder, so they neither need a display nor touch the user's files.
-  gtest_discover_tests(${target}_tests
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT
-      "QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # folder, so they neither need a display nor touch the user's files. CTest
+  # runs each test suite as one process (cmake/GTestSuites.cmake lists them
+  # when it starts): "ctest -R Suite" runs a suite, the program's own
+  # --gtest_filter one test.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_suites.cmake)
+  file(GENERATE OUTPUT ${suites} CONTENT
+"set(QEL_SUITES_PROGRAM \"$<TARGET_FILE:${target}_tests>\")
+set(QEL_SUITES_ENVIRONMENT \"QEL_PLATFORM=headless;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config\")
+set(QEL_SUITES_DIRECTORY \"${CMAKE_BINARY_DIR}\")
+set(QEL_SUITES_TIMEOUT 600)
+include(\"${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${suites})
 endfunction()
 
 # A test that opens a real window, as add_test(NAME name COMMAND program

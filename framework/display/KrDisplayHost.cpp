@@ -773,6 +773,8 @@ void krHostGetMouseDelta(int& dx, int& dy, int& buttons)
     g_lastMouseY = y;
 }
 
+void krHostForgetMousePoll() { g_firstMousePoll = true; }
+
 void krHostSetCrosshairMode(int flag) { g_crosshairMode = flag; }
 int krHostCrosshairMode() { return g_crosshairMode; }
 

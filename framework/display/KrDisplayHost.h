@@ -165,7 +165,12 @@ bool krHostButtonHeld(int button);
 // The end of a pass of the scheduler: presses are seen, and the flags of
 // buttons released meanwhile clear.
 void krHostButtonsSeen();
+// The first poll of the process gives no movement; later ones add the
+// movement since the poll before.
 void krHostGetMouseDelta(int& dx, int& dy, int& buttons);
+// For tests that poll as a new process does: the next poll is the first
+// again.
+void krHostForgetMousePoll();
 // Whether the crosshair stands at the view centre (crosshair mode) or
 // follows the mouse. The selector sets it; crosshair mode at start.
 void krHostSetCrosshairMode(int flag);

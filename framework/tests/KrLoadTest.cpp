@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,12 @@ TEST(KrMakeMediaReference, PacksSevenBitGroupsIntoOddCharacters)
 
 TEST(KrLoadMedia, MakesAReferenceOfTheTypeHoldingTheName)
 {
-    EXPECT_EQ(krLoadMedia("a.lst", 0), nullptr);  // no creator registered
+    // No creator registered (a title booted earlier in the process installed
+    // the 3D forum's): the table is cleared here and given back at the end.
+    KrMediaCreator saved[krMediaTypeLength];
+    std::copy(std::begin(krMediaTypeCreators), std::end(krMediaTypeCreators), saved);
+    std::fill(std::begin(krMediaTypeCreators), std::end(krMediaTypeCreators), nullptr);
+    EXPECT_EQ(krLoadMedia("a.lst", 0), nullptr);
     EXPECT_EQ(krLoadMedia("a.lst", 2), nullptr);
     EXPECT_EQ(krLoadMedia("a.lst", -1), nullptr);
     krMediaTypeCreators[1] = []() -> KrMediaRef* { return new KrMediaRef; };
@@ -190,6 +197,7 @@ TEST(KrLoadMedia, MakesAReferenceOfTheTypeHoldingTheName)
     EXPECT_STREQ(KrMediaRef::getData(first), "textures,t.dat");
     delete ref;
     EXPECT_EQ(krFindMediaData(2, 0), nullptr);
+    std::copy(std::begin(saved), std::end(saved), krMediaTypeCreators);
 }
 
 }  // namespace

@@ -476,6 +476,8 @@ void QVPortalRenderer::FreeCleanupList()
     g_flattened = nullptr;
     FreeClipPlanes();
     SetCurrentCell(nullptr);
+    // The start cell is the level's: none until the next level's set-up.
+    g_startCell.clear();
 }
 
 bool QVPortalRenderer::LevelHasPortals() { return !g_startCell.empty(); }

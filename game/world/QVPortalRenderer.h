@@ -73,7 +73,8 @@ public:
     // made current. Without portals only the terrain.
     static void Init(vx_actor* root);
     // The level teardown: frees every actor made at load (last first) and
-    // the groups the flattening took out of the tree; no cell is current.
+    // the groups the flattening took out of the tree; no cell is current
+    // and no level has portals until the next set-up.
     static void FreeCleanupList();
     // The current level's camera prop names a start cell.
     static bool LevelHasPortals();

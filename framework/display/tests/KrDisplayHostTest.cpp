@@ -348,6 +348,7 @@ TEST(KrDisplayHost, ANewDeviceRecordHoldsTheWindowAndTheDeviceContext)
 
 TEST(KrDisplayHost, TheFirstMouseDeltaIsNoMovement)
 {
+    krHostForgetMousePoll();  // as in a new process, whatever polled before
     krHostSetMousePos(50, 60);
     krHostSetLeftButton(1);
     krHostSetRightButton(0);

@@ -123,6 +123,9 @@ protected:
     {
         ASSERT_EQ(openStage(), 0);
         krHostSetCrosshairMode(0);
+        // The crosshair follows the pointer: in the corner, as a new process
+        // has it, wherever a test before moved it.
+        krHostSetMousePos(0, 0);
         writeMedia(dir);
         forum = dynamic_cast<Kr3dForum*>(krRTGetForum(0));
         ASSERT_NE(forum, nullptr);

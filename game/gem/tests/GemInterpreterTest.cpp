@@ -941,6 +941,12 @@ int& PanelsMade()
     static int made = 0;
     return made;
 }
+// Stand-in picture tickets: counted from 1 in each test.
+std::uintptr_t& PicturesMade()
+{
+    static std::uintptr_t made = 0;
+    return made;
+}
 int PanelNumber(Rorivire* panel) { return static_cast<int>(reinterpret_cast<std::uintptr_t>(panel) / 0x1000); }
 
 GEM::GameServices Services()
@@ -985,8 +991,8 @@ GEM::GameServices Services()
     s.wakePlayer = [] { Call("wake"); };
     // The engine knows a ticket only by name: a count stands in.
     s.createPicture = [](int type, const char* path, int x, int y) {
-        static std::uintptr_t next = 0;
-        Call("picture " + std::to_string(++next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
+        const std::uintptr_t next = ++PicturesMade();
+        Call("picture " + std::to_string(next) + " " + std::to_string(type) + " " + path + " " + std::to_string(x) +
              " " + std::to_string(y));
         return reinterpret_cast<QVImageTicket*>(next);
     };
@@ -1022,6 +1028,7 @@ protected:
         Objects().clear();
         Held().clear();
         PanelsMade() = 0;
+        PicturesMade() = 0;
         services = Services();
         GEM::SetGameServices(&services);
         // The player stands at (7, 8, 9).

@@ -259,7 +259,7 @@ TEST_F(DirectSoundTest, AFailed3DBufferEndsTheGame)
 
 // The status line as the sound layer's messages meet it: a stage with a 3D
 // forum whose root holds a camera, so that each message is drawn.
-class QVStatusTest : public krtest::DisplayTest {
+class SoundStatusTest : public krtest::DisplayTest {
 protected:
     static KrForum* MakePlainForum() { return new KrForum; }
 
@@ -295,7 +295,7 @@ protected:
     KrForumCreator savedCreator = nullptr;
 };
 
-TEST_F(QVStatusTest, SoundMessagesReachTheLineOnceItIsInitialised)
+TEST_F(SoundStatusTest, SoundMessagesReachTheLineOnceItIsInitialised)
 {
     Status.Init();
     SoundStatusPrint("Error opening file %s.", "boom.wav");

@@ -201,14 +201,17 @@ TEST_F(QVMenuTest, PageTextsAreExact)
 
 TEST_F(QVMenuTest, OpeningTwiceKeepsOnePanelAndOneTaskAndHidesTheStatusImages)
 {
-    EXPECT_EQ(Menu.GetPage(), QVMenu::ClosedPage);
-    Menu.Open();
-    Rorivire* panel = Menu.GetPanel();
+    // A menu as built (the game's own has had its pages chosen by the tests
+    // run before this one in the process).
+    QVMenu menu;
+    EXPECT_EQ(menu.GetPage(), QVMenu::ClosedPage);
+    menu.Open();
+    Rorivire* panel = menu.GetPanel();
     ASSERT_NE(panel, nullptr);
-    Menu.Open();
-    EXPECT_EQ(Menu.GetPanel(), panel);
+    menu.Open();
+    EXPECT_EQ(menu.GetPanel(), panel);
     EXPECT_EQ(Rorivire::OpenCount(), 1);
-    EXPECT_EQ(Tasks(krTheActorPhase, &Menu), 1);
+    EXPECT_EQ(Tasks(krTheActorPhase, &menu), 1);
     // The box over (0.25, 0.2) to (0.75, 0.8) of the 320 by 240 screen.
     const Image* box = Of(panel->GetWindow());
     EXPECT_EQ(box->x, 80);
@@ -217,14 +220,14 @@ TEST_F(QVMenuTest, OpeningTwiceKeepsOnePanelAndOneTaskAndHidesTheStatusImages)
     EXPECT_EQ(box->bottom, 192);
     EXPECT_EQ(Journal("PlayerStats::"), std::vector<std::string>{"PlayerStats::HideStatusImages"});
 
-    Menu.Close();
-    EXPECT_FALSE(Menu.IsOpen());
-    EXPECT_EQ(Tasks(krTheActorPhase, &Menu), 0);
+    menu.Close();
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(Tasks(krTheActorPhase, &menu), 0);
     EXPECT_EQ(Rorivire::OpenCount(), 0);
     EXPECT_TRUE(images.empty());
     EXPECT_EQ(Journal("PlayerStats::"),
               (std::vector<std::string>{"PlayerStats::HideStatusImages", "PlayerStats::ShowStatusImages"}));
-    Menu.Close();  // closed: nothing
+    menu.Close();  // closed: nothing
     EXPECT_EQ(Journal("PlayerStats::").size(), 2u);
     EXPECT_EQ(journal.back(), "clip to client") << "the last panel to close returns to crosshair mode";
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "framework/KrForum.h"
+#include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
@@ -43,6 +45,14 @@ protected:
         namespace hl = platform::headless;
         hl::Reset();
         hl::SetClockStep(0);
+        // A title booted by an earlier test leaves its forums' and media's
+        // creators installed: these tests start without them, as a new
+        // process does (no forum is made without an engine).
+        for (KrRTForumEntry& entry : krRTForumTable)
+            entry.creator = nullptr;
+        krRT3dForumViewport = nullptr;
+        for (KrMediaCreator& creator : krMediaTypeCreators)
+            creator = nullptr;
         platform::input::Reset();
         platform::dinput::SetAvailable(true);
         // No sound device: the level's sounds are the sound layer's own

@@ -70,6 +70,8 @@ protected:
         krMediaTypeCreators[0] = krMediaTypeCreators[1] = nullptr;
         VxObjDbEnd();
         VxFwEnd();
+        // The forum's root stays with the host; it went with the engine.
+        krHostSetRoot(nullptr);
         theTitle = nullptr;
     }
     static FollowCam* Make()

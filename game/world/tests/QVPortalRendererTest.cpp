@@ -186,6 +186,9 @@ TEST_F(PortalRendererTest, InitRebuildsTheCellsAndTheTeardownFreesThem)
     EXPECT_EQ(VxActorSearch(root_, "top_clip"), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
+    // The start cell was the level's: no level has portals until the next
+    // set-up (a save loaded meanwhile looks for no cell).
+    EXPECT_FALSE(QVPortalRenderer::LevelHasPortals());
     EXPECT_EQ(g_seen.stops, 0);
     EXPECT_TRUE(g_seen.status.empty());
 }

@@ -3,6 +3,7 @@
 #include "platform/backend/OpenAlMixer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -154,7 +155,11 @@ TEST(OpenAlMixer, StreamsALoopingRingThatIsWrittenWhilePlaying)
 // plays, at the moment it was played on the steady clock.
 void RecordATone()
 {
-    const std::filesystem::path dir = std::filesystem::path(QEL_BINARY_DIR) / "wave-recording";
+    // A folder of the recording's own process: two runs of this program at
+    // once (two shuffles, say) would otherwise write and read each other's
+    // file.
+    const std::filesystem::path dir =
+        std::filesystem::path(QEL_BINARY_DIR) / "wave-recording" / std::to_string(::getpid());
     const std::filesystem::path wave = dir / "tone.wav";
     ASSERT_TRUE(wavetest::StartWaveRecording(dir / "alsoft.conf", wave));
     platform::SetSoundOutput(platform::SoundOutput::OpenAl);
@@ -191,6 +196,8 @@ void RecordATone()
 
     const wavetest::WaveFile w = wavetest::ReadWave(wave);
     ASSERT_TRUE(w.ok) << w.error;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     EXPECT_EQ(w.sampleRate, 44100);
     EXPECT_EQ(w.channels, 2);
     EXPECT_EQ(w.bitsPerSample, 16);

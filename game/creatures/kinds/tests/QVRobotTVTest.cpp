@@ -93,7 +93,17 @@ struct Epoch {
     long long seconds;  // where the clock stands at the first pass (0: as it is)
 };
 
-class QVRobotTVWaitTest : public QVRobotTVTest, public ::testing::WithParamInterface<Epoch> {};
+class QVRobotTVWaitTest : public QVRobotTVTest, public ::testing::WithParamInterface<Epoch> {
+protected:
+    // A clock moved on by decades would stay so for the tests run after this
+    // one in the process (whose millisecond times then pass 32 bits): it
+    // starts again where a new process has it.
+    void TearDown() override
+    {
+        QVRobotTVTest::TearDown();
+        if (GetParam().seconds != 0) platform::headless::RestartClock();
+    }
+};
 
 // A still player is shot once the clock's whole seconds show more than
 // five since he last moved (so at the sixth), and the shot counts as a move

@@ -22,6 +22,7 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimPoly.h"
@@ -69,6 +70,9 @@ protected:
         }
         VxDiagHandlerSet(previousDiag_);
         fs::remove_all(dir_);
+        // The status line's actor hangs under this test's root: it goes
+        // with the engine, not kept for the next test's status text.
+        Status.Destroy();
         krtest::Remove3dForums();
         BackBufferTest::TearDown();
     }

@@ -8,7 +8,9 @@
 //
 // These tests need a display (CTest runs them on DISPLAY, or on a virtual
 // display it starts when that is unset: cmake/TestDisplay.sh); run by hand
-// without one they fail rather than fall back to headless.
+// without one they fail rather than fall back to headless. Each plays in a
+// process of its own, which asks for the scripted play in a window itself,
+// so the program runs whole in any environment that has a display.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -48,9 +50,13 @@ using Wall = std::chrono::steady_clock;
 const fs::path PlayFolder = fs::path(QEL_BINARY_DIR) / "demo-window-play";
 
 // Starts the recording into `wave` and checks that the play really runs in
-// a window: the SDL back-end in its scripted play, not headless.
+// a window: the SDL back-end in its scripted play, not headless. The
+// back-end is chosen on its first use, in the test's own process, from
+// the environment set here, whatever the program was started with.
 void ExpectARealWindow(const char* wave)
 {
+    ::setenv("QEL_PLATFORM", "sdl", 1);
+    ::setenv("QEL_SCRIPTED_PLAY", "1", 1);
     ASSERT_TRUE(wavetest::StartWaveRecording(PlayFolder / (std::string(wave) + ".conf"), PlayFolder / wave));
     platform::Backend& backend = platform::GetBackend();
     ASSERT_STREQ(backend.Name(), "sdl") << "the SDL back-end did not start (is there a display?)";

@@ -6,10 +6,13 @@
 // pointer again. The box itself is answered by the back-end's test hook
 // (SDL draws its boxes with the X server's core fonts, which the test
 // display may lack); a second connection to the display checks the hold
-// on the pointer as another program would see it.
+// on the pointer as another program would see it. It runs in a process of
+// its own, whose back-end it chooses itself (the SDL back-end, not its
+// scripted play), so that it runs beside the scripted plays in one program.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Window.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/backend/tests/WaveRecording.h"
 
 // Last: Xlib's names (Window, None, Status) are macros and types that the
 // platform's headers must not meet.
@@ -46,8 +50,10 @@ bool PointerFree()
     return result == GrabSuccess;
 }
 
-TEST(MessageBoxWindow, ABoxStandsOverTheWindowFreesThePointerAndAnswersReturnAndEscape)
+void ABoxStandsOverTheWindowFreesThePointerAndAnswersReturnAndEscape()
 {
+    ::setenv("QEL_PLATFORM", "sdl", 1);
+    ::unsetenv("QEL_SCRIPTED_PLAY");
     ASSERT_STREQ(platform::GetBackend().Name(), "sdl") << "the SDL back-end did not start (is there a display?)";
     using namespace win32;
     WNDCLASSA wc{};
@@ -102,6 +108,11 @@ TEST(MessageBoxWindow, ABoxStandsOverTheWindowFreesThePointerAndAnswersReturnAnd
     ClipCursor(nullptr);
     DestroyWindow(window);
     UnregisterClassA("QelBoxTest", nullptr);
+}
+
+TEST(MessageBoxWindow, ABoxStandsOverTheWindowFreesThePointerAndAnswersReturnAndEscape)
+{
+    wavetest::RecordInAProcessOfItsOwn(&ABoxStandsOverTheWindowFreesThePointerAndAnswersReturnAndEscape);
 }
 
 }  // namespace
