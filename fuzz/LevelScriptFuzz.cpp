@@ -114,7 +114,8 @@ void UseTheCarousel(int step)
 {
     if (step == 0 || step == KeyHeld) platform::headless::QueueKey(CarouselKey, step == 0, NowMs());
     if (step != ClickAfter || theHero == nullptr || theHero->Inventory == nullptr) return;
-    const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+    const InventoryInterface::InvSlot& slot =
+        static_cast<InventoryInterface*>(theHero->Inventory)->GetSlot(InventoryInterface::CentreSlot);
     platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),
                                        static_cast<int>((slot.Y[0] + slot.Y[1]) / 2), NowMs() + 10);
     platform::headless::QueueMouseButton(0, true, NowMs() + 150);

@@ -21,6 +21,7 @@
 #include "framework/display/KrStage.h"
 #include "platform/Clock.h"
 #include "platform/Gdi.h"
+#include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
@@ -576,6 +577,20 @@ vx_pixelmap* krHostDepthBuffer() { return P<vx_pixelmap>(DepthBuffer); }
 vx_pixelmap* krHostScreen() { return P<vx_pixelmap>(Screen); }
 win32::HWND krHostWindow() { return reinterpret_cast<win32::HWND>(W(Window)); }
 vx_actor* krHostRoot() { return P<vx_actor>(Root); }
+
+void krHostClipCursorToWindow()
+{
+    const win32::HWND window = krHostWindow();
+    if (window == nullptr) return;
+    win32::RECT client{};
+    if (!win32::GetClientRect(window, &client)) return;
+    win32::POINT topLeft{client.left, client.top};
+    win32::POINT bottomRight{client.right, client.bottom};
+    win32::ClientToScreen(window, &topLeft);
+    win32::ClientToScreen(window, &bottomRight);
+    const win32::RECT clip{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    win32::ClipCursor(&clip);
+}
 
 vx_pixelmap* krHostPalette() { return P<vx_pixelmap>(Palette); }
 

@@ -89,6 +89,10 @@ vx_pixelmap* krHostScreen();
 // actor (null until the forum hands it over with krHostSetRoot).
 win32::HWND krHostWindow();
 vx_actor* krHostRoot();
+// Clips the cursor to the game window's client area, in screen
+// coordinates (nothing without a window): the game's start, the quit
+// prompt's exit and a cheat code take the pointer back into the window.
+void krHostClipCursorToWindow();
 // The palette pixelmap: the one the device start loaded, or the one set
 // with krHostSetPalette; null before either.
 vx_pixelmap* krHostPalette();

@@ -147,7 +147,7 @@ FollowCam::~FollowCam()
     if (services.closeMenu != nullptr) services.closeMenu();
     DeletePanel(RightClickRorivire);
     DeletePanel(EscRorivire);
-    if (Inventory != nullptr && services.deleteCarousel != nullptr) services.deleteCarousel(Inventory);
+    delete Inventory;
     Inventory = nullptr;
     FreeText(EnvironmentObject);
     FreeText(chosenItem);

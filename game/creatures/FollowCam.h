@@ -41,9 +41,9 @@
 #include "game/base/TraverseRuler.h"
 #include "game/base/Word.h"
 #include "game/creatures/HobbVehicle.h"
+#include "game/creatures/PlayerCarousel.h"
 #include "game/creatures/PlayerStats.h"
 
-class InventoryInterface;
 class KrForum;
 struct KrHostState;
 struct KrSchedPhase;
@@ -54,23 +54,15 @@ struct vx_actor;
 
 // What the player reaches above its own level, installed by the shell
 // (game/shell/Wiring.cpp): the in-game menu, the inventory carousel and the
-// window menu's commands (game/screens), and the shell's cursor clip, game
-// phases and save game. A null member does nothing. The
-// panels, the selector, the backpack, the pictures and the crosshair lie
-// below the player (game/ui) and are called directly.
+// window menu's commands (game/screens), and the shell's game phases and
+// save game. A null member does nothing. The panels, the selector, the
+// backpack, the pictures and the crosshair lie below the player (game/ui),
+// and the cursor clip in the display host; they are called directly.
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
     // Closes the in-game menu (the player is deleted).
     void (*closeMenu)() = nullptr;
-    // Clips the cursor to the game window (the quit prompt's 'B').
-    void (*clipCursorToGameWindow)() = nullptr;
-
-    // The inventory carousel: whether it has finished, its selected item's
-    // name, and its deletion.
-    bool (*carouselFinished)(InventoryInterface* carousel) = nullptr;
-    const char* (*carouselSelection)(InventoryInterface* carousel) = nullptr;
-    void (*deleteCarousel)(InventoryInterface* carousel) = nullptr;
 
     // The modes, the cheat codes and the pause prompt.
     // A window menu command with the display host's state (the rendering
@@ -83,8 +75,9 @@ struct FollowCamServices {
     bool (*loadGame)(const char* fileName) = nullptr;
     // The debug position box (where the player is, and the cell).
     void (*showPositionBox)() = nullptr;
-    // Opens the inventory carousel, which the player then owns.
-    InventoryInterface* (*openCarousel)() = nullptr;
+    // Opens the inventory carousel, which the player then owns and deletes
+    // (PlayerCarousel.h).
+    PlayerCarousel* (*openCarousel)() = nullptr;
 };
 
 class FollowCam : public KrActor, public PlayerStats {
@@ -317,7 +310,7 @@ public:
     // (owned through the services), closed by the camera step.
     Rorivire* RightClickRorivire = nullptr;
     Rorivire* EscRorivire = nullptr;
-    InventoryInterface* Inventory = nullptr;
+    PlayerCarousel* Inventory = nullptr;
     Word InventoryItemLastSelected{0};
     // The right-clicked object's script name (owned), null when none.
     char* EnvironmentObject = nullptr;

@@ -44,10 +44,10 @@ void FollowCam::update()
     UpdatePanel(EscRorivire);
     // A carousel is deleted once it has finished: it stays open over
     // several passes.
-    if (Inventory != nullptr && services.carouselFinished != nullptr && services.carouselFinished(Inventory)) {
-        const char* selected = services.carouselSelection != nullptr ? services.carouselSelection(Inventory) : nullptr;
+    if (Inventory != nullptr && Inventory->IsFinished()) {
+        const char* selected = Inventory->CurrentlySelected();
         InventoryItemLastSelected = Word(selected != nullptr ? selected : "");
-        if (services.deleteCarousel != nullptr) services.deleteCarousel(Inventory);
+        delete Inventory;
         Inventory = nullptr;
     }
     // The look to the left dies away.

@@ -87,7 +87,7 @@ void FollowCam::HandleCheatCodes()
     case CheatFloat: ToggleFloatMode(); break;
     case CheatFly: ToggleFlyMode(); break;
     case CheatClipCursor:
-        if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
+        krHostClipCursorToWindow();
         break;
     default: break;
     }

@@ -130,7 +130,7 @@ bool FollowCam::EscRorivireMessage(char choice)
     case QuitChoice::MainMenu: GameEngine.Load_Level_By_Number(MenuLevel, GEM::LoadNew); break;
     case QuitChoice::Exit:
         if (theTitle != nullptr) theTitle->quit = 1;
-        if (services.clipCursorToGameWindow != nullptr) services.clipCursorToGameWindow();
+        krHostClipCursorToWindow();
         break;
     case QuitChoice::Cancel: break;
     }

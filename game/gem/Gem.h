@@ -139,70 +139,99 @@ public:
     GEM(const GEM&) = delete;
     GEM& operator=(const GEM&) = delete;
 
-    // What the engine asks of the rest of the game: the scene manager, the
-    // game objects, the backpack, the player, the per-level state stores and
-    // the text panels. The game fills in what exists; a null member is
-    // skipped (or has the default its comment gives).
+    // What the engine asks of the rest of the game. Each level above the
+    // script engine offers its own members when the game's scene starts
+    // (OfferScriptServices in game/shell/Wiring.cpp): the widgets, then
+    // the world, the creatures and the shell, under one heading each here
+    // in that order. A null member is skipped (or has the default its
+    // comment gives).
     struct GameServices {
-        // Makes level the scene manager's current level and starts it: the
-        // old level is torn down and the new one loaded.
-        void (*startGameLevel)(int level) = nullptr;
+        // ---- The widgets (game/ui/UiScriptServices.cpp) ----
         // Asked before a level's load touches anything: whether the level
         // can be loaded at all (its map file opens). False stops the load,
         // and the game stays in the level it plays; the service has said
         // why. Null: every level in the table can be loaded.
         bool (*gameLevelLoadable)(int level) = nullptr;
-        // A new game: frees all game objects and empties the backpack.
-        void (*resetGameObjects)() = nullptr;
-        // A new game, after "StartUp.GEM": the shell's global variables
-        // (SCREENTYPE, SCREENHEIGHT, SCREENWIDTH) and its LOADING event,
-        // then the player's bound variables (HEALTH, SOCIAL, Money).
-        void (*initShellVariables)() = nullptr;
-        void (*initPlayerVariables)() = nullptr;
-        // The per-level stores of the animated devices and the creatures.
-        // Empties the device store (a new game).
+        // The per-level store of the animated devices: emptied for a new
+        // game.
         void (*clearDeviceStore)() = nullptr;
-        // Empties the creature store (a new game), so that a level of an
-        // earlier game does not give its creatures to the new one.
-        void (*clearCreatureStore)() = nullptr;
-        // Stores the current level's devices, then its creatures.
-        void (*storeLevelState)() = nullptr;
-        // Restores the current level's devices, then its creatures, when
-        // the stores hold them.
-        void (*restoreLevelState)() = nullptr;
-        // The save game: stores the current level, then writes the device
-        // store and the creature store; null writes both empty. Reading
-        // takes both stores from the stream into memory of its own, the
-        // game's stores untouched, and returns what puts them in place
-        // (both stores replaced, then the current level restored); an empty
-        // function, with the stream failed, when a store is cut or damaged.
-        // Null reads and drops them.
-        using PutLevelStores = std::function<void()>;
-        void (*writeLevelStores)(std::ostream& out) = nullptr;
-        PutLevelStores (*readLevelStores)(std::istream& in) = nullptr;
-        // The backpack item an option letter names ('z': "<none>"); null
-        // answers as an empty backpack does.
+        // The backpack: removes one unit of the item of that name; whether
+        // it holds an item of that name; its inventory menu mark-up; the
+        // item an option letter names ('z': "<none>", null answers as an
+        // empty backpack does).
+        void (*removeInventory)(const char* name) = nullptr;
+        bool (*hasInventoryItem)(const char* name) = nullptr;
+        std::string (*inventoryMenu)() = nullptr;
         std::string (*itemNameForOption)(char letter) = nullptr;
-        // The range polls: the level's game object at index (name and
-        // position), false past the last. They measure from the player's
-        // place (PlayerPlace.h).
-        bool (*gameObjectAt)(int index, const char** name, KrVector3* position) = nullptr;
+        // Opens a panel over the screen fractions whose choices go to the
+        // script engine: a chat panel's as RORIVIRESELECTED entries, an
+        // object-selection panel's to ObjectSelected. Null: no panel.
+        enum PanelKind { ChatPanel = 0, ObjectSelectionPanel = 1 };
+        Rorivire* (*panelCreate)(float left, float top, float right, float bottom, PanelKind kind) = nullptr;
         // The chat and object-selection panels: runs a panel's update, true
         // when it is finished; deletes a panel.
         bool (*panelUpdate)(Rorivire* panel) = nullptr;
         void (*panelDelete)(Rorivire* panel) = nullptr;
         // Hands a text to the open chat panel.
         void (*panelAddText)(Rorivire* panel, const char* text) = nullptr;
-        // The calendar time in whole seconds; null: the platform's.
-        long long (*calendarSeconds)() = nullptr;
+        // Deletes every item of the panel's page.
+        void (*panelClearItems)(Rorivire* panel) = nullptr;
         // Makes the scene object of that name selectable: it glows when
         // looked at and can be clicked. The reader calls it for the name of
         // each MOUSECLICK trap and the scene object of each MOUSEAPPLY trap
         // as soon as the message is read.
         void (*registerSelectable)(const char* name) = nullptr;
+        // An overlay picture of the file type (0 bmp, 1 gif, 2 iff, 3 tga,
+        // 4 the engine's pixelmap) at the pixel position; its ticket, which
+        // the engine hands back to take it off the screen. Null: no ticket.
+        QVImageTicket* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
+        void (*deletePicture)(QVImageTicket* ticket) = nullptr;
+        // The band of the screen, as fractions of its height, that script
+        // texts may use: below the panels shown at the screen's top edge
+        // and above those at its bottom edge. Null: the whole screen.
+        void (*textBand)(float* top, float* bottom) = nullptr;
+        // The level's named sounds; command 1 plays once, 2 loops.
+        void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
+        void (*play2DSound)(const char* name, int command) = nullptr;
+        void (*pauseSound)(const char* name) = nullptr;
+        void (*resumeSound)(const char* name) = nullptr;
+        void (*stopSound)(const char* name) = nullptr;
+        // CD music to the stage's window; errors are ignored.
+        void (*cdMusicPlay)(unsigned char track, bool repeat) = nullptr;
+        void (*cdMusicPause)() = nullptr;
+        void (*cdMusicResume)() = nullptr;
+        void (*cdMusicStop)() = nullptr;
+
+        // ---- The world (game/world/WorldScriptServices.cpp) ----
+        // A new game: frees all game objects and empties the backpack.
+        void (*resetGameObjects)() = nullptr;
+        // Adds one unit of the master object of that name to the backpack
+        // (none: nothing; a full backpack refuses it).
+        void (*addInventory)(const char* name) = nullptr;
+        // The range polls: the level's game object at index (name and
+        // position), false past the last. They measure from the player's
+        // place (PlayerPlace.h).
+        bool (*gameObjectAt)(int index, const char** name, KrVector3* position) = nullptr;
+        // The level's game object at index, of any type: its name and its
+        // distance to the player at its last update; false past the last.
+        bool (*gameObjectDistance)(int index, const char** name, float* distance) = nullptr;
+        // The visible game object of that name (of the object type or both):
+        // sets its pick-up flag; hands it to the pick-up, which takes it out
+        // of the world when it may be picked up. A name none has: nothing.
+        void (*allowPickup)(const char* name, bool flag) = nullptr;
+        void (*destroyObject)(const char* name) = nullptr;
+        // Places a copy of the master object of that name; makes a named
+        // coordinate in a cell.
+        void (*createObject)(const char* name, float x, float y, float z) = nullptr;
+        void (*createCoordinate)(const char* name, float x, float y, float z, const char* cellName) = nullptr;
         // The position of the named coordinate (a game object of the
         // coordinate type, or of both types), false when none has the name.
         bool (*coordinatePosition)(const char* name, KrVector3* position) = nullptr;
+        // The cell named by the coordinate of that name, null when it has
+        // none or does not exist; owned by the coordinate.
+        const char* (*coordinateCell)(const char* name) = nullptr;
+        // Makes the cell of that name the portal renderer's current cell.
+        void (*setCurrentCell)(const char* cell) = nullptr;
         // The level's currents: adds a source (the direction need not be
         // of unit length); sets the strength (0), the length (1) or the
         // size (2) of the newest source of that name; removes the newest
@@ -211,14 +240,6 @@ public:
                               float size, float length) = nullptr;
         void (*changeFlowSource)(const char* name, int which, float value) = nullptr;
         void (*removeFlowSource)(const char* name) = nullptr;
-        // The BEAST command: a creature of the kind (chosen by the start of
-        // its name) named identifier at (x, y, z), with its animation,
-        // model, path name and mode texts. Null: no creature is made.
-        void (*spawnCreature)(const char* kind, const char* identifier, float x, float y, float z,
-                              const char* animation, const char* model, const char* pathName,
-                              const char* mode) = nullptr;
-
-        // ---- Devices, flip-books, creatures, the player, effects ----
         // Whether the level has a device of that name (exact match).
         bool (*deviceExists)(const char* device) = nullptr;
         // The device's named action takes the action code (0 to 9; 0 only
@@ -243,24 +264,6 @@ public:
         void (*setAnimMeshDirection)(const char* mesh, int direction) = nullptr;
         void (*showAnimMesh)(const char* mesh, bool shown) = nullptr;
         void (*jumpAnimMeshToFrame)(const char* mesh, int frame) = nullptr;
-        // The creature manager's commands: a data item of the kind's
-        // creatures of that name (a name beginning with "*": all of them);
-        // mode 1 pauses and 3 resumes them; a path by name ("NULL" clears
-        // it). Nothing when the level has no creature manager.
-        void (*setBeastData)(const char* kind, const char* name, const char* item, float value) = nullptr;
-        void (*setBeastDisabled)(const char* kind, const char* name, int mode) = nullptr;
-        void (*setBeastPath)(const char* kind, const char* name, const char* path) = nullptr;
-        // The player: placed at a position, keeping its facing; turned to
-        // the rotation (x, y, z, w, as given), keeping its position; its
-        // gravity strength.
-        void (*placePlayer)(const KrVector3& position) = nullptr;
-        void (*setPlayerOrientation)(float x, float y, float z, float w) = nullptr;
-        void (*setPlayerGravity)(float strength) = nullptr;
-        // The cell named by the coordinate of that name, null when it has
-        // none or does not exist; owned by the coordinate.
-        const char* (*coordinateCell)(const char* name) = nullptr;
-        // Makes the cell of that name the portal renderer's current cell.
-        void (*setCurrentCell)(const char* cell) = nullptr;
         // The particle systems: a new system with the id (null when there
         // is no particle list); its effect file read in; its emitter
         // attached to the actor of that name; moved to a position; the
@@ -281,63 +284,66 @@ public:
         void (*turnFlareOnOff)(const char* geometry, bool on) = nullptr;
         void (*changeTexture)(const char* material, const char* texture) = nullptr;
 
-        // The backpack, the game objects, the chat and object-selection
-        // panels, the player's suspension, the overlay pictures, the sounds,
-        // the CD music and the game's suspension around a video.
-        //
-        // Adds one unit of the master object of that name (none: nothing;
-        // a full backpack refuses it); removes one unit; whether the
-        // backpack holds an item of that name; its inventory menu mark-up.
-        void (*addInventory)(const char* name) = nullptr;
-        void (*removeInventory)(const char* name) = nullptr;
-        bool (*hasInventoryItem)(const char* name) = nullptr;
-        std::string (*inventoryMenu)() = nullptr;
-        // The visible game object of that name (of the object type or both):
-        // sets its pick-up flag; hands it to the pick-up, which takes it out
-        // of the world when it may be picked up. A name none has: nothing.
-        void (*allowPickup)(const char* name, bool flag) = nullptr;
-        void (*destroyObject)(const char* name) = nullptr;
-        // Places a copy of the master object of that name; makes a named
-        // coordinate in a cell.
-        void (*createObject)(const char* name, float x, float y, float z) = nullptr;
-        void (*createCoordinate)(const char* name, float x, float y, float z, const char* cellName) = nullptr;
-        // The level's game object at index, of any type: its name and its
-        // distance to the player at its last update; false past the last.
-        bool (*gameObjectDistance)(int index, const char** name, float* distance) = nullptr;
-        // Opens a panel over the screen fractions whose choices go to the
-        // script engine: a chat panel's as RORIVIRESELECTED entries, an
-        // object-selection panel's to ObjectSelected. Null: no panel.
-        enum PanelKind { ChatPanel = 0, ObjectSelectionPanel = 1 };
-        Rorivire* (*panelCreate)(float left, float top, float right, float bottom, PanelKind kind) = nullptr;
-        // Deletes every item of the panel's page.
-        void (*panelClearItems)(Rorivire* panel) = nullptr;
+        // ---- The creatures and the player (game/creatures/CreatureScriptServices.cpp) ----
+        // Empties the creature store (a new game), so that a level of an
+        // earlier game does not give its creatures to the new one.
+        void (*clearCreatureStore)() = nullptr;
+        // Stores the current level's devices, then its creatures.
+        void (*storeLevelState)() = nullptr;
+        // Restores the current level's devices, then its creatures, when
+        // the stores hold them.
+        void (*restoreLevelState)() = nullptr;
+        // The save game: stores the current level, then writes the device
+        // store and the creature store; null writes both empty. Reading
+        // takes both stores from the stream into memory of its own, the
+        // game's stores untouched, and returns what puts them in place
+        // (both stores replaced, then the current level restored); an empty
+        // function, with the stream failed, when a store is cut or damaged.
+        // Null reads and drops them.
+        using PutLevelStores = std::function<void()>;
+        void (*writeLevelStores)(std::ostream& out) = nullptr;
+        PutLevelStores (*readLevelStores)(std::istream& in) = nullptr;
+        // The BEAST command: a creature of the kind (chosen by the start of
+        // its name) named identifier at (x, y, z), with its animation,
+        // model, path name and mode texts. Null: no creature is made.
+        void (*spawnCreature)(const char* kind, const char* identifier, float x, float y, float z,
+                              const char* animation, const char* model, const char* pathName,
+                              const char* mode) = nullptr;
+        // The creature manager's commands: a data item of the kind's
+        // creatures of that name (a name beginning with "*": all of them);
+        // mode 1 pauses and 3 resumes them; a path by name ("NULL" clears
+        // it). Nothing when the level has no creature manager.
+        void (*setBeastData)(const char* kind, const char* name, const char* item, float value) = nullptr;
+        void (*setBeastDisabled)(const char* kind, const char* name, int mode) = nullptr;
+        void (*setBeastPath)(const char* kind, const char* name, const char* path) = nullptr;
+        // A new game, after "StartUp.GEM" and the shell's variables: the
+        // player's bound variables (HEALTH, SOCIAL, Money).
+        void (*initPlayerVariables)() = nullptr;
+        // The player: placed at a position, keeping its facing; turned to
+        // the rotation (x, y, z, w, as given), keeping its position; its
+        // gravity strength.
+        void (*placePlayer)(const KrVector3& position) = nullptr;
+        void (*setPlayerOrientation)(float x, float y, float z, float w) = nullptr;
+        void (*setPlayerGravity)(float strength) = nullptr;
         // Suspends the player (it stops and its tasks leave the scheduler)
         // and wakes it again.
         void (*hibernatePlayer)() = nullptr;
         void (*wakePlayer)() = nullptr;
-        // An overlay picture of the file type (0 bmp, 1 gif, 2 iff, 3 tga,
-        // 4 the engine's pixelmap) at the pixel position; its ticket, which
-        // the engine hands back to take it off the screen. Null: no ticket.
-        QVImageTicket* (*createPicture)(int type, const char* path, int x, int y) = nullptr;
-        void (*deletePicture)(QVImageTicket* ticket) = nullptr;
-        // The band of the screen, as fractions of its height, that script
-        // texts may use: below the panels shown at the screen's top edge
-        // and above those at its bottom edge. Null: the whole screen.
-        void (*textBand)(float* top, float* bottom) = nullptr;
-        // The level's named sounds; command 1 plays once, 2 loops.
-        void (*playSoundAtPos)(const char* name, float x, float y, float z, int command) = nullptr;
-        void (*play2DSound)(const char* name, int command) = nullptr;
-        void (*pauseSound)(const char* name) = nullptr;
-        void (*resumeSound)(const char* name) = nullptr;
-        void (*stopSound)(const char* name) = nullptr;
-        // CD music to the stage's window; errors are ignored.
-        void (*cdMusicPlay)(unsigned char track, bool repeat) = nullptr;
-        void (*cdMusicPause)() = nullptr;
-        void (*cdMusicResume)() = nullptr;
-        void (*cdMusicStop)() = nullptr;
+
+        // ---- The shell (game/shell/ShellScriptServices.cpp) ----
+        // Makes level the scene manager's current level and starts it: the
+        // old level is torn down and the new one loaded.
+        void (*startGameLevel)(int level) = nullptr;
+        // A new game, after "StartUp.GEM": the shell's global variables
+        // (SCREENTYPE, SCREENHEIGHT, SCREENWIDTH) and its LOADING event.
+        void (*initShellVariables)() = nullptr;
         // The game's suspension while a video plays, and its return.
         void (*suspendGame)() = nullptr;
         void (*restoreGame)() = nullptr;
+
+        // ---- Offered by no level: tests only ----
+        // The calendar time in whole seconds; null: the platform's.
+        long long (*calendarSeconds)() = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

@@ -4,8 +4,8 @@
 // the game and leaves crosshair mode; clicking a side slot or an arrow
 // rolls the carousel; clicking the centre slot uses, applies or drops the
 // item according to its kind. It runs in a scheduler phase of its own just
-// before presentation. The player's tick creates it and deletes it once it
-// has finished (PreDelete).
+// before presentation. The player opens it (through its services) and holds
+// it as its PlayerCarousel, deleting it once it has finished (PreDelete).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "game/base/QVDaily.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
+#include "game/creatures/PlayerCarousel.h"
 #include "game/ui/QVImageManager.h"
 
 struct QVGameObject;
@@ -26,7 +27,7 @@ struct InventoryInterfaceServices {
     void (*resumeGame)() = nullptr;
 };
 
-class InventoryInterface : public QVDaily {
+class InventoryInterface : public QVDaily, public PlayerCarousel {
 public:
     using Ticket = QVImageManager::Ticket;
 
@@ -80,7 +81,7 @@ public:
     void PreDelete();
     // The selected item, the backpack's oldest when the selection is no
     // longer carried.
-    const char* CurrentlySelected();
+    const char* CurrentlySelected() override;
     // Selects the name when the backpack holds it and it is not selected
     // already, and fills the slots again.
     void AttemptToSelect(const char* name);
@@ -97,7 +98,7 @@ public:
     void UpdateSlots();
 
     StateKind GetState() const { return State; }
-    bool IsFinished() const { return finished; }
+    bool IsFinished() const override { return finished; }
     const InvSlot& GetSlot(int i) const { return Slots[i]; }
     Ticket* GetLeftArrow() const { return LeftArrow; }
     Ticket* GetRightArrow() const { return RightArrow; }

@@ -82,7 +82,7 @@ GlobalProps::GlobalProps()
     // 1. Cursor: keep the desktop's clipping for the destructor, clip to
     // the game window.
     win32::GetClipCursor(&desktopBounds);
-    ClipCursorToGameWindow();
+    krHostClipCursorToWindow();
 
     // 2. The one instance; the game's services; a fresh random sequence.
     // Scene graphs hand their models' headers back to the game.
@@ -290,20 +290,6 @@ void GlobalProps::ReleaseLevelWorld()
     levelAnimPreLoader.Clear();
     levelAnimDispatch.Clear();
     CntrlpanMap::Clear();
-}
-
-void GlobalProps::ClipCursorToGameWindow()
-{
-    const win32::HWND window = krHostWindow();
-    if (window == nullptr) return;
-    win32::RECT client{};
-    if (!win32::GetClientRect(window, &client)) return;
-    win32::POINT topLeft{client.left, client.top};
-    win32::POINT bottomRight{client.right, client.bottom};
-    win32::ClientToScreen(window, &topLeft);
-    win32::ClientToScreen(window, &bottomRight);
-    const win32::RECT clip{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    win32::ClipCursor(&clip);
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }

@@ -44,10 +44,6 @@ public:
     // raises their "LOADING" event.
     static void initGEMVars();
 
-    // Clips the cursor to the game window's client area (nothing without
-    // a window).
-    static void ClipCursorToGameWindow();
-
     // Installs the class creator of actor type 3.
     static void RegisterClassCreator();
     static KrActor* Create();

@@ -53,10 +53,7 @@ void PlayerForgetsMouseMotion()
     if (theHero != nullptr) theHero->ForgetMouseMotion();
 }
 
-bool CarouselFinished(InventoryInterface* carousel) { return carousel->IsFinished(); }
-const char* CarouselSelection(InventoryInterface* carousel) { return carousel->CurrentlySelected(); }
-void DeleteCarousel(InventoryInterface* carousel) { delete carousel; }
-InventoryInterface* OpenCarousel() { return new InventoryInterface; }
+PlayerCarousel* OpenCarousel() { return new InventoryInterface; }
 
 // The level's creature manager, which the animation dispatcher makes for
 // each level and hands the map's BEAST and PATH records; the script
@@ -163,10 +160,6 @@ void VisitGameServices(Op op)
     FollowCamServices player = FollowCam::Services();
     op(player.openMenu, &OpenGameMenu);
     op(player.closeMenu, &CloseGameMenu);
-    op(player.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
-    op(player.carouselFinished, &CarouselFinished);
-    op(player.carouselSelection, &CarouselSelection);
-    op(player.deleteCarousel, &DeleteCarousel);
     // The modes, the cheat codes and the pause prompt.
     op(player.menuCommand, &HandleMenuCommand);
     op(player.resumeGame, &ResumeGame);

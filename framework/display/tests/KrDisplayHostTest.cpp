@@ -8,6 +8,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxFont.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST_F(DisplayTest, SizesNoWindowCanHaveAreRefusedWithAMessage)
         for (const auto& box : platform::headless::MessageBoxes())
             texts.push_back(box.text);
         EXPECT_EQ(texts, (std::vector<std::string>{"Failure: Cannot open a window of " + std::to_string(c.width) +
-                                                       " x " + std::to_string(c.height) +
-                                                       " pixels: width and height must be 1 to 16384."}));
+                                                   " x " + std::to_string(c.height) +
+                                                   " pixels: width and height must be 1 to 16384."}));
         closeStage();
     }
     platform::headless::ClearMessageBoxes();
@@ -195,6 +196,33 @@ TEST_F(DisplayTest, WindowAndRootAreReadByName)
     krHostSetRoot(nullptr);
     EXPECT_EQ(krHostRoot(), nullptr);
     VxActorFree(root);
+}
+
+// The cursor clip takes the game window's client area in screen
+// coordinates; without a window it leaves the clip as it was.
+TEST_F(DisplayTest, TheCursorIsClippedToTheWindowsClientArea)
+{
+    const win32::RECT elsewhere{1, 2, 3, 4};
+    win32::ClipCursor(&elsewhere);
+    krHostClipCursorToWindow();
+    win32::RECT clip{};
+    win32::GetClipCursor(&clip);
+    EXPECT_EQ((std::vector<long>{clip.left, clip.top, clip.right, clip.bottom}), (std::vector<long>{1, 2, 3, 4}));
+
+    useRecord(64, 48, 16, "WINDOWED", "3dfx_win");
+    ASSERT_EQ(openStage(), 0);
+    ASSERT_NE(krHostWindow(), nullptr);
+    win32::RECT client{};
+    ASSERT_TRUE(win32::GetClientRect(krHostWindow(), &client));
+    win32::POINT corner{0, 0};
+    win32::ClientToScreen(krHostWindow(), &corner);
+    krHostClipCursorToWindow();
+    win32::GetClipCursor(&clip);
+    EXPECT_EQ((std::vector<long>{clip.left, clip.top, clip.right, clip.bottom}),
+              (std::vector<long>{corner.x, corner.y, corner.x + client.right, corner.y + client.bottom}));
+    EXPECT_EQ(client.right, 64);
+    EXPECT_EQ(client.bottom, 48);
+    win32::ClipCursor(nullptr);
 }
 
 // The host's calls into the game's device menu, in order.

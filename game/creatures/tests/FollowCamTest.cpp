@@ -1040,7 +1040,6 @@ protected:
         FollowCamServices player = FollowCam::Services();
         player.menuCommand = [](KrHostState*, int id) { modes().commands.push_back(id); };
         player.resumeGame = [] { ++modes().resumed; };
-        player.clipCursorToGameWindow = [] { ++modes().clipped; };
         FollowCam::SetServices(&player);
         FollowCam::FlyToggle = FollowCam::FloatToggle = FollowCam::RenderingToggle = -1;
         FollowCam::PictureSuperman = nullptr;
@@ -1072,7 +1071,6 @@ protected:
     struct Modes {
         std::vector<int> commands;
         int resumed = 0;
-        int clipped = 0;
     };
     static Modes& modes()
     {
@@ -1294,24 +1292,23 @@ TEST_F(FollowCamModesTest, CheatCodesApplyOnceWhileF5IsHeld)
         std::vector<int> commands;
         float gravity;
         bool fly;
-        int clipped;
         bool operator==(const State&) const = default;
     };
     const auto now = [&] {
-        return State{hero->Health(),   hero->IsASuperPerson(), noted().pictures, modes().commands,
-                     hero->gravityStr, hero->flyState,         modes().clipped};
+        return State{hero->Health(),   hero->IsASuperPerson(), noted().pictures,
+                     modes().commands, hero->gravityStr,       hero->flyState};
     };
-    const State before{40, false, {}, {}, 0.35f, false, 0};
+    const State before{40, false, {}, {}, 0.35f, false};
     const struct {
         const char* typed;
         State after;
     } cases[] = {
-        {"ELVRUM", {100, false, {}, {}, 0.35f, false, 0}},
-        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false, 0}},
-        {"IRBOG", {40, false, {}, {40010}, 0.35f, false, 0}},
-        {"XETNUP", {40, false, {}, {}, 0.0f, false, 0}},
-        {"MLARD", {40, false, {}, {}, 0.35f, true, 0}},
-        {"ROVK", {40, false, {}, {}, 0.35f, false, 1}},
+        {"ELVRUM", {100, false, {}, {}, 0.35f, false}},
+        {"AKNEWT", {40, true, {"..\\media\\SuperMan.pix"}, {}, 0.35f, false}},
+        {"IRBOG", {40, false, {}, {40010}, 0.35f, false}},
+        {"XETNUP", {40, false, {}, {}, 0.0f, false}},
+        {"MLARD", {40, false, {}, {}, 0.35f, true}},
+        {"ROVK", {40, false, {}, {}, 0.35f, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -1479,9 +1476,9 @@ protected:
             return true;
         };
         player.showPositionBox = [] { state().calls.push_back("position box"); };
-        player.openCarousel = []() -> InventoryInterface* {
+        player.openCarousel = []() -> PlayerCarousel* {
             ++state().carousels;
-            return reinterpret_cast<InventoryInterface*>(&state().panelCells[0]);
+            return new StillCarousel;
         };
         FollowCam::SetServices(&player);
         CreatureClockServices clock;
@@ -1517,11 +1514,15 @@ protected:
         platform::input::Reset();
         FollowCamTest::TearDown();
     }
+    // A carousel that stays open; the player deletes it when it goes.
+    struct StillCarousel : PlayerCarousel {
+        bool IsFinished() const override { return false; }
+        const char* CurrentlySelected() override { return nullptr; }
+    };
     struct State {
         int carousels = 0;
         std::vector<std::string> calls;
         int suspended = 0;
-        int panelCells[4] = {};
         std::uint32_t frame = 500;
     };
     static State& state()
@@ -2016,12 +2017,37 @@ TEST_F(FollowCamMoveTest, OneShotActionsFireOncePerPress)
     EXPECT_EQ(state().carousels, 1);
     Release(Object);
     Pass();
-    hero->Inventory = nullptr;  // the camera step closed it
+    delete hero->Inventory;  // as the camera step closes it
+    hero->Inventory = nullptr;
     Hold(Object);
     Pass(2);
     EXPECT_EQ(hero->displayObject, -1);
     EXPECT_EQ(state().carousels, 2);
-    hero->Inventory = nullptr;
+}
+
+// The carousel the player holds: the camera step leaves an open one and
+// deletes a finished one, keeping the item it had selected.
+TEST_F(FollowCamMoveTest, TheCameraStepDeletesAFinishedCarouselKeepingItsSelection)
+{
+    FollowCam* hero = Hero();
+    static int deleted = 0;
+    struct Carousel : PlayerCarousel {
+        bool finished = false;
+        bool IsFinished() const override { return finished; }
+        const char* CurrentlySelected() override { return "key"; }
+        ~Carousel() override { ++deleted; }
+    };
+    deleted = 0;
+    auto* carousel = new Carousel;
+    hero->Inventory = carousel;
+    hero->update();
+    EXPECT_EQ(hero->Inventory, carousel);
+    EXPECT_EQ(deleted, 0);
+    carousel->finished = true;
+    hero->update();
+    EXPECT_EQ(hero->Inventory, nullptr);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_STREQ(hero->InventoryItemLastSelected, "key");
 }
 
 // Escape on the item panel cancels it: after a drop, an item chosen again

@@ -30,6 +30,7 @@
 #include "game/screens/QVMenu.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/RenderTickTask.h"
+#include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageBar.h"
@@ -163,10 +164,9 @@ TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
     WireGameServices();
 }
 
-TEST_F(WiringTest, ThePlayerReachesTheShellsMenuAndCursorClip)
+TEST_F(WiringTest, ThePlayerReachesTheShellsMenu)
 {
     const FollowCamServices& services = FollowCam::Services();
-    EXPECT_EQ(services.clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
     EXPECT_NE(services.openMenu, nullptr);
     EXPECT_NE(services.closeMenu, nullptr);
 }
@@ -238,7 +238,7 @@ int InstalledServices()
         player.openMenu != nullptr,
         player.closeMenu != nullptr,
         player.saveGame != nullptr,
-        player.clipCursorToGameWindow != nullptr,
+        player.openCarousel != nullptr,
         world.getCurrentCell != nullptr,
         world.renderPortal != nullptr,
         world.renderLensFlares != nullptr,
@@ -318,10 +318,10 @@ TEST_F(WiringTest, AMemberInstalledBeforeTheEntryOutlivesWiringAndWithdrawal)
     FollowCam::SetServices(&own);
     WireGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, &GlobalProps::ClipCursorToGameWindow);
+    EXPECT_EQ(FollowCam::Services().saveGame, &SaveGameToFile);
     WithdrawGameServices();
     EXPECT_EQ(FollowCam::Services().openMenu, own.openMenu);
-    EXPECT_EQ(FollowCam::Services().clipCursorToGameWindow, nullptr);
+    EXPECT_EQ(FollowCam::Services().saveGame, nullptr);
     EXPECT_EQ(InstalledServices(), 1);
 }
 

@@ -1168,7 +1168,8 @@ void UseTheKeyFromTheCarousel()
             return;
         }
         {
-            const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+            const InventoryInterface::InvSlot& slot =
+                static_cast<InventoryInterface*>(theHero->Inventory)->GetSlot(InventoryInterface::CentreSlot);
             k.carouselShows = slot.GetName() != nullptr ? slot.GetName() : "";
             const auto now = static_cast<std::int64_t>(win32::timeGetTime());
             platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),

@@ -171,7 +171,8 @@ void WatchTheMouse()
         m.carouselLook[0] = theHero->ActualUpLooking;
         // Down to the centre slot (far from the middle of the view) and a
         // click there uses the key and closes the carousel.
-        const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+        const InventoryInterface::InvSlot& slot =
+            static_cast<InventoryInterface*>(theHero->Inventory)->GetSlot(InventoryInterface::CentreSlot);
         const auto now = NowMs();
         platform::headless::QueueMouseMove(static_cast<int>(slot.X[0]), static_cast<int>(slot.Y[0]), now + 10);
         platform::headless::QueueMouseMove(static_cast<int>((slot.X[0] + slot.X[1]) / 2),

@@ -478,7 +478,8 @@ Go UseKey(int)
             return Go::Done;
         }
         {
-            const InventoryInterface::InvSlot& slot = theHero->Inventory->GetSlot(InventoryInterface::CentreSlot);
+            const InventoryInterface::InvSlot& slot =
+                static_cast<InventoryInterface*>(theHero->Inventory)->GetSlot(InventoryInterface::CentreSlot);
             p.carouselShows = slot.GetName() != nullptr ? slot.GetName() : "";
             Shoot("play-06-carousel");
             const auto now = NowMs();

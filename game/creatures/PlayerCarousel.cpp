@@ -1,0 +1,3 @@
+#include "game/creatures/PlayerCarousel.h"
+
+PlayerCarousel::~PlayerCarousel() = default;
