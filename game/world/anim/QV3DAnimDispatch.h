@@ -86,7 +86,7 @@ public:
     // The tick as a task (data: the dispatcher) in the collision phase of
     // the title's scheduler, tagged with the dispatcher: inserted just
     // before the collision engine is made, whose constructor inserts its
-    // pass after it, and removed before the engine goes. Nothing without a
+    // pass after it, and removed once the engine has gone. Nothing without a
     // scheduler or a collision phase.
     void InsertTickTask();
     void RemoveTickTask();
