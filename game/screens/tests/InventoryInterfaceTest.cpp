@@ -25,6 +25,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/base/QVStatus.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
@@ -124,6 +125,9 @@ protected:
         EnterCrosshairMode();
         QVImageManagerClose();
         krTitleSetServices(nullptr);
+        // The status line's actor hangs under this test's root: it goes
+        // with the engine, not kept for the next test's status text.
+        Status.Destroy();
         krtest::Remove3dForums();
         processScreenSpec.SetPixelMap(nullptr);
         platform::SetCurrentDirectory(previousDir);
