@@ -86,7 +86,23 @@ run)
     read -r name _ <"$state"
     export DISPLAY="$name"
   fi
-  exec "$@"
+  # Under the sanitizers, LeakSanitizer's own check at a window program's
+  # exit can break down (its tracer crashes stopping the display
+  # libraries' threads; it says "LeakSanitizer has encountered a fatal
+  # error"): a fault of the tool, not of the test, which then runs again,
+  # up to three times in all. Any other failure stands.
+  output="$(mktemp)"
+  for attempt in 1 2 3; do
+    "$@" 2>&1 | tee "$output"
+    status=${PIPESTATUS[0]}
+    if [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] ||
+      ! grep -q "LeakSanitizer has encountered a fatal error" "$output"; then
+      break
+    fi
+    echo "TestDisplay.sh: LeakSanitizer failed in itself (attempt $attempt); the test runs again"
+  done
+  rm -f "$output"
+  exit "$status"
   ;;
 *)
   echo "TestDisplay.sh: unknown verb $verb" >&2
