@@ -18,13 +18,10 @@ ln -s "$(dirname "$qel")" "$work/bin"
 cp -r "$demo" "$work/root"
 cp -r "$demo" "$work/boxed"
 printf 'WHEN LOADING\nBEGIN\n  SAY BEGIN\nbroken\n' >"$work/boxed/data/StartUp.GEM"
-# One round: starts the game, sends the signal and judges how it ended.
-# Returns 0 when it closed as it should, 1 when not, and 2 when the game
-# closed but LeakSanitizer's own check at exit broke down (its tracer
-# crashed while stopping the game's threads: a fault of the tool, said in
-# its "fatal error" line, not of the game), so that the round is run again.
-one_round() {
-  local signal="$1" root="$2" pid status left cwd
+failed=0
+for run in INT:root TERM:root INT:boxed TERM:boxed; do
+  signal="${run%%:*}"
+  root="${run#*:}"
   (cd "$work/$root" && exec "$qel" >"$work/out" 2>"$work/err") &
   pid=$!
   # Long enough for the window and the menu to be up, even under the
@@ -49,34 +46,19 @@ one_round() {
   done
   if [ -n "$left" ] && [ -n "$status" ]; then
     echo "SIG$signal ($root): processes of the game left behind:$left"
-    return 1
+    failed=1
   fi
   if [ -z "$status" ]; then
     echo "SIG$signal ($root): the game did not end within 20 s"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    return 1
+    failed=1
   elif [ "$status" -ne 0 ]; then
-    if grep -q "LeakSanitizer has encountered a fatal error" "$work/err"; then
-      echo "SIG$signal ($root): exit status $status from LeakSanitizer's own failure at exit; once more"
-      return 2
-    fi
     echo "SIG$signal ($root): exit status $status, not 0"
     sed 's/^/    /' "$work/err" | head -n 20
-    return 1
+    failed=1
+  else
+    echo "SIG$signal ($root): the game closed, exit 0"
   fi
-  echo "SIG$signal ($root): the game closed, exit 0"
-  return 0
-}
-
-failed=0
-for run in INT:root TERM:root INT:boxed TERM:boxed; do
-  result=2
-  for _ in 1 2 3; do
-    one_round "${run%%:*}" "${run#*:}"
-    result=$?
-    [ "$result" -ne 2 ] && break
-  done
-  [ "$result" -ne 0 ] && failed=1
 done
 exit "$failed"
