@@ -86,9 +86,7 @@ void FollowCam::HandleCheatCodes()
     case CheatRendering: ToggleRendering(); break;
     case CheatFloat: ToggleFloatMode(); break;
     case CheatFly: ToggleFlyMode(); break;
-    case CheatClipCursor:
-        krHostClipCursorToWindow();
-        break;
+    case CheatClipCursor: krHostClipCursorToWindow(); break;
     default: break;
     }
 }
