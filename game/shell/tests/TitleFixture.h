@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
-#include "framework/KrForum.h"
-#include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/shell/GlobalProps.h"
@@ -48,11 +47,7 @@ protected:
         // A title booted by an earlier test leaves its forums' and media's
         // creators installed: these tests start without them, as a new
         // process does (no forum is made without an engine).
-        for (KrRTForumEntry& entry : krRTForumTable)
-            entry.creator = nullptr;
-        krRT3dForumViewport = nullptr;
-        for (KrMediaCreator& creator : krMediaTypeCreators)
-            creator = nullptr;
+        krtest::Remove3dForums();
         platform::input::Reset();
         platform::dinput::SetAvailable(true);
         // No sound device: the level's sounds are the sound layer's own
