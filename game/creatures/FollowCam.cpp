@@ -312,6 +312,7 @@ void FollowCam::ResetFor(int level)
 void FollowCam::Behave(void* data)
 {
     auto* self = static_cast<FollowCam*>(data);
+    self->TakeMouseMotion();
     const enHERO_LIFE_STATUS status = self->GetLifeStatus();
     if (self->IsASuperPerson() && self->timeWeWereBorn != -1 &&
         static_cast<std::int64_t>(CreatureClock::FrameCount()) >

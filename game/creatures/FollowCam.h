@@ -147,6 +147,10 @@ public:
     // Drops the mouse movement not yet turned or looked by: the motion the
     // pointer made while a panel or the carousel had it is not the view's.
     void ForgetMouseMotion();
+    // At the start of each step: what the input reader did since the last
+    // one. A discard is forgotten here, and each read the reader made is
+    // taken once, through UpdateCursorPosition.
+    void TakeMouseMotion();
 
     // What the mouse does to the world, once per movement step. Nothing
     // while a panel is open. A left click on a pickable actor shows its
@@ -299,6 +303,10 @@ public:
     // The mouse movement of the last pass (2 dx, -2 dy).
     std::int32_t mouseDx = 0;
     std::int32_t mouseDy = 0;
+    // The input reader's counts of reads and discards as the player last
+    // took them.
+    std::uint32_t mouseReadsTaken = 0;
+    std::uint32_t mouseDiscardsTaken = 0;
     // The part of earlier passes' x movement the view has not yet turned
     // by: a pass turns no faster than the vehicle's turn limit, and a
     // larger movement turns on over the next passes.

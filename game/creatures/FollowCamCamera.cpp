@@ -1,6 +1,6 @@
 // The player's camera step: the social bar and the purse, the panels and
 // the carousel that are done, and the camera placed at the player's eyes;
-// with the mouse movement the input poll hands over.
+// with the mouse movement the player takes from the input reader.
 #include "game/creatures/FollowCam.h"
 
 #include <algorithm>
@@ -8,23 +8,33 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/steer/KrMass.h"
 #include "game/base/QVCallJournal.h"
+#include "game/media/QVDirectInput.h"
 #include "game/ui/Rorivire.h"
 
 void FollowCam::UpdateCursorPosition(long dx, long dy)
 {
     QVCallJournal::Write("FollowCam::UpdateCursorPosition %ld %ld", dx, dy);
-    // The poll's sums are small; the doubling stays within 32 bits.
-    const auto clampMotion = [](long v) {
-        return static_cast<std::int32_t>(std::clamp<long>(v, INT32_MIN / 2, INT32_MAX / 2));
-    };
-    mouseDx = 2 * clampMotion(dx);
-    mouseDy = -2 * clampMotion(dy);
+    mouseDx = QVDirectInput::ViewX(dx);
+    mouseDy = QVDirectInput::ViewY(dy);
 }
 
 void FollowCam::ForgetMouseMotion()
 {
     mouseDx = mouseDy = 0;
     mouseDxCarried = 0.0f;
+}
+
+void FollowCam::TakeMouseMotion()
+{
+    const QVDirectInput& reader = processDirectInput;
+    if (reader.motionDiscards != mouseDiscardsTaken) {
+        mouseDiscardsTaken = reader.motionDiscards;
+        ForgetMouseMotion();
+    }
+    if (reader.motionReads != mouseReadsTaken) {
+        mouseReadsTaken = reader.motionReads;
+        UpdateCursorPosition(reader.motionX, reader.motionY);
+    }
 }
 
 void FollowCam::GetCamera(KrVector3& cameraPosition, KrVector3& viewDirection) const

@@ -1,5 +1,7 @@
 #include "game/media/QVDirectInput.h"
 
+#include <algorithm>
+
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
@@ -13,8 +15,6 @@ using namespace win32;
 QVDirectInput processDirectInput;
 
 namespace {
-
-QVDirectInputServices services;
 
 void ErrorBox(const char* text) { MessageBoxA(GetActiveWindow(), text, "Error", MB_OK | MB_ICONERROR); }
 
@@ -37,14 +37,14 @@ void Recover(IDirectInputDevice2A* device, HRESULT hr)
         OutputDebugStringA("Device not acquired!");
 }
 
-}  // namespace
-
-void QVDirectInput::SetServices(const QVDirectInputServices* given)
+// The poll's sums are small; the doubling, and its negation, stay within
+// 32 bits.
+std::int32_t ClampMotion(long v)
 {
-    services = given != nullptr ? *given : QVDirectInputServices{};
+    return static_cast<std::int32_t>(std::clamp<long>(v, -(INT32_MAX / 2), INT32_MAX / 2));
 }
 
-const QVDirectInputServices& QVDirectInput::Services() { return services; }
+}  // namespace
 
 void QVDirectInput::Init()
 {
@@ -163,7 +163,9 @@ void QVDirectInput::Poll(void* instance)
                 if (data[i].dwOfs == DIMOFS_X) x += value;
                 if (data[i].dwOfs == DIMOFS_Y) y += value;
             }
-            if (services.cursorMoved) services.cursorMoved(x, y);
+            self->motionX = x;
+            self->motionY = y;
+            ++self->motionReads;
         }
     } else if (self->deviceKind == Keyboard) {
         BYTE keys[256];
@@ -181,5 +183,10 @@ void QVDirectInput::DiscardMotion()
         DWORD all = 0xFFFFFFFFu;
         Recover(device, device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &all, 0));
     }
-    if (services.motionForgotten) services.motionForgotten();
+    motionX = motionY = 0;
+    ++motionDiscards;
 }
+
+std::int32_t QVDirectInput::ViewX(long dx) { return 2 * ClampMotion(dx); }
+
+std::int32_t QVDirectInput::ViewY(long dy) { return -2 * ClampMotion(dy); }

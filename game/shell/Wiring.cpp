@@ -8,7 +8,6 @@
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureScriptServices.h"
 #include "game/creatures/FollowCam.h"
-#include "game/media/QVDirectInput.h"
 #include "game/media/QVSoundManager.h"
 #include "game/screens/InventoryInterface.h"
 #include "game/screens/MenuCommands.h"
@@ -27,7 +26,6 @@
 #include "game/world/WorldServices.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/collision/QV3DCollDispatch.h"
-#include "game/world/effects/QVSky.h"
 #include "game/world/logic/PowerUpMap.h"
 #include "game/world/logic/QVGameObjs.h"
 
@@ -41,17 +39,6 @@ void OpenGameMenu(int page)
 }
 
 void CloseGameMenu() { processMenu.Close(); }
-
-// The DirectInput reader's movement of a pass goes to the player.
-void MouseToPlayer(long dx, long dy)
-{
-    if (theHero != nullptr) theHero->UpdateCursorPosition(dx, dy);
-}
-
-void PlayerForgetsMouseMotion()
-{
-    if (theHero != nullptr) theHero->ForgetMouseMotion();
-}
 
 PlayerCarousel* OpenCarousel() { return new InventoryInterface; }
 
@@ -102,15 +89,6 @@ bool LoadSavedGame(const char* fileName) { return SceneManager::current != nullp
 void SuspendGame()
 {
     if (SceneManager::current != nullptr) SceneManager::suspendGame();
-}
-
-// The player's mouse movement of the pass, for the sky's scroll.
-bool PlayerMouseDeltas(std::int32_t& dx, std::int32_t& dy)
-{
-    if (theHero == nullptr) return false;
-    dx = theHero->mouseDx;
-    dy = theHero->mouseDy;
-    return true;
 }
 
 // What the power-ups do to the player.
@@ -186,11 +164,6 @@ void VisitGameServices(Op op)
     op(sound.camera, &SoundCamera);
     SoundManager.SetServices(&sound);
 
-    QVDirectInputServices input = QVDirectInput::Services();
-    op(input.cursorMoved, &MouseToPlayer);
-    op(input.motionForgotten, &PlayerForgetsMouseMotion);
-    QVDirectInput::SetServices(&input);
-
     QVBackpackServices backpack = QVBackpack::Services();
     op(backpack.inventoryFileName, &InventoryFileNameFromGameObjectName);
     QVBackpack::SetServices(&backpack);
@@ -213,11 +186,6 @@ void VisitGameServices(Op op)
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);
     CreatureClock::SetServices(&clock);
-
-    // The sky.
-    QVSkyServices sky = QVSky::Services();
-    op(sky.mouseDeltas, &PlayerMouseDeltas);
-    QVSky::SetServices(&sky);
 }
 
 }  // namespace

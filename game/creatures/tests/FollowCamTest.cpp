@@ -42,6 +42,7 @@
 #include "game/creatures/CreatureClock.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemVariables.h"
+#include "game/media/QVDirectInput.h"
 #include "game/ui/QVBackpack.h"
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVImageRectBase.h"
@@ -290,6 +291,38 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
     delete hero;
     const auto journal = QVCallJournal::Lines();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition -4 9"), journal.end());
+}
+
+// The player takes each read of the input reader once, at the start of its
+// step, and drops the movement it has not used when the reader discards.
+TEST_F(FollowCamTest, TakesEachReadOfTheInputReaderOnceAndForgetsADiscard)
+{
+    FollowCam* hero = Make();
+    QVDirectInput& reader = processDirectInput;
+    const long x = reader.motionX, y = reader.motionY;
+    const std::uint32_t reads = reader.motionReads, discards = reader.motionDiscards;
+    QVCallJournal::Clear();
+    hero->TakeMouseMotion();  // what the reader did before the player
+    reader.motionX = 3;
+    reader.motionY = -1;
+    ++reader.motionReads;
+    hero->TakeMouseMotion();
+    EXPECT_EQ(hero->mouseDx, 6);
+    EXPECT_EQ(hero->mouseDy, 2);
+    hero->TakeMouseMotion();  // no new read: nothing taken again
+    const auto journal = QVCallJournal::Lines();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "FollowCam::UpdateCursorPosition 3 -1"), 1);
+    hero->mouseDxCarried = 5.0f;
+    reader.DiscardMotion();  // no device: the movement is dropped and counted
+    hero->TakeMouseMotion();
+    EXPECT_EQ(hero->mouseDx, 0);
+    EXPECT_EQ(hero->mouseDy, 0);
+    EXPECT_EQ(hero->mouseDxCarried, 0.0f);
+    reader.motionX = x;
+    reader.motionY = y;
+    reader.motionReads = reads;
+    reader.motionDiscards = discards;
+    delete hero;
 }
 
 // The player's camera in the 3D forum, the menu service it calls when it

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +20,6 @@ namespace hl = platform::headless;
 
 namespace {
 
-std::vector<std::pair<long, long>> g_moves;
-void RecordMove(long dx, long dy) { g_moves.emplace_back(dx, dy); }
-
 class QVDirectInputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,17 +30,14 @@ protected:
         platform::dinput::SetAvailable(true);
         platform::ClearTraceLog();
         hl::ClearMessageBoxes();
-        g_moves.clear();
+        moves_.clear();
         sched_.createStandardPhases();
         title_.scheduler = &sched_;
         theTitle = &title_;
-        static const QVDirectInputServices record{&RecordMove};
-        QVDirectInput::SetServices(&record);
     }
     void TearDown() override
     {
         reader_.Shutdown();
-        QVDirectInput::SetServices(nullptr);
         theTitle = nullptr;
         platform::dinput::SetAvailable(true);
         EXPECT_EQ(platform::dinput::LiveDevices(), 0);
@@ -63,7 +59,20 @@ protected:
         hl::QueueEvent(e);
     }
 
+    // One pass; a read the reader made in it is taken as the player takes
+    // it, once.
+    void Pass()
+    {
+        sched_.runAllPhases();
+        if (reader_.motionReads != readsTaken_) {
+            readsTaken_ = reader_.motionReads;
+            moves_.emplace_back(reader_.motionX, reader_.motionY);
+        }
+    }
+
     KrSched sched_{6, 16};
+    std::vector<std::pair<long, long>> moves_;
+    std::uint32_t readsTaken_ = 0;
     KrTitleEnv title_{};
     QVDirectInput reader_;
 };
@@ -90,45 +99,57 @@ TEST_F(QVDirectInputTest, TheRecordsOfAPassAreSummedForThePlayer)
         {{{30, 0}, {-60, 0}}, -30, 0},
     };
     for (const Case& c : cases) {
-        g_moves.clear();
+        moves_.clear();
         for (auto [dx, dy] : c.motions)
             Motion(dx, dy);
-        sched_.runAllPhases();
-        ASSERT_EQ(g_moves.size(), 1u);
-        EXPECT_EQ(g_moves[0], std::make_pair(c.x, c.y));
+        Pass();
+        ASSERT_EQ(moves_.size(), 1u);
+        EXPECT_EQ(moves_[0], std::make_pair(c.x, c.y));
     }
     reader_.Shutdown();
     EXPECT_EQ(pollTasks(), 0);
     EXPECT_FALSE(platform::input::RelativeMouse());
 }
 
-// Discarding the motion empties the buffer (the next pass hands the player
-// nothing) and tells the player to forget what it has not used.
-int g_forgotten = 0;
-void RecordForgotten() { ++g_forgotten; }
-
+// Discarding the motion empties the buffer (the next pass gives the player
+// nothing) and counts the discard, so the player forgets what it has not
+// used.
 TEST_F(QVDirectInputTest, DiscardedMotionNeverReachesThePlayer)
 {
-    static const QVDirectInputServices record{&RecordMove, &RecordForgotten};
-    QVDirectInput::SetServices(&record);
-    g_forgotten = 0;
     reader_.Init();
     Motion(12, -7);
+    Pass();
     Motion(5, 3);
     reader_.DiscardMotion();
-    EXPECT_EQ(g_forgotten, 1);
-    sched_.runAllPhases();
-    ASSERT_EQ(g_moves.size(), 1u);
-    EXPECT_EQ(g_moves[0], std::make_pair(0L, 0L));
+    EXPECT_EQ(reader_.motionDiscards, 1u);
+    EXPECT_EQ(reader_.motionX, 0);
+    EXPECT_EQ(reader_.motionY, 0);
+    moves_.clear();
+    Pass();
+    ASSERT_EQ(moves_.size(), 1u);
+    EXPECT_EQ(moves_[0], std::make_pair(0L, 0L));
     // Motion after the discard counts again.
     Motion(4, 1);
-    sched_.runAllPhases();
-    ASSERT_EQ(g_moves.size(), 2u);
-    EXPECT_EQ(g_moves[1], std::make_pair(4L, 1L));
-    // Without a device it still tells the player.
+    Pass();
+    ASSERT_EQ(moves_.size(), 2u);
+    EXPECT_EQ(moves_[1], std::make_pair(4L, 1L));
+    // Without a device it still counts.
     reader_.Shutdown();
     reader_.DiscardMotion();
-    EXPECT_EQ(g_forgotten, 2);
+    EXPECT_EQ(reader_.motionDiscards, 2u);
+}
+
+// The view takes twice the movement, the screen's downward y negative,
+// and an absurd sum either way stays within 32 bits.
+TEST(QVDirectInputViewTest, TheViewTakesTwiceTheMovementUpwardPositive)
+{
+    EXPECT_EQ(QVDirectInput::ViewX(-4), -8);
+    EXPECT_EQ(QVDirectInput::ViewY(9), -18);
+    EXPECT_EQ(QVDirectInput::ViewX(0), 0);
+    EXPECT_EQ(QVDirectInput::ViewX(LONG_MAX), INT32_MAX - 1);
+    EXPECT_EQ(QVDirectInput::ViewY(LONG_MAX), -(INT32_MAX - 1));
+    EXPECT_EQ(QVDirectInput::ViewX(LONG_MIN), -(INT32_MAX - 1));
+    EXPECT_EQ(QVDirectInput::ViewY(LONG_MIN), INT32_MAX - 1);
 }
 
 TEST_F(QVDirectInputTest, LostDeviceIsAcquiredAgainOnTheNextPass)
@@ -136,14 +157,14 @@ TEST_F(QVDirectInputTest, LostDeviceIsAcquiredAgainOnTheNextPass)
     reader_.Init();
     platform::dinput::LoseDevices();
     Motion(7, 7);  // lost with the device
-    sched_.runAllPhases();
-    EXPECT_TRUE(g_moves.empty());
+    Pass();
+    EXPECT_TRUE(moves_.empty());
     Motion(3, 4);
-    sched_.runAllPhases();
-    EXPECT_EQ(g_moves, (std::vector<std::pair<long, long>>{{3, 4}}));
+    Pass();
+    EXPECT_EQ(moves_, (std::vector<std::pair<long, long>>{{3, 4}}));
 
     ASSERT_TRUE(reader_.Acquire(false));
-    sched_.runAllPhases();
+    Pass();
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Device not acquired!"), log.end());
     ASSERT_TRUE(reader_.Acquire(true));
@@ -160,8 +181,8 @@ TEST_F(QVDirectInputTest, SetUpFailuresShowABoxAndNothingPolls)
     EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(pollTasks(), 0);
     Motion(1, 1);
-    sched_.runAllPhases();
-    EXPECT_TRUE(g_moves.empty());
+    Pass();
+    EXPECT_TRUE(moves_.empty());
     reader_.Shutdown();
 
     // A device that cannot be made: DirectInput is there, the device box.
@@ -172,8 +193,8 @@ TEST_F(QVDirectInputTest, SetUpFailuresShowABoxAndNothingPolls)
     EXPECT_EQ(reader_.device, nullptr);
     const auto log = platform::TraceLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Could not create IDirectInputDevice device"), log.end());
-    sched_.runAllPhases();  // the poll runs and finds no device
-    EXPECT_TRUE(g_moves.empty());
+    Pass();  // the poll runs and finds no device
+    EXPECT_TRUE(moves_.empty());
 }
 
 TEST_F(QVDirectInputTest, OtherDeviceKindsSetUpAndPoll)
@@ -182,14 +203,14 @@ TEST_F(QVDirectInputTest, OtherDeviceKindsSetUpAndPoll)
     ASSERT_TRUE(reader_.SetupDevice(GUID_SysKeyboard));
     EXPECT_EQ(reader_.deviceKind, QVDirectInput::Keyboard);
     ASSERT_TRUE(reader_.Acquire(true));
-    sched_.runAllPhases();
+    Pass();
     platform::ControllerState pad;
     hl::SetControllers({pad});
     ASSERT_TRUE(reader_.SetupDevice(GUID_Joystick));
     EXPECT_EQ(reader_.deviceKind, QVDirectInput::GameDevice);
     ASSERT_TRUE(reader_.Acquire(true));
-    sched_.runAllPhases();
-    EXPECT_TRUE(g_moves.empty());
+    Pass();
+    EXPECT_TRUE(moves_.empty());
     EXPECT_EQ(platform::dinput::LiveDevices(), 1);
     hl::SetControllers({});
 }

@@ -134,17 +134,12 @@ TEST_F(WiringTest, EachLevelsCreatureManagerNotesItsAnimationFiles)
 }
 
 // The player's place (where the snow gathers, the portals face, the game
-// objects and power-ups measure from) is where the player stands, and the
-// sky scrolls by the player's mouse movement; without a player neither
-// answers.
-TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
+// objects and power-ups measure from) is where the player stands; without
+// a player it does not answer.
+TEST_F(WiringTest, ThePlayersPlaceReachesThePlayer)
 {
-    const QVSkyServices& sky = QVSky::Services();
-    ASSERT_NE(sky.mouseDeltas, nullptr);
     FollowCam* hero = Make();
     hero->position = KrVector3(4.0f, 5.0f, 6.0f);
-    hero->mouseDx = 12;
-    hero->mouseDy = -8;
     KrVector3 where(0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(PlayerPlace::Get(where));
     EXPECT_EQ(where.x, 4.0f);
@@ -152,16 +147,8 @@ TEST_F(WiringTest, ThePlayersPlaceAndTheSkyReachThePlayer)
     hero->position = KrVector3(-1.0f, 2.0f, 3.0f);
     EXPECT_TRUE(PlayerPlace::Get(where));
     EXPECT_EQ(where.x, -1.0f);
-    std::int32_t dx = 0, dy = 0;
-    EXPECT_TRUE(sky.mouseDeltas(dx, dy));
-    EXPECT_EQ(dx, 12);
-    EXPECT_EQ(dy, -8);
     delete hero;
     EXPECT_FALSE(PlayerPlace::Get(where));
-    EXPECT_FALSE(sky.mouseDeltas(dx, dy));
-    WithdrawGameServices();
-    EXPECT_EQ(QVSky::Services().mouseDeltas, nullptr);
-    WireGameServices();
 }
 
 TEST_F(WiringTest, ThePlayerReachesTheShellsMenu)
@@ -245,7 +232,6 @@ int InstalledServices()
         world.setupMaterialFromName != nullptr,
         world.fixedElementActor != nullptr,
         sound.camera != nullptr,
-        QVDirectInput::Services().cursorMoved != nullptr,
         QVBackpack::Services().inventoryFileName != nullptr,
         QVMenu::Services().loadGame != nullptr,
         inventory.suspendGame != nullptr,
@@ -274,11 +260,11 @@ TEST_F(WiringTest, TheCreaturesClockIsTheRenderTicksFrameCounter)
 // installs all of it again.
 TEST_F(WiringTest, WithdrawingClearsEveryServiceAndWiringAgainPutsItBack)
 {
-    EXPECT_EQ(InstalledServices(), 19);
+    EXPECT_EQ(InstalledServices(), 18);
     WithdrawGameServices();
     EXPECT_EQ(InstalledServices(), 0);
     WireGameServices();
-    EXPECT_EQ(InstalledServices(), 19);
+    EXPECT_EQ(InstalledServices(), 18);
 }
 
 // The colour tables load the game's current level, level 1 before the

@@ -3,6 +3,7 @@
 #include "engine/objdb/VxMaterial.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/media/QVDirectInput.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
 #include "game/world/effects/AnimatedTextureSet.h"
@@ -11,18 +12,9 @@ QVSky levelSky;
 
 namespace {
 
-QVSkyServices g_services;
-
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 }  // namespace
-
-void QVSky::SetServices(const QVSkyServices* services)
-{
-    g_services = services != nullptr ? *services : QVSkyServices{};
-}
-
-const QVSkyServices& QVSky::Services() { return g_services; }
 
 QVSky::~QVSky() = default;
 
@@ -56,8 +48,9 @@ void QVSky::Update(void* sky) { static_cast<QVSky*>(sky)->Scroll(); }
 void QVSky::Scroll()
 {
     if (material == nullptr) return;
-    std::int32_t dx = 0, dy = 0;
-    if (g_services.mouseDeltas == nullptr || !g_services.mouseDeltas(dx, dy)) dx = dy = 0;
+    // The pass's mouse movement as the view takes it, as the player does.
+    const std::int32_t dx = QVDirectInput::ViewX(processDirectInput.motionX);
+    const std::int32_t dy = QVDirectInput::ViewY(processDirectInput.motionY);
     vx_scalar& u = material->map_transform.m[2][0];
     vx_scalar& v = material->map_transform.m[2][1];
     u = (u > 0.0f ? u : 1.0f) + static_cast<float>(dx) / ScrollPerTexture;

@@ -13,14 +13,6 @@
 class QVImageTicket;
 struct vx_material;
 
-// What the sky reads from above the world, installed by the shell's
-// wiring. Null: no mouse movement.
-struct QVSkyServices {
-    // The player's mouse movement of the pass, as the player keeps it;
-    // false when there is no player.
-    bool (*mouseDeltas)(std::int32_t& dx, std::int32_t& dy) = nullptr;
-};
-
 class QVSky {
 public:
     static constexpr const char* Picture = "power.pix";
@@ -46,9 +38,6 @@ public:
     void Stop();
     // The task (data: the sky).
     static void Update(void* sky);
-
-    static void SetServices(const QVSkyServices* services);
-    static const QVSkyServices& Services();
 
     QVImageTicket* Ticket() const { return ticket; }
     vx_material* Material() const { return material; }

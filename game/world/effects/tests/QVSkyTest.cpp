@@ -15,15 +15,12 @@
 #include "framework/KrSched.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVScreenSpec.h"
+#include "game/media/QVDirectInput.h"
 #include "game/ui/QVImageGeometryPixelMap.h"
 #include "game/ui/QVImageManager.h"
 #include "platform/FileSystem.h"
 
 namespace {
-
-struct Seen {
-    std::int32_t dx = 0, dy = 0;
-} seen;
 
 class QVSkyTest : public krtest::BackBufferTest {
 protected:
@@ -44,18 +41,12 @@ protected:
         ASSERT_NE(krtest::Install3dForum(1.25f), nullptr);
         processScreenSpec.SetPixelMap(nullptr);
         QVImageManagerOpen(nullptr);
-        seen = Seen{};
-        static const QVSkyServices services{[](std::int32_t& dx, std::int32_t& dy) {
-            dx = seen.dx;
-            dy = seen.dy;
-            return true;
-        }};
-        QVSky::SetServices(&services);
+        processDirectInput.motionX = processDirectInput.motionY = 0;
     }
     void TearDown() override
     {
         levelSky.Stop();
-        QVSky::SetServices(nullptr);
+        processDirectInput.motionX = processDirectInput.motionY = 0;
         QVImageManagerClose();
         processScreenSpec.SetPixelMap(nullptr);
         krtest::Remove3dForums();
@@ -97,26 +88,28 @@ TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
     EXPECT_EQ(Tasks(), 1);
 }
 
-// Each pass: u from 1 (when not above 0) plus dx / 200, v minus dy / 200.
+// Each pass: u from 1 (when not above 0) plus dx / 200, v minus dy / 200,
+// with dx and dy the pass's mouse movement as the view takes it (twice the
+// counts the input reader read, y upward).
 TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 {
     levelSky.Init();
     ASSERT_NE(levelSky.Material(), nullptr);
     struct Case {
-        std::int32_t dx, dy;
+        long x, y;  // the reader's counts
         float u, v;
     };
     const Case cases[] = {
-        {20, -40, 1.1f, 1.2f},  {0, 0, 1.1f, 1.2f},      {-40, 20, 0.9f, 1.1f},
-        {-400, 0, -1.1f, 1.1f}, {100, 500, 1.5f, -1.4f},  // u started again from 1; so does v next
+        {10, 20, 1.1f, 1.2f},   {0, 0, 1.1f, 1.2f},      {-20, -10, 0.9f, 1.1f},
+        {-200, 0, -1.1f, 1.1f}, {50, -250, 1.5f, -1.4f},  // u started again from 1; so does v next
         {0, 0, 1.5f, 1.0f},
     };
     for (const Case& c : cases) {
-        seen.dx = c.dx;
-        seen.dy = c.dy;
+        processDirectInput.motionX = c.x;
+        processDirectInput.motionY = c.y;
         Pass();
-        EXPECT_NEAR(U(), c.u, 1e-5) << c.dx << " " << c.dy;
-        EXPECT_NEAR(V(), c.v, 1e-5) << c.dx << " " << c.dy;
+        EXPECT_NEAR(U(), c.u, 1e-5) << c.x << " " << c.y;
+        EXPECT_NEAR(V(), c.v, 1e-5) << c.x << " " << c.y;
     }
 }
 
@@ -127,7 +120,7 @@ TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
     levelSky.Stop();
     EXPECT_EQ(Tasks(), 0);
     EXPECT_NE(processImageManager.GetImage(levelSky.Ticket()), nullptr);
-    seen.dx = 50;
+    processDirectInput.motionX = 25;
     Pass();
     EXPECT_EQ(U(), 0.0f);
 }
