@@ -147,14 +147,6 @@ public:
     // comment gives).
     struct GameServices {
         // ---- The widgets (game/ui/UiScriptServices.cpp) ----
-        // Asked before a level's load touches anything: whether the level
-        // can be loaded at all (its map file opens). False stops the load,
-        // and the game stays in the level it plays; the service has said
-        // why. Null: every level in the table can be loaded.
-        bool (*gameLevelLoadable)(int level) = nullptr;
-        // The per-level store of the animated devices: emptied for a new
-        // game.
-        void (*clearDeviceStore)() = nullptr;
         // The backpack: removes one unit of the item of that name; whether
         // it holds an item of that name; its inventory menu mark-up; the
         // item an option letter names ('z': "<none>", null answers as an

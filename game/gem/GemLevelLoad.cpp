@@ -10,8 +10,10 @@
 
 #include "framework/KrTrace.h"
 #include "game/base/GameLevel.h"
+#include "game/base/LevelStateStore.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
+#include "game/base/QvLevelMap.h"
 #include "game/base/SaveNumber.h"
 #include "game/base/Word.h"
 #include "game/gem/GemInterpreter.h"
@@ -80,8 +82,10 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         return false;
     }
     // A level that cannot be loaded (its map file does not open) is not:
-    // the game stays in the level it plays.
-    if (Services().gameLevelLoadable && !Services().gameLevelLoadable(level)) return false;
+    // the game stays in the level it plays, with one warning naming the
+    // file. A file cut short is warned of and loads with what it holds.
+    if (!QvLevelMap::CheckOpens(level, false)) return false;
+    QvLevelMap::WarnIfCutShort(level);
     if (LevelLoads >= MaxNestedLevelLoads) {
         krTrace("GEM: level %d is loaded by the LOADING of %d levels in a row; not loaded.\n", level, LevelLoads);
         return false;
@@ -100,7 +104,7 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
     bool continuing = loadType == LoadContinue;
     if (!continuing) {
         Destroy();
-        if (services.clearDeviceStore) services.clearDeviceStore();
+        gameDeviceStore.Clear();
         if (services.clearCreatureStore) services.clearCreatureStore();
         if (services.resetGameObjects) services.resetGameObjects();
         AddEntriesFromFile(Global, "StartUp.GEM");

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "framework/display/KrDisplayHost.h"
-#include "game/base/LevelStateStore.h"
-#include "game/base/QvLevelMap.h"
 #include "game/gem/Gem.h"
 #include "game/gem/GemServiceOffer.h"
 #include "game/media/CDMusic.h"
@@ -17,18 +15,6 @@
 #include "game/ui/Rorivire.h"
 
 namespace {
-
-// The map file of a level about to load: one warning naming it when it
-// does not open, and one when it was cut short (the level loads all the
-// same, with what the file holds).
-bool GameLevelLoadable(int level)
-{
-    if (!QvLevelMap::CheckOpens(level, false)) return false;
-    QvLevelMap::WarnIfCutShort(level);
-    return true;
-}
-
-void ClearDeviceStore() { gameDeviceStore.Clear(); }
 
 // The backpack.
 void RemoveInventory(const char* name) { gameBackpack.RemoveItem(name); }
@@ -102,8 +88,6 @@ void StopCDMusic() { CDMusicStop(krHostWindow()); }
 
 // The widgets' members, each with its function.
 const auto UiMembers = [](GEM::GameServices& services, auto op) {
-    op(services.gameLevelLoadable, &GameLevelLoadable);
-    op(services.clearDeviceStore, &ClearDeviceStore);
     op(services.removeInventory, &RemoveInventory);
     op(services.hasInventoryItem, &HasInventoryItem);
     op(services.inventoryMenu, &InventoryMenu);

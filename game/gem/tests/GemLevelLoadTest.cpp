@@ -1,4 +1,5 @@
 #include "game/base/GameLevel.h"
+#include "game/base/LevelStateStore.h"
 #include "game/base/PlayerPlace.h"
 #include "game/gem/GemLevelLoad.h"
 
@@ -66,7 +67,6 @@ struct Game {
     static void Start(int level) { journal.push_back("start level " + std::to_string(level) + Traps()); }
     static int Current() { return GameLevel::Current(); }
     static void ResetObjects() { journal.push_back("reset objects"); }
-    static void ClearDevices() { journal.push_back("clear devices"); }
     static void ClearCreatures() { journal.push_back("clear creatures"); }
     static void Store() { journal.push_back("store level" + Traps()); }
     static void Restore() { journal.push_back("restore level" + Traps()); }
@@ -85,7 +85,6 @@ struct Game {
         GEM::GameServices services;
         services.startGameLevel = &Start;
         services.resetGameObjects = &ResetObjects;
-        services.clearDeviceStore = &ClearDevices;
         services.clearCreatureStore = &ClearCreatures;
         services.storeLevelState = &Store;
         services.restoreLevelState = &Restore;
@@ -105,6 +104,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             std::strcpy(table->mapFiles[i], rows[i]);
         table->numMapFiles = 3;
+        for (const char* row : rows)
+            Write(row, "");
         Write("StartUp.GEM",
               "WHEN LOADING DEFINE Boot Boot+1\n"
               "WHEN PICKUP key BEGIN LOADLEVEL hall DEFINE After 1 END\n"
@@ -157,12 +158,14 @@ TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterT
     engine.SetVariable(GEM::Local, "Here", 1.0f);
     engine.SlipSchedule("pending", 10);
     engine.SlipSay("on screen");
+    GameLevel::Set(2);
+    gameDeviceStore.Put("door open");
     engine.Load_Level_By_Number(1, GEM::LoadNew);
     // Both stores are emptied: a level of the earlier game entered again
     // by a later LOADLEVEL finds neither its devices nor its creatures.
-    EXPECT_EQ(Game::journal,
-              (Journal{"clear devices", "clear creatures", "reset objects", "shell variables (global 3, local 0)",
-                       "player variables", "start level 1 (global 3, local 0)"}));
+    EXPECT_EQ(gameDeviceStore.Count(), 0u);
+    EXPECT_EQ(Game::journal, (Journal{"clear creatures", "reset objects", "shell variables (global 3, local 0)",
+                                      "player variables", "start level 1 (global 3, local 0)"}));
     EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
     EXPECT_EQ(engine.Number("InCave"), 1.0f);
     // LOADING twice: once with only the global traps, once passed down.
@@ -179,36 +182,26 @@ TEST_F(GemLevelLoad, ANewGameResetsReadsStartUpAgainAndLoadsTheLevelScriptAfterT
 
 // A level the game cannot load (its map file does not open) is not
 // loaded at all, new game or level change: nothing of the running game is
-// cleared, no level is started, and the trap that asked goes on.
-bool g_loadable = true;
-std::vector<int> g_asked;
-bool Loadable(int level)
-{
-    g_asked.push_back(level);
-    return g_loadable;
-}
-
+// cleared, no level is started, the trap that asked goes on, and one
+// warning names the file each time.
 TEST_F(GemLevelLoad, ALevelThatCannotLoadLeavesTheGameWhereItWas)
 {
     engine.Load_Level_By_Number(1, GEM::LoadNew);
-    GEM::GameServices services = GEM::Services();
-    services.gameLevelLoadable = &Loadable;
-    GEM::SetGameServices(&services);
-    g_asked.clear();
-    g_loadable = false;
+    Remove("hall.map");
     engine.SetVariable(GEM::Global, "Kept", 7.0f);
     engine.SetVariable(GEM::Local, "Here", 1.0f);
     Game::journal.clear();
+    warnings.clear();
     EXPECT_FALSE(engine.Load_Level_By_Number(2, GEM::LoadNew));
     engine.Pickup("key");
-    EXPECT_EQ(g_asked, (std::vector<int>{2, 2}));
+    EXPECT_EQ(warnings, (std::vector<std::string>(2, "Warning: Error opening Map file hall.map.")));
     EXPECT_EQ(Game::journal, Journal{});
     EXPECT_EQ(engine.Number("Kept"), 7.0f);
     EXPECT_EQ(engine.Number("Here"), 1.0f);
     EXPECT_EQ(engine.Number("InCave"), 1.0f);
     EXPECT_EQ(engine.LocalTraps.GetEntryList().GetSize(), 2u);
     EXPECT_EQ(engine.Number("After"), 1.0f) << "the trap goes on";
-    g_loadable = true;
+    Write("hall.map", "");
     EXPECT_TRUE(engine.Load_Level_By_Number(2, GEM::LoadNew));
     EXPECT_EQ(engine.Number("InHall"), 1.0f);
 }

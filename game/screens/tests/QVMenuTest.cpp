@@ -91,6 +91,8 @@ protected:
         std::ofstream(dir / "StartUp.GEM") << "WHEN LOADING DEFINE Boot 1\n";
         std::ofstream(dir / "cave.GEM") << "WHEN LOADING DEFINE InCave 1\n";
         std::ofstream(dir / "hall.GEM") << "WHEN LOADING DEFINE InHall 1\n";
+        std::ofstream(dir / "cave.map");
+        std::ofstream(dir / "hall.map");
         QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
         std::strcpy(table->mapFiles[0], "cave.map");
         std::strcpy(table->mapFiles[1], "hall.map");

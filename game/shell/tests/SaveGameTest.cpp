@@ -112,6 +112,8 @@ protected:
         std::strcpy(table->mapFiles[0], "cave.map");
         std::strcpy(table->mapFiles[1], "hall.map");
         table->numMapFiles = 2;
+        Write("cave.map", "");
+        Write("hall.map", "");
         Write("StartUp.GEM", "WHEN LOADING DEFINE Boot 1\n");
         Write("cave.GEM", "WHEN LOADING BEGIN TEMPDEFINE InCave 1 PASSDOWN END\n");
         Write("hall.GEM", "WHEN LOADING TEMPDEFINE InHall 1\n");
@@ -122,7 +124,6 @@ protected:
         GEM::GameServices services;
         services.startGameLevel = &Game::Start;
         services.resetGameObjects = &Game::Reset;
-        services.clearDeviceStore = &Game::ClearDevices;
         services.writeLevelStores = &Game::WriteStores;
         services.readLevelStores = &Game::ReadStores;
         GEM::SetGameServices(&services);
@@ -245,7 +246,8 @@ TEST_F(SaveGame, WritesThePiecesInOrderAndReadsThemBack)
     ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
     EXPECT_EQ(LastShown(), "Game Saved");
     EXPECT_EQ(Read("SaveGame.txt"), SmallGame);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"SaveGame.txt", "StartUp.GEM", "cave.GEM", "hall.GEM"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"SaveGame.txt", "StartUp.GEM", "cave.GEM", "cave.map", "hall.GEM",
+                                                 "hall.map"}));
 
     PlayOtherGame();
     ASSERT_EQ(Game::level, 2);
@@ -497,7 +499,8 @@ TEST_F(SaveGame, AFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(saved);
     EXPECT_EQ(LastShown(), "Error Saving Game.");
     EXPECT_EQ(Read("SaveGame.txt"), SmallGame);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"SaveGame.txt", "StartUp.GEM", "cave.GEM", "hall.GEM"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"SaveGame.txt", "StartUp.GEM", "cave.GEM", "cave.map", "hall.GEM",
+                                                 "hall.map"}));
 
     // A folder that is not there, a folder where the file should be, and no
     // name at all.

@@ -60,7 +60,8 @@ inline std::string GameState() { return WithoutTextRemovals(GameText()); }
 // the game's current level, as the scene manager makes it.
 struct StandInGame {
     static inline int level = 0;
-    static inline LevelStateStore devices;
+    // The game's own device store, which a new game empties.
+    static inline LevelStateStore& devices = gameDeviceStore;
     static inline LevelStateStore creatures;
 
     static void Start(int n) { SetLevel(n); }
@@ -76,7 +77,6 @@ struct StandInGame {
         GameObjs.ClearGameObjects();
         gameBackpack.Reset();
     }
-    static void ClearDevices() { devices.Clear(); }
     static void WriteStores(std::ostream& out)
     {
         devices.Write(out);
@@ -101,7 +101,6 @@ struct StandInGame {
         GEM::GameServices services;
         services.startGameLevel = &Start;
         services.resetGameObjects = &Reset;
-        services.clearDeviceStore = &ClearDevices;
         services.writeLevelStores = &WriteStores;
         services.readLevelStores = &ReadStores;
         services.calendarSeconds = calendarSeconds;

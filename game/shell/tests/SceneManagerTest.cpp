@@ -559,7 +559,6 @@ TEST_F(SceneManagerTest, TheLevelStateStoreFollowsTheCurrentLevel)
 TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
 {
     const GEM::GameServices& services = GEM::Services();
-    ASSERT_NE(services.clearDeviceStore, nullptr);
     ASSERT_NE(services.clearCreatureStore, nullptr);
     ASSERT_NE(services.storeLevelState, nullptr);
     ASSERT_NE(services.restoreLevelState, nullptr);
@@ -598,15 +597,11 @@ TEST_F(SceneManagerTest, TheDeviceStoreServesTheScriptEngineAndTheSaveGame)
         std::istringstream text(damaged);
         EXPECT_FALSE(services.readLevelStores(text)) << damaged;
     }
-    services.clearDeviceStore();
-    EXPECT_EQ(gameDeviceStore.Count(), 0u);
-    EXPECT_EQ(gameCreatureStore.Count(), 1u);
     services.clearCreatureStore();
     EXPECT_EQ(gameCreatureStore.Count(), 0u);
 
     delete manager_;
     manager_ = nullptr;
-    EXPECT_EQ(GEM::Services().clearDeviceStore, nullptr);
     EXPECT_EQ(GEM::Services().storeLevelState, nullptr);
     EXPECT_EQ(GEM::Services().restoreLevelState, nullptr);
     EXPECT_EQ(GEM::Services().writeLevelStores, nullptr);

@@ -43,8 +43,8 @@ bool Same(const GEM::GameServices& one, const GEM::GameServices& other)
 // clang-format off
 #define M(member) Member{#member, &IsSet<&GEM::GameServices::member>, &Same<&GEM::GameServices::member>}
 constexpr Member kMembers[] = {
-    M(startGameLevel), M(gameLevelLoadable), M(resetGameObjects), M(initShellVariables),
-    M(initPlayerVariables), M(clearDeviceStore), M(clearCreatureStore), M(storeLevelState), M(restoreLevelState),
+    M(startGameLevel), M(resetGameObjects), M(initShellVariables),
+    M(initPlayerVariables), M(clearCreatureStore), M(storeLevelState), M(restoreLevelState),
     M(writeLevelStores), M(readLevelStores), M(itemNameForOption), M(gameObjectAt),
     M(panelUpdate), M(panelDelete), M(panelAddText), M(calendarSeconds), M(registerSelectable),
     M(coordinatePosition), M(addFlowSource), M(changeFlowSource), M(removeFlowSource), M(spawnCreature),
@@ -86,11 +86,10 @@ const Level kLevels[] = {
     {"ui",
      &OfferUiScriptServices,
      &WithdrawUiScriptServices,
-     {"gameLevelLoadable", "clearDeviceStore",   "removeInventory", "hasInventoryItem", "inventoryMenu",
-      "itemNameForOption", "panelCreate",        "panelUpdate",     "panelDelete",      "panelAddText",
-      "panelClearItems",   "registerSelectable", "createPicture",   "deletePicture",    "textBand",
-      "playSoundAtPos",    "play2DSound",        "pauseSound",      "resumeSound",      "stopSound",
-      "cdMusicPlay",       "cdMusicPause",       "cdMusicResume",   "cdMusicStop"}},
+     {"removeInventory", "hasInventoryItem", "inventoryMenu",   "itemNameForOption",  "panelCreate",   "panelUpdate",
+      "panelDelete",     "panelAddText",     "panelClearItems", "registerSelectable", "createPicture", "deletePicture",
+      "textBand",        "playSoundAtPos",   "play2DSound",     "pauseSound",         "resumeSound",   "stopSound",
+      "cdMusicPlay",     "cdMusicPause",     "cdMusicResume",   "cdMusicStop"}},
     {"world",
      &OfferWorldScriptServices,
      &WithdrawWorldScriptServices,
