@@ -1,6 +1,6 @@
 // A one-level game for the harnesses that read the script engine's state:
 // the level table holds "cave.map" and the scratch folder, made the working
-// directory, holds "StartUp.GEM" and "cave.GEM", whose LOADING traps set a
+// directory, holds it (empty) and "StartUp.GEM" and "cave.GEM", whose LOADING traps set a
 // variable each and schedule an entry, so that a state naming "cave" goes
 // down the whole level road. CaveGame answers the script engine as the
 // scene manager, the world and the creatures would, with the two per-level
@@ -24,6 +24,7 @@ inline void InstallCaveLevel(const char* name)
     const char cave[] = "WHEN LOADING BEGIN TEMPDEFINE InCave 1 SCHEDULE \"drip\" 1 PASSDOWN END\n";
     WriteFile(ScratchPath("StartUp.GEM"), reinterpret_cast<const std::uint8_t*>(startup), sizeof startup - 1);
     WriteFile(ScratchPath("cave.GEM"), reinterpret_cast<const std::uint8_t*>(cave), sizeof cave - 1);
+    WriteFile(ScratchPath("cave.map"), reinterpret_cast<const std::uint8_t*>(""), 0);
     QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
     std::strcpy(table->mapFiles[0], "cave.map");
     table->numMapFiles = 1;

@@ -3,7 +3,7 @@
 // each), the third the object they name; the rest is the level's script,
 // "cave.GEM" of the one-level game. The level starts as a new game, the
 // passes run (scheduled entries fall due, FIVESECOND comes every fifth
-// second of a clock that the passes drive) with the chosen events raised
+// second of the headless clock, which the passes drive) with the chosen events raised
 // at the start and after every sixteenth pass, and then the game is saved
 // to "SaveGame.txt" and loaded. Every save the game writes must load, and
 // the game loaded must be the game saved: written again it gives the same
@@ -20,12 +20,26 @@
 #include "game/base/QVCallJournal.h"
 #include "game/gem/Gem.h"
 #include "game/shell/SaveGame.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
 long long passesPlayed = 0;
 
-long long Seconds() { return passesPlayed / GEM::TicksPerSecond; }
+// The calendar the engine reads is the headless clock's, held still and
+// moved on by the passes, TicksPerSecond to a second, from a second
+// divisible by five for each input.
+std::uint64_t clockStart = 0;
+
+void StartTheClock() { clockStart = (platform::headless::ClockMicroseconds() / 5000000 + 1) * 5000000; }
+
+void ClockToThePasses()
+{
+    const std::uint64_t at = clockStart + static_cast<std::uint64_t>(passesPlayed) * 1000000 /
+                                              static_cast<std::uint64_t>(GEM::TicksPerSecond);
+    const std::uint64_t now = platform::headless::ClockMicroseconds();
+    if (at > now) platform::headless::AdvanceClock(static_cast<std::uint32_t>((at - now + 999) / 1000));
+}
 
 // The scheduled entries, for their count.
 struct Schedule : GEM {
@@ -64,7 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::QuietDiagnostics();
     fuzz::InstallCaveLevel("gem_play");
 
-    fuzz::CaveGame::Install(&Seconds);
+    fuzz::CaveGame::Install();
+    platform::headless::SetClockStep(0);
     return 0;
 }
 
@@ -77,11 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::CaveGame::Clear();
     passesPlayed = 0;
+    StartTheClock();
+    ClockToThePasses();
     fuzz::WriteFile(fuzz::ScratchPath("cave.GEM"), in.RestData(), in.RestSize());
 
     if (GameEngine.Load_Level_By_Number(1, GEM::LoadNew)) {
         RaiseEvents(events, name);
         for (int pass = 1; pass <= passes; ++pass, ++passesPlayed) {
+            ClockToThePasses();
             GEM::Update(&GameEngine);
             if (pass % 16 == 0) RaiseEvents(events, name);
         }

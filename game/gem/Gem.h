@@ -332,10 +332,6 @@ public:
         // The game's suspension while a video plays, and its return.
         void (*suspendGame)() = nullptr;
         void (*restoreGame)() = nullptr;
-
-        // ---- Offered by no level: tests only ----
-        // The calendar time in whole seconds; null: the platform's.
-        long long (*calendarSeconds)() = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

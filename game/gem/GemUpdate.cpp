@@ -160,7 +160,7 @@ void GEM::Remove_All_Scheduled_Entries()
 
 void GEM::CheckFiveSecond()
 {
-    long long now = Services().calendarSeconds != nullptr ? Services().calendarSeconds() : crt::time();
+    const long long now = crt::time();
     if (now % 5 != 0) {
         CalledFiveSecondThisSecond = false;
         return;

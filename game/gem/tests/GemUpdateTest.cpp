@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
 #include "game/gem/tests/ScriptFiles.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -59,11 +61,9 @@ public:
 // The game the update sees: the calendar clock, the game objects and the
 // player's position are the test's.
 struct World {
-    static inline long long seconds = 1;
     static inline KrVector3 player{100.0f, 0.0f, 0.0f};
     static inline std::vector<std::pair<std::string, KrVector3>> objects;
 
-    static long long Seconds() { return seconds; }
     static bool Object(int index, const char** name, KrVector3* position)
     {
         if (index < 0 || static_cast<std::size_t>(index) >= objects.size()) return false;
@@ -78,11 +78,9 @@ protected:
     void SetUp() override
     {
         ScriptFiles::SetUp();
-        World::seconds = 1;
         World::player = KrVector3{100.0f, 0.0f, 0.0f};
         World::objects.clear();
         GEM::GameServices services;
-        services.calendarSeconds = &World::Seconds;
         services.gameObjectAt = &World::Object;
         GEM::SetGameServices(&services);
         PlayerPlace::Track(&World::player);
@@ -157,6 +155,32 @@ TEST_F(GemUpdate, EntriesAddedByATrapWaitForTheNextPass)
     EXPECT_EQ(engine.Number("Runs"), 30.0f);
 }
 
+// The calendar the engine reads, on the headless clock: held still while
+// it lives, and set to whole seconds counted from a multiple of five (as
+// the clock's own start is), so a second divisible by five here is one
+// for the engine too.
+class Calendar {
+public:
+    Calendar()
+    {
+        platform::headless::SetClockStep(0);
+        start = (platform::headless::ClockMicroseconds() / 5000000 + 1) * 5;
+    }
+    ~Calendar() { platform::headless::SetClockStep(1000); }
+    Calendar(const Calendar&) = delete;
+    Calendar& operator=(const Calendar&) = delete;
+    // Only forward, as the clock goes.
+    void Set(long long second) const
+    {
+        const std::uint64_t at = static_cast<std::uint64_t>(start + second) * 1000000;
+        const std::uint64_t now = platform::headless::ClockMicroseconds();
+        if (at > now) platform::headless::AdvanceClock(static_cast<std::uint32_t>((at - now + 999) / 1000));
+    }
+
+private:
+    std::uint64_t start = 0;
+};
+
 // Once in each calendar second divisible by five, however many passes it
 // holds.
 TEST_F(GemUpdate, TheFiveSecondEventComesOncePerFiveSeconds)
@@ -165,8 +189,9 @@ TEST_F(GemUpdate, TheFiveSecondEventComesOncePerFiveSeconds)
     Engine engine;
     ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
     std::vector<int> raisedIn;
+    const Calendar calendar;
     for (long long second = 3; second <= 21; ++second) {
-        World::seconds = second;
+        calendar.Set(second);
         float before = engine.Number("Five");
         for (int frame = 0; frame < 30; ++frame)
             engine.Pass();
@@ -184,8 +209,9 @@ TEST_F(GemUpdate, TheFiveSecondLatchOpensOnAnotherSecond)
     Write("level.gem", "WHEN FIVESECOND DEFINE Five Five+1\n");
     Engine engine;
     ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    const Calendar calendar;
     for (long long second : {5, 10, 10, 12, 15, 15, 15, 20}) {
-        World::seconds = second;
+        calendar.Set(second);
         engine.Pass();
     }
     EXPECT_EQ(engine.Number("Five"), 2.0f);

@@ -302,9 +302,10 @@ TEST_F(MainEntry, NoMemoryForTheTitleIsAnAssertion)
 }
 
 // A two-level game tree, booted headless: level 1 as a new game, level 2
-// by the script's LOADLEVEL and back, then a pause that a key ends. The
-// script engine's clock service, asked once per game-logic pass, is the
-// test's eye inside the running game.
+// by the script's LOADLEVEL and back, then a pause that a key ends. A task
+// of the game-logic phase, which runs only while the game logic does, is
+// the test's eye inside the running game; the title's hook before each
+// pass schedules it once the scheduler is there.
 struct BootWatch {
     std::vector<int> levels;     // the current level, each time it changes
     std::vector<float> inLevel;  // the script's InLevel, at each change
@@ -327,7 +328,7 @@ float ScriptNumber(const char* name)
     return v ? v->Float : -1.0f;
 }
 
-long long WatchTheBoot()
+void WatchTheBoot(void*)
 {
     BootWatch& w = g_boot;
     ++w.logicPasses;
@@ -359,7 +360,14 @@ long long WatchTheBoot()
         w.stillPlaying = true;
         theTitle->quit = 1;
     }
-    return 1;
+}
+
+void ScheduleTheBootWatch()
+{
+    if (theTitle == nullptr || theTitle->scheduler == nullptr || krTheActorPhase == nullptr) return;
+    for (KrSchedItem* item = krTheActorPhase->next; item != nullptr; item = item->next)
+        if (item->tag == &g_boot) return;
+    theTitle->scheduler->insertFunc(krTheActorPhase, &WatchTheBoot, nullptr, &g_boot, 1, 1, nullptr);
 }
 
 // The pictures of the player's heads-up displays, which the player loads
@@ -436,9 +444,9 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     // No sound device: the game's sounds are the sound layer's business.
     platform::headless::SetSoundDevicePresent(false);
     g_boot = BootWatch{};
-    GEM::GameServices watch{};
-    watch.calendarSeconds = WatchTheBoot;
-    GEM::SetGameServices(&watch);
+    KrTitleTestServices watch;
+    watch.beforePass = ScheduleTheBootWatch;
+    krTitleSetTestServices(&watch);
     QVCallJournal::Clear();
     // A bound in case the game never quits by itself.
     platform::headless::QueueCloseRequest(static_cast<std::int64_t>(timeGetTime()) + 120000);

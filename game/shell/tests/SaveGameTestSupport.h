@@ -94,16 +94,14 @@ struct StandInGame {
         };
     }
 
-    // Offers the above to the script engine and the stores, with the
-    // calendar given (null: the platform's).
-    static void Install(long long (*calendarSeconds)() = nullptr)
+    // Offers the above to the script engine and the stores.
+    static void Install()
     {
         GEM::GameServices services;
         services.startGameLevel = &Start;
         services.resetGameObjects = &Reset;
         services.writeLevelStores = &WriteStores;
         services.readLevelStores = &ReadStores;
-        services.calendarSeconds = calendarSeconds;
         GEM::SetGameServices(&services);
     }
 

@@ -46,7 +46,7 @@ constexpr Member kMembers[] = {
     M(startGameLevel), M(resetGameObjects), M(initShellVariables),
     M(initPlayerVariables), M(clearCreatureStore), M(storeLevelState), M(restoreLevelState),
     M(writeLevelStores), M(readLevelStores), M(itemNameForOption), M(gameObjectAt),
-    M(panelUpdate), M(panelDelete), M(panelAddText), M(calendarSeconds), M(registerSelectable),
+    M(panelUpdate), M(panelDelete), M(panelAddText), M(registerSelectable),
     M(coordinatePosition), M(addFlowSource), M(changeFlowSource), M(removeFlowSource), M(spawnCreature),
     M(deviceExists), M(setDeviceActionState), M(jumpDeviceToFrame), M(setDevicePauseFrame),
     M(isDeviceActionPlaying), M(showDeviceAction), M(animMeshExists), M(setAnimMeshAction), M(setAnimMeshDirection),
@@ -114,8 +114,6 @@ const Level kLevels[] = {
      {"startGameLevel", "initShellVariables", "suspendGame", "restoreGame"}},
 };
 
-long long TestsSeconds() { return 42; }
-
 class ScriptServicesTest : public ::testing::Test {
 protected:
     void SetUp() override { GEM::SetGameServices(nullptr); }
@@ -129,12 +127,17 @@ TEST_F(ScriptServicesTest, EachLevelOffersAndWithdrawsOnlyItsOwnMembers)
 {
     for (const Level& level : kLevels) {
         SCOPED_TRACE(level.name);
+        // Someone else's member: another level's.
         GEM::GameServices own{};
-        own.calendarSeconds = &TestsSeconds;
+        const bool shell = level.members.count("startGameLevel") != 0;
+        if (shell)
+            own.placePlayer = [](const KrVector3&) {};
+        else
+            own.startGameLevel = [](int) {};
         GEM::SetGameServices(&own);
         level.offer();
         Names expected = level.members;
-        expected.insert("calendarSeconds");
+        expected.insert(shell ? "placePlayer" : "startGameLevel");
         EXPECT_EQ(SetMembers(GEM::Services()), expected);
 
         GEM::SetGameServices(&own);
@@ -172,10 +175,9 @@ TEST_F(ScriptServicesTest, WithdrawingLeavesAMemberSomeoneElseReplaced)
 }
 
 // No member is offered by two levels, and together the levels, offered by
-// the wiring, answer every member but the calendar clock, which is the
-// platform's unless a test gives its own; the wiring's withdrawal clears
-// them all again.
-TEST_F(ScriptServicesTest, TheLevelsTogetherOfferEveryMemberButTheClockOnce)
+// the wiring, answer every member; the wiring's withdrawal clears them all
+// again.
+TEST_F(ScriptServicesTest, TheLevelsTogetherOfferEveryMemberOnce)
 {
     Names every;
     for (const Member& member : kMembers)
@@ -184,12 +186,10 @@ TEST_F(ScriptServicesTest, TheLevelsTogetherOfferEveryMemberButTheClockOnce)
     for (const Level& level : kLevels)
         for (const std::string& name : level.members)
             EXPECT_TRUE(offered.insert(name).second) << name << " is offered twice";
-    Names expected = every;
-    expected.erase("calendarSeconds");
-    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(offered, every);
 
     OfferScriptServices();
-    EXPECT_EQ(SetMembers(GEM::Services()), expected);
+    EXPECT_EQ(SetMembers(GEM::Services()), every);
     WithdrawScriptServices();
     EXPECT_EQ(SetMembers(GEM::Services()), Names{});
 }

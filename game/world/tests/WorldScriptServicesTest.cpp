@@ -11,7 +11,7 @@
 
 namespace {
 
-long long TestsSeconds() { return 42; }
+void StartNoLevel(int) {}
 
 class WorldScriptServicesTest : public ::testing::Test {
 protected:
@@ -29,12 +29,13 @@ protected:
 // stay.
 TEST_F(WorldScriptServicesTest, ScriptsReachTheFlowFieldsAndTheCoordinates)
 {
+    // Someone else's member: the shell's.
     GEM::GameServices own{};
-    own.calendarSeconds = &TestsSeconds;
+    own.startGameLevel = &StartNoLevel;
     GEM::SetGameServices(&own);
     OfferWorldScriptServices();
     const GEM::GameServices& script = GEM::Services();
-    EXPECT_EQ(script.calendarSeconds, &TestsSeconds);
+    EXPECT_EQ(script.startGameLevel, &StartNoLevel);
     ASSERT_NE(script.coordinatePosition, nullptr);
     ASSERT_NE(script.addFlowSource, nullptr);
     ASSERT_NE(script.changeFlowSource, nullptr);
@@ -62,7 +63,7 @@ TEST_F(WorldScriptServicesTest, ScriptsReachTheFlowFieldsAndTheCoordinates)
     EXPECT_EQ(QVFlowField::SourceCount(), 0);
 
     WithdrawWorldScriptServices();
-    EXPECT_EQ(script.calendarSeconds, &TestsSeconds);
+    EXPECT_EQ(script.startGameLevel, &StartNoLevel);
     EXPECT_EQ(script.coordinatePosition, nullptr);
     EXPECT_EQ(script.addFlowSource, nullptr);
     EXPECT_EQ(script.changeFlowSource, nullptr);
