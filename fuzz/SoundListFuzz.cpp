@@ -4,9 +4,12 @@
 // like; cleaning up leaves no sound and no DirectSound object behind.
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/base/GameLevel.h"
+#include "game/base/QVstartMap.h"
 #include "game/media/QVSoundManager.h"
 #include "platform/FileSystem.h"
 #include "platform/mm/DSound.h"
@@ -38,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DirectSound::SetTestServices(&quiet);
         platform::SetSoundOutput(platform::SoundOutput::Simulated);
         platform::SetCurrentDirectory(fuzz::ScratchFolder("sound_list"));
-        QVSoundManagerServices links;
-        links.levelMapFile = [](int) { return "level.map"; };
-        SoundManager.SetServices(&links);
+        // Level 1 plays; its map file, as the level table names it.
+        GameLevel::Set(1);
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        std::strcpy(table->mapFiles[0], "level.map");
+        table->numMapFiles = 1;
         SoundManager.Init();
         return true;
     }();

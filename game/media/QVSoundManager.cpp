@@ -97,8 +97,7 @@ void QVSoundManager::LoadSounds(bool showProgress)
     QVCallJournal::Write("QVSoundManager::LoadSounds%s", showProgress ? "" : " 0");
     if (!soundDevice) return;
     const int level = GameLevel::Current();
-    const char* mapFile = services.levelMapFile != nullptr ? services.levelMapFile(level)
-                                                           : StartMap.GetStartupSceneMgr()->MapFileName(level);
+    const char* mapFile = StartMap.GetStartupSceneMgr()->MapFileName(level);
     std::FILE* list = mapFile != nullptr ? crt::fopen(SoundListName(mapFile).c_str(), "r") : nullptr;
     if (list != nullptr) {
         int lines = 0;

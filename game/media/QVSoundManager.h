@@ -19,12 +19,9 @@
 #include "game/media/QVSound.h"
 
 // What the sound manager reaches of its neighbours. The level whose sound
-// list it reads is the game's current level (GameLevel.h).
+// list it reads is the game's current level (GameLevel.h), its list the
+// one beside the map file the start-up map's level table names for it.
 struct QVSoundManagerServices {
-    // The map file name of a level, or null when there is none. Null: the
-    // start-up map's level table (QVsUpSceneMgr::MapFileName); tests and
-    // tools that read a sound list without it name their own.
-    const char* (*levelMapFile)(int level) = nullptr;
     // The camera's position and viewing direction in the game's frame;
     // false (or a null function) leaves the listener where it is.
     bool (*camera)(KrVector3& position, KrVector3& viewDirection) = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -217,9 +218,12 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
         // Level 2's list, as the game's current level names it.
         const int previousLevel = GameLevel::Current();
         GameLevel::Set(2);
-        QVSoundManagerServices links;
-        links.levelMapFile = [](int level) { return level >= 1 && level <= 2 ? DemoLevelFiles[level - 1] : nullptr; };
-        manager.SetServices(&links);
+        // The demo's level table, for the while.
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        const auto previousTable = std::make_unique<QVsUpSceneMgr>(*table);
+        for (int level = 1; level <= 2; ++level)
+            std::snprintf(table->mapFiles[level - 1], QVsUpSceneMgr::NameSize, "%s", DemoLevelFiles[level - 1]);
+        table->numMapFiles = 2;
         manager.Init();
         manager.LoadSounds(false);
         const int listed = static_cast<int>(std::size(Demo2Sounds));
@@ -237,6 +241,7 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
         }
         manager.CleanupSounds();
         GameLevel::Set(previousLevel);
+        *table = *previousTable;
     }
     platform::SetCurrentDirectory(previous);
     DirectSound::SetTestServices(nullptr);

@@ -18,7 +18,13 @@ namespace hl = platform::headless;
 
 namespace {
 
-const char* mapFile = "level1.map";
+// The start-up map's level table: one level, named so.
+void NameLevelOne(const char* mapFile)
+{
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    std::snprintf(table->mapFiles[0], QVsUpSceneMgr::NameSize, "%s", mapFile);
+    table->numMapFiles = 1;
+}
 KrVector3 cameraPosition(0, 0, 0);
 KrVector3 cameraDirection(0, 0, -1);
 
@@ -40,12 +46,11 @@ protected:
         WriteFile(Path("data/door.wav"), Wave(100));
         WriteFile(Path("data/Boom.wav"), Wave(120));
         ASSERT_TRUE(platform::SetCurrentDirectory(Path("data")));
-        mapFile = "level1.map";
+        NameLevelOne("level1.map");
         GameLevel::Set(1);
         cameraPosition = KrVector3(0, 0, 0);
         cameraDirection = KrVector3(0, 0, -1);
         QVSoundManagerServices links;
-        links.levelMapFile = [](int n) { return n == 1 ? mapFile : static_cast<const char*>(nullptr); };
         links.camera = [](KrVector3& p, KrVector3& d) {
             p = cameraPosition;
             d = cameraDirection;
@@ -174,24 +179,20 @@ TEST_F(QVSoundManagerTest, ListLinesOfAnyShapeAllFit)
 
 TEST_F(QVSoundManagerTest, AMapNameWithoutADotStillFindsItsList)
 {
-    mapFile = "level1";
+    NameLevelOne("level1");
     WriteText(Path("data/level1.sdf"), "door door.wav\n");
     manager.Init();
     manager.LoadSounds(true);
     EXPECT_EQ(manager.FindSoundByName("door"), 0);
 }
 
-// Without a map file lookup of its own the manager asks the start-up map's
-// level table: the current level's list loads, a level the table does not
-// name (here, past its one slot) gives the built-ins only.
-TEST_F(QVSoundManagerTest, WithoutALookupTheStartupMapNamesTheLevelsList)
+// The start-up map's level table names the list: the current level's list
+// loads, a level the table does not name (here, past its one slot) gives
+// the built-ins only.
+TEST_F(QVSoundManagerTest, TheStartupMapNamesTheLevelsList)
 {
     WriteText(Path("data/castle.sdf"), "door door.wav\n");
-    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-    std::snprintf(table->mapFiles[0], QVsUpSceneMgr::NameSize, "castle.map");
-    table->numMapFiles = 1;
-    QVSoundManagerServices links;
-    manager.SetServices(&links);
+    NameLevelOne("castle.map");
     manager.Init();
     manager.LoadSounds(false);
     EXPECT_EQ(manager.FindSoundByName("door"), 0);
