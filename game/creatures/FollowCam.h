@@ -43,6 +43,7 @@
 #include "game/creatures/HobbVehicle.h"
 #include "game/creatures/PlayerCarousel.h"
 #include "game/creatures/PlayerStats.h"
+#include "game/media/QVDirectInput.h"
 
 class KrForum;
 struct KrHostState;
@@ -304,9 +305,10 @@ public:
     std::int32_t mouseDx = 0;
     std::int32_t mouseDy = 0;
     // The input reader's counts of reads and discards as the player last
-    // took them.
-    std::uint32_t mouseReadsTaken = 0;
-    std::uint32_t mouseDiscardsTaken = 0;
+    // took them: a player takes no read made before it was (the pointer's
+    // last move on the menu is not the new player's turn).
+    std::uint32_t mouseReadsTaken = processDirectInput.motionReads;
+    std::uint32_t mouseDiscardsTaken = processDirectInput.motionDiscards;
     // The part of earlier passes' x movement the view has not yet turned
     // by: a pass turns no faster than the vehicle's turn limit, and a
     // larger movement turns on over the next passes.

@@ -294,15 +294,24 @@ TEST_F(FollowCamTest, TakesTheMouseMovementAndAnswersThePanels)
 }
 
 // The player takes each read of the input reader once, at the start of its
-// step, and drops the movement it has not used when the reader discards.
+// step, and drops the movement it has not used when the reader discards;
+// a read made before the player was is not its.
 TEST_F(FollowCamTest, TakesEachReadOfTheInputReaderOnceAndForgetsADiscard)
 {
-    FollowCam* hero = Make();
     QVDirectInput& reader = processDirectInput;
     const long x = reader.motionX, y = reader.motionY;
     const std::uint32_t reads = reader.motionReads, discards = reader.motionDiscards;
+    reader.motionX = 40;
+    ++reader.motionReads;
+    reader.DiscardMotion();
+    reader.motionX = 40;
+    ++reader.motionReads;
+    FollowCam* hero = Make();
+    hero->mouseDxCarried = 5.0f;
+    hero->TakeMouseMotion();
+    EXPECT_EQ(hero->mouseDx, 0) << "a read from before the player";
+    EXPECT_EQ(hero->mouseDxCarried, 5.0f) << "a discard from before the player";
     QVCallJournal::Clear();
-    hero->TakeMouseMotion();  // what the reader did before the player
     reader.motionX = 3;
     reader.motionY = -1;
     ++reader.motionReads;
