@@ -75,6 +75,10 @@ void QVStatus::PrintArgs(const char* format, va_list args)
     // Bounded: a message with a long file name is cut, never overruns.
     char message[MaxMessage + 1];
     std::vsnprintf(message, sizeof message, format, args);
+    if (recorder != nullptr) {
+        recorder(message);
+        return;
+    }
     if (text != nullptr) text->Show(true);
     RenderText(message);
 }
@@ -94,6 +98,8 @@ void QVStatus::Print(int, int, const char* format, ...)
     PrintArgs(format, args);
     va_end(args);
 }
+
+void QVStatus::SetRecorder(void (*given)(const char* text)) { recorder = given; }
 
 void QVStatus::PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
 {
