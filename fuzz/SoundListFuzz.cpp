@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/media/QVSoundManager.h"
 #include "platform/FileSystem.h"
 #include "platform/mm/DSound.h"
@@ -34,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool ready = [] {
         fuzz::PrivateSettings("sound_list");
         fuzz::QuietDiagnostics();
-        static const DirectSoundTestServices quiet{[](const char*) {}};
-        DirectSound::SetTestServices(&quiet);
+        Status.SetRecorder([](const char*) {});
         platform::SetSoundOutput(platform::SoundOutput::Simulated);
         platform::SetCurrentDirectory(fuzz::ScratchFolder("sound_list"));
         QVSoundManagerServices links;

@@ -101,20 +101,6 @@ void QVStatus::Print(int, int, const char* format, ...)
 
 void QVStatus::SetRecorder(void (*given)(const char* text)) { recorder = given; }
 
-void QVStatus::PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    if (recorder == nullptr) {
-        PrintArgs(format, args);
-    } else {
-        char message[MaxMessage + 1];
-        std::vsnprintf(message, sizeof message, format, args);
-        recorder(message);
-    }
-    va_end(args);
-}
-
 int QVStatus::GetCurLine() const { return window != nullptr ? currentLine : 0; }
 
 void QVStatus::IncCurLine()

@@ -41,11 +41,6 @@ public:
     void SetRecorder(void (*recorder)(const char* text));
     bool Recording() const { return recorder != nullptr; }
 
-    // As Print, but a recorder (a test's, for a component's messages)
-    // receives the formatted text instead when it is not null.
-    void PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
-
     int GetCurLine() const;
     void IncCurLine();
     void DecCurLine();
