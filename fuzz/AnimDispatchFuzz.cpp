@@ -36,7 +36,7 @@ const char* const Rise =
 
 QV3DCollDispatch* g_engine = nullptr;
 
-void IgnoreStatus(const char*) {}
+void IgnoreTrace(const char*) {}
 
 void Check()
 {
@@ -87,9 +87,8 @@ void Run(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz3da::Initialize("anim_dispatch");
-    static const VtaTestServices quiet{&IgnoreStatus};
-    Vta::SetTestServices(&quiet);
-    static const QV3DAnimDispatchTestServices silent{&IgnoreStatus, &IgnoreStatus};
+    // The status line is quiet from the 3da set-up on.
+    static const QV3DAnimDispatchTestServices silent{&IgnoreTrace};
     QV3DAnimDispatch::SetTestServices(&silent);
     QV3DAnimDispatch::SetServices(nullptr);
     fuzz3da::WriteScratch("door.3da", Slide);

@@ -22,6 +22,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DAnimPoly.h"
@@ -154,8 +155,7 @@ inline void Initialize(const char* name)
     fuzz::QuietDiagnostics();
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
     std::atexit([] { VxEnd(); });
-    static const QV3DAnimTestServices services{&IgnoreStatus};
-    QV3DAnimFrames::SetTestServices(&services);
+    Status.SetRecorder(&IgnoreStatus);
     // One load of each form first, so that what the first load of a
     // process sets up once (and the trace log's room) does not count as a
     // run's leak.

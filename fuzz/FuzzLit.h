@@ -14,6 +14,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/world/effects/QVPreLight.h"
 #include "platform/Debug.h"
 
@@ -51,8 +52,7 @@ inline void Initialize(const char* name)
     fuzz::QuietDiagnostics();
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
     std::atexit([] { VxEnd(); });
-    static const QVPreLightTestServices services{&IgnoreStatus};
-    QVPreLight::SetTestServices(&services);
+    Status.SetRecorder(&IgnoreStatus);
     vx_material* material = VxMaterialAllocate("stone");
     VxMaterialAdd(material);
     for (const Shape& s : Shapes) {

@@ -35,6 +35,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/render/QVPortalRenderer.h"
 #include "game/world/scene/CameraProp.h"
@@ -121,9 +122,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VxActorAdd(g_root, g_camera);
     krHostSetRoot(reinterpret_cast<vx_object*>(g_root));
     PlayerPlace::Track(&g_player);
-    QVPortalRendererTestServices services;
-    services.status = [](const char*) {};
-    QVPortalRenderer::SetTestServices(&services);
+    Status.SetRecorder([](const char*) {});
     return 0;
 }
 

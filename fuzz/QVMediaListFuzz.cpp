@@ -11,6 +11,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/media/QVMediaLoader.h"
 
 namespace {
@@ -25,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!prepared) {
         fuzz::PrivateSettings("qv_media_list");
         fuzz::QuietDiagnostics();
-        static const QVMediaLoaderTestServices quiet{&NoStatus};
-        QVMediaLoader::SetTestServices(&quiet);
+        Status.SetRecorder(&NoStatus);
         prepared = true;
     }
     fuzz::Input in(data, size);

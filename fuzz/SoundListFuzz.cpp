@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/media/QVSoundManager.h"
 #include "platform/FileSystem.h"
@@ -37,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool ready = [] {
         fuzz::PrivateSettings("sound_list");
         fuzz::QuietDiagnostics();
-        static const DirectSoundTestServices quiet{[](const char*) {}};
-        DirectSound::SetTestServices(&quiet);
+        Status.SetRecorder([](const char*) {});
         platform::SetSoundOutput(platform::SoundOutput::Simulated);
         platform::SetCurrentDirectory(fuzz::ScratchFolder("sound_list"));
         // Level 1 plays; its map file, as the level table names it.

@@ -22,6 +22,7 @@
 #include "framework/KrForum.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/world/anim/VtaSet.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -110,8 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::QuietDiagnostics();
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
     std::atexit([] { VxEnd(); });
-    static const VtaTestServices services{&IgnoreStatus};
-    Vta::SetTestServices(&services);
+    Status.SetRecorder(&IgnoreStatus);
     kr3dInstallForums();
     Kr3dForum* forum = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
     if (forum == nullptr || forum->anims == nullptr) fuzz::Broken("no 3D forum");

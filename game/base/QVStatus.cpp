@@ -75,6 +75,10 @@ void QVStatus::PrintArgs(const char* format, va_list args)
     // Bounded: a message with a long file name is cut, never overruns.
     char message[MaxMessage + 1];
     std::vsnprintf(message, sizeof message, format, args);
+    if (recorder != nullptr) {
+        recorder(message);
+        return;
+    }
     if (text != nullptr) text->Show(true);
     RenderText(message);
 }
@@ -95,19 +99,7 @@ void QVStatus::Print(int, int, const char* format, ...)
     va_end(args);
 }
 
-void QVStatus::PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    if (recorder == nullptr) {
-        PrintArgs(format, args);
-    } else {
-        char message[MaxMessage + 1];
-        std::vsnprintf(message, sizeof message, format, args);
-        recorder(message);
-    }
-    va_end(args);
-}
+void QVStatus::SetRecorder(void (*given)(const char* text)) { recorder = given; }
 
 int QVStatus::GetCurLine() const { return window != nullptr ? currentLine : 0; }
 

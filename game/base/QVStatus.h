@@ -34,10 +34,12 @@ public:
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The same; the two integers are not used.
     void Print(int, int, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    // As Print, but a recorder (a test's, for a component's messages)
-    // receives the formatted text instead when it is not null.
-    void PrintOrRecord(void (*recorder)(const char* text), const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    // The tests' and tools' way to read the line: while a recorder is set,
+    // every message printed (both Print forms) is formatted and cut as
+    // above and handed to it instead of being drawn. Null draws again.
+    // Init and Destroy leave it as it is; whoever sets one resets it.
+    void SetRecorder(void (*recorder)(const char* text));
+    bool Recording() const { return recorder != nullptr; }
 
     int GetCurLine() const;
     void IncCurLine();
@@ -73,6 +75,7 @@ private:
     vx_actor* camera = nullptr;
     vx_actor* statusActor = nullptr;
     int state = 1;  // 2 once the status actor is made
+    void (*recorder)(const char* text) = nullptr;
 };
 
 // The game's one status line. Lifetime: the process.

@@ -19,15 +19,15 @@ using namespace win32;
 
 namespace {
 
-void DefaultStatus(const char* text)
+// The status line takes the text while it is up or while a recorder reads
+// it; otherwise the text is an engine warning.
+void ShowOrWarn(const char* text)
 {
-    if (Status.GetTextItem() != nullptr)
+    if (Status.GetTextItem() != nullptr || Status.Recording())
         Status.Print("%s", text);
     else
         VxWarning("%s", text);
 }
-
-DirectSoundTestServices testServices;
 
 constexpr DWORD kPrimaryFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;  // 0x11
 constexpr DWORD kFileBufferFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY |
@@ -52,13 +52,6 @@ std::set<std::string>& Said()
 
 }  // namespace
 
-void DirectSound::SetTestServices(const DirectSoundTestServices* services)
-{
-    testServices = services != nullptr ? *services : DirectSoundTestServices{};
-}
-
-const DirectSoundTestServices& DirectSound::TestServices() { return testServices; }
-
 void SoundStatusPrint(const char* format, ...)
 {
     char text[256];
@@ -66,10 +59,7 @@ void SoundStatusPrint(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (testServices.statusPrint != nullptr)
-        testServices.statusPrint(text);
-    else
-        DefaultStatus(text);
+    ShowOrWarn(text);
 }
 
 DirectSound::DirectSound()

@@ -4,8 +4,9 @@
 // sound device exists.
 //
 // Messages meant for the status line go through SoundStatusPrint: to the
-// status line while it is up, else to the engine's warning channel. Only
-// tests, tools and fuzz harnesses divert them (DirectSoundTestServices).
+// status line while it is up or while its recorder is set (tests, tools and
+// fuzz harnesses read or quiet them there), else to the engine's warning
+// channel.
 #pragma once
 
 #include <cstddef>
@@ -36,16 +37,9 @@ enum enQVSoundCmd {
     QV_SND_CMD_LOOP = 2,
 };
 
-// Test-only seam: tests, tools and fuzz harnesses watch or quiet the sound
-// layer's status messages here; the game installs nothing. A null member
-// (or a null table) is the default, which shows the text on the status
-// line while it is up (between its Init and its Destroy) and reports it as
-// an engine warning otherwise.
-struct DirectSoundTestServices {
-    // Receives each finished message.
-    void (*statusPrint)(const char* text) = nullptr;
-};
-// Formats (at most 255 characters) and hands the text to the status print.
+// Formats (at most 255 characters) and shows the text on the status line
+// while it is up (between its Init and its Destroy) or recorded, and
+// reports it as an engine warning otherwise.
 void SoundStatusPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The secondary buffer of a loaded sound and its 3D interface.
@@ -56,10 +50,6 @@ struct QV3DSound {
 
 class DirectSound {
 public:
-    // The test services (a copy of the given table; null: the defaults).
-    static void SetTestServices(const DirectSoundTestServices* services);
-    static const DirectSoundTestServices& TestServices();
-
     // Creates the device, the primary buffer and the listener; a failure is
     // traced and leaves the rest empty.
     DirectSound();

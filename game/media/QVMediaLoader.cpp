@@ -1,7 +1,6 @@
 #include "game/media/QVMediaLoader.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,31 +37,13 @@ constexpr double DefaultInnerCone = 40.0;
 constexpr double DefaultOuterCone = 50.0;
 constexpr float DefaultLinearAttenuation = 0.9f;
 
-void PrintToStatusLine(const char* text) { Status.Print("%s", text); }
-
-QVMediaLoaderTestServices testServices;
-
-void ShowStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ShowStatus(const char* format, ...)
-{
-    char text[QVStatus::MaxMessage + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (testServices.status != nullptr)
-        testServices.status(text);
-    else
-        PrintToStatusLine(text);
-}
-
 // A problem goes to the status line with "ERROR: " in front and to the
 // engine as a warning; file is the one argument the texts take.
 void Problem(const char* format, const char* file)
 {
     char text[QVStatus::MaxMessage + 1];
     std::snprintf(text, sizeof text, format, file);
-    ShowStatus("ERROR: %s", text);
+    Status.Print("ERROR: %s", text);
     VxWarning("%s", text);
 }
 
@@ -148,11 +129,11 @@ public:
         const int percent = static_cast<int>(index) * (100 / count);
         if (percent == shown) return;
         shown = percent;
-        ShowStatus(format, percent);
+        Status.Print(format, percent);
     }
     void Done()
     {
-        if (on) ShowStatus("%s", done);
+        if (on) Status.Print("%s", done);
     }
 
 private:
@@ -281,13 +262,6 @@ void MakeMatrixTransform(vx_actor* actor)
 
 }  // namespace
 
-void QVMediaLoader::SetTestServices(const QVMediaLoaderTestServices* services)
-{
-    testServices = services != nullptr ? *services : QVMediaLoaderTestServices{};
-}
-
-const QVMediaLoaderTestServices& QVMediaLoader::TestServices() { return testServices; }
-
 QVMediaLoader::~QVMediaLoader()
 {
     FreeTextList(actorNames);
@@ -304,7 +278,7 @@ bool QVMediaLoader::LoadMediaList(const char* list, vx_actor* root)
     static_assert(MaxPairs == kr3dMediaListPairs);
     const std::vector<Kr3dMediaPair> pairs = kr3dReadMediaList(list, true);
     if (pairs.empty()) {
-        ShowStatus("No media files found for scene.");
+        Status.Print("No media files found for scene.");
         return false;
     }
 
@@ -318,7 +292,7 @@ bool QVMediaLoader::LoadMediaList(const char* list, vx_actor* root)
         if (kind != "sceneGraph") continue;
         LoadActors(file.c_str());
         if (root == nullptr) {
-            ShowStatus("ERROR: No root to attach geometry to.");
+            Status.Print("ERROR: No root to attach geometry to.");
             VxFailure("No root to attach geometry to");
             return false;
         }
@@ -407,11 +381,11 @@ void QVMediaLoader::LoadModels(const char* file)
         }
         // Reported, but kept: the game may still hang a header on it.
         if (model->nfaces == 0 || model->faces == nullptr) {
-            ShowStatus("Model %s has no faces.", id != nullptr ? id : "");
+            Status.Print("Model %s has no faces.", id != nullptr ? id : "");
             VxWarning("Model %s has no faces.", id != nullptr ? id : "");
         }
         if (model->nvertices == 0 || model->vertices == nullptr) {
-            ShowStatus("Model %s has no vertices.", id != nullptr ? id : "");
+            Status.Print("Model %s has no vertices.", id != nullptr ? id : "");
             VxWarning("Model %s has no vertices.", id != nullptr ? id : "");
         }
         model->flags = LoadedModelFlags;
@@ -436,7 +410,7 @@ void QVMediaLoader::LoadActors(const char* file)
     }
     if (list.size() > static_cast<std::size_t>(RegistryLimit)) {
         const int excess = static_cast<int>(list.size()) - RegistryLimit;
-        ShowStatus("ERROR: The max Actor/Model limit was reached. There are %i too many actors", excess);
+        Status.Print("ERROR: The max Actor/Model limit was reached. There are %i too many actors", excess);
         VxFailure("The maximum Actor/Model limit was reached.\n There are %i too many actors", excess);
         VxActorFree(roots[0]);
         list.clear();

@@ -16,13 +16,6 @@ struct vx_model;
 struct vx_material;
 struct vx_pixelmap;
 
-// Test-only seam: tests and fuzz harnesses watch or quiet the loader's
-// status-line texts here; the game installs nothing. A null member (or a
-// null table) is the default, the game's status line.
-struct QVMediaLoaderTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 class QVMediaLoader {
 public:
     // Slots given to the engine's load of one registry file, and the most
@@ -66,10 +59,6 @@ public:
     // the identifiers of the materials the last materials file registered.
     char** GetActorNames() const { return actorNames; }
     char** GetMaterialNames() const { return materialNames; }
-
-    // The test services (a copy of the given table; null: the defaults).
-    static void SetTestServices(const QVMediaLoaderTestServices* services);
-    static const QVMediaLoaderTestServices& TestServices();
 
 private:
     void LoadTextures(const char* file);

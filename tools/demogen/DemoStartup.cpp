@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/media/DirectSound.h"
 #include "game/media/QVSoundManager.h"
@@ -208,8 +209,7 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
     for (const ListedSound& s : Demo2Sounds)
         if (!CheckSound(data.parent_path() / "media" / "sounds" / s.file, s.tone, error)) return false;
     platform::SetSoundOutput(platform::SoundOutput::Simulated);
-    static const DirectSoundTestServices quiet{[](const char*) {}};
-    DirectSound::SetTestServices(&quiet);
+    Status.SetRecorder([](const char*) {});
     const std::string previous = platform::GetCurrentDirectory();
     platform::SetCurrentDirectory(data.string());
     const char* fault = nullptr;
@@ -244,7 +244,7 @@ bool DemoCheckLevel2Sounds(const fs::path& data, std::string& error)
         *table = *previousTable;
     }
     platform::SetCurrentDirectory(previous);
-    DirectSound::SetTestServices(nullptr);
+    Status.SetRecorder(nullptr);
     if (fault) error = std::string("level 2's sound list does not read back: ") + fault;
     return !fault;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/objdb/VxActor.h"
 #include "framework/KrForum.h"
@@ -15,6 +16,14 @@ char rootName[] = "Root";
 char cameraName[] = "camera";
 
 KrForum* MakePlainForum() { return new KrForum; }
+
+std::vector<std::string>& Recorded()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Record(const char* text) { Recorded().emplace_back(text); }
 
 class QVStatusTest : public krtest::DisplayTest {
 protected:
@@ -45,6 +54,8 @@ protected:
 
     void TearDown() override
     {
+        Status.SetRecorder(nullptr);
+        Recorded().clear();
         Status.Destroy();
         if (root != nullptr) {
             krHostSetRoot(nullptr);
@@ -198,6 +209,38 @@ TEST_F(QVStatusTest, ManyMessagesKeepOneDrawTask)
     for (const KrSchedItem* task = krThePresentationPhase->next; task != nullptr; task = task->next)
         if (task->tag == Status.GetTextItem()) ++tasks;
     EXPECT_EQ(tasks, 1);
+}
+
+TEST_F(QVStatusTest, ARecorderReceivesEveryMessageInsteadOfTheDrawing)
+{
+    makeForum();
+    Status.Init();
+    EXPECT_FALSE(Status.Recording());
+    Status.SetRecorder(&Record);
+    EXPECT_TRUE(Status.Recording());
+    const std::string name(1000, 'f');
+    Status.Print("Loading %d", 7);
+    Status.Print(1, 2, "ERROR: %s", "again");
+    Status.Print("Error opening Map file %s.", name.c_str());
+    const std::vector<std::string> want{"Loading 7", "ERROR: again",
+                                        ("Error opening Map file " + name).substr(0, QVStatus::MaxMessage)};
+    EXPECT_EQ(Recorded(), want);
+    EXPECT_TRUE(frames().empty());
+    EXPECT_EQ(Status.GetState(), 1);
+
+    // Init and Destroy leave the recorder; null draws again.
+    Status.Destroy();
+    Status.Init();
+    EXPECT_TRUE(Status.Recording());
+    Status.Print("still recorded");
+    EXPECT_EQ(Recorded().back(), "still recorded");
+    EXPECT_TRUE(frames().empty());
+    Status.SetRecorder(nullptr);
+    EXPECT_FALSE(Status.Recording());
+    Status.Print("drawn");
+    EXPECT_EQ(frames().size(), 1u);
+    EXPECT_STREQ(Status.GetTextItem()->GetText(), "drawn");
+    EXPECT_EQ(Recorded().size(), 4u);
 }
 
 }  // namespace

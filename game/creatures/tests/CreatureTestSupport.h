@@ -18,11 +18,11 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "game/base/QVStatus.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureSetup.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVProjectile.h"
-#include "game/media/QVMediaLoader.h"
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "platform/backend/HeadlessBackend.h"
 
@@ -65,8 +65,7 @@ protected:
         savedEngine_ = processCollDispatch;
         engine_ = new QV3DCollDispatch;
         processCollDispatch = engine_;
-        static const QVMediaLoaderTestServices quiet{[](const char*) {}};
-        QVMediaLoader::SetTestServices(&quiet);
+        Status.SetRecorder([](const char*) {});
         Frame() = 100;
         CreatureClockServices clock;
         clock.frameCount = [] { return Frame(); };
@@ -81,7 +80,7 @@ protected:
         delete hero_;
         platform::headless::SetClockStep(1000);
         CreatureClock::SetServices(nullptr);
-        QVMediaLoader::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         delete engine_;
         processCollDispatch = savedEngine_;
         theTitle = nullptr;

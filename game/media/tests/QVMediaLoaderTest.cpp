@@ -26,6 +26,7 @@
 #include "engine/tests/VxTestSupport.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/base/QVStatus.h"
 #include "game/media/QVModelHeader.h"
 #include "platform/FileSystem.h"
 
@@ -65,12 +66,11 @@ protected:
         dir = (std::filesystem::temp_directory_path() / ("medialoader-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
         statusLines.clear();
-        static const QVMediaLoaderTestServices record{&RecordStatus};
-        QVMediaLoader::SetTestServices(&record);
+        Status.SetRecorder(&RecordStatus);
     }
     void TearDown() override
     {
-        QVMediaLoader::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         kr3dSetWorldServices(nullptr);
         VxEnd();
         std::filesystem::remove_all(dir);

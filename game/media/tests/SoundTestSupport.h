@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "game/base/QVStatus.h"
 #include "game/media/DirectSound.h"
 #include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -105,12 +106,11 @@ public:
         handler_.warning = [](const char* m) { Captured().warnings.emplace_back(m); };
         handler_.failure = [](const char* m) { Captured().failures.emplace_back(m); };
         previous_ = VxDiagHandlerSet(&handler_);
-        static const DirectSoundTestServices capture{[](const char* text) { Captured().status.emplace_back(text); }};
-        DirectSound::SetTestServices(&capture);
+        Status.SetRecorder([](const char* text) { Captured().status.emplace_back(text); });
     }
     ~Capture()
     {
-        DirectSound::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         VxDiagHandlerSet(previous_);
     }
     Capture(const Capture&) = delete;

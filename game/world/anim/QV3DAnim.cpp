@@ -23,8 +23,6 @@
 
 namespace {
 
-QV3DAnimTestServices g_services{};
-
 constexpr const char* MagicText = "PELORA_3DA_A_001";
 constexpr const char* MagicBinary = "PELORA_3DA_B_001";
 constexpr const char* OldFormWord = "framecount";
@@ -77,9 +75,7 @@ public:
 
     bool Unrecognised()
     {
-        if (action_)
-            Status.PrintOrRecord(g_services.status, "ERROR: Obsolete or unrecognized animation format in file: %s",
-                                 fileName_);
+        if (action_) Status.Print("ERROR: Obsolete or unrecognized animation format in file: %s", fileName_);
         VxWarning("Obsolete or unrecognized animation format in file: %s", fileName_);
         return false;
     }
@@ -188,7 +184,7 @@ private:
             vx_actor* actor = levelAnimPreLoader.Lookup(name);
             if (actor == nullptr) actor = FindActorByName(krHostRoot(), name);
             if (actor == nullptr) {
-                if (action_) Status.PrintOrRecord(g_services.status, "ERROR: Can't find model to animate: %s", name);
+                if (action_) Status.Print("ERROR: Can't find model to animate: %s", name);
                 VxWarning("Can't find model to animate: %s", name);
                 continue;
             }
@@ -250,8 +246,7 @@ private:
     QV3DAnimPoly* Bind(vx_actor* actor, const char* name)
     {
         if (actor->model == nullptr) {
-            if (action_)
-                Status.PrintOrRecord(g_services.status, "ERROR: There is no model attached to actor: %s", name);
+            if (action_) Status.Print("ERROR: There is no model attached to actor: %s", name);
             VxWarning("There is no model attached to actor: %s", name);
         }
         return new QV3DAnimPoly(state_.frameCount, actor, Parent(actor, name));
@@ -344,8 +339,7 @@ bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prep
 
     std::FILE* file = fileName != nullptr ? crt::fopen(fileName, "rb") : nullptr;
     if (file == nullptr) {
-        if (reader == QV3DAnimReader::Action)
-            Status.PrintOrRecord(g_services.status, "ERROR: Error opening file: %s", fileName ? fileName : "");
+        if (reader == QV3DAnimReader::Action) Status.Print("ERROR: Error opening file: %s", fileName ? fileName : "");
         VxWarning("Error opening file: %s", fileName ? fileName : "");
         return false;
     }
@@ -433,13 +427,6 @@ void QV3DAnimFrames::ApplyFrame(int f)
     for (QV3DAnimPoly* node : nodes)
         if (node != nullptr) node->SetFrame(f);
 }
-
-void QV3DAnimFrames::SetTestServices(const QV3DAnimTestServices* services)
-{
-    g_services = services != nullptr ? *services : QV3DAnimTestServices{};
-}
-
-const QV3DAnimTestServices& QV3DAnimFrames::TestServices() { return g_services; }
 
 QV3DAnim::QV3DAnim(const char* fileName)
 {

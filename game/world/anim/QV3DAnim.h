@@ -28,12 +28,6 @@ class QV3DAnimPoly;
 
 enum class QV3DAnimReader { Creature, Action };
 
-// Test-only seam: where the action reader's status lines go (null: the
-// game's status line).
-struct QV3DAnimTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 // The first actor of exactly that name, depth first from root (root
 // itself first, children in list order); null when none.
 vx_actor* FindActorByName(vx_actor* root, const char* name);
@@ -74,10 +68,6 @@ public:
 
     // The longest node name a binary file may give.
     static constexpr int MaxNodeName = 255;
-
-    // The status-line seam (a copy; null: the defaults).
-    static void SetTestServices(const QV3DAnimTestServices* services);
-    static const QV3DAnimTestServices& TestServices();
 
     std::int32_t frameCount = 0;
     std::int32_t currentFrame = 0;

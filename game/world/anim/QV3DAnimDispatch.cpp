@@ -111,7 +111,7 @@ void QV3DAnimDispatch::Load(std::FILE* file)
             const int percent = deviceCount * (counted > 0 ? 100 / counted : 0);
             if (percent != shown) {
                 shown = percent;
-                Status.PrintOrRecord(testServices.status, "Loading Animations: %i%%", percent);
+                Status.Print("Loading Animations: %i%%", percent);
             }
             // The array holds what the first pass counted; a device beyond
             // it is still kept (the collision engine holds it already).
@@ -146,7 +146,7 @@ void QV3DAnimDispatch::Load(std::FILE* file)
     }
     if (devices.empty()) std::vector<QV3DAnimDevice*>().swap(devices);
     if (animMeshes.empty()) std::vector<Vta*>().swap(animMeshes);
-    Status.PrintOrRecord(testServices.status, "Loading Animations: Done");
+    Status.Print("Loading Animations: Done");
 }
 
 void QV3DAnimDispatch::Clear()

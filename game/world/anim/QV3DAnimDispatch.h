@@ -53,11 +53,10 @@ struct QV3DAnimDispatchServices {
     bool (*noteLoadedFile)(CreatureManager* manager, const char* path) = nullptr;
 };
 
-// What the dispatcher shows on the status line and traces; tests put their
-// recorders here. Null members print on the game's status line and trace
-// to the debugger output.
+// What the dispatcher traces; tests put their recorder here. Null traces
+// to the debugger output. (Tests read its status lines through the status
+// line's recorder.)
 struct QV3DAnimDispatchTestServices {
-    void (*status)(const char* text) = nullptr;
     void (*trace)(const char* text) = nullptr;
 };
 

@@ -16,12 +16,6 @@
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "platform/CRuntime.h"
 
-namespace {
-
-VtaTestServices g_services{};
-
-}  // namespace
-
 bool ClampInt(int min, int& value, int max)
 {
     if (value < min) {
@@ -33,11 +27,6 @@ bool ClampInt(int min, int& value, int max)
         return true;
     }
     return false;
-}
-
-void Vta::SetTestServices(const VtaTestServices* services)
-{
-    g_services = services != nullptr ? *services : VtaTestServices{};
 }
 
 char* Vta::CopyName(const char* text)
@@ -60,7 +49,7 @@ bool Vta::FileOpens(const char* fileName)
 void Vta::Report(const char* statusFormat, const char* warningFormat, const char* argument)
 {
     if (argument == nullptr) argument = "";
-    if (statusFormat != nullptr) Status.PrintOrRecord(g_services.status, statusFormat, argument);
+    if (statusFormat != nullptr) Status.Print(statusFormat, argument);
     VxWarning(warningFormat, argument);
 }
 

@@ -25,12 +25,6 @@ struct vx_actor;
 struct vx_model;
 struct vx_matrix34;
 
-// What the flip-books show on the status line; tests put their own
-// recorder here. Null (the default) prints on the game's status line.
-struct VtaTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 // Clamps value into [min, max]; true when it changed.
 bool ClampInt(int min, int& value, int max);
 
@@ -48,8 +42,6 @@ public:
     virtual ~Vta();
     Vta(const Vta&) = delete;
     Vta& operator=(const Vta&) = delete;
-
-    static void SetTestServices(const VtaTestServices* services);
 
     // One step by direction and loop type, then the frame is shown;
     // nothing while paused.

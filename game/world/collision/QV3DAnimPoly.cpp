@@ -18,8 +18,6 @@
 
 namespace {
 
-QV3DAnimPolyTestServices g_services;
-
 // Flatter than about 72.5 degrees from the vertical can be stood on, as on
 // the terrain.
 constexpr float StandSlope = 0.3f;
@@ -61,11 +59,6 @@ vx_matrix34 Between(const vx_matrix34& inverseFrom, int from, int to, const std:
 KrVector3 ToKr(const vx_vector3& v) { return krVxToVector3(v); }
 
 }  // namespace
-
-void QV3DAnimPoly::SetTestServices(const QV3DAnimPolyTestServices* services)
-{
-    g_services = services != nullptr ? *services : QV3DAnimPolyTestServices{};
-}
 
 QV3DAnimPoly::QV3DAnimPoly(int frames, vx_actor* actor, vx_actor* newParent)
     : node(actor), frameCount(frames > 0 ? frames : 0)
@@ -118,7 +111,7 @@ bool QV3DAnimPoly::Prepare()
     if (node == nullptr || matrices.empty()) return false;
     vx_matrix34 inverse;
     if (VxMatrix34Inverse(&inverse, &matrices[0]) == 0.0f) {
-        Status.PrintOrRecord(g_services.status, "Inversion failed on matrix for actor %s", NameOf(node));
+        Status.Print("Inversion failed on matrix for actor %s", NameOf(node));
         VxFailure("Inversion failed on matrix for actor %s", NameOf(node));
         return false;
     }
@@ -166,7 +159,7 @@ bool QV3DAnimPoly::BuildCollisionData()
     std::vector<vx_matrix34> inverses(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
         if (VxMatrix34Inverse(&inverses[static_cast<std::size_t>(f)], &matrices[static_cast<std::size_t>(f)]) == 0.0f) {
-            Status.PrintOrRecord(g_services.status, "Inversion failed on matrix for actor %s", NameOf(node));
+            Status.Print("Inversion failed on matrix for actor %s", NameOf(node));
             VxWarning("Inversion failed on matrix for actor %s", NameOf(node));
             collidable = 0;
             return false;
@@ -298,8 +291,7 @@ bool QV3DAnimPoly::GetMoveBounds(int previous, int current, vx_bounds& out) cons
         out = moveBounds[static_cast<std::size_t>(current)];
         return true;
     }
-    Status.PrintOrRecord(g_services.status, "ERROR: Inconsistent frame delta in GetMoveBounds for object %s.",
-                         NameOf(node));
+    Status.Print("ERROR: Inconsistent frame delta in GetMoveBounds for object %s.", NameOf(node));
     VxWarning("Inconsistent frame delta in GetMoveBounds for object %s.", NameOf(node));
     // Where the part is now, rather than whatever the caller held.
     out = bounds[static_cast<std::size_t>(current)];

@@ -20,12 +20,6 @@ struct vx_actor;
 class QV3DCollDispatch;
 class QV3DCollMover;
 
-// Where the node's status-line reports go (tests); null: the game's
-// status line.
-struct QV3DAnimPolyTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 class QV3DAnimPoly {
 public:
     // Frame count F, the actor, its new parent: moves the actor under the
@@ -36,9 +30,6 @@ public:
     ~QV3DAnimPoly();
     QV3DAnimPoly(const QV3DAnimPoly&) = delete;
     QV3DAnimPoly& operator=(const QV3DAnimPoly&) = delete;
-
-    // The table (a copy of the given one; null: every member null).
-    static void SetTestServices(const QV3DAnimPolyTestServices* services);
 
     // Previous frame = current; current = f; the actor shows matrix f. A
     // frame outside the animation changes nothing.

@@ -19,8 +19,6 @@
 
 namespace {
 
-QVPreLightTestServices g_services{};
-
 constexpr const char* Magic100 = "QVLITV100";
 constexpr const char* Magic101 = "QVLITV101";
 // The level map's record word, compared over its own length.
@@ -91,11 +89,6 @@ bool ReadLineEnd(std::FILE* file)
 
 QVPreLight::~QVPreLight() { delete[] models; }
 
-void QVPreLight::SetTestServices(const QVPreLightTestServices* services)
-{
-    g_services = services != nullptr ? *services : QVPreLightTestServices{};
-}
-
 unsigned char QVPreLight::ShadeIndex(int red, int green, int blue)
 {
     const float shade =
@@ -126,7 +119,7 @@ void QVPreLight::ApplyLitFile(const char* fileName)
 {
     std::FILE* file = crt::fopen(fileName, "rb");
     if (file == nullptr) {
-        Status.PrintOrRecord(g_services.status, "WARNING: Error opening Lit file %s.", fileName);
+        Status.Print("WARNING: Error opening Lit file %s.", fileName);
         VxWarning("Error opening Lit file %s.", fileName);
         return;
     }
@@ -137,12 +130,12 @@ void QVPreLight::ApplyLitFile(const char* fileName)
     } else if (std::strcmp(magic, Magic101) == 0) {
         read = ReadVersion101(file);
     } else {
-        Status.PrintOrRecord(g_services.status, "Invalid Lit file version number, expecting v1.00");
+        Status.Print("Invalid Lit file version number, expecting v1.00");
         VxFailure("Invalid Lit file version number, expecting v1.00");
     }
     std::fclose(file);
     if (!read) {
-        Status.PrintOrRecord(g_services.status, "ERROR: Error reading Lit file %s.", fileName);
+        Status.Print("ERROR: Error reading Lit file %s.", fileName);
         VxWarning("Error reading Lit file %s.", fileName);
     }
 }
@@ -157,7 +150,7 @@ bool QVPreLight::ReadVersion100(std::FILE* file)
         if (!ReadName(file, name) || std::fscanf(file, "%d\n", &vertices) != 1) return false;
         vx_model* model = VxModelFind(name);
         if (model == nullptr) {
-            Status.PrintOrRecord(g_services.status, "ERROR: Couldn't find model %s for prelighting.", name);
+            Status.Print("ERROR: Couldn't find model %s for prelighting.", name);
             VxFailure("Couldn't find model %s for prelighting.", name);
         } else {
             if (model->nfaces == 0) return false;
@@ -191,7 +184,7 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
     for (int i = 0; i < count; ++i) {
         const int percent = static_cast<int>(static_cast<float>(i) * step);
         if (percent != shown) {
-            Status.PrintOrRecord(g_services.status, "Prelighting Level: %i%%", percent);
+            Status.Print("Prelighting Level: %i%%", percent);
             shown = percent;
         }
         char name[NameMax + 1];
@@ -200,15 +193,14 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
             return false;
         vx_model* model = VxModelFind(name);
         if (model == nullptr) {
-            Status.PrintOrRecord(g_services.status, "ERROR: Couldn't find model %s for prelighting.", name);
+            Status.Print("ERROR: Couldn't find model %s for prelighting.", name);
             krTrace("Couldn't find model %s for prelighting.\n", name);
         } else {
             if (model->nfaces == 0) return false;
             VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
             PrepareModelMaterials(model);
             if (vertices != model->nvertices) {
-                Status.PrintOrRecord(g_services.status, "PRELIGHT: Bad number of vertices in model %s.\n",
-                                     model->identifier);
+                Status.Print("PRELIGHT: Bad number of vertices in model %s.\n", model->identifier);
                 VxFailure("PRELIGHT: Bad number of vertices in model %s.\n", model->identifier);
             }
         }
@@ -226,7 +218,7 @@ bool QVPreLight::ReadVersion101(std::FILE* file)
         }
         if (model != nullptr) VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
     }
-    Status.PrintOrRecord(g_services.status, "Prelighting Level: Done");
+    Status.Print("Prelighting Level: Done");
     return true;
 }
 

@@ -35,12 +35,6 @@
 class QvLevelMap;
 struct vx_model;
 
-// What the prelighting shows on the status line; tests put their own
-// recorder here. Null (the default) prints on the game's status line.
-struct QVPreLightTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 class QVPreLight {
 public:
     // The most models the collecting helper keeps.
@@ -80,8 +74,6 @@ public:
     // The shade index of a colour: the low 8 bits of trunc(64 x ((46 r +
     // 80 g + 25 b) / 3 / 256)) in single precision (white gives 136).
     static unsigned char ShadeIndex(int red, int green, int blue);
-
-    static void SetTestServices(const QVPreLightTestServices* services);
 
 private:
     bool ReadVersion100(std::FILE* file);

@@ -170,8 +170,7 @@ void powerup::init()
         vx_model* model = string1 != nullptr ? VxModelLoad(string1) : nullptr;
         vx_actor* root = kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr;
         if (model == nullptr) {
-            Status.PrintOrRecord(g_services.status, "WARNING: Power-up model %s does not load",
-                                 string1 != nullptr ? string1 : "(none)");
+            Status.Print("WARNING: Power-up model %s does not load", string1 != nullptr ? string1 : "(none)");
             return;
         }
         pActor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);

@@ -41,8 +41,6 @@ enum powerUpId : std::int32_t {
 struct PowerUpServices {
     void (*applyUpdraft)() = nullptr;
     void (*setGravity)(float strength) = nullptr;
-    // The status line (tests record it here).
-    void (*status)(const char* text) = nullptr;
 };
 
 class powerup : public HobbinsObj {

@@ -207,9 +207,9 @@ void QVGameObjs::Init()
     QVCallJournal::Write("QVGameObjs::Init");
     // The masters are read only where their actors can be hung.
     if (ObjectsRoot() == nullptr) return;
-    Status.PrintOrRecord(g_services.status, "Loading Master Objects");
+    Status.Print("Loading Master Objects");
     ReadMasters("startup.map");
-    Status.PrintOrRecord(g_services.status, "Loading Master Objects: Done");
+    Status.Print("Loading Master Objects: Done");
     if (masters.empty() || scheduled) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr) {
         sched->insertFunc(krTheActorPhase, &QVGameObjs::Update, this, this, 1, 1, nullptr);
@@ -279,7 +279,7 @@ bool QVGameObjs::LoadMaster(QVGameObject* master)
     const bool read = root != nullptr && loader->LoadMediaList(master->fileInfo, root);
     vx_actor** actors = read ? loader->GetActors() : nullptr;
     if (actors == nullptr || loader->GetActorCount() < 2 || actors[1] == nullptr) {
-        Status.PrintOrRecord(g_services.status, "WARNING: Couldn't load the media of object %s", master->Name);
+        Status.Print("WARNING: Couldn't load the media of object %s", master->Name);
         VxWarning("Couldn't load the media of object %s", master->Name);
         return false;
     }
@@ -299,7 +299,7 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
     const std::string geometry = GeometryFile(master->fileInfo);
     vx_model* model = geometry.empty() ? nullptr : VxModelLoad(geometry.c_str());
     if (model == nullptr) {
-        Status.PrintOrRecord(g_services.status, "WARNING: Couldn't load the geometry of object %s", master->Name);
+        Status.Print("WARNING: Couldn't load the geometry of object %s", master->Name);
         VxWarning("Couldn't load the geometry of object %s", master->Name);
         return nullptr;
     }

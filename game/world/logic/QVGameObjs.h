@@ -67,12 +67,11 @@ struct QVGameObject {
     float delta = 0.0f;
 };
 
-// Test-only, the game installs none: a test's stand-ins for the view and
-// the status line. The level objects are placed in is the game's current
-// level (GameLevel.h); the objects are updated round the player's place
-// (PlayerPlace.h; nothing is updated without a player); what the player
-// looks at is the selector's pick (QVSelector.h) through the camera,
-// "/camera" under the host's root.
+// Test-only, the game installs none: a test's stand-ins for the view. The
+// level objects are placed in is the game's current level (GameLevel.h);
+// the objects are updated round the player's place (PlayerPlace.h; nothing
+// is updated without a player); what the player looks at is the selector's
+// pick (QVSelector.h) through the camera, "/camera" under the host's root.
 struct QVGameObjsTestServices {
     // What the player looks at: the actor nearest the eye under the middle
     // of the view among the tree below root, or null. Null: the selector's
@@ -82,8 +81,6 @@ struct QVGameObjsTestServices {
     // Whether the actor's model bounds are in the view. Null: the engine's
     // view test through the camera (nothing is in view without one).
     bool (*inView)(vx_actor* actor) = nullptr;
-    // The status line. Null: the game's.
-    void (*status)(const char* text) = nullptr;
 };
 
 class QVGameObjs {

@@ -280,7 +280,7 @@ bool QVParticleSystem::Read(std::FILE* file, const char* fileName)
     PefWords words(file, fileName);
     char version[MaxWord + 1] = "";
     if (!words.Word(version) || std::strcmp(version, PefVersion) != 0) {
-        Status.PrintOrRecord(QVParticleSystemManager::StatusRecorder(), "Invalid PEF file version\n");
+        Status.Print("Invalid PEF file version\n");
         return false;
     }
     QVParticleEmitter& e = emitter;

@@ -9,8 +9,6 @@ QVParticleSystemManager levelParticleSystemManager;
 
 namespace {
 
-QVParticleSystemManagerTestServices g_services{};
-
 // Set when the global manager is destroyed at the process's end. Other
 // globals' destructors (the game objects letting go of their actors) may
 // run after it, in whatever order the exit takes: they then find no
@@ -31,13 +29,6 @@ std::list<std::unique_ptr<QVParticleSystem>>* QVParticleSystemManager::List()
 {
     return g_managerGone ? nullptr : levelParticleSystemManager.systems.get();
 }
-
-void QVParticleSystemManager::SetTestServices(const QVParticleSystemManagerTestServices* services)
-{
-    g_services = services != nullptr ? *services : QVParticleSystemManagerTestServices{};
-}
-
-void (*QVParticleSystemManager::StatusRecorder())(const char* text) { return g_services.status; }
 
 void QVParticleSystemManager::Init()
 {

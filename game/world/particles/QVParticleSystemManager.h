@@ -16,11 +16,6 @@
 
 struct vx_actor;
 
-// What the tests put in place of the status line.
-struct QVParticleSystemManagerTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 class QVParticleSystemManager {
 public:
     QVParticleSystemManager() = default;
@@ -54,10 +49,6 @@ public:
     static void Update(void* manager);
 
     static int SystemCount();
-
-    static void SetTestServices(const QVParticleSystemManagerTestServices* services);
-    // The tests' recorder of status lines, or null.
-    static void (*StatusRecorder())(const char* text);
 
 private:
     // The one instance's systems: null when none were made, and once the

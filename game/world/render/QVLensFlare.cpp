@@ -30,8 +30,6 @@ QVLensFlare levelLensFlares;
 
 namespace {
 
-QVLensFlareTestServices g_services{};
-
 constexpr const char* TextureFile = "..\\media\\flares.pct";
 constexpr const char* TemplateFile = "..\\media\\flare.brm";
 constexpr const char* ModelFile = "..\\media\\flare.brg";
@@ -103,11 +101,6 @@ bool HasVertices(const vx_actor* source)
 }  // namespace
 
 QVLensFlare::~QVLensFlare() = default;
-
-void QVLensFlare::SetTestServices(const QVLensFlareTestServices* services)
-{
-    g_services = services != nullptr ? *services : QVLensFlareTestServices{};
-}
 
 int QVLensFlare::TextureOfName(const char* identifier, int count)
 {
@@ -182,7 +175,7 @@ void QVLensFlare::Collect(vx_actor* root, std::vector<vx_actor*>& sources)
             sources.push_back(actor);
             return;
         }
-        Status.PrintOrRecord(g_services.status, "WARNING: Limit of %d Lens Flares has been reached", MaxFlares);
+        Status.Print("WARNING: Limit of %d Lens Flares has been reached", MaxFlares);
         VxWarning("Maximum number of flares has been reached.");
     });
 }
@@ -203,7 +196,7 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         vx_model* flareModel = VxModelLoad(ModelFile);
         if (flareModel == nullptr) {
             VxActorFree(actor);
-            Status.PrintOrRecord(g_services.status, "Couldn't load flare geometry file: %s", ModelFile);
+            Status.Print("Couldn't load flare geometry file: %s", ModelFile);
             VxFailure("Couldn't load flare geometry file: %s", ModelFile);
             return;
         }

@@ -24,11 +24,6 @@ struct vx_actor;
 struct vx_material;
 struct vx_pixelmap;
 
-// What the tests put in place of the status line.
-struct QVLensFlareTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 // One flare: its source and the model actor that shows it.
 struct QVFlare {
     vx_actor* source = nullptr;
@@ -81,8 +76,6 @@ public:
     static const QVFlare& Flare(int i);
     // The material of a loaded texture; null for any other index.
     static vx_material* TextureMaterial(int i);
-
-    static void SetTestServices(const QVLensFlareTestServices* services);
 
 private:
     void Release();

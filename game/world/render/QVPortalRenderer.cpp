@@ -38,9 +38,6 @@ constexpr const char* Source = "qvportalrend";
 // all face the player would otherwise be followed round for ever.
 constexpr int MaxCellDepth = 32;
 
-// Lifetime: the process (until a test sets other ones).
-QVPortalRendererTestServices g_services;
-
 // The clip-plane chain: top, left, bottom, right.
 enum { TopClip, LeftClip, BotClip, RightClip, ClipCount };
 constexpr const char* ClipNames[ClipCount] = {"top_clip", "left_clip", "bot_clip", "right_clip"};
@@ -81,7 +78,7 @@ bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->mod
 void AddToCleanupList(vx_actor* actor)
 {
     if (static_cast<int>(g_level.cleanup.size()) == QVPortalRenderer::CleanupListWarnAt) {
-        Status.PrintOrRecord(g_services.status, "ERROR: There are too many cells in the level.");
+        Status.Print("ERROR: There are too many cells in the level.");
         VxWarning("Maximum number of actors reached in Portal clean up list.\n Please notify a Programmer.\n");
     }
     g_level.cleanup.push_back(actor);
@@ -125,8 +122,7 @@ void BuildCells(vx_actor* a, vx_actor* temp)
         vx_actor* next = Next(child);
         if (Begins(child->identifier, "cell_")) {
             if (child->model != nullptr) {
-                Status.PrintOrRecord(g_services.status, "WARNING: Bad Cell found. %s has geometry attached to it.",
-                                     child->identifier);
+                Status.Print("WARNING: Bad Cell found. %s has geometry attached to it.", child->identifier);
                 VxWarning("Bad Cell found. %s has geometry attached to it.", child->identifier);
             } else {
                 MakeCellGroup(child, temp);
@@ -323,8 +319,7 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
     QVPortalInfo* info = GetPortalInfo(model);
     const char* name = actor != nullptr && actor->identifier != nullptr ? actor->identifier : "";
     if (info == nullptr) {
-        Status.PrintOrRecord(g_services.status,
-                             "Portal %s is screwed up, probably because it was animated. Never animate portals", name);
+        Status.Print("Portal %s is screwed up, probably because it was animated. Never animate portals", name);
         VxFailure("Portal %s is screwed up, probably because it was animated. Never animate portals", name);
         return 0;
     }
@@ -335,7 +330,7 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
     info->visible = 1;
     const bool flatX = AllSame(model, 0), flatY = AllSame(model, 1);
     if (flatX && flatY) {
-        Status.PrintOrRecord(g_services.status, "ERROR: Found a portal with infinitely tiny faces.");
+        Status.Print("ERROR: Found a portal with infinitely tiny faces.");
         krTrace("Found a portal with infinitely tiny faces.\n");
         return 0;
     }
@@ -540,13 +535,6 @@ vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)
 vx_actor* QVPortalRenderer::GetCamera() { return g_camera; }
 
 int QVPortalRenderer::CleanupCount() { return static_cast<int>(g_level.cleanup.size()); }
-
-void QVPortalRenderer::SetTestServices(const QVPortalRendererTestServices* services)
-{
-    g_services = services != nullptr ? *services : QVPortalRendererTestServices{};
-}
-
-const QVPortalRendererTestServices& QVPortalRenderer::TestServices() { return g_services; }
 
 // ---- the polygon clipper ----
 

@@ -31,14 +31,9 @@
 struct vx_actor;
 struct vx_pixelmap;
 
-// Test-only: where the renderer's status lines go (null: the game's status
-// line). The start cell is the camera prop's of the game's current level
+// The start cell is the camera prop's of the game's current level
 // (GameLevel.h); the facing test stands at the player's place
 // (PlayerPlace.h), else at the camera.
-struct QVPortalRendererTestServices {
-    void (*status)(const char* text) = nullptr;
-};
-
 class QVPortalRenderer {
 public:
     // The clean-up list grows as needed; the level is reported once it
@@ -78,10 +73,6 @@ public:
 
     // The actors on the clean-up list.
     static int CleanupCount();
-
-    // The services (a copy; null: the defaults).
-    static void SetTestServices(const QVPortalRendererTestServices* services);
-    static const QVPortalRendererTestServices& TestServices();
 };
 
 // The polygon clipper kept with the renderer (the frame render does not

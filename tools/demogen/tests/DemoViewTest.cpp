@@ -109,7 +109,6 @@ protected:
         // camera; the next test's forum is another.
         Status.Destroy();
         WithdrawGameServices();
-        QVPortalRenderer::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         // The menu's panel measured the screen by the back buffer that goes
         // with the stage: a later boot in this process must not find it.

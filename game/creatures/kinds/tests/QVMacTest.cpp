@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/base/QVStatus.h"
 #include "game/creatures/tests/CreatureTestSupport.h"
-#include "game/media/QVMediaLoader.h"
 
 namespace {
 
@@ -29,10 +29,9 @@ protected:
     {
         CreatureWorld::SetUp();
         Texts().clear();
-        static const QVMediaLoaderTestServices keep{[](const char* text) { Texts().emplace_back(text); }};
-        QVMediaLoader::SetTestServices(&keep);
+        Status.SetRecorder([](const char* text) { Texts().emplace_back(text); });
     }
-    // The loader's texts that name the file.
+    // The status texts (the loader's) that name the file.
     static bool Named(const std::string& file)
     {
         for (const std::string& text : Texts())

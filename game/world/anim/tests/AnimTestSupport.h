@@ -16,6 +16,7 @@
 #include "engine/objdb/VxModel.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/base/tests/MapFileTestSupport.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
@@ -99,8 +100,7 @@ protected:
         StatusLines().clear();
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        static const QV3DAnimTestServices services{[](const char* text) { StatusLines().emplace_back(text); }};
-        QV3DAnimFrames::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
         vx_actor* globals = Group("Globals", root_);
         anims_ = Group("Anims", globals);
         krHostSetRoot(reinterpret_cast<vx_object*>(root_));
@@ -112,7 +112,7 @@ protected:
     {
         platform::SetCurrentDirectory(previousDir_);
         krHostSetRoot(nullptr);
-        QV3DAnimFrames::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         VxDiagHandlerSet(previous_);
         CollisionWorld::TearDown();
     }

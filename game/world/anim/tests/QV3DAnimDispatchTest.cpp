@@ -30,16 +30,8 @@ using animtest::Reports;
 using animtest::Transform;
 using animtest::Translation;
 
-Lines& Shown()
-{
-    static Lines lines;
-    return lines;
-}
-Lines& MeshStatus()
-{
-    static Lines lines;
-    return lines;
-}
+// The status line's recorder is the animation world's.
+Lines& Shown() { return animtest::StatusLines(); }
 Lines& Traced()
 {
     static Lines lines;
@@ -78,16 +70,11 @@ protected:
     void SetUp() override
     {
         AnimWorld::SetUp();
-        Shown().clear();
         Traced().clear();
         HandedRecords().clear();
         ManagersAlive() = 0;
-        static const QV3DAnimDispatchTestServices recorders{[](const char* t) { Shown().emplace_back(t); },
-                                                            [](const char* t) { Traced().emplace_back(t); }};
+        static const QV3DAnimDispatchTestServices recorders{[](const char* t) { Traced().emplace_back(t); }};
         QV3DAnimDispatch::SetTestServices(&recorders);
-        MeshStatus().clear();
-        static const VtaTestServices meshStatus{[](const char* t) { MeshStatus().emplace_back(t); }};
-        Vta::SetTestServices(&meshStatus);
     }
     void TearDown() override
     {
@@ -95,7 +82,6 @@ protected:
         levelAnimDispatch.Clear();
         QV3DAnimDispatch::SetServices(nullptr);
         QV3DAnimDispatch::SetTestServices(nullptr);
-        Vta::SetTestServices(nullptr);
         AnimWorld::TearDown();
     }
 
@@ -251,7 +237,7 @@ TEST_F(QV3DAnimDispatchTest, LongAnimatedMeshWordsAreCutAt127Characters)
     ASSERT_EQ(dispatch_.AnimMeshCount(), 2);
     EXPECT_EQ(std::string(dispatch_.AnimMeshAt(0)->name), std::string(127, 'n'));
     EXPECT_STREQ(dispatch_.AnimMeshAt(1)->name, "short");
-    EXPECT_EQ(MeshStatus().front(), "Error opening file: " + std::string(127, 'f'));
+    EXPECT_EQ(Shown().front(), "Error opening file: " + std::string(127, 'f'));
 }
 
 // ---- the creature manager ----

@@ -24,6 +24,7 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVStatus.h"
 #include "game/world/anim/Vta.h"
 
 namespace vtatest {
@@ -56,8 +57,7 @@ protected:
         diag_.warning = [](const char* m) { Warnings().emplace_back(m); };
         diag_.failure = [](const char* m) { Warnings().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        static const VtaTestServices services{[](const char* text) { StatusLines().emplace_back(text); }};
-        Vta::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
         // Short paths: the engine's warning cuts its text at 127 characters.
         static int run = 0;
         dir_ = std::filesystem::temp_directory_path() /
@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        Vta::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         VxDiagHandlerSet(previousDiag_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)

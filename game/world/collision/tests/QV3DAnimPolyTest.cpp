@@ -12,6 +12,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/math/VxTransform.h"
+#include "game/base/QVStatus.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 
@@ -91,13 +92,11 @@ protected:
         Reports().clear();
         StatusLines().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        QV3DAnimPolyTestServices services;
-        services.status = [](const char* text) { StatusLines().emplace_back(text); };
-        QV3DAnimPoly::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
     }
     void TearDown() override
     {
-        QV3DAnimPoly::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         VxDiagHandlerSet(previous_);
         CollisionWorld::TearDown();
     }

@@ -19,6 +19,7 @@
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
@@ -79,8 +80,7 @@ protected:
         StatusLines().clear();
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        static const QVPreLightTestServices services{&RecordStatus};
-        QVPreLight::SetTestServices(&services);
+        Status.SetRecorder(&RecordStatus);
         StartMap.Release();
         QVCallJournal::Clear();
         material_ = VxMaterialAllocate("stone");
@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        QVPreLight::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         StartMap.Release();
         if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);
         VxDiagHandlerSet(previous_);

@@ -24,6 +24,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/ui/QVBackpack.h"
@@ -60,9 +61,9 @@ protected:
         static const PowerUpServices services{
             [] { ++Hero().updrafts; },
             [](float strength) { Hero().gravities.push_back(strength); },
-            [](const char* text) { Hero().status.emplace_back(text); },
         };
         powerup::SetServices(&services);
+        Status.SetRecorder([](const char* text) { Hero().status.emplace_back(text); });
         QVCallJournal::Clear();
         dir_ = std::filesystem::temp_directory_path() / ("powerup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
@@ -74,6 +75,7 @@ protected:
     {
         map_.reset();
         powerup::SetServices(nullptr);
+        Status.SetRecorder(nullptr);
         PlayerPlace::Track(nullptr);
         gameBackpack.Reset();
         krRTDeleteForums();

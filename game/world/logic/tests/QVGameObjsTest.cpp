@@ -33,7 +33,7 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QVCallJournal.h"
-#include "game/media/QVMediaLoader.h"
+#include "game/base/QVStatus.h"
 #include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
 
@@ -357,10 +357,8 @@ protected:
         };
         // Every object is in view unless a test asks for the camera's.
         services.inView = [](vx_actor*) { return true; };
-        services.status = [](const char* text) { StatusLines().emplace_back(text); };
         QVGameObjs::SetTestServices(&services);
-        static const QVMediaLoaderTestServices quiet{[](const char*) {}};
-        QVMediaLoader::SetTestServices(&quiet);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
         objs_.Destroy();
         QVCallJournal::Clear();
     }
@@ -370,7 +368,7 @@ protected:
         QVGameObjs::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         PlayerPlace::Track(nullptr);
-        QVMediaLoader::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);
         if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);
@@ -501,7 +499,8 @@ TEST_F(QVGameObjsMediaTest, ACopyHasItsOwnModelAndLitMaterials)
 }
 
 // A master whose media or geometry do not load gives no object and a
-// warning instead of stopping the game; an unknown name gives false.
+// warning instead of stopping the game; an unknown name gives false. The
+// line shows the media loader's own errors for the missing files first.
 TEST_F(QVGameObjsMediaTest, AMasterThatDoesNotLoadMakesNoObject)
 {
     Start();
@@ -510,15 +509,20 @@ TEST_F(QVGameObjsMediaTest, AMasterThatDoesNotLoadMakesNoObject)
     EXPECT_TRUE(StatusLines().empty());
     const struct {
         const char* master;
-        const char* status;
+        std::vector<std::string> status;
     } cases[] = {
-        {"ghost", "WARNING: Couldn't load the media of object ghost"},
-        {"shell", "WARNING: Couldn't load the geometry of object shell"},
+        {"ghost",
+         {"ERROR: Could not find material registry file ..\\media\\Objects\\none.mat.",
+          "ERROR: Could not find actor registry file ..\\media\\Objects\\none.act.",
+          "WARNING: Couldn't load the media of object ghost"}},
+        {"shell",
+         {"ERROR: Could not find model registry file ..\\media\\Objects\\none.mod.",
+          "WARNING: Couldn't load the geometry of object shell"}},
     };
     for (const auto& c : cases) {
         StatusLines().clear();
         EXPECT_FALSE(objs_.CreateObject(0, 0, 0, c.master)) << c.master;
-        EXPECT_EQ(StatusLines(), std::vector<std::string>{c.status});
+        EXPECT_EQ(StatusLines(), c.status);
     }
     EXPECT_EQ(objs_.GameObjectCount(), 0);
 }

@@ -21,6 +21,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
@@ -47,9 +48,7 @@ protected:
         camera_->t.type = VX_TRANSFORM_MATRIX34;
         VxMatrix34Identity(&camera_->t.t.mat);
         StatusLines().clear();
-        static const QVParticleSystemManagerTestServices services{
-            [](const char* text) { StatusLines().emplace_back(text); }};
-        QVParticleSystemManager::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
         QVCallJournal::Clear();
         crt::srand(1);
 
@@ -62,7 +61,7 @@ protected:
     void TearDown() override
     {
         QVParticleSystemManager::Destroy();
-        QVParticleSystemManager::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;

@@ -24,6 +24,7 @@
 #include "engine/pixelmap/VxMemPixelmap.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -66,8 +67,7 @@ protected:
         diag_.warning = [](const char* m) { Reports().emplace_back(m); };
         diag_.failure = [](const char* m) { Reports().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        static const QVLensFlareTestServices services{[](const char* text) { StatusLines().emplace_back(text); }};
-        QVLensFlare::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
         QVCallJournal::Clear();
 
         root_ = fs::temp_directory_path() / ("flare-tests-" + std::to_string(::getpid()));
@@ -83,7 +83,7 @@ protected:
     void TearDown() override
     {
         QVLensFlare::Destroy();
-        QVLensFlare::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         // Children before the groups they stand in.
         for (auto actor = actors_.rbegin(); actor != actors_.rend(); ++actor)
             VxActorFree(*actor);

@@ -19,6 +19,7 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
+#include "game/base/QVStatus.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 #include "game/world/scene/CameraProp.h"
 #include "platform/Debug.h"
@@ -48,9 +49,7 @@ protected:
         g_seen = Seen{};
         GameLevel::Set(PortalLevel);
         PlayerPlace::Track(&g_seen.player);
-        QVPortalRendererTestServices services;
-        services.status = [](const char* text) { g_seen.status.emplace_back(text); };
-        QVPortalRenderer::SetTestServices(&services);
+        Status.SetRecorder([](const char* text) { g_seen.status.emplace_back(text); });
         CameraProp::SetStart(PortalLevel, {-8.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
         CameraProp::SetStart(PlainLevel, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "");
         previousStop_ = kr::setStopHook([] { ++g_seen.stops; });
@@ -64,7 +63,7 @@ protected:
         krHostSetRoot(nullptr);
         kr::setStopHook(previousStop_);
         CameraProp::ClearStarts();
-        QVPortalRenderer::SetTestServices(nullptr);
+        Status.SetRecorder(nullptr);
         GameLevel::Set(GameLevel::First);
         PlayerPlace::Track(nullptr);
         CollisionWorld::TearDown();
