@@ -21,7 +21,10 @@
 // shows in the player's health.
 //
 // A frame that differs from its golden is written, with the golden, as
-// .pix and .png files under the build tree's play-failures/.
+// .pix and .png files under the build tree's play-failures/ (headless) or
+// play-failures-window/ (the SDL back-end's scripted play): CTest runs the
+// two plays at once, and a frame each wrote to one path the other read
+// back would be compared with the other's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1083,12 +1086,18 @@ bool ReadGolden(const fs::path& file, platform::FrameImage& image)
     return true;
 }
 
+// Where this play writes the frames it compares: one folder per back-end.
+fs::path FailuresFolder()
+{
+    return fs::path(QEL_BINARY_DIR) / (platform::IsHeadless() ? "play-failures" : "play-failures-window");
+}
+
 // Compares the frame with its golden; a frame that differs is written,
-// with the golden, under the build tree's play-failures/ as .pix and .png.
+// with the golden, under the failures folder as .pix and .png.
 void CompareWithGolden(const Shot& shot)
 {
     const fs::path golden = fs::path(QEL_SOURCE_DIR) / "tools/demogen/tests/golden" / (shot.golden + ".pix");
-    const fs::path seen = fs::path(QEL_BINARY_DIR) / "play-failures" / (shot.golden + ".seen.pix");
+    const fs::path seen = FailuresFolder() / (shot.golden + ".seen.pix");
     const std::vector<char> got = GoldenBytes(shot.image, seen);
     ASSERT_FALSE(got.empty()) << "cannot write " << seen;
     if (std::getenv("DEMO_GOLDEN_UPDATE") && platform::IsHeadless()) {
@@ -1103,7 +1112,7 @@ void CompareWithGolden(const Shot& shot)
         fs::remove(seen);
         return;
     }
-    const fs::path kept = fs::path(QEL_BINARY_DIR) / "play-failures" / (shot.golden + ".golden.pix");
+    const fs::path kept = FailuresFolder() / (shot.golden + ".golden.pix");
     std::error_code ignored;
     if (in || fs::exists(golden)) fs::copy_file(golden, kept, fs::copy_options::overwrite_existing, ignored);
     std::string pngs;
