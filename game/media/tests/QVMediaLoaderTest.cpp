@@ -27,13 +27,13 @@
 #include "framework/forum3d/Kr3dWorldServices.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/QVStatus.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/media/QVModelHeader.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-std::vector<std::string> statusLines;
-void RecordStatus(const char* text) { statusLines.emplace_back(text); }
+using statustest::StatusLines;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text)
 {
@@ -65,12 +65,11 @@ protected:
         ASSERT_EQ(VxBegin(), VX_OK);
         dir = (std::filesystem::temp_directory_path() / ("medialoader-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(dir);
-        statusLines.clear();
-        Status.SetRecorder(&RecordStatus);
+        statustest::RecordStatusLines();
     }
     void TearDown() override
     {
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         kr3dSetWorldServices(nullptr);
         VxEnd();
         std::filesystem::remove_all(dir);
@@ -215,7 +214,7 @@ TEST_F(MediaLoader, TheLoadedTreeHangsUnderTheRootWithEntryOneAsTheObject)
     EXPECT_STREQ(names[2], "part");
     EXPECT_EQ(names[3], nullptr);
     // The progress stayed off.
-    EXPECT_TRUE(statusLines.empty());
+    EXPECT_TRUE(StatusLines().empty());
 }
 
 TEST_F(MediaLoader, ActorsKeepTheirPlacementAsAPlainMatrix)
@@ -395,7 +394,7 @@ TEST_F(MediaLoader, EachMissingFileIsReportedAndTheListGoesOn)
     writeTextures("t.pix", {"brick"});
     for (const MissingCase& c : kMissing) {
         SCOPED_TRACE(c.label);
-        statusLines.clear();
+        StatusLines().clear();
         DiagRecorder::warnings.clear();
         trace.lines.clear();
         std::string name = c.file;
@@ -409,7 +408,7 @@ TEST_F(MediaLoader, EachMissingFileIsReportedAndTheListGoesOn)
             // The good pair of the list is loaded all the same.
             EXPECT_EQ(loader.GetTextureCount(), 1);
             const std::string problem = Format(c.problem, name);
-            EXPECT_TRUE(Contains(statusLines, "ERROR: " + problem));
+            EXPECT_TRUE(Contains(StatusLines(), "ERROR: " + problem));
             EXPECT_TRUE(Contains(DiagRecorder::warnings, "Warning: " + problem));
             EXPECT_TRUE(Contains(trace.lines, Format(c.trace, name)));
         }
@@ -421,9 +420,9 @@ TEST_F(MediaLoader, AListWithoutAPairIsRefused)
 {
     QVMediaLoader loader;
     EXPECT_FALSE(loader.LoadMediaList(nullptr, nullptr));
-    EXPECT_TRUE(statusLines.empty());
+    EXPECT_TRUE(StatusLines().empty());
     for (const char* list : {"", "textures", "textures,a.pix,"}) {
-        statusLines.clear();
+        StatusLines().clear();
         DiagRecorder::warnings.clear();
         const bool loaded = loader.LoadMediaList(list, nullptr);
         // The third list's first pair is whole; only its tail lacks a file.
@@ -432,7 +431,7 @@ TEST_F(MediaLoader, AListWithoutAPairIsRefused)
             continue;
         }
         EXPECT_FALSE(loaded) << list;
-        EXPECT_EQ(statusLines, std::vector<std::string>{"No media files found for scene."}) << list;
+        EXPECT_EQ(StatusLines(), std::vector<std::string>{"No media files found for scene."}) << list;
         EXPECT_EQ(DiagRecorder::warnings, std::vector<std::string>{"Warning: No media files found for scene.\n"});
     }
 }
@@ -472,7 +471,7 @@ TEST_F(MediaLoader, ASceneGraphWithoutARootFailsAfterTheOtherKinds)
     QVMediaLoader loader;
     const std::string list = "sceneGraph," + file("a.act") + ",textures," + file("t.pix");
     EXPECT_FALSE(loader.LoadMediaList(list.c_str(), nullptr));
-    EXPECT_EQ(statusLines.back(), "ERROR: No root to attach geometry to.");
+    EXPECT_EQ(StatusLines().back(), "ERROR: No root to attach geometry to.");
     EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: No root to attach geometry to"});
     EXPECT_NE(VxMapFind("brick"), nullptr);
     EXPECT_EQ(loader.GetActorNames(), nullptr);
@@ -482,7 +481,7 @@ TEST_F(MediaLoader, MoreActorsThanTheLimitLoadNoneAndLargeCountsShowNoPercentage
 {
     for (int total : {3048, 3049}) {
         SCOPED_TRACE(total);
-        statusLines.clear();
+        StatusLines().clear();
         DiagRecorder::failures.clear();
         vx_actor* root = named("root");
         for (int i = 1; i < total; ++i)
@@ -497,8 +496,8 @@ TEST_F(MediaLoader, MoreActorsThanTheLimitLoadNoneAndLargeCountsShowNoPercentage
                 EXPECT_EQ(loader.GetActorCount(), 0);
                 EXPECT_EQ(loader.GetActors(), nullptr);
                 EXPECT_EQ(children(world), 0);
-                EXPECT_TRUE(
-                    Contains(statusLines, "ERROR: The max Actor/Model limit was reached. There are 1 too many actors"));
+                EXPECT_TRUE(Contains(StatusLines(),
+                                     "ERROR: The max Actor/Model limit was reached. There are 1 too many actors"));
                 EXPECT_EQ(DiagRecorder::failures,
                           std::vector<std::string>{
                               "Failure: The maximum Actor/Model limit was reached.\n There are 1 too many actors"});
@@ -507,7 +506,7 @@ TEST_F(MediaLoader, MoreActorsThanTheLimitLoadNoneAndLargeCountsShowNoPercentage
                 EXPECT_EQ(children(world), 3047);
                 EXPECT_TRUE(DiagRecorder::failures.empty());
                 // 100 / 3048 is 0 in whole numbers: no percentage is shown.
-                EXPECT_EQ(statusLines, std::vector<std::string>{"Loading Actors: Done"});
+                EXPECT_EQ(StatusLines(), std::vector<std::string>{"Loading Actors: Done"});
             }
         }
         EXPECT_EQ(children(world), 0);
@@ -526,7 +525,7 @@ TEST_F(MediaLoader, ProgressShowsEachNewPercentageThenDone)
         "Loading Materials: 25%", "Loading Materials: 50%", "Loading Materials: 75%", "Loading Materials: Done",
         "Loading Models: 33%",    "Loading Models: 66%",    "Loading Models: Done",
     };
-    EXPECT_EQ(statusLines, wanted);
+    EXPECT_EQ(StatusLines(), wanted);
 }
 
 struct Payload {

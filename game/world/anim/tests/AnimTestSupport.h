@@ -18,6 +18,7 @@
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/tests/MapFileTestSupport.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 #include "platform/FileSystem.h"
@@ -26,11 +27,7 @@ namespace animtest {
 
 using Lines = std::vector<std::string>;
 
-inline Lines& StatusLines()
-{
-    static Lines lines;
-    return lines;
-}
+using statustest::StatusLines;
 inline Lines& Reports()
 {
     static Lines lines;
@@ -97,10 +94,9 @@ protected:
     void SetUp() override
     {
         CollisionWorld::SetUp();
-        StatusLines().clear();
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
         vx_actor* globals = Group("Globals", root_);
         anims_ = Group("Anims", globals);
         krHostSetRoot(reinterpret_cast<vx_object*>(root_));
@@ -112,7 +108,7 @@ protected:
     {
         platform::SetCurrentDirectory(previousDir_);
         krHostSetRoot(nullptr);
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         VxDiagHandlerSet(previous_);
         CollisionWorld::TearDown();
     }

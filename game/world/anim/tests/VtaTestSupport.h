@@ -25,15 +25,12 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVStatus.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/anim/Vta.h"
 
 namespace vtatest {
 
-inline std::vector<std::string>& StatusLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
+using statustest::StatusLines;
 
 inline std::vector<std::string>& Warnings()
 {
@@ -51,13 +48,12 @@ protected:
         forum_ = Kr3dForum::fromForum(krRTGetForum(krRT3dForumId));
         ASSERT_NE(forum_, nullptr);
         ASSERT_NE(forum_->anims, nullptr);
-        StatusLines().clear();
         Warnings().clear();
         diag_.identifier = "flip-book tests";
         diag_.warning = [](const char* m) { Warnings().emplace_back(m); };
         diag_.failure = [](const char* m) { Warnings().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
         // Short paths: the engine's warning cuts its text at 127 characters.
         static int run = 0;
         dir_ = std::filesystem::temp_directory_path() /
@@ -67,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         VxDiagHandlerSet(previousDiag_);
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)

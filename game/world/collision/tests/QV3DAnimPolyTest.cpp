@@ -2,6 +2,7 @@
 // boxes between frames, the motion at a point, standing on it, and the
 // collision pass's carry and push with hand-made parts in the collision
 // engine's small world.
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/collision/QV3DAnimPoly.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,7 @@ Lines& Reports()
     static Lines lines;
     return lines;
 }
-Lines& StatusLines()
-{
-    static Lines lines;
-    return lines;
-}
+using statustest::StatusLines;
 
 vx_matrix34 Rows(std::initializer_list<float> values)
 {
@@ -90,13 +87,12 @@ protected:
     {
         CollisionWorld::SetUp();
         Reports().clear();
-        StatusLines().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
     }
     void TearDown() override
     {
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         VxDiagHandlerSet(previous_);
         CollisionWorld::TearDown();
     }

@@ -23,6 +23,7 @@
 #include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/tests/MapFileTestSupport.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "platform/FileSystem.h"
 #include "platform/backend/HeadlessBackend.h"
 
@@ -30,17 +31,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines& StatusLines()
-{
-    static Lines lines;
-    return lines;
-}
+using statustest::StatusLines;
 Lines& Reports()
 {
     static Lines lines;
     return lines;
 }
-void RecordStatus(const char* text) { StatusLines().emplace_back(text); }
 void RecordReport(const char* text) { Reports().emplace_back(text); }
 
 // The material flags the step sets and clears.
@@ -77,10 +73,9 @@ protected:
     {
         platform::headless::Reset();
         ASSERT_EQ(VxBegin(), VX_OK);
-        StatusLines().clear();
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
-        Status.SetRecorder(&RecordStatus);
+        statustest::RecordStatusLines();
         StartMap.Release();
         QVCallJournal::Clear();
         material_ = VxMaterialAllocate("stone");
@@ -91,7 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         StartMap.Release();
         if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);
         VxDiagHandlerSet(previous_);

@@ -4,6 +4,7 @@
 // and the journal of the world's level calls.
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/logic/QVGameObjs.h"
 
 #include <gtest/gtest.h>
@@ -312,11 +313,7 @@ TEST_F(QVGameObjsTest, CoordinatesAreMovedByNameAndDroppedWithTheLevel)
 KrVector3 g_player{0, 0, 0};
 vx_actor* g_lookedAt = nullptr;
 int g_picks = 0;
-std::vector<std::string>& StatusLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
+using statustest::StatusLines;
 
 // The 3D forum on the headless display and a game root whose media hold a
 // key (material "brass", a small box) and whose start-up map names it as
@@ -349,7 +346,6 @@ protected:
         g_picks = 0;
         GameLevel::Set(2);
         PlayerPlace::Track(&g_player);
-        StatusLines().clear();
         QVGameObjsTestServices services;
         services.lookedAt = [](vx_actor*) {
             ++g_picks;
@@ -358,7 +354,7 @@ protected:
         // Every object is in view unless a test asks for the camera's.
         services.inView = [](vx_actor*) { return true; };
         QVGameObjs::SetTestServices(&services);
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
         objs_.Destroy();
         QVCallJournal::Clear();
     }
@@ -368,7 +364,7 @@ protected:
         QVGameObjs::SetTestServices(nullptr);
         GameLevel::Set(GameLevel::First);
         PlayerPlace::Track(nullptr);
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         krtest::Remove3dForums();
         krHostSetRoot(nullptr);
         if (!previousDir_.empty()) platform::SetCurrentDirectory(previousDir_);

@@ -22,17 +22,14 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/FileSystem.h"
 
 namespace particletest {
 
-inline std::vector<std::string>& StatusLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
+using statustest::StatusLines;
 
 class ParticleTest : public ::testing::Test {
 protected:
@@ -47,8 +44,7 @@ protected:
         ASSERT_NE(camera_, nullptr);
         camera_->t.type = VX_TRANSFORM_MATRIX34;
         VxMatrix34Identity(&camera_->t.t.mat);
-        StatusLines().clear();
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
         QVCallJournal::Clear();
         crt::srand(1);
 
@@ -61,7 +57,7 @@ protected:
     void TearDown() override
     {
         QVParticleSystemManager::Destroy();
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         krRTDeleteForums();
         for (KrRTForumEntry& entry : krRTForumTable)
             entry.creator = nullptr;

@@ -1,6 +1,7 @@
 // Lens flares: which actors are sources and which texture each takes, the
 // flare files, the placement facing the camera with its scale and its
 // hiding (off, out of sight, behind what was drawn), and the limits.
+#include "game/base/tests/StatusLineRecording.h"
 #include "game/world/render/QVLensFlare.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines& StatusLines()
-{
-    static Lines lines;
-    return lines;
-}
+using statustest::StatusLines;
 Lines& Reports()
 {
     static Lines lines;
@@ -61,13 +58,12 @@ protected:
         static_cast<vx_camera*>(forum->camera->type_data)->yon_z = 1000.0f;
         forum->camera->t.type = VX_TRANSFORM_MATRIX34;
         VxMatrix34Identity(&forum->camera->t.t.mat);
-        StatusLines().clear();
         Reports().clear();
         diag_.identifier = "flare tests";
         diag_.warning = [](const char* m) { Reports().emplace_back(m); };
         diag_.failure = [](const char* m) { Reports().emplace_back(m); };
         previousDiag_ = VxDiagHandlerSet(&diag_);
-        Status.SetRecorder([](const char* text) { StatusLines().emplace_back(text); });
+        statustest::RecordStatusLines();
         QVCallJournal::Clear();
 
         root_ = fs::temp_directory_path() / ("flare-tests-" + std::to_string(::getpid()));
@@ -83,7 +79,7 @@ protected:
     void TearDown() override
     {
         QVLensFlare::Destroy();
-        Status.SetRecorder(nullptr);
+        statustest::StopRecordingStatusLines();
         // Children before the groups they stand in.
         for (auto actor = actors_.rbegin(); actor != actors_.rend(); ++actor)
             VxActorFree(*actor);
