@@ -1,9 +1,9 @@
 // The DirectInput reader: creates DirectInput and the system mouse, reads
 // the mouse's buffered records once per pass in phase 1 and keeps the
-// pass's movement, which the player's view and the sky read from it. The same code sets up keyboards
-// and game devices. Set-up failures are reported in "Error" boxes and the
-// game goes on without polling; a device lost at run time is acquired
-// again on the next pass.
+// pass's movement, which the player's view and the sky read from it. The
+// same code sets up keyboards and game devices. Set-up failures are
+// reported in "Error" boxes and the game goes on without polling; a device
+// lost at run time is acquired again on the next pass.
 #pragma once
 
 #include <cstdint>
