@@ -7,16 +7,14 @@ cmake_minimum_required(VERSION 3.20)
 # the comment right above their declaration instead. A global that does
 # neither is named, with its header.
 
+include(${CMAKE_CURRENT_LIST_DIR}/CheckScripts.cmake)
+
 set(KeptNames theHero posOfHero GameEngine SoundManager Status StartMap GameObjs)
 
 set(wrong "")
 set(count 0)
-file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.h)
-list(SORT headers)
+qel_game_headers(headers)
 foreach(h IN LISTS headers)
-  if(h MATCHES "/tests/")
-    continue()
-  endif()
   file(READ ${SOURCE_DIR}/${h} text)
   # Each declaration with the comment lines right above it; a ";" would
   # split the list of them, so it is read as "@".

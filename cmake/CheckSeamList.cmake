@@ -6,6 +6,8 @@ cmake_minimum_required(VERSION 3.20)
 # or qualified by its class, `GEM::GameServices`. A table missing there is
 # named, with the header that declares it.
 
+include(${CMAKE_CURRENT_LIST_DIR}/CheckScripts.cmake)
+
 set(readme ${SOURCE_DIR}/README.md)
 if(NOT EXISTS ${readme})
   message(FATAL_ERROR "No README.md in ${SOURCE_DIR}")
@@ -40,12 +42,8 @@ endforeach()
 # The tables: their definitions (a forward declaration names no new table).
 set(missing "")
 set(count 0)
-file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.h)
-list(SORT headers)
+qel_game_headers(headers)
 foreach(h IN LISTS headers)
-  if(h MATCHES "/tests/")
-    continue()
-  endif()
   file(STRINGS ${SOURCE_DIR}/${h} decls REGEX "^[ \t]*struct[ \t]+[A-Za-z0-9_]+Services[ \t]*({.*)?$")
   foreach(d IN LISTS decls)
     string(REGEX REPLACE "^[ \t]*struct[ \t]+([A-Za-z0-9_]+Services).*" "\\1" table "${d}")
