@@ -24,7 +24,6 @@
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/base/QVStatus.h"
-#include "game/media/QVModelHeader.h"
 #include "platform/CRuntime.h"
 
 namespace {
@@ -173,7 +172,7 @@ char** MakeTextList(const std::vector<const char*>& texts)
 }
 
 // Puts the objects into a new null-terminated array in place of the old
-// one (whose objects are left alone).
+// one (whose objects stay held by the loader until its release).
 template <class T>
 void ReplaceArray(T**& array, std::int32_t& count, const std::vector<T*>& objects)
 {
@@ -312,11 +311,13 @@ void QVMediaLoader::LoadTextures(const char* file)
         if (map->identifier != nullptr && VxMapFind(map->identifier) != nullptr) {
             krTrace("WARNING:  Texture: %s from file %s is being borrowed from a different file.\n", map->identifier,
                     file);
+            holds.Hold(VxMapFind(map->identifier));
             VxPixelmapFree(map);
             map = nullptr;
             continue;
         }
         VxMapAdd(map);
+        holds.Own(map);
     }
     if (loaded.empty())
         krTrace(TextureTexts.problemOpening, file);
@@ -338,6 +339,7 @@ void QVMediaLoader::LoadMaterials(const char* file)
         const char* id = material->identifier;
         if (id != nullptr && VxMaterialFind(id) != nullptr) {
             krTrace("WARNING:  Material: %s from file %s is being borrowed from a different file.\n", id, file);
+            holds.Hold(VxMaterialFind(id));
             VxMaterialFree(material);
             material = nullptr;
             continue;
@@ -354,6 +356,7 @@ void QVMediaLoader::LoadMaterials(const char* file)
         if (world.setupMaterialFromName != nullptr) world.setupMaterialFromName(material);
         VxMaterialAdd(material);
         VxMaterialUpdate(material, VX_MATERIAL_UPDATE_ALL);
+        holds.Own(material);
     }
     if (loaded.empty())
         krTrace(MaterialTexts.problemOpening, file);
@@ -375,6 +378,7 @@ void QVMediaLoader::LoadModels(const char* file)
         const char* id = model->identifier;
         if (id != nullptr && VxModelFind(id) != nullptr) {
             krTrace("WARNING:  Model piece %s from file %s is being borrowed from a different file.\n", id, file);
+            holds.Hold(VxModelFind(id));
             VxModelFree(model);
             model = nullptr;
             continue;
@@ -390,6 +394,7 @@ void QVMediaLoader::LoadModels(const char* file)
         }
         model->flags = LoadedModelFlags;
         VxModelAdd(model);
+        holds.Own(model);
     }
     if (loaded.empty())
         krTrace(ModelTexts.problemOpening, file);
@@ -416,6 +421,10 @@ void QVMediaLoader::LoadActors(const char* file)
         list.clear();
     }
     for (vx_actor* actor : list) {
+        // The actor was loaded against the models and materials registered
+        // under its names, whoever registered them.
+        holds.Hold(actor->model);
+        holds.Hold(actor->material);
         MakeMatrixTransform(actor);
         if (actor->type == VX_ACTOR_LIGHT) SetUpSpotLight(actor);
     }
@@ -444,8 +453,10 @@ void QVMediaLoader::AttachActors(vx_actor* root)
 }
 
 // Actors last to first, so that every actor's descendants (which follow it
-// in the array) are gone before it is freed; then the models, materials and
-// textures, which the actors drew with.
+// in the array) are gone before it is freed; then the loader lets go of
+// the models, materials and textures it registered or borrowed, every
+// file's of a kind given twice too: each leaves the engine when no other
+// loader, object or model holds it.
 void QVMediaLoader::Release()
 {
     ReleaseArray(actors, actorCount, [](vx_actor* actor) {
@@ -453,18 +464,8 @@ void QVMediaLoader::Release()
         if (actor->parent != nullptr) VxActorRemove(actor);
         VxActorFree(actor);
     });
-    ReleaseArray(models, modelCount, [](vx_model* model) {
-        delete static_cast<QVModelHeader*>(model->user);
-        model->user = nullptr;
-        VxModelRemove(model);
-        VxModelFree(model);
-    });
-    ReleaseArray(materials, materialCount, [](vx_material* material) {
-        VxMaterialRemove(material);
-        VxMaterialFree(material);
-    });
-    ReleaseArray(textures, textureCount, [](vx_pixelmap* map) {
-        VxMapRemove(map);
-        VxPixelmapFree(map);
-    });
+    ReplaceArray<vx_model>(models, modelCount, {});
+    ReplaceArray<vx_material>(materials, materialCount, {});
+    ReplaceArray<vx_pixelmap>(textures, textureCount, {});
+    holds.LetGoAll();
 }

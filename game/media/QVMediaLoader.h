@@ -5,11 +5,14 @@
 // The loader registers what is new with the engine (a name already
 // registered is borrowed from whoever loaded it first), reports progress
 // and problems on the status line and through the engine's warnings, hangs
-// the loaded actors under a root actor and, when destroyed, takes all of it
-// out of the engine again.
+// the loaded actors under a root actor and, when destroyed, frees its
+// actors and lets go of everything it registered or borrowed: what no one
+// else holds (QVMediaHolds.h) leaves the engine with it.
 #pragma once
 
 #include <cstdint>
+
+#include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
 struct vx_model;
@@ -33,7 +36,7 @@ public:
     // every "textures" file first, then "materials", "geometry" and last
     // "sceneGraph" (other kinds are ignored, kinds compare exactly). Each
     // file of a kind replaces the array of that kind held so far; what the
-    // earlier file registered stays registered. The actors of a scene graph
+    // earlier file registered stays held by the loader until its release. The actors of a scene graph
     // are hung under root. False for a null list, a list without a pair,
     // and a scene graph without a root (textures, materials and models are
     // loaded by then); true otherwise, whatever the files held.
@@ -79,4 +82,7 @@ private:
     char** actorNames = nullptr;
     char** materialNames = nullptr;
     unsigned char showProgress = 0;
+    // What the loader registered and what it borrowed, its actors' models
+    // and materials among them.
+    QVMediaHolds holds;
 };

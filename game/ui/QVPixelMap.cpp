@@ -76,9 +76,8 @@ QVPixelMap::~QVPixelMap() { Free(); }
 void QVPixelMap::Free()
 {
     if (pixelmap == nullptr) return;
-    VxMapRemove(pixelmap);
-    VxPixelmapFree(pixelmap);
     pixelmap = nullptr;
+    holds.LetGoAll();
 }
 
 void QVPixelMap::Load(const ImageFileSpec& spec)
@@ -102,6 +101,7 @@ void QVPixelMap::Load(const ImageFileSpec& spec)
     if (loaded == nullptr) return;
     pixelmap = loaded;
     VxMapAdd(pixelmap);
+    holds.Own(pixelmap);
 }
 
 std::int32_t QVPixelMap::GetWidth() const { return pixelmap != nullptr ? pixelmap->width : 0; }

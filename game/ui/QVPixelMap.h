@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/media/QVMediaHolds.h"
+
 class QVScreenSpec;
 struct vx_pixelmap;
 
@@ -67,5 +69,8 @@ public:
 private:
     void Free();
 
-    vx_pixelmap* pixelmap = nullptr;  // owned
+    // Registered and held in holds: a material loaded against its name
+    // holds it too, and it leaves the engine with the last of them.
+    vx_pixelmap* pixelmap = nullptr;
+    QVMediaHolds holds;
 };

@@ -20,7 +20,7 @@ constexpr vx_uint16 OwnModelFlags = 2;
 }  // namespace
 
 void BuildOwnModel(const char* file, const char* identifier, const char* materialName, std::uint32_t colour,
-                   vx_actor*& actor, vx_model*& model, vx_material*& material)
+                   vx_actor*& actor, vx_model*& model, vx_material*& material, QVMediaHolds& holds)
 {
     actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
     if (actor == nullptr) return;
@@ -40,32 +40,27 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
         material->index_base = OwnIndexBase;
         material->index_range = OwnIndexRange;
         VxMaterialAdd(material);
+        holds.Own(material);
     }
     actor->material = material;
 
     if (model != nullptr) {
         model->flags = OwnModelFlags;
         VxModelAdd(model);
+        holds.Own(model);
     }
 }
 
-void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material)
+void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material, QVMediaHolds& holds)
 {
     if (actor != nullptr) {
         VxActorRemove(actor);
         VxActorFree(actor);
         actor = nullptr;
     }
-    if (model != nullptr) {
-        VxModelRemove(model);
-        VxModelFree(model);
-        model = nullptr;
-    }
-    if (material != nullptr) {
-        VxMaterialRemove(material);
-        VxMaterialFree(material);
-        material = nullptr;
-    }
+    holds.LetGoAll();
+    model = nullptr;
+    material = nullptr;
 }
 
 }  // namespace creaturemodel
@@ -79,13 +74,13 @@ OwnModelCreature::OwnModelCreature(GameObjID id, CreatureManager::Kind kind, con
 OwnModelCreature::~OwnModelCreature()
 {
     krUnscheduleTasks(this);
-    creaturemodel::FreeOwnModel(actor, model, material);
+    creaturemodel::FreeOwnModel(actor, model, material, holds);
 }
 
 void OwnModelCreature::BuildAndStart(float x, float y, float z)
 {
     creaturemodel::BuildOwnModel(look.modelFile, look.identifier, look.materialName, look.colour, actor, model,
-                                 material);
+                                 material, holds);
     position = KrVector3(x, y, z);
     creaturemodel::SetActorMatrix(actor, creaturemodel::Translation(position));
     Start();

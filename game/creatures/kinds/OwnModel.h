@@ -9,6 +9,7 @@
 
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/QVCreature.h"
+#include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
 struct vx_material;
@@ -27,12 +28,14 @@ constexpr int OwnIndexRange = 50;
 // material (registered); the actor's placement is a 3x4 matrix. A missing
 // creatures group leaves the actor unlinked, a missing or broken file the
 // model null (the actor then shows the engine's default model); nothing
-// is made while the engine is not begun.
+// is made while the engine is not begun. The model and the material are
+// handed to holds (QVMediaHolds.h).
 void BuildOwnModel(const char* file, const char* identifier, const char* materialName, std::uint32_t colour,
-                   vx_actor*& actor, vx_model*& model, vx_material*& material);
-// Takes the three out of the tree and the registries and frees them;
-// each is null after.
-void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material);
+                   vx_actor*& actor, vx_model*& model, vx_material*& material, QVMediaHolds& holds);
+// Takes the actor out of the tree and frees it, and lets go of holds: the
+// model and the material leave the registries unless another holds them
+// (a media list that borrowed the model's name). Each is null after.
+void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material, QVMediaHolds& holds);
 
 // What a kind's own model is made of.
 struct OwnLook {
@@ -59,8 +62,9 @@ public:
     static void MoveModel(void* creature);
 
     vx_actor* actor = nullptr;        // owned
-    vx_model* model = nullptr;        // owned
-    vx_material* material = nullptr;  // owned
+    vx_model* model = nullptr;        // held in holds
+    vx_material* material = nullptr;  // held in holds
+    QVMediaHolds holds;
 
 protected:
     // The creature of the id, with the numbers of the kind's row in the

@@ -11,6 +11,7 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollMover.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 
 namespace {
 
@@ -138,6 +139,9 @@ Bullet::~Bullet()
     delete collisionBody;
     collisionBody = nullptr;
     krUnscheduleTasks(this);
+    // A particle system a script hung on the bullet's actor (by its name)
+    // lets go of it before it goes, mid-level, as the bullet hits.
+    QVParticleSystemManager::ForgetActor(modelActor);
     // The loader takes the model's actor out of the world with it; the
     // model itself goes with the last bullet that shows it.
     delete mediaLoader;

@@ -40,7 +40,10 @@ Wedge::Wedge(int bare) : vehicle(&position, &orientation, &scale, 1)
     if (bare != 0) return;
 
     model = VxModelLoad(ModelFile);
-    if (model != nullptr) VxModelAdd(model);
+    if (model != nullptr) {
+        VxModelAdd(model);
+        holds.Own(model);
+    }
     if (actor != nullptr) {
         actor->model = model;
         actor->identifier = VxResStrDup(actor, "Wedge");
@@ -65,7 +68,7 @@ Wedge::~Wedge()
     delete collisionBody;
     collisionBody = nullptr;
     vx_material* noMaterial = nullptr;
-    creaturemodel::FreeOwnModel(actor, model, noMaterial);
+    creaturemodel::FreeOwnModel(actor, model, noMaterial, holds);
 }
 
 void Wedge::Tick()

@@ -11,6 +11,7 @@
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "framework/steer/KrGVehicle.h"
+#include "game/media/QVMediaHolds.h"
 
 class QV3DCollMover;
 struct vx_actor;
@@ -56,5 +57,6 @@ public:
     QV3DCollMover* collisionBody = nullptr;  // owned
     std::int32_t mode = 0;                   // Driven, or anything else: still
     float scale = 1.0f;
-    vx_model* model = nullptr;  // owned
+    vx_model* model = nullptr;  // held in holds
+    QVMediaHolds holds;
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/QVStatus.h"
 #include "game/base/tests/StatusLineRecording.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/media/QVModelHeader.h"
 #include "platform/FileSystem.h"
 
@@ -282,7 +284,8 @@ TEST_F(MediaLoader, TheSameFilesTwiceAreBorrowedAndTraced)
     auto* first = new QVMediaLoader;
     ASSERT_TRUE(first->LoadMediaList(list.c_str(), nullptr));
     EXPECT_TRUE(trace.lines.empty());
-    QVMediaLoader second;
+    auto owned = std::make_unique<QVMediaLoader>();
+    QVMediaLoader& second = *owned;
     ASSERT_TRUE(second.LoadMediaList(list.c_str(), nullptr));
     const std::vector<std::string> wanted = {
         "WARNING:  Texture: brick from file " + file("t.pix") + " is being borrowed from a different file.\n",
@@ -299,11 +302,86 @@ TEST_F(MediaLoader, TheSameFilesTwiceAreBorrowedAndTraced)
     EXPECT_EQ(second.GetMaterialNames()[0], nullptr);
     EXPECT_EQ(VxMapCount("*"), 2);
     EXPECT_EQ(VxMaterialCount("*"), 1);
-    // The borrower going leaves the first loader's media registered.
+    // The lender going leaves what the borrower holds registered; the
+    // borrower's end takes it out.
     delete first;
+    EXPECT_EQ(VxMapCount("*"), 2);
+    EXPECT_EQ(VxMaterialCount("*"), 1);
+    EXPECT_EQ(VxModelCount("*"), 1);
+    owned.reset();
     EXPECT_EQ(VxMapCount("*"), 0);
     EXPECT_EQ(VxMaterialCount("*"), 0);
     EXPECT_EQ(VxModelCount("*"), 0);
+    EXPECT_EQ(QVMediaHolds::Counted(), 0u);
+}
+
+// An actor is loaded against the model registered under its name, a
+// model's faces against the materials: what they point at stays
+// registered, whoever loaded it, until they go.
+TEST_F(MediaLoader, WhatAnActorOrAModelWasLoadedAgainstOutlivesTheLoaderThatRegisteredIt)
+{
+    writeMaterials("m.mat", {"wall"});
+    {
+        vx_material* wall = VxMaterialAllocate("wall");
+        vx_model* m = VxModelAllocate("box", 3, 1);
+        VxVector3Set(&m->vertices[1].p, 1, 0, 0);
+        VxVector3Set(&m->vertices[2].p, 0, 1, 0);
+        m->faces[0].vertices[1] = 1;
+        m->faces[0].vertices[2] = 2;
+        m->faces[0].material = wall;
+        ASSERT_EQ(VxModelSaveMany(file("g.mod").c_str(), &m, 1), 1u);
+        VxModelFree(m);
+        VxMaterialFree(wall);
+    }
+    writeObject("a.act", "box");
+    vx_actor* world = named("world");
+
+    auto materials = std::make_unique<QVMediaLoader>();
+    ASSERT_TRUE(materials->LoadMediaList(("materials," + file("m.mat")).c_str(), nullptr));
+    auto geometry = std::make_unique<QVMediaLoader>();
+    ASSERT_TRUE(geometry->LoadMediaList(("geometry," + file("g.mod")).c_str(), nullptr));
+    vx_model* box = geometry->GetModels()[0];
+    vx_material* wall = materials->GetMaterials()[0];
+    ASSERT_EQ(box->faces[0].material, wall);
+    auto scene = std::make_unique<QVMediaLoader>();
+    ASSERT_TRUE(scene->LoadMediaList(("sceneGraph," + file("a.act")).c_str(), world));
+    ASSERT_EQ(scene->GetActors()[1]->model, box);
+
+    materials.reset();
+    EXPECT_EQ(VxMaterialFind("wall"), wall) << "the box's face is drawn with it";
+    geometry.reset();
+    EXPECT_EQ(VxModelFind("box"), box) << "the scene's actor shows it";
+    EXPECT_EQ(VxMaterialFind("wall"), wall);
+    scene.reset();
+    EXPECT_EQ(VxModelCount("*"), 0);
+    EXPECT_EQ(VxMaterialCount("*"), 0);
+    EXPECT_EQ(QVMediaHolds::Counted(), 0u);
+    VxActorFree(world);
+}
+
+// Each file of a kind replaces the array held so far; what the replaced
+// file registered leaves the engine with the loader, not later and not
+// never.
+TEST_F(MediaLoader, AKindGivenTwiceLeavesNothingRegisteredAfterTheRelease)
+{
+    writeTextures("t.pix", {"brick"});
+    writeMaterials("m.mat", {"wall brick"});
+    writeModels("g.mod", {"box", "slab"});
+    writeModels("h.mod", {"box"});
+    {
+        QVMediaLoader loader;
+        ASSERT_TRUE(loader.LoadMediaList(("textures," + file("t.pix") + ",textures," + file("t.pix") + ",materials," +
+                                          file("m.mat") + ",materials," + file("m.mat") + ",geometry," + file("g.mod") +
+                                          ",geometry," + file("h.mod") + ",geometry," + file("g.mod"))
+                                             .c_str(),
+                                         nullptr));
+        EXPECT_EQ(VxModelCount("*"), 2);
+        EXPECT_EQ(loader.GetModelCount(), 2);
+    }
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(VxMaterialCount("*"), 0);
+    EXPECT_EQ(VxModelCount("*"), 0);
+    EXPECT_EQ(QVMediaHolds::Counted(), 0u);
 }
 
 TEST_F(MediaLoader, AMaterialNamesItsColourMapAfterItsFirstLineFeedElseItsFirstBlank)

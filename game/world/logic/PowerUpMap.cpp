@@ -25,7 +25,6 @@
 #include "game/ui/QVBackpack.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
-#include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/QVRendProp.h"
 
 std::int32_t powerup::mThermal_Height = 0;
@@ -52,20 +51,6 @@ char* Copy(const char* text)
     char* copy = new char[size];
     std::memcpy(copy, text, size);
     return copy;
-}
-
-// Whether an actor other than own, in own's tree, shows the model. A
-// media loader that found the model's name registered borrows it (its
-// actors point at this one), and a master object lives on past the level.
-bool BorrowedByOthers(const vx_actor* own, const vx_model* model)
-{
-    vx_actor* top = const_cast<vx_actor*>(own);
-    while (top->parent != nullptr)
-        top = top->parent;
-    bool borrowed = false;
-    VisitBelowChildrenFirst(top,
-                            [&](vx_actor* actor) { borrowed = borrowed || (actor != own && actor->model == model); });
-    return borrowed;
 }
 
 }  // namespace
@@ -95,17 +80,10 @@ powerup::~powerup()
 {
     RemoveMeFromList();
     Unschedule();
-    if (pActor != nullptr) {
-        vx_model* model = pActor->model;
-        // A model others borrowed stays registered for them; the engine's
-        // end frees it with the rest of the object database.
-        if (model != nullptr && BorrowedByOthers(pActor, model)) model = nullptr;
-        VxActorFree(pActor);
-        if (model != nullptr) {
-            VxModelRemove(model);
-            VxModelFree(model);
-        }
-    }
+    // The model stays registered while others (a master object that
+    // borrowed it by name) hold it.
+    if (pActor != nullptr) VxActorFree(pActor);
+    modelHold.LetGoAll();
     delete[] powerUpStr;
     delete[] string1;
     delete[] string2;
@@ -187,6 +165,7 @@ void powerup::init()
         pActor->t.t.mat.m[3][1] = position.y;
         pActor->t.t.mat.m[3][2] = position.z;
         VxModelAdd(model);
+        modelHold.Own(model);
         pActor->model = model;
         VxModelUpdate(model, UpdateAll);
         break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/math/KrVector.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/world/beings/HobbinsObj.h"
 
 class QvLevelMap;
@@ -89,7 +90,8 @@ public:
     KrVector3 position{0.0f, 0.0f, 0.0f};
     char* string1 = nullptr;
     char* string2 = nullptr;
-    vx_actor* pActor = nullptr;
+    vx_actor* pActor = nullptr;  // owned; its model is held in modelHold
+    QVMediaHolds modelHold;
     void* PictureTicket = nullptr;
     float gravityStr = 0.0f;
     QvText* textObject = nullptr;

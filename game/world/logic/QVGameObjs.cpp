@@ -172,20 +172,13 @@ QVGameObject::QVGameObject() = default;
 
 QVGameObject::~QVGameObject()
 {
-    // A copy owns its actor, its model and its materials; a master's
-    // actor and materials are its media loader's, which takes them out of
-    // the engine when it goes. A particle system hung on the actor (or on
-    // a part of it) lets go of it first.
+    // A copy owns its actor and holds its model and materials, which leave
+    // the engine when no one else holds them; a master's actor and
+    // materials are its media loader's. A particle system hung on the
+    // actor (or on a part of it) lets go of it first.
     QVParticleSystemManager::ForgetActor(pNode);
-    if (model != nullptr) {
-        if (pNode != nullptr) VxActorFree(pNode);
-        VxModelRemove(model);
-        VxModelFree(model);
-        for (vx_material* material : materials) {
-            VxMaterialRemove(material);
-            VxMaterialFree(material);
-        }
-    }
+    if (model != nullptr && pNode != nullptr) VxActorFree(pNode);
+    holds.LetGoAll();
     objectMedia.reset();
     delete[] CellName;
     delete[] Name;
@@ -244,6 +237,7 @@ int QVGameObjs::ReadMasters(std::FILE* map)
 void QVGameObjs::ClosingLevel()
 {
     QVCallJournal::Write("QVGameObjs::ClosingLevel");
+    leaving.clear();
     std::erase_if(objects, [](const auto& object) { return object->type == enOBJ_COORD; });
     for (const auto& object : objects)
         if (object->pNode != nullptr) object->pNode->render_style = VX_RSTYLE_NONE;
@@ -258,7 +252,19 @@ void QVGameObjs::LoadingLevel()
 void QVGameObjs::ClearGameObjects()
 {
     QVCallJournal::Write("QVGameObjs::ClearGameObjects");
+    for (auto& object : objects)
+        Retire(std::move(object));
     objects.clear();
+}
+
+void QVGameObjs::Retire(std::unique_ptr<QVGameObject> object)
+{
+    if (object->pNode != nullptr && object->model != nullptr) {
+        QVParticleSystemManager::ForgetActor(object->pNode);
+        object->pNode->render_style = VX_RSTYLE_NONE;
+        VxActorRemove(object->pNode);
+    }
+    leaving.push_back(std::move(object));
 }
 
 void QVGameObjs::Destroy()
@@ -269,6 +275,7 @@ void QVGameObjs::Destroy()
         scheduled = false;
     }
     objects.clear();
+    leaving.clear();
     masters.clear();
 }
 
@@ -329,6 +336,7 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
         for (int f = 0; f < model->nfaces; ++f)
             if (model->faces[f].material == original) model->faces[f].material = material;
         VxMaterialAdd(material);
+        copy->holds.Own(material);
         copy->materials.push_back(material);
     }
     copy->numMaterials = static_cast<int>(copy->materials.size());
@@ -336,6 +344,9 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
     // once the model is prepared.
     model->flags |= VX_MODF_UPDATEABLE;
     VxModelAdd(model);
+    // With it the copy holds the materials its faces kept: the master's
+    // borrowed ones, which may be the level's.
+    copy->holds.Own(model);
 
     const vx_actor* shape = master->pNode;
     vx_actor* actor = VxActorAllocate(shape->type, nullptr);
@@ -476,8 +487,13 @@ void QVGameObjs::TakeObjects(ObjectList read)
 
 void QVGameObjs::ReplaceObjects(ObjectList read)
 {
+    // The level stays loaded: what left play in it waits for its teardown.
+    ObjectList left = std::move(leaving);
     ClosingLevel();
+    leaving = std::move(left);
     LoadingLevel();
+    for (auto& object : objects)
+        Retire(std::move(object));
     objects.clear();
     const int level = currentLevel;
     for (auto& record : read) {
@@ -568,7 +584,9 @@ bool QVGameObjs::PickUp(QVGameObject* object)
     if (object == nullptr || object->type != enOBJ_OBJECT || !object->canYouPickMeUp) return false;
     for (auto it = objects.begin(); it != objects.end(); ++it) {
         if (it->get() != object) continue;
+        std::unique_ptr<QVGameObject> taken = std::move(*it);
         objects.erase(it);
+        Retire(std::move(taken));
         return true;
     }
     return false;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/media/QVMediaHolds.h"
+
 class QVMediaLoader;
 struct vx_actor;
 struct vx_material;
@@ -63,6 +65,7 @@ struct QVGameObject {
     vx_model* model = nullptr;                   // copies: their own model
     int numMaterials = 0;
     std::vector<vx_material*> materials;  // copies: their own materials
+    QVMediaHolds holds;                   // copies: their model and materials
     std::vector<float> curAmbient, origAmbient;
     float delta = 0.0f;
 };
@@ -109,13 +112,14 @@ public:
     // Loads the master objects of "startup.map" and, when there are any,
     // schedules the update.
     void Init();
-    // Frees the level's coordinates and hides the objects.
+    // Frees the level's coordinates and the objects taken out of play
+    // since the last teardown, and hides the objects.
     void ClosingLevel();
     // Takes the current level.
     void LoadingLevel();
     // Unschedules the update and frees every object and master.
     void Destroy();
-    // A new game: frees every placed object; the masters stay.
+    // A new game: takes every placed object out of play; the masters stay.
     void ClearGameObjects();
 
     // Reads the OBJECT records of a start-up map file and appends their
@@ -167,6 +171,10 @@ public:
     // it by name); any other stays. True when it was taken.
     bool PickUp(QVGameObject* object);
 
+    // How many objects left play since the level's load and wait for its
+    // teardown to be freed.
+    int LeavingCount() const { return static_cast<int>(leaving.size()); }
+
     int GameObjectCount() const { return static_cast<int>(objects.size()); }
     QVGameObject* GameObjectAt(int index) const { return objects.at(static_cast<std::size_t>(index)).get(); }
     int MasterCount() const { return static_cast<int>(masters.size()); }
@@ -178,12 +186,20 @@ public:
 
 private:
     void ReplaceObjects(ObjectList read);
+    void Retire(std::unique_ptr<QVGameObject> object);
     bool LoadMaster(QVGameObject* master);
     std::unique_ptr<QVGameObject> CopyOf(const QVGameObject* master);
     void UpdateObjects();
 
     std::vector<std::unique_ptr<QVGameObject>> objects;
     std::vector<std::unique_ptr<QVGameObject>> masters;
+    // Objects taken out of play (picked up, destroyed by a script, a new or
+    // loaded game) since the level's load: the level's parts that gathered
+    // actors by name as it loaded (flares, waves, ladders, moving parts,
+    // flip-books, render lists) may hold theirs until the level's teardown
+    // lets them go, so they are unlinked and hidden now and freed then, in
+    // ClosingLevel. Lifetime: the level.
+    std::vector<std::unique_ptr<QVGameObject>> leaving;
     int currentLevel = 0;
     unsigned lastUpdate = 0;
     bool scheduled = false;

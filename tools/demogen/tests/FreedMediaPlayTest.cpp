@@ -1,7 +1,9 @@
 // What one part of the game frees is never used by another after it went:
-// a power-up's model borrowed by a master object made later in the level,
-// and the back buffer a clip's suspension frees while the screen is still
-// measured in the same pass. Both on edited copies of the demo's root.
+// a power-up's or the level scene's model borrowed by a master object made
+// later in the level, the models of a media list's geometry file given
+// twice, and the back buffer a clip's suspension frees while the screen is
+// still measured in the same pass. All on edited copies of the demo's
+// root.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <system_error>
 
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
@@ -47,6 +50,42 @@ bool Registered(const vx_model* model)
     return look.found;
 }
 
+bool RegisteredMaterial(const vx_material* material)
+{
+    struct Look {
+        const vx_material* material;
+        bool found;
+    } look{material, false};
+    VxMaterialEnum(
+        "*",
+        [](vx_material* m, void* arg) -> vx_uint32 {
+            auto* l = static_cast<Look*>(arg);
+            if (m == l->material) l->found = true;
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// The registered models with a face drawn with a material that is no
+// longer registered: one freed under them.
+int ModelsOnFreedMaterials()
+{
+    int count = 0;
+    VxModelEnum(
+        "*",
+        [](vx_model* m, void* arg) -> vx_uint32 {
+            for (int f = 0; f < m->nfaces && m->faces != nullptr; ++f)
+                if (m->faces[f].material != nullptr && !RegisteredMaterial(m->faces[f].material)) {
+                    ++*static_cast<int*>(arg);
+                    break;
+                }
+            return 0;
+        },
+        &count);
+    return count;
+}
+
 // The models the masters' actors show that are no longer registered: a
 // model freed under them (a freed model leaves the registry as it goes).
 int MasterModelsGone()
@@ -72,6 +111,7 @@ struct BorrowPlay {
     int at = 0;
     int keyMasterLoaded = -1;
     int goneAfterLoad = -1;
+    int onFreedMaterialsAfterLoad = -1;
     int passesAfterLoad = 0;
     bool done = false;
 };
@@ -118,6 +158,7 @@ void WatchTheBorrow()
         if (since == 2) Key(demotest::KeyQuickLoad, false);
         if (since < 8) return;
         p.goneAfterLoad = MasterModelsGone();
+        p.onFreedMaterialsAfterLoad = ModelsOnFreedMaterials();
         next();
         return;
     default:
@@ -150,6 +191,49 @@ TEST(FreedMediaPlay, APowerUpsModelBorrowedByAMasterObjectOutlivesTheLevel)
     EXPECT_EQ(p.keyMasterLoaded, 1);
     EXPECT_EQ(p.goneAfterLoad, 0) << "a master object shows a model freed under it";
     EXPECT_EQ(p.passesAfterLoad, 10);
+}
+
+// Level 2, a save and its load, on a level map changed as given.
+void PlayTheBorrow(const char* tag, const std::string& sceneList)
+{
+    demotest::RootCopy demo(tag);
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.ReplaceLine(
+        demo.Data("demo2.map"),
+        "Scene: materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,sceneGraph,..\\media\\demo2.act",
+        "Scene: " + sceneList);
+    demotest::DemoRootBoot boot(tag, demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_borrow = BorrowPlay{};
+    boot.EachPass(WatchTheBorrow);
+    EXPECT_EQ(boot.Run(60000), 0);
+    const BorrowPlay& p = g_borrow;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    EXPECT_EQ(p.keyMasterLoaded, 1);
+    EXPECT_EQ(p.goneAfterLoad, 0) << "a master object shows a model freed under it";
+    EXPECT_EQ(p.onFreedMaterialsAfterLoad, 0) << "a registered model is drawn with freed materials";
+    EXPECT_EQ(p.passesAfterLoad, 10);
+}
+
+// The level's scene holds a piece named like the key's model (its
+// geometry is the key's file): the key's master borrows the scene's
+// model, and the level's teardown at the load freed it under the master.
+TEST(FreedMediaPlay, ASceneModelBorrowedByAMasterObjectOutlivesTheLevel)
+{
+    PlayTheBorrow(
+        "qel-freed-scene",
+        "materials,..\\media\\demo2.mat,geometry,..\\media\\Objects\\key.mod,sceneGraph,..\\media\\demo2.act");
+}
+
+// The scene names its geometry file twice: the second file's models are
+// the first's, borrowed. The teardown freed the level's materials but
+// left the first file's models registered, drawn with them, and the next
+// load of the level took those.
+TEST(FreedMediaPlay, AGeometryFileNamedTwiceLeavesNoModelOnFreedMaterials)
+{
+    PlayTheBorrow("qel-freed-twice",
+                  "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,geometry,..\\media\\demo2.mod,"
+                  "sceneGraph,..\\media\\demo2.act");
 }
 
 // ---- a clip as the level loads, then a picture ----

@@ -51,6 +51,7 @@ protected:
     }
     maptest::ScratchFolder root_;
     fs::path oldDir_;
+    QVMediaHolds holds;
 };
 
 TEST_F(OwnModelTest, TheModelFileTheActorAndTheMaterialAreBuiltAndRegistered)
@@ -59,7 +60,7 @@ TEST_F(OwnModelTest, TheModelFileTheActorAndTheMaterialAreBuiltAndRegistered)
     vx_actor* actor = nullptr;
     vx_model* model = nullptr;
     vx_material* material = nullptr;
-    creaturemodel::BuildOwnModel("..\\media\\own.dat", "Dird", "blueMaterial", 150, actor, model, material);
+    creaturemodel::BuildOwnModel("..\\media\\own.dat", "Dird", "blueMaterial", 150, actor, model, material, holds);
     ASSERT_NE(actor, nullptr);
     ASSERT_NE(model, nullptr);
     ASSERT_NE(material, nullptr);
@@ -83,7 +84,7 @@ TEST_F(OwnModelTest, TheModelFileTheActorAndTheMaterialAreBuiltAndRegistered)
     EXPECT_EQ(material->index_range, 50);
     EXPECT_EQ(VxMaterialFind("blueMaterial"), material);
 
-    creaturemodel::FreeOwnModel(actor, model, material);
+    creaturemodel::FreeOwnModel(actor, model, material, holds);
     EXPECT_EQ(actor, nullptr);
     EXPECT_EQ(model, nullptr);
     EXPECT_EQ(material, nullptr);
@@ -99,22 +100,22 @@ TEST_F(OwnModelTest, AMissingFileOrGroupIsMadeDoWithout)
     vx_actor* actor = nullptr;
     vx_model* model = nullptr;
     vx_material* material = nullptr;
-    creaturemodel::BuildOwnModel("..\\media\\none.dat", "rat", "grayMaterial", 50, actor, model, material);
+    creaturemodel::BuildOwnModel("..\\media\\none.dat", "rat", "grayMaterial", 50, actor, model, material, holds);
     ASSERT_NE(actor, nullptr);
     EXPECT_EQ(model, nullptr);
     EXPECT_EQ(actor->model, nullptr);
     EXPECT_EQ(actor->parent, Creatures());
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->colour, 50u);
-    creaturemodel::FreeOwnModel(actor, model, material);
+    creaturemodel::FreeOwnModel(actor, model, material, holds);
     EXPECT_EQ(VxMaterialFind("grayMaterial"), nullptr);
 
     krRTDeleteForums();
     ASSERT_EQ(creaturemodel::CreaturesGroup(), nullptr);
-    creaturemodel::BuildOwnModel("..\\media\\none.dat", "rat", "grayMaterial", 50, actor, model, material);
+    creaturemodel::BuildOwnModel("..\\media\\none.dat", "rat", "grayMaterial", 50, actor, model, material, holds);
     ASSERT_NE(actor, nullptr);
     EXPECT_EQ(actor->parent, nullptr);
-    creaturemodel::FreeOwnModel(actor, model, material);
+    creaturemodel::FreeOwnModel(actor, model, material, holds);
     EXPECT_EQ(actor, nullptr);
 }
 

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -683,7 +686,51 @@ TEST_F(QVGameObjsMediaTest, PickingUpTakesOnlyWhatMayBeTaken)
     EXPECT_TRUE(objs_.PickUp(key));
     ASSERT_EQ(objs_.GameObjectCount(), 1);
     EXPECT_EQ(objs_.GameObjectAt(0), mark);
+    // Out of play at once, its actor out of the tree and hidden; freed with
+    // the level, whose parts may hold that actor until its teardown.
+    ASSERT_EQ(objs_.LeavingCount(), 1);
+    EXPECT_EQ(key->pNode->parent, nullptr);
+    EXPECT_EQ(key->pNode->render_style, VX_RSTYLE_NONE);
+    EXPECT_NE(VxMaterialFind("brass_copy"), nullptr);
+    objs_.ClosingLevel();
+    EXPECT_EQ(objs_.LeavingCount(), 0);
     EXPECT_EQ(VxMaterialFind("brass_copy"), nullptr);
+}
+
+// Every way out of play (a pick-up, a new game, a loaded game's objects
+// in place of the old) unlinks and hides the object's actor at once and
+// frees the object with the level's teardown, not before: the level's
+// parts gathered actors by name as it loaded and let go of them only
+// then. A loaded game's own closing of the level is no teardown.
+TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
+{
+    Start();
+    const auto makeTwo = [this] {
+        objs_.ClearGameObjects();
+        objs_.ClosingLevel();
+        ASSERT_TRUE(objs_.CreateObject(1, 0, 0, "key"));
+        ASSERT_TRUE(objs_.CreateObject(2, 0, 0, "key"));
+    };
+    const std::function<void()> ways[] = {
+        [this] { objs_.PickUp(objs_.GameObjectAt(0)); },
+        [this] { objs_.ClearGameObjects(); },
+        [this] { Load(objs_, "O 1 2 5 5 5 key <NULL> X"); },
+    };
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        makeTwo();
+        const vx_actor* first = objs_.GameObjectAt(0)->pNode;
+        const int before = objs_.GameObjectCount();
+        ways[way]();
+        const int left = way == 0 ? 1 : before;
+        ASSERT_EQ(objs_.LeavingCount(), left);
+        EXPECT_EQ(first->parent, nullptr);
+        EXPECT_EQ(first->render_style, VX_RSTYLE_NONE);
+        EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount() + left);
+        objs_.ClosingLevel();
+        EXPECT_EQ(objs_.LeavingCount(), 0);
+        EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount());
+    }
 }
 
 // A saved object comes back as a copy of its master in its own level:

@@ -1,0 +1,107 @@
+#include "game/media/QVMediaHolds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/VxResource.h"
+#include "engine/objdb/VxMaterial.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
+#include "engine/tests/VxTestSupport.h"
+#include "game/media/QVModelHeader.h"
+
+namespace {
+
+class MediaHolds : public ::testing::Test {
+protected:
+    DiagRecorder diag;
+    void SetUp() override { ASSERT_EQ(VxBegin(), VX_OK); }
+    void TearDown() override
+    {
+        EXPECT_EQ(QVMediaHolds::Counted(), 0u);
+        VxEnd();
+    }
+};
+
+struct Payload {
+    static inline int deleted = 0;
+    ~Payload() { ++deleted; }
+};
+
+// A map, a material drawn with it and a model whose faces use the
+// material, each handed over by a holder of its own, and a borrower of
+// the model: the objects leave the engine only when the last holder of
+// each, the objects that point at it included, lets go, whatever order
+// the holders go in.
+TEST_F(MediaHolds, AnObjectLeavesWithItsLastHolderWhateverTheOrder)
+{
+    const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {0, 3, 1, 2}, {2, 0, 3, 1}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3]);
+        std::unique_ptr<QVMediaHolds> holders[4];
+        for (auto& h : holders)
+            h = std::make_unique<QVMediaHolds>();
+
+        vx_pixelmap* map = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+        map->identifier = VxResStrDup(map, "brick");
+        VxMapAdd(map);
+        holders[0]->Own(map);
+        vx_material* material = VxMaterialAllocate("wall");
+        material->colour_map = map;
+        VxMaterialAdd(material);
+        holders[1]->Own(material);
+        vx_model* model = VxModelAllocate("box", 3, 1);
+        model->faces[0].material = material;
+        model->faces[0].vertices[1] = 1;
+        model->faces[0].vertices[2] = 2;
+        model->flags |= VX_MODF_UPDATEABLE;
+        VxModelAdd(model);
+        Payload::deleted = 0;
+        model->user = new QVModelHeader(new Payload, QVModelHeader::CollisionFaceData);
+        holders[2]->Own(model);
+        EXPECT_TRUE(holders[3]->Hold(model));
+        EXPECT_EQ(QVMediaHolds::Holders(map), 2);
+        EXPECT_EQ(QVMediaHolds::Holders(material), 2);
+        EXPECT_EQ(QVMediaHolds::Holders(model), 2);
+
+        for (int i = 0; i < 4; ++i) {
+            holders[order[i]]->LetGoAll();
+            const bool modelHeld = holders[2]->Size() > 0 || holders[3]->Size() > 0;
+            const bool materialHeld = modelHeld || holders[1]->Size() > 0;
+            const bool mapHeld = materialHeld || holders[0]->Size() > 0;
+            EXPECT_EQ(VxModelCount("box"), modelHeld ? 1 : 0) << "after holder " << order[i];
+            EXPECT_EQ(VxMaterialCount("wall"), materialHeld ? 1 : 0) << "after holder " << order[i];
+            EXPECT_EQ(VxMapCount("brick"), mapHeld ? 1 : 0) << "after holder " << order[i];
+        }
+        EXPECT_EQ(Payload::deleted, 1) << "the model's header goes with it";
+    }
+}
+
+// What was registered without being handed over is its registrar's to
+// free: a hold on it takes nothing, and a holder's end frees nothing.
+TEST_F(MediaHolds, AnObjectNotHandedOverIsNeitherHeldNorFreed)
+{
+    vx_material* material = VxMaterialAllocate("flare");
+    VxMaterialAdd(material);
+    {
+        QVMediaHolds holds;
+        EXPECT_FALSE(holds.Hold(material));
+        EXPECT_FALSE(holds.Hold(static_cast<vx_model*>(nullptr)));
+        EXPECT_EQ(holds.Size(), 0u);
+        vx_model* model = VxModelAllocate("face", 3, 1);
+        model->faces[0].material = material;
+        model->flags |= VX_MODF_UPDATEABLE;
+        VxModelAdd(model);
+        holds.Own(model);
+        EXPECT_EQ(QVMediaHolds::Holders(material), 0);
+    }
+    EXPECT_EQ(VxModelCount("face"), 0);
+    EXPECT_EQ(VxMaterialFind("flare"), material);
+    VxMaterialRemove(material);
+    VxMaterialFree(material);
+}
+
+}  // namespace
