@@ -119,6 +119,19 @@ bool QVMediaHolds::Hold(vx_model* model)
     return true;
 }
 
+void QVMediaHolds::DrawWith(vx_material* material, vx_pixelmap* map)
+{
+    if (material == nullptr) return;
+    material->colour_map = map;
+    auto& table = Table();
+    const auto found = table.find(material);
+    if (found == table.end() || map == nullptr) return;
+    QVMediaHolds& own = *found->second.holds;
+    for (const Held& held : own.held)
+        if (held.object == map) return;
+    own.Hold(map);
+}
+
 void QVMediaHolds::Take(Kind kind, void* object, bool own)
 {
     if (object == nullptr) return;

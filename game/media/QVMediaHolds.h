@@ -45,6 +45,13 @@ public:
     bool Hold(vx_material* material);
     bool Hold(vx_model* model);
 
+    // Draws the material with the map from now on (its colour map; null
+    // draws it plain). A counted material holds every counted map it was
+    // drawn with, once each, until it goes: a map a level lends to a
+    // material that outlives the level (an animated texture, a script's
+    // texture change) stays for it.
+    static void DrawWith(vx_material* material, vx_pixelmap* map);
+
     // Lets go of every hold of the list, newest first.
     void LetGoAll();
     std::size_t Size() const { return held.size(); }

@@ -24,6 +24,7 @@
 #include "game/base/SettingStorage.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/media/QVSoundManager.h"
 #include "game/screens/MenuCommands.h"
 #include "game/shell/GlobalProps.h"
@@ -49,6 +50,12 @@ constexpr int kCreditsMovie = 20;
 // Whether the release freed a running display's buffers, which the retake
 // then starts again.
 bool g_displayReleased = false;
+
+// The maps the release takes out of the registry, held until the retake
+// puts them back: one whose owner lets go meanwhile (a picture deleted by
+// a script) is freed only once it is registered again. Lifetime: one
+// release.
+QVMediaHolds g_releasedMaps;
 
 KrSched* Scheduler() { return theTitle ? theTitle->scheduler : nullptr; }
 
@@ -377,7 +384,11 @@ void SceneManager::dominateTheSubversiveParadigm()
             count = fetched;
         }
         // 3. Out of the registry.
-        if (listpMaps) VxMapRemoveMany(listpMaps, count);
+        if (listpMaps) {
+            for (vx_int32 i = 0; i < count; ++i)
+                g_releasedMaps.Hold(listpMaps[i]);
+            VxMapRemoveMany(listpMaps, count);
+        }
     } else {
         count = 0;
     }
@@ -407,6 +418,7 @@ void SceneManager::restoreTheEvilHegemony()
         krFree(listpMaps);
         listpMaps = nullptr;
     }
+    g_releasedMaps.LetGoAll();
     // 3. Every material is rebuilt.
     VxMaterialEnum("*", UpdateMaterial, nullptr);
     count = 0;

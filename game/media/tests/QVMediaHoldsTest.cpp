@@ -80,6 +80,34 @@ TEST_F(MediaHolds, AnObjectLeavesWithItsLastHolderWhateverTheOrder)
     }
 }
 
+// A map put on a counted material after it was handed over (an animated
+// texture's step, a script's texture change) is held by the material, once
+// however often, and outlives the holder that lent it.
+TEST_F(MediaHolds, AMaterialHoldsEveryMapItIsDrawnWith)
+{
+    auto level = std::make_unique<QVMediaHolds>();
+    auto object = std::make_unique<QVMediaHolds>();
+    vx_pixelmap* map = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+    map->identifier = VxResStrDup(map, "lava");
+    VxMapAdd(map);
+    level->Own(map);
+    vx_material* material = VxMaterialAllocate("brass");
+    VxMaterialAdd(material);
+    object->Own(material);
+    for (int step = 0; step < 3; ++step) {
+        QVMediaHolds::DrawWith(material, map);
+        QVMediaHolds::DrawWith(material, nullptr);
+    }
+    QVMediaHolds::DrawWith(material, map);
+    EXPECT_EQ(material->colour_map, map);
+    EXPECT_EQ(QVMediaHolds::Holders(map), 2);
+    level.reset();
+    EXPECT_EQ(VxMapFind("lava"), map);
+    object.reset();
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(VxMaterialCount("*"), 0);
+}
+
 // What was registered without being handed over is its registrar's to
 // free: a hold on it takes nothing, and a holder's end frees nothing.
 TEST_F(MediaHolds, AnObjectNotHandedOverIsNeitherHeldNorFreed)

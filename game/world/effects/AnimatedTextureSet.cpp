@@ -196,6 +196,7 @@ AnimMultiTexture::AnimMultiTexture(int textureCount, const char* materialName, c
     : endIndex(textureCount > 0 ? textureCount : 0)
 {
     material = VxMaterialFind(materialName ? materialName : "");
+    holds.Hold(material);
     if (material == nullptr) {
         Status.Print("Could not find material %s, to animate", materialName ? materialName : "");
         VxWarning("Could not find material %s, to animate", materialName ? materialName : "");
@@ -204,6 +205,7 @@ AnimMultiTexture::AnimMultiTexture(int textureCount, const char* materialName, c
     for (int i = 0; i < endIndex; ++i) {
         const char* name = textureNames && textureNames[i] ? textureNames[i] : "";
         textures[static_cast<std::size_t>(i)] = VxMapFind(name);
+        holds.Hold(textures[static_cast<std::size_t>(i)]);
         if (textures[static_cast<std::size_t>(i)] == nullptr) {
             Status.Print("Could not find texture %s, to animate", name);
             VxWarning("Could not find texture %s, to animate", name);
@@ -219,7 +221,7 @@ bool AnimMultiTexture::Step()
     if (std::int64_t{static_cast<std::uint32_t>(now - lastChange)} <= delay) return false;
     // A list without textures has nothing to show.
     if (material == nullptr || textures.empty()) return false;
-    material->colour_map = textures[static_cast<std::size_t>(current)];
+    QVMediaHolds::DrawWith(material, textures[static_cast<std::size_t>(current)]);
     VxMaterialUpdate(material, VX_MATERIAL_UPDATE_MAPS);
     // At or past the end (an end set below the current index) the loop
     // starts again, so the index never leaves the list.
@@ -267,7 +269,7 @@ void AnimatedTextureSet::ChangeTexture(const char* materialName, const char* tex
     vx_material* material = VxMaterialFind(materialName ? materialName : "");
     vx_pixelmap* texture = VxMapFind(textureName ? textureName : "");
     if (material == nullptr || texture == nullptr) return;
-    material->colour_map = texture;
+    QVMediaHolds::DrawWith(material, texture);
     VxMaterialUpdate(material, VX_MATERIAL_UPDATE_MAPS);
 }
 

@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/media/QVMediaHolds.h"
+
 class QvLevelMap;
 struct vx_material;
 struct vx_pixelmap;
@@ -81,6 +83,9 @@ private:
     bool held = false;
     int endIndex = 0;
     std::vector<vx_pixelmap*> textures;
+    // The material and the textures, found by name as the level loads:
+    // an overlay picture's or an object's may go before the level does.
+    QVMediaHolds holds;
     int delay = 0;
     std::uint32_t lastChange = 0;
     std::uint32_t now = 0;
