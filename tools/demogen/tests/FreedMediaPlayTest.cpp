@@ -33,34 +33,20 @@ namespace {
 using demotest::CurrentLevel;
 using demotest::Key;
 
-bool Registered(const vx_model* model)
+// Whether the object is in its registry (VxModelEnum, VxMaterialEnum):
+// a freed one leaves it as it goes. Addresses are only compared.
+template <class T>
+bool Registered(const T* object, vx_uint32 (*enumerate)(const char*, vx_uint32 (*)(T*, void*), void*))
 {
     struct Look {
-        const vx_model* model;
+        const T* object;
         bool found;
-    } look{model, false};
-    VxModelEnum(
+    } look{object, false};
+    enumerate(
         "*",
-        [](vx_model* m, void* arg) -> vx_uint32 {
+        [](T* item, void* arg) -> vx_uint32 {
             auto* l = static_cast<Look*>(arg);
-            if (m == l->model) l->found = true;
-            return 0;
-        },
-        &look);
-    return look.found;
-}
-
-bool RegisteredMaterial(const vx_material* material)
-{
-    struct Look {
-        const vx_material* material;
-        bool found;
-    } look{material, false};
-    VxMaterialEnum(
-        "*",
-        [](vx_material* m, void* arg) -> vx_uint32 {
-            auto* l = static_cast<Look*>(arg);
-            if (m == l->material) l->found = true;
+            if (item == l->object) l->found = true;
             return 0;
         },
         &look);
@@ -76,7 +62,7 @@ int ModelsOnFreedMaterials()
         "*",
         [](vx_model* m, void* arg) -> vx_uint32 {
             for (int f = 0; f < m->nfaces && m->faces != nullptr; ++f)
-                if (m->faces[f].material != nullptr && !RegisteredMaterial(m->faces[f].material)) {
+                if (m->faces[f].material != nullptr && !Registered(m->faces[f].material, VxMaterialEnum)) {
                     ++*static_cast<int*>(arg);
                     break;
                 }
@@ -92,7 +78,7 @@ int MasterModelsGone()
 {
     int gone = 0;
     const auto check = [&gone](vx_actor* actor) {
-        if (actor->model != nullptr && !Registered(actor->model)) ++gone;
+        if (actor->model != nullptr && !Registered(actor->model, VxModelEnum)) ++gone;
     };
     for (int i = 0; i < GameObjs.MasterCount(); ++i) {
         vx_actor* node = GameObjs.MasterAt(i)->pNode;
