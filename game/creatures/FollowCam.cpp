@@ -239,9 +239,15 @@ void FollowCam::StartIntoLevel(int level)
         RightClickRorivireMessage(CancelOption);
         DeletePanel(RightClickRorivire);
     }
+    // So is the quit menu, whatever level starts: it was opened over the
+    // game this level start replaces (a quick load from it, a level a
+    // script loads), and left up it would stand over the new one, its
+    // Escape and its choices taken for that game's. When its own "Main
+    // Menu" started this level it is deleted here too: the panel's update
+    // takes only its answer after the choice.
+    DeletePanel(EscRorivire);
     vehicle.Reset();
     if (level == MenuLevel) {
-        DeletePanel(EscRorivire);
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
     } else {
         EnterCrosshairMode();

@@ -129,8 +129,9 @@ public:
     // Resets the player for the level (the level being entered), puts it
     // at the start, makes the level's start cell current (none in a level
     // without portals), re-initialises the statistics and stops the
-    // vehicle; in level 1 opens the menu at page 0, in any other level
-    // enters crosshair mode.
+    // vehicle; closes the item panel (cancelled) and the quit menu left
+    // open; in level 1 opens the menu at page 0, in any other level enters
+    // crosshair mode.
     void StartIntoLevel(int level);
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();

@@ -691,8 +691,8 @@ TEST_F(FollowCamPickTest, TheItemPanelUsesOrDropsTheChosenItem)
 
 // The quit menu opens once with its mark-up; the camera step deletes a
 // panel whose update reports it done (a click on its "Cancel"), in the
-// same pass; entering a level cancels an open item panel, and the menu
-// level closes the quit menu.
+// same pass; entering a level cancels an open item panel and closes the
+// quit menu.
 TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
 {
     FollowCam* hero = Make();
@@ -730,12 +730,16 @@ TEST_F(FollowCamPickTest, PanelsOpenOnceAndCloseWhenDone)
     EXPECT_EQ(noted().calls, Calls{"delete box 60 10 90 90"});
     EXPECT_EQ(Events(), (std::vector<float>{0, 0, 0})) << "cancelled, not used";
 
-    hero->QuitToMenuDialog();
-    noted().calls.clear();
-    hero->StartIntoLevel(1);
-    EXPECT_EQ(hero->EscRorivire, nullptr);
-    EXPECT_EQ(noted().calls, Calls{"delete box 31 31 69 69"});
-    EXPECT_EQ(Rorivire::OpenCount(), 0);
+    // The quit menu goes at every level start: it belongs to the game the
+    // start replaces (a quick load made from it).
+    for (int level : {1, 2}) {
+        hero->QuitToMenuDialog();
+        noted().calls.clear();
+        hero->StartIntoLevel(level);
+        EXPECT_EQ(hero->EscRorivire, nullptr) << "level " << level;
+        EXPECT_EQ(noted().calls, Calls{"delete box 31 31 69 69"}) << "level " << level;
+        EXPECT_EQ(Rorivire::OpenCount(), 0) << "level " << level;
+    }
     delete hero;
 }
 

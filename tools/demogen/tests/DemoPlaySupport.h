@@ -221,6 +221,15 @@ inline int TextsShown(const std::string& text)
     return shown;
 }
 
+// How many pictures the scripts show (SHOWPICT).
+inline std::size_t ScriptPictures()
+{
+    struct Pictures : GEM {
+        using GEM::ImagesSustaining;
+    };
+    return (GameEngine.*(&Pictures::ImagesSustaining)).GetEntryList().GetSize();
+}
+
 inline constexpr int KeyForward = 'W', KeyRun = win32::VK_SHIFT, KeyJump = win32::VK_SPACE, KeyLookUp = 33,
                      KeyCentreView = 101, KeyLookDown = 34;
 

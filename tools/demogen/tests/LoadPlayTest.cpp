@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
@@ -135,6 +137,179 @@ TEST(LoadPlay, AQuickLoadGivesTheWorldAsSavedWithoutTheHeldGemsSparkle)
     EXPECT_TRUE(p.gemCarriedAfterLoad);
     EXPECT_EQ(p.gemsInTheLevelAfterLoad, 0);
     EXPECT_FLOAT_EQ(p.lookAfterLoad, SavedLook) << "looking down as when saved";
+}
+
+}  // namespace
+
+// ---- A won game loaded again from the quit menu ----
+
+namespace {
+
+using demotest::ChooseOption;
+// "youwon.pix" is the only picture level 2's script shows.
+using demotest::ScriptPictures;
+
+constexpr int KeyEscape = 27;
+// How long the player looks at the last screen before pressing M.
+constexpr std::int64_t WonWaitMs = 500;
+
+void QueueM()
+{
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueKey('M', true, now + WonWaitMs);
+    platform::headless::QueueKey('M', false, now + WonWaitMs + 100);
+}
+
+// The player takes the key and the gem and comes to the doorway: "You
+// have the key and the gem.", and F6 saves while "You won" is still three
+// seconds off. The last screen shows and M ends the game at the menu,
+// whose "Load Game" loads the save; before "You won" comes, Escape opens
+// the quit menu and F7 loads the save again over it. The loaded game
+// holds nothing of the one it replaced, the quit menu neither: "You won"
+// shows once, over the game and not over a quit menu, and its M ends the
+// game at the menu, as in the game that was saved.
+struct WonAgainPlay {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    bool saidHaveBoth = false;
+    bool firstWon = false;
+    bool quitMenuUp = false;
+    bool quitMenuAfterLoad = true;
+    int wonShown = 0;
+    bool wonUp = false;
+    std::vector<int> levelsAfterLoad;
+    int menuPasses = 0;
+    bool done = false;
+};
+WonAgainPlay g_wonAgain;
+
+void FinishWonAgain()
+{
+    g_wonAgain.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+bool TakeFromTheLevel(const char* name)
+{
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
+        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
+    }
+    return false;
+}
+
+void WatchTheWonAgain()
+{
+    WonAgainPlay& p = g_wonAgain;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    const int since = p.passes - p.at;
+    const auto next = [&p] {
+        ++p.step;
+        p.at = p.passes;
+    };
+    if (p.passes > 3000) return FinishWonAgain();
+    switch (p.step) {
+    case 0:
+        if (CurrentLevel() != 1 || p.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        next();
+        return;
+    case 1: {
+        if (since < 5) return;
+        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonAgain();
+        // Just before the doorway, inside its range.
+        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
+        KrRotation facing = theHero->orientation;
+        theHero->SetWhere(doorway, facing);
+        next();
+        return;
+    }
+    case 2:
+        // The door slides open; he walks on into the doorway.
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonAgain() : void();
+        p.saidHaveBoth = true;
+        Key(demotest::KeyForward, true);
+        next();
+        return;
+    case 3:
+        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonAgain() : void();
+        Key(demotest::KeyForward, false);
+        Key(demotest::KeyQuickSave, true);
+        next();
+        return;
+    case 4:
+        if (since == 2) Key(demotest::KeyQuickSave, false);
+        if (ScriptPictures() == 0) return since > 90 ? FinishWonAgain() : void();
+        p.firstWon = true;
+        QueueM();
+        next();
+        return;
+    case 5:
+        // At the menu: "Load Game".
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || since < 10) return since > 300 ? FinishWonAgain() : void();
+        if (!ChooseOption('b', processMenu.GetPanel())) return FinishWonAgain();
+        next();
+        return;
+    case 6:
+        if (CurrentLevel() != 2 || processMenu.IsOpen()) return since > 100 ? FinishWonAgain() : void();
+        next();
+        return;
+    case 7:
+        // The save loaded; within the three seconds, Escape, then F7.
+        if (since == 3) Key(KeyEscape, true);
+        if (since == 5) Key(KeyEscape, false);
+        if (since == 8) {
+            p.quitMenuUp = theHero->EscRorivire != nullptr;
+            Key(demotest::KeyQuickLoad, true);
+        }
+        if (since == 10) {
+            Key(demotest::KeyQuickLoad, false);
+            next();
+        }
+        return;
+    default: {
+        const int level = CurrentLevel();
+        // The quit menu was the replaced game's: it went with the load.
+        if (p.levelsAfterLoad.empty()) p.quitMenuAfterLoad = theHero->EscRorivire != nullptr;
+        if (p.levelsAfterLoad.empty() || p.levelsAfterLoad.back() != level) p.levelsAfterLoad.push_back(level);
+        const bool up = ScriptPictures() != 0;
+        if (up && !p.wonUp) {
+            ++p.wonShown;
+            QueueM();
+        }
+        p.wonUp = up;
+        // Five seconds at the menu: nothing of the loaded game comes
+        // after it.
+        if (level == 1 && processMenu.IsOpen() && ++p.menuPasses > 75) return FinishWonAgain();
+        return;
+    }
+    }
+}
+
+TEST(LoadPlay, AQuickLoadOverTheQuitMenuLeavesNothingOfTheGameItReplaced)
+{
+    demotest::DemoRootBoot boot("loadwonagain");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
+    std::error_code ignored;
+    std::filesystem::remove(saveFile, ignored);
+    g_wonAgain = WonAgainPlay{};
+    boot.EachPass(WatchTheWonAgain);
+    EXPECT_EQ(boot.Run(300000), 0);
+    std::filesystem::remove(saveFile, ignored);
+    const WonAgainPlay& p = g_wonAgain;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    ASSERT_TRUE(p.saidHaveBoth) << "stopped at step " << p.step;
+    ASSERT_TRUE(p.firstWon) << "stopped at step " << p.step;
+    ASSERT_GE(p.step, 8) << "stopped at step " << p.step;
+    EXPECT_TRUE(p.quitMenuUp) << "Escape opens the quit menu";
+    EXPECT_FALSE(p.quitMenuAfterLoad) << "the quit menu stands over the loaded game";
+    EXPECT_EQ(p.wonShown, 1) << "\"You won\" after the load";
+    EXPECT_EQ(p.levelsAfterLoad, (std::vector<int>{2, 1})) << "M ends the loaded game at the menu";
 }
 
 }  // namespace

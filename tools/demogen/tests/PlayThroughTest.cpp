@@ -720,15 +720,6 @@ Go QuickSaveAndLoad(int)
     }
 }
 
-// The pictures the scripts show.
-std::size_t ScriptPictures()
-{
-    struct Pictures : GEM {
-        using GEM::ImagesSustaining;
-    };
-    return (GameEngine.*(&Pictures::ImagesSustaining)).GetEntryList().GetSize();
-}
-
 // Back to the doorway with the key and the gem: the game is won. Once the
 // last screen is drawn the game stands still behind it: W, held as it
 // shows, walks nobody (nor does it answer the wait), no pass runs until M
