@@ -16,8 +16,9 @@ cmake_minimum_required(VERSION 3.20)
 # may reach higher to set up what they check; their programs link only the
 # libraries they need, which holds them instead.
 #
-# The world, one level and one library, stands on floors of its own the
-# same way, its root (the files in game/world/ itself) on top:
+# Two levels, one library each, stand on floors of their own the same
+# way; a file in the level's folder itself is on the floor named root.
+# The world, its root on top:
 #
 #   beings, scene         objects in play; the scene's records, lights, the
 #                         walk over the actor tree, the portal cells
@@ -26,6 +27,13 @@ cmake_minimum_required(VERSION 3.20)
 #   particles, render     particles; the fixed element, portals, flares
 #   logic                 power-ups, ladders, game objects, connectors
 #   root                  the world's script commands and forum services
+#
+# The creatures, their root below:
+#
+#   root                  the player, the creature base, the manager and its
+#                         kinds table, paths, obstacles
+#   kinds                 the creature kinds, each making itself for the
+#                         table (game/creatures/CreatureMakers.h)
 #
 # Folders on one floor include neither each other.
 set(level_base 0)
@@ -37,31 +45,35 @@ set(level_creatures 4)
 set(level_screens 5)
 set(level_shell 6)
 set(folders base gem media ui world creatures screens shell)
-set(floor_beings 0)
-set(floor_scene 0)
-set(floor_collision 1)
-set(floor_anim 2)
-set(floor_effects 2)
-set(floor_particles 2)
-set(floor_render 2)
-set(floor_logic 3)
-set(floor_root 4)
+set(floored world creatures)
+set(world_floor_beings 0)
+set(world_floor_scene 0)
+set(world_floor_collision 1)
+set(world_floor_anim 2)
+set(world_floor_effects 2)
+set(world_floor_particles 2)
+set(world_floor_render 2)
+set(world_floor_logic 3)
+set(world_floor_root 4)
 set(world_folders beings scene collision anim effects particles render logic root)
+set(creatures_floor_root 0)
+set(creatures_floor_kinds 1)
+set(creatures_folders root kinds)
 
-# The floor name of a game/world/ path: its sub-folder, or root for a file
-# in game/world/ itself.
-function(world_folder path out)
-  if(path MATCHES "^game/world/([^/]+)/")
+# The floor name of a path in game/<level>/: its sub-folder, or root for a
+# file in game/<level>/ itself.
+function(floor_folder level path out)
+  if(path MATCHES "^game/${level}/([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()
     set(${out} root PARENT_SCOPE)
   endif()
 endfunction()
-function(world_place folder out)
+function(floor_place level folder out)
   if(folder STREQUAL "root")
-    set(${out} "game/world/" PARENT_SCOPE)
+    set(${out} "game/${level}/" PARENT_SCOPE)
   else()
-    set(${out} "game/world/${folder}/" PARENT_SCOPE)
+    set(${out} "game/${level}/${folder}/" PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -95,15 +107,15 @@ foreach(f ${game_files})
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
     string(REGEX REPLACE "^game/([^/]+)/.*" "\\1" to "${header}")
-    if(from STREQUAL "world" AND to STREQUAL "world")
-      world_folder(${f} wfrom)
-      world_folder(${header} wto)
-      world_place(${wfrom} from_place)
-      world_place(${wto} to_place)
-      if(NOT wfrom IN_LIST world_folders)
+    if(from STREQUAL to AND from IN_LIST floored)
+      floor_folder(${from} ${f} ffrom)
+      floor_folder(${from} ${header} fto)
+      floor_place(${from} ${ffrom} from_place)
+      floor_place(${from} ${fto} to_place)
+      if(NOT ffrom IN_LIST ${from}_folders)
         string(APPEND problems "  ${f} is in ${from_place}, which has no floor\n")
-      elseif(NOT wfrom STREQUAL wto)
-        check_include(world_folders floor_ "world folder" floor ${wfrom} ${wto} ${from_place} ${to_place})
+      elseif(NOT ffrom STREQUAL fto)
+        check_include(${from}_folders ${from}_floor_ "${from} folder" floor ${ffrom} ${fto} ${from_place} ${to_place})
       endif()
       continue()
     endif()

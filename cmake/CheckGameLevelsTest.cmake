@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # Run with cmake -DCHECK=<CheckGameLevels.cmake> -DWORK_DIR=<scratch> -P:
 # the level check passes a small tree whose includes all go downwards (or
-# come from tests), the world's sub-folders included, and fails it, naming
+# come from tests), the world's and the creatures' sub-folders included, and fails it, naming
 # the file, once one wrong-way include is planted in it.
 
 function(write_tree)
@@ -18,6 +18,9 @@ function(write_tree)
   file(WRITE ${WORK_DIR}/game/world/WorldServices.cpp "#include \"game/world/render/Fixelem.h\"\n#include \"game/world/effects/ColourTables.h\"\n")
   file(WRITE ${WORK_DIR}/game/world/anim/tests/QV3DAnimTest.cpp "#include \"game/world/WorldScriptServices.h\"\n")
   file(WRITE ${WORK_DIR}/game/creatures/FollowCam.cpp "#include \"game/world/collision/QV3DCollMover.h\"\n")
+  file(WRITE ${WORK_DIR}/game/creatures/CreatureKinds.cpp "#include \"game/creatures/CreatureMakers.h\"\n#include \"game/creatures/CreatureManager.h\"\n")
+  file(WRITE ${WORK_DIR}/game/creatures/kinds/QVBat.cpp "#include \"game/creatures/kinds/QVFlyer.h\"\n#include \"game/creatures/CreatureMakers.h\"\n#include \"game/creatures/FollowCam.h\"\n")
+  file(WRITE ${WORK_DIR}/game/creatures/tests/CreatureManagerTest.cpp "#include \"game/creatures/kinds/QVBat.h\"\n")
   file(WRITE ${WORK_DIR}/game/ui/QVImageManager.cpp "#include \"game/media/QVMediaLoader.h\"\n#include \"game/gem/Gem.h\"\n")
   file(WRITE ${WORK_DIR}/game/world/effects/QVSky.cpp "#include \"game/ui/QVImageManager.h\"\n")
   file(WRITE ${WORK_DIR}/game/screens/QVMenu.cpp "#include \"game/creatures/FollowCam.h\"\n#include \"game/ui/Rorivire.h\"\n")
@@ -53,6 +56,10 @@ set(plants
   "game/world/logic/PowerUpMap.cpp|#include \"game/world/WorldServices.h\"|game/world/logic/PowerUpMap.cpp (game/world/logic/) includes game/world/WorldServices.h: game/world/ is not below it"
   "game/world/render/QVPortalRenderer.cpp|#include \"game/world/portals/QVCells.h\"|game/world/render/QVPortalRenderer.cpp includes game/world/portals/QVCells.h, from a world folder with no floor"
   "game/world/portals/QVCells.cpp|#include \"game/world/scene/CameraProp.h\"|game/world/portals/QVCells.cpp is in game/world/portals/, which has no floor"
+  "game/creatures/CreatureKinds.cpp|#include \"game/creatures/kinds/QVBat.h\"|game/creatures/CreatureKinds.cpp (game/creatures/) includes game/creatures/kinds/QVBat.h: game/creatures/kinds/ is not below it"
+  "game/creatures/CreatureManager.h|#include \"game/creatures/kinds/QVWalker.h\"|game/creatures/CreatureManager.h (game/creatures/) includes game/creatures/kinds/QVWalker.h: game/creatures/kinds/ is not below it"
+  "game/creatures/kinds/QVBat.cpp|#include \"game/creatures/player/Avatar.h\"|game/creatures/kinds/QVBat.cpp includes game/creatures/player/Avatar.h, from a creatures folder with no floor"
+  "game/creatures/player/Avatar.cpp|#include \"game/creatures/QVCreature.h\"|game/creatures/player/Avatar.cpp is in game/creatures/player/, which has no floor"
   "framework/KrTrace.cpp|#include \"game/base/Word.h\"|framework/KrTrace.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
 foreach(p ${plants})

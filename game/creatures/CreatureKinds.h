@@ -1,15 +1,75 @@
 // The kinds of creature the manager makes, one row each: the start of the
 // kind names that choose it, the word the creature commands address it
 // by, its list, how it moves, whether it keeps its place in a save, what
-// SETBEASTDATA reads of it, how it is made and the numbers it starts with. The manager reads the
-// table everywhere; adding a kind is adding its row (and its list and
-// kind index to the manager's enums).
+// SETBEASTDATA reads of it, how it is made and the numbers it starts
+// with. The manager reads the table everywhere, and the kinds read their
+// numbers from it as they are made; the table knows the kinds only by
+// their makers (CreatureMakers.h). Adding a kind is adding its row, its
+// maker beside its code, and its list and kind index to the enums below,
+// which the manager takes as its own (CreatureManager::List and Kind).
 #pragma once
 
+#include <cstdint>
 #include <span>
 
-#include "game/creatures/CreatureManager.h"
-#include "game/creatures/QVCreature.h"
+class QVCreature;
+struct CreatureSetup;
+
+namespace creaturekinds {
+
+// The lists, by index.
+enum List : int {
+    BirdList,
+    RatList,
+    PigeonList,
+    BatList,
+    DogList,
+    QVRatList,
+    RobotTVList,
+    MacList,
+    GuardPathList,
+    GuardPatrolList,
+    GuardPostList,
+    PathList,
+    ObstacleList,
+    ListCount
+};
+// The kinds of the kind table, as the kind names choose them.
+enum Kind : int {
+    NoKind = -1,
+    BatKind = 0,
+    QVRatKind = 1,
+    DogKind = 2,
+    PigeonKind = 3,
+    RatKind = 4,   // "bluerat"
+    BirdKind = 5,  // no name chooses it
+    GuardPathKind = 6,
+    GuardPostKind = 7,
+    GuardPatrolKind = 8,
+    RobotTVKind = 9,  // "prod"
+    MacKind = 10,
+    ObstacleKind = 11
+};
+
+}  // namespace creaturekinds
+
+// The numbers a kind of creature starts with, one row of the kinds table
+// each (creaturekinds::KindRow): its speed and turn, its start height,
+// the weights of its awareness, how near the player wakes it, its health;
+// and, for the steered kinds, its separation distance and its bite (the
+// damage and the chance in percent that a bite hurts).
+struct CreatureNumbers {
+    float topSpeed;
+    float maxTurn;
+    float collisionHeight;
+    float nonvisualDist;
+    float visualDist;
+    float activationDistance;
+    std::int32_t maxHealth;
+    float separation;
+    std::int32_t damage;
+    std::int32_t hitPercent;
+};
 
 namespace creaturekinds {
 
@@ -40,7 +100,7 @@ enum class Motion { Still, Flies, Walks };
 
 // One kind of creature.
 struct KindRow {
-    CreatureManager::Kind kind;
+    Kind kind;
     // The start of the kind names that choose it, letter case aside; none
     // for a kind no name chooses.
     const char* prefix;
@@ -50,7 +110,7 @@ struct KindRow {
     // addresses nothing.
     const char* command;
     const char* pauseWord;
-    CreatureManager::List list;
+    List list;
     Motion motion;
     // Its creatures' places go into the save and the level store.
     bool keepsPlace;
@@ -62,8 +122,8 @@ struct KindRow {
     // A GuardPath: made by a record only when the level has a path, by
     // the command only beside another one.
     bool needsGuardPath;
-    // How one is made from the set-up; none for the obstacle, which goes
-    // into the obstacle list.
+    // How one is made from the set-up (its maker, CreatureMakers.h); none
+    // for the obstacle, which goes into the obstacle list.
     QVCreature* (*make)(const CreatureSetup& setup);
     // What SETBEASTDATA sets that only this kind has; none for nothing.
     void (*setOwn)(QVCreature& creature, Parameter parameter, float value);
@@ -76,7 +136,7 @@ struct KindRow {
 // first match wins.
 std::span<const KindRow> Rows();
 // The row of the kind, of the list; null for none.
-const KindRow* RowOfKind(CreatureManager::Kind kind);
-const KindRow* RowOfList(CreatureManager::List list);
+const KindRow* RowOfKind(Kind kind);
+const KindRow* RowOfList(List list);
 
 }  // namespace creaturekinds

@@ -19,8 +19,6 @@
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
 #include "game/creatures/QVObstacle.h"
-#include "game/creatures/kinds/QVFlyer.h"
-#include "game/creatures/kinds/QVWalker.h"
 #include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 
@@ -135,16 +133,6 @@ using creaturekinds::Motion;
 using creaturekinds::RowOfKind;
 using creaturekinds::RowOfList;
 using namespace creaturekinds::parameters;
-
-// Acts on the creature of a steered kind as the flyer or walker it is.
-template <class Act>
-void AsSteered(QVCreature& creature, Motion motion, Act act)
-{
-    if (motion == Motion::Flies)
-        act(static_cast<QVFlyer&>(creature));
-    else
-        act(static_cast<QVWalker&>(creature));
-}
 
 }  // namespace
 
@@ -333,51 +321,6 @@ Parameter ParameterOf(const char* parameter)
     return NoParameter;
 }
 
-// The collision body's size, at once; a creature whose body was stopped
-// has none, and then nothing changes.
-void SetBodySize(QVCreature& creature, float size)
-{
-    if (creature.collisionBody != nullptr) creature.collisionBody->SetRadius(size);
-}
-
-// What a parameter sets that flyers and walkers share.
-template <class Being>
-void SetCommon(Being& being, const KindRow& row, Parameter parameter, float value)
-{
-    switch (parameter) {
-    case Damage:
-        if (row.damageIsSize)
-            SetBodySize(being, value);
-        else
-            being.damage = GEM::TruncateToInt(value);
-        break;
-    case Collision:
-        if (row.damageIsSize)
-            being.collisionHeight = value;
-        else
-            SetBodySize(being, value);
-        break;
-    case Separate: being.separation.nearDist = value; break;
-    case MaxSpeed: being.vehicle.topSpeed = value; break;
-    case MaxTurn: being.vehicle.maxTurn = value; break;
-    case VisualDist: being.visualDist = value; break;
-    case NonvisualDist: being.nonvisualDist = value; break;
-    case ConfineDist: being.confineDistance = value; break;
-    case Activation: being.activationDistance = value; break;
-    case HitPercent:
-        if (row.takesHitPercent) being.hitpercent = GEM::TruncateToInt(value);
-        break;
-    default: break;
-    }
-}
-
-const char* NameOf(QVCreature& creature, Motion motion)
-{
-    const char* name = "";
-    AsSteered(creature, motion, [&](auto& being) { name = being.name; });
-    return name;
-}
-
 }  // namespace
 
 CreatureManager::List CreatureManager::CommandList(const char* kind, bool doggy)
@@ -400,7 +343,7 @@ void CreatureManager::ForNamed(List list, const char* name, bool everyone, Act a
     std::int32_t left = count[list];
     for (auto* cell = creatures[list].GetHead(); cell != nullptr && left > 0; cell = cell->GetCellTailwise(), --left) {
         QVCreature* creature = cell->GetItem();
-        if (everyone || VxStrICmp(NameOf(*creature, row->motion), name) == 0) act(*creature);
+        if (everyone || VxStrICmp(creature->CommandName(), name) == 0) act(*creature);
     }
 }
 
@@ -412,7 +355,7 @@ void CreatureManager::SetParameter(const char* kind, const char* name, const cha
     const KindRow& row = *RowOfList(list);
     const bool everyone = name != nullptr && name[0] == '*';
     ForNamed(list, name, everyone, [&](QVCreature& creature) {
-        AsSteered(creature, row.motion, [&](auto& being) { SetCommon(being, row, which, value); });
+        creature.SetCommandValue(row, which, value);
         if (row.setOwn != nullptr) row.setOwn(creature, which, value);
     });
 }
@@ -422,14 +365,7 @@ void CreatureManager::SetDisabled(const char* kind, const char* name, int mode)
     if (mode != 1 && mode != 3) return;
     const List list = CommandList(kind, true);
     if (list == ListCount) return;
-    ForNamed(list, name, false, [&](QVCreature& creature) {
-        AsSteered(creature, RowOfList(list)->motion, [&](auto& being) {
-            if (mode == 1)
-                being.flags |= being.PausedFlag;
-            else
-                being.flags &= ~being.PausedFlag;
-        });
-    });
+    ForNamed(list, name, false, [&](QVCreature& creature) { creature.SetCommandPaused(mode == 1); });
 }
 
 void CreatureManager::SetPath(const char* kind, const char* name, const char* pathName)
@@ -438,9 +374,7 @@ void CreatureManager::SetPath(const char* kind, const char* name, const char* pa
     if (list == ListCount) return;
     KrPath* path = nullptr;
     if (!FindPath(pathName, &path) && (pathName == nullptr || VxStrICmp(pathName, "NULL") != 0)) return;
-    ForNamed(list, name, false, [&](QVCreature& creature) {
-        AsSteered(creature, RowOfList(list)->motion, [&](auto& being) { being.pathFollow.path = path; });
-    });
+    ForNamed(list, name, false, [&](QVCreature& creature) { creature.SetCommandPath(path); });
 }
 
 // ---- Creature places: the per-level store and the save game ----

@@ -30,6 +30,7 @@
 
 #include "game/base/LList.h"
 #include "game/base/LevelStateStore.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/creatures/CreatureSetup.h"
 
 class CreaturePath;
@@ -39,39 +40,11 @@ class QVObstacle;
 
 class CreatureManager {
 public:
-    // The lists, by index.
-    enum List : int {
-        BirdList,
-        RatList,
-        PigeonList,
-        BatList,
-        DogList,
-        QVRatList,
-        RobotTVList,
-        MacList,
-        GuardPathList,
-        GuardPatrolList,
-        GuardPostList,
-        PathList,
-        ObstacleList,
-        ListCount
-    };
-    // The kinds of the kind table, as the kind names choose them.
-    enum Kind : int {
-        NoKind = -1,
-        BatKind = 0,
-        QVRatKind = 1,
-        DogKind = 2,
-        PigeonKind = 3,
-        RatKind = 4,   // "bluerat"
-        BirdKind = 5,  // no name chooses it
-        GuardPathKind = 6,
-        GuardPostKind = 7,
-        GuardPatrolKind = 8,
-        RobotTVKind = 9,  // "prod"
-        MacKind = 10,
-        ObstacleKind = 11
-    };
+    // The lists and the kinds, as the kinds table names them.
+    using List = creaturekinds::List;
+    using enum creaturekinds::List;
+    using Kind = creaturekinds::Kind;
+    using enum creaturekinds::Kind;
 
     // The longest text a record's token or option value keeps; the rest of
     // a longer one is read and dropped.

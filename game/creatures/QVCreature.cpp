@@ -7,6 +7,7 @@
 #include "framework/steer/KrMass.h"
 #include "framework/steer/KrSteerUtil.h"
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/CreatureKinds.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/scene/CntrlpanMap.h"
 
@@ -93,6 +94,12 @@ void QVCreature::Start()
     }
     GotoMaxHealth(maxHealth);
 }
+
+void QVCreature::SetCommandValue(const creaturekinds::KindRow&, creaturekinds::parameters::Parameter, float) {}
+
+void QVCreature::SetCommandPaused(bool) {}
+
+void QVCreature::SetCommandPath(KrPath*) {}
 
 void QVCreature::Think() { krTrace("no ai routine for creature %i\n", static_cast<int>(GetGameObjID())); }
 

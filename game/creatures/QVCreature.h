@@ -26,25 +26,16 @@
 #include "game/creatures/HobbVehicle.h"
 #include "game/world/beings/HobbinsBeing.h"
 
+class KrPath;
 class QV3DCollMover;
+struct CreatureNumbers;
 
-// The numbers a kind of creature starts with, one row of the kinds table
-// each (creaturekinds::KindRow): its speed and turn, its start height,
-// the weights of its awareness, how near the player wakes it, its health;
-// and, for the steered kinds, its separation distance and its bite (the
-// damage and the chance in percent that a bite hurts).
-struct CreatureNumbers {
-    float topSpeed;
-    float maxTurn;
-    float collisionHeight;
-    float nonvisualDist;
-    float visualDist;
-    float activationDistance;
-    std::int32_t maxHealth;
-    float separation;
-    std::int32_t damage;
-    std::int32_t hitPercent;
-};
+namespace creaturekinds {
+struct KindRow;
+namespace parameters {
+enum Parameter : int;
+}  // namespace parameters
+}  // namespace creaturekinds
 
 class QVCreature : public HobbinsBeing {
 public:
@@ -72,13 +63,25 @@ public:
     virtual void OnDeactivate() {}
     virtual void OnActivate() {}
 
+    // What the creature commands (CreatureManager's SetParameter,
+    // SetDisabled and SetPath) reach of a creature they address: its name,
+    // a SETBEASTDATA value that every steered kind has (as the kind's row
+    // reads it), its paused bit and the path it follows. The commands
+    // address the steered kinds only (game/creatures/kinds/), which have
+    // them; the base has an empty name and changes nothing.
+    virtual const char* CommandName() const { return ""; }
+    virtual void SetCommandValue(const creaturekinds::KindRow& row, creaturekinds::parameters::Parameter parameter,
+                                 float value);
+    virtual void SetCommandPaused(bool paused);
+    virtual void SetCommandPath(KrPath* path);
+
     // Starts dying (death state 1, unless it is dying already), after
     // delay passes in state 2 when delay is not 0. quiet 0 calls
     // OnDeactivate first. The cause is not used.
     void Die(int cause, int quiet, int delay);
 
-    // Takes the kind's numbers that every creature has (the steered kinds
-    // take the rest themselves).
+    // Takes the kind's numbers (CreatureKinds.h) that every creature has
+    // (the steered kinds take the rest themselves).
     void ApplyNumbers(const CreatureNumbers& numbers);
 
     void SetConfineDistance(float distance) { confineDistance = distance; }

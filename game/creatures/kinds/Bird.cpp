@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/CreatureMakers.h"
 
 namespace {
 
@@ -67,3 +68,5 @@ void Bird::Think()
     circling.wanderRadius = wanderScale;
     circling.Wander();
 }
+
+QVCreature* creaturekinds::MakeBird(const CreatureSetup& setup) { return MakeAtPosition<Bird>(setup); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/base/AnimationAction.h"
+#include "game/creatures/CreatureMakers.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/CreatureModel.h"
 #include "game/creatures/kinds/GuardCommon.h"
@@ -112,3 +113,5 @@ Bullet* GuardPath::FireBullet()
     orientation.rotateVector(KrVector3(MuzzleX, MuzzleY, MuzzleZ), muzzle);
     return Shoot(position + muzzle, BulletModel);
 }
+
+QVCreature* creaturekinds::MakeGuardPath(const CreatureSetup& setup) { return MakeSteered<GuardPath>(setup); }

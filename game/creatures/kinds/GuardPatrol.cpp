@@ -1,5 +1,6 @@
 #include "game/creatures/kinds/GuardPatrol.h"
 
+#include "game/creatures/CreatureMakers.h"
 #include "game/creatures/kinds/GuardCommon.h"
 
 GuardPatrol::GuardPatrol() : QVWalker(CreatureManager::GuardPatrolKind) { homeRadius = PatrolRadius; }
@@ -17,3 +18,5 @@ void GuardPatrol::Think()
     else
         wander.Wander();
 }
+
+QVCreature* creaturekinds::MakeGuardPatrol(const CreatureSetup& setup) { return MakeSteered<GuardPatrol>(setup); }

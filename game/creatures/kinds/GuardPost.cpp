@@ -1,7 +1,10 @@
 #include "game/creatures/kinds/GuardPost.h"
 
+#include "game/creatures/CreatureKinds.h"
+#include "game/creatures/CreatureMakers.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/GuardCommon.h"
+#include "game/gem/Gem.h"
 #include "platform/CRuntime.h"
 
 GuardPost::GuardPost() : QVWalker(CreatureManager::GuardPostKind) { homeRadius = PostRadius; }
@@ -35,4 +38,12 @@ void GuardPost::Think()
         if (awareness > FaceAwareness && posOfHero != nullptr && posOfHero->position != nullptr)
             vehicle.TurnToward(*posOfHero->position);
     }
+}
+
+QVCreature* creaturekinds::MakeGuardPost(const CreatureSetup& setup) { return MakeSteered<GuardPost>(setup); }
+
+void creaturekinds::SetGuardPostValue(QVCreature& creature, Parameter parameter, float value)
+{
+    if (parameter == parameters::StartleTime)
+        static_cast<GuardPost&>(creature).SetStartleTime(GEM::TruncateToInt(value));
 }

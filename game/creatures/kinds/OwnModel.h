@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/creatures/CreatureManager.h"
+#include "game/creatures/CreatureSetup.h"
 #include "game/creatures/QVCreature.h"
 #include "game/media/QVMediaHolds.h"
 
@@ -79,3 +80,13 @@ protected:
 private:
     creaturemodel::OwnLook look;
 };
+
+// The maker of a kind with a model of its own (CreatureMakers.h): the kind
+// at the set-up's position, which is all it takes.
+template <class Kind>
+QVCreature* MakeAtPosition(const CreatureSetup& setup)
+{
+    auto* creature = new Kind;
+    creature->Init(setup.x, setup.y, setup.z);
+    return creature;
+}

@@ -1,5 +1,6 @@
 #include "game/creatures/kinds/QVBat.h"
 
+#include "game/creatures/CreatureMakers.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/CreatureModel.h"
 #include "platform/CRuntime.h"
@@ -47,3 +48,5 @@ void QVBat::Think()
         seek.SeekPlayer();
     player = kept;
 }
+
+QVCreature* creaturekinds::MakeBat(const CreatureSetup& setup) { return MakeSteered<QVBat>(setup); }

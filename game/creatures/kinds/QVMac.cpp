@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "engine/core/VxStdLib.h"
+#include "game/creatures/CreatureKinds.h"
+#include "game/creatures/CreatureMakers.h"
+#include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
@@ -173,4 +176,13 @@ void QVMac::SneakThink(const KrVector3& hero)
     } else {
         GoToPlayer();
     }
+}
+
+QVCreature* creaturekinds::MakeMac(const CreatureSetup& setup) { return MakeSteered<QVMac>(setup); }
+
+void creaturekinds::SetMacValue(QVCreature& creature, Parameter parameter, float value)
+{
+    auto& mac = static_cast<QVMac&>(creature);
+    if (parameter == parameters::WhatToDo) mac.whatToDo = GEM::TruncateToInt(value);
+    if (parameter == parameters::Closeness) mac.closeness = value;
 }

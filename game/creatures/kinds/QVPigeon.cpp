@@ -1,7 +1,10 @@
 #include "game/creatures/kinds/QVPigeon.h"
 
+#include "game/creatures/CreatureKinds.h"
+#include "game/creatures/CreatureMakers.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/CreatureModel.h"
+#include "game/gem/Gem.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
@@ -65,4 +68,12 @@ void QVPigeon::Think()
         seek.HoldPosition();
         ApplyGravity();
     }
+}
+
+QVCreature* creaturekinds::MakePigeon(const CreatureSetup& setup) { return MakeSteered<QVPigeon>(setup); }
+
+void creaturekinds::SetPigeonValue(QVCreature& creature, Parameter parameter, float value)
+{
+    if (parameter == parameters::StartleTime)
+        static_cast<QVPigeon&>(creature).SetStartleTime(GEM::TruncateToInt(value));
 }

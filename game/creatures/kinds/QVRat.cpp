@@ -1,5 +1,6 @@
 #include "game/creatures/kinds/QVRat.h"
 
+#include "game/creatures/CreatureMakers.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "platform/CRuntime.h"
 
@@ -47,3 +48,5 @@ void QVRat::ThinkAsRat(QVWalker& w, Roam roam)
             w.seek.SeekPlayer();
     }
 }
+
+QVCreature* creaturekinds::MakeRat(const CreatureSetup& setup) { return MakeSteered<QVRat>(setup); }

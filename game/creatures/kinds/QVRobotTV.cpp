@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/steer/KrPath.h"
+#include "game/creatures/CreatureMakers.h"
 #include "platform/CRuntime.h"
 
 QVRobotTV::QVRobotTV() : QVFlyer(CreatureManager::RobotTVKind) {}
@@ -75,3 +76,5 @@ void QVRobotTV::HoldAndFace(const KrVector3& hero)
     vehicle.velocity.y = 0.0f;
     vehicle.TurnToward(hero);
 }
+
+QVCreature* creaturekinds::MakeRobotTV(const CreatureSetup& setup) { return MakeSteered<QVRobotTV>(setup); }

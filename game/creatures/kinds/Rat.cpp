@@ -1,6 +1,7 @@
 #include "game/creatures/kinds/Rat.h"
 
 #include "game/creatures/CreatureClock.h"
+#include "game/creatures/CreatureMakers.h"
 
 namespace {
 
@@ -37,3 +38,5 @@ void Rat::Think()
     else
         seek.SeekPlayer();
 }
+
+QVCreature* creaturekinds::MakeBlueRat(const CreatureSetup& setup) { return MakeAtPosition<Rat>(setup); }

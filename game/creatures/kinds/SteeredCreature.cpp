@@ -13,6 +13,7 @@
 #include "game/creatures/CreatureKinds.h"
 #include "game/creatures/FollowCam.h"
 #include "game/creatures/kinds/QVProjectile.h"
+#include "game/gem/Gem.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/VtaSet.h"
@@ -55,6 +56,60 @@ SteeredCreature<Critter>::SteeredCreature(const SteeredDefaults& defaults, Creat
         damage = row->numbers.damage;
         hitpercent = row->numbers.hitPercent;
     }
+}
+
+// What a parameter sets that flyers and walkers share: "damage" and
+// "collision" by the row (the body's size at once, and then nothing for a
+// creature whose body was stopped), "hitpercent" only where the row takes
+// it; integer values are the float truncated (GEM::TruncateToInt).
+template <class Critter>
+void SteeredCreature<Critter>::SetCommandValue(const creaturekinds::KindRow& row,
+                                               creaturekinds::parameters::Parameter parameter, float value)
+{
+    using namespace creaturekinds::parameters;
+    const auto setBodySize = [this](float size) {
+        if (collisionBody != nullptr) collisionBody->SetRadius(size);
+    };
+    switch (parameter) {
+    case Damage:
+        if (row.damageIsSize)
+            setBodySize(value);
+        else
+            damage = GEM::TruncateToInt(value);
+        break;
+    case Collision:
+        if (row.damageIsSize)
+            collisionHeight = value;
+        else
+            setBodySize(value);
+        break;
+    case Separate: separation.nearDist = value; break;
+    case MaxSpeed: vehicle.topSpeed = value; break;
+    case MaxTurn: vehicle.maxTurn = value; break;
+    case VisualDist: visualDist = value; break;
+    case NonvisualDist: nonvisualDist = value; break;
+    case ConfineDist: confineDistance = value; break;
+    case Activation: activationDistance = value; break;
+    case HitPercent:
+        if (row.takesHitPercent) hitpercent = GEM::TruncateToInt(value);
+        break;
+    default: break;
+    }
+}
+
+template <class Critter>
+void SteeredCreature<Critter>::SetCommandPaused(bool paused)
+{
+    if (paused)
+        flags |= PausedFlag;
+    else
+        flags &= ~PausedFlag;
+}
+
+template <class Critter>
+void SteeredCreature<Critter>::SetCommandPath(KrPath* path)
+{
+    pathFollow.path = path;
 }
 
 template <class Critter>

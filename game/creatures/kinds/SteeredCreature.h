@@ -140,6 +140,15 @@ public:
 
     bool IsPaused() const { return (flags & PausedFlag) != 0; }
 
+    // The creature commands' reach (see QVCreature): the name; a
+    // SETBEASTDATA value that flyers and walkers share (see the .cpp); the
+    // paused flag; the path followed (null: none).
+    const char* CommandName() const override { return name; }
+    void SetCommandValue(const creaturekinds::KindRow& row, creaturekinds::parameters::Parameter parameter,
+                         float value) override;
+    void SetCommandPaused(bool paused) override;
+    void SetCommandPath(KrPath* path) override;
+
     static constexpr std::uint32_t PausedFlag = 1;
     static constexpr int NameMax = 23;
     static constexpr float HomeRadius = 120.0f;
@@ -180,6 +189,16 @@ protected:
 private:
     const bool flies;
 };
+
+// The maker of a steered kind (CreatureMakers.h): the kind with the whole
+// set-up.
+template <class Kind>
+QVCreature* MakeSteered(const CreatureSetup& setup)
+{
+    auto* creature = new Kind;
+    creature->Init(setup);
+    return creature;
+}
 
 extern template class SteeredCreature<FlyingCritter>;
 extern template class SteeredCreature<WheeledCritter>;
