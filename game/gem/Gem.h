@@ -329,9 +329,11 @@ public:
         // A new game, after "StartUp.GEM": the shell's global variables
         // (SCREENTYPE, SCREENHEIGHT, SCREENWIDTH) and its LOADING event.
         void (*initShellVariables)() = nullptr;
-        // The game's suspension while a video plays, and its return.
-        void (*suspendGame)() = nullptr;
-        void (*restoreGame)() = nullptr;
+        // The display released while a video plays (the sounds and the
+        // game stopped, the engine's pixelmaps and the host's buffers let
+        // go), and taken back after it.
+        void (*releaseDisplay)() = nullptr;
+        void (*takeBackDisplay)() = nullptr;
     };
     // Copies the services (null clears them all).
     static void SetGameServices(const GameServices* services);

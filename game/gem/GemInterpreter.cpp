@@ -660,15 +660,15 @@ GEM::ExecutionSummary GEM::CD_Music(Grammar::Loop_Type* LoopType, Grammar::Numbe
     return Complete;
 }
 
-// The game is suspended while the video plays and restored after it, also
-// when the video cannot be opened (the error is shown first).
+// The display is released while the video plays and taken back after it,
+// also when the video cannot be opened (the error is shown first).
 GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters* FileName)
 {
     const std::string path = std::string("..\\Media\\AVI\\") + NameOf(FileName);
     krHostSetLeftButton(0);
-    if (Services().suspendGame != nullptr) Services().suspendGame();
+    if (Services().releaseDisplay != nullptr) Services().releaseDisplay();
     PlayVideoFile(path.c_str());
-    if (Services().restoreGame != nullptr) Services().restoreGame();
+    if (Services().takeBackDisplay != nullptr) Services().takeBackDisplay();
     return Complete;
 }
 

@@ -121,8 +121,6 @@ public:
     static void restoreTheEvilHegemony();
 
     // These do nothing.
-    static void showGameScreen(int) {}
-    static void hideGameScreen(int) {}
     static void saveGame() {}
     static void returnFromSaveGame() {}
     static void showGlobalImages() {}

@@ -21,8 +21,8 @@ void StartGameLevel(int level)
 const auto ShellMembers = [](GEM::GameServices& services, auto op) {
     op(services.startGameLevel, &StartGameLevel);
     op(services.initShellVariables, &GlobalProps::initGEMVars);
-    op(services.suspendGame, &SceneManager::dominateTheSubversiveParadigm);
-    op(services.restoreGame, &SceneManager::restoreTheEvilHegemony);
+    op(services.releaseDisplay, &SceneManager::dominateTheSubversiveParadigm);
+    op(services.takeBackDisplay, &SceneManager::restoreTheEvilHegemony);
 };
 
 }  // namespace

@@ -1014,8 +1014,8 @@ GEM::GameServices Services()
     s.cdMusicPause = [] { Call("cd pause"); };
     s.cdMusicResume = [] { Call("cd resume"); };
     s.cdMusicStop = [] { Call("cd stop"); };
-    s.suspendGame = [] { Call("suspend"); };
-    s.restoreGame = [] { Call("restore"); };
+    s.releaseDisplay = [] { Call("release display"); };
+    s.takeBackDisplay = [] { Call("take back display"); };
     return s;
 }
 
@@ -1302,7 +1302,7 @@ TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
         krHostSetLeftButton(1);
         Engine engine;
         EXPECT_EQ(engine.Run(std::string("BEGIN\nPLAYVIDEO ") + c.file + "\nDEFINE After 1\nEND"), GEM::Complete);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"suspend", "restore"}));
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"release display", "take back display"}));
         EXPECT_EQ(krHostLeftButton(), 0);
         const auto boxes = platform::headless::MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);

@@ -397,7 +397,7 @@ TEST_F(SceneManagerTest, ScriptCommandsReachTheBackpackThePanelsAndTheGamesSuspe
     manager_ = nullptr;
     EXPECT_EQ(GEM::Services().hasInventoryItem, nullptr);
     EXPECT_EQ(GEM::Services().panelCreate, nullptr);
-    EXPECT_EQ(GEM::Services().suspendGame, nullptr);
+    EXPECT_EQ(GEM::Services().releaseDisplay, nullptr);
 }
 
 TEST_F(SceneManagerTest, TheDestructorWithdrawsItself)

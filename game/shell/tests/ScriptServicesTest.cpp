@@ -57,7 +57,7 @@ constexpr Member kMembers[] = {
     M(hasInventoryItem), M(inventoryMenu), M(allowPickup), M(destroyObject), M(createObject), M(createCoordinate),
     M(gameObjectDistance), M(panelCreate), M(panelClearItems), M(hibernatePlayer), M(wakePlayer), M(createPicture),
     M(deletePicture), M(textBand), M(playSoundAtPos), M(play2DSound), M(pauseSound), M(resumeSound), M(stopSound),
-    M(cdMusicPlay), M(cdMusicPause), M(cdMusicResume), M(cdMusicStop), M(suspendGame), M(restoreGame)
+    M(cdMusicPlay), M(cdMusicPause), M(cdMusicResume), M(cdMusicStop), M(releaseDisplay), M(takeBackDisplay)
 };
 // clang-format on
 #undef M
@@ -111,7 +111,7 @@ const Level kLevels[] = {
     {"shell",
      &OfferShellScriptServices,
      &WithdrawShellScriptServices,
-     {"startGameLevel", "initShellVariables", "suspendGame", "restoreGame"}},
+     {"startGameLevel", "initShellVariables", "releaseDisplay", "takeBackDisplay"}},
 };
 
 class ScriptServicesTest : public ::testing::Test {
