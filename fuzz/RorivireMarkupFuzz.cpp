@@ -5,8 +5,8 @@
 // overlay image manager, every page drawn into a real 320 by 240 pixelmap
 // (the pictures "f.pix" and "frame.pix" are 16 by 8; other names load
 // nothing). Each line is parsed on its own: an
-// item's text must be the tail of its line (or the name of a picture that
-// did not load, standing in for it), sound names stay within 255
+// item's text must be the tail of its line in its printable form (or the
+// name of a picture that did not load, standing in for it), sound names stay within 255
 // characters and hot keys are never lower-case letters. Then the whole text
 // is laid out page by page, a click in the box turning each page: every
 // page must take at least one line, and closing the panel must free every
@@ -29,6 +29,7 @@
 #include "game/ui/QVImageManager.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
+#include "platform/Ascii.h"
 
 namespace {
 
@@ -183,12 +184,15 @@ void Run(const std::string& text, vx_pixelmap* screen, bool real)
         for (const std::string& line : Lines(text)) {
             std::unique_ptr<Rorivire::Item> item(panel.ParseFromLine(line.c_str()));
             if (item->Text != nullptr) {
+                // A text is shown in its printable form.
                 const std::string shown = item->Text->GetText();
+                const std::string printable = platform::PrintableText(line);
                 // Or the name of a picture that did not load, standing in
                 // for it.
-                const bool tail =
-                    shown.size() <= line.size() && line.compare(line.size() - shown.size(), shown.size(), shown) == 0;
-                const bool standIn = line.find("&pict") != std::string::npos && line.find(shown) != std::string::npos;
+                const bool tail = shown.size() <= printable.size() &&
+                                  printable.compare(printable.size() - shown.size(), shown.size(), shown) == 0;
+                const bool standIn =
+                    line.find("&pict") != std::string::npos && printable.find(shown) != std::string::npos;
                 if (!tail && !standIn) fuzz::Broken("an item's text is not the tail of its line");
             }
             if (item->HotKey >= 'a' && item->HotKey <= 'z') fuzz::Broken("a lower-case hot key");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/pixelmap/VxFont.h"
 #include "engine/pixelmap/VxPixelmap.h"
@@ -10,6 +11,7 @@
 #include "framework/display/KrColorTable.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVScreenSpec.h"
+#include "platform/Ascii.h"
 #include "platform/CRuntime.h"
 
 long QvText::lastRotation = 0;
@@ -20,11 +22,10 @@ const vx_font* TextFont() { return VxFontProportional7x9(); }
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
-char* CopyText(const char* text)
+char* CopyText(const std::string& text)
 {
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
@@ -63,10 +64,13 @@ QvText::~QvText()
 void QvText::SetText(const char* newText)
 {
     if (newText == nullptr) return;
+    // What a file gave may hold any byte: shown as the message boxes and
+    // standard error show it, never as blanks the font has no glyph for.
+    const std::string shown = platform::PrintableText(newText);
     delete[] text;
     delete[] scroll;
-    text = CopyText(newText);
-    scroll = CopyText(newText);
+    text = CopyText(shown);
+    scroll = CopyText(shown);
     // One draw task per item, however often the text changes: a task per
     // call would draw the item once more every pass for each message.
     KrSched* scheduler = Scheduler();

@@ -20,8 +20,11 @@ public:
     QvText(const QvText&) = delete;
     QvText& operator=(const QvText&) = delete;
 
-    // Stores the text (a null text is ignored) and makes sure the item has
-    // its one draw task; setting a text again reuses that task.
+    // Stores the text in its printable form (platform::PrintableText: a
+    // control character, an ESC or a byte over 127 stands as \xNN, as in
+    // the message boxes and on standard error; a null text is ignored) and
+    // makes sure the item has its one draw task; setting a text again
+    // reuses that task. GetText gives the text as it is drawn.
     void SetText(const char* text);
     // Clamped to [0, 1] each.
     void SetPosition(float x, float y);

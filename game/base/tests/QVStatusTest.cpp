@@ -199,6 +199,27 @@ TEST_F(QVStatusTest, MessagesUpTo255CharactersAreWholeAndLongerOnesCut)
     EXPECT_EQ(std::string(Status.GetTextItem()->GetText()), exact);
 }
 
+// A level table's name made of bytes a terminal would take for commands:
+// the line shows it as the message box and standard error write it, the
+// frame the same as that of the printable message itself.
+TEST_F(QVStatusTest, ANameOfBytesThatCannotBePrintedIsDrawnInItsPrintableForm)
+{
+    // Wide enough for the whole message.
+    closeStage();
+    useRecord(640, 48, 16, "WINDOWED");
+    ASSERT_EQ(openStage(), 0);
+    makeForum();
+    Status.Init();
+    const std::string shown = "Error opening Map file \\x01\\x1B[31m\\xFF.";
+    Status.Print("%s", shown.c_str());
+    ASSERT_EQ(frames().size(), 1u);
+    const std::vector<std::uint32_t> printable = frames().back().image.pixels;
+    Status.Print("Error opening Map file %s.", "\x01\x1b[31m\xff");
+    ASSERT_EQ(frames().size(), 2u);
+    EXPECT_EQ(std::string(Status.GetTextItem()->GetText()), shown);
+    EXPECT_TRUE(frames().back().image.pixels == printable) << "the frame differs from the printable message's";
+}
+
 TEST_F(QVStatusTest, ManyMessagesKeepOneDrawTask)
 {
     makeForum();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/pixelmap/VxFont.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
@@ -110,8 +111,8 @@ TEST_F(QvTextTest, TextsShowTheirColourAtEveryDepth)
     };
     const Colour colours[] = {
         {255, 240, 200, 0xFFF3CE, 0xFFF7CE},  // cream
-        {255, 255, 255, 0xFFFFFF, 0xFFFFFF},  {255, 0, 0, 0xFF0000, 0xFF0000}, {0, 128, 255, 0x0082FF, 0x0084FF},
-        {16, 8, 8, 0x100808, 0x100808},       {300, 255, 255, 0xFFFFFF, 0xFFFFFF},
+        {255, 255, 255, 0xFFFFFF, 0xFFFFFF}, {255, 0, 0, 0xFF0000, 0xFF0000},     {0, 128, 255, 0x0082FF, 0x0084FF},
+        {16, 8, 8, 0x100808, 0x100808},      {300, 255, 255, 0xFFFFFF, 0xFFFFFF},
     };
     for (const int bits : {16, 15, 8}) {
         closeStage();
@@ -138,6 +139,52 @@ TEST_F(QvTextTest, TextsShowTheirColourAtEveryDepth)
                 EXPECT_EQ(framePixel(back->width / 4, back->height / 2 + 4), want);
             }
         }
+    }
+}
+
+// What a file gave reaches the screen as the message boxes and standard
+// error show it: a byte the font has no glyph for (a control character, an
+// escape sequence's ESC, a byte over 127) is drawn as \xNN, never as a
+// blank. The item keeps, measures and draws that form; its marquee turns
+// that form.
+TEST_F(QvTextTest, BytesThatCannotBePrintedAreShownAsTheirHexForm)
+{
+    struct Case {
+        std::string given, shown;
+    };
+    const Case cases[] = {
+        {"\x01\x1b[31m\xff", "\\x01\\x1B[31m\\xFF"},
+        {"Error opening Map file \x01\x1b[31m\xff.", "Error opening Map file \\x01\\x1B[31m\\xFF."},
+        {"caf\xe9\x7f\x1f", "caf\\xE9\\x7F\\x1F"},
+        {"tab\tstays ~ as \\x41", "tab\tstays ~ as \\x41"},
+    };
+    const vx_font* font = VxFontProportional7x9();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QvText item;
+        item.SetText(c.given.c_str());
+        EXPECT_EQ(std::string(item.GetText()), c.shown);
+        EXPECT_EQ(std::string(item.GetScrollText()), c.shown);
+        EXPECT_FLOAT_EQ(item.GetWidth(),
+                        static_cast<float>(VxFontTextWidth(font, c.shown.c_str())) / static_cast<float>(back->width));
+
+        // Drawn pixel for pixel as the printable text itself.
+        item.SetPosition(0.0f, 0.5f);
+        item.Show(true);
+        VxPixelmapFill(back, 0);
+        present();
+        std::vector<vx_uint32> drawn;
+        for (int y = 0; y < back->height; ++y)
+            for (int x = 0; x < back->width; ++x)
+                drawn.push_back(at(x, y));
+        item.Show(false);
+        VxPixelmapFill(back, 0);
+        VxPixelmapText(back, -back->origin_x, back->height / 2 - back->origin_y, 0xFFFF, font, c.shown.c_str());
+        std::size_t differ = 0;
+        for (int y = 0; y < back->height; ++y)
+            for (int x = 0; x < back->width; ++x)
+                differ += drawn[static_cast<std::size_t>(y * back->width + x)] != at(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
     }
 }
 
