@@ -101,6 +101,14 @@ void QVStatus::Print(int, int, const char* format, ...)
 
 void QVStatus::SetRecorder(void (*given)(const char* text)) { recorder = given; }
 
+bool QVStatus::ShownRows(float* top, float* bottom) const
+{
+    if (text == nullptr || !text->IsVisible() || text->GetText() == nullptr || text->GetText()[0] == '\0') return false;
+    if (top != nullptr) *top = text->GetY();
+    if (bottom != nullptr) *bottom = text->GetBottom();
+    return true;
+}
+
 int QVStatus::GetCurLine() const { return window != nullptr ? currentLine : 0; }
 
 void QVStatus::IncCurLine()

@@ -41,6 +41,13 @@ public:
     void SetRecorder(void (*recorder)(const char* text));
     bool Recording() const { return recorder != nullptr; }
 
+    // While the line shows a message in the game's frames (its text item
+    // shown and holding a text), the rows it covers as fractions of the
+    // screen's height, top and bottom; false, and nothing written, while
+    // it shows nothing (before the first message it draws, and after
+    // ClearWindow).
+    bool ShownRows(float* top, float* bottom) const;
+
     int GetCurLine() const;
     void IncCurLine();
     void DecCurLine();

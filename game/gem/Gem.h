@@ -346,8 +346,9 @@ public:
     // The per-pass task (GemUpdate.cpp); its data is the engine. In order:
     // finished panels are deleted, scheduled entries are counted down and
     // those due raise SCHEDULED, FIVESECOND is raised once in each calendar
-    // second divisible by 5, and range polls raise ENTERRANGE and EXITRANGE
-    // when the player crosses their distance of an object.
+    // second divisible by 5, range polls raise ENTERRANGE and EXITRANGE
+    // when the player crosses their distance of an object, and the script
+    // texts the status line has come to cover move off its rows.
     static void Update(void* engine);
     // Script time is counted in passes of the update, 15 a second.
     static constexpr int TicksPerSecond = 15;
@@ -586,6 +587,7 @@ private:
     void RunScheduledEntries();
     void CheckFiveSecond();
     void PollRanges();
+    void KeepTextsOffTheStatusLine();
     void Remove_All_Scheduled_Entries();
     void Remove_All_Text_Entries();
     void Force_Off_ObjectSelectionRorivire();

@@ -8,9 +8,11 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "framework/math/KrVector.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/base/Word.h"
 #include "game/gem/GemInterpreter.h"
@@ -87,6 +89,7 @@ void GEM::Update(void* engine)
     gem.RunScheduledEntries();
     gem.CheckFiveSecond();
     gem.PollRanges();
+    gem.KeepTextsOffTheStatusLine();
 }
 
 // A panel that reports itself finished is deleted. One that was closed
@@ -241,23 +244,63 @@ void GEM::RemoveText(char identifier)
 
 namespace {
 
+using LiveTexts = LList<GEM::TextDataSTRUCT::IdentifiableText*>;
+
 // The band of a line of that height starting at y, moved below every live
-// text it overlaps (and below any it then overlaps, whatever the list
-// order); its top.
-float BelowLiveTexts(const LList<GEM::TextDataSTRUCT::IdentifiableText*>& texts, float y, float height)
+// text it overlaps but the one given (and below any it then overlaps,
+// whatever the list order), and, when asked, below the status line's rows
+// while the line shows a message; its top.
+float BelowLiveTexts(const LiveTexts& texts, const QvText* self, float y, float height, bool offStatus)
 {
+    float statusTop = 0.0f;
+    float statusBottom = 0.0f;
+    const bool status = offStatus && Status.ShownRows(&statusTop, &statusBottom);
+    const auto overlaps = [&y, height](float top, float bottom) { return y + height >= top && y <= bottom; };
     for (bool moved = true; moved;) {
         moved = false;
+        if (status && overlaps(statusTop, statusBottom)) {
+            y = statusBottom + 0.000001f;
+            moved = true;
+        }
         for (const LCell<GEM::TextDataSTRUCT::IdentifiableText*>* cell = texts.GetHead(); cell != nullptr;
              cell = cell->GetCellTailwise()) {
             const QvText* other = cell->GetItem()->Text;
-            if (y + height >= other->GetY() && y <= other->GetBottom()) {
-                y = other->GetBottom() + 0.000001f;
-                moved = true;
-            }
+            if (other == self || !overlaps(other->GetY(), other->GetBottom())) continue;
+            y = other->GetBottom() + 0.000001f;
+            moved = true;
         }
     }
     return y;
+}
+
+// The top of a line of that height (self, or a new one when null): below
+// the texts (and the status line) it would overlap from where it would start,
+// else from where TEXTPOS put the texts, else from the band's top; the
+// first of these that keeps it within the band. With the band full the
+// oldest other line goes until it finds its place; a line taller than the
+// band goes to its top.
+float PlaceLine(GEM::TextDataSTRUCT& data, const QvText* self, float start, float height, float bandTop,
+                float bandBottom, bool offStatus)
+{
+    const auto fits = [bandTop, bandBottom, height](float y) { return y >= bandTop && y + height <= bandBottom; };
+    for (;;) {
+        for (const float from : {start, data.TopY, bandTop})
+            if (const float y = BelowLiveTexts(data.Text, self, from, height, offStatus); fits(y)) return y;
+        LCell<GEM::TextDataSTRUCT::IdentifiableText*>* oldest = data.Text.GetTail();
+        if (oldest != nullptr && oldest->GetItem()->Text == self) oldest = oldest->GetCellHeadwise();
+        if (oldest == nullptr) return std::max(bandTop, std::min(data.TopY, bandBottom - height));
+        delete oldest->GetItem();
+        data.Text.Remove(oldest);
+    }
+}
+
+// Whether the text is still one of the live ones.
+bool Holds(const LiveTexts& texts, const QvText* text)
+{
+    for (const LCell<GEM::TextDataSTRUCT::IdentifiableText*>* cell = texts.GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise())
+        if (cell->GetItem()->Text == text) return true;
+    return false;
 }
 
 // A colour channel as the text item takes it: the script's number may lie
@@ -273,6 +316,10 @@ std::uint32_t Channel(int value) { return static_cast<std::uint32_t>(value < 0 ?
 // where TEXTPOS put the texts, and failing that at the band's top; with
 // the band full of texts the oldest line goes until the new one finds its
 // place, so no text is drawn over a panel or where it is never seen.
+// While the status line shows a message in the game's frames its rows are
+// left out of the band as well: a line goes below it as below another
+// text. A level's load shows its progress there in frames of its own,
+// without the texts, and its texts ignore it.
 GEM::ExecutionSummary GEM::Say(const char* Lines)
 {
     float bandTop = 0.0f;
@@ -292,25 +339,8 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
         item->SetColor(Channel(TextData.NextR), Channel(TextData.NextG), Channel(TextData.NextB));
         item->Show(true);
         item->SetMarquee(false);
-        const float height = item->GetHeight();
-        const auto fits = [bandTop, bandBottom, height](float y) { return y >= bandTop && y + height <= bandBottom; };
-        float y = 0.0f;
-        for (;;) {
-            y = BelowLiveTexts(TextData.Text, TextData.NextY, height);
-            if (fits(y)) break;
-            y = BelowLiveTexts(TextData.Text, TextData.TopY, height);
-            if (fits(y)) break;
-            y = BelowLiveTexts(TextData.Text, bandTop, height);
-            if (fits(y)) break;
-            LCell<TextDataSTRUCT::IdentifiableText*>* oldest = TextData.Text.GetTail();
-            if (oldest == nullptr) {
-                // A line taller than the band: at its top.
-                y = std::max(bandTop, std::min(TextData.TopY, bandBottom - height));
-                break;
-            }
-            delete oldest->GetItem();
-            TextData.Text.Remove(oldest);
-        }
+        const float y =
+            PlaceLine(TextData, nullptr, TextData.NextY, item->GetHeight(), bandTop, bandBottom, LevelLoads == 0);
         item->SetPosition(TextData.NextX, y);
         TextData.NextY = item->GetBottom() + 0.000001f;
         char identifier = TextData.NextChar;
@@ -322,6 +352,31 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
         line = end + 1;
     }
     return Complete;
+}
+
+// A line placed before the status line came to show a message (a trap of
+// this pass or anything since the last may have printed one) moves off the
+// status line's rows to where a new line would go, the oldest first.
+void GEM::KeepTextsOffTheStatusLine()
+{
+    float statusTop = 0.0f;
+    float statusBottom = 0.0f;
+    if (LevelLoads != 0 || !Status.ShownRows(&statusTop, &statusBottom)) return;
+    std::vector<QvText*> covered;
+    for (LCell<TextDataSTRUCT::IdentifiableText*>* cell = TextData.Text.GetTail(); cell != nullptr;
+         cell = cell->GetCellHeadwise()) {
+        QvText* text = cell->GetItem()->Text;
+        if (text->GetBottom() >= statusTop && text->GetY() <= statusBottom) covered.push_back(text);
+    }
+    if (covered.empty()) return;
+    float bandTop = 0.0f;
+    float bandBottom = 1.0f;
+    if (Services().textBand != nullptr) Services().textBand(&bandTop, &bandBottom);
+    // Placing one line may take the oldest others off.
+    for (QvText* text : covered)
+        if (Holds(TextData.Text, text))
+            text->SetPosition(text->GetX(),
+                              PlaceLine(TextData, text, text->GetY(), text->GetHeight(), bandTop, bandBottom, true));
 }
 
 // The settings of the next texts; colours are kept as given, unclamped.

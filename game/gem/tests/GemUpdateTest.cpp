@@ -16,6 +16,7 @@
 
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
+#include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
@@ -290,6 +291,20 @@ TEST_F(GemUpdate, SlipSayShowsLinesUntilTheirTimeIsUp)
     EXPECT_TRUE(engine.ScheduleList.IsEmpty());
 }
 
+// A line whose bytes came from a damaged file (a control character, an
+// escape sequence, a byte over 127) is shown as the message boxes write it.
+TEST_F(GemUpdate, ALineOfBytesThatCannotBePrintedIsShownInItsPrintableForm)
+{
+    Write("level.gem", "WHEN OTHER say 1 SAY BEGIN\n\x01\x1b[31m\xff red\nEND\n");
+    Engine engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "level.gem"));
+    engine.Other("say", 1.0f);
+    engine.SlipSay("gem \xe9\t\x7f\n");
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 2u);
+    EXPECT_STREQ(engine.TextData.Text.GetTail()->GetItem()->Text->GetText(), "\\x01\\x1B[31m\\xFF red");
+    EXPECT_STREQ(engine.TextData.Text.GetHead()->GetItem()->Text->GetText(), "gem \\xE9\t\\x7F");
+}
+
 // The text settings: the time is cut to whole seconds before it becomes
 // ticks, colours are kept as given (and shown within 0 to 255).
 TEST_F(GemUpdate, TextSettingsApplyToTheNextLines)
@@ -460,6 +475,62 @@ TEST_F(GemTextsOnScreen, QuickLinesNeverCoverThePanelsAtTheScreensEdges)
             }
         }
         GEM::SetGameServices(nullptr);
+    }
+}
+
+// The script's lines and the status line over one frame, as the game draws
+// them: the status line's message (white) and the hint said at TEXTPOS
+// 0.05 0.1 (red), on the status line's own rows, whichever comes first.
+// While the status line shows its message no line is drawn on its rows;
+// once it is cleared the lines keep where TEXTPOS puts them.
+TEST_F(GemTextsOnScreen, TheStatusLineAndTheScriptsLinesNeverCoverEachOther)
+{
+    std::ofstream(script) << "WHEN OTHER say 1 BEGIN TEXTPOS 0.05 0.1 TEXTCOLOR 255 0 0 SAY BEGIN\n"
+                             "Find the key and the gem.\nEND\nEND\n";
+    enum class Order { StatusFirst, LineFirst, StatusCleared };
+    for (const Order order : {Order::StatusFirst, Order::LineFirst, Order::StatusCleared}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        ASSERT_NE(krtest::Install3dForum(4.0f / 3.0f), nullptr);
+        Status.Init();
+        Engine engine;
+        ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, script.c_str()));
+        const auto status = [] { Status.Print("No position defined for attached sound %s", "SND_door"); };
+        if (order == Order::LineFirst) engine.Other("say", 1.0f);
+        status();
+        if (order == Order::StatusCleared) Status.ClearWindow();
+        if (order != Order::LineFirst) engine.Other("say", 1.0f);
+        engine.Pass();
+        VxPixelmapFill(back, 0);
+        title.scheduler->runPhase(krThePresentationPhase);
+
+        // The rows each colour lights.
+        std::vector<int> white, red;
+        for (int y = 0; y < back->height; ++y) {
+            bool whiteRow = false, redRow = false;
+            for (int x = 0; x < back->width; ++x) {
+                whiteRow = whiteRow || at(x, y) == 0xFFFFu;
+                redRow = redRow || at(x, y) == 31u << 11;
+            }
+            if (whiteRow) white.push_back(y);
+            if (redRow) red.push_back(y);
+        }
+        ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+        const QvText* line = engine.TextData.Text.GetHead()->GetItem()->Text;
+        ASSERT_FALSE(red.empty());
+        if (order == Order::StatusCleared) {
+            EXPECT_TRUE(white.empty());
+            EXPECT_FLOAT_EQ(line->GetY(), 0.1f);
+        } else {
+            ASSERT_FALSE(white.empty());
+            EXPECT_LT(white.back(), red.front()) << "the line is drawn on the status line's rows";
+            float top = 0.0f, bottom = 0.0f;
+            ASSERT_TRUE(Status.ShownRows(&top, &bottom));
+            EXPECT_FLOAT_EQ(top, 0.1f);
+            EXPECT_GT(line->GetY(), bottom);
+            EXPECT_LT(line->GetY(), bottom + 0.001f) << "right below it";
+        }
+        Status.Destroy();
+        krtest::Remove3dForums();
     }
 }
 

@@ -14,6 +14,12 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "framework/math/KrRotation.h"
+#include "framework/math/KrVector.h"
+#include "game/base/QVStatus.h"
+#include "game/base/QvText.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SceneManager.h"
 #include "platform/Clock.h"
@@ -186,6 +192,75 @@ TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
     EXPECT_EQ(boot.Run(60000), KrExitClosed);
     EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Error opening file ..\\media\\sounds\\door.wav."});
+}
+
+// Level 2's door animation emptied: the door's sound has no place to play
+// from, which the status line says as the door starts. The hint, said on
+// the status line's rows a moment before, moves off them: no script line
+// is drawn over the status line while it shows its message.
+struct DoorWatch {
+    int passes = 0;
+    int at = 0;
+    int step = 0;
+    int withStatus = 0;                // passes that ended with the status line shown
+    int hintWithStatus = 0;            // ... and the hint shown with it
+    std::string status;                // its message
+    std::vector<std::string> covered;  // the lines found on its rows
+};
+DoorWatch g_door;
+
+void WalkToTheDoor()
+{
+    DoorWatch& w = g_door;
+    if (theHero == nullptr) return;
+    ++w.passes;
+    if (w.step == 0) {
+        if (demotest::CurrentLevel() != 1 || w.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        w.step = 1;
+        return;
+    }
+    const std::string hint = "Find the key and the gem.";
+    if (w.step == 1) {
+        if (demotest::TextsShown(hint) == 0) return;
+        // Within 2.5 of the doorway (0, 2, 0): the door starts.
+        KrVector3 where{-1.0f, 2.0f, 0.0f};
+        KrRotation how = theHero->orientation;
+        theHero->SetWhere(where, how);
+        w.step = 2;
+        w.at = w.passes;
+        return;
+    }
+    float top = 0.0f;
+    float bottom = 0.0f;
+    if (Status.ShownRows(&top, &bottom)) {
+        ++w.withStatus;
+        if (demotest::TextsShown(hint) == 1) ++w.hintWithStatus;
+        w.status = Status.GetTextItem()->GetText();
+        for (auto* cell = demotest::LiveTexts().Text.GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+            const QvText* line = cell->GetItem()->Text;
+            if (line->GetBottom() >= top && line->GetY() <= bottom) w.covered.emplace_back(line->GetText());
+        }
+    }
+    if (w.passes - w.at >= 20) theTitle->quit = 1;
+}
+
+TEST(DemoDamage, ADoorWithoutItsAnimationIsNamedOnAStatusLineNoLineCovers)
+{
+    DamagedDemo demo("qel-damage-door");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    std::ofstream(demo.Root() / "media" / "door_slide.3da", std::ios::trunc).flush();
+    demotest::DemoRootBoot boot("qel-damage-door", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_door = DoorWatch{};
+    boot.EachPass(WalkToTheDoor);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    ASSERT_EQ(g_door.step, 2) << "the hint never showed";
+    EXPECT_EQ(g_door.status, "No position defined for attached sound SND_door");
+    EXPECT_GT(g_door.withStatus, 10);
+    EXPECT_GT(g_door.hintWithStatus, 10) << "the hint went";
+    EXPECT_EQ(g_door.covered, std::vector<std::string>{});
 }
 
 }  // namespace
