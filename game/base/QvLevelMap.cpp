@@ -67,12 +67,7 @@ void ReadPlace(Tokens& tokens, const char* key, const std::string& file, std::in
     for (std::size_t i = 0; i < fields.size() && i < 4; ++i) {
         const char* value = tokens.Next(KeySeparators);
         if (!value) break;
-        read[count] = maptext::ToFloat(value);
-        if (!std::isfinite(read[count])) {
-            krTrace("Warning: %s in map file %s holds %s, which is not a finite number; it is ignored.\n", key,
-                    file.c_str(), value);
-            return;
-        }
+        if (!QvLevelMap::ReadFiniteNumber(key, value, file, read[count])) return;
         ++count;
     }
     std::size_t i = 0;
@@ -216,6 +211,18 @@ bool QvLevelMap::FindSection(const char* name, const char* sectionTrace)
     if (maptext::FindSection(file, name, std::strlen(name))) return true;
     if (sectionTrace) krTrace("Error: No %s section found in Level %i Map File.\n", sectionTrace, level);
     return false;
+}
+
+bool QvLevelMap::ReadFiniteNumber(const char* key, const char* text, const std::string& file, float& value)
+{
+    const float read = maptext::ToFloat(text);
+    if (!std::isfinite(read)) {
+        krTrace("Warning: %s in map file %s holds %s, which is not a finite number; it is ignored.\n", key,
+                file.c_str(), text);
+        return false;
+    }
+    value = read;
+    return true;
 }
 
 QvLvlFixElem QvLevelMap::ReadFixElem()

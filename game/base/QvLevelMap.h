@@ -160,6 +160,17 @@ public:
     // section read here: it ends the section being read.
     static bool IsSectionEnd(const char* token);
 
+    // A number of a map file's key, read as the places, rotations and
+    // gravities are: text read as atof into value; one that is not finite
+    // ("nan", "inf", 1e99) is refused, value kept, with a warning naming
+    // the key, the file and the text. False when refused. For the readers
+    // of a key whose text holds a number (a power-up's strings).
+    static bool ReadFiniteNumber(const char* key, const char* text, const std::string& file, float& value);
+
+    // The file's name, as the level table gives it (empty when the level
+    // has none).
+    const std::string& FileName() const { return fileName; }
+
 private:
     // Finds the section for a reader: false (after the section's trace,
     // when sectionTrace is given) when there is no file or no section.

@@ -141,7 +141,7 @@ int powerup::AnimationCode(const char* word)
     return 0;
 }
 
-void powerup::init()
+void powerup::init(const std::string& mapFile)
 {
     switch (whatAmI) {
     case proximityPowerUp: {
@@ -171,7 +171,11 @@ void powerup::init()
         break;
     }
     case upDraftPowerUp: mThermal_Height = maptext::ToInt(string1 != nullptr ? string1 : ""); break;
-    case gravityPowerUp: gravityStr = maptext::ToFloat(string1 != nullptr ? string1 : ""); break;
+    case gravityPowerUp:
+        // A gravity of NaN made the player's place NaN at his first step
+        // in the ring.
+        QvLevelMap::ReadFiniteNumber("String1", string1 != nullptr ? string1 : "", mapFile, gravityStr);
+        break;
     case textPowerUp:
         if (string1 != nullptr && string1[0] != '\0') {
             textObject = new QvText;
@@ -261,12 +265,12 @@ PowerUpMap::PowerUpMap(QvLevelMap* map)
 {
     QVCallJournal::Write("PowerUpMap::PowerUpMap%s", map ? "" : " (no map)");
     if (map == nullptr) return;
-    Make(map->ReadPowerUp());
+    Make(map->ReadPowerUp(), map->FileName());
 }
 
-PowerUpMap::PowerUpMap(const std::vector<QvLvlPowerUp>& records) { Make(records); }
+PowerUpMap::PowerUpMap(const std::vector<QvLvlPowerUp>& records, const std::string& mapFile) { Make(records, mapFile); }
 
-void PowerUpMap::Make(const std::vector<QvLvlPowerUp>& records)
+void PowerUpMap::Make(const std::vector<QvLvlPowerUp>& records, const std::string& mapFile)
 {
     powerUpList.reserve(records.size());
     for (const QvLvlPowerUp& record : records) {
@@ -277,7 +281,7 @@ void PowerUpMap::Make(const std::vector<QvLvlPowerUp>& records)
         }
         auto made = std::make_unique<powerup>(static_cast<powerUpId>(kind), record.Position, record.maxRad,
                                               record.minRad, record.String1, record.String2);
-        made->init();
+        made->init(mapFile);
         powerUpList.push_back(std::move(made));
     }
     numPups = static_cast<std::int32_t>(powerUpList.size());

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/math/KrVector.h"
@@ -63,8 +64,11 @@ public:
 
     // Sets the power-up up for its kind and schedules its update; a
     // proximity power-up whose model does not load warns and gets
-    // neither an actor nor a task.
-    void init();
+    // neither an actor nor a task. A gravity's strength (String1) is read
+    // as the map file's numbers are (QvLevelMap::ReadFiniteNumber): one
+    // that is not finite is refused with a warning naming mapFile, and the
+    // power-up keeps the gravity of one without a strength, 0.
+    void init(const std::string& mapFile = std::string());
     // One pass: the distance to the player and, in the ring, the act.
     static void update(void* self);
     void Update();
@@ -120,8 +124,9 @@ public:
     // Makes a power-up of each POWERUP record of the map (none without a
     // map); a record of no known Type is skipped with a warning.
     explicit PowerUpMap(QvLevelMap* map);
-    // The same from records already read.
-    explicit PowerUpMap(const std::vector<QvLvlPowerUp>& records);
+    // The same from records already read from the map file named (for
+    // the warnings).
+    explicit PowerUpMap(const std::vector<QvLvlPowerUp>& records, const std::string& mapFile = std::string());
     virtual ~PowerUpMap();
     PowerUpMap(const PowerUpMap&) = delete;
     PowerUpMap& operator=(const PowerUpMap&) = delete;
@@ -130,7 +135,7 @@ public:
     powerup* At(int i) const { return powerUpList[static_cast<std::size_t>(i)].get(); }
 
 private:
-    void Make(const std::vector<QvLvlPowerUp>& records);
+    void Make(const std::vector<QvLvlPowerUp>& records, const std::string& mapFile);
 
     std::vector<std::unique_ptr<powerup>> powerUpList;
     std::int32_t numPups = 0;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@
 #include "framework/KrLoad.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "framework/tests/KrTestSupport.h"
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
 #include "game/base/QvLevelMap.h"
 #include "game/base/QvText.h"
 #include "game/ui/QVBackpack.h"
@@ -74,6 +77,7 @@ protected:
     void TearDown() override
     {
         map_.reset();
+        StartMap.Release();
         powerup::SetServices(nullptr);
         Status.SetRecorder(nullptr);
         PlayerPlace::Track(nullptr);
@@ -256,6 +260,50 @@ TEST_F(PowerUpMapTest, OnlyTheKnownKindsAreMadeAndCounted)
     EXPECT_EQ(powerup::listOfPowerups->next, map_->At(0));
     map_.reset();
     EXPECT_EQ(powerup::listOfPowerups, nullptr);
+}
+
+// A gravity's strength is a number of the level's map file: one that is not
+// finite is refused as the file's own GravityStr is, with a warning naming
+// the file, and the power-up keeps the gravity of one without a strength.
+// (A gravity of NaN made the player's place NaN at his first step in the
+// ring: he died, and no save could be written.)
+struct GravityCase {
+    const char* string1;
+    float gravity;
+    bool warns;
+};
+
+TEST_F(PowerUpMapTest, AGravityThatIsNotFiniteIsRefusedWithAWarningNamingTheMapFile)
+{
+    const GravityCase cases[] = {
+        {"nan", 0.0f, true},    {"NAN", 0.0f, true}, {"inf", 0.0f, true},  {"-inf", 0.0f, true},   {"1e39", 0.0f, true},
+        {"0.35", 0.35f, false}, {"", 0.0f, false},   {"-2", -2.0f, false}, {"3e38", 3e38f, false},
+    };
+    const std::string file = (dir_ / "level1.map").string();
+    for (const GravityCase& c : cases) {
+        std::ofstream(file, std::ios::trunc)
+            << "POWERUP\nType: gravityPowerUp\nPosition: 0, 0, 0\nminRad: 0\nmaxRad: 5\nString1: " << c.string1 << "\n";
+        StartMap.Release();
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        std::strcpy(table->mapFiles[0], file.c_str());
+        table->numMapFiles = 1;
+        krtest::TraceCapture trace;
+        {
+            QvLevelMap map(1);
+            map_ = std::make_unique<PowerUpMap>(&map);
+        }
+        ASSERT_EQ(map_->Count(), 1) << c.string1;
+        Hero().gravities.clear();
+        Hero().position = {1, 0, 0};
+        powerup::update(map_->At(0));
+        EXPECT_EQ(Hero().gravities, std::vector<float>{c.gravity}) << c.string1;
+        const std::string warning =
+            "Warning: String1 in map file " + file + " holds " + c.string1 + ", which is not a finite number";
+        // The warning when refused; none at all when read.
+        const std::string sought = c.warns ? warning : std::string("Warning");
+        EXPECT_EQ(trace.all().find(sought) != std::string::npos, c.warns) << c.string1 << ": " << trace.all();
+        map_.reset();
+    }
 }
 
 TEST_F(PowerUpMapTest, TheKindsAndAnimationWordsAreMatchedExactly)
