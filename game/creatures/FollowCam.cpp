@@ -24,7 +24,6 @@
 #include "game/ui/Rorivire.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/render/QVPortalRenderer.h"
-#include "game/world/scene/CameraProp.h"
 #include "platform/Window.h"
 
 FollowCam* theHero = nullptr;
@@ -231,7 +230,7 @@ void FollowCam::StartIntoLevel(int level)
     SetWhere(startingPosition, startingOrientation);
     // Back in the start cell (after a death in another). A level without
     // portals has no current cell since its load.
-    if (QVPortalRenderer::LevelHasPortals()) QVPortalRenderer::SetCurrentCell(CameraProp::GetStartCell(level));
+    if (QVPortalRenderer::LevelHasPortals()) QVPortalRenderer::EnterStartCell(level);
     InitPlayStats();
     // A right-click menu left open is cancelled.
     if (RightClickRorivire != nullptr) {

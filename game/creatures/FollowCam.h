@@ -128,10 +128,10 @@ public:
     void GoToStart();
     // Resets the player for the level (the level being entered), puts it
     // at the start, makes the level's start cell current (none in a level
-    // without portals), re-initialises the statistics and stops the
-    // vehicle; closes the item panel (cancelled) and the quit menu left
-    // open; in level 1 opens the menu at page 0, in any other level enters
-    // crosshair mode.
+    // without portals; QVPortalRenderer::EnterStartCell), re-initialises
+    // the statistics and stops the vehicle; closes the item panel
+    // (cancelled) and the quit menu left open; in level 1 opens the menu at
+    // page 0, in any other level enters crosshair mode.
     void StartIntoLevel(int level);
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();

@@ -135,10 +135,7 @@ SaveGameRead ReadSaveGame(std::istream& in)
     // A cell the level does not have (or none, in a level of cells: the
     // save was edited or damaged) is found from the player's place, so
     // that the render and the portal crossings start from his room.
-    vx_actor* current = cell.IsNull() ? nullptr : QVPortalRenderer::SetCurrentCell(cell);
-    if (current == nullptr && QVPortalRenderer::LevelHasPortals())
-        if (vx_actor* around = QVPortalRenderer::CellAround(position.x, position.y, position.z))
-            SetCurrentCellActor(around);
+    QVPortalRenderer::SetCurrentCellOrAround(cell, position.x, position.y, position.z);
     if (theHero != nullptr) {
         theHero->SetWhere(position, orientation);
         theHero->ActualUpLooking = std::clamp(look, -FollowCam::MaxUpLooking, FollowCam::MaxUpLooking);

@@ -24,6 +24,7 @@
 #include "game/base/PlayerPlace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/collision/QV3DCollDispatch.h"
@@ -51,6 +52,8 @@ struct LevelPortals {
     // holder outside it until the teardown frees what their loader did not.
     vx_actor* flattened = nullptr;
     vx_actor* clip[ClipCount] = {};
+    // The camera prop's start cell was found to name no cell and said so.
+    bool startCellWarned = false;
 };
 LevelPortals g_level;
 
@@ -393,7 +396,8 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
 
 void QVPortalRenderer::Init(vx_actor* root)
 {
-    const char* named = CameraProp::GetStartCell(GameLevel::Current());
+    const int level = GameLevel::Current();
+    const char* named = CameraProp::GetStartCell(level);
     const std::string start = named != nullptr ? named : "";
     QVPortalCells::SetStartCell(start.c_str());
     if (!LevelHasPortals()) {
@@ -445,7 +449,7 @@ void QVPortalRenderer::Init(vx_actor* root)
             MakeTerrain(statics);
         }
     }
-    SetCurrentCell(start.c_str());
+    EnterStartCell(level);
 }
 
 void QVPortalRenderer::FreeCleanupList()
@@ -493,6 +497,35 @@ vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
     // the root leaves none.
     QVPortalCells::SetCurrent(cell != nullptr && IsCell(cell) ? cell : nullptr);
     return QVPortalCells::Current();
+}
+
+vx_actor* QVPortalRenderer::SetCurrentCellOrAround(const char* name, float x, float y, float z)
+{
+    vx_actor* current = name != nullptr ? SetCurrentCell(name) : nullptr;
+    if (current == nullptr && LevelHasPortals())
+        if (vx_actor* around = CellAround(x, y, z)) SetCurrentCellActor(around);
+    return QVPortalCells::Current();
+}
+
+vx_actor* QVPortalRenderer::EnterStartCell(int level)
+{
+    const char* name = CameraProp::GetStartCell(level);
+    vx_actor* cell = SetCurrentCell(name);
+    if (cell != nullptr || !LevelHasPortals()) return cell;
+    // A level played with no current cell drew nothing, and its save named
+    // none: loaded, it was another game than the one saved.
+    if (!g_level.startCellWarned) {
+        const char* file = StartMap.GetStartupSceneMgr()->MapFileName(level);
+        krTrace(
+            "Warning: the CAMERAPROP StartCell %s in map file %s names no cell of the level; the player starts "
+            "in the cell round his place.\n",
+            name != nullptr ? name : "", file != nullptr ? file : "(none)");
+        g_level.startCellWarned = true;
+    }
+    KrVector3 place(0.0f, 0.0f, 0.0f);
+    if (!PlayerPlace::Get(place))
+        if (const CameraProp* prop = CameraProp::Find(level)) place = prop->Position();
+    return SetCurrentCellOrAround(nullptr, place.x, place.y, place.z);
 }
 
 vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)

@@ -64,6 +64,17 @@ public:
     // The forum root's child of that identifier (letter case aside)
     // becomes current, or none; returned.
     static vx_actor* SetCurrentCell(const char* name);
+    // As SetCurrentCell, but in a level of portals a name that is no cell
+    // of it (or no name, which leaves the current cell unless one is
+    // found) makes the cell round the place current (CellAround): the
+    // player's cell of a save naming none. The current cell.
+    static vx_actor* SetCurrentCellOrAround(const char* name, float x, float y, float z);
+    // Makes the level's start cell current: the cell its camera prop names
+    // or, in a level of portals that has no cell of that name, the cell
+    // round the player's place (without a player, the prop's place), as
+    // SetCurrentCellOrAround does for a save; the first time in a level
+    // set-up a warning names the map file. The current cell.
+    static vx_actor* EnterStartCell(int level);
     // The cell the place lies in, by the box of each cell's static
     // geometry in the forum root's frame: the first whose box holds it,
     // else the one whose box is nearest; null without cells.
