@@ -1,15 +1,20 @@
 // A game loaded is the game saved, on edited copies of the demo's root:
-// the backpack as saved whatever the level's LOADING gives, and the
-// player's cell found from his place when the save names none of the
-// level's.
+// the backpack as saved whatever the level's LOADING gives, the player's
+// cell found from his place when the save names none of the level's, or
+// when the level's camera prop names none, and a power-up's gravity that
+// is not finite refused so that the game can still be saved.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "framework/tests/KrTestSupport.h"
+#include "game/base/QVstartMap.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
@@ -135,6 +140,147 @@ TEST(LoadedGamePlay, ASaveNamingNoCellOfTheLevelLoadsInTheCellAroundThePlayer)
     ASSERT_TRUE(g_loaded.done);
     for (const CellCase& c : g_cells)
         EXPECT_EQ(c.cellAfterLoad, "cell_b") << c.written;
+}
+
+// ---- a camera prop naming no cell ----
+
+struct StartCellCase {
+    const char* position;  // the CAMERAPROP's Position line
+    const char* cell;      // the cell round that place
+};
+// What a level whose CAMERAPROP StartCell names no cell of it gave.
+struct StartCellSeen {
+    const char* cell = "";  // the cell round the start, where the restart puts the player back
+    std::string started, saved, loaded, restarted;
+    std::string mapFile;
+    int warningsAtStart = 0, warningsAfterRestart = 0;
+};
+StartCellSeen g_startCell;
+krtest::TraceCapture* g_trace = nullptr;
+
+std::string CurrentCellName()
+{
+    const char* name = QVPortalRenderer::GetCurrentCellName();
+    return name != nullptr ? name : "(none)";
+}
+
+// The warnings naming the map file's StartCell traced so far.
+int StartCellWarnings(const std::string& mapFile)
+{
+    int count = 0;
+    for (const std::string& line : g_trace->lines)
+        if (line.find("Warning: the CAMERAPROP StartCell nowhere in map file " + mapFile + " names no cell") !=
+            std::string::npos)
+            ++count;
+    return count;
+}
+
+// The level started, saved and loaded; then the player, put in the other
+// room with its cell current, starts the level again (as after a death).
+void SaveLoadAndRestartInALevelWhoseStartCellIsNone()
+{
+    StartCellSeen& c = g_startCell;
+    const char* mapFile = StartMap.GetStartupSceneMgr()->MapFileName(2);
+    c.mapFile = mapFile != nullptr ? mapFile : "";
+    c.started = CurrentCellName();
+    c.warningsAtStart = StartCellWarnings(c.mapFile);
+    ASSERT_TRUE(SaveGameToFile(SaveFile().c_str()));
+    const std::string saved = demotest::RootCopy::Read(SaveFile());
+    c.saved = saved.find(" \"" + c.started + "\" ") != std::string::npos ? c.started : saved;
+    ASSERT_TRUE(LoadGameFromFile(SaveFile().c_str()));
+    c.loaded = CurrentCellName();
+    const int warningsAfterLoad = StartCellWarnings(c.mapFile);
+    KrVector3 elsewhere(std::string(c.cell) == "cell_a" ? 11.0f : -11.0f, theHero->position.y, -5.0f);
+    KrRotation facing = theHero->orientation;
+    theHero->SetWhere(elsewhere, facing);
+    QVPortalRenderer::SetCurrentCell(std::string(c.cell) == "cell_a" ? "cell_b" : "cell_a");
+    theHero->StartIntoLevel(2);
+    c.restarted = CurrentCellName();
+    c.warningsAfterRestart = StartCellWarnings(c.mapFile) - warningsAfterLoad;
+}
+
+// A start cell that is no cell of the level left it with no current cell:
+// nothing was drawn, and its save named "<NULL>", which loaded in the cell
+// round the player: the game loaded was another than the one saved. The
+// level starts in the cell round the player's place, as such a save loads,
+// and says so once, naming its map file; a start again after a death finds
+// the same cell without saying it again.
+TEST(LoadedGamePlay, ALevelWhoseCameraPropNamesNoCellStartsInTheCellAroundThePlayer)
+{
+    const StartCellCase cases[] = {{"Position: -8, 2, 0", "cell_a"}, {"Position: 11, 2, -5", "cell_b"}};
+    for (const StartCellCase& want : cases) {
+        demotest::RootCopy demo("qel-loaded-start-cell");
+        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+        demo.ReplaceLine(demo.Data("demo2.map"), "StartCell: cell_a", "StartCell: nowhere");
+        demo.ReplaceLine(demo.Data("demo2.map"), "Position: -8, 2, 0", want.position);
+        demotest::DemoRootBoot boot("qel-loaded-start-cell", demo.Root());
+        ASSERT_TRUE(boot.Ready());
+        krtest::TraceCapture trace;
+        g_trace = &trace;
+        g_startCell = StartCellSeen{};
+        g_startCell.cell = want.cell;
+        g_loaded = LoadedPlay{};
+        g_loaded.act = SaveLoadAndRestartInALevelWhoseStartCellIsNone;
+        boot.EachPass(WatchTheLoads);
+        EXPECT_EQ(boot.Run(60000), 0);
+        g_trace = nullptr;
+        const StartCellSeen& c = g_startCell;
+        ASSERT_TRUE(g_loaded.done) << want.position;
+        EXPECT_EQ(c.started, want.cell) << want.position;
+        EXPECT_EQ(c.warningsAtStart, 1) << want.position << " in " << c.mapFile << ":\n" << trace.all();
+        EXPECT_EQ(c.saved, want.cell) << want.position;
+        EXPECT_EQ(c.loaded, want.cell) << want.position;
+        EXPECT_EQ(c.restarted, want.cell) << want.position;
+        EXPECT_EQ(c.warningsAfterRestart, 0) << want.position;
+    }
+}
+
+// ---- a gravity power-up of strength nan ----
+
+struct GravityPlay {
+    bool alive = false;
+    bool finite = false;
+    float gravity = -1.0f;
+    bool saved = false, loaded = false;
+};
+GravityPlay g_gravity;
+
+void SaveAndLoadInTheRing()
+{
+    GravityPlay& g = g_gravity;
+    g.alive = theHero->GetLifeStatus() == enHERO_ALIVE;
+    g.finite =
+        std::isfinite(theHero->position.x) && std::isfinite(theHero->position.y) && std::isfinite(theHero->position.z);
+    g.gravity = theHero->gravityStr;
+    g.saved = SaveGameToFile(SaveFile().c_str());
+    g.loaded = g.saved && LoadGameFromFile(SaveFile().c_str());
+}
+
+// A gravity power-up round the start whose strength is "nan" set the
+// player's gravity to NaN: his place became NaN, he died at once and no
+// save could be written. The strength is refused as the map's GravityStr
+// is, and the power-up gives the gravity of one without a strength.
+TEST(LoadedGamePlay, AGravityPowerUpOfStrengthNanLeavesThePlayerInPlaceAndTheGameSaves)
+{
+    demotest::RootCopy demo("qel-loaded-gravity");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.Append(demo.Data("demo2.map"),
+                "\nPOWERUP\nType: gravityPowerUp\nPosition: -8, 2, 0\nminRad: 0\nmaxRad: 8\nString1: nan\n");
+    demotest::DemoRootBoot boot("qel-loaded-gravity", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    krtest::TraceCapture trace;
+    g_loaded = LoadedPlay{};
+    g_loaded.act = SaveAndLoadInTheRing;
+    g_gravity = GravityPlay{};
+    boot.EachPass(WatchTheLoads);
+    EXPECT_EQ(boot.Run(60000), 0);
+    ASSERT_TRUE(g_loaded.done);
+    EXPECT_TRUE(g_gravity.alive);
+    EXPECT_TRUE(g_gravity.finite);
+    EXPECT_EQ(g_gravity.gravity, 0.0f);
+    EXPECT_TRUE(g_gravity.saved);
+    EXPECT_TRUE(g_gravity.loaded);
+    EXPECT_NE(trace.all().find("Warning: String1 in map file "), std::string::npos) << trace.all();
 }
 
 }  // namespace
