@@ -48,36 +48,47 @@ QVRendProp::~QVRendProp()
     delete[] pListOffActors;
 }
 
-vx_actor** QVRendProp::BuildList(const char* names, std::int32_t& count) const
+vx_actor* QVRendProp::LiveRoot() const
 {
-    const std::vector<std::string> tokens = SplitNames(names);
-    count = static_cast<std::int32_t>(tokens.size());
-    if (tokens.empty()) return nullptr;
-    // Levels keep much of their geometry under a transform group, so a
-    // name missing at the top is looked for there as well.
-    vx_actor* transforms = VxActorSearch(root, "Transform*");
-    auto* list = new vx_actor*[tokens.size()];
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        vx_actor* actor = VxActorSearch(root, tokens[i].c_str());
-        if (actor == nullptr) actor = VxActorSearch(transforms, tokens[i].c_str());
-        list[i] = actor;
-    }
-    return list;
+    // A root whose forum is gone would be searched after it was freed.
+    Kr3dForum* forum = kr3dExistingForum();
+    return root != nullptr && forum != nullptr && forum->root == root ? root : nullptr;
 }
 
-void QVRendProp::SetOnActors(const char* names) { ReplaceList(pListOnActors, numOnActors, names); }
-
-void QVRendProp::SetOffActors(const char* names) { ReplaceList(pListOffActors, numOffActors, names); }
-
-void QVRendProp::ReplaceList(vx_actor**& list, std::int32_t& count, const char* names) const
+void QVRendProp::LookUp(vx_actor** list, const std::vector<std::string>& names) const
 {
-    vx_actor** built = BuildList(names, count);
+    if (names.empty()) return;
+    vx_actor* top = LiveRoot();
+    // Levels keep much of their geometry under a transform group, so a
+    // name missing at the top is looked for there as well.
+    vx_actor* transforms = VxActorSearch(top, "Transform*");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        vx_actor* actor = VxActorSearch(top, names[i].c_str());
+        if (actor == nullptr) actor = VxActorSearch(transforms, names[i].c_str());
+        list[i] = actor;
+    }
+}
+
+void QVRendProp::SetOnActors(const char* names) { ReplaceList(pListOnActors, numOnActors, onNames, names); }
+
+void QVRendProp::SetOffActors(const char* names) { ReplaceList(pListOffActors, numOffActors, offNames, names); }
+
+void QVRendProp::ReplaceList(vx_actor**& list, std::int32_t& count, std::vector<std::string>& kept,
+                             const char* names) const
+{
+    kept = SplitNames(names);
+    count = static_cast<std::int32_t>(kept.size());
     delete[] list;
-    list = built;
+    list = kept.empty() ? nullptr : new vx_actor*[kept.size()];
+    LookUp(list, kept);
 }
 
 void QVRendProp::Update()
 {
+    // What the names found before may have been freed since: only this
+    // look-up's actors are touched.
+    LookUp(pListOnActors, onNames);
+    LookUp(pListOffActors, offNames);
     for (std::int32_t i = 0; i < numOnActors; ++i)
         TurnOnOff(pListOnActors[i], ON);
     for (std::int32_t i = 0; i < numOffActors; ++i)

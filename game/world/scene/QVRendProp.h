@@ -1,10 +1,13 @@
-// A render prop: switches named parts of the level on and off. It holds
-// two lists of actors, those to show and those to hide, resolved once from
-// lists of names, and applies both lists each time it is updated. The
-// render power-up owns one.
+// A render prop: switches named parts of the level on and off. It keeps
+// two lists of names, the actors to show and those to hide, and looks the
+// names up again each time it is updated, so that an actor freed since (a
+// game object taken or destroyed, say) is simply not found, and one made
+// since under such a name is. The render power-up owns one.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/VxTypes.h"
 
@@ -18,23 +21,26 @@ class QVRendProp {
 public:
     // Both lists empty; the root is the 3D forum's root actor as it is
     // now, or null when there is no 3D forum (every name then resolves to
-    // null).
+    // null). The root is searched only while it is still the 3D forum's
+    // root: once that forum is gone every name resolves to null.
     QVRendProp();
     // Frees both lists; the actors themselves are left alone.
     virtual ~QVRendProp();
     QVRendProp(const QVRendProp&) = delete;
     QVRendProp& operator=(const QVRendProp&) = delete;
 
-    // Resolve a list of names separated by commas and blanks (empty names
-    // are skipped) into the actors to show, or to hide. Each name is looked
-    // up below the root first, then below the root's first "Transform*"
-    // group; a name found in neither keeps a null entry. A list set again
-    // replaces the earlier one. A null string empties the list.
+    // Take a list of names separated by commas and blanks (empty names are
+    // skipped) for the actors to show, or to hide, and look them up at
+    // once. Each name is looked up below the root first, then below the
+    // root's first "Transform*" group; a name found in neither gives a
+    // null entry. A list set again replaces the earlier one. A null string
+    // empties the list.
     void SetOnActors(const char* names);
     void SetOffActors(const char* names);
 
-    // Shows the actors of the on list, then hides those of the off list,
-    // so an actor named in both ends hidden.
+    // Looks both lists' names up again, then shows the actors of the on
+    // list and hides those of the off list, so an actor named in both ends
+    // hidden.
     void Update();
     // ON draws the actor's faces; any other state hides it. Only the actor
     // itself changes: its children keep their own styles. A null actor is
@@ -46,6 +52,9 @@ public:
     // style, and so does everything below it.
     static void SetRenderStyleRecursive(vx_actor* actor, vx_uint8 style);
 
+    // One entry per name: the actor the last look-up found (at the list's
+    // setting or the last update), or null. An entry may have gone since;
+    // only a look-up of its name is used.
     vx_actor** pListOnActors;
     vx_actor** pListOffActors;
     std::int32_t numOnActors;
@@ -53,8 +62,14 @@ public:
     vx_actor* root;
 
 private:
-    // A new list holding one entry per name (null when there are none).
-    vx_actor** BuildList(const char* names, std::int32_t& count) const;
-    // The list and its count built anew from the names, the old list freed.
-    void ReplaceList(vx_actor**& list, std::int32_t& count, const char* names) const;
+    // The root while it is still the 3D forum's, else null.
+    vx_actor* LiveRoot() const;
+    // Each name's actor into the list's entries.
+    void LookUp(vx_actor** list, const std::vector<std::string>& names) const;
+    // The names, the list and its count made anew from the text, the old
+    // list freed, and the names looked up.
+    void ReplaceList(vx_actor**& list, std::int32_t& count, std::vector<std::string>& kept, const char* names) const;
+
+    std::vector<std::string> onNames;
+    std::vector<std::string> offNames;
 };

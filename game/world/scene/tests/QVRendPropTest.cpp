@@ -1,7 +1,8 @@
 // Render props: how a list of names becomes actors (separators, names
 // found nowhere, the transform group, lists longer than thirty, a list set
-// again), the root taken when the prop is made, and what Update, TurnOnOff
-// and the recursive style setter change and leave alone.
+// again, the names looked up again at each update), the root taken when
+// the prop is made, and what Update, TurnOnOff and the recursive style
+// setter change and leave alone.
 #include "game/world/scene/QVRendProp.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,58 @@ TEST_F(QVRendPropTest, TheRootIsTheForumAtTheTimeThePropIsMade)
     EXPECT_EQ(late.root, forum_->root);
     late.SetOnActors("Arch, camera");
     EXPECT_EQ(OnEntries(late), (std::vector<vx_actor*>{arch, forum_->camera}));
+}
+
+// Each update looks the names up again: an actor freed since the last
+// look-up is not found, so nothing writes to it, and one made since under
+// such a name is found and set.
+TEST_F(QVRendPropTest, UpdateLooksTheNamesUpAgainSoAFreedActorIsNotTouched)
+{
+    const struct {
+        const char* what;
+        Setter set;
+        std::vector<vx_actor*> (*entries)(const QVRendProp&);
+        vx_uint8 style;
+    } sides[] = {
+        {"on", &QVRendProp::SetOnActors, &OnEntries, VX_RSTYLE_FACES},
+        {"off", &QVRendProp::SetOffActors, &OffEntries, VX_RSTYLE_NONE},
+    };
+    for (const auto& side : sides) {
+        vx_actor* taken = Actor("key", forum_->objects);
+        QVRendProp prop;
+        (prop.*side.set)("Globals/Objects/key, Globals/Objects/gem, Arch");
+        ASSERT_EQ(side.entries(prop), (std::vector<vx_actor*>{taken, nullptr, nullptr})) << side.what;
+        // Made before the first key goes, so that none of them can take
+        // its place in memory.
+        vx_actor* again = Actor("key", forum_->objects);
+        vx_actor* gem = Actor("gem", forum_->objects);
+        vx_actor* arch = Actor("Arch");
+        VxActorFree(taken);
+        prop.Update();
+        EXPECT_EQ(side.entries(prop), (std::vector<vx_actor*>{again, gem, arch})) << side.what;
+        for (vx_actor* actor : {again, gem, arch})
+            EXPECT_EQ(actor->render_style, side.style) << side.what << " " << actor->identifier;
+        for (vx_actor* actor : {again, gem, arch})
+            VxActorFree(actor);
+        prop.Update();
+        EXPECT_EQ(side.entries(prop), (std::vector<vx_actor*>{nullptr, nullptr, nullptr})) << side.what;
+    }
+}
+
+// The root goes with its forum: a prop that outlives it finds nothing.
+TEST_F(QVRendPropTest, APropThatOutlivesItsForumFindsNothing)
+{
+    Actor("Arch");
+    QVRendProp prop;
+    prop.SetOnActors("Arch");
+    prop.SetOffActors("Arch");
+    ASSERT_NE(prop.pListOnActors[0], nullptr);
+    krRTDeleteForums();
+    ASSERT_EQ(kr3dExistingForum(), nullptr);
+    prop.Update();
+    EXPECT_EQ(OnEntries(prop), (std::vector<vx_actor*>{nullptr}));
+    EXPECT_EQ(OffEntries(prop), (std::vector<vx_actor*>{nullptr}));
+    OpenForum();
 }
 
 TEST_F(QVRendPropTest, ListsLongerThanThirtyNamesHoldEveryName)
