@@ -1,8 +1,9 @@
 // What one part of the game frees is never used by another after it went:
 // a power-up's or the level scene's model borrowed by a master object made
 // later in the level, the models of a media list's geometry file given
-// twice, and the back buffer a clip's suspension frees while the screen is
-// still measured in the same pass. All on edited copies of the demo's
+// twice, an object's actor that a render power-up switches when the object
+// is taken, and the back buffer a clip's suspension frees while the screen
+// is still measured in the same pass. All on edited copies of the demo's
 // root.
 #include <gtest/gtest.h>
 
@@ -19,12 +20,15 @@
 #include "game/base/QVScreenSpec.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemVariables.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/ui/QVImageManager.h"
+#include "game/world/logic/PowerUpMap.h"
 #include "game/world/logic/QVGameObjs.h"
 #include "game/world/scene/ActorWalk.h"
+#include "game/world/scene/QVRendProp.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -220,6 +224,100 @@ TEST(FreedMediaPlay, AGeometryFileNamedTwiceLeavesNoModelOnFreedMaterials)
     PlayTheBorrow("qel-freed-twice",
                   "materials,..\\media\\demo2.mat,geometry,..\\media\\demo2.mod,geometry,..\\media\\demo2.mod,"
                   "sceneGraph,..\\media\\demo2.act");
+}
+
+// ---- a render power-up over an object taken ----
+
+struct TakenKeyPlay {
+    int passes = 0;
+    // The key's actor in the level entered again, and whether the render
+    // power-up held it there.
+    std::uintptr_t key = 0;
+    bool heldKey = false;
+    int passesSinceTaken = 0;
+    // After the pick-up: whether the power-up still held the key's actor.
+    bool stillHeld = false;
+    bool done = false;
+};
+TakenKeyPlay g_takenKey;
+
+// Set as the script enters the level again.
+bool EnteredAgain()
+{
+    const GEM::Variable* again = GameEngine.GetVariable(GEM::Grammar::Letters("AGAIN"));
+    return again != nullptr && again->Float == 1.0f;
+}
+
+// Whether a render power-up's lists hold that actor.
+bool RenderPowerUpHolds(std::uintptr_t actor)
+{
+    for (const powerup* p = powerup::listOfPowerups; p != nullptr; p = p->next) {
+        if (p->whatAmI != renderPowerUp || p->rendObject == nullptr) continue;
+        const QVRendProp& prop = *p->rendObject;
+        for (int i = 0; i < prop.numOnActors; ++i)
+            if (reinterpret_cast<std::uintptr_t>(prop.pListOnActors[i]) == actor) return true;
+        for (int i = 0; i < prop.numOffActors; ++i)
+            if (reinterpret_cast<std::uintptr_t>(prop.pListOffActors[i]) == actor) return true;
+    }
+    return false;
+}
+
+// New Game; the level's script then enters the level again and takes the
+// key. The player stands in the power-up's ring throughout.
+void WatchTheTakenKey()
+{
+    TakenKeyPlay& p = g_takenKey;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    if (CurrentLevel() == 1) {
+        if (p.passes == 3) {
+            processMenu.Close();
+            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        }
+        return;
+    }
+    if (!EnteredAgain()) return;
+    if (const QVGameObject* key = GameObjs.FindGameObject("key", enOBJ_OBJECT); key != nullptr) {
+        p.key = reinterpret_cast<std::uintptr_t>(key->pNode);
+        p.heldKey = p.heldKey || RenderPowerUpHolds(p.key);
+        return;
+    }
+    if (p.key == 0) return;
+    // The pass that took the key may have run the power-up before it;
+    // from the next one on it acts on what is there.
+    if (++p.passesSinceTaken < 2) return;
+    p.stillHeld = p.stillHeld || RenderPowerUpHolds(p.key);
+    if (p.passesSinceTaken < 10) return;
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// A render power-up that shows the key and hides the gem, and a script
+// that places them once, enters the level again and then takes the key as
+// its pick-up does: the power-up looked its actors up at the level's load,
+// the objects outlive the level, and the pick-up freed the key's actor
+// under the power-up's list, which wrote to it on every pass after.
+TEST(FreedMediaPlay, ARenderPowerUpActsOnlyOnTheObjectsStillThere)
+{
+    demotest::RootCopy demo("qel-freed-render");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.Append(demo.Data("demo2.map"),
+                "\nPOWERUP\nType: renderPowerUp\nPosition: -8, 2, 0\nminRad: 0\nmaxRad: 50\n"
+                "String1: Globals/Objects/key\nString2: Globals/Objects/gem\n\n");
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "    DEFINE PLACED 1", "    DEFINE PLACED 1\n    SCHEDULE \"again\" 1");
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN", "  IF AGAIN = 1 SCHEDULE \"take\" 1\n  PASSDOWN");
+    demo.Append(demo.Data("demo2.GEM"),
+                "\nWHEN SCHEDULED \"again\"\nBEGIN\n  DEFINE AGAIN 1\n  LOADLEVEL demo2\nEND\n"
+                "\nWHEN SCHEDULED \"take\"\nBEGIN\n  DESTROYOBJ key\nEND\n");
+    demotest::DemoRootBoot boot("qel-freed-render", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_takenKey = TakenKeyPlay{};
+    boot.EachPass(WatchTheTakenKey);
+    EXPECT_EQ(boot.Run(60000), 0);
+    const TakenKeyPlay& p = g_takenKey;
+    ASSERT_TRUE(p.done) << "the key was not taken in the level entered again (pass " << p.passes << ")";
+    EXPECT_TRUE(p.heldKey) << "the power-up showed the key while it was there";
+    EXPECT_FALSE(p.stillHeld) << "the power-up kept the taken key's actor";
 }
 
 // ---- a clip as the level loads, then a picture ----
