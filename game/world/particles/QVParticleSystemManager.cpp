@@ -4,6 +4,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
+#include "game/world/scene/ActorWalk.h"
 
 QVParticleSystemManager levelParticleSystemManager;
 
@@ -91,11 +92,7 @@ void QVParticleSystemManager::ForgetActor(const vx_actor* actor)
     if (systems == nullptr || actor == nullptr) return;
     for (auto& system : *systems) {
         QVParticleEmitter& emitter = system->GetEmitter();
-        for (const vx_actor* a = emitter.attachedActor; a != nullptr; a = a->parent)
-            if (a == actor) {
-                emitter.attachedActor = nullptr;
-                break;
-            }
+        if (IsAtOrBelow(emitter.attachedActor, actor)) emitter.attachedActor = nullptr;
     }
 }
 
