@@ -25,6 +25,7 @@
 #include "game/ui/QVBackpack.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
+#include "game/world/logic/QVLadder.h"
 #include "game/world/scene/QVRendProp.h"
 
 std::int32_t powerup::mThermal_Height = 0;
@@ -81,8 +82,11 @@ powerup::~powerup()
     RemoveMeFromList();
     Unschedule();
     // The model stays registered while others (a master object that
-    // borrowed it by name) hold it.
-    if (pActor != nullptr) VxActorFree(pActor);
+    // borrowed it by name) hold it; the level's ladders forget the actor.
+    if (pActor != nullptr) {
+        QVLadder::ForgetActor(pActor);
+        VxActorFree(pActor);
+    }
     modelHold.LetGoAll();
     delete[] powerUpStr;
     delete[] string1;

@@ -3,8 +3,9 @@
 // minimum and maximum distance, by the fast length estimate): a pick-up
 // model goes into the backpack once, a device plays an action, an
 // up-draft lifts the player, the gravity changes, a red text shows, or a
-// set of actors is switched on and off. Each power-up runs one task of its
-// own in the game-logic phase.
+// set of actors is switched on and off (looked up by name each time it
+// acts, so an actor freed since, a game object taken, is simply not
+// found). Each power-up runs one task of its own in the game-logic phase.
 //
 // The map is made at level load and deleted at teardown; its construction
 // and destruction are written to the call journal (QVCallJournal.h).
@@ -57,7 +58,8 @@ public:
     // Copies the strings (null: none).
     powerup(powerUpId kind, const KrVector3& where, float maxRad, float minRad, const char* s1, const char* s2);
     // Leaves the list of power-ups, removes its task and frees its actor
-    // with the model, its text and its render prop. A model that another
+    // (which leaves the level's ladders first, should it be one) with the
+    // model, its text and its render prop. A model that another
     // actor of the tree shows (a media loader borrowed it by its name)
     // stays registered and is not freed under it.
     ~powerup() override;

@@ -36,6 +36,7 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/logic/QVLadder.h"
 #include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -175,8 +176,10 @@ QVGameObject::~QVGameObject()
     // A copy owns its actor and holds its model and materials, which leave
     // the engine when no one else holds them; a master's actor and
     // materials are its media loader's. A particle system hung on the
-    // actor (or on a part of it) lets go of it first.
+    // actor (or on a part of it) lets go of it first, and a ladder it is
+    // (or holds) leaves the level's ladders.
     QVParticleSystemManager::ForgetActor(pNode);
+    QVLadder::ForgetActor(pNode);
     if (model != nullptr && pNode != nullptr) VxActorFree(pNode);
     holds.LetGoAll();
     objectMedia.reset();
@@ -261,6 +264,7 @@ void QVGameObjs::Retire(std::unique_ptr<QVGameObject> object)
 {
     if (object->pNode != nullptr && object->model != nullptr) {
         QVParticleSystemManager::ForgetActor(object->pNode);
+        QVLadder::ForgetActor(object->pNode);
         object->pNode->render_style = VX_RSTYLE_NONE;
         VxActorRemove(object->pNode);
     }

@@ -58,6 +58,15 @@ void QVLadder::Destroy()
     levelLadders.root = nullptr;
 }
 
+void QVLadder::ForgetActor(const vx_actor* actor)
+{
+    int kept = 0;
+    for (int i = 0; i < levelLadders.count; ++i)
+        if (!IsAtOrBelow(levelLadders.ladders[i], actor)) levelLadders.ladders[kept++] = levelLadders.ladders[i];
+    levelLadders.count = kept;
+    if (kept == 0) levelLadders.ladders.reset();
+}
+
 bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal)
 {
     if (levelLadders.count == 0) return false;

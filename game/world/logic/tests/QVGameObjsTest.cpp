@@ -1,11 +1,13 @@
 // The game objects: the start-up map's OBJECT records, the copies of a
 // master with their own glowing materials, the update's showing, hiding
-// and glow on the virtual clock, the pick-up questions, the save-game lines
-// and the journal of the world's level calls.
+// and glow on the virtual clock, the pick-up questions, the ladders that
+// go with an object, the save-game lines and the journal of the world's
+// level calls.
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
 #include "game/base/tests/StatusLineRecording.h"
 #include "game/world/logic/QVGameObjs.h"
+#include "game/world/logic/QVLadder.h"
 
 #include <gtest/gtest.h>
 
@@ -731,6 +733,32 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
         EXPECT_EQ(objs_.LeavingCount(), 0);
         EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount());
     }
+}
+
+// An object that is a ladder (a rope ladder to carry, say) stands among
+// the level's ladders once the level collects them; when it goes, taken,
+// destroyed or cleared with a new game, its actor leaves the ladders
+// before it is freed, and the player's next step looks among those left.
+TEST_F(QVGameObjsMediaTest, AnObjectThatGoesLeavesTheLevelsLadders)
+{
+    Start();
+    for (float x : {2.0f, 4.0f})
+        ASSERT_TRUE(objs_.CreateObject(x, 0, 0, "key"));
+    for (int i = 0; i < 2; ++i) {
+        vx_actor* node = objs_.GameObjectAt(i)->pNode;
+        node->identifier = VxResStrDup(node, "rope_ladder");
+    }
+    QVLadder::Init();
+    ASSERT_EQ(QVLadder::LadderCount(), 2);
+    vx_actor* stays = objs_.GameObjectAt(1)->pNode;
+    EXPECT_TRUE(objs_.PickUp(objs_.GameObjectAt(0)));
+    ASSERT_EQ(QVLadder::LadderCount(), 1);
+    EXPECT_EQ(QVLadder::Ladder(0), stays);
+    objs_.ClearGameObjects();
+    EXPECT_EQ(QVLadder::LadderCount(), 0);
+    KrVector3 normal(7, 7, 7);
+    EXPECT_FALSE(QVLadder::FindLadderAhead(KrVector3(0, 0, 0), KrVector3(1, 0, 0), normal));
+    QVLadder::Destroy();
 }
 
 // A saved object comes back as a copy of its master in its own level:

@@ -1,6 +1,6 @@
 // Ladders: which actors are ladders, their collection in walk order up to
-// the limit, and the sweep ahead that finds one (reach, order, actors
-// without a model).
+// the limit, those that leave the list as their actors go, and the sweep
+// ahead that finds one (reach, order, actors without a model).
 #include "game/world/logic/QVLadder.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +150,41 @@ TEST_F(QVLadderTest, LaddersAreCollectedChildrenFirstInListOrder)
     EXPECT_EQ(QVLadder::LadderCount(), 0);
     EXPECT_EQ(QVLadder::Ladder(0), nullptr);
     EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QVLadder::Init", "QVLadder::Destroy"}));
+}
+
+// An actor about to be freed takes the ladders at and below it out of the
+// list; the others keep their order.
+TEST_F(QVLadderTest, AnActorThatGoesTakesItsLaddersOutOfTheList)
+{
+    vx_actor* group = Actor("ladder_group", VX_ACTOR_NONE);
+    vx_actor* low = Wall("ladder_low", -3.0f, group);
+    vx_actor* high = Wall("ladder_high", -3.0f, group);
+    vx_actor* wall = Wall("wall", -3.0f);
+    vx_actor* rope = Wall("Rope_ladder", -3.0f);
+    struct Case {
+        const char* what;
+        const vx_actor* gone;
+        std::vector<vx_actor*> left;
+    } const cases[] = {
+        {"one ladder", high, {rope, low, group}},         {"the first", rope, {high, low, group}},
+        {"a group and the ladders in it", group, {rope}}, {"no ladder", wall, {rope, high, low, group}},
+        {"nothing", nullptr, {rope, high, low, group}},
+    };
+    for (const Case& c : cases) {
+        QVLadder::Init();
+        QVLadder::ForgetActor(c.gone);
+        std::vector<vx_actor*> left;
+        for (int i = 0; i < QVLadder::LadderCount(); ++i)
+            left.push_back(QVLadder::Ladder(i));
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+    // The last one gone, none is looked for.
+    QVLadder::Init();
+    QVLadder::ForgetActor(rope);
+    QVLadder::ForgetActor(group);
+    EXPECT_EQ(QVLadder::LadderCount(), 0);
+    KrVector3 normal(7, 7, 7);
+    EXPECT_FALSE(Ahead(normal));
 }
 
 TEST_F(QVLadderTest, TheHundredAndFirstLadderIsLeftOutWithOneWarning)
