@@ -1,5 +1,7 @@
 #include "game/world/logic/QVCamProbe.h"
 
+#include <string>
+
 #include "engine/core/VxResource.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxActor.h"
@@ -10,6 +12,7 @@
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "game/world/scene/QVLightManager.h"
 
 QVCamProbe levelCamProbe;
@@ -19,14 +22,31 @@ namespace {
 constexpr vx_uint16 UpdateAll = 32767;
 
 // The probe's view. Lifetime: the level (from the probe's Init to its
-// Destroy).
-vx_actor* sceneRoot = nullptr;
-vx_actor* probeCamera = nullptr;
+// Destroy). The camera is not kept: its box is a part of the level that
+// may go before the probe does, taking the camera along, so it is looked
+// up below the 3D forum's root each time it is used.
+bool running = false;
 vx_material* monitor = nullptr;
 vx_pixelmap* target = nullptr;
 vx_pixelmap* depth = nullptr;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
+
+// The 3D forum's root, or null without one.
+vx_actor* SceneRoot()
+{
+    Kr3dForum* forum = kr3dExistingForum();
+    return forum != nullptr ? forum->root : nullptr;
+}
+
+// The probe's camera below its box, where Init hung it; null once either
+// is gone.
+vx_actor* FindCamera()
+{
+    if (!running) return nullptr;
+    const std::string path = std::string(QVCamProbe::BoxName) + "/" + QVCamProbe::CameraName;
+    return VxActorSearch(SceneRoot(), path.c_str());
+}
 
 vx_actor* BuildCamera(vx_actor* box)
 {
@@ -53,7 +73,7 @@ vx_actor* BuildCamera(vx_actor* box)
 
 QVCamProbe::~QVCamProbe() = default;
 
-vx_actor* QVCamProbe::Camera() const { return probeCamera; }
+vx_actor* QVCamProbe::Camera() const { return FindCamera(); }
 vx_material* QVCamProbe::Monitor() const { return monitor; }
 vx_pixelmap* QVCamProbe::Target() const { return target; }
 vx_pixelmap* QVCamProbe::Depth() const { return depth; }
@@ -61,15 +81,15 @@ vx_pixelmap* QVCamProbe::Depth() const { return depth; }
 void QVCamProbe::Init()
 {
     Destroy();
-    sceneRoot = KrForum::currentForum();
+    vx_actor* sceneRoot = KrForum::currentForum();
     if (sceneRoot == nullptr) return;
     // No task without a camera: without the box nothing is made at all.
     vx_actor* box = VxActorSearch(sceneRoot, BoxName);
     if (box == nullptr) return;
     vx_material* found = VxMaterialFind(MonitorPattern);
     if (found == nullptr) return;
-    probeCamera = BuildCamera(box);
-    if (probeCamera == nullptr) return;
+    if (BuildCamera(box) == nullptr) return;
+    running = true;
     target = VxPixelmapAllocate(VX_PMT_INDEX_8, TargetSize, TargetSize, nullptr, 0);
     if (target == nullptr) return;
     monitor = found;
@@ -85,9 +105,12 @@ void QVCamProbe::Update(void* probe) { static_cast<QVCamProbe*>(probe)->Render()
 void QVCamProbe::Render()
 {
     if (monitor == nullptr || target == nullptr) return;
+    // A box gone with its camera leaves the monitor its last picture.
+    vx_actor* camera = FindCamera();
+    if (camera == nullptr) return;
     if (depth != nullptr) VxPixelmapFill(depth, 0xFFFFFFFFu);
     VxPixelmapFill(target, 0);
-    VxZbSceneRender(sceneRoot, probeCamera, target, depth);
+    VxZbSceneRender(SceneRoot(), camera, target, depth);
     monitor->colour_map = target;
     VxMaterialUpdate(monitor, UpdateAll);
 }
@@ -109,6 +132,5 @@ void QVCamProbe::Destroy()
     depth = nullptr;
     target = nullptr;
     // The camera stays below its box and goes with the level's scene.
-    probeCamera = nullptr;
-    sceneRoot = nullptr;
+    running = false;
 }

@@ -2,7 +2,9 @@
 // camera hung below the actor "cambox" renders the whole scene every pass
 // into a 256 x 256 8-bit texture, which takes the place of the colour map
 // of the first material whose name ends in "monitor". When the probe is
-// destroyed the monitor shows its own texture again.
+// destroyed the monitor shows its own texture again. The camera is looked
+// up below its box each time it is used: a box that goes while the probe
+// runs takes the camera along, and the monitor keeps its last picture.
 //
 // Nothing in the game starts the probe: a level or command that wants it
 // calls Init once the level's scene is loaded and Destroy at its teardown.
@@ -46,6 +48,7 @@ public:
     // The task (data: the probe): renders the scene into the texture.
     static void Update(void* probe);
 
+    // The camera below its box, while the probe runs and both are there.
     vx_actor* Camera() const;
     vx_material* Monitor() const;
     vx_pixelmap* Target() const;

@@ -1,6 +1,7 @@
 // The camera probe: nothing without its box or its monitor, the camera it
-// hangs below the box, the texture the monitor shows while it runs and the
-// monitor's own texture back after Destroy.
+// hangs below the box, the texture the monitor shows while it runs, a box
+// that goes while it runs, and the monitor's own texture back after
+// Destroy.
 #include "game/world/logic/QVCamProbe.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,35 @@ TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBac
     vx_pixelmap* maps[4] = {};
     EXPECT_EQ(VxMapFindMany("*", maps, 4), 1);
     Pass();
+    EXPECT_EQ(monitor->colour_map, own);
+}
+
+// The box is a part of the level that may go while the probe runs, and
+// its camera with it: the probe looks the camera up each pass, finds none
+// and leaves the monitor its last picture; Destroy still gives the
+// monitor its own texture back.
+TEST_F(QVCamProbeTest, ABoxThatGoesTakesTheCameraAndTheMonitorKeepsItsLastPicture)
+{
+    vx_actor* box = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
+    box->identifier = VxResStrDup(box, "cambox");
+    VxActorAdd(root, box);
+    vx_material* monitor = Monitor();
+    vx_pixelmap* own = monitor->colour_map;
+    Wall(100.0f);
+    levelCamProbe.Init();
+    ASSERT_NE(levelCamProbe.Camera(), nullptr);
+    Pass();
+    vx_pixelmap* target = levelCamProbe.Target();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(VxPixelmapPixelQuery(target, 128, 128), 0u);
+
+    VxActorFree(box);
+    EXPECT_EQ(levelCamProbe.Camera(), nullptr);
+    Pass();
+    EXPECT_EQ(monitor->colour_map, target);
+    EXPECT_NE(VxPixelmapPixelQuery(target, 128, 128), 0u);
+    EXPECT_EQ(Tasks(), 1);
+    levelCamProbe.Destroy();
     EXPECT_EQ(monitor->colour_map, own);
 }
 
