@@ -4,7 +4,6 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
-#include "game/world/scene/ActorWalk.h"
 
 QVParticleSystemManager levelParticleSystemManager;
 
@@ -92,7 +91,11 @@ void QVParticleSystemManager::ForgetActor(const vx_actor* actor)
     if (systems == nullptr || actor == nullptr) return;
     for (auto& system : *systems) {
         QVParticleEmitter& emitter = system->GetEmitter();
-        if (IsAtOrBelow(emitter.attachedActor, actor)) emitter.attachedActor = nullptr;
+        for (const vx_actor* a = emitter.attachedActor; a != nullptr; a = a->parent)
+            if (a == actor) {
+                emitter.attachedActor = nullptr;
+                break;
+            }
     }
 }
 

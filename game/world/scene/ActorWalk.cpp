@@ -29,11 +29,3 @@ void VisitBelowChildrenFirst(vx_actor* root, const std::function<void(vx_actor*)
         a = next;
     }
 }
-
-bool IsAtOrBelow(const vx_actor* actor, const vx_actor* top)
-{
-    if (top == nullptr) return false;
-    for (const vx_actor* a = actor; a != nullptr; a = a->parent)
-        if (a == top) return true;
-    return false;
-}

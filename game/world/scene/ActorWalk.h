@@ -2,8 +2,6 @@
 // models, the animation cache): every actor below a root, children before
 // their parent, siblings in list order. It does not recurse, so a deep
 // tree cannot exhaust the stack; the visitor must not relink the tree.
-// And the question a holder of actors asks when an actor goes: which of
-// its actors go with it.
 #pragma once
 
 #include <functional>
@@ -12,6 +10,3 @@ struct vx_actor;
 
 // Visits the actors below root (not root itself); nothing for a null root.
 void VisitBelowChildrenFirst(vx_actor* root, const std::function<void(vx_actor*)>& visit);
-// Whether actor is top or lies below it (false when either is null): an
-// actor freed takes everything below it along.
-bool IsAtOrBelow(const vx_actor* actor, const vx_actor* top);

@@ -1,5 +1,5 @@
 // The collectors' walk: children before their parent, siblings in list
-// order, the root left out; and which actors go with an actor freed.
+// order, the root left out.
 #include "game/world/scene/ActorWalk.h"
 
 #include <gtest/gtest.h>
@@ -43,30 +43,6 @@ TEST(ActorWalkTest, VisitsEveryActorBelowTheRootChildrenFirst)
     VisitBelowChildrenFirst(Node("leaf", root), [&](vx_actor* actor) { order += actor->identifier; });
     VisitBelowChildrenFirst(nullptr, [&](vx_actor* actor) { order += actor->identifier; });
     EXPECT_EQ(order, "");
-    VxActorFree(root);
-    VxObjDbEnd();
-    VxFwEnd();
-}
-
-TEST(ActorWalkTest, AnActorIsAtOrBelowItselfAndItsAncestorsOnly)
-{
-    ASSERT_EQ(VxFwBegin(), VX_OK);
-    ASSERT_EQ(VxObjDbBegin(), VX_OK);
-    vx_actor* root = Node("root", nullptr);
-    vx_actor* b = Node("b", root);
-    vx_actor* b1 = Node("b1", b);
-    vx_actor* a = Node("a", root);
-    const struct {
-        const vx_actor* actor;
-        const vx_actor* top;
-        bool below;
-    } cases[] = {
-        {b1, b1, true}, {b1, b, true},       {b1, root, true},     {b, b1, false},   {a, b, false},
-        {b1, a, false}, {nullptr, b, false}, {b1, nullptr, false}, {root, b, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsAtOrBelow(c.actor, c.top), c.below)
-            << (c.actor ? c.actor->identifier : "null") << " " << (c.top ? c.top->identifier : "null");
     VxActorFree(root);
     VxObjDbEnd();
     VxFwEnd();
