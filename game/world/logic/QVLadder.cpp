@@ -1,6 +1,8 @@
 #include "game/world/logic/QVLadder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
@@ -21,7 +23,13 @@ vx_vector3 AsVx(const KrVector3& v) { return vx_vector3{{v.x, v.y, v.z}}; }
 
 }  // namespace
 
-QVLadder::~QVLadder() = default;
+QVLadder::~QVLadder()
+{
+    // The game objects may go after the ladders when the process ends.
+    ladders.reset();
+    count = 0;
+    root = nullptr;
+}
 
 bool QVLadder::IsLadderName(const char* identifier)
 {
@@ -58,11 +66,18 @@ void QVLadder::Destroy()
     levelLadders.root = nullptr;
 }
 
-void QVLadder::ForgetActor(const vx_actor* actor)
+void QVLadder::ForgetActor(vx_actor* actor)
 {
+    if (actor == nullptr || levelLadders.count == 0) return;
+    // Only the actor that goes and what lies below it are read; the
+    // ladders are compared, never read: when the process ends with a level
+    // loaded, some of them may have gone already.
+    std::vector<const vx_actor*> going{actor};
+    VisitBelowChildrenFirst(actor, [&going](vx_actor* below) { going.push_back(below); });
     int kept = 0;
     for (int i = 0; i < levelLadders.count; ++i)
-        if (!IsAtOrBelow(levelLadders.ladders[i], actor)) levelLadders.ladders[kept++] = levelLadders.ladders[i];
+        if (std::find(going.begin(), going.end(), levelLadders.ladders[i]) == going.end())
+            levelLadders.ladders[kept++] = levelLadders.ladders[i];
     levelLadders.count = kept;
     if (kept == 0) levelLadders.ladders.reset();
 }

@@ -39,7 +39,7 @@ public:
     static void Destroy();
     // The actor is about to be freed: the ladders at or below it leave the
     // list, the others keep their order.
-    static void ForgetActor(const vx_actor* actor);
+    static void ForgetActor(vx_actor* actor);
 
     // Whether identifier names a ladder.
     static bool IsLadderName(const char* identifier);

@@ -163,7 +163,7 @@ TEST_F(QVLadderTest, AnActorThatGoesTakesItsLaddersOutOfTheList)
     vx_actor* rope = Wall("Rope_ladder", -3.0f);
     struct Case {
         const char* what;
-        const vx_actor* gone;
+        vx_actor* gone;
         std::vector<vx_actor*> left;
     } const cases[] = {
         {"one ladder", high, {rope, low, group}},         {"the first", rope, {high, low, group}},
