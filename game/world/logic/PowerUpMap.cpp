@@ -25,7 +25,6 @@
 #include "game/ui/QVBackpack.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
-#include "game/world/logic/QVLadder.h"
 #include "game/world/scene/QVRendProp.h"
 
 std::int32_t powerup::mThermal_Height = 0;
@@ -82,11 +81,9 @@ powerup::~powerup()
     RemoveMeFromList();
     Unschedule();
     // The model stays registered while others (a master object that
-    // borrowed it by name) hold it; the level's ladders forget the actor.
-    if (pActor != nullptr) {
-        QVLadder::ForgetActor(pActor);
-        VxActorFree(pActor);
-    }
+    // borrowed it by name) hold it. The power-ups go with the level's
+    // teardown, after its ladders.
+    if (pActor != nullptr) VxActorFree(pActor);
     modelHold.LetGoAll();
     delete[] powerUpStr;
     delete[] string1;

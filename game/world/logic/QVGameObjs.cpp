@@ -176,10 +176,10 @@ QVGameObject::~QVGameObject()
     // A copy owns its actor and holds its model and materials, which leave
     // the engine when no one else holds them; a master's actor and
     // materials are its media loader's. A particle system hung on the
-    // actor (or on a part of it) lets go of it first, and a ladder it is
-    // (or holds) leaves the level's ladders.
+    // actor (or on a part of it) lets go of it first. (The level's ladders
+    // let go of it as it leaves play, in Retire: what is freed here left
+    // play before the level's teardown, or goes as the game ends.)
     QVParticleSystemManager::ForgetActor(pNode);
-    QVLadder::ForgetActor(pNode);
     if (model != nullptr && pNode != nullptr) VxActorFree(pNode);
     holds.LetGoAll();
     objectMedia.reset();

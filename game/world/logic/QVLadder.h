@@ -8,9 +8,9 @@
 // Each tick the player's movement asks FindLadderAhead whether a ladder
 // lies just ahead, to climb it. A ladder is found with the collision
 // sweep of a sphere against its model, so it must be a prepared terrain
-// model; a ladder actor without a model is never found. A ladder that goes
-// during the level (a game object carried off, whose actor is freed) is
-// dropped from the list as it goes: its holder tells ForgetActor. Init and
+// model; a ladder actor without a model is never found. A ladder that
+// leaves play during the level (a game object carried off) is dropped
+// from the list as it goes: its holder tells ForgetActor. Init and
 // Destroy are written to the call journal (QVCallJournal.h).
 #pragma once
 
@@ -37,8 +37,8 @@ public:
     static void Init();
     // Per level teardown and shutdown: forgets them.
     static void Destroy();
-    // The actor is about to be freed: the ladders at or below it leave the
-    // list, the others keep their order.
+    // The actor leaves play (or is about to be freed): the ladders at or
+    // below it leave the list, the others keep their order.
     static void ForgetActor(vx_actor* actor);
 
     // Whether identifier names a ladder.
