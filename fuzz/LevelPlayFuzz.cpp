@@ -10,24 +10,44 @@
 //   the rest the level's files, in the order of LevelFiles below,
 //            separated by the line "====" (a file's text ends at the line
 //            end before it); the files the input does not reach keep the
-//            demo's own.
+//            demo's own. After the last of them, one part more: the play's
+//            choices (Choice below), its first byte one bit each, its
+//            second the pass at which the middle of the play begins. An
+//            input without it chooses nothing.
 // The map file, the input's or the demo's, gets a power-up of every kind
 // after its own records: two proximity power-ups showing the level's
 // object models (the key's and the gem's, which the level's master
 // objects load too), an animation, an up-draft, a gravity, a text, a
 // render and a generic one, round the start.
+// What the level's scene, its creature and its power-ups load is
+// registered by name, and the master objects its script makes later
+// borrow a piece of a name already there (the power-ups' models are the
+// key's and the gem's). The choices let the scene and the dog lend too:
+// their geometry files (the demo's "demo2.mod" and "dog.dat") then hold
+// the key's and the gem's pieces after their own; and every "Scene:" line
+// of the map file (the FIXELEM's media list, and the COLOR's tables) may
+// give its list twice, so that a kind's second file replaces what its
+// first loaded. The middle of the
+// play then takes the level down and up again while the borrowers live:
+// a LOADLEVEL of level 2, or the level-step keys (N to level 3, which the
+// start-up map's level table makes level 2's map file again, then B
+// back), then a key picked up (DESTROYOBJ, and a key made ahead of the
+// player and clicked), then a save, a load and a save again, checked as
+// at the end.
 // The menu that opens over level 1 is closed and level 2 started as a new
-// game; after the passes the game is saved to "SaveGame.txt", loaded from
-// it and saved again. The load must succeed and the two saves be equal
-// (the scheduled entries come back in reverse order, so with two or more
-// of them the save after a second round must equal the first); then the
-// loaded level plays a few passes more and the game is closed. After
-// every pass nothing placed may be non-finite (FuzzPlaces.h). A game that
-// does not reach level 2 (a map file the level load gives up on) ends with
-// nothing checked.
+// game; after the passes (and the middle of the play, when chosen) the
+// game is saved to "SaveGame.txt", loaded from it and saved again. The
+// load must succeed and the two saves be equal (the scheduled entries
+// come back in reverse order, so with two or more of them the save after
+// a second round must equal the first); then the loaded level plays a few
+// passes more and the game is closed. After every pass nothing placed may
+// be non-finite (FuzzPlaces.h). A game that does not reach level 2 (a map
+// file the level load gives up on), or leaves it other than by the
+// level-step keys, ends with nothing more checked.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,11 +61,13 @@
 #include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
+#include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/Main.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"
@@ -62,7 +84,16 @@ const char* const LevelFiles[] = {
 };
 constexpr std::size_t LevelFileCount = sizeof LevelFiles / sizeof LevelFiles[0];
 
+// The geometry files of the level's scene and of its dog, which may lend
+// the objects' pieces, and the objects' own.
+const char SceneGeometry[] = "media/demo2.mod";
+const char DogGeometry[] = "media/creatures/dog.dat";
+const char* const ObjectGeometry[] = {"media/Objects/key.mod", "media/Objects/gem.mod"};
+
 const char Separator[] = "\n====\n";
+
+// The level table of the demo's start-up map.
+const char DemoLevels[] = "SCENEMANAGER\nmenu.map\ndemo2.map\n";
 
 // The power-ups added to every map file, one of each kind.
 const char PowerUps[] =
@@ -77,6 +108,33 @@ const char PowerUps[] =
     "POWERUP\nType: renderPowerUp\nPosition: 0, 2, -3\nminRad: 0\nmaxRad: 6\nString1: key\nString2: gem\n\n"
     "POWERUP\nType: genericPowerUp\nPosition: 1, 2, 1\nminRad: 0\nmaxRad: 1\n\n";
 
+// The play's choices, the first byte of the input's part after the level
+// files.
+enum Choice : std::uint8_t {
+    SceneLends = 0x01,   // the scene's geometry file holds the key's and the gem's pieces after its own
+    DogLends = 0x02,     // so does the dog's
+    ListsTwice = 0x04,   // every "Scene:" list of the map file is given twice
+    ReloadLevel = 0x08,  // the middle begins with a LOADLEVEL of level 2
+    StepLevels = 0x10,   // and with N (to level 3, level 2's files again), then B (back)
+    DestroyKey = 0x20,   // a DESTROYOBJ of the key after the re-entry
+    ClickKey = 0x40,     // a key made ahead of the player, then clicked
+    SaveMidway = 0x80,   // a save, a load and a save again after them
+};
+constexpr std::uint8_t MiddleChoices = ReloadLevel | StepLevels | DestroyKey | ClickKey | SaveMidway;
+
+// The middle of the play, in passes from its first: the level-step keys
+// (each down for one pass), the pick-ups once level 2 is up again (the
+// objects' update measures the made key's distance before the click),
+// the save; the end's save comes no earlier than after it.
+constexpr int NextDown = 0, NextUp = 1, BackDown = 6, BackUp = 7, StepsEnd = 12;
+constexpr int PickUp = 16, ClickDown = 20, ClickUp = 22, SaveAt = 28, MiddleEnd = 30;
+constexpr int NextKey = 'N', BackKey = 'B';
+// The level the level-step keys go to: the start-up map's level table
+// names level 2's map file again after it.
+constexpr int StepLevel = 3;
+// The made key lies this far ahead of the player, a unit above its feet.
+constexpr float KeyAhead = 2.5f;
+
 // Passes the loaded game plays before the game is closed.
 constexpr int PassesAfterLoad = 4;
 
@@ -85,6 +143,9 @@ const int HeldKeys[] = {'W', win32::VK_SHIFT, win32::VK_SPACE, 33, 34, win32::VK
 
 fs::path root;
 std::vector<std::string> demoFiles;
+// The scene's and the dog's geometry, as the demo has them and with the
+// objects' pieces after them.
+std::string sceneGeometry, dogGeometry, objectGeometry;
 
 // The scheduled entries, for their count.
 struct Schedule : GEM {
@@ -105,10 +166,36 @@ void PutFile(const fs::path& file, const std::string& bytes)
     fuzz::WriteFile(file.string(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// The map file's "Scene:" lists each followed by themselves: in a media
+// list every pair, so every kind, is given twice.
+std::string ListsGivenTwice(const std::string& map)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < map.size()) {
+        std::size_t end = map.find('\n', at);
+        if (end == std::string::npos) end = map.size();
+        std::string line = map.substr(at, end - at);
+        const std::size_t key = line.find_first_not_of(" \t");
+        if (key != std::string::npos && line.compare(key, 6, "Scene:") == 0) {
+            const std::size_t first = line.find_first_not_of(" \t", key + 6);
+            const std::size_t last = line.find_last_not_of(" \t\r");
+            if (first != std::string::npos && last != std::string::npos && last >= first)
+                line.insert(last + 1, "," + line.substr(first, last + 1 - first));
+        }
+        out += line;
+        if (end < map.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 // One play: what the eye on every pass does and saw.
 struct Play {
     int passes = 0;
     std::uint8_t keys = 0;
+    std::uint8_t choices = 0;
+    int middle = 0;  // the pass the middle begins at
     bool levelStarted = false;
     int played = 0;
     int afterLoad = -1;  // passes played since the load; -1 before it
@@ -146,6 +233,38 @@ void SaveLoadAndSaveAgain()
     if (Save(file) != first) fuzz::Broken("a game loaded twice is saved otherwise");
 }
 
+// A key made ahead of the player where it looks, and the look lowered
+// onto it; nothing without a player.
+void MakeKeyAhead()
+{
+    if (theHero == nullptr) return;
+    KrVector3 eye, view;
+    theHero->GetCamera(eye, view);
+    const float length = std::sqrt(view.x * view.x + view.z * view.z);
+    if (!(length > 0.0f)) return;
+    const KrVector3 at = theHero->position;
+    GameObjs.CreateObject(at.x + view.x / length * KeyAhead, at.y + 1.0f, at.z + view.z / length * KeyAhead, "key");
+    theHero->ActualUpLooking = std::atan2(1.0f - FollowCam::EyeHeight, KeyAhead);
+}
+
+// The middle of the play, step passes after its first.
+void PlayTheMiddle(int step)
+{
+    const std::uint8_t c = play.choices;
+    if (step == 0 && (c & ReloadLevel)) GameEngine.Load_Level_By_Number(2, GEM::LoadContinue);
+    if (c & StepLevels) {
+        if (step == NextDown || step == NextUp) platform::headless::QueueKey(NextKey, step == NextDown, Now());
+        if (step == BackDown || step == BackUp) platform::headless::QueueKey(BackKey, step == BackDown, Now());
+    }
+    if (step == PickUp && (c & DestroyKey) && GEM::Services().destroyObject != nullptr)
+        GEM::Services().destroyObject("key");
+    if (c & ClickKey) {
+        if (step == PickUp) MakeKeyAhead();
+        if (step == ClickDown || step == ClickUp) platform::headless::QueueMouseButton(0, step == ClickDown, Now());
+    }
+    if (step == SaveAt && (c & SaveMidway)) SaveLoadAndSaveAgain();
+}
+
 void WatchThePlay()
 {
     Play& p = play;
@@ -161,7 +280,10 @@ void WatchThePlay()
         if (!GameEngine.Load_Level_By_Number(2, GEM::LoadNew)) p.done = true;
         return;
     }
-    if (level != 2) {
+    const bool middle = (p.choices & MiddleChoices) != 0;
+    const int step = p.played - p.middle;
+    const bool stepping = middle && (p.choices & StepLevels) && step > NextDown && step < StepsEnd;
+    if (level != 2 && !(stepping && level == StepLevel)) {
         // The level gave up (or the game quits): nothing to check.
         p.done = true;
         if (theTitle != nullptr) theTitle->quit = 1;
@@ -174,7 +296,8 @@ void WatchThePlay()
         return;
     }
     if (p.played == 0) HoldKeys(true);
-    if (p.played++ < p.passes) return;
+    if (middle && step >= 0 && step < MiddleEnd) PlayTheMiddle(step);
+    if (p.played++ < p.passes || (middle && step < MiddleEnd)) return;
     HoldKeys(false);
     SaveLoadAndSaveAgain();
     p.afterLoad = 0;
@@ -217,9 +340,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const std::size_t resolution = map.find("Resolution: 640, 480");
     if (resolution == std::string::npos) fuzz::Broken("the demo's start-up map has no 640x480 resolution");
     map.replace(resolution, std::strlen("Resolution: 640, 480"), "Resolution: 320, 240");
+    // Level 2's map file again as level 3, where the level-step keys go.
+    const std::size_t levels = map.find(DemoLevels);
+    if (levels == std::string::npos) fuzz::Broken("the demo's start-up map has not its two levels");
+    map.insert(levels + std::strlen(DemoLevels), "demo2.map\n");
     PutFile(startup, map);
     for (const char* file : LevelFiles)
         demoFiles.push_back(ReadFile(root / file));
+    // A geometry file read on to its end: the pieces of a second file
+    // after it are read as its own.
+    sceneGeometry = ReadFile(root / SceneGeometry);
+    dogGeometry = ReadFile(root / DogGeometry);
+    for (const char* file : ObjectGeometry)
+        objectGeometry += ReadFile(root / file);
     const fs::path windows = scratch / "windows";
     fs::create_directories(windows);
     ::setenv("XDG_RUNTIME_DIR", windows.c_str(), 1);
@@ -234,19 +367,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     play.passes = in.Byte();
     play.keys = in.Byte();
 
-    // The level's files: the input's, then the demo's own.
+    // The level's files: the input's, then the demo's own; then the
+    // choices.
     const std::string rest = in.Rest();
     std::size_t at = rest.empty() ? std::string::npos : 0;
-    for (std::size_t i = 0; i < LevelFileCount; ++i) {
-        std::string bytes = demoFiles[i];
-        if (at <= rest.size()) {
-            const std::size_t end = rest.find(Separator, at);
-            bytes = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? rest.size() + 1 : end + sizeof Separator - 1;
-        }
-        if (i == 0) bytes += PowerUps;
-        PutFile(root / LevelFiles[i], bytes);
-    }
+    const auto nextPart = [&rest, &at](std::string& bytes) {
+        if (at > rest.size()) return;
+        const std::size_t end = rest.find(Separator, at);
+        bytes = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? rest.size() + 1 : end + sizeof Separator - 1;
+    };
+    std::vector<std::string> files = demoFiles;
+    for (std::string& bytes : files)
+        nextPart(bytes);
+    std::string choices;
+    nextPart(choices);
+    play.choices = choices.size() > 0 ? static_cast<std::uint8_t>(choices[0]) : 0;
+    play.middle = choices.size() > 1 ? static_cast<std::uint8_t>(choices[1]) : 0;
+    if (play.choices & ListsTwice) files[0] = ListsGivenTwice(files[0]);
+    files[0] += PowerUps;
+    for (std::size_t i = 0; i < LevelFileCount; ++i)
+        PutFile(root / LevelFiles[i], files[i]);
+    PutFile(root / SceneGeometry, sceneGeometry + (play.choices & SceneLends ? objectGeometry : ""));
+    PutFile(root / DogGeometry, dogGeometry + (play.choices & DogLends ? objectGeometry : ""));
     std::error_code ignored;
     fs::remove(root / "data" / SaveGameFileName, ignored);
 
