@@ -12,9 +12,12 @@
 // raised (one bit each), the fourth the object they name (its low seven
 // bits; with its top bit set, the level's first pass raises every trap in
 // that one pass: LOADING again, the five-second and picked-object traps,
-// every object event, a scheduled "s", and the player's death, so that
-// what a clip, a picture or a death in one trap does meets the others;
-// the kit's copy holds the demo's clip, "gem.avi", and its pictures), the fifth the
+// every object event, a scheduled "s", the object taken (DESTROYOBJ, as a
+// pick-up takes it), the level loaded again over itself (a LOADLEVEL of
+// the current level) and the object taken again, and the player's death,
+// so that what a clip, a picture, a level's teardown or a death in one
+// trap does meets the others; the kit's copy holds the demo's clip,
+// "gem.avi", and its pictures), the fifth the
 // pass at which the player opens the inventory carousel (O) and, six
 // passes later, clicks its centre slot (0: never); the rest is the level's
 // script ("kit<N>.GEM"). The title's test hook closes the menu over level
@@ -94,8 +97,17 @@ void RaiseEvents(std::uint8_t events, const char* name)
     if (events & 0x80) GameEngine.Mouse_Apply(name, "x");
 }
 
-// Every trap the script may hold, raised in one pass, and the player's
-// death in it.
+// The first object of that name taken from the level, as DESTROYOBJ
+// does.
+void DestroyObject(const char* name)
+{
+    if (GEM::Services().destroyObject != nullptr) GEM::Services().destroyObject(name);
+}
+
+// Every trap the script may hold, raised in one pass, the object taken
+// before and after the level is loaded again over itself (what borrowed
+// from the level's media meets its teardown), and the player's death in
+// it.
 void RaiseEveryTrap(const char* name)
 {
     GameEngine.Loading();
@@ -103,6 +115,9 @@ void RaiseEveryTrap(const char* name)
     GameEngine.Object_Picked();
     RaiseEvents(0xFF, name);
     GameEngine.Scheduled("s");
+    DestroyObject(name);
+    GameEngine.Load_Level_By_Number(GameLevel::Current(), GEM::LoadContinue);
+    DestroyObject(name);
     if (theHero != nullptr) theHero->TakeDamage(1000000);
 }
 
