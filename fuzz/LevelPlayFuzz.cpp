@@ -11,29 +11,30 @@
 //            separated by the line "====" (a file's text ends at the line
 //            end before it); the files the input does not reach keep the
 //            demo's own. After the last of them, one part more: the play's
-//            choices (Choice below), its first byte one bit each, its
-//            second the pass at which the middle of the play begins. An
-//            input without it chooses nothing.
+//            choices, its first byte one bit each (Choice below), its
+//            second the pass at which the middle of the play begins, its
+//            third one bit each again (MoreChoice). An input without it
+//            chooses nothing.
 // The map file, the input's or the demo's, gets a power-up of every kind
-// after its own records: two proximity power-ups showing the level's
-// object models (the key's and the gem's, which the level's master
-// objects load too), an animation, an up-draft, a gravity, a text, a
-// render and a generic one, round the start.
+// after its own records, unless the choices say otherwise: two proximity
+// power-ups showing the level's object models (the key's and the gem's,
+// which the level's master objects load too), an animation, an up-draft,
+// a gravity, a text, a render and a generic one, round the start.
 // What the level's scene, its creature and its power-ups load is
 // registered by name, and the master objects its script makes later
 // borrow a piece of a name already there (the power-ups' models are the
-// key's and the gem's). The choices let the scene and the dog lend too:
-// their geometry files (the demo's "demo2.mod" and "dog.dat") then hold
-// the key's and the gem's pieces after their own; and every "Scene:" line
-// of the map file (the FIXELEM's media list, and the COLOR's tables) may
-// give its list twice, so that a kind's second file replaces what its
-// first loaded. The middle of the
-// play then takes the level down and up again while the borrowers live:
-// a LOADLEVEL of level 2, or the level-step keys (N to level 3, which the
-// start-up map's level table makes level 2's map file again, then B
-// back), then a key picked up (DESTROYOBJ, and a key made ahead of the
-// player and clicked), then a save, a load and a save again, checked as
-// at the end.
+// key's and the gem's; without them the masters find another lender's).
+// The choices let the scene and the dog lend too: their geometry files
+// (the demo's "demo2.mod" and "dog.dat") then hold the key's and the gem's
+// pieces after their own; and every "Scene:" line of the map file (the
+// FIXELEM's media list, and the COLOR's tables) may give its list twice,
+// so that a kind's second file replaces what its first loaded. The middle
+// of the play then takes the level down and up again while the borrowers
+// live: a LOADLEVEL of level 2, or the level-step keys (N to level 3,
+// which the start-up map's level table makes level 2's map file again,
+// then B back), then a key picked up (DESTROYOBJ, and a key made ahead of
+// the player and clicked), then a save, a load and a save again, checked
+// as at the end.
 // The menu that opens over level 1 is closed and level 2 started as a new
 // game; after the passes (and the middle of the play, when chosen) the
 // game is saved to "SaveGame.txt", loaded from it and saved again. The
@@ -41,7 +42,8 @@
 // come back in reverse order, so with two or more of them the save after
 // a second round must equal the first); then the loaded level plays a few
 // passes more and the game is closed. After every pass nothing placed may
-// be non-finite (FuzzPlaces.h). A game that does not reach level 2 (a map
+// be non-finite (FuzzPlaces.h), and no game object may show a model freed
+// under it (FuzzObjectModels.h). A game that does not reach level 2 (a map
 // file the level load gives up on), or leaves it other than by the
 // level-step keys, ends with nothing more checked.
 #include <dlfcn.h>
@@ -58,6 +60,7 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "fuzz/FuzzObjectModels.h"
 #include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
@@ -121,6 +124,10 @@ enum Choice : std::uint8_t {
     SaveMidway = 0x80,   // a save, a load and a save again after them
 };
 constexpr std::uint8_t MiddleChoices = ReloadLevel | StepLevels | DestroyKey | ClickKey | SaveMidway;
+// The third byte of the part: more choices.
+enum MoreChoice : std::uint8_t {
+    NoPowerUps = 0x01,  // the map file gets none of the power-ups above
+};
 
 // The middle of the play, in passes from its first: the level-step keys
 // (each down for one pass), the pick-ups once level 2 is up again (the
@@ -196,6 +203,7 @@ struct Play {
     std::uint8_t keys = 0;
     std::uint8_t choices = 0;
     int middle = 0;  // the pass the middle begins at
+    std::uint8_t more = 0;
     bool levelStarted = false;
     int played = 0;
     int afterLoad = -1;  // passes played since the load; -1 before it
@@ -272,6 +280,7 @@ void WatchThePlay()
     platform::headless::ClearFrames();
     if (p.done) return;
     fuzz::CheckPlacesFinite();
+    fuzz::CheckObjectModelsRegistered();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !processMenu.IsOpen()) return;
@@ -384,8 +393,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nextPart(choices);
     play.choices = choices.size() > 0 ? static_cast<std::uint8_t>(choices[0]) : 0;
     play.middle = choices.size() > 1 ? static_cast<std::uint8_t>(choices[1]) : 0;
+    play.more = choices.size() > 2 ? static_cast<std::uint8_t>(choices[2]) : 0;
     if (play.choices & ListsTwice) files[0] = ListsGivenTwice(files[0]);
-    files[0] += PowerUps;
+    if (!(play.more & NoPowerUps)) files[0] += PowerUps;
     for (std::size_t i = 0; i < LevelFileCount; ++i)
         PutFile(root / LevelFiles[i], files[i]);
     PutFile(root / SceneGeometry, sceneGeometry + (play.choices & SceneLends ? objectGeometry : ""));

@@ -26,8 +26,9 @@
 // are played, wherever the script took the game (another level, the player
 // dead, the game over screen). A quit queued far ahead in virtual time
 // ends every wait the script may start. After every pass nothing placed
-// may be non-finite (FuzzPlaces.h), and the game must end cleanly: WinMain
-// returns 0.
+// may be non-finite (FuzzPlaces.h) and no game object may show a model
+// freed under it (FuzzObjectModels.h), and the game must end cleanly:
+// WinMain returns 0.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "fuzz/FuzzGemEvents.h"
+#include "fuzz/FuzzObjectModels.h"
 #include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
@@ -153,6 +155,7 @@ void EachPass()
         return;
     }
     fuzz::CheckPlacesFinite();
+    fuzz::CheckObjectModelsRegistered();
     if (p.played == 0 && p.everyTrap) RaiseEveryTrap(p.name);
     if (p.played % EventEvery == 0) RaiseEvents(p.events, p.name);
     if (p.carousel != 0) UseTheCarousel(p.played - p.carousel);
