@@ -238,7 +238,9 @@ void FollowCam::move(FollowCam* player)
     if (step.mode == MotileFloat) StopVertical(self.vehicle);
 
     self.PositionBoxAndCarousel(in);
-    if (in.restart) self.RestartLevel(step.level);
+    // The level is found again: a level key or a quick load this pass may
+    // have loaded another since the pass began.
+    if (in.restart) self.RestartLevel(CurrentLevel());
     self.DriveVehicle(in, step);
     self.HandleCheatCodes();
     self.KeepInTheWorld();

@@ -3,6 +3,7 @@
 #include "game/creatures/FollowCam.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,7 @@ void FollowCam::PickObject()
     int buttons = 0;
     krHostGetMouseDelta(pickMouseDx, pickMouseDy, buttons);
 
+    const bool picked = hit != nullptr;
     std::string scriptName;
     if (hit != nullptr && hit->identifier != nullptr) {
         scriptName = hit->identifier;
@@ -60,16 +62,23 @@ void FollowCam::PickObject()
                 debugText->Show(false);
             }
         }
-        QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
+        const QVGameObject* object = GameObjs.FindGameObjectByActor(hit);
         if (object != nullptr && QVGameObjs::InPickupRange(object) && QVGameObjs::CanYouPickMeUp(object) &&
             gameBackpack.AddItem(object->Name, object->InventorySize)) {
-            GameEngine.Pickup(object->Name);
-            GameObjs.PickUp(object);
+            // The PICKUP trap runs at once and may take the object out of
+            // play or load a level, which frees it: what is needed after it
+            // is copied first, and the object is found again by its serial.
+            const std::uint64_t serial = object->Serial;
+            const std::string name = object->Name != nullptr ? object->Name : "";
+            GameEngine.Pickup(object->Name != nullptr ? name.c_str() : nullptr);
+            GameObjs.PickUp(GameObjs.FindGameObjectBySerial(serial));
         }
         GameEngine.Mouse_Click(scriptName.c_str(), distance);
     }
 
-    if (hit != nullptr && (buttons & 2) != 0 && CurrentLevel() != MenuLevel) {
+    // Only copies are read from here on: the events above may have freed
+    // what the pick met.
+    if (picked && (buttons & 2) != 0 && CurrentLevel() != MenuLevel) {
         FreeText(EnvironmentObject);
         EnvironmentObject = qv_strdup(scriptName.c_str());
         RightClickRorivire = new Rorivire(ItemPanelRect[0], ItemPanelRect[1], ItemPanelRect[2], ItemPanelRect[3],
@@ -103,8 +112,13 @@ bool FollowCam::RightClickRorivireMessage(char choice)
         if (choice == 'B') lastUseOrDrop = UseOrDrop::Drop;
         if (choice == CancelOption) lastUseOrDrop = UseOrDrop::None;
         if (lastUseOrDrop == UseOrDrop::Use) {
+            // A USE trap that loads a level cancels this panel as the level
+            // starts, which frees both names: MOUSEAPPLY takes copies.
+            const std::string item = chosenItem != nullptr ? chosenItem : "";
+            const std::string target = EnvironmentObject != nullptr ? EnvironmentObject : "";
+            const bool hasItem = chosenItem != nullptr, hasTarget = EnvironmentObject != nullptr;
             GameEngine.Use(chosenItem);
-            GameEngine.Mouse_Apply(chosenItem, EnvironmentObject);
+            GameEngine.Mouse_Apply(hasItem ? item.c_str() : nullptr, hasTarget ? target.c_str() : nullptr);
         } else if (lastUseOrDrop == UseOrDrop::Drop) {
             DropObject(chosenItem);
         }

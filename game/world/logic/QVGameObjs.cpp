@@ -169,7 +169,15 @@ std::unique_ptr<QVGameObject> ReadMaster(std::FILE* map)
 
 }  // namespace
 
-QVGameObject::QVGameObject() = default;
+namespace {
+
+// The serial the next object is given. Lifetime: the process (a serial is
+// never given twice).
+std::uint64_t nextObjectSerial = 0;
+
+}  // namespace
+
+QVGameObject::QVGameObject() : Serial(++nextObjectSerial) {}
 
 QVGameObject::~QVGameObject()
 {
@@ -563,6 +571,13 @@ QVGameObject* QVGameObjs::FindGameObjectByActor(const vx_actor* actor) const
     if (actor == nullptr) return nullptr;
     for (const auto& object : objects)
         if (object->type == enOBJ_OBJECT && object->pNode == actor) return object.get();
+    return nullptr;
+}
+
+QVGameObject* QVGameObjs::FindGameObjectBySerial(std::uint64_t serial) const
+{
+    for (const auto& object : objects)
+        if (object->Serial == serial) return object.get();
     return nullptr;
 }
 

@@ -19,6 +19,7 @@
 // Positions are written so that they read back to the same float.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
@@ -47,6 +48,10 @@ struct QVGameObject {
     QVGameObject(const QVGameObject&) = delete;
     QVGameObject& operator=(const QVGameObject&) = delete;
 
+    // Given as the object is made and never again in the process: the key
+    // that finds it again after a call that may free it (a trap, a level
+    // load), where its name repeats and its address is reused.
+    const std::uint64_t Serial;
     bool loaded = false;  // masters: media loaded
     float X = 0.0f, Y = 0.0f, Z = 0.0f;
     char* CellName = nullptr;           // owned; null: no cell
@@ -162,6 +167,10 @@ public:
     QVGameObject* FindGameObject(const char* name, enOBJECT_Type type) const;
     // The object (not coordinate) whose actor that is, or null.
     QVGameObject* FindGameObjectByActor(const vx_actor* actor) const;
+    // The object or coordinate in play with that serial, or null: one taken
+    // out of play or freed since is not found, nor is another at its
+    // address.
+    QVGameObject* FindGameObjectBySerial(std::uint64_t serial) const;
     // An object within its grab radius at the last update.
     static bool InPickupRange(const QVGameObject* object);
     static bool CanYouPickMeUp(const QVGameObject* object);

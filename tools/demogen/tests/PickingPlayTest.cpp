@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
@@ -106,6 +107,31 @@ int KeysInTheLevel()
     return n;
 }
 
+// Points at the item panel's option of that letter and clicks it, as the
+// player does; what is missing, or empty.
+std::string ChooseOption(char letter, std::int64_t now)
+{
+    Rorivire* panel = theHero->RightClickRorivire;
+    if (panel == nullptr) return "no panel to choose in";
+    const Rorivire::Item* option = nullptr;
+    for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const char* id = cell->GetItem()->GetOptionIdentifier();
+        if (id != nullptr && id[0] == letter) option = cell->GetItem();
+    }
+    if (option == nullptr) return std::string("no option ") + letter;
+    const auto centre = [option](std::uint32_t low, std::uint32_t high) {
+        return static_cast<int>(
+            (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) / 2.0f);
+    };
+    platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT), centre(QV_COORD_TOP, QV_COORD_BOTTOM),
+                                       now + 5);
+    // A text option knows the pointer is over it once it has been drawn
+    // so: the click comes two passes later.
+    platform::headless::QueueMouseButton(0, true, now + 150);
+    platform::headless::QueueMouseButton(0, false, now + 200);
+    return {};
+}
+
 // One click of the case, and what came of it.
 struct Click {
     const char* name;
@@ -189,25 +215,8 @@ void WatchThePicking()
         // option, and a click.
         if (p.choice < c.choices.size()) {
             if (p.passes % 8 != 0) return;
-            Rorivire* panel = theHero->RightClickRorivire;
-            if (panel == nullptr) return Finish(std::string(c.name) + ": no panel to choose in");
-            const Rorivire::Item* option = nullptr;
-            for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
-                const char* id = cell->GetItem()->GetOptionIdentifier();
-                if (id != nullptr && id[0] == c.choices[p.choice]) option = cell->GetItem();
-            }
-            if (option == nullptr) return Finish(std::string(c.name) + ": no option " + c.choices[p.choice]);
-            const auto centre = [option](std::uint32_t low, std::uint32_t high) {
-                return static_cast<int>(
-                    (option->GetCoordinate(low | QV_COORD_PIXELS) + option->GetCoordinate(high | QV_COORD_PIXELS)) /
-                    2.0f);
-            };
-            platform::headless::QueueMouseMove(centre(QV_COORD_LEFT, QV_COORD_RIGHT),
-                                               centre(QV_COORD_TOP, QV_COORD_BOTTOM), now + 5);
-            // A text option knows the pointer is over it once it has been
-            // drawn so: the click comes two passes later.
-            platform::headless::QueueMouseButton(0, true, now + 150);
-            platform::headless::QueueMouseButton(0, false, now + 200);
+            const std::string failure = ChooseOption(c.choices[p.choice], now);
+            if (!failure.empty()) return Finish(std::string(c.name) + ": " + failure);
             ++p.choice;
             return;
         }
@@ -335,6 +344,177 @@ TEST_F(PickingPlay, TheRightClickMenuUsesOrDropsAnItem)
         EXPECT_FALSE(c.itemPanel) << "the panel closes";
         EXPECT_EQ(c.clicked, 0.0f) << "a right click raises no MOUSECLICK";
     }
+}
+
+// The demo's level 2 with its key made within reach ahead of the start
+// (the start is at x -8, looking along +x: the key lies 2.42 ahead) and
+// traps of the test's that load the level again while the click that
+// raised them is still being handled. Each play clicks the key once, with
+// the player's look lowered onto it.
+constexpr const char* LevelKeyLine = "    CREATEOBJ key -11 0.05 5";
+constexpr const char* KeyAheadLine = "    CREATEOBJ key -5.58 0.5 0";
+
+struct Reloading {
+    bool rightButton = false;
+    std::string choices;  // the item panel's options, chosen in turn
+    int passes = 0;
+    int phase = 0;  // 0 look, 1 click, 2 choose, 3 wait
+    std::size_t choice = 0;
+    bool done = false;
+    std::string failure;
+    // Seen once the click is done.
+    int level = -1;
+    float taken = -1, used = -1, applied = -1;
+    bool carried = false;
+    int keysInLevel = -1;
+    bool itemPanel = true;
+};
+Reloading g_reload;
+
+void FinishReloading(const std::string& failure = {})
+{
+    g_reload.failure = failure;
+    g_reload.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The player's look lowered onto the level's key; false when there is none.
+bool LookAtTheKey()
+{
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        const QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != "key") continue;
+        const KrVector3 p = theHero->position;
+        const float along = std::sqrt((o->X - p.x) * (o->X - p.x) + (o->Z - p.z) * (o->Z - p.z));
+        theHero->ActualUpLooking = std::atan2(o->Y - (p.y + FollowCam::EyeHeight), along);
+        return true;
+    }
+    return false;
+}
+
+void WatchTheReloading()
+{
+    Reloading& r = g_reload;
+    if (r.done) return;
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
+    if (level == 1 && r.phase == 0) {
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        return;
+    }
+    if (theHero == nullptr || ++r.passes < 5) return;
+    const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+    switch (r.phase) {
+    case 0:
+        if (level != 2) return;
+        for (const char* name : {"Taken", "Used", "Applied"})
+            SetVariable(name, 0.0f);
+        gameBackpack.Reset();
+        if (r.rightButton) gameBackpack.AddItem("key", 1);
+        if (!LookAtTheKey()) return FinishReloading("no key in the level");
+        r.phase = 1;
+        return;
+    case 1:
+        // The objects' update (every 101 ms) has measured the distance.
+        if (r.passes < 10) return;
+        platform::headless::QueueMouseButton(r.rightButton ? 1 : 0, true, now + 10);
+        platform::headless::QueueMouseButton(r.rightButton ? 1 : 0, false, now + 60);
+        r.phase = 2;
+        return;
+    case 2:
+        if (r.passes < 16) return;
+        if (r.choice < r.choices.size()) {
+            if (r.passes % 8 != 0) return;
+            const std::string failure = ChooseOption(r.choices[r.choice], now);
+            if (!failure.empty()) return FinishReloading(failure);
+            ++r.choice;
+            return;
+        }
+        r.phase = 3;
+        r.passes = 16;
+        return;
+    default:
+        if (r.passes < 30) return;
+        r.level = level;
+        r.taken = Variable("Taken");
+        r.used = Variable("Used");
+        r.applied = Variable("Applied");
+        r.carried = gameBackpack.HasItem("key");
+        r.keysInLevel = KeysInTheLevel();
+        r.itemPanel = theHero->RightClickRorivire != nullptr;
+        return FinishReloading();
+    }
+}
+
+class ReloadingPlay : public ::testing::Test {
+protected:
+    void SetUp() override { g_reload = Reloading{}; }
+    void TearDown() override { gameBackpack.Reset(); }
+
+    // The demo root's copy with level 2's key ahead of the start and the
+    // traps' beginnings replaced as given (each "from" text with "to").
+    static void Rewrite(const demotest::RootCopy& copy, const std::vector<std::pair<std::string, std::string>>& edits)
+    {
+        const std::filesystem::path script = copy.Data("demo2.GEM");
+        copy.ReplaceLine(script, LevelKeyLine, KeyAheadLine);
+        std::string text = demotest::RootCopy::Read(script);
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(script, std::ios::trunc) << text;
+    }
+    void Play(const demotest::RootCopy& copy, const char* tag)
+    {
+        demotest::DemoRootBoot boot(tag, copy.Root());
+        ASSERT_TRUE(boot.Ready());
+        boot.EachPass(WatchTheReloading);
+        EXPECT_EQ(boot.Run(30000), 0);
+        EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+        ASSERT_TRUE(g_reload.done) << "stopped in phase " << g_reload.phase;
+        ASSERT_EQ(g_reload.failure, "");
+    }
+};
+
+// A PICKUP trap that takes the clicked key out of play and loads the level
+// again, which frees it: the click finds it gone and takes nothing more
+// (the backpack has it; no key is left in the level). Read after the trap,
+// the freed key was a use after free.
+TEST_F(ReloadingPlay, APickupTrapThatDestroysTheKeyAndLoadsTheLevel)
+{
+    demotest::RootCopy copy("reloadpickup");
+    if (!copy.Ready()) GTEST_SKIP() << "no demo root";
+    Rewrite(copy, {{"WHEN PICKUP key\nBEGIN\n",
+                    "WHEN PICKUP key\nBEGIN\n  DEFINE Taken Taken+1\n  DESTROYOBJ key\n  LOADLEVEL demo2\n"}});
+    Play(copy, "reloadpickup");
+    EXPECT_EQ(g_reload.taken, 1.0f);
+    EXPECT_EQ(g_reload.level, 2);
+    EXPECT_TRUE(g_reload.carried);
+    EXPECT_EQ(g_reload.keysInLevel, 0);
+    EXPECT_FALSE(g_reload.itemPanel);
+}
+
+// The item panel's "use" of the key on the key ahead: a USE trap that
+// loads the level again (whose start cancels the panel) is followed by
+// MOUSEAPPLY with both names all the same, in the level loaded.
+TEST_F(ReloadingPlay, AUseTrapThatLoadsTheLevelIsFollowedByMouseApplyWithBothNames)
+{
+    demotest::RootCopy copy("reloaduse");
+    if (!copy.Ready()) GTEST_SKIP() << "no demo root";
+    Rewrite(copy, {{"WHEN PICKUP key\n",
+                    "WHEN USE key\nBEGIN\n  DEFINE Used Applied+1\n  LOADLEVEL demo2\nEND\n\n"
+                    "WHEN MOUSEAPPLY key key DEFINE Applied Used+1\n\n"
+                    "WHEN PICKUP key\n"}});
+    g_reload.rightButton = true;
+    g_reload.choices = "aA";
+    Play(copy, "reloaduse");
+    EXPECT_EQ(g_reload.used, 1.0f);
+    EXPECT_EQ(g_reload.applied, 2.0f) << "MOUSEAPPLY key key after USE";
+    EXPECT_EQ(g_reload.level, 2);
+    EXPECT_TRUE(g_reload.carried);
+    EXPECT_EQ(g_reload.keysInLevel, 1);
+    EXPECT_FALSE(g_reload.itemPanel);
 }
 
 }  // namespace
