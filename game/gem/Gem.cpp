@@ -50,6 +50,7 @@ void GEM::Destroy()
 
 void GEM::Remove_All_Range_Polls()
 {
+    ++RangePollResets;
     LCell<RangePollEntry*>* cell = RangePollList.GetHead();
     while (cell != nullptr) {
         delete cell->GetItem();

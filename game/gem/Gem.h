@@ -17,6 +17,7 @@
 // GemScriptFile.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
@@ -629,9 +630,15 @@ private:
     // Counts the removals of all scheduled entries, so that the update's
     // walk knows when a trap has emptied the list under it.
     unsigned ScheduleResets = 0;
+    // Counts the removals of all range polls, likewise for the polls' walk.
+    unsigned RangePollResets = 0;
     // The panel whose update is running; closing it then waits for the
     // update to return.
     Rorivire* UpdatingPanel = nullptr;
+    // Counts the object-selection panels PICKOBJECT has opened, so that a
+    // choice closes its own panel after OBJECTPICKED only when its trap
+    // opened no other (one a level it loaded opens as it starts).
+    std::uint64_t ObjectSelectionPanelsOpened = 0;
     // Level loads under way, one inside another.
     int LevelLoads = 0;
     // What a save being loaded puts in place once its level is started and

@@ -413,6 +413,7 @@ GEM::ExecutionSummary GEM::Pick_Object()
     if (ObjectSelectionRorivire != nullptr || Services().panelCreate == nullptr) return Complete;
     ObjectSelectionRorivire = Services().panelCreate(0.75f, 0.1f, 0.9f, 0.9f, GameServices::ObjectSelectionPanel);
     if (ObjectSelectionRorivire == nullptr) return Complete;
+    ++ObjectSelectionPanelsOpened;
     if (Services().panelAddText != nullptr) {
         Services().panelAddText(ObjectSelectionRorivire, "Inventory:\n\n");
         const std::string menu = Services().inventoryMenu != nullptr ? Services().inventoryMenu() : std::string();

@@ -200,6 +200,7 @@ void GEM::PollRanges()
             // Copies: the trap may free the entry.
             std::string objectName = entry->ObjectName.CharP;
             float range = entry->Range;
+            const unsigned resets = RangePollResets;
             if (distance >= range) {
                 if (!entry->Inside) continue;
                 if (Exit_Range(objectName.c_str(), range) == NewLevelLoaded) return;
@@ -207,11 +208,9 @@ void GEM::PollRanges()
                 if (entry->Inside) continue;
                 if (Enter_Range(objectName.c_str(), range) == NewLevelLoaded) return;
             }
-            // The trap may have removed the entry: the walk ends then.
-            LCell<RangePollEntry*>* check = RangePollList.GetHead();
-            for (std::size_t i = 0; i < index && check != nullptr; ++i)
-                check = check->GetCellTailwise();
-            if (check != cell) return;
+            // The trap may have removed the polls, the entry with them (a
+            // new address may hold another): the walk ends then.
+            if (RangePollResets != resets) return;
             entry->Inside = distance < range;
         }
     }
@@ -416,6 +415,9 @@ void GEM::ObjectSelected(char letter)
     else if (letter == 'z')
         name = "<none>";
     SetVariable(Local, "OBJECTPICKED", name.c_str());
+    const std::uint64_t opened = ObjectSelectionPanelsOpened;
     Object_Picked();
-    Force_Off_ObjectSelectionRorivire();
+    // A panel opened since (by the LOADING of a level the trap loaded) is
+    // not the one chosen in, and stays open.
+    if (ObjectSelectionPanelsOpened == opened) Force_Off_ObjectSelectionRorivire();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,7 +17,9 @@
 
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVStatus.h"
+#include "game/base/QVstartMap.h"
 #include "game/base/QvText.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
@@ -659,6 +662,56 @@ TEST_F(GemUpdate, ObjectSelectedDoesNotDeleteItsPanelInsideItsOwnUpdate)
     engine.Pass();
     EXPECT_EQ(panelCalls, std::vector<std::string>{"delete after"});
     selecting = nullptr;
+}
+
+std::vector<std::uintptr_t> panelsDeleted;
+std::uintptr_t panelsMade = 0;
+
+// A choice whose OBJECTPICKED trap loads a level, whose LOADING opens a
+// selection panel of its own: the choice closes only the panel it came
+// from (once that panel's update has returned), and the new one stays open
+// for the new level's choice.
+TEST_F(GemUpdate, APanelOpenedByTheLevelAChoiceLoadsStaysOpen)
+{
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    std::strcpy(table->mapFiles[0], "cave.map");
+    std::strcpy(table->mapFiles[1], "hall.map");
+    table->numMapFiles = 2;
+    Write("cave.map", "");
+    Write("hall.map", "");
+    Write("cave.gem", "WHEN OTHER pick 1 PICKOBJECT\nWHEN OBJECTPICKED LOADLEVEL hall\n");
+    Write("hall.GEM", "WHEN LOADING PICKOBJECT\n");
+    GEM::GameServices services = GEM::Services();
+    services.panelCreate = [](float, float, float, float, GEM::GameServices::PanelKind) {
+        return reinterpret_cast<Rorivire*>(0x300 + 0x10 * ++panelsMade);
+    };
+    // The first panel's update is the player's choice in it; the others
+    // wait for theirs.
+    services.panelUpdate = [](Rorivire* panel) {
+        if (reinterpret_cast<std::uintptr_t>(panel) != 0x310) return false;
+        selecting->ObjectSelected('z');
+        return true;
+    };
+    services.panelDelete = [](Rorivire* panel) { panelsDeleted.push_back(reinterpret_cast<std::uintptr_t>(panel)); };
+    GEM::SetGameServices(&services);
+    panelsMade = 0;
+    panelsDeleted.clear();
+    Engine engine;
+    selecting = &engine;
+    ASSERT_TRUE(engine.AddEntriesFromFile(GEM::Local, "cave.gem"));
+    engine.Other("pick", 1.0f);
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(engine.ObjectSelectionRorivire), 0x310u);
+    engine.Pass();
+    EXPECT_EQ(GameLevel::Current(), 2);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(engine.ObjectSelectionRorivire), 0x320u) << "the new level's panel";
+    EXPECT_EQ(engine.Text("OBJECTPICKED"), "<selecting>");
+    EXPECT_EQ(panelsDeleted, std::vector<std::uintptr_t>{0x310});
+    engine.Pass();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(engine.ObjectSelectionRorivire), 0x320u);
+    EXPECT_EQ(panelsDeleted, std::vector<std::uintptr_t>{0x310});
+    selecting = nullptr;
+    StartMap.Release();
+    GameLevel::Set(GameLevel::First);
 }
 
 }  // namespace
