@@ -246,9 +246,13 @@ void FollowCam::StartIntoLevel(int level)
     // takes only its answer after the choice.
     DeletePanel(EscRorivire);
     vehicle.Reset();
+    // The menu is up in the menu level and in no other, whatever level
+    // this start replaces (a level loaded from the menu's own choice, or by
+    // the LOADING of the menu level).
     if (level == MenuLevel) {
         if (services.openMenu != nullptr) services.openMenu(MainMenuPage);
     } else {
+        if (services.closeMenu != nullptr) services.closeMenu();
         EnterCrosshairMode();
     }
 }

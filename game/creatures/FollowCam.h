@@ -62,7 +62,7 @@ struct vx_actor;
 struct FollowCamServices {
     // Opens the in-game menu at the page (starting the menu level).
     void (*openMenu)(int page) = nullptr;
-    // Closes the in-game menu (the player is deleted).
+    // Closes the in-game menu (the player is deleted, another level starts).
     void (*closeMenu)() = nullptr;
 
     // The modes, the cheat codes and the pause prompt.
@@ -131,7 +131,7 @@ public:
     // without portals; QVPortalRenderer::EnterStartCell), re-initialises
     // the statistics and stops the vehicle; closes the item panel
     // (cancelled) and the quit menu left open; in level 1 opens the menu at
-    // page 0, in any other level enters crosshair mode.
+    // page 0, in any other level closes it and enters crosshair mode.
     void StartIntoLevel(int level);
     // Life status 4 (suspended); removes all of the player's tasks.
     void Hibernate();

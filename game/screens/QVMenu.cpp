@@ -93,6 +93,7 @@ const char* QVMenu::PageText(std::int32_t id)
 
 void QVMenu::Open()
 {
+    ++opens;
     if (panel != nullptr) return;
     panel = new Rorivire(0.25f, 0.2f, 0.75f, 0.8f, &NotifyMenuOfObjectPicked);
     if (!closeAtExitRegistered) {
@@ -129,7 +130,11 @@ void QVMenu::SelectPage(std::int32_t id)
 void QVMenu::Update(void* menu)
 {
     auto* self = static_cast<QVMenu*>(menu);
-    if (self->panel != nullptr && self->panel->Update()) self->Close();
+    if (self->panel == nullptr) return;
+    // A choice may load levels, whose starts open or close the menu: what
+    // the last asked for stands.
+    const std::uint64_t opened = self->opens;
+    if (self->panel->Update() && self->opens == opened) self->Close();
 }
 
 //  Page        a                 b                  c        d

@@ -40,7 +40,8 @@ public:
 
     // When no panel is open: opens one over (0.25, 0.2) to (0.75, 0.8)
     // reporting to NotifyMenuOfObjectPicked, schedules the update task in
-    // the game-logic phase and hides the player's status images.
+    // the game-logic phase and hides the player's status images. Every
+    // call is counted, an open menu's too.
     void Open();
     // When a panel is open: deletes it, removes the menu's tasks and shows
     // the status images again.
@@ -53,7 +54,10 @@ public:
     bool Choice(char option);
 
     // The update task (data: the menu): closes the menu when its panel
-    // reports a finishing choice.
+    // reports a finishing choice, unless the menu was opened during the
+    // choice: a level it loaded (a new game, a loaded one) starts with the
+    // menu open when it is the menu level, and its start has the last
+    // word.
     static void Update(void* menu);
 
     // The text of a page, or null for page 2 and unknown ids.
@@ -70,6 +74,7 @@ public:
 private:
     Rorivire* panel = nullptr;  // owned; null while closed
     std::int32_t page = ClosedPage;
+    std::uint64_t opens = 0;  // calls of Open
 };
 
 // The game's menu. Lifetime: the process.

@@ -14,6 +14,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
 #include "game/creatures/FollowCam.h"
@@ -374,6 +375,81 @@ TEST_F(QVMenuTest, NewGameStartsLevelTwo)
     EXPECT_NE(GameEngine.GetVariable(Letters("InHall")), nullptr);
     EXPECT_EQ(GameEngine.GetVariable(Letters("InCave")), nullptr);
     EXPECT_FALSE(processMenu.IsOpen());
+}
+
+// The player's start into each level the script engine starts, with the
+// shell's menu behind the player's services: up in the menu level (1),
+// closed in any other.
+void StartPlayerIntoLevel(int level)
+{
+    startedLevels.push_back(level);
+    if (theHero != nullptr) theHero->StartIntoLevel(level);
+}
+void OpenMenu(int page)
+{
+    processMenu.Open();
+    processMenu.SelectPage(page);
+}
+void CloseMenu() { processMenu.Close(); }
+
+// Whatever level a load ends in when a LOADING loads another, the menu is
+// as that level's start leaves it: a new game whose level loads the menu
+// level leaves the menu up there, at its main page, and a load of the menu
+// level from a level whose LOADING loads a game level leaves it closed.
+TEST_F(QVMenuTest, TheMenuIsUpInTheLevelALoadEndsInAndOnlyThere)
+{
+    FollowCamServices player;
+    player.openMenu = &OpenMenu;
+    player.closeMenu = &CloseMenu;
+    FollowCam::SetServices(&player);
+    services.startGameLevel = &StartPlayerIntoLevel;
+    GEM::SetGameServices(&services);
+    const struct Case {
+        const char* name;
+        const char* cave;  // the menu level's LOADING (its second in the second load)
+        const char* hall;  // the game level's
+        bool newGame;      // chosen in the menu; else a script's load of the menu level, from level 2
+        std::vector<int> started;
+        int level;
+        bool menu;
+    } cases[] = {
+        {"a new game", "DEFINE InCave 1", "DEFINE InHall 1", true, {1, 2}, 2, false},
+        {"a new game into the menu level", "DEFINE InCave 1", "LOADLEVEL cave", true, {1, 2, 1}, 1, true},
+        {"the menu level", "DEFINE InCave 1", "DEFINE InHall 1", false, {1, 2, 1}, 1, true},
+        {"the menu level into a game level",
+         "BEGIN DEFINE Visits Visits+1 IF Visits = 2 LOADLEVEL hall END",
+         "DEFINE InHall 1",
+         false,
+         {1, 2, 1, 2},
+         2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "cave.GEM") << "WHEN LOADING " << c.cave << "\n";
+        std::ofstream(dir / "hall.GEM") << "WHEN LOADING " << c.hall << "\n";
+        startedLevels.clear();
+        ASSERT_TRUE(GameEngine.Load_Level_By_Number(1, GEM::LoadNew));
+        ASSERT_TRUE(processMenu.IsOpen());
+        pass();
+        if (c.newGame) {
+            click('a');
+        } else {
+            processMenu.Close();
+            ASSERT_TRUE(GameEngine.Load_Level_By_Number(2, GEM::LoadContinue));
+            ASSERT_FALSE(processMenu.IsOpen());
+            ASSERT_TRUE(GameEngine.Load_Level_By_Number(1, GEM::LoadContinue));
+        }
+        pass();
+        EXPECT_EQ(startedLevels, c.started);
+        EXPECT_EQ(GameLevel::Current(), c.level);
+        EXPECT_EQ(processMenu.IsOpen(), c.menu);
+        if (c.menu) {
+            EXPECT_EQ(processMenu.GetPage(), QVMenu::MainPage);
+        }
+        processMenu.Close();
+    }
+    FollowCam::SetServices(nullptr);
 }
 
 // The menu's pictures are named by Windows paths relative to the data
