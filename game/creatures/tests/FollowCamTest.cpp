@@ -2231,6 +2231,28 @@ TEST_F(FollowCamMoveTest, RestartPutsThePlayerBackAtTheStart)
     EXPECT_EQ(hero->timeWeWereBorn, 901) << "again while held";
 }
 
+// A restart in the pass whose quick load has loaded another level restarts
+// the level the game is in now (here the menu level, whose start opens the
+// menu), not the one the pass began in.
+TEST_F(FollowCamMoveTest, ARestartAfterAQuickLoadInTheSamePassRestartsTheLevelLoaded)
+{
+    Hero();
+    Stand(enMATERIAL_STONE);
+    FollowCamServices player = FollowCam::Services();
+    player.loadGame = [](const char* file) {
+        state().calls.push_back(std::string("load ") + file);
+        GameLevel::Set(1);
+        return true;
+    };
+    player.openMenu = [](int page) { state().calls.push_back("menu " + std::to_string(page)); };
+    player.closeMenu = [] { state().calls.push_back("close menu"); };
+    FollowCam::SetServices(&player);
+    Hold(118);  // the quick load
+    Hold('R');
+    Pass();
+    EXPECT_EQ(state().calls, (std::vector<std::string>{"load SaveGame.txt", "menu 0"}));
+}
+
 // Swimming and floating: the jump key rises 0.2, the duck key sinks 0.2
 // and stands up; forward goes where the camera looks. In fly mode the fly
 // key stops a fall and pushes up 1.3 times gravity's pull.
