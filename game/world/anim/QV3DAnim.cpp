@@ -272,8 +272,8 @@ private:
 
     // Whether the reader may move the actor. Neither reader takes what the
     // game made: the root, a cell group or one of its four groups (the
-    // portal renderer's), a clip plane, the camera, the lens flares' group,
-    // "Globals" or the groups right below it. The action reader moves only
+    // portal renderer's), a connected portal, a clip plane, the camera, the
+    // lens flares' group, "Globals" or the groups right below it. The action reader moves only
     // the level's own actors: in a level of portals a piece of a cell (a
     // child of its "static" group, or of its "dynamic" group where an
     // earlier device hung it), else any actor outside the forum's own. The
@@ -283,6 +283,10 @@ private:
         vx_actor* root = krHostRoot();
         if (actor == nullptr || actor == root || actor->type == VX_ACTOR_CAMERA || actor->type == VX_ACTOR_CLIP_PLANE ||
             IsCellStructure(actor))
+            return false;
+        // Portals are never animated: their records hold their outlines.
+        if (vx_actor* group = actor->parent;
+            group != nullptr && IsCellGroup(group->parent) && GetPortalGroup(group->parent) == group)
             return false;
         vx_actor* top = actor;
         while (top->parent != nullptr && top->parent != root)

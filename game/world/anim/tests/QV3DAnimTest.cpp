@@ -804,12 +804,16 @@ TEST_F(QV3DAnimCellTest, ANameBindsTheLevelsActorPastTheGamesOwn)
 }
 
 // The creature reader moves a creature's parts below "Globals" and the
-// level's pieces, but never what the game or the renderer made.
+// level's pieces, but never what the game or the renderer made, nor a
+// portal.
 TEST_F(QV3DAnimCellTest, TheCreatureReaderLeavesTheGamesGroupsAndTheCellGroups)
 {
     vx_actor* creatures = Group("Creatures", FindActorByName(root_, "Globals"));
     vx_actor* leg = Part("leg", Group("dog", creatures));
-    const std::vector<std::string> refused = {"Globals", "Anims", "Creatures", "cell_a", "ghost", "dynamic"};
+    // A portal, as the renderer hangs it in its cell's portal group.
+    Part("portal_x", GetPortalGroup(QVPortalRenderer::GetCurrentCell()));
+    const std::vector<std::string> refused = {"Globals", "Anims",   "Creatures", "cell_a",
+                                              "ghost",   "dynamic", "portal_x"};
     std::string text = "framecount 1\nnodecount " + std::to_string(refused.size() + 1) + "\n";
     for (const std::string& name : refused)
         text += Transform(name, Translation(0, 0, 0));
