@@ -111,28 +111,6 @@ inline std::string WriteLevelMap(const std::uint8_t* data, std::size_t size)
     return path;
 }
 
-// The scene the maps' devices move: "Globals/Anims" and a room with the
-// door panel, the lift platform and a glass pane, made the engine's root
-// and preloaded.
-inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
-{
-    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    Actor("Anims", Actor("Globals", root, models, false), models, false);
-    vx_actor* room = Actor("room", root, models, false);
-    Actor("door_panel", room, models, true);
-    Actor("lift_platform", room, models, true);
-    Actor("GlassA", room, models, true);
-    krHostSetRoot(reinterpret_cast<vx_object*>(root));
-    levelAnimPreLoader.Preload();
-    return root;
-}
-
-// A text file in the scratch folder.
-inline void WriteScratch(const char* file, const char* text)
-{
-    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
-}
-
 // The forum's camera at the root.
 inline vx_actor* Camera(vx_actor* root)
 {
@@ -149,6 +127,29 @@ inline void CheckGamesOwn(vx_actor* root, const vx_actor* camera, const vx_actor
 {
     if (camera->parent != root || globals->parent != root || anims->parent != globals)
         fuzz::Broken("a node moved one of the game's own actors");
+}
+
+// The scene the maps' devices move: the camera, "Globals/Anims" and a
+// room with the door panel, the lift platform and a glass pane, made the
+// engine's root and preloaded.
+inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
+{
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    Camera(root);
+    Actor("Anims", Actor("Globals", root, models, false), models, false);
+    vx_actor* room = Actor("room", root, models, false);
+    Actor("door_panel", room, models, true);
+    Actor("lift_platform", room, models, true);
+    Actor("GlassA", room, models, true);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    levelAnimPreLoader.Preload();
+    return root;
+}
+
+// A text file in the scratch folder.
+inline void WriteScratch(const char* file, const char* text)
+{
+    fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
 }
 
 // The level of portals the file is loaded into a second time: "cell_a"
