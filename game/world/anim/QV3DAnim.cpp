@@ -272,12 +272,13 @@ private:
 
     // Whether the reader may move the actor. Neither reader takes what the
     // game made: the root, a cell group or one of its four groups (the
-    // portal renderer's), a connected portal, a clip plane, the camera, the
-    // lens flares' group, "Globals" or the groups right below it. The action reader moves only
-    // the level's own actors: in a level of portals a piece of a cell (a
-    // child of its "static" group, or of its "dynamic" group where an
-    // earlier device hung it), else any actor outside the forum's own. The
-    // creature reader moves a creature's parts below "Globals" too.
+    // portal renderer's), a connected portal, a clip plane, the camera,
+    // the lens flares' group, "Globals" or the groups right below it. The
+    // action reader moves only the level's own actors: in a level of
+    // portals a piece of a cell (a child of its "static" group, or of its
+    // "dynamic" group where an earlier device hung it), else any actor
+    // outside the forum's own. The creature reader moves a creature's
+    // parts below "Globals" too.
     bool MayTake(vx_actor* actor) const
     {
         vx_actor* root = krHostRoot();
