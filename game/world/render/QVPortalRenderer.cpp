@@ -83,6 +83,9 @@ bool Begins(const char* identifier, const char* prefix)
     return identifier != nullptr && maptext::StartsWithNoCase(identifier, prefix);
 }
 
+// A cell: "cell_..." without a model.
+bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->model == nullptr; }
+
 const char* ActorFile() { return g_level.actorFile.empty() ? "(none)" : g_level.actorFile.c_str(); }
 const char* NameOf(const vx_actor* a) { return a != nullptr && a->identifier != nullptr ? a->identifier : ""; }
 
@@ -519,7 +522,7 @@ vx_actor* QVPortalRenderer::SetCurrentCell(const char* name)
     vx_actor* cell = name != nullptr && root != nullptr ? FindCell(root, name) : nullptr;
     // Only a cell can be current: a save file naming anything else under
     // the root leaves none.
-    QVPortalCells::SetCurrent(IsCellGroup(cell) ? cell : nullptr);
+    QVPortalCells::SetCurrent(cell != nullptr && IsCell(cell) ? cell : nullptr);
     return QVPortalCells::Current();
 }
 
@@ -558,7 +561,7 @@ vx_actor* QVPortalRenderer::CellAround(float x, float y, float z)
     vx_actor* nearest = nullptr;
     float nearestDistance = 0.0f;
     for (vx_actor* cell = root != nullptr ? FirstChild(root) : nullptr; cell != nullptr; cell = Next(cell)) {
-        vx_actor* statics = GetStaticGroup(cell);
+        vx_actor* statics = IsCell(cell) ? GetStaticGroup(cell) : nullptr;
         vx_bounds box;
         vx_matrix34 toRoot;
         if (statics == nullptr || VxActorToBounds(&box, statics) == nullptr ||
