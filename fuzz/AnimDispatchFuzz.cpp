@@ -2,10 +2,12 @@
 // input is written as the map file (every slash and backslash turned into
 // "_", so that the files its records name are files of the scratch
 // folder: "door.3da" a door's slide, "lift.3da" a lift's rise, in the
-// small world of the 3DA harnesses) and read as the game reads it (text
+// small world of the 3DA harnesses, and "stray.3da", whose nodes name the
+// camera, "Globals" and "Anims") and read as the game reads it (text
 // mode), without a creature manager. The devices and flip-books are then
 // ticked, their state text written, the level loaded again and the text
-// read back; every action's frames stay inside its count.
+// read back; every action's frames stay inside its count, and the game's
+// own actors stay where they were made.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +35,13 @@ const char* const Rise =
     "frame 0\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 0 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
     "frame 1\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 1 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 1 0\n"
     "frame 2\ntransform \"lift_platform\" 1 0 0 0 1 0 0 0 1 0 2 0\ntransform \"GlassA\" 1 0 0 0 1 0 0 0 1 0 2 0\n";
+
+const char* const Stray =
+    "framecount 2\nnodecount 4\n"
+    "frame 0\ntransform \"camera\" 1 0 0 0 1 0 0 0 1 0 0 0\ntransform \"Globals\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+    "transform \"Anims\" 1 0 0 0 1 0 0 0 1 0 0 0\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+    "frame 1\ntransform \"camera\" 1 0 0 0 1 0 0 0 1 0 1 0\ntransform \"Globals\" 1 0 0 0 1 0 0 0 1 0 1 0\n"
+    "transform \"Anims\" 1 0 0 0 1 0 0 0 1 0 1 0\ntransform \"door_panel\" 1 0 0 0 1 0 0 0 1 0 1 0\n";
 
 QV3DCollDispatch* g_engine = nullptr;
 
@@ -63,8 +72,13 @@ void Run(const std::uint8_t* data, std::size_t size)
     const std::string path = fuzz3da::WriteLevelMap(data, size);
     std::vector<vx_model*> models;
     vx_actor* root = fuzz3da::DeviceScene(models);
+    // The scene's first actors: the camera, then "Globals" over "Anims".
+    vx_actor* camera = reinterpret_cast<vx_actor*>(root->children.head);
+    vx_actor* globals = reinterpret_cast<vx_actor*>(camera->node.next);
+    vx_actor* anims = reinterpret_cast<vx_actor*>(globals->children.head);
 
     LoadLevel(path);
+    fuzz3da::CheckGamesOwn(root, camera, globals, anims);
     for (int i = 0; i < 3; ++i) {
         g_engine->RunPass();
         Check();
@@ -93,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QV3DAnimDispatch::SetServices(nullptr);
     fuzz3da::WriteScratch("door.3da", Slide);
     fuzz3da::WriteScratch("lift.3da", Rise);
+    fuzz3da::WriteScratch("stray.3da", Stray);
     platform::SetCurrentDirectory(fuzz::ScratchFolder("anim_dispatch"));
     g_engine = new QV3DCollDispatch;
     processCollDispatch = g_engine;

@@ -1,11 +1,13 @@
-// What the two 3DA harnesses share: a small world (a root with
-// "Globals/Anims" and a few named parts, one of them without a model,
-// one a "glb_" part, one with a capital "A" for the preloader's cache),
-// made anew for every run because a load moves, renames and reshapes its
-// nodes; one run loads the file with the action reader and then with the
-// creature reader, and steps each state through every loop type. Whatever
-// the file holds, the load ends, nothing is stored outside a node's
-// frames, and each state's frames stay inside its count.
+// What the two 3DA harnesses share: a small world (a root with the
+// camera, "Globals/Anims" and a few named parts, one of them without a
+// model, one a "glb_" part, one with a capital "A" for the preloader's
+// cache), made anew for every run because a load moves, renames and
+// reshapes its nodes; one run loads the file with the action reader and
+// then with the creature reader, and steps each state through every loop
+// type; then the same in a level of portals (RunInCells). Whatever the
+// file holds, the load ends, nothing is stored outside a node's frames,
+// each state's frames stay inside its count, and no node moves the
+// game's own actors or the portal renderer's groups.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +23,15 @@
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/media/QVModelHeader.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/CameraProp.h"
 #include "platform/Debug.h"
 
 namespace fuzz3da {
@@ -105,12 +111,31 @@ inline std::string WriteLevelMap(const std::uint8_t* data, std::size_t size)
     return path;
 }
 
-// The scene the maps' devices move: "Globals/Anims" and a room with the
-// door panel, the lift platform and a glass pane, made the engine's root
-// and preloaded.
+// The forum's camera at the root.
+inline vx_actor* Camera(vx_actor* root)
+{
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    if (camera == nullptr) fuzz::Broken("an actor could not be made");
+    camera->identifier = VxResStrDup(camera, "camera");
+    VxActorAdd(root, camera);
+    return camera;
+}
+
+// What no node may move: the camera and "Globals/Anims" stay where they
+// were made.
+inline void CheckGamesOwn(vx_actor* root, const vx_actor* camera, const vx_actor* globals, const vx_actor* anims)
+{
+    if (camera->parent != root || globals->parent != root || anims->parent != globals)
+        fuzz::Broken("a node moved one of the game's own actors");
+}
+
+// The scene the maps' devices move: the camera, "Globals/Anims" and a
+// room with the door panel, the lift platform and a glass pane, made the
+// engine's root and preloaded.
 inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
 {
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    Camera(root);
     Actor("Anims", Actor("Globals", root, models, false), models, false);
     vx_actor* room = Actor("room", root, models, false);
     Actor("door_panel", room, models, true);
@@ -127,13 +152,61 @@ inline void WriteScratch(const char* file, const char* text)
     fuzz::WriteFile(fuzz::ScratchPath(file), reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
 }
 
+// The level of portals the file is loaded into a second time: "cell_a"
+// holding the door panel, the lift platform and a pane, made a cell by the
+// portal renderer, and a room outside every cell holding a hatch. Whatever
+// the file names, the cell keeps its four groups in their order at the
+// root, the game's own actors stay, and the level's teardown frees each
+// actor once.
+constexpr int CellsLevel = 7;
+
+inline void RunInCells(const std::string& path)
+{
+    std::vector<vx_model*> models;
+    vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+    vx_actor* camera = Camera(root);
+    vx_actor* globals = Actor("Globals", root, models, false);
+    vx_actor* anims = Actor("Anims", globals, models, false);
+    vx_actor* scene = Actor("scene", root, models, false);
+    vx_actor* cell = Actor("cell_a", scene, models, false);
+    Actor("door_panel", cell, models, true);
+    Actor("lift_platform", cell, models, true);
+    Actor("GlassA", cell, models, true);
+    Actor("HatchA", Actor("room", scene, models, false), models, true);
+    krHostSetRoot(reinterpret_cast<vx_object*>(root));
+    GameLevel::Set(CellsLevel);
+    CameraProp::SetStart(CellsLevel, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
+    QVPortalRenderer::Init(root);
+    vx_actor* group = QVPortalRenderer::GetCurrentCell();
+    if (!IsCellGroup(group)) fuzz::Broken("the cell was not made");
+    levelAnimPreLoader.Preload();
+    for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
+        QV3DAnimFrames state;
+        state.Load(path.c_str(), reader, true);
+        if (!IsCellGroup(group) || group->parent != root) fuzz::Broken("a node took the cell's groups apart");
+        CheckGamesOwn(root, camera, globals, anims);
+        Play(state);
+    }
+    QVPortalRenderer::FreeCleanupList();
+    CameraProp::ClearStarts();
+    GameLevel::Set(GameLevel::First);
+    // The terrain's collision data on the cell's models goes with them.
+    for (vx_model* m : models) {
+        delete static_cast<QVModelHeader*>(m->user);
+        m->user = nullptr;
+    }
+    EndScene(root, models);
+}
+
 inline void Run(const std::string& bytes)
 {
     const std::string path = fuzz::ScratchPath("anim.3da");
     fuzz::WriteFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     std::vector<vx_model*> models;
     vx_actor* root = VxActorAllocate(VX_ACTOR_NONE, nullptr);
-    Actor("Anims", Actor("Globals", root, models, false), models, false);
+    vx_actor* camera = Camera(root);
+    vx_actor* globals = Actor("Globals", root, models, false);
+    vx_actor* anims = Actor("Anims", globals, models, false);
     vx_actor* room = Actor("room", root, models, false);
     Actor("door_panel", room, models, true);
     Actor("lift_platform", room, models, true);
@@ -144,9 +217,11 @@ inline void Run(const std::string& bytes)
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
         state.Load(path.c_str(), reader, true);
+        CheckGamesOwn(root, camera, globals, anims);
         Play(state);
     }
     EndScene(root, models);
+    RunInCells(path);
 }
 
 inline void Initialize(const char* name)

@@ -9,8 +9,11 @@
 //
 // After the set-up every cell the root holds is a group of the four
 // groups, the clean-up list holds five actors per cell group, and the
-// current cell is a cell or none. Every connected portal's callback runs
-// for the player and the camera, and its planes are numbers. Then the
+// current cell is a cell or none. Every connected portal has its record,
+// and no other actor shows its model (a wall sharing it would have had
+// the record replaced by its terrain); its callback runs for the player
+// and the camera, and its planes are numbers. No check fails on the way
+// (a failed one is a broken run). Then the
 // loaded actors are freed as the media loader frees them, and the
 // teardown leaves the root with exactly what it held before the set-up.
 #include <algorithm>
@@ -82,9 +85,18 @@ void Flatten(vx_actor* a, std::vector<vx_actor*>& out)
         Flatten(c, out);
 }
 
-bool IsCellGroup(const vx_actor* a)
+bool NamedAsCell(const vx_actor* a)
 {
     return a->identifier != nullptr && std::strncmp(a->identifier, "cell_", 5) == 0 && a->model == nullptr;
+}
+
+// The actors below a that show the model.
+int ShowsOf(const vx_actor* a, const vx_model* model)
+{
+    int shows = 0;
+    for (vx_actor* c = FirstChild(a); c != nullptr; c = Next(c))
+        shows += (c->model == model ? 1 : 0) + ShowsOf(c, model);
+    return shows;
 }
 
 void CheckPlanes(const QVPortalInfo& info)
@@ -100,8 +112,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateSettings("portal_cells");
     fuzz::QuietDiagnostics();
-    // Failed checks of the level's groups are reported, not fatal, here.
-    kr::setStopHook([] {});
+    // What a level's files hold is never a failed check.
+    kr::setStopHook([] { fuzz::Broken("a level's actor file failed a check"); });
     if (VxBegin() != VX_OK) fuzz::Broken("engine begin failed");
     // The engine ends with the process, so that what it holds is freed
     // before the leak check looks.
@@ -154,23 +166,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int groups = 0;
     for (vx_actor* a : Children(g_root)) {
         if (std::find(before.begin(), before.end(), a) != before.end()) continue;
-        if (!IsCellGroup(a) || std::find(loaded.begin(), loaded.end(), a) != loaded.end()) continue;
+        if (!NamedAsCell(a) || std::find(loaded.begin(), loaded.end(), a) != loaded.end()) continue;
         ++groups;
         if (!GetPortalGroup(a) || !GetStaticGroup(a) || !GetDynamicGroup(a) || !GetGhostGroup(a))
             fuzz::Broken("a cell group lacks one of its four groups");
         for (vx_actor* portal : Children(GetPortalGroup(a))) {
-            // A model that a wall shares with a portal loses the portal's
-            // record to the wall's collision data; the render reports it.
             QVPortalInfo* info = GetPortalInfo(portal->model);
-            if (info == nullptr) continue;
+            if (info == nullptr) fuzz::Broken("a portal was connected without its record");
             if (info->neighborCell == nullptr) fuzz::Broken("a portal was connected without its neighbour");
+            if (ShowsOf(g_root, portal->model) != 1) fuzz::Broken("a portal was connected sharing its model");
             QVPortalRenderer::Render(a, nullptr, nullptr, g_camera, g_root);
             portal->model->custom(portal, portal->model, nullptr, nullptr, VX_RSTYLE_FACES, 0);
             CheckPlanes(*info);
         }
     }
     if (QVPortalRenderer::CleanupCount() != 5 * groups) fuzz::Broken("the clean-up list does not hold five per cell");
-    if (vx_actor* cell = QVPortalRenderer::GetCurrentCell(); cell != nullptr && !IsCellGroup(cell))
+    if (vx_actor* cell = QVPortalRenderer::GetCurrentCell(); cell != nullptr && !NamedAsCell(cell))
         fuzz::Broken("something other than a cell is current");
 
     // The media loader's release, then the level teardown.

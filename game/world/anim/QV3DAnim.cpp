@@ -10,10 +10,12 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
+#include "engine/core/VxStdLib.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxActor.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/base/MapText.h"
 #include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
@@ -38,6 +40,20 @@ constexpr const char* UsedName = "used";
 
 vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
+
+// The 3D forum's own actors at the root: its camera, "Globals" (the
+// objects, creatures and animations below it) and the lens flares' group.
+bool IsForumsOwn(const vx_actor* top)
+{
+    const char* id = top->identifier;
+    return top->type == VX_ACTOR_CAMERA ||
+           (id != nullptr && (VxStrICmp(id, "camera") == 0 || maptext::StartsWithNoCase(id, "Globals") ||
+                              VxStrICmp(id, "LensFlares") == 0));
+}
+
+// A level of portals whose cells were made: the action reader's nodes are
+// pieces of its cells.
+bool InCells() { return QVPortalCells::LevelHasPortals() && QVPortalCells::Current() != nullptr; }
 
 // One 3DA file being read: the frame state it fills and what the reader
 // reports where.
@@ -145,11 +161,14 @@ private:
                 const auto slot = static_cast<std::size_t>(index);
                 if (frame == 0 && !tried[slot]) {
                     tried[slot] = true;
-                    vx_actor* actor = FindActorByName(krHostRoot(), name);
-                    if (actor == nullptr)
-                        VxWarning("Invalid object name: %s, in 3DA file %s", name, fileName_);
-                    else
+                    bool refused = false;
+                    vx_actor* actor = Find(name, refused);
+                    if (actor != nullptr)
                         state_.nodes[slot] = Bind(actor, name);
+                    else if (refused)
+                        Refuse(name);
+                    else
+                        VxWarning("Invalid object name: %s, in 3DA file %s", name, fileName_);
                 }
                 Store(state_.nodes[slot], frame, m);
             }
@@ -181,8 +200,17 @@ private:
         Start(frames, count);
         for (std::size_t i = 0; i < names.size(); ++i) {
             const char* name = names[i].c_str();
+            bool refused = false;
             vx_actor* actor = levelAnimPreLoader.Lookup(name);
-            if (actor == nullptr) actor = FindActorByName(krHostRoot(), name);
+            if (actor != nullptr && !MayTake(actor)) {
+                refused = true;
+                actor = nullptr;
+            }
+            if (actor == nullptr) actor = Find(name, refused);
+            if (actor == nullptr && refused) {
+                Refuse(name);
+                continue;
+            }
             if (actor == nullptr) {
                 if (action_) Status.Print("ERROR: Can't find model to animate: %s", name);
                 VxWarning("Can't find model to animate: %s", name);
@@ -242,6 +270,67 @@ private:
         return Unrecognised();
     }
 
+    // Whether the reader may move the actor. Neither reader takes what the
+    // game made: the root, a cell group or one of its four groups (the
+    // portal renderer's), a connected portal, a clip plane, the camera,
+    // the lens flares' group, "Globals" or the groups right below it. The
+    // action reader moves only the level's own actors: in a level of
+    // portals a piece of a cell (a child of its "static" group, or of its
+    // "dynamic" group where an earlier device hung it), else any actor
+    // outside the forum's own. The creature reader moves a creature's
+    // parts below "Globals" too.
+    bool MayTake(vx_actor* actor) const
+    {
+        vx_actor* root = krHostRoot();
+        if (actor == nullptr || actor == root || actor->type == VX_ACTOR_CAMERA || actor->type == VX_ACTOR_CLIP_PLANE ||
+            IsCellStructure(actor))
+            return false;
+        // Portals are never animated: their records hold their outlines.
+        if (vx_actor* group = actor->parent;
+            group != nullptr && IsCellGroup(group->parent) && GetPortalGroup(group->parent) == group)
+            return false;
+        vx_actor* top = actor;
+        while (top->parent != nullptr && top->parent != root)
+            top = top->parent;
+        if (top->parent != root) return false;
+        if (IsForumsOwn(top)) {
+            const bool globals = top->identifier != nullptr && maptext::StartsWithNoCase(top->identifier, "Globals");
+            if (action_ || !globals || actor == top || actor->parent == top) return false;
+        }
+        if (action_ && InCells()) return CellOfPart(actor) != nullptr;
+        return true;
+    }
+
+    // The first actor of that name the reader may take, depth first from
+    // the root (the root first, children in list order); refused is set
+    // when an actor of that name was passed over.
+    vx_actor* Find(const char* name, bool& refused) const
+    {
+        vx_actor* root = krHostRoot();
+        for (vx_actor* a = root; a != nullptr;) {
+            if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0) {
+                if (MayTake(a)) return a;
+                refused = true;
+            }
+            if (FirstChild(a) != nullptr) {
+                a = FirstChild(a);
+                continue;
+            }
+            while (a != root && Next(a) == nullptr)
+                a = a->parent;
+            a = a == root ? nullptr : Next(a);
+        }
+        return nullptr;
+    }
+
+    // A node naming only actors the reader may not move is left out.
+    void Refuse(const char* name) const
+    {
+        if (action_)
+            Status.Print("ERROR: 3DA file %s names %s, not an actor of the level; it is left out", fileName_, name);
+        VxWarning("3DA file %s names %s, not an actor of the level; it is left out", fileName_, name);
+    }
+
     // Makes the node for a found actor under the reader's parent.
     QV3DAnimPoly* Bind(vx_actor* actor, const char* name)
     {
@@ -255,9 +344,8 @@ private:
     vx_actor* Parent(vx_actor* actor, const char* name) const
     {
         vx_actor* anims = VxActorSearch(krHostRoot(), AnimsPath);
-        if (action_ && QVPortalCells::LevelHasPortals() && QVPortalCells::Current() != nullptr &&
-            std::strstr(name, GlobalNodeMark) == nullptr) {
-            vx_actor* dynamic = GetDynamicGroup(GetTopLevelAncestor(actor));
+        if (action_ && InCells() && std::strstr(name, GlobalNodeMark) == nullptr) {
+            vx_actor* dynamic = GetDynamicGroup(CellOfPart(actor));
             if (dynamic != nullptr) return dynamic;
         }
         // Without the group the actor stays where it is.

@@ -16,6 +16,12 @@
 // devices) hangs them in their cell's "dynamic" group (under
 // "/Globals/Anims" in a level without cells, or for a "glb_" name),
 // always prepares them and also reports its problems on the status line.
+// A name binds only an actor the reader may move: never what the game made
+// (the root, the camera, "Globals" and the groups right below it, the lens
+// flares, the portal renderer's cell groups, their four groups and its clip
+// planes), and for the action reader only the level's own actors (in a
+// level of portals the pieces of its cells); a name that finds only others
+// is warned about, naming the file and the node, and left out.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
@@ -17,6 +19,23 @@ namespace {
 
 // Fixed elements are objects of kind 1.
 constexpr GameObjID FixelemObjID = static_cast<GameObjID>(1);
+
+// The actor file a media list names last ("sceneGraph,<file>"), the one
+// whose actors the scene holds; empty when it names none.
+std::string ActorFileOf(const char* list)
+{
+    std::vector<std::string> fields(1);
+    for (const char* c = list != nullptr ? list : ""; *c != '\0'; ++c) {
+        if (*c == ',')
+            fields.emplace_back();
+        else
+            fields.back().push_back(*c);
+    }
+    std::string file;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2)
+        if (fields[i] == "sceneGraph") file = fields[i + 1];
+    return file;
+}
 
 }  // namespace
 
@@ -49,7 +68,8 @@ void Fixelem::LoadMedia(const char* listName)
         mediaLoader->LoadMediaList(listName, actor);
     }
     Kr3dForum* forum = kr3dExistingForum();
-    QVPortalRenderer::Init(forum != nullptr ? forum->root : nullptr);
+    const std::string actorFile = ActorFileOf(listName);
+    QVPortalRenderer::Init(forum != nullptr ? forum->root : nullptr, actorFile.empty() ? nullptr : actorFile.c_str());
 }
 
 KrActor* Fixelem::Create() { return new Fixelem; }

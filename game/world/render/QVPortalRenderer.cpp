@@ -1,11 +1,14 @@
 #include "game/world/render/QVPortalRenderer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
@@ -30,11 +33,11 @@
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/collision/QV3DCollTerrain.h"
 #include "game/world/render/QVLensFlare.h"
+#include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/CameraProp.h"
 
 namespace {
 
-constexpr const char* Source = "qvportalrend";
 // How many portals deep one frame follows: a ring of cells whose portals
 // all face the player would otherwise be followed round for ever.
 constexpr int MaxCellDepth = 32;
@@ -54,6 +57,11 @@ struct LevelPortals {
     vx_actor* clip[ClipCount] = {};
     // The camera prop's start cell was found to name no cell and said so.
     bool startCellWarned = false;
+    // The actor file the level's scene came from, for the warnings.
+    std::string actorFile;
+    // The portals found without their record in a frame, each warned
+    // about once.
+    std::vector<const vx_actor*> portalsWithoutRecord;
 };
 LevelPortals g_level;
 
@@ -77,6 +85,20 @@ bool Begins(const char* identifier, const char* prefix)
 
 // A cell: "cell_..." without a model.
 bool IsCell(const vx_actor* a) { return Begins(a->identifier, "cell_") && a->model == nullptr; }
+
+const char* ActorFile() { return g_level.actorFile.empty() ? "(none)" : g_level.actorFile.c_str(); }
+const char* NameOf(const vx_actor* a) { return a != nullptr && a->identifier != nullptr ? a->identifier : ""; }
+
+// Every actor below root that shows a model, by the model.
+using ModelShows = std::unordered_map<const vx_model*, std::vector<const vx_actor*>>;
+ModelShows ShowsOfModels(vx_actor* root)
+{
+    ModelShows shows;
+    VisitBelowChildrenFirst(root, [&shows](vx_actor* a) {
+        if (a->model != nullptr) shows[a->model].push_back(a);
+    });
+    return shows;
+}
 
 void AddToCleanupList(vx_actor* actor)
 {
@@ -158,8 +180,10 @@ vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order
 
 // Hangs a portal record on the portal's model and moves it into the cell's
 // portal group. A portal without a neighbour or without geometry is
-// reported and left where it is.
-void ConnectPortal(vx_actor* portal, vx_actor* cell, vx_actor* root)
+// reported and left where it is; so is one whose model another actor
+// shows too (a wall's, whose terrain would take the record's place, or
+// another portal's), with a warning naming the actor file.
+void ConnectPortal(vx_actor* portal, vx_actor* cell, vx_actor* root, const ModelShows& shows)
 {
     const char* id = portal->identifier;
     const char* tail = std::strlen(id) >= QVPortalRenderer::PortalPrefixLength
@@ -173,6 +197,14 @@ void ConnectPortal(vx_actor* portal, vx_actor* cell, vx_actor* root)
     vx_model* model = portal->model;
     if (model == nullptr) {
         krTrace("Portal %s has no geometry.\n", id);
+        return;
+    }
+    if (const auto shown = shows.find(model); shown != shows.end() && shown->second.size() > 1) {
+        const vx_actor* other = shown->second.front() != portal ? shown->second.front() : shown->second.back();
+        Status.Print("ERROR: Portal %s in actor file %s shares its model with %s; it is left out", id, ActorFile(),
+                     NameOf(other));
+        VxWarning("Portal %s in actor file %s shares its model with %s; it is left out", id, ActorFile(),
+                  NameOf(other));
         return;
     }
     delete static_cast<QVModelHeader*>(model->user);
@@ -362,16 +394,18 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
          portal = Next(portal)) {
         QVPortalInfo* info = GetPortalInfo(portal->model);
         if (info == nullptr) {
-            krAssertFailed(Source, __LINE__, "portInf");
+            // Only a portal whose model kept its record leads anywhere.
+            auto& warned = g_level.portalsWithoutRecord;
+            if (std::find(warned.begin(), warned.end(), portal) == warned.end()) {
+                warned.push_back(portal);
+                VxWarning("Portal %s in actor file %s lost its portal record; it is left out", NameOf(portal),
+                          ActorFile());
+            }
             continue;
         }
         if (!info->visible) continue;
         info->visible = 0;
-        if (info->neighborCell == from) continue;
-        if (info->neighborCell == nullptr) {
-            krAssertFailed(Source, __LINE__, "neighborCell");
-            continue;
-        }
+        if (info->neighborCell == from || info->neighborCell == nullptr) continue;
         if (depth + 1 >= MaxCellDepth) continue;
         LoadPlane(g_level.clip[TopClip], info->topPlane);
         LoadPlane(g_level.clip[LeftClip], info->leftPlane);
@@ -394,8 +428,9 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
 
 }  // namespace
 
-void QVPortalRenderer::Init(vx_actor* root)
+void QVPortalRenderer::Init(vx_actor* root, const char* actorFile)
 {
+    g_level.actorFile = actorFile != nullptr ? actorFile : "";
     const int level = GameLevel::Current();
     const char* named = CameraProp::GetStartCell(level);
     const std::string start = named != nullptr ? named : "";
@@ -425,29 +460,21 @@ void QVPortalRenderer::Init(vx_actor* root)
         // Flattening.
         if (g_level.flattened == nullptr) g_level.flattened = VxActorAllocate(VX_ACTOR_NONE, nullptr);
         for (vx_actor* cell = FirstChild(root); cell != nullptr; cell = Next(cell))
-            if (IsCell(cell))
-                if (vx_actor* statics = GetStaticGroup(cell)) Flatten(statics, statics);
+            if (IsCellGroup(cell)) Flatten(GetStaticGroup(cell), GetStaticGroup(cell));
         // Portals.
+        const ModelShows shows = ShowsOfModels(root);
         for (vx_actor* cell = FirstChild(root); cell != nullptr; cell = Next(cell)) {
-            if (!IsCell(cell)) continue;
-            vx_actor* statics = GetStaticGroup(cell);
-            for (vx_actor* a = statics != nullptr ? FirstChild(statics) : nullptr; a != nullptr;) {
+            if (!IsCellGroup(cell)) continue;
+            for (vx_actor* a = FirstChild(GetStaticGroup(cell)); a != nullptr;) {
                 vx_actor* next = Next(a);
-                if (Begins(a->identifier, "portal")) ConnectPortal(a, cell, root);
+                if (Begins(a->identifier, "portal")) ConnectPortal(a, cell, root, shows);
                 a = next;
             }
         }
         MakeClipPlanes(root);
         // Terrain.
-        for (vx_actor* cell = FirstChild(root); cell != nullptr; cell = Next(cell)) {
-            if (!IsCell(cell)) continue;
-            vx_actor* statics = GetStaticGroup(cell);
-            if (statics == nullptr) {
-                krAssertFailed(Source, __LINE__, "static_collision_group");
-                continue;
-            }
-            MakeTerrain(statics);
-        }
+        for (vx_actor* cell = FirstChild(root); cell != nullptr; cell = Next(cell))
+            if (IsCellGroup(cell)) MakeTerrain(GetStaticGroup(cell));
     }
     EnterStartCell(level);
 }

@@ -45,8 +45,11 @@ public:
 
     // The level set-up, after the fixed elements are loaded: cells,
     // portals, clip planes and terrain under root, then the start cell
-    // made current. Without portals only the terrain.
-    static void Init(vx_actor* root);
+    // made current. Without portals only the terrain. The actor file the
+    // level's scene came from (null: none) is named in the warnings about
+    // the portals: one whose model another actor shows too is left out, and
+    // so is one found in a frame without its record.
+    static void Init(vx_actor* root, const char* actorFile = nullptr);
     // The level teardown: frees every actor made at load (last first) and
     // the groups the flattening took out of the tree; no cell is current
     // and no level has portals until the next set-up.

@@ -56,11 +56,23 @@ public:
 // cell fails the assertion "cell".
 void SetCurrentCellActor(vx_actor* cell);
 
-// The four groups of a cell group, each checked by name.
+// The four groups of a cell group, each found by its place and its name;
+// null for an actor that is no cell group (or lost that group).
 vx_actor* GetPortalGroup(vx_actor* cell);
 vx_actor* GetStaticGroup(vx_actor* cell);
 vx_actor* GetDynamicGroup(vx_actor* cell);
 vx_actor* GetGhostGroup(vx_actor* cell);
+
+// A cell group: a "cell_..." actor without a model whose children begin
+// with its four groups.
+bool IsCellGroup(const vx_actor* actor);
+// A cell group or one of a cell group's four groups: what the renderer
+// made, which a level's files never bind.
+bool IsCellStructure(const vx_actor* actor);
+// The cell group whose "static" or "dynamic" group holds the actor as a
+// child (a piece of the level's scene in a cell, where it was flattened or
+// where a moving part was hung), else null.
+vx_actor* CellOfPart(const vx_actor* actor);
 
 // From the actor's parent up: the first ancestor at depth 1 or less (the
 // cell group holding a node), or null.

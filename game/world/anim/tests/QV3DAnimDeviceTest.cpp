@@ -40,8 +40,9 @@ Lines& Reports()
     return lines;
 }
 
-// The 3D forum (whose root the 3DA reader binds node names below), a
-// collision engine, and a folder for the map and 3DA files.
+// The 3D forum (whose root the 3DA reader binds node names below) with a
+// level's scene group at its root, a collision engine, and a folder for
+// the map and 3DA files.
 class QV3DAnimDeviceTest : public krtest::BackBufferTest {
 protected:
     void SetUp() override
@@ -49,6 +50,9 @@ protected:
         BackBufferTest::SetUp();
         forum = krtest::Install3dForum(1.0f);
         ASSERT_NE(forum, nullptr);
+        scene_ = VxActorAllocate(VX_ACTOR_NONE, nullptr);
+        scene_->identifier = VxResStrDup(scene_, "scene");
+        VxActorAdd(forum->root, scene_);
         Reports().clear();
         diag_.warning = [](const char* m) { Reports().emplace_back(m); };
         diag_.failure = [](const char* m) { Reports().emplace_back(m); };
@@ -63,6 +67,8 @@ protected:
     {
         devices_.clear();
         engine_.reset();
+        VxActorRemove(scene_);
+        VxActorFree(scene_);
         processCollDispatch = saved_;
         for (vx_model* m : models_) {
             VxModelRemove(m);
@@ -77,7 +83,8 @@ protected:
         BackBufferTest::TearDown();
     }
 
-    // A flat square part named `name` under "/Globals/Objects".
+    // A flat square part named `name` in the level's scene (the devices
+    // move the level's own actors, never the game's below "/Globals").
     vx_actor* Part(const char* name)
     {
         vx_model* m = VxModelAllocate(name, 4, 2);
@@ -94,7 +101,7 @@ protected:
         vx_actor* a = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
         a->identifier = VxResStrDup(a, name);
         a->model = m;
-        VxActorAdd(forum->objects, a);
+        VxActorAdd(scene_, a);
         return a;
     }
     // A 3DA text file of `frames` frames moving each node up by 1 per frame.
@@ -127,6 +134,7 @@ protected:
     }
 
     Kr3dForum* forum = nullptr;
+    vx_actor* scene_ = nullptr;
     fs::path dir_;
     std::unique_ptr<QV3DCollDispatch> engine_;
     QV3DCollDispatch* saved_ = nullptr;

@@ -718,6 +718,150 @@ TEST_F(QV3DAnimCellTest, ActionNodesGoToTheirCellsDynamicGroupButGlobalOnes)
     EXPECT_TRUE(Reports().empty());
 }
 
+// What the game or the renderer made is never a node, nor in a level of
+// portals a piece of the level outside every cell: a name that finds only
+// such an actor is left out with one warning naming the file and the node
+// (the action reader also says it on the status line), in either form, and
+// the tree keeps its shape; the other names of the file bind.
+TEST_F(QV3DAnimCellTest, NamesOfTheGamesActorsAndTheCellGroupsAreLeftOut)
+{
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    camera->identifier = VxResStrDup(camera, "camera");
+    VxActorAdd(root_, camera);
+    vx_actor* loose = Part("loose", Group("outside", Group("scene2", root_)));
+    const std::vector<std::string> refused = {"camera", "portals", "static", "dynamic",  "ghost",
+                                              "cell_a", "Globals", "Anims",  "top_clip", "loose"};
+    std::string text = "framecount 1\nnodecount " + std::to_string(refused.size() + 1) + "\n";
+    for (const std::string& name : refused)
+        text += Transform(name, Translation(0, 0, 0));
+    text += Transform("gate", Translation(0, 0, 0));
+    Write("a.3da", text);
+    std::vector<std::string> names = refused;
+    names.push_back("beak");
+    Write("b.3da", animtest::BinaryForm(1, names, {std::vector<Matrix>(names.size(), Translation(0, 0, 0))}));
+    vx_actor* cell = QVPortalRenderer::GetCurrentCell();
+    vx_actor* gate = FindActorByName(root_, "gate");
+    vx_actor* beak = FindActorByName(root_, "beak");
+
+    QV3DAnimFrames textForm, binaryForm;
+    ASSERT_TRUE(textForm.Load("a.3da", QV3DAnimReader::Action, true));
+    ASSERT_TRUE(binaryForm.Load("b.3da", QV3DAnimReader::Action, true));
+    Lines expected;
+    for (const char* file : {"a.3da", "b.3da"})
+        for (const std::string& name : refused)
+            expected.push_back(std::string("3DA file ") + file + " names " + name +
+                               ", not an actor of the level; it is left out");
+    Lines status;
+    Lines warnings;
+    for (const std::string& line : expected) {
+        status.push_back("ERROR: " + line);
+        warnings.push_back("Warning: " + line);
+    }
+    EXPECT_EQ(Reports(), warnings);
+    EXPECT_EQ(StatusLines(), status);
+    for (const QV3DAnimFrames* state : {&textForm, &binaryForm}) {
+        ASSERT_EQ(state->nodes.size(), refused.size() + 1);
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            EXPECT_EQ(state->nodes[i], nullptr) << refused[i];
+        ASSERT_NE(state->nodes.back(), nullptr);
+    }
+    EXPECT_EQ(textForm.nodes.back()->node, gate);
+    EXPECT_EQ(binaryForm.nodes.back()->node, beak);
+
+    // The tree as the renderer made it: the cell's four groups in order,
+    // the moving parts in its dynamic group, the rest where it was.
+    std::vector<std::string> groups;
+    for (vx_actor* g = Child(cell); g != nullptr; g = reinterpret_cast<vx_actor*>(g->node.next))
+        groups.emplace_back(g->identifier);
+    EXPECT_EQ(groups, (std::vector<std::string>{"portals", "static", "dynamic", "ghost"}));
+    EXPECT_EQ(gate->parent, dynamic_);
+    EXPECT_EQ(beak->parent, dynamic_);
+    EXPECT_EQ(camera->parent, root_);
+    EXPECT_EQ(loose->parent, FindActorByName(root_, "outside"));
+    EXPECT_EQ(anims_->parent, FindActorByName(root_, "Globals"));
+    EXPECT_EQ(Child(anims_), nullptr);
+    EXPECT_EQ(std::string(camera->identifier), "camera");
+}
+
+// A name that finds an actor it may not move and then one of the level's
+// binds the level's: the search goes on past the first.
+TEST_F(QV3DAnimCellTest, ANameBindsTheLevelsActorPastTheGamesOwn)
+{
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    camera->identifier = VxResStrDup(camera, "camera");
+    VxActorAdd(root_, camera);
+    // A piece of the cell named as the camera is, hung there after the set-up
+    // as the flattening would have.
+    vx_actor* piece = Part("camera", GetStaticGroup(QVPortalRenderer::GetCurrentCell()));
+    Write("a.3da", "framecount 1\nnodecount 1\n" + Transform("camera", Translation(0, 0, 0)));
+    QV3DAnimFrames anim;
+    ASSERT_TRUE(anim.Load("a.3da", QV3DAnimReader::Action, true));
+    ASSERT_NE(anim.nodes[0], nullptr);
+    EXPECT_EQ(anim.nodes[0]->node, piece);
+    EXPECT_EQ(piece->parent, dynamic_);
+    EXPECT_EQ(camera->parent, root_);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// The creature reader moves a creature's parts below "Globals" and the
+// level's pieces, but never what the game or the renderer made, nor a
+// portal.
+TEST_F(QV3DAnimCellTest, TheCreatureReaderLeavesTheGamesGroupsAndTheCellGroups)
+{
+    vx_actor* creatures = Group("Creatures", FindActorByName(root_, "Globals"));
+    vx_actor* leg = Part("leg", Group("dog", creatures));
+    // A portal, as the renderer hangs it in its cell's portal group.
+    Part("portal_x", GetPortalGroup(QVPortalRenderer::GetCurrentCell()));
+    const std::vector<std::string> refused = {"Globals", "Anims",   "Creatures", "cell_a",
+                                              "ghost",   "dynamic", "portal_x"};
+    std::string text = "framecount 1\nnodecount " + std::to_string(refused.size() + 1) + "\n";
+    for (const std::string& name : refused)
+        text += Transform(name, Translation(0, 0, 0));
+    text += Transform("leg", Translation(0, 0, 0));
+    Write("dog.3da", text);
+    QV3DAnimFrames anim;
+    ASSERT_TRUE(anim.Load("dog.3da", QV3DAnimReader::Creature, true));
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(anim.nodes[i], nullptr) << refused[i];
+    ASSERT_NE(anim.nodes.back(), nullptr);
+    EXPECT_EQ(leg->parent, anims_);
+    Lines expected;
+    for (const std::string& name : refused)
+        expected.push_back("Warning: 3DA file dog.3da names " + name + ", not an actor of the level; it is left out");
+    EXPECT_EQ(Reports(), expected);
+    EXPECT_TRUE(StatusLines().empty());
+    EXPECT_EQ(creatures->parent, FindActorByName(root_, "Globals"));
+    EXPECT_TRUE(IsCellGroup(QVPortalRenderer::GetCurrentCell()));
+}
+
+// In a level without portals the action reader moves any actor outside the
+// game's own: the camera, "Globals" and what is below it are left out.
+TEST_F(QV3DAnimTest, WithoutCellsTheActionReaderLeavesTheGamesOwnActors)
+{
+    vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
+    camera->identifier = VxResStrDup(camera, "camera");
+    VxActorAdd(root_, camera);
+    vx_actor* token = Part("token", anims_);
+    vx_actor* gate = Part("gate", Group("room", root_));
+    Write("a.3da", "framecount 1\nnodecount 4\n" + Transform("camera", Translation(0, 0, 0)) +
+                       Transform("Globals", Translation(0, 0, 0)) + Transform("token", Translation(0, 0, 0)) +
+                       Transform("gate", Translation(0, 0, 0)));
+    QV3DAnimFrames anim;
+    ASSERT_TRUE(anim.Load("a.3da", QV3DAnimReader::Action, true));
+    EXPECT_EQ(anim.nodes[0], nullptr);
+    EXPECT_EQ(anim.nodes[1], nullptr);
+    EXPECT_EQ(anim.nodes[2], nullptr);
+    ASSERT_NE(anim.nodes[3], nullptr);
+    EXPECT_EQ(gate->parent, anims_);
+    EXPECT_EQ(token->parent, anims_);
+    EXPECT_EQ(camera->parent, root_);
+    Lines expected;
+    for (const char* name : {"camera", "Globals", "token"})
+        expected.push_back(std::string("Warning: 3DA file a.3da names ") + name +
+                           ", not an actor of the level; it is left out");
+    EXPECT_EQ(Reports(), expected);
+}
+
 // ---- The frame state ----
 
 // A frame state over one node of a 3-frame file, counting the ends it

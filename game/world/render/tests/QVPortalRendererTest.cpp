@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/media/QVModelHeader.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
 #include "game/world/scene/CameraProp.h"
 #include "platform/Debug.h"
@@ -388,10 +390,11 @@ TEST_F(PortalRendererTest, ThePlayersHeadCarriesTheCurrentCellThroughThePortal)
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
 }
 
-// The groups of a cell are checked by name: "static" over six letters, the
-// others over seven (so "ghost" alone); a cell group without them fails
-// the check and gives null.
-TEST_F(PortalRendererTest, TheCellGroupsAreCheckedByName)
+// The groups of a cell are found by name: "static" over six letters, the
+// others over seven (so "ghost" alone); an actor without them is no cell
+// group and has none, which is an answer, not a failed check (a level's
+// files may name any actor).
+TEST_F(PortalRendererTest, TheCellGroupsAreFoundByName)
 {
     vx_actor* cell = Node("cell_x", root_);
     for (const char* name : {"ghosts", "dynamic", "statics", "portals"})
@@ -399,13 +402,86 @@ TEST_F(PortalRendererTest, TheCellGroupsAreCheckedByName)
     EXPECT_NE(GetPortalGroup(cell), nullptr);
     EXPECT_NE(GetStaticGroup(cell), nullptr);
     EXPECT_NE(GetDynamicGroup(cell), nullptr);
-    EXPECT_EQ(g_seen.stops, 0);
     EXPECT_EQ(GetGhostGroup(cell), nullptr);
-    EXPECT_EQ(g_seen.stops, 1);
+    EXPECT_FALSE(IsCellGroup(cell));
     EXPECT_EQ(GetPortalGroup(Node("cell_y", root_)), nullptr);
-    EXPECT_EQ(g_seen.stops, 2);
+    EXPECT_EQ(GetPortalGroup(nullptr), nullptr);
+    EXPECT_EQ(g_seen.stops, 0);
     SetCurrentCellActor(nullptr);
-    EXPECT_EQ(g_seen.stops, 3);
+    EXPECT_EQ(g_seen.stops, 1);
+
+    TwoCells();
+    QVPortalRenderer::Init(root_);
+    vx_actor* a = Cell("cell_a");
+    EXPECT_TRUE(IsCellGroup(a));
+    for (vx_actor* group : {GetPortalGroup(a), GetStaticGroup(a), GetDynamicGroup(a), GetGhostGroup(a)}) {
+        EXPECT_FALSE(IsCellGroup(group));
+        EXPECT_TRUE(IsCellStructure(group));
+        EXPECT_EQ(CellOfPart(group), nullptr);
+    }
+    EXPECT_TRUE(IsCellStructure(a));
+    vx_actor* floor = VxActorSearch(a, "static/floor_a");
+    EXPECT_FALSE(IsCellStructure(floor));
+    EXPECT_EQ(CellOfPart(floor), a);
+    EXPECT_EQ(CellOfPart(VxActorSearch(a, "portals/portal_a_cell_b")), nullptr);
+    EXPECT_EQ(g_seen.stops, 1);
+}
+
+// A portal whose model a wall shows too (the wall's terrain would take the
+// place of the portal's record) is not connected: one warning names it,
+// the actor file and the wall, the portal stays where it was, and the
+// frames are rendered without a failed check.
+TEST_F(PortalRendererTest, APortalSharingAWallsModelIsLeftOutAndNamed)
+{
+    static std::vector<std::string> reports;
+    reports.clear();
+    vx_diaghandler handler{"portal test", [](const char* m) { reports.emplace_back(m); },
+                           [](const char* m) { reports.emplace_back(m); }};
+    vx_diaghandler* previous = VxDiagHandlerSet(&handler);
+    TwoCells();
+    vx_actor* portal = VxActorSearch(root_, "Transforms(delegate)/scene/cell_a/portal_a_cell_b");
+    vx_actor* wall = VxActorSearch(root_, "Transforms(delegate)/scene/cell_a/floor_a");
+    portal->model = wall->model;
+    QVPortalRenderer::Init(root_, "..\\media\\demo2.act");
+    vx_actor* a = Cell("cell_a");
+    EXPECT_TRUE(Names(GetPortalGroup(a)).empty());
+    EXPECT_EQ(portal->parent, GetStaticGroup(a));
+    EXPECT_EQ(GetPortalInfo(portal->model), nullptr);
+    EXPECT_EQ(Names(GetPortalGroup(Cell("cell_b"))), (std::vector<std::string>{"portal_b_cell_a"}));
+    const std::string said =
+        "Portal portal_a_cell_b in actor file ..\\media\\demo2.act shares its model with floor_a; "
+        "it is left out";
+    EXPECT_EQ(g_seen.status, std::vector<std::string>{"ERROR: " + said});
+    Eye(-8.0f, 5.0f, 0.0f);
+    Eye(-8.0f, 5.0f, 0.0f);
+    VxDiagHandlerSet(previous);
+    EXPECT_EQ(reports, std::vector<std::string>{"Warning: " + said});
+    EXPECT_EQ(g_seen.stops, 0);
+}
+
+// A connected portal whose model lost its record later is passed over in
+// the frames, with one warning naming it and the actor file.
+TEST_F(PortalRendererTest, APortalThatLostItsRecordIsWarnedAboutOnceAndPassedOver)
+{
+    static std::vector<std::string> reports;
+    reports.clear();
+    vx_diaghandler handler{"portal test", [](const char* m) { reports.emplace_back(m); },
+                           [](const char* m) { reports.emplace_back(m); }};
+    vx_diaghandler* previous = VxDiagHandlerSet(&handler);
+    TwoCells();
+    QVPortalRenderer::Init(root_, "level.act");
+    vx_actor* portal = VxActorSearch(Cell("cell_a"), "portals/portal_a_cell_b");
+    ASSERT_NE(portal, nullptr);
+    delete static_cast<QVModelHeader*>(portal->model->user);
+    portal->model->user = nullptr;
+    portal->model->flags &= ~VX_MODF_CUSTOM;
+    Eye(-8.0f, 5.0f, 0.0f);
+    Eye(-8.0f, 5.0f, 0.0f);
+    VxDiagHandlerSet(previous);
+    EXPECT_EQ(reports, std::vector<std::string>{
+                           "Warning: Portal portal_a_cell_b in actor file level.act lost its portal record; it is left "
+                           "out"});
+    EXPECT_EQ(g_seen.stops, 0);
 }
 
 // The polygon clipper: inside points stay, a crossing edge gets the point
