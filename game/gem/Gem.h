@@ -599,6 +599,9 @@ private:
     void SerializeVariablesTo(std::ostream& out, Scope scope);
     static bool SerializeVariablesFrom(std::istream& in, SavedState* state);
     static bool SerializeVariablesFrom(std::istream& in, VariableDictionary* variables);
+    // Copies of every variable of from put into to, each replacing one of
+    // its name there.
+    static void CopyVariables(const VariableDictionary& from, VariableDictionary* to);
     void SerializeMiniSMPTTo(std::ostream& out);
     static bool SerializeMiniSMPTFrom(std::istream& in, SavedState* state);
 
