@@ -4,7 +4,9 @@
 // seeded the same on every run. Every creature's collision body stands
 // where its creature stands; the creatures the text does not cover keep
 // the places the level gave them; and the text written from the result
-// reads into a fresh level and writes again the very same text.
+// reads into a fresh level and writes again the very same text, giving
+// back the same creatures (those the text's spawned entries made again
+// among them).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -91,10 +93,13 @@ void Run(const std::uint8_t* data, std::size_t size)
         ReadState(back, again);
         if (Written(again) != text) fuzz::Broken("the written text does not read back the same");
         // The numbers a creature holds came from the text only when it
-        // moved; one left in place still stands at the level's start.
+        // moved; one left in place still stands at the level's start (a
+        // spawned one the text made again at its command's place).
+        const std::vector<QVCreature*> read = Creatures(level);
         const std::vector<QVCreature*> fresh = Creatures(again);
+        if (fresh.size() != read.size()) fuzz::Broken("the written text does not give back the same creatures");
         for (std::size_t i = 0; i < fresh.size(); ++i)
-            if (!Same(fresh[i]->startPosition, creatures[i]->startPosition))
+            if (!Same(fresh[i]->startPosition, read[i]->startPosition))
                 fuzz::Broken("a creature's start moved with its place");
     }
     QVCallJournal::Clear();

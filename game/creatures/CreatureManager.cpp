@@ -10,11 +10,14 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/VxStdLib.h"
 #include "game/base/MapText.h"
 #include "game/base/SaveNumber.h"
+#include "game/base/Word.h"
 #include "game/creatures/CreatureKinds.h"
 #include "game/creatures/CreaturePath.h"
 #include "game/creatures/QVCreature.h"
@@ -256,19 +259,77 @@ void CreatureManager::SpawnCreature(const char* kindName, const char* identifier
     setup.radius = QVObstacle::RadiusFor(modeValue);
     // A guard on a path comes only beside another one: the command
     // counts guards, where a record counts paths.
-    Create(kind, setup, count[GuardPathList] > 0);
+    QVCreature* made = Create(kind, setup, count[GuardPathList] > 0);
+    if (made == nullptr || !RowOfKind(kind)->keepsPlace) return;
+    Spawn spawn;
+    spawn.creature = made;
+    spawn.kind = kindName != nullptr ? kindName : "";
+    spawn.identifier = setup.identifier;
+    spawn.animation = setup.animation;
+    spawn.model = setup.model;
+    spawn.path = pathName != nullptr ? pathName : "";
+    spawn.mode = setup.mode;
+    spawn.x = x;
+    spawn.y = y;
+    spawn.z = z;
+    spawns.push_back(std::move(spawn));
 }
 
-void CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowed)
+QVCreature* CreatureManager::Create(Kind kind, const Setup& setup, bool guardPathAllowed)
 {
     const KindRow* row = RowOfKind(kind);
-    if (row == nullptr || (row->needsGuardPath && !guardPathAllowed)) return;
+    if (row == nullptr || (row->needsGuardPath && !guardPathAllowed)) return nullptr;
+    QVCreature* made = nullptr;
     if (row->make == nullptr) {
         obstacles.AddAtHead(new QVObstacle(KrVector3(setup.x, setup.y, setup.z), setup.radius));
     } else {
-        creatures[row->list].AddAtHead(row->make(setup));
+        made = row->make(setup);
+        creatures[row->list].AddAtHead(made);
     }
     ++count[row->list];
+    return made;
+}
+
+bool CreatureManager::Spawn::SameCommand(const Spawn& other) const
+{
+    // The numbers compared as written: a NaN never reaches the command.
+    return kind == other.kind && identifier == other.identifier && animation == other.animation &&
+           model == other.model && path == other.path && mode == other.mode && x == other.x && y == other.y &&
+           z == other.z;
+}
+
+const CreatureManager::Spawn* CreatureManager::SpawnOf(const QVCreature* creature) const
+{
+    for (const Spawn& spawn : spawns)
+        if (spawn.creature == creature) return &spawn;
+    return nullptr;
+}
+
+std::vector<QVCreature*> CreatureManager::ClaimSpawns(const std::vector<Spawn>& read)
+{
+    std::vector<Spawn> unclaimed = std::move(spawns);
+    spawns.clear();
+    std::vector<QVCreature*> claimed;
+    for (const Spawn& wanted : read) {
+        QVCreature* creature = nullptr;
+        for (auto it = unclaimed.begin(); it != unclaimed.end(); ++it) {
+            if (!it->SameCommand(wanted)) continue;
+            creature = it->creature;
+            spawns.push_back(std::move(*it));
+            unclaimed.erase(it);
+            break;
+        }
+        if (creature == nullptr) {
+            const std::size_t before = spawns.size();
+            SpawnCreature(wanted.kind.c_str(), wanted.identifier.c_str(), wanted.x, wanted.y, wanted.z,
+                          wanted.animation.c_str(), wanted.model.c_str(), wanted.path.c_str(), wanted.mode.c_str());
+            if (spawns.size() != before) creature = spawns.back().creature;
+        }
+        claimed.push_back(creature);
+    }
+    for (Spawn& spawn : unclaimed)
+        spawns.push_back(std::move(spawn));
+    return claimed;
 }
 
 bool CreatureManager::FindPath(const char* name, KrPath** out) const
@@ -399,20 +460,40 @@ constexpr int NumbersPerCreature = 7;
 
 }  // namespace
 
+namespace {
+
+void WritePlace(std::ostream& out, const QVCreature& creature)
+{
+    const float numbers[NumbersPerCreature] = {
+        creature.position.x,    creature.position.y,    creature.position.z,    creature.orientation.x,
+        creature.orientation.y, creature.orientation.z, creature.orientation.w,
+    };
+    for (const float number : numbers) {
+        WriteSaveNumber(out, number);
+        out << ' ';
+    }
+}
+
+// The mark of a spawned creature's entry.
+constexpr char SpawnMark = 'S';
+
+}  // namespace
+
 void WriteState(std::ostream& out, const CreatureManager& manager)
 {
-    for (const CreatureManager::List list : SavedLists()) {
-        for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
-            const QVCreature* creature = cell->GetItem();
-            const float numbers[NumbersPerCreature] = {
-                creature->position.x,    creature->position.y,    creature->position.z,    creature->orientation.x,
-                creature->orientation.y, creature->orientation.z, creature->orientation.w,
-            };
-            for (const float number : numbers) {
-                WriteSaveNumber(out, number);
-                out << ' ';
-            }
+    for (const CreatureManager::List list : SavedLists())
+        for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+            if (manager.SpawnOf(cell->GetItem()) == nullptr) WritePlace(out, *cell->GetItem());
+    for (const CreatureManager::Spawn& spawn : manager.Spawns()) {
+        out << SpawnMark << ' ';
+        for (const std::string* word :
+             {&spawn.kind, &spawn.identifier, &spawn.animation, &spawn.model, &spawn.path, &spawn.mode})
+            out << Word(word->c_str()) << ' ';
+        for (const float number : {spawn.x, spawn.y, spawn.z}) {
+            WriteSaveNumber(out, number);
+            out << ' ';
         }
+        WritePlace(out, *spawn.creature);
     }
 }
 
@@ -432,35 +513,105 @@ bool ReadPlace(std::istream& in, KrVector3& position, KrRotation& orientation)
     return true;
 }
 
+struct Place {
+    KrVector3 position;
+    KrRotation orientation;
+};
+
+// Passes over whole places up to what is not one; the stream is left
+// before it.
+void SkipPlaces(std::istream& in)
+{
+    for (;;) {
+        const std::streampos at = in.tellg();
+        if (at == std::streampos(-1)) return;
+        Place place;
+        if (ReadPlace(in, place.position, place.orientation)) continue;
+        in.clear();
+        in.seekg(at);
+        return;
+    }
+}
+
+// True when a spawned creature's entry starts next; the stream is left
+// where it was when none does.
+bool SpawnEntryNext(std::istream& in)
+{
+    const std::streampos at = in.tellg();
+    if ((in >> std::ws).peek() == SpawnMark) return true;
+    in.clear();
+    if (at != std::streampos(-1)) in.seekg(at);
+    return false;
+}
+
+// One spawned creature's entry after its mark: the command's six words and
+// three finite numbers, then the creature's place; false at anything else.
+bool ReadSpawnEntry(std::istream& in, CreatureManager::Spawn& spawn, Place& place)
+{
+    char mark = 0;
+    if (!(in >> mark) || mark != SpawnMark) return false;
+    for (std::string* word :
+         {&spawn.kind, &spawn.identifier, &spawn.animation, &spawn.model, &spawn.path, &spawn.mode}) {
+        Word read;
+        if (!(in >> read) || read.IsNull()) return false;
+        *word = static_cast<const char*>(read);
+    }
+    for (float* number : {&spawn.x, &spawn.y, &spawn.z})
+        if (!ReadSaveNumber(in, number) || !std::isfinite(*number)) return false;
+    return ReadPlace(in, place.position, place.orientation);
+}
+
+// The creature put at the place, its body with it: swept from where the
+// level put it, the next collision pass would drag the creature back
+// through the walls between.
+void PutAt(QVCreature& creature, const Place& place)
+{
+    creature.position = place.position;
+    // As saved: a game loaded and saved again is written as it was.
+    creature.orientation = place.orientation;
+    if (creature.collisionBody != nullptr) creature.collisionBody->SyncFromOwner();
+}
+
 }  // namespace
 
 void ReadState(std::istream& in, CreatureManager& manager)
 {
     for (const CreatureManager::List list : SavedLists()) {
         for (auto* cell = manager.creatures[list].GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
-            KrVector3 position;
-            KrRotation orientation;
-            if (!ReadPlace(in, position, orientation)) return;
-            QVCreature* creature = cell->GetItem();
-            creature->position = position;
-            // As saved: a game loaded and saved again is written as it was.
-            creature->orientation = orientation;
-            // The body jumps with its creature; swept from where the level
-            // put it, the next collision pass would drag the creature back
-            // through the walls between.
-            if (creature->collisionBody != nullptr) creature->collisionBody->SyncFromOwner();
+            if (manager.SpawnOf(cell->GetItem()) != nullptr) continue;
+            Place place;
+            if (!ReadPlace(in, place.position, place.orientation)) return;
+            PutAt(*cell->GetItem(), place);
         }
     }
+    SkipPlaces(in);
+    std::vector<CreatureManager::Spawn> spawns;
+    std::vector<Place> places;
+    while (SpawnEntryNext(in)) {
+        CreatureManager::Spawn spawn;
+        Place place;
+        if (!ReadSpawnEntry(in, spawn, place)) break;
+        spawns.push_back(std::move(spawn));
+        places.push_back(place);
+    }
+    if (spawns.empty()) return;
+    const std::vector<QVCreature*> claimed = manager.ClaimSpawns(spawns);
+    for (std::size_t i = 0; i < claimed.size(); ++i)
+        if (claimed[i] != nullptr) PutAt(*claimed[i], places[i]);
 }
 
 bool IsCreatureStateText(const char* text)
 {
     if (text == nullptr) return false;
     std::istringstream in(text);
+    while (!(in >> std::ws).eof() && !SpawnEntryNext(in)) {
+        Place place;
+        if (!ReadPlace(in, place.position, place.orientation)) return false;
+    }
     while (!(in >> std::ws).eof()) {
-        KrVector3 position;
-        KrRotation orientation;
-        if (!ReadPlace(in, position, orientation)) return false;
+        CreatureManager::Spawn spawn;
+        Place place;
+        if (!ReadSpawnEntry(in, spawn, place)) return false;
     }
     return true;
 }

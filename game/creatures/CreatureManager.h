@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "game/base/LList.h"
 #include "game/base/LevelStateStore.h"
@@ -145,14 +146,39 @@ public:
     // What a creature's set-up takes.
     using Setup = CreatureSetup;
 
+    // A creature that keeps its place and was made by SpawnCreature, with
+    // the command's words as given: the creature store names it by them, so
+    // that a level entered again or loaded gives it back as itself.
+    struct Spawn {
+        QVCreature* creature = nullptr;
+        std::string kind, identifier, animation, model, path, mode;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        // The same command: every word and the three numbers equal.
+        bool SameCommand(const Spawn& other) const;
+    };
+    // Those creatures, the oldest first.
+    const std::vector<Spawn>& Spawns() const { return spawns; }
+    // The command's spawn of the creature, or null for one made by a record.
+    const Spawn* SpawnOf(const QVCreature* creature) const;
+    // The creature of each spawn read from a creature text, in its order:
+    // the first spawned creature of the same command not given one yet, or
+    // the spawn's creature made again as the command made it (null when it
+    // makes none that keeps a place). The spawns are then kept in that
+    // order, the unclaimed ones after them, so that the text is written
+    // again as it was read.
+    std::vector<QVCreature*> ClaimSpawns(const std::vector<Spawn>& read);
+
 private:
     // Acts on each creature of the list named name (everyone: all of
     // them), walking the list from its head for the list's count.
     template <class Act>
     void ForNamed(List list, const char* name, bool everyone, Act act);
     // Makes a creature of the kind from the set-up and links it at the
-    // head of its list. guardPathAllowed: a GuardPath may be made.
-    void Create(Kind kind, const Setup& setup, bool guardPathAllowed);
+    // head of its list. guardPathAllowed: a GuardPath may be made. The
+    // creature made, null for none (or an obstacle).
+    QVCreature* Create(Kind kind, const Setup& setup, bool guardPathAllowed);
+    // The spawned creatures of the lists that keep places.
+    std::vector<Spawn> spawns;
 };
 
 // The current level's manager, or null while no level has one: set and
@@ -173,7 +199,22 @@ extern CreatureManager* levelCreatureManager;
 // again; nothing else of a creature changes. Numbers are written to read
 // back the very same float (SaveNumber.h), and the orientation read is
 // taken as it was written, not normalised again.
-
+//
+// Those are the creatures of the level's records, which the level makes
+// again in the same order whenever it loads. A creature the script command
+// BEAST made (SpawnCreature) is not among them: the level's LOADING may or
+// may not make it again (a spawn under a global variable is made once). The
+// spawned creatures follow, the oldest first, each as "S", the command's
+// kind, identifier, animation, model, path name and mode as words in
+// double quotes (Word.h), the command's x y z and then the creature's
+// seven numbers, every item followed by one blank:
+//   4 1.70000005 6 0 0 0 1 S "dog" "pup" "null" "creatures\dog" "NULL" "" 8 0 -2 9.5 ...
+// Reading gives each such entry the first spawned creature of the same
+// command that has none yet (one the LOADING just made again), or makes it
+// again as the command did and places it. A spawned creature the LOADING
+// made that the text does not hold stays where it was made, as in any entry
+// of the level. A text written before spawned creatures were told apart,
+// numbers only, gives its places to the record creatures alone.
 // The creature store: one text per level number. Lifetime: the game (a
 // save holds it; a new game's level load empties what it needs to).
 extern LevelStateStore gameCreatureStore;
@@ -183,10 +224,12 @@ void WriteState(std::ostream& out, const CreatureManager& manager);
 // Puts the text's places into the manager's creatures, each body moved
 // along with its creature. A creature moves only when all seven of its
 // numbers read; at the first number missing or unreadable the reading
-// stops, the creatures left keeping where the level put them, and numbers
-// past the last creature stay unread.
+// stops, the creatures left keeping where the level put them. Whole places
+// past the last record creature are passed over to the spawned entries;
+// other numbers past it stay unread.
 void ReadState(std::istream& in, CreatureManager& manager);
 // True when the text is a creature text as WriteState writes it: whole
 // places of seven numbers, the position finite and the quaternion finite
-// and not all zero. A save holding another text is damaged.
+// and not all zero, then whole spawned entries (their command's numbers
+// finite). A save holding another text is damaged.
 bool IsCreatureStateText(const char* text);

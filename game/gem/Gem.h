@@ -118,7 +118,11 @@ public:
         int NextR = 255;
         int NextG = 255;
         int NextB = 255;
-        char NextChar = 1;  // never 0
+        // The identifier of the next line, 1 to 255 over and over, never
+        // the quote, the line feed or the carriage return: a line's removal
+        // is saved as the scheduled text "WILDDESTTEXT" and this character
+        // in quotes, a word every reader of the save takes back whole.
+        char NextChar = 1;
         LList<IdentifiableText*> Text;
     };
     using VariableDictionary = PDictionary<Grammar::Letters, Variable>;
@@ -600,6 +604,9 @@ private:
     void SerializeVariablesTo(std::ostream& out, Scope scope);
     static bool SerializeVariablesFrom(std::istream& in, SavedState* state);
     static bool SerializeVariablesFrom(std::istream& in, VariableDictionary* variables);
+    // Copies of every variable of from put into to, each replacing one of
+    // its name there.
+    static void CopyVariables(const VariableDictionary& from, VariableDictionary* to);
     void SerializeMiniSMPTTo(std::ostream& out);
     static bool SerializeMiniSMPTFrom(std::istream& in, SavedState* state);
 

@@ -189,8 +189,18 @@ void GEM::PutSavedState(SavedState& state)
     TransferVariablesToGEM();
     Remove_All_Scheduled_Entries();
     int level = StartMap.GetStartupSceneMgr()->LevelNumberFromName(state.LevelName.c_str());
-    BeforeLoading = std::move(state.PutBeforeLoading);
+    // The level's LOADING sees the game as it was saved, as it does when a
+    // script enters the level again: the saved global variables are put
+    // over the new game's (a spawn or an object made once per game, under
+    // a global, is not made a second time beside the one the save gives
+    // back), and what the game puts back before it (the backpack).
+    GameServices::PutLevelStores putBefore = std::move(state.PutBeforeLoading);
     state.PutBeforeLoading = nullptr;
+    const VariableDictionary& savedGlobals = state.GlobalVariables;
+    BeforeLoading = [this, &savedGlobals, putBefore = std::move(putBefore)] {
+        CopyVariables(savedGlobals, Dictionary(Global));
+        if (putBefore) putBefore();
+    };
     if (level > 0) Load_Level_By_Number(level, LoadNew);
     if (BeforeLoading) {
         const GameServices::PutLevelStores put = std::move(BeforeLoading);
@@ -213,6 +223,18 @@ void GEM::PutSavedState(SavedState& state)
         put();
     }
     TransferVariablesFromGEM();
+}
+
+void GEM::CopyVariables(const VariableDictionary& from, VariableDictionary* to)
+{
+    for (const LCell<VariableDictionary::Entry*>* cell = from.GetEntryList().GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise()) {
+        const Variable* value = cell->GetItem()->definition;
+        Variable* copy = value->Type == Variable::Float_Variable
+                             ? new Variable(value->Float)
+                             : new Variable(value->Text != nullptr ? new Characters(*value->Text) : nullptr);
+        to->AddEntry(new Letters(*cell->GetItem()->identity), copy);
+    }
 }
 
 void GEM::SerializeVariablesTo(std::ostream& out)

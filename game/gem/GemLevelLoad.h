@@ -17,7 +17,10 @@
 //   still to wait and the text quoted, then "X";
 //   the device store and the creature store, each as entries and an "X".
 // Reading puts the scheduled entries back in reverse order, as the game
-// always has.
+// always has. The saved level starts as a new game does, but its LOADING
+// runs with the saved global variables put over the new game's (as when a
+// script enters the level again); the saved variables then replace what
+// the LOADING set.
 //
 // A save is read whole into a SavedState before any of it is put in place,
 // so that a cut or damaged save leaves the running game as it was.
@@ -47,7 +50,8 @@ public:
     GameServices::PutLevelStores PutStores;
     // What the game puts back before the saved level's LOADING runs, so
     // that the level's traps see the game as it was saved (what the player
-    // carries); run after the load when no level was started.
+    // carries), after the saved global variables; run after the load when
+    // no level was started.
     GameServices::PutLevelStores PutBeforeLoading;
 };
 

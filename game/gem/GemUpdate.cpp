@@ -293,6 +293,16 @@ float PlaceLine(GEM::TextDataSTRUCT& data, const QvText* self, float start, floa
     }
 }
 
+// The identifier after this one (see TextDataSTRUCT::NextChar).
+char NextTextIdentifier(char identifier)
+{
+    unsigned char next = static_cast<unsigned char>(identifier);
+    do
+        next = next == 255 ? 1 : static_cast<unsigned char>(next + 1);
+    while (next == '"' || next == '\n' || next == '\r');
+    return static_cast<char>(next);
+}
+
 // Whether the text is still one of the live ones.
 bool Holds(const LiveTexts& texts, const QvText* text)
 {
@@ -346,7 +356,7 @@ GEM::ExecutionSummary GEM::Say(const char* Lines)
         TextData.Text.AddAtHead(new TextDataSTRUCT::IdentifiableText(identifier, item.release()));
         const char removal[] = {'W', 'I', 'L', 'D', 'D', 'E', 'S', 'T', 'T', 'E', 'X', 'T', identifier, '\0'};
         SlipSchedule(removal, TruncateToInt(TextData.NextDur));
-        TextData.NextChar = static_cast<char>(static_cast<unsigned char>(identifier) == 255 ? 1 : identifier + 1);
+        TextData.NextChar = NextTextIdentifier(identifier);
         if (end == nullptr) break;
         line = end + 1;
     }

@@ -13,8 +13,8 @@
 //      straight ahead.
 // Loading reads every piece into memory first, in the same order, and puts
 // them in place only when the whole file has read: the script engine's
-// piece starts the saved level, with the backpack put back before the
-// level's LOADING runs, and the others then put the player and the objects
+// piece starts the saved level, with the backpack and the global variables
+// put back before the level's LOADING runs, and the others then put the player and the objects
 // back into it. A save cut short or damaged changes
 // nothing.
 //

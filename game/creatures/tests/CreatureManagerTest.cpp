@@ -986,6 +986,68 @@ TEST_F(CreaturePlaces, PlacesAreTakenAsWrittenAndNoPlaceEndsTheReading)
     EXPECT_FALSE(IsCreatureStateText(nullptr));
 }
 
+// A creature the BEAST command made is written after the record creatures
+// with the command's words; read into a level whose LOADING did not make
+// it again it is made again, into one that did that one is placed, and
+// either way the text is written again as it was read. Without the words
+// the places went by list order to whatever the level held.
+TEST_F(CreaturePlaces, ASpawnedCreatureIsWrittenWithItsCommandAndComesBackAsItself)
+{
+    const auto spawn = [](CreatureManager& m) {
+        m.SpawnCreature("Bat", "b9", 7.0f, 7.5f, 7.0f, "null", "creatures\\none", "NULL", "");
+    };
+    CreatureManager saved;
+    MakeLevel(saved);
+    spawn(saved);
+    std::vector<QVCreature*> creatures = InTextOrder(saved);
+    ASSERT_EQ(creatures.size(), 6u);
+    for (std::size_t i = 0; i < creatures.size(); ++i)
+        Place(creatures[i], static_cast<float>(i + 1));
+    const std::string text = Text(saved);
+    // The pigeon, the two record bats, the robot TV, the Mac; then the
+    // spawned bat, first in its list.
+    EXPECT_EQ(text.substr(0, 28), "1 1.5 -1 0 0.600000024 0 0.8");
+    const std::string spawned =
+        "S \"Bat\" \"b9\" \"null\" \"creatures\\none\" \"NULL\" \"\" 7 7.5 7 2 2.5 -2 0 "
+        "0.600000024 0 0.800000012 ";
+    ASSERT_GE(text.size(), spawned.size());
+    EXPECT_EQ(text.substr(text.size() - spawned.size()), spawned) << text;
+    EXPECT_TRUE(IsCreatureStateText(text.c_str()));
+
+    for (const bool madeAgain : {false, true}) {
+        SCOPED_TRACE(madeAgain);
+        CreatureManager entered;
+        MakeLevel(entered);
+        if (madeAgain) spawn(entered);
+        std::istringstream in(text);
+        ReadState(in, entered);
+        ASSERT_EQ(entered.count[M::BatList], 3);
+        ASSERT_EQ(entered.Spawns().size(), 1u);
+        const QVCreature* bat = entered.Spawns()[0].creature;
+        EXPECT_EQ(bat->position, KrVector3(2.0f, 2.5f, -2.0f));
+        EXPECT_EQ(bat->collisionBody->GetPosition(), bat->position);
+        EXPECT_EQ(Text(entered), text);
+    }
+
+    // A text of places only (as written before) places the record
+    // creatures alone; entries cut or holding a command number that is not
+    // finite are no creature text.
+    CreatureManager old;
+    MakeLevel(old);
+    spawn(old);
+    const KrVector3 spawnedAt = old.Spawns()[0].creature->position;
+    std::istringstream places(text.substr(0, text.size() - spawned.size()));
+    ReadState(places, old);
+    EXPECT_EQ(old.Spawns()[0].creature->position, spawnedAt);
+    EXPECT_EQ(InTextOrder(old)[0]->position, KrVector3(1.0f, 1.5f, -1.0f));
+    for (const std::string& damaged :
+         std::vector<std::string>{text.substr(0, text.size() - 12), text + "S \"Bat\"",
+                                  text.substr(0, text.size() - spawned.size()) +
+                                      "S \"Bat\" \"b9\" \"null\" \"m\" \"NULL\" \"\" nan 7.5 7 2 2.5 -2 0 0 0 1 ",
+                                  "S \"Bat\" \"b9\" \"null\" \"m\" \"NULL\" \"\" 1 2 3 1 2 3 0 0 0 1 4 5 6 0 0 0 1 "})
+        EXPECT_FALSE(IsCreatureStateText(damaged.c_str())) << damaged;
+}
+
 // Each level keeps one text, the later store replacing the earlier; a
 // level without a text leaves its creatures as they are.
 TEST_F(CreaturePlaces, TheStoreKeepsTheLastTextOfEachLevel)

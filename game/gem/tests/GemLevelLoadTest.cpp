@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ public:
     using GEM::LocalTraps;
     using GEM::RangePollList;
     using GEM::ScheduleList;
+    using GEM::TextData;
 
+    void Pass() { Update(this); }
     const Variable* Find(const char* name) { return GetVariable(Letters(name)); }
     float Number(const char* name)
     {
@@ -480,6 +483,46 @@ TEST_F(GemLevelLoad, TextsHoldingQuotesReadBack)
     ASSERT_TRUE(reader.SerializeFrom(in));
     EXPECT_EQ(reader.Text("Said"), "a\"b");
     EXPECT_EQ(reader.Schedule(), "WILDDESTTEXT\":3 ");
+}
+
+// Every text line's removal is saved as a quoted word, which every reader
+// of the save takes back whole, whatever identifier the line was given
+// (the quote, given to every 255th line, made the word bare and the line
+// feed broke the save's line): loaded (into a game that still shows the
+// line) it is pending still and takes its line off when due, not before.
+TEST_F(GemLevelLoad, EveryTextLinesRemovalIsSavedAndTakesItsLineOffWhenDue)
+{
+    GEM::SetGameServices(nullptr);
+    Engine engine;
+    engine.TextData.NextDur = 2.0f;
+    std::set<int> identifiers;
+    for (int line = 0; line < 300; ++line) {
+        engine.SlipSay(("line " + std::to_string(line) + "\n").c_str());
+        ASSERT_EQ(engine.TextData.Text.GetSize(), 1u);
+        const int identifier = static_cast<unsigned char>(engine.TextData.Text.GetHead()->GetItem()->Identifier);
+        identifiers.insert(identifier);
+        SCOPED_TRACE(identifier);
+        engine.Pass();
+        const std::string written = Save(engine);
+        const std::string quoted = "O " + std::to_string(2 * GEM::TicksPerSecond - 1) + " \"WILDDESTTEXT" +
+                                   std::string(1, static_cast<char>(identifier)) + "\" X";
+        EXPECT_NE(written.find(quoted), std::string::npos) << written;
+        EXPECT_EQ(written.find('\n'), std::string::npos) << written;
+        const std::string pending = engine.Schedule();
+        std::istringstream in(written);
+        ASSERT_TRUE(engine.SerializeFrom(in)) << written;
+        EXPECT_EQ(engine.Schedule(), pending) << written;
+        EXPECT_EQ(Save(engine), written);
+        for (int pass = 2; pass < 2 * GEM::TicksPerSecond; ++pass)
+            engine.Pass();
+        ASSERT_EQ(engine.TextData.Text.GetSize(), 1u) << written;
+        engine.Pass();
+        ASSERT_EQ(engine.TextData.Text.GetSize(), 0u) << written;
+        ASSERT_EQ(engine.Schedule(), "");
+    }
+    // Every identifier from 1 to 255 but the three.
+    EXPECT_EQ(identifiers.size(), 252u);
+    EXPECT_EQ(identifiers.count('"') + identifiers.count('\n') + identifiers.count('\r'), 0u);
 }
 
 // Entries come back at the head of the list: each restore reverses them.

@@ -571,16 +571,17 @@ TEST_F(GemUpdate, ObjectSelectedNamesTheBackpackItemAndRaisesTheEvent)
     }
 }
 
-// The 256th line gets identifier 1 again (0 is skipped), and the removal
-// due for an older line with identifier 1 takes the newest one.
+// The 253rd line gets identifier 1 again (0, the quote, the line feed and
+// the carriage return are skipped), and the removal due for an older line
+// with identifier 1 takes the newest one.
 TEST_F(GemUpdate, TextIdentifiersWrapFrom255To1)
 {
     Engine engine;
     std::string lines;
-    for (int i = 1; i <= 255; ++i)
+    for (int i = 1; i <= 252; ++i)
         lines += "line " + std::to_string(i) + "\n";
     engine.SlipSay(lines.c_str());
-    ASSERT_EQ(engine.TextData.Text.GetSize(), 255u);
+    ASSERT_EQ(engine.TextData.Text.GetSize(), 252u);
     EXPECT_EQ(static_cast<unsigned char>(engine.TextData.Text.GetHead()->GetItem()->Identifier), 255);
     EXPECT_EQ(engine.TextData.NextChar, 1);
     engine.TextData.NextDur = 10.0f;

@@ -3,7 +3,8 @@
 // Level 2 is started as a new game; each of 300 text lines that its
 // scripts show puts the removal of that line among the scheduled entries
 // ("WILDDESTTEXT" and the line's identifier, which runs 1 to 255 over the
-// whole game), and a save taken while the line is on screen must load and
+// whole game, leaving out the quote, the line feed and the carriage
+// return), and a save taken while the line is on screen must load and
 // give the same save text again, whatever byte the identifier is.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -122,10 +123,14 @@ TEST_F(DemoSave, EverySaveTakenWhileATextLineIsShownLoadsBack)
         ASSERT_TRUE(LoadGameFromFile(file.c_str())) << "line " << line << ", identifier " << identifier;
         ASSERT_EQ(Game::level, 2);
         EXPECT_EQ(Written(), before) << "line " << line << ", identifier " << identifier;
-        // The line and the save's own message go away.
+        // Each round shows two lines (the save says one), and the
+        // identifiers run an even cycle: one line more half way gives the
+        // lines the other half of them.
+        if (line == 150) GameEngine.SlipSay("A line more.\n");
+        // The lines and the save's own message go away.
         Passes(5 * GEM::TicksPerSecond);
     }
-    EXPECT_EQ(identifiers.size(), 255u);
+    EXPECT_EQ(identifiers.size(), 252u);
 }
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "framework/KrTitle.h"
 #include "framework/tests/KrTestSupport.h"
 #include "game/base/QVstartMap.h"
+#include "game/creatures/CreatureManager.h"
 #include "game/creatures/FollowCam.h"
+#include "game/creatures/QVCreature.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SaveGame.h"
@@ -281,6 +284,100 @@ TEST(LoadedGamePlay, AGravityPowerUpOfStrengthNanLeavesThePlayerInPlaceAndTheGam
     EXPECT_TRUE(g_gravity.saved);
     EXPECT_TRUE(g_gravity.loaded);
     EXPECT_NE(trace.all().find("Warning: String1 in map file "), std::string::npos) << trace.all();
+}
+
+// ---- a creature spawned by LOADING, and the level entered again ----
+
+// A dog's name and place.
+struct DogPlace {
+    std::string name;
+    KrVector3 position{0.0f, 0.0f, 0.0f};
+    bool operator==(const DogPlace& other) const
+    {
+        return name == other.name && position.x == other.position.x && position.y == other.position.y &&
+               position.z == other.position.z;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const DogPlace& dog)
+{
+    return out << dog.name << " at " << dog.position.x << ", " << dog.position.y << ", " << dog.position.z;
+}
+
+std::vector<DogPlace> Dogs()
+{
+    std::vector<DogPlace> dogs;
+    if (levelCreatureManager == nullptr) return dogs;
+    for (auto* cell = levelCreatureManager->creatures[CreatureManager::DogList].GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise())
+        dogs.push_back({cell->GetItem()->CommandName(), cell->GetItem()->position});
+    return dogs;
+}
+
+struct SpawnPlay {
+    std::vector<DogPlace> left, entered, loaded;
+    std::string saved, savedAgain;
+};
+SpawnPlay g_spawn;
+
+// The spawned dog is moved where neither dog was put, the level left and
+// entered again, then the game saved, loaded and saved again, all in one
+// pass: nothing walks meanwhile.
+void EnterAgainSaveAndLoad()
+{
+    SpawnPlay& s = g_spawn;
+    for (auto* cell = levelCreatureManager->creatures[CreatureManager::DogList].GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise()) {
+        QVCreature* dog = cell->GetItem();
+        if (std::string(dog->CommandName()) == "pup") dog->position = KrVector3(9.5f, dog->position.y, 3.25f);
+    }
+    s.left = Dogs();
+    ASSERT_TRUE(GameEngine.Load_Level_By_Number(2, GEM::LoadContinue));
+    s.entered = Dogs();
+    ASSERT_TRUE(SaveGameToFile(SaveFile().c_str()));
+    s.saved = demotest::RootCopy::Read(SaveFile());
+    ASSERT_TRUE(LoadGameFromFile(SaveFile().c_str()));
+    s.loaded = Dogs();
+    ASSERT_TRUE(SaveGameToFile(SaveFile().c_str()));
+    s.savedAgain = demotest::RootCopy::Read(SaveFile());
+}
+
+// Level 2's LOADING spawns a second dog, once per game or at every entry.
+// The creature store gave its places back by list order: the level
+// entered again without spawning gave the spawned dog's place to the
+// level's own dog and lost the spawned one, and a loaded game whose
+// LOADING spawned again held one dog more than the game saved. The level
+// entered again and the game loaded hold the dogs that were left, each
+// where it was.
+TEST(LoadedGamePlay, ACreatureSpawnedByLoadingComesBackAsItselfWhereItWas)
+{
+    const char* spawns[] = {
+        "  IF SPAWNED = 0 BEGIN\n"
+        "    BEAST dog pup 8 0 -2 \"null\" \"creatures\\dog\" \"NULL\" \"\"\n"
+        "    DEFINE SPAWNED 1\n"
+        "  END\n"
+        "  PASSDOWN",
+        "  BEAST dog pup 8 0 -2 \"null\" \"creatures\\dog\" \"NULL\" \"\"\n"
+        "  PASSDOWN",
+    };
+    for (const char* spawn : spawns) {
+        SCOPED_TRACE(spawn);
+        demotest::RootCopy demo("qel-loaded-spawn");
+        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+        demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN", spawn);
+        demotest::DemoRootBoot boot("qel-loaded-spawn", demo.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_loaded = LoadedPlay{};
+        g_loaded.act = EnterAgainSaveAndLoad;
+        g_spawn = SpawnPlay{};
+        boot.EachPass(WatchTheLoads);
+        EXPECT_EQ(boot.Run(60000), 0);
+        ASSERT_TRUE(g_loaded.done);
+        const SpawnPlay& s = g_spawn;
+        ASSERT_EQ(s.left.size(), 2u);
+        EXPECT_EQ(s.entered, s.left);
+        EXPECT_EQ(s.loaded, s.left);
+        EXPECT_EQ(s.savedAgain, s.saved);
+    }
 }
 
 }  // namespace
