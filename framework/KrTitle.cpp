@@ -12,6 +12,7 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 
@@ -283,6 +284,22 @@ int krTitleClose()
     theTitle = nullptr;
     krFree(title);
     return 1;
+}
+
+void krTitleForgetInput()
+{
+    win32::MSG message{};
+    // Taken as the loop takes them, so that the keys' message state
+    // (GetKeyState) follows, and dropped.
+    while (win32::PeekMessageA(&message, nullptr, win32::WM_KEYDOWN, win32::WM_SYSCHAR, win32::PM_REMOVE)) {}
+    while (win32::PeekMessageA(&message, nullptr, win32::WM_LBUTTONDOWN, win32::WM_MOUSEWHEEL, win32::PM_REMOVE)) {}
+    krHostSetLeftButton(0);
+    krHostSetRightButton(0);
+    // As the buttons' messages taken say; a release dropped would have let
+    // the capture go.
+    if (win32::GetKeyState(win32::VK_LBUTTON) >= 0 && win32::GetKeyState(win32::VK_RBUTTON) >= 0)
+        win32::ReleaseCapture();
+    krFlushAsyncKeys();
 }
 
 bool krQuitRequested()

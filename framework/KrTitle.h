@@ -131,6 +131,15 @@ void krTitleRunFrame();
 // that hold the message loop up (a prompt, a key wait) end on it and leave
 // the message for the loop.
 bool krQuitRequested();
+// The input made so far belongs to the screen that was up: a wait that
+// held the message loop up (a key wait, a prompt, a clip) calls this as it
+// ends, and a screen as it opens, so that nothing pressed before acts on
+// what comes next. The key and button messages waiting in the queue go
+// (the pointer's moves stay: where it stands is no press), the button
+// flags clear, also for a button still held, and every key's and button's
+// press since its last read is consumed (krFlushAsyncKeys). A key held
+// stays down; a quit request stays queued.
+void krTitleForgetInput();
 
 KrPlatformData* krTitleCreatePlatformData(win32::HINSTANCE instance);
 win32::ATOM krTitleRegisterClass();

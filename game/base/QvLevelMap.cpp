@@ -57,9 +57,10 @@ void ReadFloats(Tokens& tokens, std::initializer_list<float*> fields)
     }
 }
 
-// The numbers of a place, a rotation or a gravity, read as ReadFloats reads
-// them; a number that is not finite ("nan", "inf", 1e99) places nothing: the
-// key's fields all keep their values and a warning names the file.
+// The numbers of a place, a rotation, a gravity or a power-up's radius, read
+// as ReadFloats reads them; a number that is not finite ("nan", "inf", 1e99)
+// places nothing: the key's fields all keep their values and a warning names
+// the file.
 void ReadPlace(Tokens& tokens, const char* key, const std::string& file, std::initializer_list<float*> fields)
 {
     float read[4] = {};
@@ -370,9 +371,9 @@ std::vector<QvLvlPowerUp> QvLevelMap::ReadPowerUp(int* count)
             } else if (Is(key, "Type")) {
                 ReadName(tokens, record.Type);
             } else if (Is(key, "minRad")) {
-                ReadFloats(tokens, {&record.minRad});
+                ReadPlace(tokens, key, fileName, {&record.minRad});
             } else if (Is(key, "maxRad")) {
-                ReadFloats(tokens, {&record.maxRad});
+                ReadPlace(tokens, key, fileName, {&record.maxRad});
             } else if (Is(key, "String1") || Is(key, "String2")) {
                 // A text power-up's first string is the rest of its line,
                 // blanks, colons and commas included; other strings are

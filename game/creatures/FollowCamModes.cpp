@@ -97,13 +97,16 @@ bool FollowCam::QuitRequested() { return krQuitRequested(); }
 // pumped events and the clock moves only while the program sleeps, and the
 // window would stop answering: the wait sleeps in short steps that pump
 // the window's events, and stops at a quit request, which it leaves in the
-// queue for the message loop.
+// queue for the message loop. What was pressed or clicked while it waited
+// belonged to the pause prompt, and goes (krTitleForgetInput): a click
+// made as the pause ends acts on nothing in the game.
 bool FollowCam::WaitWhileKeyDown(int virtualKey)
 {
     while (krKeyDown(virtualKey)) {
         if (QuitRequested()) return false;
         platform::WaitUntil(win32::timeGetTime() + KeyWaitStepMs);
     }
+    krTitleForgetInput();
     return true;
 }
 

@@ -669,6 +669,8 @@ GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters* FileName)
     krHostSetLeftButton(0);
     if (Services().releaseDisplay != nullptr) Services().releaseDisplay();
     PlayVideoFile(path.c_str());
+    // A click made on the clip is no click in the game.
+    krTitleForgetInput();
     if (Services().takeBackDisplay != nullptr) Services().takeBackDisplay();
     return Complete;
 }
@@ -1092,7 +1094,10 @@ GEM::ExecutionSummary GEM::Load_Level(Grammar::Letters* LevelFileName)
 // quit request, which stays queued for the message loop. Keys pressed
 // together with the first are dropped, and so is a key already held as
 // the wait begins (the one a player walks with, say): only a key that goes
-// down during the wait answers it.
+// down during the wait answers it. What else was pressed or clicked while
+// it waited belonged to the screen it held (krTitleForgetInput): none of it
+// acts on what comes after (a click on "You won" is no choice on the menu
+// that the answering key opens).
 GEM::ExecutionSummary GEM::Get_Key_Stroke(bool only_wait)
 {
     constexpr win32::DWORD StepMs = 10;
@@ -1104,6 +1109,7 @@ GEM::ExecutionSummary GEM::Get_Key_Stroke(bool only_wait)
         key = GetNewlyPressedKey();
     }
     while (GetNewlyPressedKey() >= 0) {}
+    krTitleForgetInput();
     if (!only_wait) {
         const char text[2] = {static_cast<char>(key), '\0'};
         SetVariable(Local, "KEYSTROKE", text);

@@ -95,6 +95,10 @@ void QVMenu::Open()
 {
     ++opens;
     if (panel != nullptr) return;
+    // The menu acts on the presses made while it is up: a click or a key
+    // still waiting from the screen before it (the last screen of a won
+    // game, whose key opened the menu in the same pass) is dropped.
+    krTitleForgetInput();
     panel = new Rorivire(0.25f, 0.2f, 0.75f, 0.8f, &NotifyMenuOfObjectPicked);
     if (!closeAtExitRegistered) {
         closeAtExitRegistered = true;

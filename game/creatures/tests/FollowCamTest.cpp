@@ -1489,6 +1489,73 @@ TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
     alarm(0);
 }
 
+// The wait for F10's release holds the game up while it pumps the window:
+// a click made while F10 is held belonged to the pause prompt, and none of
+// it is left for the game that resumes (no button message waits in the
+// queue, no button flag is set, no press of the button waits to be read).
+TEST_F(FollowCamModesTest, AClickMadeAsThePauseEndsIsLeftWithThePrompt)
+{
+    alarm(30);
+    win32::WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &win32::DefWindowProcA;
+    windowClass.lpszClassName = "QelUnPauseClickWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    win32::HWND window =
+        win32::CreateWindowExA(0, "QelUnPauseClickWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION, 0, 0, 200, 150,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    const auto drain = [] {
+        win32::MSG message;
+        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
+            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
+    };
+    drain();
+    FollowCam* hero = MakeInLevel();
+    FollowCamServices player = FollowCam::Services();
+    player.resumeGame = [] { ++modes().resumed; };
+    FollowCam::SetServices(&player);
+    modes() = Modes{};
+    platform::input::Reset();
+    krHostSetLeftButton(0);
+    FollowCam::PausePhase = sched_.insertPhase(FollowCam::PausePhase, krThePresentationPhase);
+    ASSERT_NE(FollowCam::PausePhase, nullptr);
+    sched_.insertFunc(FollowCam::PausePhase, &FollowCam::checkForUnPause, hero, hero, 1, 1, nullptr);
+    const std::uint32_t start = win32::timeGetTime();
+    platform::headless::QueueKey(win32::VK_F10, true, start);
+    platform::headless::QueueMouseMove(50, 50, start + 50);
+    platform::headless::QueueMouseButton(0, true, start + 100);
+    platform::headless::QueueMouseButton(0, false, start + 150);
+    platform::headless::QueueKey(win32::VK_F10, false, start + 300);
+
+    sched_.runPhase(FollowCam::PausePhase);
+    EXPECT_EQ(modes().resumed, 1);
+    win32::MSG message;
+    EXPECT_EQ(win32::PeekMessageA(&message, nullptr, win32::WM_LBUTTONDOWN, win32::WM_MOUSEWHEEL, win32::PM_NOREMOVE),
+              0)
+        << "a button message of the prompt waits for the game";
+    EXPECT_EQ(win32::PeekMessageA(&message, nullptr, win32::WM_KEYDOWN, win32::WM_SYSCHAR, win32::PM_NOREMOVE), 0)
+        << "a key message of the prompt waits for the game";
+    EXPECT_EQ(krHostLeftButton(), 0);
+    EXPECT_FALSE(krKeyDown(win32::VK_LBUTTON)) << "the click waits to be read";
+    drain();
+
+    for (std::uint32_t i = 0; i < sched_.phaseCount(); ++i) {
+        if (sched_.phaseAt(i) != FollowCam::PausePhase) continue;
+        sched_.remove(hero);
+        sched_.removePhase(FollowCam::PausePhase);
+        break;
+    }
+    platform::headless::Reset();
+    krFree(FollowCam::PausePhase);
+    FollowCam::PausePhase = nullptr;
+    delete hero;
+    win32::DestroyWindow(window);
+    drain();
+    win32::UnregisterClassA("QelUnPauseClickWindow", nullptr);
+    alarm(0);
+}
+
 }  // namespace
 
 namespace {

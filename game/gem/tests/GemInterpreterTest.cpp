@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/pixelmap/VxPixelmap.h"
+#include "framework/KrKeyboardPoll.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrVector.h"
 #include "framework/tests/KrTestSupport.h"
@@ -1315,6 +1316,53 @@ TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
     }
 }
 
+// The clip holds the game while it pumps the window: a click made on it
+// is no click in the game after it (a pick under the crosshair).
+TEST_F(GemGameCommands, AClickOnTheClipIsLeftWithIt)
+{
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "Media" / "AVI");
+    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
+    platform::aviclip::ClipSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.pictures.assign(5, std::vector<std::uint32_t>(8, 0x336699));
+    const std::vector<std::uint8_t> clip = platform::aviclip::WriteUncompressed(spec);
+    std::ofstream(dir / "Media" / "AVI" / "gem.avi", std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.data()), std::streamsize(clip.size()));
+    win32::WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &win32::DefWindowProcA;
+    windowClass.lpszClassName = "QelClipClickWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    win32::HWND window = win32::CreateWindowExA(0, "QelClipClickWindow", "Clip", win32::WS_POPUP, 0, 0, 200, 150,
+                                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    const auto drain = [] {
+        win32::MSG message;
+        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
+            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
+    };
+    drain();
+    platform::headless::ClearMessageBoxes();
+    Engine engine;
+    const std::int64_t now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseButton(0, true, now + 100);
+    platform::headless::QueueMouseButton(0, false, now + 150);
+    EXPECT_EQ(engine.Run("PLAYVIDEO gem.avi"), GEM::Complete);
+    EXPECT_GE(static_cast<std::int64_t>(win32::timeGetTime()), now + 150) << "the clip played on past the click";
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    win32::MSG message{};
+    EXPECT_EQ(win32::PeekMessageA(&message, nullptr, win32::WM_LBUTTONDOWN, win32::WM_MOUSEWHEEL, win32::PM_NOREMOVE),
+              0)
+        << "a button message of the clip is kept";
+    EXPECT_EQ(krHostLeftButton(), 0);
+    drain();
+    win32::DestroyWindow(window);
+    drain();
+    win32::UnregisterClassA("QelClipClickWindow", nullptr);
+}
+
 }  // namespace commands
 
 // GETKEYSTROKE: the game stands until a digit or letter goes down, which
@@ -1386,6 +1434,63 @@ TEST_F(GetKeyStroke, AKeyHeldSinceBeforeTheWaitDoesNotEndIt)
         platform::headless::QueueKey('K', false);
         GetNewlyPressedKey();
     }
+}
+
+// The wait holds the game while it pumps the window: what else was pressed
+// or clicked during it belonged to the screen it held ("You won"). None of
+// it is left for what comes after the key (the menu that M opens took a
+// click kept from the last screen as its choice): no key or button message
+// waits in the queue, no button flag is set and no press waits to be read.
+// Where the pointer went stays.
+TEST_F(GetKeyStroke, WhatWasPressedDuringTheWaitIsLeftWithIt)
+{
+    win32::WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &win32::DefWindowProcA;
+    windowClass.lpszClassName = "QelKeyWaitWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    win32::HWND window = win32::CreateWindowExA(0, "QelKeyWaitWindow", "Won", win32::WS_POPUP, 0, 0, 200, 150, nullptr,
+                                                nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    const auto drain = [] {
+        win32::MSG message;
+        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
+            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
+    };
+    drain();
+    Engine engine;
+    const std::int64_t now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueMouseMove(60, 70, now + 50);
+    platform::headless::QueueMouseButton(0, true, now + 100);
+    platform::headless::QueueMouseButton(0, false, now + 150);
+    platform::headless::QueueMouseButton(1, true, now + 160);
+    platform::headless::QueueKey(win32::VK_ESCAPE, true, now + 170);
+    platform::headless::QueueKey(win32::VK_ESCAPE, false, now + 180);
+    platform::headless::QueueKey('M', true, now + 300);
+    EXPECT_EQ(engine.Run("GETKEYSTROKE"), GEM::Complete);
+    EXPECT_EQ(engine.Text("KEYSTROKE"), "M");
+    win32::MSG message{};
+    EXPECT_EQ(win32::PeekMessageA(&message, nullptr, win32::WM_LBUTTONDOWN, win32::WM_MOUSEWHEEL, win32::PM_NOREMOVE),
+              0)
+        << "a button message of the wait is kept: " << message.message;
+    EXPECT_EQ(win32::PeekMessageA(&message, nullptr, win32::WM_KEYDOWN, win32::WM_SYSCHAR, win32::PM_NOREMOVE), 0)
+        << "a key message of the wait is kept: " << message.message;
+    EXPECT_TRUE(win32::PeekMessageA(&message, nullptr, win32::WM_MOUSEMOVE, win32::WM_MOUSEMOVE, win32::PM_NOREMOVE))
+        << "the pointer's move goes on to the window";
+    EXPECT_EQ(krHostLeftButton(), 0);
+    EXPECT_EQ(krHostRightButton(), 0);
+    EXPECT_FALSE(krKeyDown(win32::VK_LBUTTON)) << "the click waits to be read";
+    EXPECT_FALSE(krKeyDown(win32::VK_ESCAPE)) << "Escape waits to be read";
+    // The right button and M are still held.
+    EXPECT_TRUE(krKeyDown(win32::VK_RBUTTON));
+    EXPECT_TRUE(krKeyDown('M'));
+    platform::headless::QueueMouseButton(1, false);
+    platform::headless::QueueKey('M', false);
+    GetNewlyPressedKey();
+    drain();
+    win32::DestroyWindow(window);
+    drain();
+    win32::UnregisterClassA("QelKeyWaitWindow", nullptr);
 }
 
 // QUITGAME posts the quit message and the trap goes on; a key wait after it

@@ -14,6 +14,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "game/base/GameLevel.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVstartMap.h"
@@ -329,6 +330,39 @@ TEST_F(QVMenuTest, ClickingQuitAndYesQuitsAndCloses)
     EXPECT_EQ(title.quit, 1);
     EXPECT_EQ(Tasks(krTheActorPhase, &processMenu), 0);
     EXPECT_EQ(Journal("PlayerStats::").back(), "PlayerStats::ShowStatusImages");
+}
+
+// The menu acts on presses made while it is up: a click still set from the
+// screen before it (the last screen of a won game, whose key opened the
+// menu) chose "Load Game" under the pointer as the menu came up.
+TEST_F(QVMenuTest, APressMadeBeforeTheMenuOpensChoosesNothing)
+{
+    loadResult = true;
+    for (int button = 0; button < 2; ++button) {
+        SCOPED_TRACE(button == 0 ? "the left button" : "the right button");
+        loads = 0;
+        if (button == 0)
+            krHostSetLeftButton(1);
+        else
+            krHostSetRightButton(1);
+        processMenu.Open();
+        processMenu.SelectPage(QVMenu::MainPage);
+        EXPECT_EQ(krHostLeftButton(), 0);
+        EXPECT_EQ(krHostRightButton(), 0);
+        Rorivire* panel = processMenu.GetPanel();
+        ASSERT_NE(panel, nullptr);
+        for (const Rorivire::Item* item : items(*panel))
+            if (item->GetOptionIdentifier() != nullptr && item->GetOptionIdentifier()[0] == 'b') pointAt(item);
+        present();
+        pass();
+        pass();
+        EXPECT_TRUE(processMenu.IsOpen());
+        EXPECT_EQ(loads, 0);
+        // A click made on it chooses.
+        EXPECT_TRUE(click('b'));
+        EXPECT_EQ(loads, 1);
+        processMenu.Close();
+    }
 }
 
 TEST_F(QVMenuTest, AFailedLoadKeepsTheMenuOnTheMainPage)

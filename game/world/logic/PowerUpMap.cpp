@@ -209,7 +209,9 @@ void powerup::Update()
     if (whatAmI == upDraftPowerUp) d.y = 0.0f;
     const float distance = d.approxLength();
     if (textObject != nullptr) textObject->Show(false);
-    if (distance < collisionRadiusMin || distance > collisionRadiusMax) return;
+    // Written so that a ring of NaN (a radius set by code) holds no place,
+    // rather than every place.
+    if (!(distance >= collisionRadiusMin && distance <= collisionRadiusMax)) return;
     if (whatAmI == upDraftPowerUp && !(height > 0.0f && height < static_cast<float>(mThermal_Height))) return;
     ApplyPowerUpToHero();
 }

@@ -64,6 +64,11 @@ public:
     // stays registered and is not freed under it.
     ~powerup() override;
 
+    // The ring's radii come from the map file's minRad and maxRad, read as
+    // its numbers are (QvLevelMap::ReadFiniteNumber): one that is not
+    // finite keeps its default (0 and 5) with a warning naming the file. A
+    // ring of NaN given by code holds no place.
+    //
     // Sets the power-up up for its kind and schedules its update; a
     // proximity power-up whose model does not load warns and gets
     // neither an actor nor a task. A gravity's strength (String1) is read

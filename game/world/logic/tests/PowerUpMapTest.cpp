@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/VxEngine.h"
@@ -304,6 +306,86 @@ TEST_F(PowerUpMapTest, AGravityThatIsNotFiniteIsRefusedWithAWarningNamingTheMapF
         EXPECT_EQ(trace.all().find(sought) != std::string::npos, c.warns) << c.string1 << ": " << trace.all();
         map_.reset();
     }
+}
+
+// The ring's radii are numbers of the map file too: one that is not finite
+// is refused with a warning naming the file, and the radius keeps its
+// default (0 inside, 5 outside). (A maxRad of NaN put every place in the
+// ring, since both comparisons with it are false: a pick-up went into the
+// backpack with the level's first pass, wherever the player stood.)
+struct RadiusCase {
+    const char* minRad;
+    const char* maxRad;
+    float actsAt;         // a distance inside the ring read
+    float quietAt;        // one outside it
+    const char* refused;  // the key whose number is refused; null: none
+};
+
+TEST_F(PowerUpMapTest, ARadiusThatIsNotFiniteIsRefusedWithAWarningNamingTheMapFile)
+{
+    const RadiusCase cases[] = {
+        {"0", "nan", 4.5f, 5.5f, "maxRad"},  {"0", "NAN", 4.5f, 5.5f, "maxRad"},  {"0", "inf", 4.5f, 5.5f, "maxRad"},
+        {"0", "-inf", 4.5f, 5.5f, "maxRad"}, {"0", "1e39", 4.5f, 5.5f, "maxRad"}, {"nan", "5", 0.5f, 5.5f, "minRad"},
+        {"inf", "5", 0.5f, 5.5f, "minRad"},  {"-inf", "5", 0.5f, 5.5f, "minRad"}, {"1e39", "5", 0.5f, 5.5f, "minRad"},
+        {"0", "3", 2.5f, 3.5f, nullptr},     {"2", "5", 3.0f, 1.0f, nullptr},
+    };
+    const std::string file = (dir_ / "level1.map").string();
+    for (const RadiusCase& c : cases) {
+        const std::string name = std::string("minRad ") + c.minRad + ", maxRad " + c.maxRad;
+        std::ofstream(file, std::ios::trunc) << "POWERUP\nType: gravityPowerUp\nPosition: 0, 0, 0\nminRad: " << c.minRad
+                                             << "\nmaxRad: " << c.maxRad << "\nString1: 0.5\n";
+        StartMap.Release();
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        std::strcpy(table->mapFiles[0], file.c_str());
+        table->numMapFiles = 1;
+        krtest::TraceCapture trace;
+        {
+            QvLevelMap map(1);
+            map_ = std::make_unique<PowerUpMap>(&map);
+        }
+        ASSERT_EQ(map_->Count(), 1) << name;
+        Hero().gravities.clear();
+        Hero().position = {c.quietAt, 0, 0};
+        powerup::update(map_->At(0));
+        EXPECT_TRUE(Hero().gravities.empty()) << name << ": acts " << c.quietAt << " away";
+        Hero().position = {c.actsAt, 0, 0};
+        powerup::update(map_->At(0));
+        EXPECT_EQ(Hero().gravities, std::vector<float>{0.5f}) << name << ": " << c.actsAt << " away";
+        if (c.refused != nullptr) {
+            const std::string value = std::string(c.refused) == "maxRad" ? c.maxRad : c.minRad;
+            const std::string warning = std::string("Warning: ") + c.refused + " in map file " + file + " holds " +
+                                        value + ", which is not a finite number";
+            EXPECT_NE(trace.all().find(warning), std::string::npos) << name << ": " << trace.all();
+        } else {
+            EXPECT_EQ(trace.all().find("Warning"), std::string::npos) << name << ": " << trace.all();
+        }
+        map_.reset();
+    }
+}
+
+// A ring given by code holds no place when a radius is NaN.
+TEST_F(PowerUpMapTest, ARingOfNaNHoldsNoPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [maxRad, minRad] : {std::pair{nan, 0.0f}, std::pair{5.0f, nan}}) {
+        powerup* up = Make(Record("gravityPowerUp", {0, 0, 0}, maxRad, minRad, "0.5"));
+        ASSERT_NE(up, nullptr);
+        Hero().gravities.clear();
+        for (float x : {0.5f, 4.0f, 100.0f}) {
+            Hero().position = {x, 0, 0};
+            powerup::update(up);
+        }
+        EXPECT_TRUE(Hero().gravities.empty()) << maxRad << " " << minRad;
+        map_.reset();
+    }
+    // setCollisionRadius gives every power-up of a kind the radius.
+    powerup* up = Make(Record("gravityPowerUp", {0, 0, 0}, 5.0f, 0.0f, "0.5"));
+    ASSERT_NE(up, nullptr);
+    powerup::setCollisionRadius(gravityPowerUp, nan);
+    Hero().gravities.clear();
+    Hero().position = {100.0f, 0, 0};
+    powerup::update(up);
+    EXPECT_TRUE(Hero().gravities.empty());
 }
 
 TEST_F(PowerUpMapTest, TheKindsAndAnimationWordsAreMatchedExactly)

@@ -1,0 +1,192 @@
+// A press belongs to the screen it was made on. The won game's last screen
+// holds the whole game in its key wait, which pumps the window's events:
+// a click made there is no choice on the menu that the answering key opens.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/screens/QVMenu.h"
+#include "game/shell/SaveGame.h"
+#include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
+#include "game/ui/Rorivire.h"
+#include "game/ui/RorivireItem.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
+
+namespace {
+
+using demotest::CurrentLevel;
+using demotest::Key;
+// "youwon.pix" is the only picture level 2's script shows.
+using demotest::ScriptPictures;
+
+// Where "Load Game" stands on the menu's main page (224, 194 to 416, 226
+// of the 640 by 480 window).
+constexpr int LoadGameX = 320, LoadGameY = 210;
+
+bool TakeFromTheLevel(const char* name)
+{
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
+        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
+    }
+    return false;
+}
+
+// Whether the pointer stands on the open menu's option.
+bool PointerOnOption(char letter)
+{
+    Rorivire* panel = processMenu.GetPanel();
+    if (panel == nullptr) return false;
+    for (auto* cell = panel->GetItemList().GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
+        const Rorivire::Item* item = cell->GetItem();
+        const char* id = item->GetOptionIdentifier();
+        if (id != nullptr && id[0] == letter) return item->MouseOver();
+    }
+    return false;
+}
+
+// The player takes the key and the gem, comes through the doorway and F6
+// saves there. "You won" shows; on it the pointer goes to where the
+// menu's "Load Game" will stand and clicks, then M ends the game at the
+// menu. The menu stays up:
+// the click kept from the last screen chose "Load Game" under the pointer,
+// and the save's game at the doorway came back, with "You won" a second
+// time three seconds later.
+struct WonClickPlay {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    bool firstWon = false;
+    int wonShown = 0;
+    bool wonUp = false;
+    std::vector<int> levelsAfterWon;
+    bool pointerOnLoadGame = false;
+    int pointerX = -1, pointerY = -1;
+    int menuPasses = 0;
+    bool done = false;
+};
+WonClickPlay g_wonClick;
+
+void FinishWonClick()
+{
+    g_wonClick.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+void WatchTheWonClick()
+{
+    WonClickPlay& p = g_wonClick;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    const int since = p.passes - p.at;
+    const auto next = [&p] {
+        ++p.step;
+        p.at = p.passes;
+    };
+    if (p.passes > 3000) return FinishWonClick();
+    switch (p.step) {
+    case 0:
+        if (CurrentLevel() != 1 || p.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        next();
+        return;
+    case 1: {
+        if (since < 5) return;
+        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonClick();
+        // Just before the doorway, inside its range.
+        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
+        KrRotation facing = theHero->orientation;
+        theHero->SetWhere(doorway, facing);
+        next();
+        return;
+    }
+    case 2:
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonClick() : void();
+        Key(demotest::KeyForward, true);
+        next();
+        return;
+    case 3:
+        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonClick() : void();
+        Key(demotest::KeyForward, false);
+        Key(demotest::KeyQuickSave, true);
+        next();
+        return;
+    case 4: {
+        if (since == 2) Key(demotest::KeyQuickSave, false);
+        if (ScriptPictures() == 0) return since > 90 ? FinishWonClick() : void();
+        p.firstWon = true;
+        p.wonUp = true;
+        p.wonShown = 1;
+        // On the last screen, which holds the game in its key wait: the
+        // pointer to where "Load Game" will stand, a click, and M a moment
+        // later.
+        const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+        platform::headless::QueueMouseMove(LoadGameX, LoadGameY, now + 200);
+        platform::headless::QueueMouseButton(0, true, now + 300);
+        platform::headless::QueueMouseButton(0, false, now + 360);
+        platform::headless::QueueKey('M', true, now + 700);
+        platform::headless::QueueKey('M', false, now + 800);
+        next();
+        return;
+    }
+    default: {
+        const int level = CurrentLevel();
+        if (p.levelsAfterWon.empty() || p.levelsAfterWon.back() != level) p.levelsAfterWon.push_back(level);
+        const bool up = ScriptPictures() != 0;
+        if (up && !p.wonUp) ++p.wonShown;
+        p.wonUp = up;
+        if (level == 1 && processMenu.IsOpen()) {
+            // Once the menu has drawn what is under the pointer.
+            if (++p.menuPasses == 5) {
+                p.pointerOnLoadGame = PointerOnOption('b');
+                krHostGetMousePos(p.pointerX, p.pointerY);
+            }
+            // Five seconds at the menu: it took no choice.
+            if (p.menuPasses > 75) return FinishWonClick();
+        }
+        // The save's game came back: that is all there is to see.
+        if (p.levelsAfterWon.size() > 1) return FinishWonClick();
+        return since > 1500 ? FinishWonClick() : void();
+    }
+    }
+}
+
+TEST(ScreenPressPlay, AClickOnTheWonScreenIsNoChoiceOnTheMenuThatItsKeyOpens)
+{
+    demotest::DemoRootBoot boot("wonclick");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
+    std::error_code ignored;
+    std::filesystem::remove(saveFile, ignored);
+    g_wonClick = WonClickPlay{};
+    boot.EachPass(WatchTheWonClick);
+    EXPECT_EQ(boot.Run(300000), 0);
+    const bool saved = std::filesystem::exists(saveFile);
+    std::filesystem::remove(saveFile, ignored);
+    const WonClickPlay& p = g_wonClick;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    ASSERT_TRUE(p.firstWon) << "stopped at step " << p.step;
+    EXPECT_TRUE(saved) << "F6 saved at the doorway";
+    // The key wait holds the pass that LOADLEVEL ends: the next pass is
+    // the menu's.
+    EXPECT_EQ(p.levelsAfterWon, std::vector<int>{1}) << "M ends the game at the menu, and it stays there";
+    EXPECT_EQ(p.wonShown, 1) << "\"You won\" once";
+    EXPECT_TRUE(p.pointerOnLoadGame) << "the pointer stands on \"Load Game\" as the menu opens: at " << p.pointerX
+                                     << ", " << p.pointerY;
+    EXPECT_GT(p.menuPasses, 75);
+}
+
+}  // namespace
