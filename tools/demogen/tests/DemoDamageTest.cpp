@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QVStatus.h"
@@ -175,6 +176,80 @@ TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
     EXPECT_EQ(boot.Run(60000), KrExitClosed);
     EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
+}
+
+// Level 2's files damaged so that the engine's failure report ends the
+// game: the failure's box keeps its words and names the file it was
+// reading, and the program ends with status 3 (warnings may come before
+// and after it as the load goes on).
+struct FileFailureCase {
+    const char* name;
+    void (*damage)(const DamagedDemo& demo);
+    std::vector<std::string> failures;
+};
+
+std::vector<std::string> FailureBoxTexts()
+{
+    std::vector<std::string> failures;
+    for (const std::string& text : BoxTexts())
+        if (text.rfind("Failure: ", 0) == 0) failures.push_back(text);
+    return failures;
+}
+
+TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
+{
+    const FileFailureCase cases[] = {
+        {"a light file of an unknown version",
+         [](const DamagedDemo& demo) {
+             const fs::path lit = demo.Root() / "media" / "demo2.lit";
+             std::string text = DamagedDemo::Read(lit);
+             ASSERT_EQ(text.rfind("QVLITV101\n", 0), 0u);
+             text.replace(0, 9, "QVLITV109");
+             std::ofstream(lit, std::ios::binary | std::ios::trunc) << text;
+         },
+         {"Failure: Invalid Lit file version number, expecting v1.00 (reading ..\\media\\demo2.lit)"}},
+        {"a model file cut in half",
+         [](const DamagedDemo& demo) {
+             const fs::path mod = demo.Root() / "media" / "demo2.mod";
+             fs::resize_file(mod, fs::file_size(mod) / 2);
+         },
+         {"Failure: VxModelUpdate: model has no faces or vertices (door_panel) (reading ..\\media\\demo2.mod)"}},
+    };
+    for (const FileFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedDemo demo("qel-damage-failure");
+        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+        c.damage(demo);
+        demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_newGame = NewGameWatch{};
+        boot.EachPass(StartANewGame);
+        EXPECT_EQ(boot.Run(60000), KrExitFailure);
+        EXPECT_EQ(FailureBoxTexts(), c.failures);
+    }
+}
+
+// A failed check (planted as passes begin) ends the game as a failure
+// does, never with an abort: one box naming the check, however often it
+// fails before the loop takes the quit message, and status 3.
+int g_checksFailed = 0;
+
+void FailACheck()
+{
+    if (demotest::CurrentLevel() != 1) return;
+    ++g_checksFailed;
+    krAssertFailed("c:\\qel\\src\\planted", 12, "cell");
+}
+
+TEST(DemoDamage, AFailedCheckEndsTheGameWithItsBoxAndStatusThree)
+{
+    demotest::DemoRootBoot boot("qel-damage-check");
+    ASSERT_TRUE(boot.Ready());
+    g_checksFailed = 0;
+    boot.EachPass(FailACheck);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_GE(g_checksFailed, 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failure: planted: 12: cell failed!"});
 }
 
 // The door's sound file gone: level 2's load says so once, naming the
