@@ -23,6 +23,8 @@
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
@@ -227,6 +229,64 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
         EXPECT_EQ(boot.Run(60000), KrExitFailure);
         EXPECT_EQ(FailureBoxTexts(), c.failures);
     }
+}
+
+// The gem's clip gone: taking the gem (as a click takes it) shows the
+// clip's box with its caption and its reason, and the clip's name after
+// them; the game plays on.
+struct ClipWatch {
+    int passes = 0;
+    bool loaded = false;
+    int takenAt = -1;
+};
+ClipWatch g_clip;
+
+void TakeTheGem()
+{
+    ClipWatch& w = g_clip;
+    ++w.passes;
+    if (!w.loaded) {
+        if (demotest::CurrentLevel() != 1 || w.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        w.loaded = true;
+        w.passes = 0;
+        return;
+    }
+    if (w.takenAt >= 0) {
+        if (w.passes - w.takenAt >= 5) theTitle->quit = 1;
+        return;
+    }
+    if (demotest::CurrentLevel() != 2 || w.passes < 5) return;
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != "gem") continue;
+        if (!gameBackpack.AddItem(o->Name, o->InventorySize)) break;
+        GameEngine.Pickup("gem");
+        GameObjs.PickUp(o);
+        w.takenAt = w.passes;
+        return;
+    }
+    theTitle->quit = 1;
+}
+
+TEST(DemoDamage, AMissingClipIsNamedInItsBox)
+{
+    DamagedDemo demo("qel-damage-clip");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::remove(demo.Root() / "media" / "avi" / "gem.avi");
+    demotest::DemoRootBoot boot("qel-damage-clip", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_clip = ClipWatch{};
+    boot.EachPass(TakeTheGem);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    ASSERT_GE(g_clip.takenAt, 0) << "the gem was not taken";
+    const auto boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+    EXPECT_EQ(boxes[0].text,
+              "The specified file was not found. Make sure the path and filename are correct. (reading "
+              "..\\Media\\AVI\\gem.avi)");
 }
 
 // A failed check (planted as passes begin) ends the game as a failure
