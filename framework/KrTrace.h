@@ -24,9 +24,10 @@ StopHook setStopHook(StopHook hook);
 bool stopHookIsDefault();
 
 // What the last stop was for, for a hook that reports it: the traced line
-// without its kind and line end, the source named by its file name alone
-// ("QVPortalCells.cpp: 35: dynamic failed!", "KrPPFile.cpp: 67:
-// krPPAscend(...) failed! rval = 0"). Empty before the first stop.
+// without its kind and line end, the source named without its folders
+// ("KrSched.cpp: 142: NULL != phase failed!", "qvportalrend: 35: dynamic
+// failed!", "KrPPFile.cpp: 67: krPPAscend(...) failed! rval = 0"). Empty
+// before the first stop.
 const char* stopReason();
 
 // The framework's call trace: the entry points whose order the game's
