@@ -60,11 +60,12 @@ char* BuildMessage(const char* prefix, const char* format, va_list args)
     return buffer;
 }
 
-// The files named for the failures, innermost last.
+// The files named for the failures, innermost last. Never destroyed: a
+// failure reported from a destructor at the program's exit still reads it.
 std::vector<std::string>& NamedFiles()
 {
-    static std::vector<std::string> files;
-    return files;
+    static auto* files = new std::vector<std::string>;
+    return *files;
 }
 
 // The part of a file's name after its last folder separator.
