@@ -372,6 +372,7 @@ TEST_F(WiringTest, AFailedCheckIsOneFailureBoxAndStatusThreeWhileTheHookIsWired)
     WithdrawStopHook();
     EXPECT_TRUE(kr::stopHookIsDefault());
 
+    g_stopsBefore = 0;
     kr::setStopHook([] { ++g_stopsBefore; });
     WireStopHook();
     krAssertFailed("planted", 1, "kept");
