@@ -45,8 +45,8 @@ void VxUAssert(const char* condition, const char* file, int line);
 // folder separator). Files nest: the innermost named is the one told, and
 // ending it names the one around it again. A null or empty name hides the
 // ones around it for as long as it is named. The datafile engine names
-// each file it opens until it is closed; a reader of its own formats names
-// its file with a VxDiagFileScope.
+// each file it opens for reading until it is closed; a reader of its own
+// formats names its file with a VxDiagFileScope.
 void VxDiagFilePush(const char* file);
 void VxDiagFilePop();
 // The innermost file named, or null.

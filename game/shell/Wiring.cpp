@@ -132,7 +132,8 @@ void ReportFailedCheck()
     } else {
         char caption[64] = {};
         win32::LoadStringA(platform::ProgramInstance(), 2, caption, sizeof caption);
-        const std::string text = std::string("Failure: ") + kr::stopReason();
+        std::string text = std::string("Failure: ") + kr::stopReason();
+        if (const char* file = VxDiagFileQuery()) text = text + " (reading " + file + ")";
         win32::MessageBoxA(nullptr, text.c_str(), caption, 0);
     }
     krTitleSetExitStatus(KrExitFailure);
