@@ -53,5 +53,10 @@ check "a window larger than the screen" 2 "sed -i 's/^Resolution: .*/Resolution:
   "Failure: Cannot open a window of 8000 x 6000 pixels on a screen of 1024 x 768: choose a smaller Resolution."
 check "a garbage line as the first level's map file" 3 "sed -i 's/^menu.map\$/zq#!garbage~~/' data/startup.map" \
   "Failure: Error opening Map file zq#!garbage~~."
+# Level 2 played first, its light file of a version the game does not
+# read: the failure names the file it was reading.
+check "a first level's light file of an unknown version" 3 \
+  "sed -i 's/^menu.map\$/demo2.map/' data/startup.map && printf QVLITV109 | dd of=media/demo2.lit conv=notrunc status=none" \
+  "Failure: Invalid Lit file version number, expecting v1.00 (reading ..\\media\\demo2.lit)"
 
 exit "$failed"

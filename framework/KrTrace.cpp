@@ -15,6 +15,18 @@ kr::CallListener g_callListener = nullptr;
 
 // One shared line buffer, as the debugger output takes a finished text.
 char g_traceBuffer[kr::TraceMaxLength + 1];
+// The last stop's reason (kr::stopReason).
+char g_stopReason[kr::TraceMaxLength + 1];
+
+// A source's name without its folders.
+const char* baseName(const char* file)
+{
+    if (file == nullptr) return "";
+    const char* base = file;
+    for (const char* p = file; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    return base;
+}
 
 void stop() { g_stopHook(); }
 
@@ -28,6 +40,10 @@ StopHook setStopHook(StopHook hook)
     g_stopHook = hook ? hook : &defaultStop;
     return previous;
 }
+
+bool stopHookIsDefault() { return g_stopHook == &defaultStop; }
+
+const char* stopReason() { return g_stopReason; }
 
 CallListener setCallListener(CallListener listener)
 {
@@ -63,11 +79,15 @@ void krTraceCall(const char* format, ...)
 void krAssertFailed(const char* file, int line, const char* expression)
 {
     krTrace("Assert Failure: %s: %d: %s failed!\n", file, line, expression);
+    std::snprintf(g_stopReason, sizeof g_stopReason, "%s: %d: %s failed!", baseName(file), line,
+                  expression != nullptr ? expression : "");
     stop();
 }
 
 void krErrorFailed(const char* file, int line, const char* call, long rval)
 {
     krTrace("Error: %s: %d: %s failed! rval = %ld\n", file, line, call, rval);
+    std::snprintf(g_stopReason, sizeof g_stopReason, "%s: %d: %s failed! rval = %ld", baseName(file), line,
+                  call != nullptr ? call : "", rval);
     stop();
 }

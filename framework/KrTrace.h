@@ -20,6 +20,15 @@ constexpr int TraceMaxLength = 255;
 // aborts the process. Returns the previous hook; null restores the default.
 using StopHook = void (*)();
 StopHook setStopHook(StopHook hook);
+// True while no hook is set (the default aborts).
+bool stopHookIsDefault();
+
+// What the last stop was for, for a hook that reports it: the traced line
+// without its kind and line end, the source named without its folders
+// ("KrSched.cpp: 142: NULL != phase failed!", "qvportalrend: 35: dynamic
+// failed!", "KrPPFile.cpp: 67: krPPAscend(...) failed! rval = 0"). Empty
+// before the first stop.
+const char* stopReason();
 
 // The framework's call trace: the entry points whose order the game's
 // tests follow (a level's scene load, the level media purge, the display

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/KrTrace.h"
+
 namespace fuzz {
 
 // The folder "qel-fuzz-<name>-<process id>-XXXXXX" under $TMPDIR (or
@@ -38,6 +40,20 @@ void QuietDiagnostics();
 
 // Ends the run as a crash: a harness found its target breaking a promise.
 [[noreturn]] void Broken(const char* what);
+
+// A failed check (KrTrace.h) ends the run as a crash, naming the check. A
+// harness that runs the game's entry sets it first: the game keeps a stop
+// hook set before its entry, which would otherwise end the game with a
+// failure's box and status 3, as the harness could not tell from a
+// failure the input was meant to find. (Inline, so that the harnesses
+// without the framework need not link it.)
+inline void FailedChecksAreBroken()
+{
+    kr::setStopHook([] {
+        const std::string what = std::string("a check failed: ") + kr::stopReason();
+        Broken(what.c_str());
+    });
+}
 
 // Takes bytes from the front of an input; past the end every byte is 0.
 class Input {

@@ -317,6 +317,7 @@ void WatchThePlay()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateSettings("level_play");
+    fuzz::FailedChecksAreBroken();
     const fs::path scratch = fuzz::ScratchFolder("level_play");
     // The harness sits in the build's bin/, beside the driver modules; the
     // demo root the build writes is beside bin/. Its start-up map finds the

@@ -199,6 +199,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateSettings("level_script");
     fuzz::QuietDiagnostics();
+    fuzz::FailedChecksAreBroken();
     CopyTheKit();
     RegisterMainResources();
     return 0;

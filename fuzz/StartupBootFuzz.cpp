@@ -37,6 +37,7 @@ std::string Prepare()
 {
     fuzz::PrivateSettings("startup_boot");
     fuzz::QuietDiagnostics();
+    fuzz::FailedChecksAreBroken();
     const std::string root = fuzz::ScratchPath("root");
     const std::string data = root + "/data";
     std::filesystem::create_directories(data);

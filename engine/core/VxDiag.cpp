@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/VxScratch.h"
 #include "platform/Ascii.h"
@@ -20,10 +22,13 @@ void StdioWarning(const char* message)
 
 vx_core_end_fn g_coreEnd = nullptr;
 
+// Room for a message and the file it names.
+constexpr int NamedMessageSize = VX_DIAG_MESSAGE_SIZE + 1024;
+
 void StdioFailure(const char* message)
 {
     // Ending the core clears engine state, the message buffer among it.
-    char copy[VX_DIAG_MESSAGE_SIZE];
+    char copy[NamedMessageSize];
     std::snprintf(copy, sizeof copy, "%s", message);
     if (g_coreEnd) g_coreEnd();
     std::fputs(platform::PrintableText(copy).c_str(), stderr);
@@ -55,11 +60,49 @@ char* BuildMessage(const char* prefix, const char* format, va_list args)
     return buffer;
 }
 
+// The files named for the failures, innermost last. Never destroyed: a
+// failure reported from a destructor at the program's exit still reads it.
+std::vector<std::string>& NamedFiles()
+{
+    static auto* files = new std::vector<std::string>;
+    return *files;
+}
+
+// The part of a file's name after its last folder separator.
+const char* BaseName(const char* file)
+{
+    const char* base = file;
+    for (const char* p = file; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    return base;
+}
+
+// The message with the file being read after it, when one is named and
+// the message does not name it already.
+const char* NameTheFile(const char* message)
+{
+    const char* file = VxDiagFileQuery();
+    if (file == nullptr) return message;
+    const char* base = BaseName(file);
+    if (std::strstr(message, file) != nullptr || (*base != '\0' && std::strstr(message, base) != nullptr))
+        return message;
+    static char named[NamedMessageSize];
+    std::string text = message;
+    // A message written with a line end keeps it last.
+    std::string end;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        end.insert(end.begin(), text.back());
+        text.pop_back();
+    }
+    std::snprintf(named, sizeof named, "%s (reading %s)%s", text.c_str(), file, end.c_str());
+    return named;
+}
+
 void Fail(const char* message)
 {
     vx_diaghandler* h = Current();
     if (!h->failure) VxAbort();
-    h->failure(message);
+    h->failure(NameTheFile(message));
 }
 
 void AssertFailed(const char* condition, const char* file, int line)
@@ -108,6 +151,19 @@ void VxFatal(const char* name, int line, const char* format, ...)
 void VxAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
 
 void VxUAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
+
+void VxDiagFilePush(const char* file) { NamedFiles().emplace_back(file != nullptr ? file : ""); }
+
+void VxDiagFilePop()
+{
+    if (!NamedFiles().empty()) NamedFiles().pop_back();
+}
+
+const char* VxDiagFileQuery()
+{
+    if (NamedFiles().empty() || NamedFiles().back().empty()) return nullptr;
+    return NamedFiles().back().c_str();
+}
 
 vx_diaghandler* VxDiagHandlerSet(vx_diaghandler* handler)
 {

@@ -38,6 +38,28 @@ void VxFatal(const char* name, int line, const char* format, ...) VX_PRINTF_FORM
 void VxAssert(const char* condition, const char* file, int line);
 void VxUAssert(const char* condition, const char* file, int line);
 
+// The file being read, for the failures reported while it is: while one is
+// named, a failure's message (VxFailure, VxFatal, an assertion) reaches
+// the handler with " (reading <file>)" after its own words, unless those
+// words name the file already (its whole name or the part after the last
+// folder separator). Files nest: the innermost named is the one told, and
+// ending it names the one around it again. A null or empty name hides the
+// ones around it for as long as it is named. The datafile engine names
+// each file it opens for reading until it is closed; a reader of its own
+// formats names its file with a VxDiagFileScope.
+void VxDiagFilePush(const char* file);
+void VxDiagFilePop();
+// The innermost file named, or null.
+const char* VxDiagFileQuery();
+// Names a file for the scope's lifetime.
+class VxDiagFileScope {
+public:
+    explicit VxDiagFileScope(const char* file) { VxDiagFilePush(file); }
+    ~VxDiagFileScope() { VxDiagFilePop(); }
+    VxDiagFileScope(const VxDiagFileScope&) = delete;
+    VxDiagFileScope& operator=(const VxDiagFileScope&) = delete;
+};
+
 // Installs a handler (null installs the default "Stdio DiagHandler") and
 // returns the one that was current.
 vx_diaghandler* VxDiagHandlerSet(vx_diaghandler* handler);

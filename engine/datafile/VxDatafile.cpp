@@ -724,6 +724,9 @@ vx_datafile* DfOpen(const char* name, int write, vx_int32 scalar_type)
         VxResFree(df);
         return nullptr;
     }
+    // A failure while the file is read names it (VxDiag.h); one while it is
+    // written names none.
+    VxDiagFilePush(write ? nullptr : name);
     return df;
 }
 
@@ -743,6 +746,7 @@ void DfClose(vx_datafile* df)
     }
     VxFileClose(df->file);
     VxResFree(df);
+    VxDiagFilePop();
 }
 
 int DfWriteModeSet(int mode)

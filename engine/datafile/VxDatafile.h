@@ -146,6 +146,9 @@ struct vx_df_chunks {
 // Opens for writing (in the current write mode) or for reading (the first
 // bytes decide the encoding) and pushes the record on the stack. Null when
 // the file cannot be opened, is of neither encoding, or the stack is full.
+// A file opened for reading is named for the failures reported while it
+// is open (VxDiagFilePush), until DfClose; one opened for writing hides
+// the names around it as long.
 vx_datafile* DfOpen(const char* name, int write, vx_int32 scalar_type);
 // Discards the stack entries above the record, pops it, closes the file
 // and frees the record.

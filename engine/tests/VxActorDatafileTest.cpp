@@ -337,7 +337,7 @@ TEST_P(BadActorFiles, AreReportedAndTheChunkPassedOver)
     const vx_uint32 n = VxActorLoadMany(Path("bad.act").c_str(), roots, 2);
     if (f.failure) {
         ASSERT_FALSE(DiagRecorder::failures.empty());
-        EXPECT_EQ(DiagRecorder::failures[0], f.failure);
+        EXPECT_EQ(DiagRecorder::failures[0], f.failure + Reading(Path("bad.act")));
     } else {
         EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{});
     }

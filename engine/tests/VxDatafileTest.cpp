@@ -194,8 +194,9 @@ TEST_P(Encodings, BlockLongerThanItsBufferKeepsWhatFits)
     DfClose(df);
     EXPECT_EQ(g_seen.block, (std::vector<vx_uint32>{1}));
     ASSERT_EQ(DiagRecorder::failures.size(), 1u);
-    EXPECT_EQ(DiagRecorder::failures[0], f.mode == VX_DF_MODE_TEXT ? "Failure: DfBlockReadText: block too long: 2"
-                                                                   : "Failure: DfBlockReadBinary: block too long: 2");
+    EXPECT_EQ(DiagRecorder::failures[0], (f.mode == VX_DF_MODE_TEXT ? "Failure: DfBlockReadText: block too long: 2"
+                                                                    : "Failure: DfBlockReadBinary: block too long: 2") +
+                                             Reading(Path("in.dat")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datafile, Encodings, ::testing::ValuesIn(kFixtures),
@@ -247,7 +248,7 @@ TEST_P(BadBlocks, AreRefusedAndTheirChunkPassedOver)
     EXPECT_EQ(g_seen.calls, 1);
     EXPECT_TRUE(g_seen.block.empty());
     ASSERT_EQ(DiagRecorder::failures.size(), 1u);
-    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure);
+    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure + Reading(Path("bad.dat")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Datafile, BadBlocks, ::testing::ValuesIn(kBadBlocks),
@@ -310,7 +311,7 @@ TEST_F(Datafiles, TextChunkNamesAndNumbers)
     df->prims->skip(df, length);
     EXPECT_EQ(df->prims->chunk_read(df, &length), -1);
     ASSERT_EQ(DiagRecorder::failures.size(), 1u);
-    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Chunk ID not known: PIXELMAP_X");
+    EXPECT_EQ(DiagRecorder::failures[0], "Failure: Chunk ID not known: PIXELMAP_X" + Reading(Path("t.dat")));
     DfClose(df);
 
     // Ids without a name of their own are written as numbers, so the

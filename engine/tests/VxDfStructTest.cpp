@@ -393,7 +393,7 @@ TEST_P(BadTexts, AreReported)
 {
     ReadSmall("*FILE_INFO 1\n  struct small\n" + GetParam().lines, VX_TOKEN_FLOAT);
     ASSERT_FALSE(DiagRecorder::failures.empty());
-    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure);
+    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure + Reading(Path("s.dat")));
 }
 
 INSTANTIATE_TEST_SUITE_P(DfStruct, BadTexts, ::testing::ValuesIn(kBadTexts),
@@ -403,8 +403,9 @@ TEST_F(Structs, WrongStructureLineIsRefused)
 {
     ReadSmall("*FILE_INFO 1\n  struct big\n    scalar 1\n", VX_TOKEN_FLOAT);
     ReadSmall("*FILE_INFO 1\n  record small\n", VX_TOKEN_FLOAT);
-    EXPECT_EQ(DiagRecorder::failures, (std::vector<std::string>{"Failure: Incorrect structure name \"big\"",
-                                                                "Failure: Unknown text identifer \"record\""}));
+    EXPECT_EQ(DiagRecorder::failures,
+              (std::vector<std::string>{"Failure: Incorrect structure name \"big\"" + Reading(Path("s.dat")),
+                                        "Failure: Unknown text identifer \"record\"" + Reading(Path("s.dat"))}));
 }
 
 TEST_F(Structs, VectorsSplitOnCommasAndBlanks)
@@ -426,7 +427,7 @@ TEST_F(Structs, VectorsSplitOnCommasAndBlanks)
     EXPECT_EQ(v[0], 7.0f);
     EXPECT_EQ(v[1], 8.0f);
     DfClose(df);
-    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: Incorrect vector"});
+    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: Incorrect vector" + Reading(Path("v.dat"))});
 }
 
 TEST_F(Structs, OtherScalarTypeLeavesScalarMembersAlone)
@@ -444,7 +445,8 @@ TEST_F(Structs, OtherScalarTypeLeavesScalarMembersAlone)
     EXPECT_EQ(s.angle, 2);
     EXPECT_EQ(s.frac, 9);
     EXPECT_EQ(s.after, 5);
-    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: Incorrect scalar type"});
+    EXPECT_EQ(DiagRecorder::failures,
+              std::vector<std::string>{"Failure: Incorrect scalar type" + Reading(Path("s.dat"))});
 }
 
 TEST_F(Structs, LongTypeNameRunIntoItsValueStillReads)

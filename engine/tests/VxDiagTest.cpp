@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxMem.h"
@@ -47,6 +48,46 @@ TEST_F(Diag, ArgumentsFromTheScratchStringSurviveFormatting)
     std::strcpy(VxScratchString(), "shared");
     VxFailure("%s/%s", VxScratchString(), VxScratchString());
     EXPECT_EQ(DiagRecorder::failures.at(0), "Failure: shared/shared");
+}
+
+// While a file is named, a failure ends with the file being read (the
+// innermost, its line end kept last) unless its words name the file
+// already, by its whole name or its last part; a warning stays as it is.
+// An empty name hides the ones around it; each scope's end names the one
+// around it again.
+TEST_F(Diag, AFailureNamesTheFileBeingRead)
+{
+    EXPECT_EQ(VxDiagFileQuery(), nullptr);
+    {
+        const VxDiagFileScope map("demo2.map");
+        {
+            const VxDiagFileScope model("..\\media\\demo2.mod");
+            EXPECT_STREQ(VxDiagFileQuery(), "..\\media\\demo2.mod");
+            VxFailure("model has no faces (%s)", "door_panel");
+            VxFailure("PRELIGHT: Bad number of vertices.\n");
+            VxFailure("Could not read demo2.mod.");
+            VxWarning("Model %s has no faces.", "door_panel");
+            VxFatal("datafile", 1824, "Invald file primitive call");
+            {
+                const VxDiagFileScope none(nullptr);
+                EXPECT_EQ(VxDiagFileQuery(), nullptr);
+                VxFailure("unnamed");
+            }
+        }
+        VxFailure("Error opening Map file demo2.map.");
+        VxFailure("level");
+    }
+    EXPECT_EQ(VxDiagFileQuery(), nullptr);
+    VxFailure("after");
+    EXPECT_EQ(
+        DiagRecorder::failures,
+        (std::vector<std::string>{"Failure: model has no faces (door_panel) (reading ..\\media\\demo2.mod)",
+                                  "Failure: PRELIGHT: Bad number of vertices. (reading ..\\media\\demo2.mod)\n",
+                                  "Failure: Could not read demo2.mod.",
+                                  "FATAL datafile:1824\nInvald file primitive call (reading ..\\media\\demo2.mod)",
+                                  "Failure: unnamed", "Failure: Error opening Map file demo2.map.",
+                                  "Failure: level (reading demo2.map)", "Failure: after"}));
+    EXPECT_EQ(DiagRecorder::warnings, std::vector<std::string>{"Warning: Model door_panel has no faces."});
 }
 
 TEST_F(Diag, SettingNullRestoresTheDefaults)

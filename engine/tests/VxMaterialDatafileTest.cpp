@@ -216,8 +216,9 @@ TEST_F(MaterialFiles, ReferenceWithoutAMaterialIsPassedOver)
 {
     Write("bad.mat", kTextInfo + TextChunk("COLOUR_MAP_REF", 1) + "  name \"tex\"\n" + TextChunk("END", 0));
     EXPECT_EQ(VxMaterialLoad(Path("bad.mat").c_str()), nullptr);
-    EXPECT_EQ(DiagRecorder::failures,
-              std::vector<std::string>{"Failure: DatafileStack type mismatch, wanted 3, got 21"});
+    EXPECT_EQ(
+        DiagRecorder::failures,
+        std::vector<std::string>{"Failure: DatafileStack type mismatch, wanted 3, got 21" + Reading(Path("bad.mat"))});
     EXPECT_EQ(DfStackDepth(), 0u);
 }
 

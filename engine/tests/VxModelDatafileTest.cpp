@@ -381,7 +381,7 @@ TEST_P(BadModelFiles, AreReportedAndTheChunkPassedOver)
     vx_model* models[2] = {};
     const vx_uint32 n = VxModelLoadMany(Path("bad.dat").c_str(), models, 2);
     ASSERT_FALSE(DiagRecorder::failures.empty());
-    EXPECT_EQ(DiagRecorder::failures[0], f.failure);
+    EXPECT_EQ(DiagRecorder::failures[0], f.failure + Reading(Path("bad.dat")));
     EXPECT_EQ(DfStackDepth(), 0u);
     if (f.nvertices == -2) {
         EXPECT_EQ(n, 0u);
@@ -410,8 +410,9 @@ TEST_F(ModelFiles, TextChunkWithoutItsModelIsPassedOver)
                          TextChunk("MODEL", 3) + Struct("vx_model") + Line("uint_16", "0", "flags") +
                          Line("asciz", "\"ok\"", "identifier") + TextChunk("END", 0));
     vx_model* m = VxModelLoad(Path("bad.txt").c_str());
-    EXPECT_EQ(DiagRecorder::failures,
-              std::vector<std::string>{"Failure: DatafileStack type mismatch, wanted 8, got 21"});
+    EXPECT_EQ(
+        DiagRecorder::failures,
+        std::vector<std::string>{"Failure: DatafileStack type mismatch, wanted 8, got 21" + Reading(Path("bad.txt"))});
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->identifier, "ok");
     VxModelFree(m);

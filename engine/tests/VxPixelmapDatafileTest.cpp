@@ -247,7 +247,7 @@ TEST_P(BadFiles, AreReportedAndPassedOver)
     Write("bad.pix", kInfo + GetParam().body + B32(0) + B32(0));
     vx_pixelmap* pm = VxPixelmapLoad(Path("bad.pix").c_str());
     ASSERT_FALSE(DiagRecorder::failures.empty());
-    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure);
+    EXPECT_EQ(DiagRecorder::failures[0], GetParam().failure + Reading(Path("bad.pix")));
     EXPECT_EQ(pm != nullptr, GetParam().loaded);
     if (pm) {
         EXPECT_EQ(pm->pixels, nullptr);

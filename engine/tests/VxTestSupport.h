@@ -26,6 +26,10 @@
 #include "engine/tests/VxTestCaseName.h"
 #include "engine/token/VxToken.h"
 
+// What a failure reported while the datafile engine reads a file says
+// after its own words (VxDiag.h).
+inline std::string Reading(const std::string& path) { return " (reading " + path + ")"; }
+
 struct DiagRecorder {
     static inline std::vector<std::string> warnings;
     static inline std::vector<std::string> failures;

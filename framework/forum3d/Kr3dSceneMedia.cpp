@@ -217,6 +217,7 @@ std::vector<T*> loadRegistryFile(const char* file, vx_uint32 (*loadMany)(const c
 
 vx_actor** kr3dLoadActorRegistry(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_actor*> roots =
         loadRegistryFile(file, VxActorLoadMany, "No filename given for actor registry file.\n", "actor");
     const auto loaded = static_cast<vx_uint32>(roots.size());

@@ -63,6 +63,22 @@ TEST(KrTrace, ErrorLineAndStop)
     EXPECT_EQ(1, krtest::stopCount());
 }
 
+// The hook learns what the stop was for: the line without its kind, the
+// source without its folders. Only the default hook is the default.
+TEST(KrTrace, TheStopsReasonNamesTheSourceByItsFileName)
+{
+    EXPECT_TRUE(kr::stopHookIsDefault());
+    krtest::TraceCapture capture;
+    EXPECT_FALSE(kr::stopHookIsDefault());
+    krAssertFailed("c:\\qel\\src\\main", 42, "theTitle");
+    EXPECT_STREQ(kr::stopReason(), "main: 42: theTitle failed!");
+    krAssertFailed("/work/framework/KrSched.cpp", 142, "NULL != phase");
+    EXPECT_STREQ(kr::stopReason(), "KrSched.cpp: 142: NULL != phase failed!");
+    krErrorFailed("framework/pp/KrPPFile.cpp", 7, "krPPAscend(getFp(),&formInfo,0)", 0);
+    EXPECT_STREQ(kr::stopReason(), "KrPPFile.cpp: 7: krPPAscend(getFp(),&formInfo,0) failed! rval = 0");
+    EXPECT_EQ(3, krtest::stopCount());
+}
+
 int failingCall() { return 5; }
 int succeedingCall() { return 0; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/VxDiag.h"
 #include "game/base/QVCallJournal.h"
 #include "game/gem/GemInterpreter.h"
 #include "game/gem/GemScriptFile.h"
@@ -74,6 +75,7 @@ bool GEM::AddEntriesFromFile(Scope scope, const char* fileName)
     TrapDictionary* traps = Traps(scope);
     if (traps == nullptr) return false;
     CleanOutTraps(scope);
+    const VxDiagFileScope reading(fileName);
     return ParseStream(fileName, traps, &RangePollList, *this);
 }
 

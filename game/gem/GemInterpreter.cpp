@@ -555,7 +555,8 @@ int SoundCommand(const char** name)
 
 // Plays the video full-window and waits for its end (MciVideo.h: a quit
 // request or a key ends the wait early). A video that will not open says
-// why in a box over the active window.
+// why in a box over the active window, naming the clip after the reason
+// as a failure names the file being read.
 void PlayVideoFile(const char* path)
 {
     using namespace win32;
@@ -563,9 +564,10 @@ void PlayVideoFile(const char* path)
     open.lpstrElementName = path;
     const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_WAIT, DWORD_PTR(&open));
     if (error != 0) {
-        char text[301] = {};
-        mciGetErrorStringA(error, text, sizeof text);
-        MessageBoxA(GetActiveWindow(), text, "Kono Bakayaro!", MB_ICONEXCLAMATION);
+        char reason[301] = {};
+        mciGetErrorStringA(error, reason, sizeof reason);
+        const std::string text = std::string(reason) + " (reading " + path + ")";
+        MessageBoxA(GetActiveWindow(), text.c_str(), "Kono Bakayaro!", MB_ICONEXCLAMATION);
         return;
     }
     MCI_DGV_WINDOW_PARMSA window;

@@ -302,6 +302,7 @@ bool QVMediaLoader::LoadMediaList(const char* list, vx_actor* root)
 
 void QVMediaLoader::LoadTextures(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_pixelmap*> loaded = ReadRegistry(file, VxPixelmapLoadMany, TextureTexts);
     Progress progress(showProgress != 0, "Loading Pixelmaps: %i%%", "Loading Pixelmaps: Done", loaded.size());
     for (std::size_t i = 0; i < loaded.size(); ++i) {
@@ -327,6 +328,7 @@ void QVMediaLoader::LoadTextures(const char* file)
 
 void QVMediaLoader::LoadMaterials(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_material*> loaded = ReadRegistry(file, VxMaterialLoadMany, MaterialTexts);
     Progress progress(showProgress != 0, "Loading Materials: %i%%", "Loading Materials: Done", loaded.size());
     const Kr3dWorldServices& world = kr3dWorldServices();
@@ -367,6 +369,7 @@ void QVMediaLoader::LoadMaterials(const char* file)
 
 void QVMediaLoader::LoadModels(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_model*> loaded = ReadRegistry(file, VxModelLoadMany, ModelTexts);
     Progress progress(showProgress != 0, "Loading Models: %i%%", "Loading Models: Done", loaded.size());
     for (std::size_t i = 0; i < loaded.size(); ++i) {
@@ -402,6 +405,7 @@ void QVMediaLoader::LoadModels(const char* file)
 
 void QVMediaLoader::LoadActors(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_actor*> roots = ReadRegistry(file, VxActorLoadMany, ActorTexts);
     std::vector<vx_actor*> list;
     if (!roots.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrLoad.h"
@@ -235,7 +236,9 @@ void GlobalProps::updateScene(int level)
         processCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
     }
 
-    // 4. Load.
+    // 4. Load. A failure while the level is built names its map file,
+    // unless one of the files the map names was being read.
+    const VxDiagFileScope reading(map != nullptr ? map->FileName().c_str() : nullptr);
     Say("Initializing Game Level");
     levelSelector.Init();
     Say("Initializing Fixelem");

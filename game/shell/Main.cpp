@@ -16,6 +16,7 @@
 #include "game/screens/MenuCommands.h"
 #include "game/shell/GlobalProps.h"
 #include "game/shell/SceneManager.h"
+#include "game/shell/Wiring.h"
 #include "game/ui/QVImageManager.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
@@ -170,6 +171,14 @@ void handDisplayRecordToHost()
     krHostSetDisplayRecord(&g_displayRecord);
 }
 
+// The game's stop hook for as long as the entry runs, start-up and play.
+struct StopHookWired {
+    StopHookWired() { WireStopHook(); }
+    ~StopHookWired() { WithdrawStopHook(); }
+    StopHookWired(const StopHookWired&) = delete;
+    StopHookWired& operator=(const StopHookWired&) = delete;
+};
+
 }  // namespace
 
 const KrEventEntry MainMessageTable[MainMessageTableLength] = {
@@ -217,6 +226,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand)
     }
 
     krTitleSetExitStatus(KrExitClosed);
+    // A failed check from here on ends the game with its box and status 3.
+    const StopHookWired stopHook;
     SetCurrentDirectoryA("data");
     statusToDebugger("Reading Startup.Map");
     // Without the start-up map there is no level to play: its message box

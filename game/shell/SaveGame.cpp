@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/VxDiag.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/creatures/FollowCam.h"
@@ -164,6 +165,7 @@ bool LoadGameFromFile(const char* fileName)
         return false;
     }
     std::istringstream in(text);
+    const VxDiagFileScope reading(fileName);
     switch (ReadSaveGame(in)) {
     case SaveGameRead::Loaded: return true;
     case SaveGameRead::WrongVersion: GameEngine.SlipSay(VersionMessage); return false;

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
+#include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "game/creatures/CreatureClock.h"
 #include "game/creatures/CreatureManager.h"
 #include "game/creatures/CreatureScriptServices.h"
@@ -28,6 +32,8 @@
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/logic/PowerUpMap.h"
 #include "game/world/logic/QVGameObjs.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -105,6 +111,33 @@ void PlayerGravity(float strength)
 void ResumeGame()
 {
     if (SceneManager::current != nullptr) SceneManager::resumeGame();
+}
+
+// A failed check: what the game holds can no longer be trusted, so it
+// ends as an engine failure ends it. The check is named in a box, through
+// the engine's failure report once the display host takes those (which
+// shows it over the window and names the file being read), in a box of
+// its own before; the program's status says that it failed and the loop
+// takes the quit message. Only the first is shown: the code after a check
+// goes on as it can until the loop ends, and may fail others on its way.
+bool g_stopHookWired = false;
+bool g_checkReported = false;
+
+void ReportFailedCheck()
+{
+    if (g_checkReported) return;
+    g_checkReported = true;
+    if (VxDiagHandlerQuery() != VxDiagHandlerDefault()) {
+        VxFailure("%s", kr::stopReason());
+    } else {
+        char caption[64] = {};
+        win32::LoadStringA(platform::ProgramInstance(), 2, caption, sizeof caption);
+        std::string text = std::string("Failure: ") + kr::stopReason();
+        if (const char* file = VxDiagFileQuery()) text = text + " (reading " + file + ")";
+        win32::MessageBoxA(nullptr, text.c_str(), caption, 0);
+    }
+    krTitleSetExitStatus(KrExitFailure);
+    win32::PostQuitMessage(0);
 }
 
 // Wiring fills only the members a table does not have yet: a test that
@@ -200,6 +233,21 @@ void WithdrawGameServices()
 {
     VisitGameServices([](auto& member, auto shells) { Clear(member, shells); });
     WithdrawWorldServices();
+}
+
+void WireStopHook()
+{
+    g_checkReported = false;
+    // A hook set before the entry (a test's) is kept, as wiring keeps a
+    // table's member.
+    g_stopHookWired = kr::stopHookIsDefault();
+    if (g_stopHookWired) kr::setStopHook(&ReportFailedCheck);
+}
+
+void WithdrawStopHook()
+{
+    if (g_stopHookWired) kr::setStopHook(nullptr);
+    g_stopHookWired = false;
 }
 
 void OfferScriptServices()

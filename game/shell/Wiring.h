@@ -27,6 +27,13 @@
 // lowest level first, WithdrawScriptServices the other way round. They
 // come and go with the scene manager, whose constructor offers and whose
 // destructor withdraws them, since the scripts' level commands need one.
+//
+// The framework's stop hook (KrTrace.h) is the game's too, from the entry's
+// start to its end (WireStopHook, WithdrawStopHook): a failed check ends
+// the game as an engine failure does, the check named in a "Failure: ..."
+// box and the program's status 3 (KrExitFailure), never an abort. As with
+// the tables, a hook set before the entry (a test's) is kept, and
+// withdrawing puts back the default only where the shell's hook was set.
 #pragma once
 
 void WireGameServices();
@@ -34,3 +41,6 @@ void WithdrawGameServices();
 
 void OfferScriptServices();
 void WithdrawScriptServices();
+
+void WireStopHook();
+void WithdrawStopHook();

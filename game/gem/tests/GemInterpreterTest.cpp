@@ -1273,8 +1273,8 @@ TEST_F(GemGameCommands, CdMusicPlaysTheTrackAfterTheScriptsWhileTheSwitchIsOn)
 }
 
 // The game is suspended around the video and restored after it, also when
-// the file will not open, which a box says first; the script goes on
-// after it either way. A file cut short does not open.
+// the file will not open, which a box says first, naming the clip; the
+// script goes on after it either way. A file cut short does not open.
 TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
 {
     // The clips are looked for in ..\Media\AVI\ from the data folder.
@@ -1293,8 +1293,11 @@ TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
         const char* file;
         const char* text;
     } cases[] = {
-        {"intro.avi", "The specified file was not found. Make sure the path and filename are correct."},
-        {"cut.avi", "The specified file cannot be played on the specified MCI device."},
+        {"intro.avi",
+         "The specified file was not found. Make sure the path and filename are correct. (reading "
+         "..\\Media\\AVI\\intro.avi)"},
+        {"cut.avi",
+         "The specified file cannot be played on the specified MCI device. (reading ..\\Media\\AVI\\cut.avi)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -578,7 +578,9 @@ TEST_F(MediaLoader, MoreActorsThanTheLimitLoadNoneAndLargeCountsShowNoPercentage
                                      "ERROR: The max Actor/Model limit was reached. There are 1 too many actors"));
                 EXPECT_EQ(DiagRecorder::failures,
                           std::vector<std::string>{
-                              "Failure: The maximum Actor/Model limit was reached.\n There are 1 too many actors"});
+                              "Failure: The maximum Actor/Model limit was reached.\n There are 1 too many actors "
+                              "(reading " +
+                              file("many.act") + ")"});
             } else {
                 EXPECT_EQ(loader.GetActorCount(), 3048);
                 EXPECT_EQ(children(world), 3047);

@@ -7,14 +7,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrForum.h"
 #include "framework/KrLoad.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
@@ -43,6 +47,8 @@
 #include "game/world/effects/ColourTables.h"
 #include "game/world/effects/QVSky.h"
 #include "game/world/render/QVPortalRenderer.h"
+#include "platform/Window.h"
+#include "platform/backend/HeadlessBackend.h"
 
 namespace {
 
@@ -336,6 +342,49 @@ TEST_F(WiringTest, ThePlayersCheatsReachTheWindowMenuAndThePromptTheScenePause)
     EXPECT_EQ(FollowCam::Services().menuCommand, nullptr);
     EXPECT_EQ(FollowCam::Services().resumeGame, nullptr);
     WireGameServices();
+}
+
+// A failed check ends the game as an engine failure does: one box naming
+// the check by its source's file name, line and expression (the engine's
+// default handler in place, as before the display host starts), status 3
+// and the quit message; a second check before the loop ends is traced
+// only. Withdrawn, the default is back. A hook set before the wiring (a
+// test's) is kept, and withdrawing leaves it.
+int g_stopsBefore = 0;
+
+TEST_F(WiringTest, AFailedCheckIsOneFailureBoxAndStatusThreeWhileTheHookIsWired)
+{
+    const kr::StopHook before = kr::setStopHook(nullptr);
+    vx_diaghandler* handler = VxDiagHandlerSet(nullptr);
+    platform::headless::ClearMessageBoxes();
+    krTitleSetExitStatus(KrExitClosed);
+    WireStopHook();
+    EXPECT_FALSE(kr::stopHookIsDefault());
+    krAssertFailed("c:\\qel\\src\\qvportalrend", 35, "dynamic");
+    krErrorFailed("/work/framework/pp/KrPPFile.cpp", 67, "krPPDescend(getFp(),&formInfo,NULL,type)", 0);
+    std::vector<std::string> texts;
+    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Failure: qvportalrend: 35: dynamic failed!"});
+    EXPECT_EQ(krTitleExitStatus(), KrExitFailure);
+    win32::MSG message{};
+    EXPECT_NE(win32::PeekMessageA(&message, nullptr, win32::WM_QUIT, win32::WM_QUIT, win32::PM_REMOVE), 0);
+    WithdrawStopHook();
+    EXPECT_TRUE(kr::stopHookIsDefault());
+
+    g_stopsBefore = 0;
+    kr::setStopHook([] { ++g_stopsBefore; });
+    WireStopHook();
+    krAssertFailed("planted", 1, "kept");
+    WithdrawStopHook();
+    krAssertFailed("planted", 2, "still kept");
+    EXPECT_EQ(g_stopsBefore, 2);
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 1u);
+
+    kr::setStopHook(before);
+    VxDiagHandlerSet(handler);
+    krTitleSetExitStatus(KrExitClosed);
+    platform::headless::ClearMessageBoxes();
 }
 
 }  // namespace

@@ -431,6 +431,7 @@ bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prep
         VxWarning("Error opening file: %s", fileName ? fileName : "");
         return false;
     }
+    const VxDiagFileScope reading(fileName);
     Reader r(*this, fileName, reader, file);
     const bool read = r.Read(prepareNodes);
     std::fclose(file);

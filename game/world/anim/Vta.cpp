@@ -55,6 +55,7 @@ void Vta::Report(const char* statusFormat, const char* warningFormat, const char
 
 Vta::Vta(const char* modelFileName, const char* meshName)
 {
+    const VxDiagFileScope reading(modelFileName);
     models = new vx_model*[MaxModels]();
     modelSlots = MaxModels;
     if (!FileOpens(modelFileName)) {

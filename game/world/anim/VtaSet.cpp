@@ -46,6 +46,7 @@ VtaSet::VtaSet(const char* listFileName, const char* setName, vx_actor* const* o
         VxWarning("Error opening file: %s", listFileName != nullptr ? listFileName : "");
         return;
     }
+    const VxDiagFileScope reading(listFileName);
 
     // First pass: every slot's place in the models array. An empty slot
     // (no models of its own) plays slot 0's frames.

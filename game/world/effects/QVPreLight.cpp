@@ -123,6 +123,7 @@ void QVPreLight::ApplyLitFile(const char* fileName)
         VxWarning("Error opening Lit file %s.", fileName);
         return;
     }
+    const VxDiagFileScope reading(fileName);
     char magic[32] = "";
     bool read = true;
     if (std::fscanf(file, "%31s\n", magic) == 1 && std::strcmp(magic, Magic100) == 0) {

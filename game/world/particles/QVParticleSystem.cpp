@@ -268,6 +268,7 @@ bool QVParticleSystem::Read(const char* fileName)
     // without the CR.
     std::FILE* file = crt::fopen(fileName, "r");
     if (file == nullptr) return false;
+    const VxDiagFileScope reading(fileName);
     const bool read = Read(file, fileName);
     std::fclose(file);
     return read;

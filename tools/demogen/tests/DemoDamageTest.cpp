@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/KrTitle.h"
+#include "framework/KrTrace.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
 #include "game/base/QVStatus.h"
@@ -22,6 +23,8 @@
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
+#include "game/world/logic/QVGameObjs.h"
 #include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
@@ -175,6 +178,138 @@ TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
     EXPECT_EQ(boot.Run(60000), KrExitClosed);
     EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
+}
+
+// Level 2's files damaged so that the engine's failure report ends the
+// game: the failure's box keeps its words and names the file it was
+// reading, and the program ends with status 3 (warnings may come before
+// and after it as the load goes on).
+struct FileFailureCase {
+    const char* name;
+    void (*damage)(const DamagedDemo& demo);
+    std::vector<std::string> failures;
+};
+
+std::vector<std::string> FailureBoxTexts()
+{
+    std::vector<std::string> failures;
+    for (const std::string& text : BoxTexts())
+        if (text.rfind("Failure: ", 0) == 0) failures.push_back(text);
+    return failures;
+}
+
+TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
+{
+    const FileFailureCase cases[] = {
+        {"a light file of an unknown version",
+         [](const DamagedDemo& demo) {
+             const fs::path lit = demo.Root() / "media" / "demo2.lit";
+             std::string text = DamagedDemo::Read(lit);
+             ASSERT_EQ(text.rfind("QVLITV101\n", 0), 0u);
+             text.replace(0, 9, "QVLITV109");
+             std::ofstream(lit, std::ios::binary | std::ios::trunc) << text;
+         },
+         {"Failure: Invalid Lit file version number, expecting v1.00 (reading ..\\media\\demo2.lit)"}},
+        {"a model file cut in half",
+         [](const DamagedDemo& demo) {
+             const fs::path mod = demo.Root() / "media" / "demo2.mod";
+             fs::resize_file(mod, fs::file_size(mod) / 2);
+         },
+         {"Failure: VxModelUpdate: model has no faces or vertices (door_panel) (reading ..\\media\\demo2.mod)"}},
+    };
+    for (const FileFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedDemo demo("qel-damage-failure");
+        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+        c.damage(demo);
+        demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_newGame = NewGameWatch{};
+        boot.EachPass(StartANewGame);
+        EXPECT_EQ(boot.Run(60000), KrExitFailure);
+        EXPECT_EQ(FailureBoxTexts(), c.failures);
+    }
+}
+
+// The gem's clip gone: taking the gem (as a click takes it) shows the
+// clip's box with its caption and its reason, and the clip's name after
+// them; the game plays on.
+struct ClipWatch {
+    int passes = 0;
+    bool loaded = false;
+    int takenAt = -1;
+};
+ClipWatch g_clip;
+
+void TakeTheGem()
+{
+    ClipWatch& w = g_clip;
+    ++w.passes;
+    if (!w.loaded) {
+        if (demotest::CurrentLevel() != 1 || w.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        w.loaded = true;
+        w.passes = 0;
+        return;
+    }
+    if (w.takenAt >= 0) {
+        if (w.passes - w.takenAt >= 5) theTitle->quit = 1;
+        return;
+    }
+    if (demotest::CurrentLevel() != 2 || w.passes < 5) return;
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != "gem") continue;
+        if (!gameBackpack.AddItem(o->Name, o->InventorySize)) break;
+        GameEngine.Pickup("gem");
+        GameObjs.PickUp(o);
+        w.takenAt = w.passes;
+        return;
+    }
+    theTitle->quit = 1;
+}
+
+TEST(DemoDamage, AMissingClipIsNamedInItsBox)
+{
+    DamagedDemo demo("qel-damage-clip");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::remove(demo.Root() / "media" / "avi" / "gem.avi");
+    demotest::DemoRootBoot boot("qel-damage-clip", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_clip = ClipWatch{};
+    boot.EachPass(TakeTheGem);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    ASSERT_GE(g_clip.takenAt, 0) << "the gem was not taken";
+    const auto boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kono Bakayaro!");
+    EXPECT_EQ(boxes[0].text,
+              "The specified file was not found. Make sure the path and filename are correct. (reading "
+              "..\\Media\\AVI\\gem.avi)");
+}
+
+// A failed check (planted as passes begin) ends the game as a failure
+// does, never with an abort: one box naming the check, however often it
+// fails before the loop takes the quit message, and status 3.
+int g_checksFailed = 0;
+
+void FailACheck()
+{
+    if (demotest::CurrentLevel() != 1) return;
+    ++g_checksFailed;
+    krAssertFailed("c:\\qel\\src\\planted", 12, "cell");
+}
+
+TEST(DemoDamage, AFailedCheckEndsTheGameWithItsBoxAndStatusThree)
+{
+    demotest::DemoRootBoot boot("qel-damage-check");
+    ASSERT_TRUE(boot.Ready());
+    g_checksFailed = 0;
+    boot.EachPass(FailACheck);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_GE(g_checksFailed, 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failure: planted: 12: cell failed!"});
 }
 
 // The door's sound file gone: level 2's load says so once, naming the

@@ -470,7 +470,7 @@ TEST_F(QV3DAnimTest, ASingularFrameZeroMatrixDropsOnlyThatNodesPreparation)
     ASSERT_TRUE(anim.Load("two.3da", QV3DAnimReader::Action, true));
     ASSERT_NE(anim.nodes[0], nullptr);
     ASSERT_NE(anim.nodes[1], nullptr);
-    EXPECT_EQ(Reports(), Lines{"Failure: Inversion failed on matrix for actor flat"});
+    EXPECT_EQ(Reports(), Lines{"Failure: Inversion failed on matrix for actor flat (reading two.3da)"});
     // The flat node's model is as it was; the door's is moved back by 1.
     EXPECT_FLOAT_EQ(flat->model->vertices[1].p.v[0], 4.0f);
     EXPECT_FLOAT_EQ(door->model->vertices[1].p.v[0], 3.0f);

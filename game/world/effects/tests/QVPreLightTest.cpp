@@ -182,7 +182,8 @@ TEST_F(QVPreLightTest, Version100SkipsTheRecordsOfAMissingModel)
     Apply("QVLITV100\nnodecount: 2\nghost\n2\n" + Vertex100(0, 1, 1, 1) + Vertex100(1, 2, 2, 2) + "hall\n1\n" +
           Vertex100(0, 255, 255, 255));
     EXPECT_EQ(StatusLines(), Lines{"ERROR: Couldn't find model ghost for prelighting."});
-    EXPECT_EQ(Reports(), Lines{"Failure: Couldn't find model ghost for prelighting."});
+    EXPECT_EQ(Reports(),
+              Lines{"Failure: Couldn't find model ghost for prelighting. (reading " + folder_.path() + "/level.lit)"});
     EXPECT_EQ(model->vertices[0].index, 136);
 }
 
@@ -227,7 +228,8 @@ TEST_F(QVPreLightTest, Version101SkipsAMissingModelAndReportsABadCount)
           Model101("hall", {{9, 8, 7, 6}, {1, 1, 1, 1}}));
     EXPECT_EQ(StatusLines(), (Lines{"ERROR: Couldn't find model ghost for prelighting.", "Prelighting Level: 50%",
                                     "PRELIGHT: Bad number of vertices in model hall.\n", "Prelighting Level: Done"}));
-    EXPECT_EQ(Reports(), Lines{"Failure: PRELIGHT: Bad number of vertices in model hall.\n"});
+    EXPECT_EQ(Reports(), Lines{"Failure: PRELIGHT: Bad number of vertices in model hall. (reading " + folder_.path() +
+                               "/level.lit)\n"});
     EXPECT_NE(trace.all().find("Couldn't find model ghost for prelighting.\n"), std::string::npos);
     EXPECT_EQ(hall->vertices[0].red, 9);
     EXPECT_EQ(hall->vertices[0].index, 6);
@@ -294,7 +296,8 @@ TEST_F(QVPreLightTest, AnOverlongNameKeeps127Characters)
     EXPECT_EQ(next->vertices[0].red, 4);
 }
 
-// A file that does not open is the warning; any other magic the failure.
+// A file that does not open is the warning; any other magic the failure,
+// which names the file.
 TEST_F(QVPreLightTest, AMissingFileAndAnUnknownVersion)
 {
     QVPreLight prelight;
@@ -307,7 +310,8 @@ TEST_F(QVPreLightTest, AMissingFileAndAnUnknownVersion)
         Reports().clear();
         Apply(bytes);
         EXPECT_EQ(StatusLines(), Lines{"Invalid Lit file version number, expecting v1.00"});
-        EXPECT_EQ(Reports(), Lines{"Failure: Invalid Lit file version number, expecting v1.00"});
+        EXPECT_EQ(Reports(), Lines{"Failure: Invalid Lit file version number, expecting v1.00 (reading " +
+                                   folder_.path() + "/level.lit)"});
     }
 }
 
