@@ -1,8 +1,8 @@
 // GlobalProps: the actor of the start scene that owns the game's start-up,
-// the per-level teardown and reload, and the shutdown, each in a fixed
-// order. Its constructor starts the game's components, init reads the
-// display settings and registers the render tick, updateScene tears the
-// previous level down and loads the next, and its destructor shuts
+// the end of a level and the load of the next, and the shutdown, each in a
+// fixed order. Its constructor starts the game's components, init reads the
+// display settings and registers the render tick, updateScene ends the
+// previous level and loads the next, and its destructor shuts
 // everything down. The framework makes it through the class creator of
 // actor type 3.
 //
@@ -18,7 +18,6 @@
 #include "platform/Win32Types.h"
 
 class CameraPropMap;
-class PowerUpMap;
 struct vx_actor;
 
 class GlobalProps : public KrActor {
@@ -72,11 +71,10 @@ public:
     static vx_actor* currentCell;
     // updateScene calls since program start.
     static int updateSceneCount;
-    static PowerUpMap* powerUpMap;
     static CameraPropMap* cameraPropMap;
 
 private:
-    static void ReleaseLevelWorld();
+    static void EndLevel();
 
     static int renderStyle[2];
 };

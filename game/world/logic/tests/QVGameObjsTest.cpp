@@ -694,7 +694,7 @@ TEST_F(QVGameObjsMediaTest, PickingUpTakesOnlyWhatMayBeTaken)
     EXPECT_EQ(key->pNode->parent, nullptr);
     EXPECT_EQ(key->pNode->render_style, VX_RSTYLE_NONE);
     EXPECT_NE(VxMaterialFind("brass_copy"), nullptr);
-    objs_.ClosingLevel();
+    objs_.FreeLeaving();
     EXPECT_EQ(objs_.LeavingCount(), 0);
     EXPECT_EQ(VxMaterialFind("brass_copy"), nullptr);
 }
@@ -709,7 +709,7 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
     Start();
     const auto makeTwo = [this] {
         objs_.ClearGameObjects();
-        objs_.ClosingLevel();
+        objs_.FreeLeaving();
         ASSERT_TRUE(objs_.CreateObject(1, 0, 0, "key"));
         ASSERT_TRUE(objs_.CreateObject(2, 0, 0, "key"));
     };
@@ -730,6 +730,8 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
         EXPECT_EQ(first->render_style, VX_RSTYLE_NONE);
         EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount() + left);
         objs_.ClosingLevel();
+        EXPECT_EQ(objs_.LeavingCount(), left);
+        objs_.FreeLeaving();
         EXPECT_EQ(objs_.LeavingCount(), 0);
         EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount());
     }
