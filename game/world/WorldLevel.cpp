@@ -1,12 +1,16 @@
 #include "game/world/WorldLevel.h"
 
+#include "framework/KrSched.h"
+#include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/ui/QVSelector.h"
+#include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/anim/Vta.h"
 #include "game/world/effects/AnimatedTextureSet.h"
 #include "game/world/effects/QVPreLight.h"
 #include "game/world/effects/QVScheduler.h"
@@ -69,10 +73,34 @@ WorldLevel::WorldLevel(QvLevelMap& map, const WorldLevelSteps& steps)
 
 WorldLevel::~WorldLevel() = default;
 
-// The objects taken out of play go as the level ends, after every part
-// that may hold their actors.
-WorldLevel::OutOfPlay::OutOfPlay() = default;
-WorldLevel::OutOfPlay::~OutOfPlay() { GameObjs.FreeLeaving(); }
+bool WorldLevel::Holds(const vx_actor* actor)
+{
+    return levelAnimPreLoader.Holds(actor) || QVWave::Holds(actor) || QVLensFlare::Holds(actor) ||
+           QV3DAnimFrames::AnyMoves(actor) || Vta::AnyShows(actor);
+}
+
+// The objects taken out of play in a pass go at its end, after whatever
+// used them in it; those whose actor a part still holds wait for the
+// level's end, where they go after every other part.
+WorldLevel::OutOfPlay::OutOfPlay()
+{
+    if (KrSched* sched = theTitle != nullptr ? theTitle->scheduler : nullptr;
+        sched != nullptr && krTheEndFramePhase != nullptr) {
+        sched->insertFunc(krTheEndFramePhase, &OutOfPlay::EndOfPass, this, this, 1, 1, nullptr);
+        scheduled = true;
+    }
+}
+
+WorldLevel::OutOfPlay::~OutOfPlay()
+{
+    if (scheduled && theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
+    GameObjs.FreeLeaving();
+}
+
+void WorldLevel::OutOfPlay::EndOfPass(void*)
+{
+    if (GameObjs.LeavingCount() > 0) GameObjs.FreeLeaving(&WorldLevel::Holds);
+}
 
 WorldLevel::Selector::Selector()
 {

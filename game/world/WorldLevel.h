@@ -13,8 +13,10 @@
 // the call journal (QVCallJournal.h), with the status texts of the load.
 //
 // Objects taken out of play (QVGameObjs: picked up, destroyed by a script,
-// a new or loaded game) go with the record, after every part that could
-// hold their actors.
+// a new or loaded game) are freed at the end of the pass they left play
+// in, unless a part here that gathered actors by name still holds their
+// actor (Holds); those go with the record, after every part that could
+// hold them.
 #pragma once
 
 #include <memory>
@@ -42,6 +44,12 @@ public:
     // the record from outside it.
     static WorldLevel* Current();
 
+    // Whether a part that keeps actors it gathered by name (the animation
+    // cache, waves, lens flares, the moving parts' and creatures' 3DA
+    // nodes, flip-books) keeps this one or one below it. The ladders and
+    // particle systems are told as an object leaves play instead.
+    static bool Holds(const vx_actor* actor);
+
     // The level's power-ups.
     PowerUpMap* PowerUps() const { return powerUps.map.get(); }
 
@@ -56,6 +64,10 @@ private:
     struct OutOfPlay {
         OutOfPlay();
         ~OutOfPlay();
+        OutOfPlay(const OutOfPlay&) = delete;
+        OutOfPlay& operator=(const OutOfPlay&) = delete;
+        static void EndOfPass(void* part);
+        bool scheduled = false;
     };
     struct Selector {
         Selector();

@@ -26,6 +26,8 @@ public:
     void Clear();
     // The first cached actor of exactly that name, else null.
     vx_actor* Lookup(const char* name) const;
+    // Whether an actor of the cache is root or lies below it.
+    bool Holds(const vx_actor* root) const;
     int Count() const { return count; }
 
 private:

@@ -86,6 +86,9 @@ public:
     // moves by minus a sixteenth of its velocity, held to -3.14 .. 3.14.
     static void Ripple(QVWaveModel& record);
 
+    // Whether a wave model's actor is root or lies below it.
+    static bool Holds(const vx_actor* root);
+
     int WCount() const { return static_cast<int>(wModels.size()); }
     int VCount() const { return static_cast<int>(vModels.size()); }
     const QVWaveModel& WModel(int i) const { return *wModels[static_cast<std::size_t>(i)]; }

@@ -116,6 +116,13 @@ int QVLensFlare::TextureOfName(const char* identifier, int count)
     return texture;
 }
 
+bool QVLensFlare::Holds(const vx_actor* root)
+{
+    for (const auto& flare : levelLensFlares.flares)
+        if (IsAtOrBelow(flare->source, root)) return true;
+    return false;
+}
+
 void QVLensFlare::Init()
 {
     QVCallJournal::Write("QVLensFlare::Init");

@@ -72,6 +72,8 @@ public:
     static int TextureOfName(const char* identifier, int count);
 
     static int FlareCount();
+    // Whether a flare's source is root or lies below it.
+    static bool Holds(const vx_actor* root);
     static int TextureCount();
     static const QVFlare& Flare(int i);
     // The material of a loaded texture; null for any other index.
