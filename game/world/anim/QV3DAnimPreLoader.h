@@ -36,6 +36,6 @@ private:
     int count = 0;
 };
 
-// The level's preloaded animations. Lifetime: the level (Preload at its
-// load, Clear at its teardown).
+// The level's preloaded animations. Lifetime: the level (a part of
+// the level's record, WorldLevel.h).
 extern QV3DAnimPreLoader levelAnimPreLoader;

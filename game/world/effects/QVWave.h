@@ -68,8 +68,7 @@ public:
     // tree (none without a 3D forum) and, when there is one, schedules the
     // update as a game-logic task. A level still held is let go first.
     static void Init();
-    // Per level teardown and shutdown: lets the wave models go and
-    // unschedules the update.
+    // Lets the wave models go and unschedules the update.
     static void Destroy();
     // The task (data: the instance): moves every W model, then every V
     // model, when more than UpdateGapMs have passed since the last time it

@@ -35,7 +35,7 @@ public:
 
     // Per level load: collects the ladders below the current forum's root.
     static void Init();
-    // Per level teardown and shutdown: forgets them.
+    // Forgets them.
     static void Destroy();
     // The actor leaves play (or is about to be freed): the ladders at or
     // below it leave the list, the others keep their order.

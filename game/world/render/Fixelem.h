@@ -4,9 +4,8 @@
 // starts the cell-and-portal renderer on the new tree (QVPortalRenderer.h),
 // which makes the level's start cell current.
 //
-// The level holder keeps the current level's one Fixelem; the shell loads
-// it first among a level's components and unloads it late in the
-// teardown and at shutdown. Both entry points write their call to the
+// The level holder keeps the current level's one Fixelem, a part of the
+// level's record (WorldLevel.h). Both entry points write their call to the
 // call journal (QVCallJournal.h).
 #pragma once
 

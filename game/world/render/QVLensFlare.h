@@ -57,8 +57,8 @@ public:
     // flare files and builds a flare for each. A level still held is let
     // go first.
     static void Init();
-    // Per level teardown and shutdown: frees every flare with its model
-    // and every texture with its material.
+    // Frees every flare with its model and every texture with its
+    // material.
     static void Destroy();
     // Places or hides every flare for the current camera. It sets the
     // flares' state from the sources and the camera alone, so a second

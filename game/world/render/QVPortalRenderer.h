@@ -47,7 +47,7 @@ public:
     // portals, clip planes and terrain under root, then the start cell
     // made current. Without portals only the terrain.
     static void Init(vx_actor* root);
-    // The level teardown: frees every actor made at load (last first) and
+    // Frees every actor made at load (last first) and
     // the groups the flattening took out of the tree; no cell is current
     // and no level has portals until the next set-up.
     static void FreeCleanupList();

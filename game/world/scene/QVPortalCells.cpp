@@ -15,7 +15,7 @@ namespace {
 constexpr const char* Source = "qvportalrend";
 
 // The level's cells. Lifetime: the level: set by the renderer's set-up,
-// emptied by its teardown (start cell set empty, none current).
+// emptied by its release (start cell set empty, none current).
 std::string g_startCell;
 vx_actor* g_currentCell = nullptr;
 
