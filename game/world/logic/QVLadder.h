@@ -60,6 +60,3 @@ private:
     // Null when the level has no ladder.
     std::unique_ptr<vx_actor*[]> ladders;
 };
-
-// The one instance: the level's ladders. Lifetime: the level.
-extern QVLadder levelLadders;

@@ -26,9 +26,10 @@
 #include "game/world/collision/Grf.h"
 #include "game/world/scene/ActorWalk.h"
 
-QVLensFlare levelLensFlares;
-
 namespace {
+
+// The one instance: the level's flares, read only here. Lifetime: the level.
+QVLensFlare levelLensFlares;
 
 constexpr const char* TextureFile = "..\\media\\flares.pct";
 constexpr const char* TemplateFile = "..\\media\\flare.brm";

@@ -92,6 +92,3 @@ private:
     vx_material* materials[MaxTextures] = {};
     vx_pixelmap* textures[MaxTextures] = {};
 };
-
-// The one instance: the level's flares. Lifetime: the level.
-extern QVLensFlare levelLensFlares;

@@ -83,6 +83,3 @@ private:
     std::unique_ptr<std::list<QVFlowSource>> sources;
     std::int32_t count = 0;
 };
-
-// The one instance: the level's currents. Lifetime: the level.
-extern QVFlowField levelFlowField;
