@@ -80,8 +80,8 @@ bool WorldLevel::Holds(const vx_actor* actor)
 }
 
 // The objects taken out of play in a pass go at its end, after whatever
-// used them in it; those whose actor a part still holds wait for the
-// level's end, where they go after every other part.
+// used them in it; those whose actor a part still holds wait for the end
+// of a pass that finds them held by none.
 WorldLevel::OutOfPlay::OutOfPlay()
 {
     if (KrSched* sched = theTitle != nullptr ? theTitle->scheduler : nullptr;
@@ -94,7 +94,6 @@ WorldLevel::OutOfPlay::OutOfPlay()
 WorldLevel::OutOfPlay::~OutOfPlay()
 {
     if (scheduled && theTitle != nullptr && theTitle->scheduler != nullptr) theTitle->scheduler->remove(this);
-    GameObjs.FreeLeaving();
 }
 
 void WorldLevel::OutOfPlay::EndOfPass(void*)

@@ -15,8 +15,9 @@
 // Objects taken out of play (QVGameObjs: picked up, destroyed by a script,
 // a new or loaded game) are freed at the end of the pass they left play
 // in, unless a part here that gathered actors by name still holds their
-// actor (Holds); those go with the record, after every part that could
-// hold them.
+// actor (Holds); those wait for a pass's end that finds them held by none,
+// at the latest the first of the next level's. The level's end frees none:
+// whatever raised the trap that ended it may still read the object.
 #pragma once
 
 #include <memory>

@@ -174,7 +174,7 @@ public:
     int LeavingCount() const { return static_cast<int>(leaving.size()); }
     // Frees the objects taken out of play but those whose actor the
     // question answers is still held (none without one): the level's world
-    // does, at the end of each pass and as it ends (WorldLevel.h).
+    // does at the end of each pass (WorldLevel.h).
     void FreeLeaving(bool (*held)(const vx_actor* actor) = nullptr);
 
     int GameObjectCount() const { return static_cast<int>(objects.size()); }
