@@ -111,11 +111,11 @@ WorldLevel::Selector::~Selector() { levelSelector.Clear(); }
 WorldLevel::FixedElement::FixedElement(QvLevelMap& map, const WorldLevelSteps& steps)
 {
     Say("Initializing Fixelem");
-    LoadLevelFixelem(levelHolder, map);
-    levelFixelemActor = levelHolder.fixelem != nullptr ? levelHolder.fixelem->GetActor() : nullptr;
+    LoadLevelFixelem(holder, map);
+    levelFixelemActor = holder.fixelem != nullptr ? holder.fixelem->GetActor() : nullptr;
     if (steps.afterFixedElement != nullptr) steps.afterFixedElement();
 }
-WorldLevel::FixedElement::~FixedElement() { UnloadLevelFixelem(levelHolder); }
+WorldLevel::FixedElement::~FixedElement() { UnloadLevelFixelem(holder); }
 
 WorldLevel::ControlPanel::ControlPanel(QvLevelMap& map) { CntrlpanMap::Load(&map); }
 WorldLevel::ControlPanel::~ControlPanel() { CntrlpanMap::Clear(); }

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include "game/world/render/Fixelem.h"
+
 class PowerUpMap;
 class QvLevelMap;
 struct vx_actor;
@@ -77,6 +79,9 @@ private:
     struct FixedElement {
         FixedElement(QvLevelMap& map, const WorldLevelSteps& steps);
         ~FixedElement();
+        FixedElement(const FixedElement&) = delete;
+        FixedElement& operator=(const FixedElement&) = delete;
+        QVLevelHolder holder;
     };
     struct ControlPanel {
         explicit ControlPanel(QvLevelMap& map);
