@@ -68,7 +68,9 @@ WorldLevel::WorldLevel(QvLevelMap& map, const WorldLevelSteps& steps)
       powerUps(map),
       waves(),
       animatedTextures(map),
-      objectsAndLight(map)
+      objectsAndLight(map),
+      builtLevel(map.GetLevel()),
+      followCam(map.ReadFollowCam())
 {}
 
 WorldLevel::~WorldLevel() = default;

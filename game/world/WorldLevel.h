@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "game/base/QvLevelMap.h"
 #include "game/world/render/Fixelem.h"
 
 class PowerUpMap;
@@ -55,6 +56,10 @@ public:
 
     // The level's power-ups.
     PowerUpMap* PowerUps() const { return powerUps.map.get(); }
+    // The player's record of the map file, when this is that level's world;
+    // null for another level. Read with the rest, so that the player's
+    // start into the level opens the file no more.
+    const QvLvlFollowCam* FollowCamOf(int level) const { return level == builtLevel ? &followCam : nullptr; }
 
     WorldLevel(const WorldLevel&) = delete;
     WorldLevel& operator=(const WorldLevel&) = delete;
@@ -155,4 +160,7 @@ private:
     ParticleSystems particleSystems;
     FlowField flowField;
     ScheduledEffects scheduledEffects;
+    // What the player reads of the level; nothing to let go.
+    int builtLevel;
+    QvLvlFollowCam followCam;
 };
