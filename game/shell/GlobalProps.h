@@ -7,7 +7,7 @@
 // actor type 3.
 //
 // The calls it makes into the shell's own components (status line,
-// DirectInput, sound, CD music, level map, selector) and its status texts
+// DirectInput, sound, CD music, level map) and its status texts
 // are written to the call journal (QVCallJournal.h) beside those of the
 // world's and player's components, so the whole order reads in one place.
 #pragma once
@@ -29,7 +29,7 @@ public:
 
     // Settings, render tick, script variables.
     void init() override;
-    // Tears the previous level down and loads level `level` (from 1).
+    // Ends the previous level and loads level `level` (from 1).
     void updateScene(int level);
 
     // Script switches: -1 turns lighting on (render style 0, 0), 1 off
@@ -74,6 +74,8 @@ public:
     static CameraPropMap* cameraPropMap;
 
 private:
+    // The one place a level ends: shots in flight, then the level's world
+    // (WorldLevel.h).
     static void EndLevel();
 
     static int renderStyle[2];
