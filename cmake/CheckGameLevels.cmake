@@ -26,7 +26,8 @@ cmake_minimum_required(VERSION 3.20)
 #   anim, effects,        animations, devices and the dispatcher; effects;
 #   particles, render     particles; the fixed element, portals, flares
 #   logic                 power-ups, ladders, game objects, connectors
-#   root                  the world's script commands and forum services
+#   root                  the level's world record (WorldLevel), the world's
+#                         script commands and forum services
 #
 # The creatures, their root below:
 #

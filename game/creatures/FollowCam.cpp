@@ -22,6 +22,7 @@
 #include "game/media/QVSoundManager.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/Rorivire.h"
+#include "game/world/WorldLevel.h"
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/render/QVPortalRenderer.h"
 #include "platform/Window.h"
@@ -301,7 +302,10 @@ void FollowCam::ResetFor(int level)
     // Out of the playable range the map reader would stop the game.
     QVsUpSceneMgr* levels = StartMap.GetStartupSceneMgr();
     QvLvlFollowCam record;
-    if (levels != nullptr && level >= 1 && level <= levels->PlayableLevels()) {
+    if (const WorldLevel* world = WorldLevel::Current(); world != nullptr && world->FollowCamOf(level) != nullptr) {
+        // The level's world read it with the rest of the map file.
+        record = *world->FollowCamOf(level);
+    } else if (levels != nullptr && level >= 1 && level <= levels->PlayableLevels()) {
         QvLevelMap map(level);
         record = map.ReadFollowCam();
     }

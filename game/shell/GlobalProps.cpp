@@ -28,26 +28,13 @@
 #include "game/media/QVSoundManager.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/Wiring.h"
-#include "game/ui/QVSelector.h"
+#include "game/world/WorldLevel.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
-#include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DCollDispatch.h"
-#include "game/world/effects/AnimatedTextureSet.h"
 #include "game/world/effects/ColourTables.h"
-#include "game/world/effects/QVPreLight.h"
-#include "game/world/effects/QVScheduler.h"
-#include "game/world/effects/QVWave.h"
-#include "game/world/logic/PowerUpMap.h"
 #include "game/world/logic/QVGameObjs.h"
-#include "game/world/logic/QVLadder.h"
-#include "game/world/particles/QVParticleSystemManager.h"
-#include "game/world/render/Fixelem.h"
-#include "game/world/render/QVLensFlare.h"
 #include "game/world/render/QVPortalRenderer.h"
 #include "game/world/scene/CameraProp.h"
-#include "game/world/scene/CntrlpanMap.h"
-#include "game/world/scene/QVFlowField.h"
-#include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -61,7 +48,6 @@ vx_actor* GlobalProps::lensFlaresRoot = nullptr;
 vx_actor* GlobalProps::objectsRoot = nullptr;
 vx_actor* GlobalProps::currentCell = nullptr;
 int GlobalProps::updateSceneCount = 0;
-PowerUpMap* GlobalProps::powerUpMap = nullptr;
 CameraPropMap* GlobalProps::cameraPropMap = nullptr;
 int GlobalProps::renderStyle[2] = {1, 16};
 
@@ -144,10 +130,8 @@ GlobalProps::~GlobalProps()
 {
     const win32::HWND window = krHostWindow();
     CDMusicStop(window);
-    ReleaseLevelWorld();
+    EndLevel();
     if (processCollDispatch != nullptr) processCollDispatch->Reset();
-    UnloadLevelFixelem(levelHolder);
-    levelSelector.Clear();
     GameObjs.Destroy();
     Status.Destroy();
     delete processCollDispatch;
@@ -214,18 +198,16 @@ void GlobalProps::initGEMVars()
 
 void GlobalProps::updateScene(int level)
 {
-    // 1. The level's map file. The game's current level (GameLevel.h) is
-    // the script engine's to set as the load begins; this is the level
-    // built here.
+    // 1. The level's map file, read once for the whole world. The game's
+    // current level (GameLevel.h) is the script engine's to set as the load
+    // begins; this is the level built here.
     CurrentLevel = level;
-    auto* map = new (std::nothrow) QvLevelMap(level);
+    QvLevelMap map(level);
 
-    // 2. Teardown of the previous level.
+    // 2. The previous level ends.
     SoundManager.CleanupSounds();
     CDMusicStop(krHostWindow());
-    ReleaseLevelWorld();
-    UnloadLevelFixelem(levelHolder);
-    levelSelector.Clear();
+    EndLevel();
 
     // 3. The master objects come in with the second level load only; the
     // player's body goes back to the emptied collision engine.
@@ -236,63 +218,26 @@ void GlobalProps::updateScene(int level)
         processCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
     }
 
-    // 4. Load. A failure while the level is built names its map file,
-    // unless one of the files the map names was being read.
-    const VxDiagFileScope reading(map != nullptr ? map->FileName().c_str() : nullptr);
-    Say("Initializing Game Level");
-    levelSelector.Init();
-    Say("Initializing Fixelem");
-    if (map != nullptr) LoadLevelFixelem(levelHolder, *map);
-    levelFixelemActor = levelHolder.fixelem != nullptr ? levelHolder.fixelem->GetActor() : nullptr;
-    currentCell = QVPortalRenderer::GetCurrentCell();
-    SoundManager.LoadSounds(true);
-    CntrlpanMap::Load(map);
-    Say("Initializing Animation PreLoader");
-    levelAnimPreLoader.Preload();
-    levelAnimDispatch.Load(map);
-    QVLightManager::Init();
-    Say("Initializing Powerups");
-    powerUpMap = new PowerUpMap(map);
-    Say("Initializing Waves");
-    QVWave::Init();
-    Say("Initializing Animated Textures");
-    AnimatedTextureSet::Load(map);
-    Say("Loading GameObjects");
-    GameObjs.LoadingLevel();
-    const win32::DWORD prelightStart = win32::timeGetTime();
-    QVPreLight::PrelightLevel(map);
-    krTrace("PreLight loadtime: %f seconds.\n", static_cast<double>(win32::timeGetTime() - prelightStart) / 1000.0);
-    Say("Initializing Lens Flares");
-    QVLensFlare::Init();
-    Say("Initializing Ladders");
-    QVLadder::Init();
-    QVParticleSystemManager::Init();
-    QVFlowField::Init();
-    QVScheduler::Init();
-
-    // 5. Done with the map file.
-    delete map;
+    // 4. The level's world, in its load order (WorldLevel.h); the sounds
+    // come in just after its fixed element. A failure while the level is
+    // built names its map file, unless one of the files the map names was
+    // being read.
+    const VxDiagFileScope reading(map.FileName().c_str());
+    WorldLevelSteps steps;
+    steps.afterFixedElement = [] {
+        currentCell = QVPortalRenderer::GetCurrentCell();
+        SoundManager.LoadSounds(true);
+    };
+    WorldLevel::Begin(map, steps);
 }
 
-// The world of a level, in the order both the level teardown and the
-// shutdown free it.
-void GlobalProps::ReleaseLevelWorld()
+// The one place a level ends, at a level change and at the shutdown: shots
+// still flying belong to the level they were fired in; then the level's
+// world goes whole.
+void GlobalProps::EndLevel()
 {
-    // Shots still flying belong to the level they were fired in.
     QVProjectile::DestroyAll();
-    QVScheduler::Destroy();
-    QVFlowField::Clear();
-    QVParticleSystemManager::Destroy();
-    QVLadder::Destroy();
-    QVLensFlare::Destroy();
-    AnimatedTextureSet::Clear();
-    QVWave::Destroy();
-    delete powerUpMap;
-    powerUpMap = nullptr;
-    QVLightManager::Destroy();
-    levelAnimPreLoader.Clear();
-    levelAnimDispatch.Clear();
-    CntrlpanMap::Clear();
+    WorldLevel::End();
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }

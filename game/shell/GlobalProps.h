@@ -1,13 +1,13 @@
 // GlobalProps: the actor of the start scene that owns the game's start-up,
-// the per-level teardown and reload, and the shutdown, each in a fixed
-// order. Its constructor starts the game's components, init reads the
-// display settings and registers the render tick, updateScene tears the
-// previous level down and loads the next, and its destructor shuts
+// the end of a level and the load of the next, and the shutdown, each in a
+// fixed order. Its constructor starts the game's components, init reads the
+// display settings and registers the render tick, updateScene ends the
+// previous level and loads the next, and its destructor shuts
 // everything down. The framework makes it through the class creator of
 // actor type 3.
 //
 // The calls it makes into the shell's own components (status line,
-// DirectInput, sound, CD music, level map, selector) and its status texts
+// DirectInput, sound, CD music, level map) and its status texts
 // are written to the call journal (QVCallJournal.h) beside those of the
 // world's and player's components, so the whole order reads in one place.
 #pragma once
@@ -18,7 +18,6 @@
 #include "platform/Win32Types.h"
 
 class CameraPropMap;
-class PowerUpMap;
 struct vx_actor;
 
 class GlobalProps : public KrActor {
@@ -30,7 +29,7 @@ public:
 
     // Settings, render tick, script variables.
     void init() override;
-    // Tears the previous level down and loads level `level` (from 1).
+    // Ends the previous level and loads level `level` (from 1).
     void updateScene(int level);
 
     // Script switches: -1 turns lighting on (render style 0, 0), 1 off
@@ -72,11 +71,12 @@ public:
     static vx_actor* currentCell;
     // updateScene calls since program start.
     static int updateSceneCount;
-    static PowerUpMap* powerUpMap;
     static CameraPropMap* cameraPropMap;
 
 private:
-    static void ReleaseLevelWorld();
+    // The one place a level ends: shots in flight, then the level's world
+    // (WorldLevel.h).
+    static void EndLevel();
 
     static int renderStyle[2];
 };

@@ -3,7 +3,7 @@
 // selectable objects that scripts register glow while the view centre
 // rests on them within reach, and tells the player's tick which actor a
 // fresh click hit. One global instance, Selector, is initialised at the
-// start of each level load and cleared at level teardown and shutdown.
+// start of each level load and cleared as the level ends.
 //
 // Beside it live the crosshair-mode flag (whether picking and the pointer
 // glyph are at the view centre or at the free mouse) and the cursor-clip

@@ -6,8 +6,8 @@
 // player or touches anything.
 //
 // A bullet that neither hits nor touches anything flies on; every live
-// projectile is listed, and the level's teardown deletes those still
-// flying (DestroyAll), so none outlives its level.
+// projectile is listed, and the end of the level deletes those still
+// flying (DestroyAll, GlobalProps::EndLevel), so none outlives its level.
 //
 // A shooter makes a bullet, sets its position, launch vector (and the
 // vehicle's velocity to it), orientation and up vector, then loads its
@@ -48,7 +48,7 @@ public:
     // to the player, the step count, one vehicle step.
     static void Tick(QVProjectile* projectile);
 
-    // Deletes every live projectile (the level's teardown).
+    // Deletes every live projectile.
     static void DestroyAll();
     static int LiveCount();
 

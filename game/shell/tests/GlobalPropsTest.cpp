@@ -88,20 +88,21 @@ const Lines kStartOrder = {
     "LoadLevelColourTables",
 };
 
-// The level's world, freed alike by the teardown and the shutdown.
+// The level's world, ended alike by a level change and the shutdown: the
+// reverse of its load.
 const Lines kWorld = {
-    "QVScheduler::Destroy", "QVFlowField::Clear",   "QVParticleSystemManager::Destroy",
-    "QVLadder::Destroy",    "QVLensFlare::Destroy", "AnimatedTextureSet::Clear",
+    "QVScheduler::Destroy",
+    "QVFlowField::Clear",
+    "QVParticleSystemManager::Destroy",
+    "QVLadder::Destroy",
+    "QVLensFlare::Destroy",
+    "AnimatedTextureSet::Clear",
     "QVWave::Destroy",
-};
-// After the power-up map, which exists from the first load on.
-const Lines kWorldRest = {
+    "PowerUpMap::~PowerUpMap",
     "QVLightManager::Destroy",
-    "QV3DAnimPreLoader::Clear",
     "QV3DAnimDispatch::Clear",
+    "QV3DAnimPreLoader::Clear",
     "CntrlpanMap::Clear",
-};
-const Lines kTeardownRest = {
     "UnloadLevelFixelem",
     "QVPortalRenderer::SetCurrentCell (null)",
     "QVSelector::Clear",
@@ -152,18 +153,13 @@ Lines Concat(std::initializer_list<Lines> parts)
     return all;
 }
 
-// The journal of a level's load when none was loaded before: no power-up
-// map to delete and no master objects to initialise.
+// The journal of a level's load when none was loaded before: no world to
+// end and no master objects to initialise.
 // A level without a camera prop (outside the table) has no start cell.
 Lines FirstLoad(int level, const std::string& startCell = "start")
 {
-    Lines lines = Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
-                          kSoundAndMusic,
-                          kWorld,
-                          kWorldRest,
-                          kTeardownRest,
-                          kObjectsAndCollision,
-                          kLoad});
+    Lines lines =
+        Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)}, kSoundAndMusic, kObjectsAndCollision, kLoad});
     std::replace(lines.begin(), lines.end(), std::string("QVPortalRenderer::SetCurrentCell start"),
                  "QVPortalRenderer::SetCurrentCell " + startCell);
     return lines;
@@ -297,15 +293,10 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(QVScheduler::Count(), 0u);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
-                              kSoundAndMusic,
-                              kWorld,
-                              {"PowerUpMap::~PowerUpMap"},
-                              kWorldRest,
-                              kTeardownRest,
-                              {"QVGameObjs::Init"},
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(
+        Take(),
+        Concat(
+            {{"QvLevelMap::QvLevelMap 4"}, kSoundAndMusic, kWorld, {"QVGameObjs::Init"}, kObjectsAndCollision, kLoad}));
     // The player's body is the dispatcher's only mover.
     ASSERT_EQ(processCollDispatch->MoverCount(), 1);
     EXPECT_EQ(processCollDispatch->MoverAt(0), theHero->collisionObj);
@@ -488,13 +479,8 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     props_ = nullptr;
     const Lines expected = Concat({{"CDMusicStop"},
                                    kWorld,
-                                   {"PowerUpMap::~PowerUpMap"},
-                                   kWorldRest,
                                    {
                                        "QV3DCollDispatch::Reset",
-                                       "UnloadLevelFixelem",
-                                       "QVPortalRenderer::SetCurrentCell (null)",
-                                       "QVSelector::Clear",
                                        "QVGameObjs::Destroy",
                                        "QVStatus::Destroy",
                                        "QV3DCollDispatch::~QV3DCollDispatch",

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
@@ -20,6 +21,7 @@
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/QVPortalCells.h"
 #include "platform/CRuntime.h"
 
@@ -405,10 +407,34 @@ vx_actor* FindActorByName(vx_actor* root, const char* name)
     return nullptr;
 }
 
+namespace {
+
+// Every frame state alive. Lifetime: each entry, its state's.
+std::vector<const QV3DAnimFrames*>& LiveFrames()
+{
+    // Never freed: states in records that go at the process's exit leave
+    // it after any static of this file.
+    static auto* live = new std::vector<const QV3DAnimFrames*>;
+    return *live;
+}
+
+}  // namespace
+
+QV3DAnimFrames::QV3DAnimFrames() { LiveFrames().push_back(this); }
+
 QV3DAnimFrames::~QV3DAnimFrames()
 {
+    std::erase(LiveFrames(), this);
     for (QV3DAnimPoly* node : nodes)
         delete node;
+}
+
+bool QV3DAnimFrames::AnyMoves(const vx_actor* root)
+{
+    for (const QV3DAnimFrames* frames : LiveFrames())
+        for (const QV3DAnimPoly* node : frames->nodes)
+            if (node != nullptr && IsAtOrBelow(node->node, root)) return true;
+    return false;
 }
 
 bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes)

@@ -142,5 +142,5 @@ private:
 };
 
 // The game's one dispatcher, holding the level's moving parts. Lifetime:
-// the level (Load at its load, Clear at its teardown).
+// the level (a part of the level's record, WorldLevel.h).
 extern QV3DAnimDispatch levelAnimDispatch;

@@ -44,6 +44,13 @@ void QV3DAnimPreLoader::Clear()
     count = 0;
 }
 
+bool QV3DAnimPreLoader::Holds(const vx_actor* root) const
+{
+    for (int i = 0; i < count; ++i)
+        if (IsAtOrBelow(actors[i], root)) return true;
+    return false;
+}
+
 vx_actor* QV3DAnimPreLoader::Lookup(const char* name) const
 {
     if (name == nullptr) return nullptr;

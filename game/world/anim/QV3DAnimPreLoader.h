@@ -26,6 +26,8 @@ public:
     void Clear();
     // The first cached actor of exactly that name, else null.
     vx_actor* Lookup(const char* name) const;
+    // Whether an actor of the cache is root or lies below it.
+    bool Holds(const vx_actor* root) const;
     int Count() const { return count; }
 
 private:
@@ -34,6 +36,6 @@ private:
     int count = 0;
 };
 
-// The level's preloaded animations. Lifetime: the level (Preload at its
-// load, Clear at its teardown).
+// The level's preloaded animations. Lifetime: the level (a part of
+// the level's record, WorldLevel.h).
 extern QV3DAnimPreLoader levelAnimPreLoader;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/VxDiag.h"
 #include "engine/datafile/VxModelDatafile.h"
@@ -14,6 +15,7 @@
 #include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/scene/ActorWalk.h"
 #include "platform/CRuntime.h"
 
 bool ClampInt(int min, int& value, int max)
@@ -46,6 +48,19 @@ bool Vta::FileOpens(const char* fileName)
     return true;
 }
 
+namespace {
+
+// Every flip-book alive. Lifetime: each entry, its flip-book's.
+std::vector<const Vta*>& LiveVtas()
+{
+    // Never freed: states in records that go at the process's exit leave
+    // it after any static of this file.
+    static auto* live = new std::vector<const Vta*>;
+    return *live;
+}
+
+}  // namespace
+
 void Vta::Report(const char* statusFormat, const char* warningFormat, const char* argument)
 {
     if (argument == nullptr) argument = "";
@@ -53,7 +68,7 @@ void Vta::Report(const char* statusFormat, const char* warningFormat, const char
     VxWarning(warningFormat, argument);
 }
 
-Vta::Vta(const char* modelFileName, const char* meshName)
+Vta::Vta(const char* modelFileName, const char* meshName) : Vta()
 {
     const VxDiagFileScope reading(modelFileName);
     models = new vx_model*[MaxModels]();
@@ -68,7 +83,20 @@ Vta::Vta(const char* modelFileName, const char* meshName)
     BindActor(modelFileName);
 }
 
-Vta::~Vta() { FreeModels(); }
+Vta::Vta() { LiveVtas().push_back(this); }
+
+Vta::~Vta()
+{
+    std::erase(LiveVtas(), this);
+    FreeModels();
+}
+
+bool Vta::AnyShows(const vx_actor* root)
+{
+    for (const Vta* vta : LiveVtas())
+        if (IsAtOrBelow(vta->actor, root)) return true;
+    return false;
+}
 
 void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t ownCount)
 {

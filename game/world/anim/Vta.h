@@ -41,6 +41,8 @@ public:
     Vta(const char* modelFileName, const char* name);
     // FreeModels.
     virtual ~Vta();
+    // Whether the actor of any flip-book is root or lies below it.
+    static bool AnyShows(const vx_actor* root);
     Vta(const Vta&) = delete;
     Vta& operator=(const Vta&) = delete;
 
@@ -83,7 +85,7 @@ public:
 
 protected:
     // The initial state only: no models, no name, no actor.
-    Vta() = default;
+    Vta();
     // The frames the play codes and jumps work within: the first one and
     // one past the last (the whole flip-book here).
     virtual std::int32_t ClipFirst() const { return 0; }

@@ -35,7 +35,7 @@ constexpr double AngleUnitsToRadians = 0.00009587379924285257;
 constexpr std::uint32_t AdvanceMilliseconds = 6;
 
 // The level's animated textures. Lifetime: the level: Load builds it,
-// Clear (the level's teardown) drops it whole. Its address is the
+// Clear drops it whole. Its address is the
 // update task's tag.
 struct LevelTextures {
     std::vector<AnimatedTextureSet::Entry> sky, hell, spin;

@@ -8,7 +8,7 @@
 namespace {
 
 // The one list of the game; its address is the task's data and tag.
-// Lifetime: the level (Init at its load, Destroy at its teardown).
+// Lifetime: the level (a part of the level's record, WorldLevel.h).
 QVScheduler schedulables;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }

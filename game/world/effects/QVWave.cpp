@@ -181,6 +181,14 @@ void QVWave::Release()
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
 }
 
+bool QVWave::Holds(const vx_actor* root)
+{
+    for (const auto* list : {&levelWaves.wModels, &levelWaves.vModels})
+        for (const auto& record : *list)
+            if (IsAtOrBelow(record->actor, root)) return true;
+    return false;
+}
+
 void QVWave::Collect(vx_actor* root)
 {
     VisitBelowChildrenFirst(root, [this](vx_actor* actor) {

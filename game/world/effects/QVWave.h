@@ -68,8 +68,7 @@ public:
     // tree (none without a 3D forum) and, when there is one, schedules the
     // update as a game-logic task. A level still held is let go first.
     static void Init();
-    // Per level teardown and shutdown: lets the wave models go and
-    // unschedules the update.
+    // Lets the wave models go and unschedules the update.
     static void Destroy();
     // The task (data: the instance): moves every W model, then every V
     // model, when more than UpdateGapMs have passed since the last time it
@@ -85,6 +84,9 @@ public:
     // of its neighbours' phases less the velocity it had; then each phase
     // moves by minus a sixteenth of its velocity, held to -3.14 .. 3.14.
     static void Ripple(QVWaveModel& record);
+
+    // Whether a wave model's actor is root or lies below it.
+    static bool Holds(const vx_actor* root);
 
     int WCount() const { return static_cast<int>(wModels.size()); }
     int VCount() const { return static_cast<int>(vModels.size()); }

@@ -81,8 +81,7 @@ powerup::~powerup()
     RemoveMeFromList();
     Unschedule();
     // The model stays registered while others (a master object that
-    // borrowed it by name) hold it. The power-ups go with the level's
-    // teardown, after its ladders.
+    // borrowed it by name) hold it. The power-ups go with the level.
     if (pActor != nullptr) VxActorFree(pActor);
     modelHold.LetGoAll();
     delete[] powerUpStr;

@@ -7,7 +7,7 @@
 // acts, so an actor freed since, a game object taken, is simply not
 // found). Each power-up runs one task of its own in the game-logic phase.
 //
-// The map is made at level load and deleted at teardown; its construction
+// The map is a part of the level's record (WorldLevel.h); its construction
 // and destruction are written to the call journal (QVCallJournal.h).
 #pragma once
 

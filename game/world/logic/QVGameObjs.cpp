@@ -185,8 +185,8 @@ QVGameObject::~QVGameObject()
     // the engine when no one else holds them; a master's actor and
     // materials are its media loader's. A particle system hung on the
     // actor (or on a part of it) lets go of it first. (The level's ladders
-    // let go of it as it leaves play, in Retire: what is freed here left
-    // play before the level's teardown, or goes as the game ends.)
+    // let go of it as it leaves play, in Retire; a copy that left play is
+    // freed once no other part of the level holds its actor, WorldLevel.h.)
     QVParticleSystemManager::ForgetActor(pNode);
     if (model != nullptr && pNode != nullptr) VxActorFree(pNode);
     holds.LetGoAll();
@@ -248,7 +248,6 @@ int QVGameObjs::ReadMasters(std::FILE* map)
 void QVGameObjs::ClosingLevel()
 {
     QVCallJournal::Write("QVGameObjs::ClosingLevel");
-    leaving.clear();
     std::erase_if(objects, [](const auto& object) { return object->type == enOBJ_COORD; });
     for (const auto& object : objects)
         if (object->pNode != nullptr) object->pNode->render_style = VX_RSTYLE_NONE;
@@ -277,6 +276,15 @@ void QVGameObjs::Retire(std::unique_ptr<QVGameObject> object)
         VxActorRemove(object->pNode);
     }
     leaving.push_back(std::move(object));
+}
+
+void QVGameObjs::FreeLeaving(bool (*held)(const vx_actor* actor))
+{
+    if (held == nullptr) {
+        leaving.clear();
+        return;
+    }
+    std::erase_if(leaving, [held](const auto& object) { return object->pNode == nullptr || !held(object->pNode); });
 }
 
 void QVGameObjs::Destroy()
@@ -497,10 +505,7 @@ void QVGameObjs::TakeObjects(ObjectList read)
 
 void QVGameObjs::ReplaceObjects(ObjectList read)
 {
-    // The level stays loaded: what left play in it waits for its teardown.
-    ObjectList left = std::move(leaving);
     ClosingLevel();
-    leaving = std::move(left);
     LoadingLevel();
     for (auto& object : objects)
         Retire(std::move(object));

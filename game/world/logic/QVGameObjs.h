@@ -117,8 +117,7 @@ public:
     // Loads the master objects of "startup.map" and, when there are any,
     // schedules the update.
     void Init();
-    // Frees the level's coordinates and the objects taken out of play
-    // since the last teardown, and hides the objects.
+    // Frees the level's coordinates and hides the objects.
     void ClosingLevel();
     // Takes the current level.
     void LoadingLevel();
@@ -180,9 +179,12 @@ public:
     // it by name); any other stays. True when it was taken.
     bool PickUp(QVGameObject* object);
 
-    // How many objects left play since the level's load and wait for its
-    // teardown to be freed.
+    // How many objects left play and wait to be freed.
     int LeavingCount() const { return static_cast<int>(leaving.size()); }
+    // Frees the objects taken out of play but those whose actor the
+    // question answers is still held (none without one): the level's world
+    // does at the end of each pass (WorldLevel.h).
+    void FreeLeaving(bool (*held)(const vx_actor* actor) = nullptr);
 
     int GameObjectCount() const { return static_cast<int>(objects.size()); }
     QVGameObject* GameObjectAt(int index) const { return objects.at(static_cast<std::size_t>(index)).get(); }
@@ -203,11 +205,8 @@ private:
     std::vector<std::unique_ptr<QVGameObject>> objects;
     std::vector<std::unique_ptr<QVGameObject>> masters;
     // Objects taken out of play (picked up, destroyed by a script, a new or
-    // loaded game) since the level's load: the level's parts that gathered
-    // actors by name as it loaded (flares, waves, ladders, moving parts,
-    // flip-books, render lists) may hold theirs until the level's teardown
-    // lets them go, so they are unlinked and hidden now and freed then, in
-    // ClosingLevel. Lifetime: the level.
+    // loaded game), unlinked and hidden, until the level's world frees them
+    // (FreeLeaving) once none of its parts holds their actors.
     std::vector<std::unique_ptr<QVGameObject>> leaving;
     int currentLevel = 0;
     unsigned lastUpdate = 0;

@@ -12,9 +12,10 @@
 #include "game/world/collision/Grf.h"
 #include "game/world/scene/ActorWalk.h"
 
-QVLadder levelLadders;
-
 namespace {
+
+// The one instance: the level's ladders, read only here. Lifetime: the level.
+QVLadder levelLadders;
 
 // The sweep's flag that lets a model be hit.
 constexpr int SweepEnabled = 3;

@@ -35,7 +35,7 @@ public:
 
     // Per level load: collects the ladders below the current forum's root.
     static void Init();
-    // Per level teardown and shutdown: forgets them.
+    // Forgets them.
     static void Destroy();
     // The actor leaves play (or is about to be freed): the ladders at or
     // below it leave the list, the others keep their order.
@@ -60,6 +60,3 @@ private:
     // Null when the level has no ladder.
     std::unique_ptr<vx_actor*[]> ladders;
 };
-
-// The one instance: the level's ladders. Lifetime: the level.
-extern QVLadder levelLadders;

@@ -25,8 +25,7 @@ public:
 
     // Per level load: an empty list and the update task (phase 1).
     static void Init();
-    // Per level teardown and shutdown: every system goes, whatever its
-    // state, with the list and the task.
+    // Every system goes, whatever its state, with the list and the task.
     static void Destroy();
 
     // A new default system with that id at the head of the list; null
@@ -59,6 +58,6 @@ private:
     std::unique_ptr<std::list<std::unique_ptr<QVParticleSystem>>> systems;
 };
 
-// The one instance. Lifetime: the level (Init at its load, Destroy at its
-// teardown).
+// The one instance. Lifetime: the level (a part of the level's record,
+// WorldLevel.h).
 extern QVParticleSystemManager levelParticleSystemManager;

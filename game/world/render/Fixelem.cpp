@@ -12,7 +12,6 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/world/render/QVPortalRenderer.h"
 
-QVLevelHolder levelHolder;
 vx_actor* levelFixelemActor = nullptr;
 
 namespace {

@@ -4,9 +4,8 @@
 // starts the cell-and-portal renderer on the new tree (QVPortalRenderer.h),
 // which makes the level's start cell current.
 //
-// The level holder keeps the current level's one Fixelem; the shell loads
-// it first among a level's components and unloads it late in the
-// teardown and at shutdown. Both entry points write their call to the
+// The level holder keeps the current level's one Fixelem, a part of the
+// level's record (WorldLevel.h). Both entry points write their call to the
 // call journal (QVCallJournal.h).
 #pragma once
 
@@ -40,14 +39,13 @@ private:
     Kr3dDelegate* delegate3d = nullptr;
 };
 
-// The current level's fixed element.
+// A level's fixed element; the level's record holds the current level's
+// (WorldLevel.h).
 struct QVLevelHolder {
     Fixelem* fixelem = nullptr;
 };
-// The level's fixed element. Lifetime: the level.
-extern QVLevelHolder levelHolder;
 
-// The current fixed element's engine actor, set by the shell after a load
+// The current fixed element's engine actor, set after a load
 // and cleared by the unload; the 3D forum draws it in levels without
 // portal cells. Lifetime: the level.
 extern vx_actor* levelFixelemActor;

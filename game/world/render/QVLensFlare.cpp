@@ -26,9 +26,10 @@
 #include "game/world/collision/Grf.h"
 #include "game/world/scene/ActorWalk.h"
 
-QVLensFlare levelLensFlares;
-
 namespace {
+
+// The one instance: the level's flares, read only here. Lifetime: the level.
+QVLensFlare levelLensFlares;
 
 constexpr const char* TextureFile = "..\\media\\flares.pct";
 constexpr const char* TemplateFile = "..\\media\\flare.brm";
@@ -115,6 +116,13 @@ int QVLensFlare::TextureOfName(const char* identifier, int count)
     // No texture loaded: none to pick.
     if (texture < 0) texture = -1;
     return texture;
+}
+
+bool QVLensFlare::Holds(const vx_actor* root)
+{
+    for (const auto& flare : levelLensFlares.flares)
+        if (IsAtOrBelow(flare->source, root)) return true;
+    return false;
 }
 
 void QVLensFlare::Init()

@@ -59,8 +59,8 @@ public:
     // flare files and builds a flare for each. A level still held is let
     // go first.
     static void Init();
-    // Per level teardown and shutdown: frees every flare's actor and lets
-    // go of its model and of every texture and its material.
+    // Frees every flare's actor and lets go of its model and of every
+    // texture and its material.
     static void Destroy();
     // Places or hides every flare for the current camera. It sets the
     // flares' state from the sources and the camera alone, so a second
@@ -74,6 +74,8 @@ public:
     static int TextureOfName(const char* identifier, int count);
 
     static int FlareCount();
+    // Whether a flare's source is root or lies below it.
+    static bool Holds(const vx_actor* root);
     static int TextureCount();
     static const QVFlare& Flare(int i);
     // The material of a loaded texture; null for any other index.
@@ -95,6 +97,3 @@ private:
     // name: each leaves the engine with its last holder.
     QVMediaHolds holds;
 };
-
-// The one instance: the level's flares. Lifetime: the level.
-extern QVLensFlare levelLensFlares;

@@ -47,12 +47,12 @@ enum { TopClip, LeftClip, BotClip, RightClip, ClipCount };
 constexpr const char* ClipNames[ClipCount] = {"top_clip", "left_clip", "bot_clip", "right_clip"};
 
 // What the level's portals hold. Lifetime: the level: Init builds it,
-// FreeCleanupList (the level's teardown) drops it whole.
+// FreeCleanupList drops it whole.
 struct LevelPortals {
-    // The actors made at load, freed last first at teardown.
+    // The actors made at load, freed last first.
     std::vector<vx_actor*> cleanup;
     // The pure groups the flattening took out of the tree, kept under one
-    // holder outside it until the teardown frees what their loader did not.
+    // holder outside it until FreeCleanupList frees what their loader did not.
     vx_actor* flattened = nullptr;
     vx_actor* clip[ClipCount] = {};
     // The camera prop's start cell was found to name no cell and said so.

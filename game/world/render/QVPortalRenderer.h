@@ -50,7 +50,7 @@ public:
     // the portals: one whose model another actor shows too is left out, and
     // so is one found in a frame without its record.
     static void Init(vx_actor* root, const char* actorFile = nullptr);
-    // The level teardown: frees every actor made at load (last first) and
+    // Frees every actor made at load (last first) and
     // the groups the flattening took out of the tree; no cell is current
     // and no level has portals until the next set-up.
     static void FreeCleanupList();

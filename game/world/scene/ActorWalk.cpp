@@ -29,3 +29,11 @@ void VisitBelowChildrenFirst(vx_actor* root, const std::function<void(vx_actor*)
         a = next;
     }
 }
+
+bool IsAtOrBelow(const vx_actor* actor, const vx_actor* root)
+{
+    if (root == nullptr) return false;
+    for (const vx_actor* up = actor; up != nullptr; up = up->parent)
+        if (up == root) return true;
+    return false;
+}

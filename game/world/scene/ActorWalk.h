@@ -10,3 +10,7 @@ struct vx_actor;
 
 // Visits the actors below root (not root itself); nothing for a null root.
 void VisitBelowChildrenFirst(vx_actor* root, const std::function<void(vx_actor*)>& visit);
+
+// Whether actor is root or lies below it (by its parents); false for a
+// null actor or root. What frees root frees such an actor with it.
+bool IsAtOrBelow(const vx_actor* actor, const vx_actor* root);

@@ -1,7 +1,6 @@
 // The level's control panel: its gravity strength and its game region,
 // from the CNTRLPAN section of the level map. Each level load makes the
-// level's panel (Cntrlpan) and the level's teardown and the shutdown
-// delete it; creatures and the player ask the current panel whether a
+// level's panel (Cntrlpan) and the level's end deletes it; creatures and the player ask the current panel whether a
 // position is inside the game region.
 //
 // A CNTRLPAN record without vMinGameRegion or vMaxGameRegion, or a level

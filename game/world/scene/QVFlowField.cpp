@@ -4,9 +4,10 @@
 
 #include "game/base/QVCallJournal.h"
 
-QVFlowField levelFlowField;
-
 namespace {
+
+// The one instance: the level's currents, read only here. Lifetime: the level.
+QVFlowField levelFlowField;
 
 // Below this a direction has no length to speak of.
 constexpr float ShortestDirection = 2.3841858e-7f;

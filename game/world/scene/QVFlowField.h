@@ -8,7 +8,7 @@
 // radius. The player's movement asks GetFlowAt for the sum of every
 // source's push at its position.
 //
-// The source list exists from the level load (Init) to its teardown
+// The source list exists from the level load (Init) to its end
 // (Clear); between levels there is none, and a source added then (the
 // global script's LOADING trap runs before the level is loaded) is
 // dropped. Init and Clear are written to the call journal
@@ -52,7 +52,7 @@ public:
     // Per level load: an empty source list when there is none (a list
     // still held is kept).
     static void Init();
-    // Per level teardown and shutdown: frees every source and the list.
+    // Frees every source and the list.
     static void Clear();
 
     // Adds a source at the head of the list (the name is copied; names
@@ -83,6 +83,3 @@ private:
     std::unique_ptr<std::list<QVFlowSource>> sources;
     std::int32_t count = 0;
 };
-
-// The one instance: the level's currents. Lifetime: the level.
-extern QVFlowField levelFlowField;

@@ -30,8 +30,7 @@ public:
     // forum), traces their number and, when there is one, schedules the
     // update as a game-logic task. A level still held is let go first.
     static void Init();
-    // Per level teardown and shutdown: unschedules the update and lets the
-    // lights go.
+    // Unschedules the update and lets the lights go.
     static void Destroy();
     // Copies up to max of the lights into out; how many.
     static int GetLights(vx_actor** out, int max);

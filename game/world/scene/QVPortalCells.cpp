@@ -18,7 +18,7 @@ constexpr const char* CellMark = "cell_";
 constexpr std::size_t CellMarkLength = 5;
 
 // The level's cells. Lifetime: the level: set by the renderer's set-up,
-// emptied by its teardown (start cell set empty, none current).
+// emptied by its release (start cell set empty, none current).
 std::string g_startCell;
 vx_actor* g_currentCell = nullptr;
 

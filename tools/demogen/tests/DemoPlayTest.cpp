@@ -54,6 +54,7 @@
 #include "game/ui/QVBackpack.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
+#include "game/world/WorldLevel.h"
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/anim/QV3DAnimDevice.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
@@ -940,7 +941,7 @@ void WatchTheDoorwayText()
     const auto now = static_cast<std::int64_t>(win32::timeGetTime());
     if (level == 1 && !d.clickQueued && !frames.empty()) d.clickQueued = ClickNewGameOnceTheMenuIsUp(now, &d.clickAt);
     if (level != 2 || d.done || theHero == nullptr || frames.empty()) return;
-    const PowerUpMap* map = GlobalProps::powerUpMap;
+    const PowerUpMap* map = WorldLevel::Current() != nullptr ? WorldLevel::Current()->PowerUps() : nullptr;
     const powerup* up = map != nullptr && map->Count() > 0 ? map->At(0) : nullptr;
     // Each place is taken for one pass; the next pass looks at its frame.
     if (d.step > 0) {

@@ -63,6 +63,8 @@ protected:
     Kr3dForum* forum = nullptr;
     FollowCam* hero = nullptr;
     CameraPropMap* props = nullptr;
+    // The fixed element the test loads, as the level's record does.
+    QVLevelHolder holder;
 
     void SetUp() override
     {
@@ -102,7 +104,7 @@ protected:
 
     void TearDown() override
     {
-        UnloadLevelFixelem(levelHolder);
+        UnloadLevelFixelem(holder);
         delete props;
         delete hero;
         // The status line drew the level's loading through this forum's
@@ -135,9 +137,9 @@ protected:
         ASSERT_TRUE(map.IsOpen());
         hero->setStartPos(CameraProp::GetPosition(level), CameraProp::GetOrientation(level));
         hero->GoToStart();
-        UnloadLevelFixelem(levelHolder);
-        LoadLevelFixelem(levelHolder, map);
-        levelFixelemActor = levelHolder.fixelem != nullptr ? levelHolder.fixelem->GetActor() : nullptr;
+        UnloadLevelFixelem(holder);
+        LoadLevelFixelem(holder, map);
+        levelFixelemActor = holder.fixelem != nullptr ? holder.fixelem->GetActor() : nullptr;
         hero->StartIntoLevel(level);
         Frame();
     }
@@ -207,7 +209,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_TRUE(Lit(framePixel(40, 30))) << std::hex << framePixel(40, 30);
 
     // Unloading takes the scene out of the tree and the engine's registry.
-    UnloadLevelFixelem(levelHolder);
+    UnloadLevelFixelem(holder);
     EXPECT_EQ(VxActorSearch(forum->root, "cell_a"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);

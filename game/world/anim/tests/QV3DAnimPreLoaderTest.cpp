@@ -54,6 +54,21 @@ TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsCapitalANamesChildrenFirst)
     EXPECT_TRUE(Reports().empty());
 }
 
+// The cache holds an actor when one of its entries is that actor or lies
+// below it: what frees the actor would free the entry.
+TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsWhatLiesBelowAnActor)
+{
+    vx_actor* object = Group("object", root_);
+    Group("KeyA", object);
+    vx_actor* other = Group("other", root_);
+    levelAnimPreLoader.Preload();
+    EXPECT_TRUE(levelAnimPreLoader.Holds(object));
+    EXPECT_FALSE(levelAnimPreLoader.Holds(other));
+    EXPECT_FALSE(levelAnimPreLoader.Holds(nullptr));
+    levelAnimPreLoader.Clear();
+    EXPECT_FALSE(levelAnimPreLoader.Holds(object));
+}
+
 // With 1501 such actors the cache holds 1500 and the one left over is the
 // single warning; it is not found.
 TEST_F(QV3DAnimPreLoaderTest, TheCacheHolds1500Actors)

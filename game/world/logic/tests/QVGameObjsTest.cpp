@@ -694,7 +694,7 @@ TEST_F(QVGameObjsMediaTest, PickingUpTakesOnlyWhatMayBeTaken)
     EXPECT_EQ(key->pNode->parent, nullptr);
     EXPECT_EQ(key->pNode->render_style, VX_RSTYLE_NONE);
     EXPECT_NE(VxMaterialFind("brass_copy"), nullptr);
-    objs_.ClosingLevel();
+    objs_.FreeLeaving();
     EXPECT_EQ(objs_.LeavingCount(), 0);
     EXPECT_EQ(VxMaterialFind("brass_copy"), nullptr);
 }
@@ -709,7 +709,7 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
     Start();
     const auto makeTwo = [this] {
         objs_.ClearGameObjects();
-        objs_.ClosingLevel();
+        objs_.FreeLeaving();
         ASSERT_TRUE(objs_.CreateObject(1, 0, 0, "key"));
         ASSERT_TRUE(objs_.CreateObject(2, 0, 0, "key"));
     };
@@ -730,9 +730,32 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
         EXPECT_EQ(first->render_style, VX_RSTYLE_NONE);
         EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount() + left);
         objs_.ClosingLevel();
+        EXPECT_EQ(objs_.LeavingCount(), left);
+        objs_.FreeLeaving();
         EXPECT_EQ(objs_.LeavingCount(), 0);
         EXPECT_EQ(VxMaterialCount("brass_copy"), objs_.GameObjectCount());
     }
+}
+
+// What left play is freed but the objects whose actor a part of the level
+// still holds (the question the level's record asks at the end of each
+// pass); those go when nothing asks, as the level ends.
+TEST_F(QVGameObjsMediaTest, FreeingWhatLeftPlayKeepsTheObjectsStillHeld)
+{
+    Start();
+    ASSERT_TRUE(objs_.CreateObject(1, 0, 0, "key"));
+    ASSERT_TRUE(objs_.CreateObject(2, 0, 0, "key"));
+    static const vx_actor* g_held = nullptr;
+    g_held = objs_.GameObjectAt(1)->pNode;
+    objs_.ClearGameObjects();
+    ASSERT_EQ(objs_.LeavingCount(), 2);
+    objs_.FreeLeaving([](const vx_actor* actor) { return actor == g_held; });
+    EXPECT_EQ(objs_.LeavingCount(), 1);
+    EXPECT_EQ(VxMaterialCount("brass_copy"), 1);
+    objs_.FreeLeaving();
+    EXPECT_EQ(objs_.LeavingCount(), 0);
+    EXPECT_EQ(VxMaterialCount("brass_copy"), 0);
+    g_held = nullptr;
 }
 
 // An object that is a ladder (a rope ladder to carry, say) stands among

@@ -48,4 +48,30 @@ TEST(ActorWalkTest, VisitsEveryActorBelowTheRootChildrenFirst)
     VxFwEnd();
 }
 
+// An actor lies at or below a root by its parents; one unlinked from the
+// tree still lies below the root it was unlinked with.
+TEST(ActorWalkTest, AnActorLiesAtOrBelowItsAncestors)
+{
+    ASSERT_EQ(VxFwBegin(), VX_OK);
+    ASSERT_EQ(VxObjDbBegin(), VX_OK);
+    vx_actor* world = Node("world", nullptr);
+    vx_actor* object = Node("object", world);
+    vx_actor* part = Node("part", object);
+    vx_actor* other = Node("other", world);
+    EXPECT_TRUE(IsAtOrBelow(part, object));
+    EXPECT_TRUE(IsAtOrBelow(object, object));
+    EXPECT_TRUE(IsAtOrBelow(part, world));
+    EXPECT_FALSE(IsAtOrBelow(object, part));
+    EXPECT_FALSE(IsAtOrBelow(other, object));
+    EXPECT_FALSE(IsAtOrBelow(nullptr, object));
+    EXPECT_FALSE(IsAtOrBelow(part, nullptr));
+    VxActorRemove(object);
+    EXPECT_TRUE(IsAtOrBelow(part, object));
+    EXPECT_FALSE(IsAtOrBelow(part, world));
+    VxActorFree(object);
+    VxActorFree(world);
+    VxObjDbEnd();
+    VxFwEnd();
+}
+
 }  // namespace
