@@ -7,12 +7,14 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrLoad.h"
+#include "framework/KrScene.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneGraphProperty.h"
+#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
@@ -128,8 +130,6 @@ GlobalProps::GlobalProps()
 
 GlobalProps::~GlobalProps()
 {
-    const win32::HWND window = krHostWindow();
-    CDMusicStop(window);
     EndLevel();
     if (processCollDispatch != nullptr) processCollDispatch->Reset();
     GameObjs.Destroy();
@@ -204,12 +204,14 @@ void GlobalProps::updateScene(int level)
     CurrentLevel = level;
     QvLevelMap map(level);
 
-    // 2. The previous level ends.
-    SoundManager.CleanupSounds();
-    CDMusicStop(krHostWindow());
+    // 2. The previous level ends, whole.
     EndLevel();
 
-    // 3. The master objects come in with the second level load only; the
+    // 3. The level's colours, before any material of the level is set up
+    // (the master objects' among them).
+    LoadLevelColourTables();
+
+    // 4. The master objects come in with the second level load only; the
     // player's body goes back to the emptied collision engine.
     if (updateSceneCount++ == 1) GameObjs.Init();
     GameObjs.ClosingLevel();
@@ -218,7 +220,7 @@ void GlobalProps::updateScene(int level)
         processCollDispatch->AddMover(theHero != nullptr ? theHero->collisionObj : nullptr);
     }
 
-    // 4. The level's world, in its load order (WorldLevel.h); the sounds
+    // 5. The level's world, in its load order (WorldLevel.h); the sounds
     // come in just after its fixed element. A failure while the level is
     // built names its map file, unless one of the files the map names was
     // being read.
@@ -231,13 +233,25 @@ void GlobalProps::updateScene(int level)
     WorldLevel::Begin(map, steps);
 }
 
-// The one place a level ends, at a level change and at the shutdown: shots
-// still flying belong to the level they were fired in; then the level's
-// world goes whole.
+// The one place a level ends, at a level change and at the shutdown, in
+// the reverse of its load: the level's scene (loaded last, after the
+// world), the sounds and the music, the shots still flying (they belong to
+// the level they were fired in), the level's world whole, and last the
+// records of the media the level's scene graphs loaded. The colour tables
+// stay: materials of earlier levels still point at them, and the next
+// level's load replaces the level's colour record.
 void GlobalProps::EndLevel()
 {
+    // The boot scene, which owns the game, is no level's.
+    if (KrScene* scene = KrScene::getGlobalScene(); scene != nullptr && scene != KrScene::getCurrentScene()) {
+        QVCallJournal::Write("KrScene::deleteGlobalScene");
+        KrScene::deleteGlobalScene();
+    }
+    SoundManager.CleanupSounds();
+    CDMusicStop(krHostWindow());
     QVProjectile::DestroyAll();
     WorldLevel::End();
+    kr3dPurgeLevelMedia();
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }

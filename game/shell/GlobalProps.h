@@ -29,7 +29,8 @@ public:
 
     // Settings, render tick, script variables.
     void init() override;
-    // Ends the previous level and loads level `level` (from 1).
+    // Ends the previous level and loads level `level` (from 1): its
+    // colours, then its world.
     void updateScene(int level);
 
     // Script switches: -1 turns lighting on (render style 0, 0), 1 off
@@ -74,8 +75,9 @@ public:
     static CameraPropMap* cameraPropMap;
 
 private:
-    // The one place a level ends: shots in flight, then the level's world
-    // (WorldLevel.h).
+    // The one place a level ends, in the reverse of its load: the level's
+    // scene, sounds and music, shots in flight, the level's world
+    // (WorldLevel.h), the level's media records.
     static void EndLevel();
 
     static int renderStyle[2];

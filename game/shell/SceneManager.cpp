@@ -15,7 +15,6 @@
 #include "framework/display/KrDisplayHost.h"
 #include "framework/display/KrStage.h"
 #include "framework/forum3d/Kr3dForum.h"
-#include "framework/forum3d/Kr3dSceneMedia.h"
 #include "game/base/GameLevel.h"
 #include "game/base/KeyBindings.h"
 #include "game/base/QVCallJournal.h"
@@ -236,14 +235,12 @@ void SceneManager::startGameLevel()
         theHero->setStartPos(position, orientation);
         theHero->GoToStart();
     }
-    // 2. Colour tables; the previous level's media records go.
-    LoadLevelColourTables();
-    kr3dPurgeLevelMedia();
-    // 3. The world.
+    // 2. The old level ends, whole (GlobalProps::EndLevel); the new
+    // level's colours and world.
     if (GlobalProps::current) GlobalProps::current->updateScene(level);
-    // 4. The level's scene.
+    // 3. The level's scene.
     current->load(current->gameLevel[level - 1]);
-    // 5. Into the level; menu checks from the materials; keys.
+    // 4. Into the level; menu checks from the materials; keys.
     if (theHero) theHero->StartIntoLevel(level);
     UpdateMaterialFlagChecks();
     RefreshKeyboardPoller();

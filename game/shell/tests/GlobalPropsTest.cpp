@@ -20,6 +20,7 @@
 #include "engine/objdb/VxObjDb.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/KrLoad.h"
+#include "framework/KrScene.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
@@ -107,7 +108,12 @@ const Lines kWorld = {
     "QVPortalRenderer::SetCurrentCell (null)",
     "QVSelector::Clear",
 };
+// The level's end around its world, alike at a level change and at the
+// shutdown: sounds and music before it, the media records after it.
 const Lines kSoundAndMusic = {"QVSoundManager::CleanupSounds", "CDMusicStop"};
+const Lines kMediaRecords = {"kr3dPurgeLevelMedia"};
+// The new level's colours, once the old level has ended.
+const Lines kColours = {"LoadLevelColourTables"};
 const Lines kObjectsAndCollision = {
     "QVGameObjs::ClosingLevel",
     "QV3DCollDispatch::Reset",
@@ -158,8 +164,12 @@ Lines Concat(std::initializer_list<Lines> parts)
 // A level without a camera prop (outside the table) has no start cell.
 Lines FirstLoad(int level, const std::string& startCell = "start")
 {
-    Lines lines =
-        Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)}, kSoundAndMusic, kObjectsAndCollision, kLoad});
+    Lines lines = Concat({{"QvLevelMap::QvLevelMap " + std::to_string(level)},
+                          kSoundAndMusic,
+                          kMediaRecords,
+                          kColours,
+                          kObjectsAndCollision,
+                          kLoad});
     std::replace(lines.begin(), lines.end(), std::string("QVPortalRenderer::SetCurrentCell start"),
                  "QVPortalRenderer::SetCurrentCell " + startCell);
     return lines;
@@ -293,10 +303,14 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(QVScheduler::Count(), 0u);
-    EXPECT_EQ(
-        Take(),
-        Concat(
-            {{"QvLevelMap::QvLevelMap 4"}, kSoundAndMusic, kWorld, {"QVGameObjs::Init"}, kObjectsAndCollision, kLoad}));
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kMediaRecords,
+                              kColours,
+                              {"QVGameObjs::Init"},
+                              kObjectsAndCollision,
+                              kLoad}));
     // The player's body is the dispatcher's only mover.
     ASSERT_EQ(processCollDispatch->MoverCount(), 1);
     EXPECT_EQ(processCollDispatch->MoverAt(0), theHero->collisionObj);
@@ -312,6 +326,37 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     EXPECT_EQ(TasksOf(&levelSelector), 0);
     EXPECT_EQ(SchedulableTasks(), 0);
     EXPECT_EQ(QVScheduler::Count(), 0u);
+}
+
+// The old level ends in one place, before anything of the next is made:
+// its scene (the last thing its load made) goes first, its world whole
+// after the sounds, then its media records; only then the new level's
+// colours. The boot scene, which owns the game, is no level's scene and
+// stays.
+TEST_F(GlobalPropsTest, ALevelChangeEndsTheOldLevelsSceneWithItsWorld)
+{
+    Make();
+    KrScene boot;
+    KrScene::setCurrentScene(&boot);
+    boot.makeGlobal(&boot);
+    props_->updateScene(1);
+    EXPECT_EQ(KrScene::getGlobalScene(), &boot);
+    KrScene::releaseGlobalScene();
+    KrScene* levelScene = krLoadScene(KrPPBootScene + 1);
+    ASSERT_NE(levelScene, nullptr);
+    ASSERT_EQ(KrScene::getGlobalScene(), levelScene);
+    Take();
+    props_->updateScene(2);
+    EXPECT_EQ(KrScene::getGlobalScene(), nullptr);
+    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 2", "KrScene::deleteGlobalScene"},
+                              kSoundAndMusic,
+                              kWorld,
+                              kMediaRecords,
+                              kColours,
+                              {"QVGameObjs::Init"},
+                              kObjectsAndCollision,
+                              kLoad}));
+    KrScene::setCurrentScene(nullptr);
 }
 
 // A level whose map file lists animated textures runs their update in
@@ -477,8 +522,9 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     Take();
     delete props_;
     props_ = nullptr;
-    const Lines expected = Concat({{"CDMusicStop"},
+    const Lines expected = Concat({kSoundAndMusic,
                                    kWorld,
+                                   kMediaRecords,
                                    {
                                        "QV3DCollDispatch::Reset",
                                        "QVGameObjs::Destroy",

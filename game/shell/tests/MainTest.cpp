@@ -478,8 +478,8 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
     EXPECT_TRUE(
         InOrder(lines, {"FollowCam::FollowCam", "GEM::Loading", "QVGameObjs::ClearGameObjects", "QVBackpack::Reset",
                         "GEM::Loading", "SceneManager::startGameLevel 1", "CameraProp::GetPosition 1",
-                        "FollowCam::setStartPos 0 0 0", "LoadLevelColourTables", "kr3dPurgeLevelMedia",
-                        "QvLevelMap::QvLevelMap 1", "LoadLevelFixelem", "QvLevelMap::~QvLevelMap", "KrScene::load 8",
+                        "FollowCam::setStartPos 0 0 0", "QvLevelMap::QvLevelMap 1", "kr3dPurgeLevelMedia",
+                        "LoadLevelColourTables", "LoadLevelFixelem", "QvLevelMap::~QvLevelMap", "KrScene::load 8",
                         "FollowCam::StartIntoLevel", "UpdateMaterialFlagChecks", "UpdateKeyboardPoller"}));
     EXPECT_TRUE(InOrder(
         lines, {"SceneManager::startGameLevel 1", "SceneManager::startGameLevel 2", "QvLevelMap::QvLevelMap 2",

@@ -680,8 +680,18 @@ TEST_F(SceneManagerTest, StartsALevelInOrder)
     const Lines head(lines.begin(), lines.begin() + 9);
     EXPECT_EQ(head,
               (Lines{"SceneManager::startGameLevel 3", "CameraProp::GetPosition 3", "CameraProp::GetOrientation 3",
-                     "FollowCam::setStartPos 0 0 0", "FollowCam::GoToStart", "LoadLevelColourTables",
-                     "kr3dPurgeLevelMedia", "QvLevelMap::QvLevelMap 3", "QVSoundManager::CleanupSounds"}));
+                     "FollowCam::setStartPos 0 0 0", "FollowCam::GoToStart", "QvLevelMap::QvLevelMap 3",
+                     "KrScene::deleteGlobalScene", "QVSoundManager::CleanupSounds", "CDMusicStop"}));
+    // The old level ends in one place, before anything of the new one:
+    // its scene first, its media records after its world, then the new
+    // level's colours.
+    const auto purge = std::find(lines.begin(), lines.end(), "kr3dPurgeLevelMedia");
+    const auto colours = std::find(lines.begin(), lines.end(), "LoadLevelColourTables");
+    const auto unload = std::find(lines.begin(), lines.end(), "UnloadLevelFixelem");
+    ASSERT_TRUE(purge != lines.end() && colours != lines.end() && unload != lines.end());
+    EXPECT_LT(unload, purge);
+    EXPECT_EQ(purge + 1, colours);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "KrScene::deleteGlobalScene"), 1);
     // After the world: the level's scene, the player into the level, the
     // menu checks and the keys.
     const auto load = std::find(lines.begin(), lines.end(), "KrScene::load 10");
