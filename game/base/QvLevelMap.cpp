@@ -133,14 +133,13 @@ QvLevelMap::QvLevelMap(int lvl) : level(lvl)
     if (!file) krTrace("Error opening Map file %s.\n", name);
 }
 
-bool QvLevelMap::CheckOpens(int level, bool fatal)
+namespace {
+
+// Says that the map file does not open, naming it: on the status line and
+// as an engine failure, which ends the game, when fatal, else as an engine
+// warning.
+void SayDoesNotOpen(const char* name, bool fatal)
 {
-    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
-    if (name == nullptr) return false;
-    if (std::FILE* file = crt::fopen(name, "r")) {
-        std::fclose(file);
-        return true;
-    }
     if (fatal) {
         Status.Print("Error opening Map file %s.", name);
         VxFailure("Error opening Map file %s.", name);
@@ -151,14 +150,12 @@ bool QvLevelMap::CheckOpens(int level, bool fatal)
     } else {
         VxWarning("Error opening Map file %s.", name);
     }
-    return false;
 }
 
-bool QvLevelMap::WarnIfCutShort(int level)
+// Reads the open map file from its start and warns when it was cut short:
+// its last line has no line end. True when it warned.
+bool WarnIfEndsCutShort(std::FILE* file, const char* name)
 {
-    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
-    std::FILE* file = name != nullptr ? crt::fopen(name, "r") : nullptr;
-    if (file == nullptr) return false;
     // A section starts at a line that holds one upper-case word alone.
     std::string section, line;
     bool ended = true;
@@ -183,12 +180,41 @@ bool QvLevelMap::WarnIfCutShort(int level)
         }
         line.clear();
     }
-    std::fclose(file);
     if (ended || left < 0) return false;
     if (section.empty())
         VxWarning("Map file %s ends inside a line: it was cut short.", name);
     else
         VxWarning("Map file %s ends inside its %s section.", name, section.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool QvLevelMap::CheckOpens(int level, bool fatal)
+{
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) return false;
+    if (std::FILE* file = crt::fopen(name, "r")) {
+        std::fclose(file);
+        return true;
+    }
+    SayDoesNotOpen(name, fatal);
+    return false;
+}
+
+bool QvLevelMap::CheckBeforeLoad(int level, bool* cutShort)
+{
+    if (cutShort != nullptr) *cutShort = false;
+    const char* name = StartMap.GetStartupSceneMgr()->MapFileName(level);
+    if (name == nullptr) return false;
+    std::FILE* file = crt::fopen(name, "r");
+    if (file == nullptr) {
+        SayDoesNotOpen(name, false);
+        return false;
+    }
+    const bool warned = WarnIfEndsCutShort(file, name);
+    std::fclose(file);
+    if (cutShort != nullptr) *cutShort = warned;
     return true;
 }
 

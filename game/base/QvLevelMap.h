@@ -117,7 +117,7 @@ public:
     // map's level table) for reading. A level below 1 or above the number
     // of playable levels traces "Error: Level out of range in LevelMap.\n",
     // posts the quit message and opens nothing. A file that cannot be
-    // opened is only traced: the level's load asks CheckOpens before it
+    // opened is only traced: the level's load asks CheckBeforeLoad before it
     // tears anything down, and that says it once, however many loaders
     // open the file after it. Without a file every reader answers its
     // defaults.
@@ -130,11 +130,14 @@ public:
     // engine warning (the game stays in the level it plays). A level
     // without a file name answers false and says nothing.
     static bool CheckOpens(int level, bool fatal);
-    // Warns when the map file of level was cut short: its last line has no
-    // line end, so the file ends inside a record. The warning names the
-    // file and the section it ends in ("Map file %s ends inside its %s
-    // section."). True when it warned.
-    static bool WarnIfCutShort(int level);
+    // The check of a level's load, from one open of the file: whether the
+    // map file of level opens (as CheckOpens, not fatal: the game stays in
+    // the level it plays), and, when it does, a warning when the file was
+    // cut short: its last line has no line end, so the file ends inside a
+    // record. The warning names the file and the section it ends in ("Map
+    // file %s ends inside its %s section."); cutShort, when given, says
+    // whether it warned.
+    static bool CheckBeforeLoad(int level, bool* cutShort = nullptr);
     // Closes the file when it is open.
     virtual ~QvLevelMap();
     QvLevelMap(const QvLevelMap&) = delete;

@@ -84,8 +84,7 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
     // A level that cannot be loaded (its map file does not open) is not:
     // the game stays in the level it plays, with one warning naming the
     // file. A file cut short is warned of and loads with what it holds.
-    if (!QvLevelMap::CheckOpens(level, false)) return false;
-    QvLevelMap::WarnIfCutShort(level);
+    if (!QvLevelMap::CheckBeforeLoad(level)) return false;
     if (LevelLoads >= MaxNestedLevelLoads) {
         krTrace("GEM: level %d is loaded by the LOADING of %d levels in a row; not loaded.\n", level, LevelLoads);
         return false;

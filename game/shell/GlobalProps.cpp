@@ -198,7 +198,7 @@ void GlobalProps::initGEMVars()
 
 void GlobalProps::updateScene(int level)
 {
-    // 1. The level's map file, read once for the whole world. The game's
+    // 1. The level's map file, read once for its colours and its world. The game's
     // current level (GameLevel.h) is the script engine's to set as the load
     // begins; this is the level built here.
     CurrentLevel = level;
@@ -207,9 +207,9 @@ void GlobalProps::updateScene(int level)
     // 2. The previous level ends, whole.
     EndLevel();
 
-    // 3. The level's colours, before any material of the level is set up
-    // (the master objects' among them).
-    LoadLevelColourTables();
+    // 3. The level's colours, from the same map file, before any material
+    // of the level is set up (the master objects' among them).
+    LoadLevelColourTables(map);
 
     // 4. The master objects come in with the second level load only; the
     // player's body goes back to the emptied collision engine.

@@ -440,6 +440,47 @@ TEST_F(QvLevelMapTest, CheckOpensSaysOnceWhatDoesNotOpen)
     }
 }
 
+// The level's load checks its map file with one open: whether it opens
+// (said once as a warning when not: the game stays in its level), and
+// whether it was cut short (its last line has no line end), named with the
+// section it ends in. A whole file and a level without a file name say
+// nothing.
+TEST_F(QvLevelMapTest, TheLoadsCheckSaysWhatDoesNotOpenAndWhatWasCutShort)
+{
+    const int whole = AddLevel("FIXELEM\nRenderStyle: 1\n");
+    const int cut = AddLevel("FIXELEM\nRenderStyle: 1\nCNTRLPAN\nGravityStr: 0.");
+    const int cutInALine = AddLevel("RenderStyle");
+    QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+    const std::string path = folder_.path() + "/nowhere.map";
+    std::strcpy(table->mapFiles[3], path.c_str());
+    table->numMapFiles = 4;
+    const std::string file = table->mapFiles[cut - 1];
+    const std::string lineFile = table->mapFiles[cutInALine - 1];
+    const struct {
+        int level;
+        bool opens;
+        bool cutShort;
+        std::string message;  // empty: none
+    } cases[] = {
+        {whole, true, false, ""},
+        {cut, true, true, "Warning: Map file " + file + " ends inside its CNTRLPAN section."},
+        {cutInALine, true, true, "Warning: Map file " + lineFile + " ends inside a line: it was cut short."},
+        {4, false, false, "Warning: Error opening Map file " + path + "."},
+        {5, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        Failures().clear();
+        bool cutShort = !c.cutShort;
+        EXPECT_EQ(QvLevelMap::CheckBeforeLoad(c.level, &cutShort), c.opens);
+        EXPECT_EQ(cutShort, c.cutShort);
+        std::vector<std::string> want;
+        if (!c.message.empty()) want.push_back(c.message);
+        EXPECT_EQ(Failures(), want);
+        EXPECT_FALSE(QuitPosted());
+    }
+}
+
 }  // namespace
 
 // Numbers that are no place or rotation: a place or rotation key holding

@@ -486,12 +486,36 @@ TEST_F(MainEntry, BootsATwoLevelTreeIntoLevelOneGoesToLevelTwoAndBackAndPauses)
                 "KrScene::load 9", "SceneManager::startGameLevel 1", "QvLevelMap::QvLevelMap 1", "KrScene::load 8"}));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "QVGameObjs::ClearGameObjects"), 1);
     // The colour tables read the COLOR section of the level being started
-    // (and of level 1 at start-up): the map file each load opens.
+    // (and of level 1 at start-up): at start-up from a map file of their
+    // own, in a level load from the one map file the load opens for its
+    // colours and its world.
+    auto isMap = [](const std::string& line) { return line.rfind("QvLevelMap::QvLevelMap ", 0) == 0; };
     std::vector<std::string> colourMaps;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i] == "LoadLevelColourTables") colourMaps.push_back(lines[i + 1]);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != "LoadLevelColourTables") continue;
+        if (isMap(lines[i + 1])) {
+            colourMaps.push_back(lines[i + 1]);
+            continue;
+        }
+        const auto before =
+            std::find_if(lines.rbegin() + static_cast<std::ptrdiff_t>(lines.size() - i), lines.rend(), isMap);
+        colourMaps.push_back(before != lines.rend() ? *before : "");
+    }
     EXPECT_EQ(colourMaps, (std::vector<std::string>{"QvLevelMap::QvLevelMap 1", "QvLevelMap::QvLevelMap 1",
                                                     "QvLevelMap::QvLevelMap 2", "QvLevelMap::QvLevelMap 1"}));
+    // A level load opens its map file once, from its start to its scene.
+    std::vector<int> opensPerLoad;
+    for (auto start = lines.begin();
+         (start = std::find_if(start, lines.end(),
+                               [](const std::string& line) {
+                                   return line.rfind("SceneManager::startGameLevel ", 0) == 0;
+                               })) != lines.end();
+         ++start) {
+        const auto scene = std::find_if(start, lines.end(),
+                                        [](const std::string& line) { return line.rfind("KrScene::load ", 0) == 0; });
+        opensPerLoad.push_back(static_cast<int>(std::count_if(start, scene, isMap)));
+    }
+    EXPECT_EQ(opensPerLoad, (std::vector<int>{1, 1, 1}));
     // The shutdown ran through GlobalProps.
     EXPECT_TRUE(InOrder(lines, {"KrScene::load 8", "krHostFreeBuffers", "krHostStartDevice", "QVstartMap::Release"}));
     EXPECT_EQ(OtherWarnings(), "");

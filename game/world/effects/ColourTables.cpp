@@ -133,22 +133,18 @@ void InitColourTables()
     LoadLevelColourTables();
 }
 
-int LoadLevelColourTables()
-{
-    QVCallJournal::Write("LoadLevelColourTables");
-    // No display mode set yet.
-    if (krHostBackBuffer() == nullptr) return 0;
+namespace {
 
+// Reads the COLOR record of the map file and loads its four tables.
+void LoadColour(QvLevelMap& map)
+{
     LevelColour next;
     // Without the start-up map's record the filtering stays as it was.
     next.switches = g_colour.switches;
-    {
-        QvLevelMap map(GameLevel::Current());
-        if (const QVsUpColor* switches = StartMap.GetStartupColor()) next.switches = *switches;
-        // The reader keeps a name too long for its field out (with a
-        // warning) and the default in: every name here fits.
-        next.record = map.ReadColor();
-    }
+    if (const QVsUpColor* switches = StartMap.GetStartupColor()) next.switches = *switches;
+    // The reader keeps a name too long for its field out (with a warning)
+    // and the default in: every name here fits.
+    next.record = map.ReadColor();
 
     next.palette = LoadTable(next.record.Palette);
     if (next.palette == nullptr) krTrace("Palette file not found");
@@ -162,6 +158,25 @@ int LoadLevelColourTables()
 
     // A missing palette leaves the display's as it is.
     if (g_colour.palette != nullptr) krHostSetPalette(g_colour.palette);
+}
+
+}  // namespace
+
+int LoadLevelColourTables()
+{
+    QVCallJournal::Write("LoadLevelColourTables");
+    // No display mode set yet.
+    if (krHostBackBuffer() == nullptr) return 0;
+    QvLevelMap map(GameLevel::Current());
+    LoadColour(map);
+    return 1;
+}
+
+int LoadLevelColourTables(QvLevelMap& map)
+{
+    QVCallJournal::Write("LoadLevelColourTables");
+    if (krHostBackBuffer() == nullptr) return 0;
+    LoadColour(map);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 //
 // In 8-bit colour the engine needs a palette and three lookup tables per
 // level: the shade table (lighting), the fog table and the blend table
-// (translucency). LoadLevelColourTables reads the current level's COLOR
+// (translucency). LoadLevelColourTables reads the level's COLOR
 // record and loads the four tables; materials set up afterwards take the
 // new values. A table is loaded once per file name and kept until
 // ReleaseColourTables: materials of earlier levels (the game objects'
@@ -30,6 +30,9 @@ void InitColourTables();
 // fog and blend tables; the palette becomes the display's. 0 when the
 // display host has no back buffer yet (nothing is read), else 1.
 int LoadLevelColourTables();
+// The same from a level's map file already open: the level's load reads
+// the colours from the one open of the file that builds its world.
+int LoadLevelColourTables(QvLevelMap& map);
 // Loads "..\media\intro.pal" and installs its colours as the display
 // palette (entries 10 to 245).
 void LoadIntroPalette();
