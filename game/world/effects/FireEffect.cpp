@@ -10,7 +10,15 @@
 #include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 
+namespace {
+
+// The one fire of the game. Lifetime: the level (a level's effect, from its Init to its
+// Destroy).
 FireEffect levelFire;
+
+}  // namespace
+
+FireEffect& FireEffect::Level() { return levelFire; }
 
 void FireEffect::Start(float x, float y, float z)
 {

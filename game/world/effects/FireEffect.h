@@ -20,6 +20,10 @@
 
 class FireEffect {
 public:
+    // The one fire of the game. Lifetime: the level (a level's effect, from its Init to its
+    // Destroy).
+    static FireEffect& Level();
+
     static constexpr int FlameCount = 100;
     static constexpr win32::DWORD StepMs = SpritePool::StepMs;
     // A new or reborn flame's colour.
@@ -67,7 +71,3 @@ private:
     SpritePool flames{FlameCount, {MaterialFile, TextureFile, ModelFile}};
     float baseX = 0.0f, baseY = 0.0f, baseZ = 0.0f;
 };
-
-// The one fire of the game. Lifetime: the level (a level's effect, from
-// its Init to its Destroy).
-extern FireEffect levelFire;

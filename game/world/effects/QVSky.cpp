@@ -8,13 +8,17 @@
 #include "game/ui/QVImageManager.h"
 #include "game/world/effects/AnimatedTextureSet.h"
 
-QVSky levelSky;
-
 namespace {
+
+// The one sky of the game. Lifetime: the level (a level's effect, from its Init to its
+// Destroy).
+QVSky levelSky;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 }  // namespace
+
+QVSky& QVSky::Level() { return levelSky; }
 
 QVSky::~QVSky() = default;
 

@@ -15,6 +15,10 @@ struct vx_material;
 
 class QVSky {
 public:
+    // The one sky of the game. Lifetime: the level (a level's effect, from its Init to its
+    // Destroy).
+    static QVSky& Level();
+
     static constexpr const char* Picture = "power.pix";
     static constexpr std::uint32_t PictureType = 4;  // the engine's pixelmap file
     static constexpr std::int32_t Width = 640;
@@ -48,7 +52,3 @@ private:
     QVImageTicket* ticket = nullptr;
     vx_material* material = nullptr;
 };
-
-// The one sky of the game. Lifetime: the level (a level's effect, from
-// its Init to its Destroy).
-extern QVSky levelSky;

@@ -17,9 +17,10 @@
 #include "game/world/scene/ActorWalk.h"
 #include "platform/Clock.h"
 
-QVWave levelWaves;
-
 namespace {
+
+// The one instance: the level's waves. Lifetime: the level.
+QVWave levelWaves;
 
 constexpr float TwoPi = 6.2831855f;
 constexpr float Amplitude = 0.5f;
@@ -148,6 +149,8 @@ void StepV(QVWaveModel& record)
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 }  // namespace
+
+QVWave& QVWave::Level() { return levelWaves; }
 
 QVWave::~QVWave() = default;
 

@@ -56,6 +56,9 @@ struct QVWaveModel {
 
 class QVWave {
 public:
+    // The one instance: the level's waves. Lifetime: the level.
+    static QVWave& Level();
+
     static constexpr int MaxModels = 100;
     static constexpr std::uint32_t UpdateGapMs = 100;
 
@@ -101,6 +104,3 @@ private:
     std::vector<std::unique_ptr<QVWaveModel>> vModels;
     std::vector<std::unique_ptr<QVWaveModel>> wModels;
 };
-
-// The one instance: the level's waves. Lifetime: the level.
-extern QVWave levelWaves;

@@ -8,9 +8,11 @@
 #include "game/base/PlayerPlace.h"
 #include "game/world/scene/QVLightManager.h"
 
-QvSnow levelSnow;
-
 namespace {
+
+// The one snow of the game. Lifetime: the level (a level's effect, from its Init to its
+// Destroy).
+QvSnow levelSnow;
 
 constexpr vx_uint32 FlakeMaterialFlags = 0x1000;
 
@@ -22,6 +24,8 @@ KrVector3 HeroPosition()
 }
 
 }  // namespace
+
+QvSnow& QvSnow::Level() { return levelSnow; }
 
 QvSnow::~QvSnow() = default;
 

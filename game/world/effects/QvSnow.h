@@ -17,6 +17,10 @@
 
 class QvSnow {
 public:
+    // The one snow of the game. Lifetime: the level (a level's effect, from its Init to its
+    // Destroy).
+    static QvSnow& Level();
+
     static constexpr int FlakeCount = 150;
     // How far a flake may stray from the player, and the reach of a new
     // flake's place round it.
@@ -57,7 +61,3 @@ private:
 
     SpritePool flakes{FlakeCount, {MaterialFile, TextureFile, ModelFile}};
 };
-
-// The one snow of the game. Lifetime: the level (a level's effect, from
-// its Init to its Destroy).
-extern QvSnow levelSnow;

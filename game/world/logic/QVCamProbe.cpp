@@ -16,9 +16,10 @@
 #include "game/media/QVMediaHolds.h"
 #include "game/world/scene/QVLightManager.h"
 
-QVCamProbe levelCamProbe;
-
 namespace {
+
+// The one probe of the game. Lifetime: the level (from its Init to its Destroy).
+QVCamProbe levelCamProbe;
 
 constexpr vx_uint16 UpdateAll = 32767;
 
@@ -73,6 +74,8 @@ vx_actor* BuildCamera(vx_actor* box)
 }
 
 }  // namespace
+
+QVCamProbe& QVCamProbe::Level() { return levelCamProbe; }
 
 QVCamProbe::~QVCamProbe() = default;
 

@@ -19,6 +19,9 @@ struct vx_pixelmap;
 
 class QVCamProbe {
 public:
+    // The one probe of the game. Lifetime: the level (from its Init to its Destroy).
+    static QVCamProbe& Level();
+
     static constexpr vx_int32 TargetSize = 256;
     static constexpr const char* CameraName = "motion camera";
     static constexpr const char* BoxName = "cambox";
@@ -61,7 +64,3 @@ private:
     // The monitor's own colour map, given back at Destroy.
     vx_pixelmap* originalMap = nullptr;
 };
-
-// The one probe of the game. Lifetime: the level (from its Init to its
-// Destroy).
-extern QVCamProbe levelCamProbe;

@@ -5,9 +5,10 @@
 #include "framework/KrTitle.h"
 #include "game/base/QVCallJournal.h"
 
-QVParticleSystemManager levelParticleSystemManager;
-
 namespace {
+
+// The one instance. Lifetime: the level (a part of the level's record, WorldLevel.h).
+QVParticleSystemManager levelParticleSystemManager;
 
 // Set when the global manager is destroyed at the process's end. Other
 // globals' destructors (the game objects letting go of their actors) may
@@ -19,6 +20,8 @@ bool g_managerGone = false;
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
 }  // namespace
+
+QVParticleSystemManager& QVParticleSystemManager::Level() { return levelParticleSystemManager; }
 
 QVParticleSystemManager::~QVParticleSystemManager()
 {

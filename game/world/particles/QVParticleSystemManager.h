@@ -18,6 +18,9 @@ struct vx_actor;
 
 class QVParticleSystemManager {
 public:
+    // The one instance. Lifetime: the level (a part of the level's record, WorldLevel.h).
+    static QVParticleSystemManager& Level();
+
     QVParticleSystemManager() = default;
     virtual ~QVParticleSystemManager();
     QVParticleSystemManager(const QVParticleSystemManager&) = delete;
@@ -57,7 +60,3 @@ private:
 
     std::unique_ptr<std::list<std::unique_ptr<QVParticleSystem>>> systems;
 };
-
-// The one instance. Lifetime: the level (a part of the level's record,
-// WorldLevel.h).
-extern QVParticleSystemManager levelParticleSystemManager;

@@ -17,9 +17,10 @@
 #include "game/world/scene/ActorWalk.h"
 #include "platform/CRuntime.h"
 
-QVLightManager levelLightManager;
-
 namespace {
+
+// The one instance: the level's lights. Lifetime: the level.
+QVLightManager levelLightManager;
 
 constexpr const char* FlickerName = "5 20 .001";
 constexpr const char* BlueName = "5 15 .001";
@@ -53,6 +54,8 @@ void ColourAndTurn(vx_actor* light, vx_uint32 colour)
 }
 
 }  // namespace
+
+QVLightManager& QVLightManager::Level() { return levelLightManager; }
 
 vx_angle QVLightManager::AngleOfDegrees(double degrees)
 {

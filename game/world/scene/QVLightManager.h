@@ -18,6 +18,9 @@ struct vx_actor;
 
 class QVLightManager {
 public:
+    // The one instance: the level's lights. Lifetime: the level.
+    static QVLightManager& Level();
+
     static constexpr int MaxLights = 200;
     static constexpr double TurnDegrees = 6.0;
     // Engine angle units per degree, as the game has always counted them
@@ -55,6 +58,3 @@ private:
     vx_actor* lights[MaxLights] = {};
     vx_actor* root = nullptr;
 };
-
-// The one instance: the level's lights. Lifetime: the level.
-extern QVLightManager levelLightManager;

@@ -161,7 +161,7 @@ int WaveTasks()
 {
     int n = 0;
     for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
-        if (item->tag == &levelWaves) ++n;
+        if (item->tag == &QVWave::Level()) ++n;
     return n;
 }
 
@@ -190,7 +190,7 @@ void WaveInTheKit()
         GameEngine.Load_Level_By_Number(KitCollisionLevel, GEM::LoadNew);
     } else if (level == KitCollisionLevel && w.pool != nullptr) {
         if (w.level2Passes++ == 0) {
-            w.waveModels = levelWaves.WCount();
+            w.waveModels = QVWave::Level().WCount();
             w.waveTasks = WaveTasks();
         }
         w.heights.push_back(w.pool->vertices[0].p.v[1]);
@@ -223,7 +223,7 @@ TEST(KitBoot, AWaveModelWavesInTheNextLevel)
                            [](float y) { return std::abs(y - (1.0f - 0.2151506f)) < 2e-5f; }),
               distinct.end());
     // The shutdown let the level's waves go.
-    EXPECT_EQ(levelWaves.WCount(), 0);
+    EXPECT_EQ(QVWave::Level().WCount(), 0);
 }
 
 // Level 3, the lights room, entered from level 1 as a new game: its three

@@ -29,21 +29,21 @@ protected:
     }
     void TearDown() override
     {
-        levelFire.Destroy();
+        FireEffect::Level().Destroy();
         crt::srand(1);
         EffectMediaTest::TearDown();
     }
 
-    static vx_uint32 Colour(int i) { return levelFire.Flame(i)->material->colour; }
+    static vx_uint32 Colour(int i) { return FireEffect::Level().Flame(i)->material->colour; }
     // Sets a flame's height above the base and its colour, unturned.
     static void Set(int i, float height, vx_uint32 colour)
     {
-        vx_matrix34& m = levelFire.Flame(i)->t.t.mat;
+        vx_matrix34& m = FireEffect::Level().Flame(i)->t.t.mat;
         VxMatrix34Identity(&m);
         m.m[3][0] = BaseX;
         m.m[3][1] = BaseY + height;
         m.m[3][2] = BaseZ;
-        levelFire.Flame(i)->material->colour = colour;
+        FireEffect::Level().Flame(i)->material->colour = colour;
     }
     // Every flame but the last faded, so that each of them is reborn.
     static void FadeAllButTheLast()
@@ -53,28 +53,28 @@ protected:
     }
     static void ExpectReborn(int i)
     {
-        const vx_vector3 p = Where(levelFire.Flame(i));
+        const vx_vector3 p = Where(FireEffect::Level().Flame(i));
         EXPECT_EQ(p.v[1], BaseY) << i;
         EXPECT_LE(std::fabs(p.v[0] - BaseX), 1.0f) << i;
         EXPECT_LE(std::fabs(p.v[2] - BaseZ), 1.0f) << i;
         EXPECT_EQ(Colour(i), FireEffect::FullRed) << i;
-        EXPECT_EQ(levelFire.Flame(i)->t.t.mat.m[0][0], 1.0f) << i;
+        EXPECT_EQ(FireEffect::Level().Flame(i)->t.t.mat.m[0][0], 1.0f) << i;
     }
 };
 
 TEST_F(FireEffectTest, StartBuildsEveryFlameAtTheBaseAndSchedulesOneStep)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
-    EXPECT_EQ(TasksTagged(&levelFire), 1);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
+    EXPECT_EQ(TasksTagged(&FireEffect::Level()), 1);
     EXPECT_EQ(ObjectsChildren(), FireEffect::FlameCount);
-    ASSERT_NE(levelFire.Material(), nullptr);
-    EXPECT_EQ(levelFire.Material()->flags, 0x21004u);
-    EXPECT_EQ(levelFire.Material()->blend_mode, 3);
-    EXPECT_EQ(levelFire.Material()->colour_map, levelFire.Texture());
-    EXPECT_EQ(VxMaterialFind("fire_mat"), levelFire.Material());
-    EXPECT_EQ(VxMapFind("fire_tex"), levelFire.Texture());
+    ASSERT_NE(FireEffect::Level().Material(), nullptr);
+    EXPECT_EQ(FireEffect::Level().Material()->flags, 0x21004u);
+    EXPECT_EQ(FireEffect::Level().Material()->blend_mode, 3);
+    EXPECT_EQ(FireEffect::Level().Material()->colour_map, FireEffect::Level().Texture());
+    EXPECT_EQ(VxMaterialFind("fire_mat"), FireEffect::Level().Material());
+    EXPECT_EQ(VxMapFind("fire_tex"), FireEffect::Level().Texture());
     for (int i = 0; i < FireEffect::FlameCount; ++i) {
-        vx_actor* flame = levelFire.Flame(i);
+        vx_actor* flame = FireEffect::Level().Flame(i);
         ASSERT_NE(flame, nullptr);
         ASSERT_NE(flame->model, nullptr);
         ASSERT_NE(flame->material, nullptr);
@@ -85,7 +85,7 @@ TEST_F(FireEffectTest, StartBuildsEveryFlameAtTheBaseAndSchedulesOneStep)
         EXPECT_EQ(flame->parent, forum->objects);
         ExpectReborn(i);
     }
-    EXPECT_NE(levelFire.Flame(0)->material, levelFire.Flame(1)->material);
+    EXPECT_NE(FireEffect::Level().Flame(0)->material, FireEffect::Level().Flame(1)->material);
 }
 
 // r1 and r2 the offsets in x and z, r3 and r4 their sides (below 0.5:
@@ -97,8 +97,8 @@ TEST_F(FireEffectTest, AFlamesPlaceFollowsTheDrawsInOrder)
     double r[4];
     for (double& d : r)
         d = crt::rand() / 32767.0;
-    levelFire.Start(BaseX, BaseY, BaseZ);
-    const vx_vector3 p = Where(levelFire.Flame(0));
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
+    const vx_vector3 p = Where(FireEffect::Level().Flame(0));
     EXPECT_FLOAT_EQ(p.v[0], static_cast<float>(r[2] < 0.5 ? BaseX + r[0] : BaseX - r[0]));
     EXPECT_FLOAT_EQ(p.v[2], static_cast<float>(r[3] < 0.5 ? BaseZ + r[1] : BaseZ - r[1]));
 }
@@ -107,7 +107,7 @@ TEST_F(FireEffectTest, AFlamesPlaceFollowsTheDrawsInOrder)
 // by its height: whatever the draws.
 TEST_F(FireEffectTest, AFlameTooHighIsRebornAndALowOneLivesOn)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
     struct Case {
         float height;
         bool reborn;
@@ -122,12 +122,12 @@ TEST_F(FireEffectTest, AFlameTooHighIsRebornAndALowOneLivesOn)
             if (c.reborn) {
                 ExpectReborn(LastFlame);
             } else {
-                const vx_vector3 p = Where(levelFire.Flame(LastFlame));
+                const vx_vector3 p = Where(FireEffect::Level().Flame(LastFlame));
                 EXPECT_GE(p.v[1], BaseY + c.height) << seed;
                 EXPECT_LE(p.v[1], BaseY + c.height + 0.2f + 1e-4f) << seed;
                 EXPECT_GE(Colour(LastFlame), 240u << 16) << seed;
                 EXPECT_EQ(Colour(LastFlame) & 0xFFFF, 0u) << seed;
-                EXPECT_EQ(levelFire.Flame(LastFlame)->render_style, VX_RSTYLE_FACES) << seed;
+                EXPECT_EQ(FireEffect::Level().Flame(LastFlame)->render_style, VX_RSTYLE_FACES) << seed;
             }
             for (int i = 0; i < LastFlame; ++i)
                 ExpectReborn(i);
@@ -138,7 +138,7 @@ TEST_F(FireEffectTest, AFlameTooHighIsRebornAndALowOneLivesOn)
 // red is 0 and it is hidden; at the next step it is reborn in full red.
 TEST_F(FireEffectTest, AFlameFadedToNothingIsHiddenThenReborn)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
     FadeAllButTheLast();
     Set(LastFlame, 1.0f, 11u << 16);
     int fade = 0;
@@ -152,8 +152,8 @@ TEST_F(FireEffectTest, AFlameFadedToNothingIsHiddenThenReborn)
     });
     Pass(FireEffect::StepMs);
     EXPECT_EQ(Colour(LastFlame), 0u);
-    EXPECT_EQ(levelFire.Flame(LastFlame)->render_style, VX_RSTYLE_NONE);
-    EXPECT_GT(Where(levelFire.Flame(LastFlame)).v[1], BaseY + 1.0f - 1e-4f);
+    EXPECT_EQ(FireEffect::Level().Flame(LastFlame)->render_style, VX_RSTYLE_NONE);
+    EXPECT_GT(Where(FireEffect::Level().Flame(LastFlame)).v[1], BaseY + 1.0f - 1e-4f);
 
     Pass(FireEffect::StepMs);
     ExpectReborn(LastFlame);
@@ -163,7 +163,7 @@ TEST_F(FireEffectTest, AFlameFadedToNothingIsHiddenThenReborn)
 // draws after the turn's.
 TEST_F(FireEffectTest, ALivingFlameFadesByTheDrawAndRises)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
     FadeAllButTheLast();
     Set(LastFlame, 1.0f, 200u << 16);
     int fade = 0, turn = 0;
@@ -179,23 +179,23 @@ TEST_F(FireEffectTest, ALivingFlameFadesByTheDrawAndRises)
     });
     Pass(FireEffect::StepMs);
     EXPECT_EQ(Colour(LastFlame), static_cast<vx_uint32>(200 - fade) << 16);
-    const vx_vector3 p = Where(levelFire.Flame(LastFlame));
+    const vx_vector3 p = Where(FireEffect::Level().Flame(LastFlame));
     EXPECT_FLOAT_EQ(p.v[0], static_cast<float>(BaseX + move[0] / 7));
     EXPECT_FLOAT_EQ(p.v[1], static_cast<float>(BaseY + 1.0 + move[1] / 5));
     EXPECT_FLOAT_EQ(p.v[2], static_cast<float>(BaseZ + move[2] / 7));
     // Turned about X then Z by the draw's whole degrees of 182 units.
     const double a = turn * 182 * 2.0 * 3.14159265358979323846 / 65536.0;
-    EXPECT_NEAR(levelFire.Flame(LastFlame)->t.t.mat.m[0][0], std::cos(a), 1e-4);
-    EXPECT_NEAR(levelFire.Flame(LastFlame)->t.t.mat.m[2][2], std::cos(a), 1e-4);
+    EXPECT_NEAR(FireEffect::Level().Flame(LastFlame)->t.t.mat.m[0][0], std::cos(a), 1e-4);
+    EXPECT_NEAR(FireEffect::Level().Flame(LastFlame)->t.t.mat.m[2][2], std::cos(a), 1e-4);
 }
 
 TEST_F(FireEffectTest, FlamesStepAtMostEverySixMilliseconds)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
     Pass(FireEffect::StepMs);
     Set(LastFlame, 9.0f, FireEffect::FullRed);
     Pass(FireEffect::StepMs - 1);
-    EXPECT_EQ(Where(levelFire.Flame(LastFlame)).v[1], BaseY + 9.0f);
+    EXPECT_EQ(Where(FireEffect::Level().Flame(LastFlame)).v[1], BaseY + 9.0f);
     Pass(1);
     ExpectReborn(LastFlame);
 }
@@ -203,25 +203,25 @@ TEST_F(FireEffectTest, FlamesStepAtMostEverySixMilliseconds)
 TEST_F(FireEffectTest, WithoutItsMaterialTheFlamesStillBurn)
 {
     std::filesystem::remove(Media("fire.brm"));
-    levelFire.Start(BaseX, BaseY, BaseZ);
-    EXPECT_EQ(levelFire.Material(), nullptr);
-    EXPECT_EQ(levelFire.Texture(), nullptr);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
+    EXPECT_EQ(FireEffect::Level().Material(), nullptr);
+    EXPECT_EQ(FireEffect::Level().Texture(), nullptr);
     EXPECT_EQ(ObjectsChildren(), FireEffect::FlameCount);
-    EXPECT_EQ(TasksTagged(&levelFire), 1);
+    EXPECT_EQ(TasksTagged(&FireEffect::Level()), 1);
 }
 
 TEST_F(FireEffectTest, DestroyTakesEverythingDown)
 {
-    levelFire.Start(BaseX, BaseY, BaseZ);
-    levelFire.Destroy();
-    EXPECT_EQ(TasksTagged(&levelFire), 0);
+    FireEffect::Level().Start(BaseX, BaseY, BaseZ);
+    FireEffect::Level().Destroy();
+    EXPECT_EQ(TasksTagged(&FireEffect::Level()), 0);
     EXPECT_EQ(ObjectsChildren(), 0);
-    EXPECT_EQ(levelFire.Flame(0), nullptr);
+    EXPECT_EQ(FireEffect::Level().Flame(0), nullptr);
     EXPECT_EQ(VxMaterialFind("fire_mat"), nullptr);
     EXPECT_EQ(VxMaterialFind("fire"), nullptr);
     EXPECT_EQ(VxMapFind("fire_tex"), nullptr);
     EXPECT_EQ(VxModelFind("flame"), nullptr);
-    levelFire.Destroy();
+    FireEffect::Level().Destroy();
     Pass(FireEffect::StepMs);
 }
 

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        levelSky.Stop();
+        QVSky::Level().Stop();
         processDirectInput.motionX = processDirectInput.motionY = 0;
         QVImageManagerClose();
         processScreenSpec.SetPixelMap(nullptr);
@@ -58,12 +58,12 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item != nullptr; item = item->next)
-            if (item->tag == &levelSky) ++n;
+            if (item->tag == &QVSky::Level()) ++n;
         return n;
     }
     void Pass() { title.scheduler->runPhase(krTheActorPhase); }
-    static float U() { return levelSky.Material()->map_transform.m[2][0]; }
-    static float V() { return levelSky.Material()->map_transform.m[2][1]; }
+    static float U() { return QVSky::Level().Material()->map_transform.m[2][0]; }
+    static float V() { return QVSky::Level().Material()->map_transform.m[2][1]; }
 
     std::filesystem::path folder_;
     std::string previous_;
@@ -71,18 +71,19 @@ protected:
 
 TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 {
-    levelSky.Init();
-    ASSERT_NE(levelSky.Ticket(), nullptr);
-    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(levelSky.Ticket()));
+    QVSky::Level().Init();
+    ASSERT_NE(QVSky::Level().Ticket(), nullptr);
+    auto* quad = dynamic_cast<QVImageGeometryPixelMap*>(processImageManager.GetImage(QVSky::Level().Ticket()));
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->GetRight(), QVSky::Width);
     EXPECT_EQ(quad->GetBottom(), QVSky::Height);
-    ASSERT_NE(levelSky.Material(), nullptr);
-    EXPECT_EQ(levelSky.Material(), quad->GetMaterial());
+    ASSERT_NE(QVSky::Level().Material(), nullptr);
+    EXPECT_EQ(QVSky::Level().Material(), quad->GetMaterial());
     // The backdrop's flags, and the sky's own.
-    EXPECT_EQ(levelSky.Material()->flags, QVImageGeometryPixelMap::BackdropMaterialFlags | QVSky::SkyMaterialFlag);
-    EXPECT_EQ(levelSky.Material()->flags, 0x820800u);
-    const vx_matrix23& m = levelSky.Material()->map_transform;
+    EXPECT_EQ(QVSky::Level().Material()->flags,
+              QVImageGeometryPixelMap::BackdropMaterialFlags | QVSky::SkyMaterialFlag);
+    EXPECT_EQ(QVSky::Level().Material()->flags, 0x820800u);
+    const vx_matrix23& m = QVSky::Level().Material()->map_transform;
     EXPECT_FLOAT_EQ(m.m[0][0], 0.5f);
     EXPECT_FLOAT_EQ(m.m[1][1], 0.5f);
     EXPECT_EQ(Tasks(), 1);
@@ -93,8 +94,8 @@ TEST_F(QVSkyTest, InitMakesAHalfScaleBackdropOverTheScreenAndSchedulesTheScroll)
 // counts the input reader read, y upward).
 TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 {
-    levelSky.Init();
-    ASSERT_NE(levelSky.Material(), nullptr);
+    QVSky::Level().Init();
+    ASSERT_NE(QVSky::Level().Material(), nullptr);
     struct Case {
         long x, y;  // the reader's counts
         float u, v;
@@ -115,11 +116,11 @@ TEST_F(QVSkyTest, ThePlayersMouseMovementScrollsTheSky)
 
 TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
 {
-    levelSky.Init();
-    ASSERT_NE(levelSky.Material(), nullptr);
-    levelSky.Stop();
+    QVSky::Level().Init();
+    ASSERT_NE(QVSky::Level().Material(), nullptr);
+    QVSky::Level().Stop();
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_NE(processImageManager.GetImage(levelSky.Ticket()), nullptr);
+    EXPECT_NE(processImageManager.GetImage(QVSky::Level().Ticket()), nullptr);
     processDirectInput.motionX = 25;
     Pass();
     EXPECT_EQ(U(), 0.0f);
@@ -129,9 +130,9 @@ TEST_F(QVSkyTest, StopEndsTheScrollAndLeavesTheBackdrop)
 TEST_F(QVSkyTest, WithoutABackdropThereIsNoSky)
 {
     QVImageManagerClose();
-    levelSky.Init();
-    EXPECT_EQ(levelSky.Ticket(), nullptr);
-    EXPECT_EQ(levelSky.Material(), nullptr);
+    QVSky::Level().Init();
+    EXPECT_EQ(QVSky::Level().Ticket(), nullptr);
+    EXPECT_EQ(QVSky::Level().Material(), nullptr);
     EXPECT_EQ(Tasks(), 0);
 }
 

@@ -133,18 +133,18 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
-            if (item->tag == &levelWaves) ++n;
+            if (item->tag == &QVWave::Level()) ++n;
         return n;
     }
     static std::vector<std::string> Names(int count, const QVWaveModel& (QVWave::*record)(int) const)
     {
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i)
-            names.emplace_back((levelWaves.*record)(i).actor->identifier);
+            names.emplace_back((QVWave::Level().*record)(i).actor->identifier);
         return names;
     }
-    static std::vector<std::string> WNames() { return Names(levelWaves.WCount(), &QVWave::WModel); }
-    static std::vector<std::string> VNames() { return Names(levelWaves.VCount(), &QVWave::VModel); }
+    static std::vector<std::string> WNames() { return Names(QVWave::Level().WCount(), &QVWave::WModel); }
+    static std::vector<std::string> VNames() { return Names(QVWave::Level().VCount(), &QVWave::VModel); }
 
     KrSched sched_{6, 16};
     KrTitleEnv title_{};
@@ -200,8 +200,8 @@ TEST_F(QVWaveTest, AHundredOfEachKindWaveAndTheRestStandStill)
         Tent(name);
     }
     QVWave::Init();
-    ASSERT_EQ(levelWaves.WCount(), 100);
-    ASSERT_EQ(levelWaves.VCount(), 100);
+    ASSERT_EQ(QVWave::Level().WCount(), 100);
+    ASSERT_EQ(QVWave::Level().VCount(), 100);
     // The walk meets the last added first: the first added is the 101st.
     EXPECT_EQ(WNames().front(), "W100");
     EXPECT_EQ(WNames().back(), "W001");
@@ -228,8 +228,8 @@ TEST_F(QVWaveTest, UpdatesComeMoreThanAHundredMillisecondsApart)
     // height is 1 + 0.5 sin((i + 1) pi^2 + 2 pi t) at wave time t.
     Model("WaterW", {{{0, 1, 0}}, {{4, 1, 0}}, {{0, 1, 4}}, {{4, 1, 4}}}, {{0, 2, 1}, {1, 2, 3}});
     QVWave::Init();
-    ASSERT_EQ(levelWaves.WCount(), 1);
-    const vx_model* model = levelWaves.WModel(0).model;
+    ASSERT_EQ(QVWave::Level().WCount(), 1);
+    const vx_model* model = QVWave::Level().WModel(0).model;
     auto heights = [&] {
         std::vector<float> y;
         for (int i = 0; i < 4; ++i)
@@ -272,8 +272,8 @@ TEST_F(QVWaveTest, AVModelSwaysAlongItsMeanFaceNormalWithItsTopEdgeFixed)
     // The collision engine hangs the face data on level geometry.
     GrPrepHobbinsModel(actor);
     QVWave::Init();
-    ASSERT_EQ(levelWaves.VCount(), 1);
-    const QVWaveModel& wave = levelWaves.VModel(0);
+    ASSERT_EQ(QVWave::Level().VCount(), 1);
+    const QVWaveModel& wave = QVWave::Level().VModel(0);
     EXPECT_FLOAT_EQ(wave.sway.v[0], 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(wave.sway.v[1], 0.0f);
     EXPECT_FLOAT_EQ(wave.sway.v[2], 2.0f / 3.0f);
@@ -310,8 +310,8 @@ TEST_F(QVWaveTest, AVModelWithoutFaceDataSwaysUp)
     // Vertex 0 (phase 2 pi / 3) sways by 0.5 sin(4 pi^2 / 3) = 0.2794679.
     vx_actor* actor = Model("Vat", {{{3, 0, 5}}, {{4, 1, 5}}, {{3, 1, 6}}}, {{0, 1, 2}});
     QVWave::Init();
-    ASSERT_EQ(levelWaves.VCount(), 1);
-    EXPECT_EQ(levelWaves.VModel(0).sway.v[1], 1.0f);
+    ASSERT_EQ(QVWave::Level().VCount(), 1);
+    EXPECT_EQ(QVWave::Level().VModel(0).sway.v[1], 1.0f);
     PassAfter(QVWave::UpdateGapMs + 1);
     const vx_vector3& p = actor->model->vertices[0].p;
     EXPECT_EQ(p.v[0], 3.0f);
@@ -333,15 +333,15 @@ TEST_F(QVWaveTest, TheTaskLivesWithTheLevel)
     // V models only: one task, gone at the teardown with the models.
     Triangle("Velvet");
     QVWave::Init();
-    EXPECT_EQ(levelWaves.VCount(), 1);
+    EXPECT_EQ(QVWave::Level().VCount(), 1);
     EXPECT_EQ(Tasks(), 1);
     // A second load without a teardown does not schedule twice.
     QVWave::Init();
     EXPECT_EQ(Tasks(), 1);
     QVWave::Destroy();
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_EQ(levelWaves.VCount(), 0);
-    EXPECT_EQ(levelWaves.WCount(), 0);
+    EXPECT_EQ(QVWave::Level().VCount(), 0);
+    EXPECT_EQ(QVWave::Level().WCount(), 0);
     EXPECT_EQ(QVCallJournal::Lines(), (std::vector<std::string>{"QVWave::Init", "QVWave::Destroy", "QVWave::Init",
                                                                 "QVWave::Init", "QVWave::Destroy"}));
 }
@@ -355,7 +355,7 @@ TEST_F(QVWaveTest, AModelTheEngineStrippedStopsWavingQuietly)
     PassAfter(QVWave::UpdateGapMs + 1);
     EXPECT_EQ(actor->model->vertices, nullptr);
     PassAfter(QVWave::UpdateGapMs + 1);
-    EXPECT_EQ(levelWaves.WCount(), 1);
+    EXPECT_EQ(QVWave::Level().WCount(), 1);
 }
 
 class QVWaveRippleTest : public QVWaveTest {
@@ -398,8 +398,8 @@ TEST_F(QVWaveRippleTest, NeighboursAreTheVerticesSharingAFaceInFaceOrder)
 {
     vx_actor* grid = Grid("Wgrid");
     QVWave::Init();
-    ASSERT_EQ(levelWaves.WCount(), 1);
-    for (const QVWaveVertex& v : levelWaves.WModel(0).vertices) {
+    ASSERT_EQ(QVWave::Level().WCount(), 1);
+    for (const QVWaveVertex& v : QVWave::Level().WModel(0).vertices) {
         EXPECT_EQ(v.neighbourCount, 0);
         for (int n : v.neighbours)
             EXPECT_EQ(n, -1);

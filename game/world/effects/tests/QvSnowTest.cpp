@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        levelSnow.Destroy();
+        QvSnow::Level().Destroy();
         PlayerPlace::Track(nullptr);
         crt::srand(1);
         EffectMediaTest::TearDown();
@@ -45,9 +45,9 @@ protected:
     static vx_actor* NearFlake()
     {
         for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-            const vx_vector3 p = Where(levelSnow.Flake(i));
+            const vx_vector3 p = Where(QvSnow::Level().Flake(i));
             const KrVector3 away(p.v[0] - Hero().x, p.v[1] - Hero().y, p.v[2] - Hero().z);
-            if (away.approxLength() < 40.0f) return levelSnow.Flake(i);
+            if (away.approxLength() < 40.0f) return QvSnow::Level().Flake(i);
         }
         return nullptr;
     }
@@ -56,7 +56,7 @@ protected:
     static void ExpectAllNear(const KrVector3& hero, float fallen)
     {
         for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-            const vx_vector3 p = Where(levelSnow.Flake(i));
+            const vx_vector3 p = Where(QvSnow::Level().Flake(i));
             EXPECT_LE(std::fabs(p.v[0] - hero.x), QvSnow::Reach) << i;
             EXPECT_LE(std::fabs(p.v[2] - hero.z), QvSnow::Reach) << i;
             EXPECT_GE(p.v[1], hero.y - fallen - 1e-4f) << i;
@@ -67,16 +67,16 @@ protected:
 
 TEST_F(QvSnowTest, InitBuildsEveryFlakeUnderObjectsAndSchedulesOneStep)
 {
-    levelSnow.Init();
-    EXPECT_EQ(TasksTagged(&levelSnow), 1);
+    QvSnow::Level().Init();
+    EXPECT_EQ(TasksTagged(&QvSnow::Level()), 1);
     EXPECT_EQ(ObjectsChildren(), QvSnow::FlakeCount);
-    ASSERT_NE(levelSnow.Material(), nullptr);
-    EXPECT_EQ(levelSnow.Material()->flags, 0x1000u);
-    EXPECT_EQ(levelSnow.Material()->colour_map, levelSnow.Texture());
-    EXPECT_EQ(VxMaterialFind("snow_mat"), levelSnow.Material());
-    EXPECT_EQ(VxMapFind("snow_tex"), levelSnow.Texture());
+    ASSERT_NE(QvSnow::Level().Material(), nullptr);
+    EXPECT_EQ(QvSnow::Level().Material()->flags, 0x1000u);
+    EXPECT_EQ(QvSnow::Level().Material()->colour_map, QvSnow::Level().Texture());
+    EXPECT_EQ(VxMaterialFind("snow_mat"), QvSnow::Level().Material());
+    EXPECT_EQ(VxMapFind("snow_tex"), QvSnow::Level().Texture());
     for (int i = 0; i < QvSnow::FlakeCount; ++i) {
-        vx_actor* flake = levelSnow.Flake(i);
+        vx_actor* flake = QvSnow::Level().Flake(i);
         ASSERT_NE(flake, nullptr);
         ASSERT_NE(flake->model, nullptr);
         EXPECT_STREQ(flake->identifier, "flake");
@@ -85,7 +85,7 @@ TEST_F(QvSnowTest, InitBuildsEveryFlakeUnderObjectsAndSchedulesOneStep)
         EXPECT_EQ(flake->parent, forum->objects);
     }
     // Each flake has a model of its own.
-    EXPECT_NE(levelSnow.Flake(0)->model, levelSnow.Flake(1)->model);
+    EXPECT_NE(QvSnow::Level().Flake(0)->model, QvSnow::Level().Flake(1)->model);
     ExpectAllNear(Hero(), 0.0f);
 }
 
@@ -105,18 +105,18 @@ TEST_F(QvSnowTest, AFlakesPlaceFollowsTheDrawsInOrder)
                 d = crt::rand() / 32767.0;
             return (r[3] >= 0.5) == c.lowX && (r[4] >= 0.5) == c.lowZ;
         });
-        levelSnow.Init();
-        const vx_vector3 p = Where(levelSnow.Flake(0));
+        QvSnow::Level().Init();
+        const vx_vector3 p = Where(QvSnow::Level().Flake(0));
         const KrVector3& h = Hero();
         EXPECT_FLOAT_EQ(p.v[0], static_cast<float>(c.lowX ? h.x - 50 * r[0] : h.x + 50 * r[0]));
         EXPECT_FLOAT_EQ(p.v[1], static_cast<float>(h.y + 50 * r[1]));
         EXPECT_FLOAT_EQ(p.v[2], static_cast<float>(c.lowZ ? h.z - 50 * r[2] : h.z + 50 * r[2]));
         // A pure translation.
-        const vx_matrix34& m = levelSnow.Flake(0)->t.t.mat;
+        const vx_matrix34& m = QvSnow::Level().Flake(0)->t.t.mat;
         EXPECT_EQ(m.m[0][0], 1.0f);
         EXPECT_EQ(m.m[1][1], 1.0f);
         EXPECT_EQ(m.m[0][1], 0.0f);
-        levelSnow.Destroy();
+        QvSnow::Level().Destroy();
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(QvSnowTest, AFlakesPlaceFollowsTheDrawsInOrder)
 // Z, and fallen 0.1; a step less than 6 ms after the last does nothing.
 TEST_F(QvSnowTest, FlakesStepAtMostEverySixMillisecondsTurningAndFalling)
 {
-    levelSnow.Init();
+    QvSnow::Level().Init();
     Pass(QvSnow::StepMs);
     vx_actor* flake = NearFlake();
     ASSERT_NE(flake, nullptr);
@@ -144,14 +144,14 @@ TEST_F(QvSnowTest, FlakesStepAtMostEverySixMillisecondsTurningAndFalling)
 
 TEST_F(QvSnowTest, OneStepTurnsANewFlakeAboutXThenZ)
 {
-    levelSnow.Init();
+    QvSnow::Level().Init();
     Pass(QvSnow::StepMs);
     const double a = 364 * 2.0 * 3.14159265358979323846 / 65536.0;
     const double c = std::cos(a), s = std::sin(a);
     // The identity turned about X (rows 1 and 2) and then about Z (rows 0
     // and 1).
     const double expected[3][3] = {{c, s * c, s * s}, {-s, c * c, c * s}, {0, -s, c}};
-    const vx_matrix34& m = levelSnow.Flake(0)->t.t.mat;
+    const vx_matrix34& m = QvSnow::Level().Flake(0)->t.t.mat;
     for (int row = 0; row < 3; ++row)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(m.m[row][k], expected[row][k], 1e-4) << row << k;
@@ -161,7 +161,7 @@ TEST_F(QvSnowTest, OneStepTurnsANewFlakeAboutXThenZ)
 // round it, from above.
 TEST_F(QvSnowTest, AFlakeThatStraysComesBackRoundThePlayer)
 {
-    levelSnow.Init();
+    QvSnow::Level().Init();
     Pass(QvSnow::StepMs);
     Hero() = KrVector3(210.0f, -40.0f, 300.0f);
     Pass(QvSnow::StepMs);
@@ -179,13 +179,13 @@ TEST_F(QvSnowTest, WithoutItsMaterialOrTextureThereIsNoSnow)
 {
     for (const char* file : {"snoflake.brm", "snoflake.pct"}) {
         std::filesystem::remove(Media(file));
-        levelSnow.Init();
-        EXPECT_EQ(levelSnow.Material(), nullptr) << file;
-        EXPECT_EQ(levelSnow.Flake(0), nullptr) << file;
-        EXPECT_EQ(TasksTagged(&levelSnow), 0) << file;
+        QvSnow::Level().Init();
+        EXPECT_EQ(QvSnow::Level().Material(), nullptr) << file;
+        EXPECT_EQ(QvSnow::Level().Flake(0), nullptr) << file;
+        EXPECT_EQ(TasksTagged(&QvSnow::Level()), 0) << file;
         EXPECT_EQ(ObjectsChildren(), 0) << file;
         EXPECT_EQ(VxMaterialFind("snow_mat"), nullptr) << file;
-        levelSnow.Destroy();
+        QvSnow::Level().Destroy();
         WriteMaterial("snoflake.brm", "snow_mat");
         WriteTexture("snoflake.pct", "snow_tex");
     }
@@ -194,26 +194,26 @@ TEST_F(QvSnowTest, WithoutItsMaterialOrTextureThereIsNoSnow)
 TEST_F(QvSnowTest, AFlakeWithoutItsModelStaysInItsSlotAndTheRestFall)
 {
     std::filesystem::remove(Media("snoflake.brg"));
-    levelSnow.Init();
-    ASSERT_NE(levelSnow.Flake(0), nullptr);
-    EXPECT_EQ(levelSnow.Flake(0)->model, nullptr);
-    EXPECT_EQ(TasksTagged(&levelSnow), 1);
+    QvSnow::Level().Init();
+    ASSERT_NE(QvSnow::Level().Flake(0), nullptr);
+    EXPECT_EQ(QvSnow::Level().Flake(0)->model, nullptr);
+    EXPECT_EQ(TasksTagged(&QvSnow::Level()), 1);
     Pass(QvSnow::StepMs);
 }
 
 TEST_F(QvSnowTest, DestroyTakesEverythingDown)
 {
-    levelSnow.Init();
-    levelSnow.Destroy();
-    EXPECT_EQ(TasksTagged(&levelSnow), 0);
+    QvSnow::Level().Init();
+    QvSnow::Level().Destroy();
+    EXPECT_EQ(TasksTagged(&QvSnow::Level()), 0);
     EXPECT_EQ(ObjectsChildren(), 0);
-    EXPECT_EQ(levelSnow.Material(), nullptr);
-    EXPECT_EQ(levelSnow.Flake(0), nullptr);
+    EXPECT_EQ(QvSnow::Level().Material(), nullptr);
+    EXPECT_EQ(QvSnow::Level().Flake(0), nullptr);
     EXPECT_EQ(VxMaterialFind("snow_mat"), nullptr);
     EXPECT_EQ(VxMapFind("snow_tex"), nullptr);
     EXPECT_EQ(VxModelFind("flake"), nullptr);
     // A second Destroy, and a step after it, do nothing.
-    levelSnow.Destroy();
+    QvSnow::Level().Destroy();
     Pass(QvSnow::StepMs);
 }
 

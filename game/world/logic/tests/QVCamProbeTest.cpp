@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        levelCamProbe.Destroy();
+        QVCamProbe::Level().Destroy();
         for (auto a = actors_.rbegin(); a != actors_.rend(); ++a)
             VxActorFree(*a);
         for (vx_model* model : models_) {
@@ -100,7 +100,7 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item != nullptr; item = item->next)
-            if (item->tag == &levelCamProbe) ++n;
+            if (item->tag == &QVCamProbe::Level()) ++n;
         return n;
     }
     static int Children(vx_actor* actor)
@@ -126,10 +126,10 @@ TEST_F(QVCamProbeTest, WithoutAMonitorNothingIsMadeOrScheduled)
 {
     vx_actor* box = Box();
     Monitor("tv_screen_material");
-    levelCamProbe.Init();
-    EXPECT_EQ(levelCamProbe.Monitor(), nullptr);
-    EXPECT_EQ(levelCamProbe.Target(), nullptr);
-    EXPECT_EQ(levelCamProbe.Depth(), nullptr);
+    QVCamProbe::Level().Init();
+    EXPECT_EQ(QVCamProbe::Level().Monitor(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Target(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Depth(), nullptr);
     EXPECT_EQ(Children(box), 0);
     EXPECT_EQ(Tasks(), 0);
 }
@@ -137,9 +137,9 @@ TEST_F(QVCamProbeTest, WithoutAMonitorNothingIsMadeOrScheduled)
 TEST_F(QVCamProbeTest, WithoutTheBoxThereIsNoCameraAndNoTask)
 {
     vx_material* monitor = Monitor();
-    levelCamProbe.Init();
-    EXPECT_EQ(levelCamProbe.Camera(), nullptr);
-    EXPECT_EQ(levelCamProbe.Target(), nullptr);
+    QVCamProbe::Level().Init();
+    EXPECT_EQ(QVCamProbe::Level().Camera(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Target(), nullptr);
     EXPECT_EQ(Tasks(), 0);
     Pass();
     EXPECT_STREQ(monitor->colour_map->identifier, "tv_screen");
@@ -149,8 +149,8 @@ TEST_F(QVCamProbeTest, TheCameraHangsBelowTheBoxWithItsLensAndRoll)
 {
     vx_actor* box = Box();
     Monitor();
-    levelCamProbe.Init();
-    vx_actor* camera = levelCamProbe.Camera();
+    QVCamProbe::Level().Init();
+    vx_actor* camera = QVCamProbe::Level().Camera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->parent, box);
     EXPECT_EQ(camera->type, VX_ACTOR_CAMERA);
@@ -170,12 +170,12 @@ TEST_F(QVCamProbeTest, TheCameraHangsBelowTheBoxWithItsLensAndRoll)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(m.m[row][k], expected[row][k], 1e-4) << row << k;
     EXPECT_EQ(Tasks(), 1);
-    ASSERT_NE(levelCamProbe.Target(), nullptr);
-    EXPECT_EQ(levelCamProbe.Target()->type, VX_PMT_INDEX_8);
-    EXPECT_EQ(levelCamProbe.Target()->width, 256);
-    EXPECT_EQ(levelCamProbe.Target()->height, 256);
-    ASSERT_NE(levelCamProbe.Depth(), nullptr);
-    EXPECT_EQ(levelCamProbe.Depth()->width, 256);
+    ASSERT_NE(QVCamProbe::Level().Target(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Target()->type, VX_PMT_INDEX_8);
+    EXPECT_EQ(QVCamProbe::Level().Target()->width, 256);
+    EXPECT_EQ(QVCamProbe::Level().Target()->height, 256);
+    ASSERT_NE(QVCamProbe::Level().Depth(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Depth()->width, 256);
 }
 
 TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBack)
@@ -184,11 +184,11 @@ TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBac
     vx_material* monitor = Monitor();
     vx_pixelmap* own = monitor->colour_map;
     Wall(100.0f);
-    levelCamProbe.Init();
+    QVCamProbe::Level().Init();
     // Before the first pass the monitor keeps its own texture.
     EXPECT_EQ(monitor->colour_map, own);
     Pass();
-    vx_pixelmap* target = levelCamProbe.Target();
+    vx_pixelmap* target = QVCamProbe::Level().Target();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(monitor->colour_map, target);
     // The wall fills the middle of the picture; the corners see nothing.
@@ -196,10 +196,10 @@ TEST_F(QVCamProbeTest, TheMonitorShowsTheProbesPictureUntilDestroyGivesItsOwnBac
     EXPECT_EQ(VxPixelmapPixelQuery(target, 0, 0), 0u);
     EXPECT_EQ(VxPixelmapPixelQuery(target, 255, 255), 0u);
 
-    levelCamProbe.Destroy();
+    QVCamProbe::Level().Destroy();
     EXPECT_EQ(monitor->colour_map, own);
     EXPECT_EQ(Tasks(), 0);
-    EXPECT_EQ(levelCamProbe.Target(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Target(), nullptr);
     EXPECT_EQ(VxMapFind("tv_screen"), own);
     vx_pixelmap* maps[4] = {};
     EXPECT_EQ(VxMapFindMany("*", maps, 4), 1);
@@ -219,20 +219,20 @@ TEST_F(QVCamProbeTest, ABoxThatGoesTakesTheCameraAndTheMonitorKeepsItsLastPictur
     vx_material* monitor = Monitor();
     vx_pixelmap* own = monitor->colour_map;
     Wall(100.0f);
-    levelCamProbe.Init();
-    ASSERT_NE(levelCamProbe.Camera(), nullptr);
+    QVCamProbe::Level().Init();
+    ASSERT_NE(QVCamProbe::Level().Camera(), nullptr);
     Pass();
-    vx_pixelmap* target = levelCamProbe.Target();
+    vx_pixelmap* target = QVCamProbe::Level().Target();
     ASSERT_NE(target, nullptr);
     ASSERT_NE(VxPixelmapPixelQuery(target, 128, 128), 0u);
 
     VxActorFree(box);
-    EXPECT_EQ(levelCamProbe.Camera(), nullptr);
+    EXPECT_EQ(QVCamProbe::Level().Camera(), nullptr);
     Pass();
     EXPECT_EQ(monitor->colour_map, target);
     EXPECT_NE(VxPixelmapPixelQuery(target, 128, 128), 0u);
     EXPECT_EQ(Tasks(), 1);
-    levelCamProbe.Destroy();
+    QVCamProbe::Level().Destroy();
     EXPECT_EQ(monitor->colour_map, own);
 }
 

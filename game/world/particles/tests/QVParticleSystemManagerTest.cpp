@@ -28,7 +28,7 @@ QVParticleSystem* Quiet(std::int32_t id, std::int32_t births, std::int32_t life)
     return system;
 }
 
-void Pass() { QVParticleSystemManager::Update(&levelParticleSystemManager); }
+void Pass() { QVParticleSystemManager::Update(&QVParticleSystemManager::Level()); }
 
 TEST_F(QVParticleSystemManagerTest, InitAndDestroyAreJournalledAndNoSystemIsMadeOutsideALevel)
 {

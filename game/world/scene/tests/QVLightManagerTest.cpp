@@ -87,7 +87,7 @@ protected:
     {
         int n = 0;
         for (KrSchedItem* item = krTheActorPhase->next; item; item = item->next)
-            if (item->tag == &levelLightManager) ++n;
+            if (item->tag == &QVLightManager::Level()) ++n;
         return n;
     }
     static bool Enabled(vx_actor* light)
