@@ -11,9 +11,11 @@
 #include "game/world/collision/QV3DCollMover.h"
 #include "game/world/scene/CntrlpanMap.h"
 
-std::int32_t levelCreaturesActive = 0;
-
 namespace {
+
+// The creatures counted as active. Lifetime: the level (its creatures come
+// and go with it).
+std::int32_t levelCreaturesActive = 0;
 
 // The size the collision body is made with; Start gives it the creature's
 // own.
@@ -33,6 +35,8 @@ std::int32_t FrameAfter(std::int32_t passes)
 std::int64_t Frame() { return CreatureClock::FrameCount(); }
 
 }  // namespace
+
+std::int32_t QVCreature::ActiveCount() { return levelCreaturesActive; }
 
 QVCreature::QVCreature(GameObjID id) : HobbinsBeing(id), up(0.0f, 1.0f, 0.0f), vehicle(&position, &orientation, &up, 0)
 {

@@ -39,6 +39,10 @@ enum Parameter : int;
 
 class QVCreature : public HobbinsBeing {
 public:
+    // The creatures counted as active: every constructor and every
+    // activation add one, every deactivation takes one away.
+    static std::int32_t ActiveCount();
+
     // Up (0, 1, 0), the creatures' steering mode 4, the vehicle's top speed
     // times a random factor from [0.9, 1.1], the vehicle at rest, a
     // collision body of the creature; counted as active.
@@ -156,8 +160,3 @@ private:
     void BeginRespawnWait();
     void Respawn();
 };
-
-// The creatures counted as active: every constructor and every activation
-// add one, every deactivation takes one away. Lifetime: the level (its
-// creatures come and go with it).
-extern std::int32_t levelCreaturesActive;

@@ -86,9 +86,9 @@ TEST(QVCreature, TheConstructorTakesTheCreaturesDefaultsAndARandomSpeedFactor)
     crt::srand(1);
     ASSERT_EQ(crt::rand(), 41);
     crt::srand(1);
-    const std::int32_t activeBefore = levelCreaturesActive;
+    const std::int32_t activeBefore = QVCreature::ActiveCount();
     TestCreature c;
-    EXPECT_EQ(levelCreaturesActive, activeBefore + 1);
+    EXPECT_EQ(QVCreature::ActiveCount(), activeBefore + 1);
     // 10 x (0.9 + 41 / 32767 x 0.2)
     EXPECT_NEAR(c.vehicle.topSpeed, 9.0025025f, 1e-5f);
     EXPECT_EQ(c.up, KrVector3(0.0f, 1.0f, 0.0f));
@@ -176,7 +176,7 @@ TEST_F(QVCreatureTest, ActivationHasAHysteresisAndAnInactivePassDoesNothing)
         {89.0f, 9, 17, 7, 1, 0, 1},
     };
     creature.vehicle.velocity = KrVector3(0.5f, 0.0f, 0.0f);
-    const std::int32_t countBefore = levelCreaturesActive;
+    const std::int32_t countBefore = QVCreature::ActiveCount();
     int step = 0;
     for (const Step& s : steps) {
         PlayerAt(0.0f, 0.0f, s.distance);
@@ -185,7 +185,7 @@ TEST_F(QVCreatureTest, ActivationHasAHysteresisAndAnInactivePassDoesNothing)
         EXPECT_EQ(creature.thinks, s.thinks) << "step " << step;
         EXPECT_EQ(creature.hysteresis, s.hysteresis) << "step " << step;
         EXPECT_EQ(creature.active, s.active) << "step " << step;
-        EXPECT_EQ(levelCreaturesActive - countBefore, s.countChange) << "step " << step;
+        EXPECT_EQ(QVCreature::ActiveCount() - countBefore, s.countChange) << "step " << step;
         EXPECT_EQ(creature.activations, s.activations) << "step " << step;
         if (s.distance >= creature.activationDistance) {
             EXPECT_EQ(creature.position, before) << "step " << step << ": an inactive creature moved";
