@@ -58,6 +58,12 @@ void WorldLevel::End()
 
 WorldLevel* WorldLevel::Current() { return g_level; }
 
+vx_actor* WorldLevel::FixedElementActor() const
+{
+    const Fixelem* fixelem = fixedElement.holder.fixelem;
+    return fixelem != nullptr ? fixelem->GetActor() : nullptr;
+}
+
 WorldLevel::WorldLevel(QvLevelMap& map, const WorldLevelSteps& steps)
     : selector(),
       fixedElement(map, steps),
@@ -114,7 +120,6 @@ WorldLevel::FixedElement::FixedElement(QvLevelMap& map, const WorldLevelSteps& s
 {
     Say("Initializing Fixelem");
     LoadLevelFixelem(holder, map);
-    levelFixelemActor = holder.fixelem != nullptr ? holder.fixelem->GetActor() : nullptr;
     if (steps.afterFixedElement != nullptr) steps.afterFixedElement();
 }
 WorldLevel::FixedElement::~FixedElement() { UnloadLevelFixelem(holder); }

@@ -56,6 +56,9 @@ public:
 
     // The level's power-ups.
     PowerUpMap* PowerUps() const { return powerUps.map.get(); }
+    // The fixed element's engine actor (null when the level has none),
+    // which the 3D forum draws in levels without portal cells.
+    vx_actor* FixedElementActor() const;
     // The player's record of the map file, when this is that level's world;
     // null for another level. Read with the rest, so that the player's
     // start into the level opens the file no more.

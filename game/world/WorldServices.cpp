@@ -1,8 +1,8 @@
 #include "game/world/WorldServices.h"
 
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/world/WorldLevel.h"
 #include "game/world/effects/ColourTables.h"
-#include "game/world/render/Fixelem.h"
 #include "game/world/render/QVLensFlare.h"
 #include "game/world/render/QVPortalRenderer.h"
 
@@ -17,7 +17,12 @@ int RenderPortal(vx_actor* cell, vx_pixelmap* colour, vx_pixelmap* depth, vx_act
 
 void RenderLensFlares() { QVLensFlare::Render(); }
 
-vx_actor* FixedElementActor() { return levelFixelemActor; }
+// The current level's, none between levels.
+vx_actor* FixedElementActor()
+{
+    const WorldLevel* level = WorldLevel::Current();
+    return level != nullptr ? level->FixedElementActor() : nullptr;
+}
 
 void SetupMaterial(vx_material* material) { SetupMaterialFromName(material); }
 

@@ -12,8 +12,6 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/world/render/QVPortalRenderer.h"
 
-vx_actor* levelFixelemActor = nullptr;
-
 namespace {
 
 // Fixed elements are objects of kind 1.
@@ -90,6 +88,5 @@ void UnloadLevelFixelem(QVLevelHolder& holder)
     QVCallJournal::Write("UnloadLevelFixelem");
     delete holder.fixelem;
     holder.fixelem = nullptr;
-    levelFixelemActor = nullptr;
     QVPortalRenderer::FreeCleanupList();
 }

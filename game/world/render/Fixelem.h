@@ -45,11 +45,6 @@ struct QVLevelHolder {
     Fixelem* fixelem = nullptr;
 };
 
-// The current fixed element's engine actor, set after a load
-// and cleared by the unload; the 3D forum draws it in levels without
-// portal cells. Lifetime: the level.
-extern vx_actor* levelFixelemActor;
-
 // Reads the map's FIXELEM record, replaces the holder's Fixelem with a new
 // one and loads the record's media list into it.
 void LoadLevelFixelem(QVLevelHolder& holder, QvLevelMap& map);

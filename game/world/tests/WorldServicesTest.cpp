@@ -7,7 +7,7 @@
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
-#include "game/world/render/Fixelem.h"
+#include "game/world/WorldLevel.h"
 #include "game/world/render/QVLensFlare.h"
 #include "game/world/render/QVPortalRenderer.h"
 
@@ -39,13 +39,11 @@ TEST_F(WorldServicesTest, InstallingFillsTheWholeTable)
     ASSERT_NE(world.renderPortal, nullptr);
     EXPECT_EQ(world.renderPortal(nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(QVPortalRenderer::GetCamera(), nullptr);
-    // The fixed element's actor is the one the shell published.
+    // The fixed element's actor is the current level's record's: none
+    // between levels.
     ASSERT_NE(world.fixedElementActor, nullptr);
     EXPECT_NE(world.fixedElementActor, &TestsActor);
-    vx_actor fixed{};
-    levelFixelemActor = &fixed;
-    EXPECT_EQ(world.fixedElementActor(), &fixed);
-    levelFixelemActor = nullptr;
+    ASSERT_EQ(WorldLevel::Current(), nullptr);
     EXPECT_EQ(world.fixedElementActor(), nullptr);
     ASSERT_NE(world.renderLensFlares, nullptr);
     // No level held: the flares' render has nothing to place.

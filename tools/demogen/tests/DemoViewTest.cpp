@@ -29,6 +29,7 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
+#include "framework/forum3d/Kr3dWorldServices.h"
 #include "game/base/GameLevel.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/base/QVStatus.h"
@@ -55,6 +56,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The fixed element the view test loads, which the 3D forum draws in a
+// level without portal cells, as the game's draws the level record's.
+const QVLevelHolder* g_viewed = nullptr;
+vx_actor* ViewedFixedElement()
+{
+    return g_viewed != nullptr && g_viewed->fixelem != nullptr ? g_viewed->fixelem->GetActor() : nullptr;
+}
 
 class DemoView : public krtest::DisplayTest {
 protected:
@@ -93,6 +102,10 @@ protected:
         kr3dInstallForums();
         // The player reaches the game's menu as in the game.
         WireGameServices();
+        Kr3dWorldServices world = kr3dWorldServices();
+        world.fixedElementActor = &ViewedFixedElement;
+        kr3dSetWorldServices(&world);
+        g_viewed = &holder;
         hero = new FollowCam({0, 0, 0}, {0, 0, 0, 1}, 0, 3, 1000, 1, 10, 0.5f, 0, 0.9f, 0.1f, 0, 2, 4, 2, 3, {0, 1, 0},
                              2, 1, 0, 1.5f, 3, 1.1f, 1, 0);
         forum = dynamic_cast<Kr3dForum*>(hero->forum);
@@ -105,6 +118,7 @@ protected:
     void TearDown() override
     {
         UnloadLevelFixelem(holder);
+        g_viewed = nullptr;
         delete props;
         delete hero;
         // The status line drew the level's loading through this forum's
@@ -139,7 +153,6 @@ protected:
         hero->GoToStart();
         UnloadLevelFixelem(holder);
         LoadLevelFixelem(holder, map);
-        levelFixelemActor = holder.fixelem != nullptr ? holder.fixelem->GetActor() : nullptr;
         hero->StartIntoLevel(level);
         Frame();
     }
@@ -198,7 +211,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 10);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), cell);
     EXPECT_STREQ(QVPortalRenderer::GetCurrentCellName(), "cell_a");
-    EXPECT_NE(levelFixelemActor, nullptr);
+    EXPECT_NE(ViewedFixedElement(), nullptr);
     EXPECT_NE(VxModelFind("stone_room_a"), nullptr);
     ExpectCameraAt(-8.0f, 7.0f, 0.0f);  // the eyes, 5 above the start
     // Cells are found by name, letter case aside.
@@ -214,7 +227,7 @@ TEST_F(DemoView, LevelTwoShowsTheStoneCellFromItsStart)
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(VxModelFind("stone_room_a"), nullptr);
-    EXPECT_EQ(levelFixelemActor, nullptr);
+    EXPECT_EQ(ViewedFixedElement(), nullptr);
     EXPECT_EQ(VxActorSearch(forum->root, "top_clip"), nullptr);
 }
 
@@ -333,8 +346,8 @@ TEST_F(DemoView, LevelOneShowsTheMenuRoomWithoutACell)
     Play(1);
     // No start cell: the room stays under the fixed element's actor, which
     // the forum draws, and no cell is current.
-    ASSERT_NE(levelFixelemActor, nullptr);
-    EXPECT_NE(VxActorSearch(levelFixelemActor, "menu_stone_room"), nullptr);
+    ASSERT_NE(ViewedFixedElement(), nullptr);
+    EXPECT_NE(VxActorSearch(ViewedFixedElement(), "menu_stone_room"), nullptr);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     ExpectCameraAt(0.0f, 7.0f, -6.0f);

@@ -1,6 +1,6 @@
 // The level holder's unload: whatever the holder holds, the portal
-// renderer's clean-up list is emptied and no fixed-element actor stays
-// published. (Loading is seen on the demo's levels, DemoViewTest.)
+// renderer's clean-up list is emptied and the holder holds no fixed
+// element. (Loading is seen on the demo's levels, DemoViewTest.)
 #include "game/base/GameLevel.h"
 #include "game/world/render/Fixelem.h"
 
@@ -31,8 +31,6 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     QVPortalRenderer::Init(root);
     ASSERT_EQ(QVPortalRenderer::CleanupCount(), 5);
     ASSERT_NE(QVPortalRenderer::GetCurrentCell(), nullptr);
-    vx_actor published{};
-    levelFixelemActor = &published;
 
     QVCallJournal::Clear();
     QVLevelHolder holder;
@@ -40,7 +38,6 @@ TEST(FixelemTest, UnloadingAnEmptyHolderStillEmptiesTheCleanupList)
     EXPECT_EQ(holder.fixelem, nullptr);
     EXPECT_EQ(QVPortalRenderer::CleanupCount(), 0);
     EXPECT_EQ(QVPortalRenderer::GetCurrentCell(), nullptr);
-    EXPECT_EQ(levelFixelemActor, nullptr);
     EXPECT_EQ(QVCallJournal::Lines(),
               (std::vector<std::string>{"UnloadLevelFixelem", "QVPortalRenderer::SetCurrentCell (null)"}));
 
