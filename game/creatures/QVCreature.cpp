@@ -167,7 +167,7 @@ void QVCreature::Tick(QVCreature* c)
     c->Think();
     HobbVehicle::Update(&c->vehicle);
     c->Confine();
-    if (levelCntrlpan != nullptr && !levelCntrlpan->IsInGameRegion(c->position)) {
+    if (const Cntrlpan* panel = CntrlpanMap::Current(); panel != nullptr && !panel->IsInGameRegion(c->position)) {
         c->position = c->startPosition;
         c->Die(0, 0, 0);
     }

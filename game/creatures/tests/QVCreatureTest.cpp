@@ -262,13 +262,15 @@ TEST_F(QVCreatureTest, AConfineDistanceOfFiveKeepsItWithinFiveInXAndZAtAnyHeight
 
 TEST_F(QVCreatureTest, AFallOutOfTheGameRegionPutsItAtItsStartDying)
 {
-    Cntrlpan panel(0.2f, KrVector3(100.0f, 100.0f, 100.0f), KrVector3(-100.0f, -50.0f, -100.0f));
-    panel.init();
+    // The level's panel, of a map without CNTRLPAN: the floor at y -67.
+    CntrlpanMap::Load(nullptr);
+    ASSERT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
+    const float floor = -67.0f - creature.startPosition.y;
     PlayerAt(0.0f, 0.0f, 20.0f);
-    creature.position = creature.startPosition + KrVector3(5.0f, -49.0f, 5.0f);
+    creature.position = creature.startPosition + KrVector3(5.0f, floor + 1.0f, 5.0f);
     Pass();
     EXPECT_EQ(creature.deathState, 0);
-    creature.position = creature.startPosition + KrVector3(5.0f, -51.0f, 5.0f);
+    creature.position = creature.startPosition + KrVector3(5.0f, floor - 1.0f, 5.0f);
     Pass();
     EXPECT_EQ(creature.position, creature.startPosition);
     EXPECT_EQ(creature.deathState, 1);
@@ -277,6 +279,7 @@ TEST_F(QVCreatureTest, AFallOutOfTheGameRegionPutsItAtItsStartDying)
     Passes(2);
     EXPECT_EQ(creature.deathState, 4);
     EXPECT_EQ(creature.thinks, thinks);
+    CntrlpanMap::Clear();
 }
 
 // Killed with the player 150 away, the creature waits 600 passes and then

@@ -291,7 +291,6 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // The level's control panel, from a map file without CNTRLPAN: the
     // reader's region, its test on.
     ASSERT_NE(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(levelCntrlpan, CntrlpanMap::Current());
     EXPECT_TRUE(CntrlpanMap::Current()->RegionTestEnabled());
     EXPECT_FLOAT_EQ(CntrlpanMap::Current()->RegionMin().y, -67.0f);
     // No ANIMATEDTEXTURES section: no texture update.
@@ -542,7 +541,6 @@ TEST_F(GlobalPropsTest, ShutsTheGameDownInOrder)
     EXPECT_EQ(GlobalProps::current, nullptr);
     // The control panel and the camera props are gone with it.
     EXPECT_EQ(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(levelCntrlpan, nullptr);
     for (int level = 1; level <= 4; ++level)
         EXPECT_EQ(CameraProp::Find(level), nullptr) << level;
     // Materials are left as loaded again.

@@ -7,7 +7,6 @@
 
 const KrVector3 theUpVector{0.0f, 1.0f, 0.0f};
 KrVector3 levelGravity{0.0f, -0.2f, 0.0f};
-Cntrlpan* levelCntrlpan = nullptr;
 
 namespace {
 
@@ -34,19 +33,17 @@ Cntrlpan::Cntrlpan()
       regionTestEnabled(0)
 {
     levelGravity = theUpVector * GravityAlongUp;
-    levelCntrlpan = this;
 }
 
 Cntrlpan::Cntrlpan(float gravityStrength, const KrVector3& regionMax, const KrVector3& regionMin)
     : gravityStrength(gravityStrength), regionMin(regionMin), regionMax(regionMax), regionTestEnabled(0)
 {
     levelGravity = theUpVector * GravityAlongUp;
-    levelCntrlpan = this;
 }
 
 Cntrlpan::~Cntrlpan()
 {
-    if (levelCntrlpan == this) levelCntrlpan = nullptr;
+    if (Held() == this) Held() = nullptr;
 }
 
 void Cntrlpan::init()

@@ -32,7 +32,6 @@ public:
     // A panel without a region (NoRegion in the minimum's x).
     Cntrlpan();
     Cntrlpan(float gravityStrength, const KrVector3& regionMax, const KrVector3& regionMin);
-    // Clears levelCntrlpan when it points here.
     ~Cntrlpan() override;
 
     // Turns the region test on unless the minimum's x is NoRegion; when on,
@@ -57,10 +56,6 @@ private:
     std::int32_t regionTestEnabled;
 };
 
-// The most recently constructed control panel (null once it is deleted).
-// Lifetime: the level.
-extern Cntrlpan* levelCntrlpan;
-
 class CntrlpanMap {
 public:
     // Reads the level's CNTRLPAN record and makes, keeps and inits the
@@ -69,6 +64,7 @@ public:
     static void Load(QvLevelMap* map);
     // Deletes the held panel.
     static void Clear();
-    // The held panel, or null.
+    // The held panel, the level's (null between levels): the one way to
+    // the level's game region.
     static Cntrlpan* Current();
 };

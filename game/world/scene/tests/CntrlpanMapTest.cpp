@@ -117,22 +117,19 @@ TEST(CntrlpanTest, InitOrdersEachAxis)
 }
 
 // Every panel made sets the game's gravity to -0.2 up, whatever its own
-// strength, and becomes the latest panel until it is deleted.
-TEST(CntrlpanTest, EveryPanelSetsTheGravityAndBecomesTheLatest)
+// strength; only the panel the level loads is the level's.
+TEST(CntrlpanTest, EveryPanelSetsTheGravity)
 {
     ExpectVector(theUpVector, 0.0f, 1.0f, 0.0f);
     levelGravity = {1.0f, 2.0f, 3.0f};
     auto* first = new Cntrlpan;
     ExpectVector(levelGravity, 0.0f, -0.2f, 0.0f);
-    EXPECT_EQ(levelCntrlpan, first);
     levelGravity = {1.0f, 2.0f, 3.0f};
     auto* second = new Cntrlpan(5.0f, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
     ExpectVector(levelGravity, 0.0f, -0.2f, 0.0f);
-    EXPECT_EQ(levelCntrlpan, second);
+    EXPECT_EQ(CntrlpanMap::Current(), nullptr);
     delete first;
-    EXPECT_EQ(levelCntrlpan, second);
     delete second;
-    EXPECT_EQ(levelCntrlpan, nullptr);
 }
 
 class CntrlpanMapTest : public ::testing::Test {
@@ -181,7 +178,6 @@ TEST_F(CntrlpanMapTest, LoadMakesTheLevelsPanelAndClearDeletesIt)
     const int open = AddLevel("cntrlpan\nvMinGameRegion 77.42734 0 0\n");
     Cntrlpan* panel = LoadLevel(room);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(levelCntrlpan, panel);
     EXPECT_FLOAT_EQ(panel->GravityStrength(), 0.5f);
     EXPECT_TRUE(panel->RegionTestEnabled());
     ExpectVector(panel->RegionMin(), -20.0f, -50.0f, -20.0f);
@@ -190,13 +186,11 @@ TEST_F(CntrlpanMapTest, LoadMakesTheLevelsPanelAndClearDeletesIt)
 
     Cntrlpan* next = LoadLevel(open);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(levelCntrlpan, next);
     EXPECT_FALSE(next->RegionTestEnabled());
     EXPECT_TRUE(next->IsInGameRegion({0.0f, -1.0e6f, 0.0f}));
 
     CntrlpanMap::Clear();
     EXPECT_EQ(CntrlpanMap::Current(), nullptr);
-    EXPECT_EQ(levelCntrlpan, nullptr);
     const std::vector<std::string> lines = QVCallJournal::Lines();
     const std::vector<std::string> expected = {
         "QvLevelMap::QvLevelMap 1", "CntrlpanMap::Load",       "QvLevelMap::~QvLevelMap", "QvLevelMap::QvLevelMap 2",
