@@ -177,6 +177,48 @@ TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
 }
 
+// Level 2's map file cut at the end of a record's last line, whose section
+// line names the record (DEVICE door, PATH 4, BEAST dog ...): the warning
+// names that section, not the last section whose line holds its name
+// alone.
+struct CutRecord {
+    const char* name;
+    std::uintmax_t size;  // the bytes of demo2.map kept
+    const char* section;
+};
+
+class DemoDamageCutRecord : public ::testing::TestWithParam<CutRecord> {};
+
+TEST_P(DemoDamageCutRecord, AMapFileCutInsideARecordIsNamedWithTheRecordsSection)
+{
+    const CutRecord& c = GetParam();
+    DamagedDemo demo("qel-damage-cut-record");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    ASSERT_GT(fs::file_size(demo.Data("demo2.map")), c.size);
+    fs::resize_file(demo.Data("demo2.map"), c.size);
+    demotest::DemoRootBoot boot("qel-damage-cut-record", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Warning: Map file demo2.map ends inside its ") +
+                                                   c.section + " section."});
+}
+
+// Each cut ends the file just before the line feed of the record's last
+// line ("action rise LOOP ..\media\lift_rise.3da", "-Npatrol_b -W4",
+// "-Irex -Mcreatures\dog -3null -Npatrol_b"), so that the record is read
+// whole and nothing but the cut is to be named.
+const CutRecord CutRecords[] = {
+    {"TheLiftsDevice", 792, "DEVICE"},
+    {"TheDogsPath", 843, "PATH"},
+    {"TheDogsBeast", 900, "BEAST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, DemoDamageCutRecord, ::testing::ValuesIn(CutRecords),
+                         [](const ::testing::TestParamInfo<CutRecord>& info) { return info.param.name; });
+
 // The door's sound file gone: level 2's load says so once, naming the
 // file, and the game plays on without that sound.
 TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
