@@ -1,5 +1,6 @@
 #include "game/base/QvLevelMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -156,7 +157,19 @@ void SayDoesNotOpen(const char* name, bool fatal)
 // its last line has no line end. True when it warned.
 bool WarnIfEndsCutShort(std::FILE* file, const char* name)
 {
-    // A section starts at a line that holds one upper-case word alone.
+    // A section starts at a line that holds one upper-case word alone, or
+    // at a record's line: its upper-case name followed by what it names
+    // ("DEVICE door", "PATH 4", "BEAST dog 4 0 6").
+    const auto startsSection = [](const std::string& word, bool alone) {
+        bool upper = word.size() >= 3;
+        for (char ch : word)
+            upper = upper && ch >= 'A' && ch <= 'Z';
+        if (!upper) return false;
+        if (alone) return true;
+        for (const char* record : {"DEVICE", "PATH", "BEAST", "ANIMMESH"})
+            if (word == record) return true;
+        return false;
+    };
     std::string section, line;
     bool ended = true;
     // No map file comes near this; a device that never ends is no map file
@@ -172,11 +185,9 @@ bool WarnIfEndsCutShort(std::FILE* file, const char* name)
         std::size_t first = line.find_first_not_of(" \t\r");
         std::size_t last = line.find_last_not_of(" \t\r");
         if (first != std::string::npos) {
-            const std::string word = line.substr(first, last - first + 1);
-            bool upper = word.size() >= 3;
-            for (char ch : word)
-                upper = upper && ch >= 'A' && ch <= 'Z';
-            if (upper) section = word;
+            const std::size_t end = std::min(line.find_first_of(" \t\r", first), last + 1);
+            const std::string word = line.substr(first, end - first);
+            if (startsSection(word, end == last + 1)) section = word;
         }
         line.clear();
     }

@@ -312,6 +312,77 @@ TEST(DemoDamage, AFailedCheckEndsTheGameWithItsBoxAndStatusThree)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failure: planted: 12: cell failed!"});
 }
 
+// Level 2's map file cut at the end of a record's last line, whose section
+// line names the record (DEVICE door, PATH 4, BEAST dog ...): the warning
+// names that section, not the last section whose line holds its name
+// alone.
+struct CutRecord {
+    const char* name;
+    std::uintmax_t size;  // the bytes of demo2.map kept
+    const char* section;
+};
+
+class DemoDamageCutRecord : public ::testing::TestWithParam<CutRecord> {};
+
+TEST_P(DemoDamageCutRecord, AMapFileCutInsideARecordIsNamedWithTheRecordsSection)
+{
+    const CutRecord& c = GetParam();
+    DamagedDemo demo("qel-damage-cut-record");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    ASSERT_GT(fs::file_size(demo.Data("demo2.map")), c.size);
+    fs::resize_file(demo.Data("demo2.map"), c.size);
+    demotest::DemoRootBoot boot("qel-damage-cut-record", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Warning: Map file demo2.map ends inside its ") +
+                                                   c.section + " section."});
+}
+
+// Each cut ends the file just before the line feed of the record's last
+// line ("action rise LOOP ..\media\lift_rise.3da", "-Npatrol_b -W4",
+// "-Irex -Mcreatures\dog -3null -Npatrol_b"), so that the record is read
+// whole and nothing but the cut is to be named.
+const CutRecord CutRecords[] = {
+    {"TheLiftsDevice", 792, "DEVICE"},
+    {"TheDogsPath", 843, "PATH"},
+    {"TheDogsBeast", 900, "BEAST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, DemoDamageCutRecord, ::testing::ValuesIn(CutRecords),
+                         [](const ::testing::TestParamInfo<CutRecord>& info) { return info.param.name; });
+
+// The gem's model file cut to its first 100 bytes: the failure that ends
+// the game shows once, as the last box. The game goes on to the quit its
+// failure posted (the level's load ends, a frame is drawn), and what fails
+// on the way from the same damage goes to standard error only: no box
+// comes after the one that said the game ends.
+TEST(DemoDamage, AFailureThatEndsTheGameIsTheLastBoxShown)
+{
+    DamagedDemo demo("qel-damage-failure");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::resize_file(demo.Root() / "media" / "Objects" / "gem.mod", 100);
+    demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    const std::string written = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> boxes = BoxTexts();
+    int failures = 0;
+    for (const std::string& text : boxes)
+        if (text.rfind("Failure: ", 0) == 0) ++failures;
+    EXPECT_EQ(failures, 1) << written;
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Failure: VxModelUpdate: model has no faces or vertices (gem)", 0), 0u)
+        << boxes.back();
+    // What is not shown is still said on standard error.
+    EXPECT_NE(written.find("Failure: Tried to render un-prepared model gem"), std::string::npos) << written;
+}
+
 // The door's sound file gone: level 2's load says so once, naming the
 // file, and the game plays on without that sound.
 TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
