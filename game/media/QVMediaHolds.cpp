@@ -77,6 +77,27 @@ void LetGo(void* object)
 
 }  // namespace
 
+void QVMediaHolds::Register(vx_pixelmap* map)
+{
+    if (map == nullptr) return;
+    VxMapAdd(map);
+    Own(map);
+}
+
+void QVMediaHolds::Register(vx_material* material)
+{
+    if (material == nullptr) return;
+    VxMaterialAdd(material);
+    Own(material);
+}
+
+void QVMediaHolds::Register(vx_model* model)
+{
+    if (model == nullptr) return;
+    VxModelAdd(model);
+    Own(model);
+}
+
 void QVMediaHolds::Own(vx_pixelmap* map) { Take(Kind::Map, map, true); }
 
 void QVMediaHolds::Own(vx_material* material)
@@ -164,6 +185,30 @@ void QVMediaHolds::Take(Kind kind, void* object, bool own)
     }
     ++entry.holders;
     held.push_back({kind, object});
+}
+
+void QVMediaHolds::TakeMapsOut(vx_pixelmap* const* maps, int count)
+{
+    if (maps == nullptr || count <= 0) return;
+    for (int i = 0; i < count; ++i)
+        Hold(maps[i]);
+    VxMapRemoveMany(const_cast<vx_pixelmap**>(maps), count);
+}
+
+void QVMediaHolds::PutMapsBack(vx_pixelmap* const* maps, int count)
+{
+    if (maps != nullptr && count > 0) VxMapAddMany(const_cast<vx_pixelmap**>(maps), count);
+    LetGoAll();
+}
+
+void QVMediaHolds::Keep(const void* object)
+{
+    if (object == nullptr) return;
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (it->object == object) {
+            held.erase(std::next(it).base());
+            return;
+        }
 }
 
 void QVMediaHolds::LetGoAll()

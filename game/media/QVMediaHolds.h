@@ -6,19 +6,18 @@
 // material against the maps. Each of those outlives nothing it points at:
 // it holds it.
 //
-// The part that registers an object hands it over with `Own` and never
-// frees it itself: the object then counts one holder, and itself holds
-// what it points at as it is handed over (a material its maps, a model its
-// faces' materials; later, a material the map it draws with now,
-// `DrawWith`). Every other user takes `Hold`. An object leaves the
-// engine (its model header deleted, taken out of the registry, freed)
-// when its last holder lets go, and lets go of what it held. Each holder
-// keeps its holds in a `QVMediaHolds` of its own, which lets go of them
-// all, newest first, in `LetGoAll` and when it is destroyed.
-//
-// An object registered by a part that frees it itself (a sprite pool, a
-// flare, a colour table) is not counted: a hold on it is passed over, as
-// the part that registered it is the only one that knows its end.
+// Every texture, material and model the game registers goes through here
+// (`Register`, which hands it over at once): nothing else in the game
+// adds one to the engine's registries or takes one out. The part that
+// registers an object never frees it itself: the object then counts one
+// holder, and itself holds what it points at as it is handed over (a
+// material its maps, a model its faces' materials; later, a material the
+// map it draws with now, `DrawWith`). Every other user takes `Hold`. An
+// object leaves the engine (its model header deleted, taken out of the
+// registry, freed) when its last holder lets go, and lets go of what it
+// held. Each holder keeps its holds in a `QVMediaHolds` of its own, which
+// lets go of them all, newest first, in `LetGoAll` and when it is
+// destroyed.
 #pragma once
 
 #include <cstddef>
@@ -35,13 +34,19 @@ public:
     QVMediaHolds(const QVMediaHolds&) = delete;
     QVMediaHolds& operator=(const QVMediaHolds&) = delete;
 
+    // Registers a new object with the engine under its name and hands it
+    // over (Own). A null object is passed over.
+    void Register(vx_pixelmap* map);
+    void Register(vx_material* material);
+    void Register(vx_model* model);
     // Hands a newly registered object over: one holder, this list. A null
     // object is passed over.
     void Own(vx_pixelmap* map);
     void Own(vx_material* material);
     void Own(vx_model* model);
     // One more holder of a counted object, this list; false (and nothing
-    // held) for null or an object that was not handed over.
+    // held) only for null or an object the game never registered (every
+    // object it registers is counted).
     bool Hold(vx_pixelmap* map);
     bool Hold(vx_material* material);
     bool Hold(vx_model* model);
@@ -56,6 +61,18 @@ public:
     // screen door, its index tables) stay held as it was handed over.
     static void DrawWith(vx_material* material, vx_pixelmap* map);
 
+    // Takes the maps out of the map registry (the display's release around
+    // a clip: the renderer finds none), each held by this list so that
+    // none goes while it is out; PutMapsBack registers them again and lets
+    // go of them.
+    void TakeMapsOut(vx_pixelmap* const* maps, int count);
+    void PutMapsBack(vx_pixelmap* const* maps, int count);
+
+    // Drops the list's hold on the object without letting go: the object
+    // stays counted for as long as the process runs (what an actor keeps
+    // showing after the list that held it went). Nothing when the list
+    // does not hold it.
+    void Keep(const void* object);
     // Lets go of every hold of the list, newest first.
     void LetGoAll();
     std::size_t Size() const { return held.size(); }

@@ -316,8 +316,7 @@ void QVMediaLoader::LoadTextures(const char* file)
             map = nullptr;
             continue;
         }
-        VxMapAdd(map);
-        holds.Own(map);
+        holds.Register(map);
     }
     if (loaded.empty())
         krTrace(TextureTexts.problemOpening, file);
@@ -354,9 +353,8 @@ void QVMediaLoader::LoadMaterials(const char* file)
                 if (vx_pixelmap* map = VxMapFind(split + 1)) material->colour_map = map;
         }
         if (world.setupMaterialFromName != nullptr) world.setupMaterialFromName(material);
-        VxMaterialAdd(material);
+        holds.Register(material);
         VxMaterialUpdate(material, VX_MATERIAL_UPDATE_ALL);
-        holds.Own(material);
     }
     if (loaded.empty())
         krTrace(MaterialTexts.problemOpening, file);
@@ -393,8 +391,7 @@ void QVMediaLoader::LoadModels(const char* file)
             VxWarning("Model %s has no vertices.", id != nullptr ? id : "");
         }
         model->flags = LoadedModelFlags;
-        VxModelAdd(model);
-        holds.Own(model);
+        holds.Register(model);
     }
     if (loaded.empty())
         krTrace(ModelTexts.problemOpening, file);

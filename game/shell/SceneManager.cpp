@@ -384,11 +384,7 @@ void SceneManager::dominateTheSubversiveParadigm()
             count = fetched;
         }
         // 3. Out of the registry.
-        if (listpMaps) {
-            for (vx_int32 i = 0; i < count; ++i)
-                g_releasedMaps.Hold(listpMaps[i]);
-            VxMapRemoveMany(listpMaps, count);
-        }
+        if (listpMaps) g_releasedMaps.TakeMapsOut(listpMaps, count);
     } else {
         count = 0;
     }
@@ -414,7 +410,7 @@ void SceneManager::restoreTheEvilHegemony()
     }
     // 2. The pixelmaps go back.
     if (listpMaps) {
-        VxMapAddMany(listpMaps, count);
+        g_releasedMaps.PutMapsBack(listpMaps, count);
         krFree(listpMaps);
         listpMaps = nullptr;
     }

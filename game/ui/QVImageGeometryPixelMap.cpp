@@ -75,7 +75,7 @@ QVImageGeometryPixelMap::QVImageGeometryPixelMap(QVPixelMap* picture, const QVSc
     }
     model->pivot = {0.0f, 0.0f, 0.0f};
     model->flags = 2;
-    VxModelAdd(model);
+    holds.Register(model);
 
     material = VxMaterialAllocate("floating screen material");
     if (material != nullptr) {
@@ -91,7 +91,7 @@ QVImageGeometryPixelMap::QVImageGeometryPixelMap(QVPixelMap* picture, const QVSc
         material->index_blend = nullptr;
         VxMatrix23Identity(&material->map_transform);
         material->colour_map = picture != nullptr ? picture->GetPixelMap() : nullptr;
-        VxMaterialAdd(material);
+        holds.Register(material);
     }
 
     actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
@@ -107,21 +107,15 @@ QVImageGeometryPixelMap::QVImageGeometryPixelMap(QVPixelMap* picture, const QVSc
 
 QVImageGeometryPixelMap::~QVImageGeometryPixelMap()
 {
-    if (material != nullptr) {
-        VxMaterialRemove(material);
-        VxMaterialFree(material);
-        material = nullptr;
-    }
-    if (model != nullptr) {
-        VxModelRemove(model);
-        VxModelFree(model);
-        model = nullptr;
-    }
     if (actor != nullptr) {
         VxActorRemove(actor);
         VxActorFree(actor);
         actor = nullptr;
     }
+    // The material and the model go with their last holder.
+    holds.LetGoAll();
+    material = nullptr;
+    model = nullptr;
 }
 
 // The quad lies on the plane one unit before the yon distance, where the

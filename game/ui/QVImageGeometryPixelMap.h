@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/media/QVMediaHolds.h"
 #include "game/ui/QVImageRectBase.h"
 
 class QVPixelMap;
@@ -26,7 +27,7 @@ public:
     // no quad is built, and the image shows nothing.
     QVImageGeometryPixelMap(QVPixelMap* picture, const QVScreenSpec* screen, std::int32_t left, std::int32_t top,
                             std::int32_t right, std::int32_t bottom);
-    // Removes and frees the material, the model and the actor.
+    // Frees the actor and lets go of the material and the model.
     ~QVImageGeometryPixelMap() override;
 
     // Sets the left and top edges and recomputes the quad's corners.
@@ -58,8 +59,9 @@ private:
 
     const QVScreenSpec* screen;
     vx_actor* actor = nullptr;        // owned
-    vx_material* material = nullptr;  // owned
-    vx_model* model = nullptr;        // owned
+    vx_material* material = nullptr;  // registered, held by holds
+    vx_model* model = nullptr;        // registered, held by holds
     vx_actor* camera = nullptr;       // the 3D forum's, not owned
-    QVPixelMap* picture;              // not owned
+    QVMediaHolds holds;
+    QVPixelMap* picture;  // not owned
 };

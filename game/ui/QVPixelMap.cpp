@@ -100,8 +100,7 @@ void QVPixelMap::Load(const ImageFileSpec& spec)
     }
     if (loaded == nullptr) return;
     pixelmap = loaded;
-    VxMapAdd(pixelmap);
-    holds.Own(pixelmap);
+    holds.Register(pixelmap);
 }
 
 std::int32_t QVPixelMap::GetWidth() const { return pixelmap != nullptr ? pixelmap->width : 0; }

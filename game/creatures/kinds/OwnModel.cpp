@@ -39,15 +39,13 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
         material->colour = colour;
         material->index_base = OwnIndexBase;
         material->index_range = OwnIndexRange;
-        VxMaterialAdd(material);
-        holds.Own(material);
+        holds.Register(material);
     }
     actor->material = material;
 
     if (model != nullptr) {
         model->flags = OwnModelFlags;
-        VxModelAdd(model);
-        holds.Own(model);
+        holds.Register(model);
     }
 }
 

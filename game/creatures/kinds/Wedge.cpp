@@ -40,10 +40,7 @@ Wedge::Wedge(int bare) : vehicle(&position, &orientation, &scale, 1)
     if (bare != 0) return;
 
     model = VxModelLoad(ModelFile);
-    if (model != nullptr) {
-        VxModelAdd(model);
-        holds.Own(model);
-    }
+    holds.Register(model);
     if (actor != nullptr) {
         actor->model = model;
         actor->identifier = VxResStrDup(actor, "Wedge");

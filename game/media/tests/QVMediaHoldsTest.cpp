@@ -214,4 +214,63 @@ TEST_F(MediaHolds, AnObjectNotHandedOverIsNeitherHeldNorFreed)
     VxMaterialFree(material);
 }
 
+// What is registered through the holds is counted at once: any borrower's
+// hold is taken, and the object leaves the registry with its last holder,
+// whoever registered it.
+TEST_F(MediaHolds, WhatIsRegisteredThroughItIsHeldByEveryBorrower)
+{
+    auto lender = std::make_unique<QVMediaHolds>();
+    QVMediaHolds borrower;
+    vx_pixelmap* map = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+    map->identifier = VxResStrDup(map, "flare1");
+    lender->Register(map);
+    vx_material* material = VxMaterialAllocate("flare");
+    material->colour_map = map;
+    lender->Register(material);
+    vx_model* model = VxModelAllocate("key", 3, 1);
+    model->faces[0].material = material;
+    model->flags |= VX_MODF_UPDATEABLE;
+    lender->Register(model);
+    lender->Register(static_cast<vx_model*>(nullptr));
+    EXPECT_EQ(lender->Size(), 3u);
+    EXPECT_EQ(VxMapFind("flare1"), map);
+    EXPECT_EQ(VxMaterialFind("flare"), material);
+    EXPECT_EQ(VxModelFind("key"), model);
+    EXPECT_TRUE(borrower.Hold(VxMapFind("flare1")));
+    EXPECT_TRUE(borrower.Hold(VxModelFind("key")));
+    lender.reset();
+    EXPECT_EQ(VxMapFind("flare1"), map);
+    EXPECT_EQ(VxModelFind("key"), model);
+    // The model holds its face's material.
+    EXPECT_EQ(VxMaterialFind("flare"), material);
+    borrower.LetGoAll();
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(VxMaterialCount("*"), 0);
+    EXPECT_EQ(VxModelCount("*"), 0);
+}
+
+// The display's release takes every map out of the registry and holds it
+// until it goes back: a map whose owner lets go meanwhile goes only then.
+TEST_F(MediaHolds, MapsTakenOutAreHeldUntilTheyGoBack)
+{
+    auto picture = std::make_unique<QVMediaHolds>();
+    QVMediaHolds level;
+    vx_pixelmap* maps[2] = {VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0),
+                            VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0)};
+    maps[0]->identifier = VxResStrDup(maps[0], "youwon");
+    maps[1]->identifier = VxResStrDup(maps[1], "brick");
+    picture->Register(maps[0]);
+    level.Register(maps[1]);
+    QVMediaHolds release;
+    release.TakeMapsOut(maps, 2);
+    EXPECT_EQ(VxMapCount("*"), 0);
+    picture.reset();
+    EXPECT_EQ(QVMediaHolds::Holders(maps[0]), 1);
+    release.PutMapsBack(maps, 2);
+    EXPECT_EQ(release.Size(), 0u);
+    EXPECT_EQ(VxMapFind("youwon"), nullptr);
+    EXPECT_EQ(VxMapFind("brick"), maps[1]);
+    EXPECT_EQ(QVMediaHolds::Holders(maps[1]), 1);
+}
+
 }  // namespace

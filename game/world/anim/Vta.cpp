@@ -109,19 +109,22 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
     VxActorRelink(anims, found);
     actor = found;
     for (std::int32_t i = 0; i < modelSlots; ++i)
-        if (models[i] != nullptr) VxModelAdd(models[i]);
+        holds.Register(models[i]);
 }
 
 void Vta::FreeModels()
 {
     if (models != nullptr) {
         vx_model* shown = actor != nullptr ? actor->model : nullptr;
+        // Frames never registered (no actor was bound) are the set's alone.
         for (std::int32_t i = 0; i < modelSlots; ++i) {
             vx_model* model = models[i];
-            if (model == nullptr || model == shown) continue;
-            VxModelRemove(model);
-            VxModelFree(model);
+            if (model != nullptr && model != shown && QVMediaHolds::Holders(model) == 0) VxModelFree(model);
         }
+        // The rest go with their last holder: a master object made later
+        // may have borrowed one by its name.
+        holds.Keep(shown);
+        holds.LetGoAll();
         delete[] models;
         models = nullptr;
     }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "game/base/AnimationAction.h"
+#include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
 struct vx_model;
@@ -57,9 +58,9 @@ public:
     void Show();
     // The actor's placement becomes the matrix.
     void SetActorMatrix(const vx_matrix34& matrix);
-    // Takes every frame model out of the model registry and frees it, but
-    // the one the actor shows (which the actor keeps); frees the model
-    // array and the name. Safe to call twice.
+    // Lets go of every frame model, but the one the actor shows (which the
+    // actor keeps, registered): a frame leaves the engine with its last
+    // holder. Frees the model array and the name. Safe to call twice.
     void FreeModels();
     // The actor shows models[currentFrame]; nothing without an actor, and
     // never a missing model (the actor keeps what it shows).
@@ -77,6 +78,8 @@ public:
     std::int32_t direction = 0;
     // Entries of the models array (null where a frame is missing).
     std::int32_t modelSlots = 0;
+    // The frames registered as the actor was bound.
+    QVMediaHolds holds;
 
 protected:
     // The initial state only: no models, no name, no actor.
@@ -87,7 +90,7 @@ protected:
     virtual std::int32_t ClipEnd() const { return frameCount; }
     // Derives the actor's name from the first model of the array, finds
     // the actor, moves it under "/Globals/Anims" and registers every
-    // frame model; reports what it cannot do. fileName names the file the
+    // frame model (held by holds); reports what it cannot do. fileName names the file the
     // models came from. Given own actors (ownCount of them), the actor is
     // looked for in their trees only, never elsewhere in the world: an
     // object that loaded its own model animates that model, not another

@@ -7,7 +7,6 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
-#include "engine/objdb/VxObjRegistry.h"
 #include "game/world/scene/QVLightManager.h"
 #include "platform/CRuntime.h"
 
@@ -30,12 +29,12 @@ void FireEffect::Start(float x, float y, float z)
     flames.Schedule(&FireEffect::Update, this);
 }
 
-void FireEffect::Kindle(vx_actor* flame) const
+void FireEffect::Kindle(vx_actor* flame)
 {
     vx_material* own = VxMaterialAllocate(FlameMaterialName);
     if (own != nullptr) {
         own->flags = FlameMaterialFlags;
-        VxMaterialAdd(own);
+        flames.AddSpriteMaterial(own);
         own->colour = FullRed;
     }
     flame->material = own;

@@ -59,7 +59,7 @@ public:
 
 private:
     // A new flame's own material, in full red, and its place.
-    void Kindle(vx_actor* flame) const;
+    void Kindle(vx_actor* flame);
     void Place(vx_actor* flame) const;
     void Reborn(vx_actor* flame) const;
     void Step();

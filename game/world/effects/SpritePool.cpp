@@ -8,7 +8,6 @@
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxModelPrep.h"
-#include "engine/objdb/VxObjRegistry.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
@@ -30,7 +29,7 @@ bool SpritePool::LoadMaterial()
     if (material == nullptr) return false;
     texture = VxPixelmapLoad(files.texture);
     if (texture == nullptr) return false;
-    VxMapAdd(texture);
+    holds.Register(texture);
     material->colour_map = texture;
     return true;
 }
@@ -38,9 +37,11 @@ bool SpritePool::LoadMaterial()
 void SpritePool::AddMaterial()
 {
     if (material == nullptr) return;
-    VxMaterialAdd(material);
+    holds.Register(material);
     VxMaterialUpdate(material, VX_MATERIAL_UPDATE_ALL);
 }
+
+void SpritePool::AddSpriteMaterial(vx_material* own) { holds.Register(own); }
 
 void SpritePool::Build(const std::function<void(vx_actor* sprite)>& appear)
 {
@@ -66,7 +67,7 @@ void SpritePool::BuildSprite(int i, vx_actor* objects, const std::function<void(
     if (model->identifier != nullptr) actor->identifier = VxResStrDup(actor, model->identifier);
     actor->t.type = VX_TRANSFORM_MATRIX34;
     model->flags = SpriteModelFlags;
-    VxModelAdd(model);
+    holds.Register(model);
     appear(actor);
     VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
 }
@@ -93,32 +94,16 @@ void SpritePool::Destroy()
     if (KrSched* sched = Scheduler(); sched != nullptr && owner != nullptr) sched->remove(owner);
     owner = nullptr;
     if (sprites != nullptr) {
-        for (int i = 0; i < count; ++i) {
-            vx_actor* sprite = sprites[i];
-            if (sprite == nullptr) continue;
-            vx_model* model = sprite->model;
-            vx_material* own = sprite->material;
-            VxActorFree(sprite);
-            if (model != nullptr) {
-                VxModelRemove(model);
-                VxModelFree(model);
-            }
-            if (own != nullptr) {
-                VxMaterialRemove(own);
-                VxMaterialFree(own);
-            }
-        }
+        for (int i = 0; i < count; ++i)
+            if (sprites[i] != nullptr) VxActorFree(sprites[i]);
         delete[] sprites;
         sprites = nullptr;
     }
-    if (material != nullptr) {
-        VxMaterialRemove(material);
-        VxMaterialFree(material);
-        material = nullptr;
-    }
-    if (texture != nullptr) {
-        VxMapRemove(texture);
-        VxPixelmapFree(texture);
-        texture = nullptr;
-    }
+    // A shared material that was never registered (its texture did not
+    // load, or its owner gave up before AddMaterial) is the pool's alone.
+    if (material != nullptr && QVMediaHolds::Holders(material) == 0) VxMaterialFree(material);
+    // The rest goes with its last holder.
+    holds.LetGoAll();
+    material = nullptr;
+    texture = nullptr;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/core/VxTypes.h"
+#include "game/media/QVMediaHolds.h"
 #include "platform/Win32Types.h"
 
 struct vx_actor;
@@ -36,12 +37,15 @@ public:
     SpritePool& operator=(const SpritePool&) = delete;
 
     // Loads the shared material and, when it loads, its texture, which is
-    // registered and becomes the material's colour map. The material is not
+    // registered (held by the pool) and becomes the material's colour map. The material is not
     // registered yet: the owner sets its flags and then calls AddMaterial.
     // True when both loaded; a missing one is null.
     bool LoadMaterial();
     // Registers and prepares the shared material; nothing without one.
     void AddMaterial();
+    // Registers a material of a sprite's own, which the owner made and
+    // gave the sprite; held by the pool until Destroy.
+    void AddSpriteMaterial(vx_material* own);
     // Builds every sprite: its actor under "/Globals/Objects" of the current
     // forum (unparented without a forum), then its own model from the model
     // file, registered, and a 3x4 matrix. appear is called with each sprite
@@ -55,9 +59,10 @@ public:
     // Whether StepMs have passed since the last step; when they have, now
     // is the last step.
     bool StepDue();
-    // Unschedules the task and frees the sprites (each with its model and
-    // the material of its own that its owner gave it), the shared material
-    // and its texture. Nothing when the pool holds nothing.
+    // Unschedules the task, frees the sprites' actors and lets go of what
+    // the pool registered (each sprite's model and own material, the
+    // shared material and its texture): each leaves the engine with its
+    // last holder. Nothing when the pool holds nothing.
     void Destroy();
 
     int Count() const { return count; }
@@ -77,6 +82,8 @@ private:
     vx_actor** sprites = nullptr;
     vx_material* material = nullptr;
     vx_pixelmap* texture = nullptr;
+    // Everything the pool registered.
+    QVMediaHolds holds;
     // The scheduled task's tag; null while none is scheduled.
     void* owner = nullptr;
     // The clock at the last step.

@@ -165,8 +165,7 @@ void powerup::init(const std::string& mapFile)
         pActor->t.t.mat.m[3][0] = position.x;
         pActor->t.t.mat.m[3][1] = position.y;
         pActor->t.t.mat.m[3][2] = position.z;
-        VxModelAdd(model);
-        modelHold.Own(model);
+        modelHold.Register(model);
         pActor->model = model;
         VxModelUpdate(model, UpdateAll);
         break;

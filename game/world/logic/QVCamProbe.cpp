@@ -13,6 +13,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/world/scene/QVLightManager.h"
 
 QVCamProbe levelCamProbe;
@@ -29,6 +30,8 @@ bool running = false;
 vx_material* monitor = nullptr;
 vx_pixelmap* target = nullptr;
 vx_pixelmap* depth = nullptr;
+// The target, registered by name while the probe runs.
+QVMediaHolds holds;
 
 KrSched* Scheduler() { return theTitle != nullptr ? theTitle->scheduler : nullptr; }
 
@@ -94,7 +97,7 @@ void QVCamProbe::Init()
     if (target == nullptr) return;
     monitor = found;
     originalMap = monitor->colour_map;
-    VxMapAdd(target);
+    holds.Register(target);
     depth = VxPixelmapMatch(target, VX_PMMATCH_DEPTH_16);
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
         sched->insertFunc(krTheActorPhase, &QVCamProbe::Update, this, this, 1, 1, nullptr);
@@ -122,10 +125,8 @@ void QVCamProbe::Destroy()
         VxMaterialUpdate(monitor, UpdateAll);
     }
     if (depth != nullptr) VxPixelmapFree(depth);
-    if (target != nullptr) {
-        VxMapRemove(target);
-        VxPixelmapFree(target);
-    }
+    // The target goes with its last holder.
+    holds.LetGoAll();
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
     monitor = nullptr;
     originalMap = nullptr;

@@ -42,8 +42,9 @@ public:
     // schedules the update as a game-logic task. A probe still running is
     // destroyed first.
     void Init();
-    // Gives the monitor its own texture back, frees the texture and the
-    // depth buffer and unschedules the update.
+    // Gives the monitor its own texture back, lets go of the texture (it
+    // leaves the engine with its last holder), frees the depth buffer and
+    // unschedules the update.
     void Destroy();
     // The task (data: the probe): renders the scene into the texture.
     static void Update(void* probe);

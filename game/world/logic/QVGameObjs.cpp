@@ -339,18 +339,16 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
         material->colour = CopyColour;
         for (int f = 0; f < model->nfaces; ++f)
             if (model->faces[f].material == original) model->faces[f].material = material;
-        VxMaterialAdd(material);
-        copy->holds.Own(material);
+        copy->holds.Register(material);
         copy->materials.push_back(material);
     }
     copy->numMaterials = static_cast<int>(copy->materials.size());
     // The player clicks an object by its faces: the engine would drop them
     // once the model is prepared.
     model->flags |= VX_MODF_UPDATEABLE;
-    VxModelAdd(model);
-    // With it the copy holds the materials its faces kept: the master's
-    // borrowed ones, which may be the level's.
-    copy->holds.Own(model);
+    // Handed over, the model holds the materials its faces kept: the
+    // master's borrowed ones, which may be the level's.
+    copy->holds.Register(model);
 
     const vx_actor* shape = master->pNode;
     vx_actor* actor = VxActorAllocate(shape->type, nullptr);

@@ -174,7 +174,7 @@ vx_actor* FindByName(vx_actor* actor, const char* name)
     return nullptr;
 }
 
-void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects)
+void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects, QVMediaHolds& holds)
 {
     particle.camera = camera;
     particle.actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
@@ -196,7 +196,7 @@ void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects)
         face.flags = FaceFlags;
         model->pivot = vx_vector3{{0.0f, 0.0f, 0.0f}};
         model->flags = ParticleModelFlags;
-        VxModelAdd(model);
+        holds.Register(model);
     }
     vx_material* material = VxMaterialAllocate(ParticleName);
     particle.material = material;
@@ -213,7 +213,7 @@ void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects)
         material->mode = ParticleMaterialMode;
         material->blend_mode = ParticleBlendMode;
         material->zwrite_mode = ParticleZWriteMode;
-        VxMaterialAdd(material);
+        holds.Register(material);
     }
     if (particle.actor == nullptr) return;
     particle.actor->identifier = VxResStrDup(particle.actor, ParticleName);
@@ -240,7 +240,7 @@ QVParticleSystem::QVParticleSystem() : pool(new QVParticle[PoolSize])
     vx_actor* camera = SceneActor("/camera");
     vx_actor* objects = SceneActor("/Globals/Objects");
     for (int i = 0; i < PoolSize; ++i) {
-        BuildParticle(pool[i], camera, objects);
+        BuildParticle(pool[i], camera, objects, holds);
         pool[i].next = i + 1 < PoolSize ? &pool[i + 1] : nullptr;
     }
     freeList = &pool[0];
@@ -251,15 +251,14 @@ QVParticleSystem::~QVParticleSystem()
     for (int i = 0; i < PoolSize; ++i) {
         QVParticle& particle = pool[i];
         if (particle.actor != nullptr) VxActorFree(particle.actor);
-        if (particle.model != nullptr) {
-            VxModelRemove(particle.model);
-            VxModelFree(particle.model);
-        }
-        if (particle.material != nullptr) {
-            VxMaterialRemove(particle.material);
-            VxMaterialFree(particle.material);
-        }
+        particle.actor = nullptr;
+        particle.model = nullptr;
+        particle.material = nullptr;
     }
+    // The models and materials go with their last holder: a material a
+    // script drew something else with holds that map, and another user
+    // found by name holds what it found.
+    holds.LetGoAll();
 }
 
 bool QVParticleSystem::Read(const char* fileName)

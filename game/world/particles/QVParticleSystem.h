@@ -22,6 +22,7 @@
 #include <string>
 
 #include "framework/math/KrVector.h"
+#include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
 struct vx_material;
@@ -90,7 +91,7 @@ public:
 
     // Builds the pool (every particle parked) and the default emitter.
     QVParticleSystem();
-    // Takes every particle's actor, model and material out of the engine.
+    // Frees every particle's actor and lets go of its model and material.
     virtual ~QVParticleSystem();
     QVParticleSystem(const QVParticleSystem&) = delete;
     QVParticleSystem& operator=(const QVParticleSystem&) = delete;
@@ -147,6 +148,8 @@ private:
     void Spawn();
     void StepParticle(QVParticle& particle);
 
+    // The pool's models and materials, registered by name.
+    QVMediaHolds holds;
     std::unique_ptr<QVParticle[]> pool;
     QVParticle* freeList = nullptr;
     QVParticleEmitter emitter;

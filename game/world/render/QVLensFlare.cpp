@@ -64,7 +64,7 @@ vx_matrix34 MatrixOf(const vx_transform& t)
     return m;
 }
 
-vx_material* MakeMaterial(vx_pixelmap* texture, const vx_material* model)
+vx_material* MakeMaterial(vx_pixelmap* texture, const vx_material* model, QVMediaHolds& holds)
 {
     vx_material* material = VxMaterialAllocate(texture->identifier);
     if (material == nullptr) return nullptr;
@@ -86,8 +86,9 @@ vx_material* MakeMaterial(vx_pixelmap* texture, const vx_material* model)
     material->mode = FlareMaterialMode;
     material->blend_mode = FlareBlendMode;
     material->zwrite_mode = FlareZWriteMode;
-    VxMaterialAdd(material);
-    VxMapAdd(texture);
+    // The texture first: the material holds it as it is handed over.
+    holds.Register(texture);
+    holds.Register(material);
     return material;
 }
 
@@ -141,26 +142,18 @@ void QVLensFlare::Destroy()
 
 void QVLensFlare::Release()
 {
-    for (auto& flare : flares) {
-        vx_actor* actor = flare->actor;
-        vx_model* model = actor->model;
-        VxActorFree(actor);
-        if (model != nullptr) {
-            VxModelRemove(model);
-            VxModelFree(model);
-        }
-    }
+    for (auto& flare : flares)
+        VxActorFree(flare->actor);
     flares.clear();
     for (int i = 0; i < textureCount; ++i) {
-        if (materials[i] != nullptr) {
-            VxMaterialRemove(materials[i]);
-            VxMaterialFree(materials[i]);
-        }
-        VxMapRemove(textures[i]);
-        VxPixelmapFree(textures[i]);
+        // A texture without its material was never registered.
+        if (materials[i] == nullptr && QVMediaHolds::Holders(textures[i]) == 0) VxPixelmapFree(textures[i]);
         materials[i] = nullptr;
         textures[i] = nullptr;
     }
+    // The flares' models, materials and textures go with their last
+    // holder: a material a script drew with a flare's texture holds it.
+    holds.LetGoAll();
     textureCount = 0;
     flareRoot = nullptr;
     camera = nullptr;
@@ -185,7 +178,7 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
     textureCount = static_cast<std::int32_t>(VxPixelmapLoadMany(TextureFile, textures, MaxTextures));
     vx_material* model = VxMaterialLoad(TemplateFile);
     for (int i = 0; i < textureCount; ++i)
-        materials[i] = MakeMaterial(textures[i], model);
+        materials[i] = MakeMaterial(textures[i], model, holds);
     if (model != nullptr) VxMaterialFree(model);
 
     for (vx_actor* source : sources) {
@@ -204,7 +197,6 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         actor->identifier = VxResStrDup(actor, FlareActorName);
         actor->t.type = VX_TRANSFORM_MATRIX34;
         flareModel->flags = FlareModelFlags;
-        VxModelAdd(flareModel);
         actor->model = flareModel;
 
         auto flare = std::make_unique<QVFlare>();
@@ -216,6 +208,8 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         if (vx_material* material = TextureMaterial(flare->texture); material != nullptr)
             for (int f = 0; f < flareModel->nfaces; ++f)
                 flareModel->faces[f].material = material;
+        // With its faces' materials: the model holds them.
+        holds.Register(flareModel);
         VxModelUpdate(flareModel, UpdateAll);
         flares.push_back(std::move(flare));
     }

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/media/QVMediaHolds.h"
+
 struct vx_actor;
 struct vx_material;
 struct vx_pixelmap;
@@ -27,7 +29,7 @@ struct vx_pixelmap;
 // One flare: its source and the model actor that shows it.
 struct QVFlare {
     vx_actor* source = nullptr;
-    // Under "/LensFlares", owned with its model.
+    // Under "/LensFlares", owned; its model is held by the flares.
     vx_actor* actor = nullptr;
     // The texture the naming rule picked; its material is on the flare's
     // faces only when that texture was loaded.
@@ -57,8 +59,8 @@ public:
     // flare files and builds a flare for each. A level still held is let
     // go first.
     static void Init();
-    // Per level teardown and shutdown: frees every flare with its model
-    // and every texture with its material.
+    // Per level teardown and shutdown: frees every flare's actor and lets
+    // go of its model and of every texture and its material.
     static void Destroy();
     // Places or hides every flare for the current camera. It sets the
     // flares' state from the sources and the camera alone, so a second
@@ -89,6 +91,9 @@ private:
     vx_actor* camera = nullptr;
     vx_material* materials[MaxTextures] = {};
     vx_pixelmap* textures[MaxTextures] = {};
+    // The textures, their materials and the flares' models, registered by
+    // name: each leaves the engine with its last holder.
+    QVMediaHolds holds;
 };
 
 // The one instance: the level's flares. Lifetime: the level.

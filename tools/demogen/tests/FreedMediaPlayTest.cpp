@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -22,6 +23,7 @@
 #include "game/base/QVScreenSpec.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
 #include "game/media/QVMediaHolds.h"
 #include "game/screens/QVMenu.h"
@@ -32,6 +34,7 @@
 #include "game/world/logic/QVGameObjs.h"
 #include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/QVRendProp.h"
+#include "tools/demogen/KitLevels.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -321,6 +324,166 @@ TEST(FreedMediaPlay, ARenderPowerUpActsOnlyOnTheObjectsStillThere)
     ASSERT_TRUE(p.done) << "the key was not taken in the level entered again (pass " << p.passes << ")";
     EXPECT_TRUE(p.heldKey) << "the power-up showed the key while it was there";
     EXPECT_FALSE(p.stillHeld) << "the power-up kept the taken key's actor";
+}
+
+// ---- what a flip-book, a flare or a picture lends ----
+
+// Whether the map is in the map registry (a freed one leaves it as it
+// goes); null counts as registered: a material drawn plain.
+bool MapRegistered(const vx_pixelmap* map) { return map == nullptr || Registered(map, VxMapEnum); }
+
+// The registered materials of that name drawing with a map that is no
+// longer registered: one freed under them.
+int MaterialsOnFreedMaps(const char* name)
+{
+    struct Look {
+        int count = 0;
+    } look;
+    VxMaterialEnum(
+        name,
+        [](vx_material* m, void* arg) -> vx_uint32 {
+            if (!MapRegistered(m->colour_map)) ++static_cast<Look*>(arg)->count;
+            return 0;
+        },
+        &look);
+    return look.count;
+}
+
+struct LentPlay {
+    // The level entered first, as a new game.
+    int level = 0;
+    int passes = 0;
+    bool entered = false;
+    // Passes since the script said DONE.
+    int passesAfterDone = 0;
+    int endLevel = -1;
+    bool masterLoaded = false;
+    int mastersGone = -1;
+    int materialsOnFreedMaps = -1;
+    const char* material = nullptr;
+    bool done = false;
+};
+LentPlay g_lent;
+
+bool ScriptSaysDone()
+{
+    const GEM::Variable* done = GameEngine.GetVariable(GEM::Grammar::Letters("DONE"));
+    return done != nullptr && done->Float == 1.0f;
+}
+
+// Into the level as a new game from the first one; once the level's
+// script has said DONE, ten passes, each of which picks through the
+// master objects' models and draws the materials; then what they show.
+void WatchTheLending()
+{
+    LentPlay& p = g_lent;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    if (!p.entered) {
+        if (CurrentLevel() != 1 || p.passes < 3) return;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(p.level, GEM::LoadNew);
+        p.entered = true;
+        return;
+    }
+    if (!ScriptSaysDone() || ++p.passesAfterDone < 10) return;
+    p.endLevel = CurrentLevel();
+    if (const QVGameObject* key = GameObjs.FindMasterObj("key")) p.masterLoaded = key->loaded;
+    p.mastersGone = MasterModelsGone();
+    if (p.material != nullptr) p.materialsOnFreedMaps = MaterialsOnFreedMaps(p.material);
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+LentPlay PlayTheLending(const char* tag, const std::filesystem::path& root, int level, const char* material)
+{
+    demotest::DemoRootBoot boot(tag, root);
+    if (!boot.Ready()) return {};
+    g_lent = LentPlay{};
+    g_lent.level = level;
+    g_lent.material = material;
+    boot.EachPass(WatchTheLending);
+    EXPECT_EQ(boot.Run(60000), 0);
+    return g_lent;
+}
+
+// Replaces the first place the text stands in the file after the first
+// line that begins with from (from the start for an empty one).
+void ReplaceText(const std::filesystem::path& file, const std::string& text, const std::string& with,
+                 const std::string& from = "")
+{
+    std::string all = demotest::RootCopy::Read(file);
+    const std::size_t line = from.empty() ? 0 : all.find("\n" + from);
+    ASSERT_NE(line, std::string::npos) << from;
+    const std::size_t at = all.find(text, line);
+    ASSERT_NE(at, std::string::npos) << text;
+    all.replace(at, text.size(), with);
+    std::ofstream(file, std::ios::trunc) << all;
+}
+
+// The kit's key level, its post guard on a clip list of its own whose
+// second clip is the key object's model file; the script makes the key
+// once the guards are there and then leaves the level. The clip set
+// registered the model "key", the key's master borrowed it, and the
+// guard's end at the teardown freed it under the master, whose model
+// every pass's picking then walked.
+TEST(FreedMediaPlay, AModelAClipListRegisteredOutlivesItsCreatureForTheMasterThatBorrowedIt)
+{
+    demotest::RootCopy kit("qel-freed-clips", demotest::GameRoot::Kit);
+    if (!kit.Ready()) GTEST_SKIP() << "no kit root in the build";
+    std::ofstream(kit.Root() / "media" / "creatures" / "keyclips.vtl")
+        << "..\\media\\creatures\\guard_s0.mod\n..\\media\\Objects\\key.mod\n";
+    ReplaceText(kit.Data("kit5.map"), "creatures\\guardpath.vtl", "creatures\\keyclips.vtl", "BEAST guard_post ");
+    ReplaceText(kit.Data("kit5.GEM"), "  PASSDOWN", "  SCHEDULE \"make\" 1\n  PASSDOWN");
+    kit.Append(kit.Data("kit5.GEM"),
+               "\nWHEN SCHEDULED \"make\"\nBEGIN\n  CREATEOBJ key 0 1 0\n"
+               "  SCHEDULE \"leave\" 1\nEND\n"
+               "\nWHEN SCHEDULED \"leave\"\nBEGIN\n  DEFINE DONE 1\n  LOADLEVEL kit1\nEND\n");
+    const LentPlay p = PlayTheLending("qel-freed-clips", kit.Root(), KitKeyLevel, nullptr);
+    ASSERT_TRUE(p.done) << "the script did not finish (pass " << p.passes << ")";
+    EXPECT_EQ(p.endLevel, KitPlainLevel);
+    EXPECT_TRUE(p.masterLoaded);
+    EXPECT_EQ(p.mastersGone, 0) << "a master object shows a model freed under it";
+}
+
+// The kit's lights room: the script makes the key once, draws its copy's
+// material with a flare's texture and enters the level again. The flares'
+// release freed the texture under the copy's material, which outlives
+// the level, and the next level's start updated every material.
+TEST(FreedMediaPlay, AFlaresTextureOnAnObjectsMaterialOutlivesTheFlares)
+{
+    demotest::RootCopy kit("qel-freed-flare", demotest::GameRoot::Kit);
+    if (!kit.Ready()) GTEST_SKIP() << "no kit root in the build";
+    ReplaceText(kit.Data("kit3.GEM"), "  PASSDOWN",
+                "  IF PLACED = 0 BEGIN\n    CREATEOBJ key 0 1 0\n    DEFINE PLACED 1\n    SCHEDULE \"swap\" 1\n"
+                "  END\n  PASSDOWN");
+    kit.Append(kit.Data("kit3.GEM"),
+               "\nWHEN SCHEDULED \"swap\"\nBEGIN\n  CHANGETEXTURE \"p brass_copy\" \"kit_flare1\"\n"
+               "  DEFINE DONE 1\n  LOADLEVEL kit3\nEND\n");
+    const LentPlay p = PlayTheLending("qel-freed-flare", kit.Root(), KitLightsLevel, "p brass_copy");
+    ASSERT_TRUE(p.done) << "the script did not finish (pass " << p.passes << ")";
+    EXPECT_EQ(p.endLevel, KitLightsLevel);
+    EXPECT_EQ(p.materialsOnFreedMaps, 0) << "the copy's material draws with a freed map";
+}
+
+// Level 2: the sparkle's particles' material drawn with a picture's map,
+// the picture taken off, and a clip two seconds later. The picture freed
+// its map under the particles' material, which the display's return
+// after the clip updated.
+TEST(FreedMediaPlay, APicturesMapOnAParticlesMaterialOutlivesThePicture)
+{
+    demotest::RootCopy demo("qel-freed-particle");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 \"NULL\"",
+                     "  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 \"NULL\"\n"
+                     "  SHOWPICT \"youwon.pix\" 0 0\n  CHANGETEXTURE \"particle\" \"youwon\"\n"
+                     "  REMOVEPICT \"youwon.pix\" 0 0\n  SCHEDULE \"clip\" 2");
+    demo.Append(demo.Data("demo2.GEM"),
+                "\nWHEN SCHEDULED \"clip\"\nBEGIN\n  PLAYVIDEO gem.avi\n  DEFINE DONE 1\nEND\n");
+    const LentPlay p = PlayTheLending("qel-freed-particle", demo.Root(), 2, "particle");
+    ASSERT_TRUE(p.done) << "the script did not finish (pass " << p.passes << ")";
+    EXPECT_EQ(p.endLevel, 2);
+    EXPECT_EQ(p.materialsOnFreedMaps, 0) << "a particle's material draws with a freed map";
 }
 
 // ---- a clip as the level loads, then a picture ----

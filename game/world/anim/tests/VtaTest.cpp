@@ -187,8 +187,7 @@ TEST_F(VtaTest, AMissingFrameIsNeverPutOnTheActor)
 {
     const std::string file = DoorFrames();
     Vta vta(file.c_str(), "door");
-    VxModelRemove(vta.models[3]);
-    VxModelFree(vta.models[3]);
+    // Out of the array only: the set registered it and lets go of it.
     vta.models[3] = nullptr;
     vta.JumpToFrame(2);
     vta.JumpToFrame(3);

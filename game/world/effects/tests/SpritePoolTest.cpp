@@ -129,9 +129,10 @@ TEST_F(SpritePoolTest, DestroyTakesTheTaskTheSpritesAndEveryMaterialDown)
 {
     ASSERT_TRUE(pool.LoadMaterial());
     pool.AddMaterial();
-    pool.Build([](vx_actor* sprite) {
+    // The owner's own material of each sprite, registered through the pool.
+    pool.Build([this](vx_actor* sprite) {
         sprite->material = VxMaterialAllocate("own");
-        VxMaterialAdd(sprite->material);
+        pool.AddSpriteMaterial(sprite->material);
     });
     pool.Schedule(&SpritePoolTest::Task, this);
     EXPECT_EQ(TasksTagged(this), 1);
