@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/math/VxMatrix.h"
+#include "engine/objdb/VxObjRegistry.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/world/anim/tests/VtaTestSupport.h"
 
 namespace {
@@ -344,6 +346,24 @@ TEST_F(VtaTest, FreeModelsFreesEveryFrameButTheOneShown)
         ASSERT_EQ(VxModelFind(names[3].c_str()), other);
     }
     EXPECT_STREQ(door_->model->identifier, names[4].c_str());
+    EXPECT_EQ(VxModelFind(names[3].c_str()), nullptr);
+}
+
+// A frame is registered by its name, and whatever loads later may find
+// it there (an object's master naming the same model): a borrower's hold
+// is taken, and the flip-book's end leaves the frame to it.
+TEST_F(VtaTest, AFrameABorrowerHoldsOutlivesTheFlipBook)
+{
+    const std::string file = DoorFrames();
+    const Strings names = FrameNames("door", 5);
+    QVMediaHolds master;
+    {
+        Vta vta(file.c_str(), "door");
+        ASSERT_TRUE(master.Hold(VxModelFind(names[3].c_str())));
+    }
+    EXPECT_NE(VxModelFind(names[3].c_str()), nullptr);
+    EXPECT_EQ(VxModelFind(names[1].c_str()), nullptr);
+    master.LetGoAll();
     EXPECT_EQ(VxModelFind(names[3].c_str()), nullptr);
 }
 

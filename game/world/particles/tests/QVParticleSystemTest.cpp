@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "framework/tests/KrTestSupport.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/particles/tests/ParticleTestSupport.h"
@@ -84,6 +88,31 @@ TEST_F(QVParticleSystemTest, EveryRecordIsAParkedTriangleUnderTheSceneObjects)
     EXPECT_EQ(material->mode, 4096u);
     EXPECT_EQ(material->blend_mode, 5);
     EXPECT_EQ(material->zwrite_mode, 3);
+}
+
+// The particles' materials are registered by their name: a script's
+// texture change draws one with a picture's map, and the picture goes
+// first. The material holds the map until the system goes, and then
+// nothing of the system is left registered.
+TEST_F(QVParticleSystemTest, AMapAParticlesMaterialIsDrawnWithOutlivesItsPicture)
+{
+    auto picture = std::make_unique<QVMediaHolds>();
+    vx_pixelmap* map = VxPixelmapAllocate(VX_PMT_INDEX_8, 2, 2, nullptr, 0);
+    map->identifier = VxResStrDup(map, "youwon");
+    VxMapAdd(map);
+    picture->Own(map);
+    {
+        QVParticleSystem system;
+        vx_material* material = VxMaterialFind("particle");
+        ASSERT_NE(material, nullptr);
+        QVMediaHolds::DrawWith(material, VxMapFind("youwon"));
+        picture.reset();
+        EXPECT_EQ(VxMapFind("youwon"), map);
+        EXPECT_EQ(material->colour_map, map);
+    }
+    EXPECT_EQ(VxMapFind("youwon"), nullptr);
+    EXPECT_EQ(VxMaterialCount("particle"), 0);
+    EXPECT_EQ(VxModelCount("particle"), 0);
 }
 
 TEST_F(QVParticleSystemTest, TheEmitterStartsWithTheEffectDefaults)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
+#include "game/media/QVMediaHolds.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
@@ -318,6 +320,30 @@ TEST_F(QVLensFlareTest, EverySourceGetsAFlareWithTheTextureItsNamePicks)
     EXPECT_EQ(forum->lensFlares->children.head, nullptr);
     EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QVLensFlare::Init", "QVLensFlare::Destroy"}));
     EXPECT_EQ(Reports(), Lines{});
+}
+
+// A flare's texture is registered by its name: a script's texture change
+// draws a material that outlives the level with it. The material holds it,
+// and the flares' release leaves it registered until the material goes.
+TEST_F(QVLensFlareTest, AFlaresTextureAMaterialIsDrawnWithOutlivesTheFlares)
+{
+    Source("Fire1", 0, 0, -20);
+    QVLensFlare::Init();
+    ASSERT_EQ(QVLensFlare::TextureCount(), 3);
+    vx_pixelmap* texture = VxMapFind(FlareTextureNames[1]);
+    ASSERT_NE(texture, nullptr);
+    auto object = std::make_unique<QVMediaHolds>();
+    vx_material* copy = VxMaterialAllocate("p brass_copy");
+    VxMaterialAdd(copy);
+    object->Own(copy);
+    QVMediaHolds::DrawWith(copy, texture);
+    QVLensFlare::Destroy();
+    EXPECT_EQ(QVLensFlare::TextureCount(), 0);
+    EXPECT_EQ(VxMapFind(FlareTextureNames[1]), texture);
+    EXPECT_EQ(VxMapFind(FlareTextureNames[0]), nullptr);
+    EXPECT_EQ(VxMaterialFind(FlareTextureNames[1]), nullptr);
+    object.reset();
+    EXPECT_EQ(VxMapFind(FlareTextureNames[1]), nullptr);
 }
 
 // A level without a capital F anywhere builds nothing and reads no flare
