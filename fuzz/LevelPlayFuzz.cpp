@@ -14,7 +14,9 @@
 //            choices, its first byte one bit each (Choice below), its
 //            second the pass at which the middle of the play begins, its
 //            third one bit each again (MoreChoice). An input without it
-//            chooses nothing.
+//            chooses nothing. After it, one part more again: the text of
+//            the creature clip list the choices may give a guard (an
+//            input without it gives the harness's own, below).
 // The map file, the input's or the demo's, gets a power-up of every kind
 // after its own records, unless the choices say otherwise: two proximity
 // power-ups showing the level's object models (the key's and the gem's,
@@ -28,7 +30,15 @@
 // (the demo's "demo2.mod" and "dog.dat") then hold the key's and the gem's
 // pieces after their own; and every "Scene:" line of the map file (the
 // FIXELEM's media list, and the COLOR's tables) may give its list twice,
-// so that a kind's second file replaces what its first loaded. The middle
+// so that a kind's second file replaces what its first loaded. A guard may
+// join the level with a creature clip list of its own, whose slot 1 names
+// the key's model file (its clips register the models they read by name),
+// and a flip-book (ANIMMESH) may take the key's and the gem's model files
+// as its frames (after a first frame, the key's model named after the
+// lift's deck with eight characters more, which binds the flip-book to an
+// actor of the level so that it registers its frames); the guard's media
+// are the test level kit's (its kit-root folder beside bin/), copied in
+// beside the demo's. The middle
 // of the play then takes the level down and up again while the borrowers
 // live: a LOADLEVEL of level 2, or the level-step keys (N to level 3,
 // which the start-up map's level table makes level 2's map file again,
@@ -42,8 +52,9 @@
 // come back in reverse order, so with two or more of them the save after
 // a second round must equal the first); then the loaded level plays a few
 // passes more and the game is closed. After every pass nothing placed may
-// be non-finite (FuzzPlaces.h), and no game object may show a model freed
-// under it (FuzzObjectModels.h). A game that does not reach level 2 (a map
+// be non-finite (FuzzPlaces.h), no game object may show a model freed
+// under it and no registered material draw with a map freed under it
+// (FuzzObjectModels.h). A game that does not reach level 2 (a map
 // file the level load gives up on), or leaves it other than by the
 // level-step keys, ends with nothing more checked.
 #include <dlfcn.h>
@@ -59,6 +70,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxResource.h"
+#include "engine/datafile/VxModelDatafile.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
 #include "framework/KrTitle.h"
 #include "fuzz/FuzzObjectModels.h"
 #include "fuzz/FuzzPlaces.h"
@@ -126,8 +141,28 @@ enum Choice : std::uint8_t {
 constexpr std::uint8_t MiddleChoices = ReloadLevel | StepLevels | DestroyKey | ClickKey | SaveMidway;
 // The third byte of the part: more choices.
 enum MoreChoice : std::uint8_t {
-    NoPowerUps = 0x01,  // the map file gets none of the power-ups above
+    NoPowerUps = 0x01,   // the map file gets none of the power-ups above
+    GuardClips = 0x02,   // the map file gets a guard with a clip list of its own (ClipList)
+    ObjectFlips = 0x04,  // and a flip-book whose frames are the key's and the gem's models (FlipBook)
 };
+
+// The guard's record, its clip list (the input's, or by default the kit's
+// guard clips with the key's model file in slot 1), the flip-book's
+// record and its file (its first frame, then the objects' geometry, the
+// key's and the gem's).
+const char GuardRecord[] = "\nBEAST guard_post -6 2 -3 -Iguard_post -3creatures\\keyclips.vtl\n";
+const char ClipList[] = "media/creatures/keyclips.vtl";
+const char DefaultClips[] =
+    "..\\media\\creatures\\guard_s0.mod\n..\\media\\Objects\\key.mod\n"
+    "..\\media\\creatures\\guard_s2.mod\n..\\media\\creatures\\guard_s3.mod\n"
+    "..\\media\\creatures\\guard_s4.mod\n..\\media\\creatures\\guard_s5.mod\n"
+    "..\\media\\creatures\\guard_s6.mod\n..\\media\\creatures\\guard_s7.mod\n"
+    "..\\media\\creatures\\guard_s8.mod\n..\\media\\creatures\\guard_s9.mod\n";
+const char FlipRecord[] = "\nANIMMESH objflip ..\\media\\objflip.mod\n";
+const char FlipBook[] = "media/objflip.mod";
+// The flip-book's first frame: an actor of level 2's scene with the eight
+// characters of a frame's name after it.
+const char FlipFrame[] = "lift_deck_frm0000";
 
 // The middle of the play, in passes from its first: the level-step keys
 // (each down for one pass), the pick-ups once level 2 is up again (the
@@ -151,8 +186,8 @@ const int HeldKeys[] = {'W', win32::VK_SHIFT, win32::VK_SPACE, 33, 34, win32::VK
 fs::path root;
 std::vector<std::string> demoFiles;
 // The scene's and the dog's geometry, as the demo has them and with the
-// objects' pieces after them.
-std::string sceneGeometry, dogGeometry, objectGeometry;
+// objects' pieces after them; the flip-book's frames.
+std::string sceneGeometry, dogGeometry, objectGeometry, flipBook;
 
 // The scheduled entries, for their count.
 struct Schedule : GEM {
@@ -195,6 +230,23 @@ std::string ListsGivenTwice(const std::string& map)
         at = end + 1;
     }
     return out;
+}
+
+// The first model of the file under the flip-book's first frame's name,
+// written to the file given and read back.
+std::string FlipBookFrame(const fs::path& model, const fs::path& file)
+{
+    if (VxBegin() != VX_OK) fuzz::Broken("the engine does not begin");
+    vx_model* frame = VxModelLoad(model.string().c_str());
+    bool written = false;
+    if (frame != nullptr) {
+        frame->identifier = VxResStrDup(frame, FlipFrame);
+        written = VxModelSave(file.string().c_str(), frame) == 1;
+        VxModelFree(frame);
+    }
+    VxEnd();
+    if (!written) fuzz::Broken("the flip-book's first frame cannot be written");
+    return ReadFile(file);
 }
 
 // One play: what the eye on every pass does and saw.
@@ -281,6 +333,7 @@ void WatchThePlay()
     if (p.done) return;
     fuzz::CheckPlacesFinite();
     fuzz::CheckObjectModelsRegistered();
+    fuzz::CheckMaterialMapsRegistered();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !processMenu.IsOpen()) return;
@@ -357,12 +410,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     PutFile(startup, map);
     for (const char* file : LevelFiles)
         demoFiles.push_back(ReadFile(root / file));
+    // The guards' media and their bullets', from the test level kit.
+    const fs::path kit = bin.parent_path() / "kit-root" / "media";
+    for (const auto& entry : fs::directory_iterator(kit / "creatures", error)) {
+        if (entry.path().filename().string().rfind("guard", 0) != 0) continue;
+        fs::copy(entry.path(), root / "media" / "creatures", fs::copy_options::overwrite_existing, error);
+        if (error) break;
+    }
+    if (!error) fs::copy(kit / "objects", root / "media" / "objects", fs::copy_options::overwrite_existing, error);
+    if (error) fuzz::Broken("the kit's guard media cannot be copied");
     // A geometry file read on to its end: the pieces of a second file
     // after it are read as its own.
     sceneGeometry = ReadFile(root / SceneGeometry);
     dogGeometry = ReadFile(root / DogGeometry);
     for (const char* file : ObjectGeometry)
         objectGeometry += ReadFile(root / file);
+    flipBook = FlipBookFrame(root / ObjectGeometry[0], scratch / "frame.mod") + objectGeometry;
     const fs::path windows = scratch / "windows";
     fs::create_directories(windows);
     ::setenv("XDG_RUNTIME_DIR", windows.c_str(), 1);
@@ -392,11 +455,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nextPart(bytes);
     std::string choices;
     nextPart(choices);
+    std::string clips = DefaultClips;
+    nextPart(clips);
     play.choices = choices.size() > 0 ? static_cast<std::uint8_t>(choices[0]) : 0;
     play.middle = choices.size() > 1 ? static_cast<std::uint8_t>(choices[1]) : 0;
     play.more = choices.size() > 2 ? static_cast<std::uint8_t>(choices[2]) : 0;
     if (play.choices & ListsTwice) files[0] = ListsGivenTwice(files[0]);
     if (!(play.more & NoPowerUps)) files[0] += PowerUps;
+    if (play.more & GuardClips) files[0] += GuardRecord;
+    if (play.more & ObjectFlips) files[0] += FlipRecord;
+    PutFile(root / ClipList, clips);
+    PutFile(root / FlipBook, flipBook);
     for (std::size_t i = 0; i < LevelFileCount; ++i)
         PutFile(root / LevelFiles[i], files[i]);
     PutFile(root / SceneGeometry, sceneGeometry + (play.choices & SceneLends ? objectGeometry : ""));

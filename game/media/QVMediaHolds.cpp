@@ -1,6 +1,7 @@
 #include "game/media/QVMediaHolds.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -13,11 +14,15 @@
 
 namespace {
 
-// A counted object: its holders, and what it holds itself.
+// A counted object: its holders, and what it holds itself. A material's
+// holds take its colour map once, as the map it draws with: drawnWith is
+// that map while it is held (null when the material draws with none, or
+// with one that is not counted).
 struct Entry {
     QVMediaHolds::Kind kind;
     int holders = 0;
     std::unique_ptr<QVMediaHolds> holds;
+    vx_pixelmap* drawnWith = nullptr;
 };
 
 // Every counted object by its address. Lifetime: the process, to its
@@ -99,9 +104,10 @@ void QVMediaHolds::Own(vx_material* material)
 {
     if (material == nullptr) return;
     Take(Kind::Material, material, true);
-    QVMediaHolds& own = *Table()[material].holds;
-    for (vx_pixelmap* map : {material->colour_map, material->screendoor, material->index_shade, material->index_blend,
-                             material->index_fog})
+    Entry& entry = Table()[material];
+    QVMediaHolds& own = *entry.holds;
+    if (own.Hold(material->colour_map)) entry.drawnWith = material->colour_map;
+    for (vx_pixelmap* map : {material->screendoor, material->index_shade, material->index_blend, material->index_fog})
         own.Hold(map);
 }
 
@@ -146,11 +152,21 @@ void QVMediaHolds::DrawWith(vx_material* material, vx_pixelmap* map)
     material->colour_map = map;
     auto& table = Table();
     const auto found = table.find(material);
-    if (found == table.end() || map == nullptr) return;
-    QVMediaHolds& own = *found->second.holds;
-    for (const Held& held : own.held)
-        if (held.object == map) return;
-    own.Hold(map);
+    if (found == table.end()) return;
+    Entry& entry = found->second;
+    vx_pixelmap* const old = entry.drawnWith;
+    if (map == old) return;
+    // The new map is held before the old one is let go of: letting go may
+    // free it, and nothing of the entry is read after.
+    QVMediaHolds& own = *entry.holds;
+    entry.drawnWith = own.Hold(map) ? map : nullptr;
+    if (old == nullptr) return;
+    for (auto it = own.held.rbegin(); it != own.held.rend(); ++it) {
+        if (it->object != old) continue;
+        own.held.erase(std::next(it).base());
+        LetGo(old);
+        return;
+    }
 }
 
 void QVMediaHolds::Take(Kind kind, void* object, bool own)
@@ -165,6 +181,7 @@ void QVMediaHolds::Take(Kind kind, void* object, bool own)
         entry.kind = kind;
         entry.holders = 0;
         entry.holds = std::make_unique<QVMediaHolds>();
+        entry.drawnWith = nullptr;
     }
     ++entry.holders;
     held.push_back({kind, object});

@@ -11,12 +11,13 @@
 // adds one to the engine's registries or takes one out. The part that
 // registers an object never frees it itself: the object then counts one
 // holder, and itself holds what it points at as it is handed over (a
-// material its maps, a model its faces' materials). Every other user
-// takes `Hold`. An object leaves the engine (its model header deleted,
-// taken out of the registry, freed) when its last holder lets go, and
-// lets go of what it held. Each holder keeps its holds in a
-// `QVMediaHolds` of its own, which lets go of them all, newest first, in
-// `LetGoAll` and when it is destroyed.
+// material its maps, a model its faces' materials; later, a material the
+// map it draws with now, `DrawWith`). Every other user takes `Hold`. An
+// object leaves the engine (its model header deleted, taken out of the
+// registry, freed) when its last holder lets go, and lets go of what it
+// held. Each holder keeps its holds in a `QVMediaHolds` of its own, which
+// lets go of them all, newest first, in `LetGoAll` and when it is
+// destroyed.
 #pragma once
 
 #include <cstddef>
@@ -51,10 +52,13 @@ public:
     bool Hold(vx_model* model);
 
     // Draws the material with the map from now on (its colour map; null
-    // draws it plain). A counted material holds every counted map it was
-    // drawn with, once each, until it goes: a map a level lends to a
-    // material that outlives the level (an animated texture, a script's
-    // texture change) stays for it.
+    // draws it plain). A counted material holds the map it draws with now
+    // (the frame an animated texture shows, a script's texture change),
+    // and only that one: the new map is held before the one it replaces
+    // is let go of, so drawing again with the same map changes nothing,
+    // and a map the level lent outlives the level only while a material
+    // that outlives it still draws with it. A material's other maps (its
+    // screen door, its index tables) stay held as it was handed over.
     static void DrawWith(vx_material* material, vx_pixelmap* map);
 
     // Takes the maps out of the map registry (the display's release around

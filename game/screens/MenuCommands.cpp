@@ -13,6 +13,7 @@
 #include "framework/display/KrStage.h"
 #include "game/base/QVCallJournal.h"
 #include "game/creatures/FollowCam.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/ui/DeviceMenu.h"
 #include "game/world/render/QVPortalRenderer.h"
 #include "platform/Resources.h"
@@ -46,6 +47,16 @@ int g_texturing = 1;
 // go back: a user field the application filled itself is not a colour
 // map.
 std::map<vx_material*, vx_pixelmap*> g_movedMaps;
+// The moved maps, held while they are out of their materials: a material
+// holds only the map it draws with, and one drawn with another map while
+// texturing is off (an animated texture, a script's texture change) lets
+// go of the moved one. Lifetime: the process, never destroyed, so that
+// nothing is let go of after the engine's end.
+QVMediaHolds& MovedHolds()
+{
+    static auto* holds = new QVMediaHolds;
+    return *holds;
+}
 
 void Check(int id, bool on)
 {
@@ -100,6 +111,7 @@ vx_uint32 TextureOff(vx_material* material, void*)
     if (!material->colour_map) return 0;
     material->user = material->colour_map;
     g_movedMaps[material] = material->colour_map;
+    MovedHolds().Hold(material->colour_map);
     material->colour_map = nullptr;
     VxMaterialUpdate(material, kUpdateAll);
     return 0;
@@ -109,7 +121,7 @@ vx_uint32 TextureOn(vx_material* material, void*)
 {
     const auto it = g_movedMaps.find(material);
     if (it == g_movedMaps.end() || material->user != it->second) return 0;
-    material->colour_map = it->second;
+    QVMediaHolds::DrawWith(material, it->second);
     material->user = nullptr;
     VxMaterialUpdate(material, kUpdateAll);
     return 0;
@@ -121,6 +133,7 @@ void ToggleTexturing()
     if (g_texturing) {
         VxMaterialEnum(nullptr, TextureOn, nullptr);
         g_movedMaps.clear();
+        MovedHolds().LetGoAll();
     } else {
         VxMaterialEnum(nullptr, TextureOff, nullptr);
     }
@@ -205,6 +218,7 @@ void ResetMenuTexturing()
 {
     g_texturing = 1;
     g_movedMaps.clear();
+    MovedHolds().LetGoAll();
 }
 
 void DebugPositionBox()

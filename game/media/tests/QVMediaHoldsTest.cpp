@@ -81,9 +81,10 @@ TEST_F(MediaHolds, AnObjectLeavesWithItsLastHolderWhateverTheOrder)
 }
 
 // A map put on a counted material after it was handed over (an animated
-// texture's step, a script's texture change) is held by the material, once
-// however often, and outlives the holder that lent it.
-TEST_F(MediaHolds, AMaterialHoldsEveryMapItIsDrawnWith)
+// texture's step, a script's texture change) is held by the material while
+// it draws with it, once however often, and outlives the holder that lent
+// it.
+TEST_F(MediaHolds, AMaterialHoldsTheMapItIsDrawnWithOnceHoweverOften)
 {
     auto level = std::make_unique<QVMediaHolds>();
     auto object = std::make_unique<QVMediaHolds>();
@@ -106,6 +107,87 @@ TEST_F(MediaHolds, AMaterialHoldsEveryMapItIsDrawnWith)
     object.reset();
     EXPECT_EQ(VxMapCount("*"), 0);
     EXPECT_EQ(VxMaterialCount("*"), 0);
+}
+
+// A material handed over with map A, then drawn with B, A again, A once
+// more and nothing: each map is held by the material only while it draws
+// with it. The lender of both goes in the middle: from then on the
+// material is the only holder of the map it draws with, which drawing
+// with it again does not free, and which goes as soon as another replaces
+// it.
+TEST_F(MediaHolds, AMaterialLetsGoOfAMapItNoLongerDrawsWith)
+{
+    auto level = std::make_unique<QVMediaHolds>();
+    QVMediaHolds object;
+    vx_pixelmap* maps[2] = {};
+    const char* const names[2] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+        maps[i] = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+        maps[i]->identifier = VxResStrDup(maps[i], names[i]);
+        VxMapAdd(maps[i]);
+        level->Own(maps[i]);
+    }
+    vx_material* material = VxMaterialAllocate("brass");
+    material->colour_map = maps[0];
+    VxMaterialAdd(material);
+    object.Own(material);
+
+    const struct {
+        int draw;  // the map drawn with: 0 a, 1 b, -1 none
+        bool levelGoes;
+        int holdersA, holdersB;  // -1: gone from the registry
+    } steps[] = {
+        {1, false, 1, 2}, {0, false, 2, 1}, {0, true, 1, -1}, {0, false, 1, -1}, {-1, false, -1, -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "drawn with " << step.draw << (step.levelGoes ? ", the level gone" : ""));
+        vx_pixelmap* const map = step.draw >= 0 ? maps[step.draw] : nullptr;
+        QVMediaHolds::DrawWith(material, map);
+        if (step.levelGoes) level.reset();
+        EXPECT_EQ(material->colour_map, map);
+        const int holders[2] = {step.holdersA, step.holdersB};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(VxMapCount(names[i]), holders[i] < 0 ? 0 : 1) << names[i];
+            if (holders[i] >= 0) {
+                EXPECT_EQ(QVMediaHolds::Holders(maps[i]), holders[i]) << names[i];
+            }
+        }
+    }
+    EXPECT_EQ(object.Size(), 1u);
+    object.LetGoAll();
+    EXPECT_EQ(VxMaterialCount("*"), 0);
+}
+
+// A lasting material drawn in turn with the maps of pictures that come
+// and go (a picture shown, put on the material, taken away): what is
+// counted and registered stays as it was after the first, however many
+// come after it.
+TEST_F(MediaHolds, AMaterialDrawnWithPicturesThatGoKeepsOnlyTheLast)
+{
+    QVMediaHolds object;
+    vx_material* material = VxMaterialAllocate("brass");
+    VxMaterialAdd(material);
+    object.Own(material);
+    std::size_t counted[2] = {};
+    int registered[2] = {};
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        QVMediaHolds picture;
+        vx_pixelmap* map = VxPixelmapAllocate(VX_PMT_RGB_565, 2, 2, nullptr, 0);
+        map->identifier = VxResStrDup(map, "youwon");
+        VxMapAdd(map);
+        picture.Own(map);
+        QVMediaHolds::DrawWith(material, map);
+        picture.LetGoAll();
+        if (cycle == 1 || cycle == 39) {
+            counted[cycle == 39] = QVMediaHolds::Counted();
+            registered[cycle == 39] = VxMapCount("*");
+        }
+    }
+    EXPECT_EQ(counted[1], counted[0]);
+    EXPECT_EQ(registered[1], registered[0]);
+    EXPECT_EQ(registered[1], 1);
+    object.LetGoAll();
+    EXPECT_EQ(VxMapCount("*"), 0);
 }
 
 // What was registered without being handed over is its registrar's to

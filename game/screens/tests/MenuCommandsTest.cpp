@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxResource.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxObjDb.h"
@@ -15,6 +17,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/ui/DeviceMenu.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
@@ -161,6 +164,47 @@ TEST_F(MenuCommands, TextureToggleLeavesAMaterialWhoseUserFieldIsBusy)
     b->user = nullptr;
     VxPixelmapFree(mapA);
     VxPixelmapFree(mapB);
+}
+
+// Texturing off moves a counted material's map aside; drawn with another
+// map meanwhile (an animated texture's frame, a script's texture change),
+// the material lets go of the moved one, whose lender is gone. Texturing
+// on puts the moved map back, still there, and the material holds it
+// again in place of the other.
+TEST_F(MenuCommands, AMapMovedAsideOutlivesItsMaterialDrawnWithAnotherUntilItGoesBack)
+{
+    auto level = std::make_unique<QVMediaHolds>();
+    QVMediaHolds object;
+    vx_pixelmap* maps[2] = {};
+    const char* const names[2] = {"stone", "youwon"};
+    for (int i = 0; i < 2; ++i) {
+        maps[i] = VxPixelmapAllocate(VX_PMT_INDEX_8, 4, 4, nullptr, 0);
+        maps[i]->identifier = VxResStrDup(maps[i], names[i]);
+        VxMapAdd(maps[i]);
+        level->Own(maps[i]);
+    }
+    vx_material* wall = VxMaterialAllocate("wall");
+    wall->colour_map = maps[0];
+    VxMaterialAdd(wall);
+    object.Own(wall);
+    QVMediaHolds picture;
+    picture.Hold(maps[1]);
+    level.reset();
+
+    command(40008);
+    EXPECT_EQ(wall->colour_map, nullptr);
+    QVMediaHolds::DrawWith(wall, maps[1]);
+    EXPECT_EQ(VxMapFind("stone"), maps[0]) << "the moved map went while out of its material";
+    command(40008);
+    EXPECT_EQ(wall->colour_map, maps[0]);
+    EXPECT_EQ(VxMapFind("stone"), maps[0]);
+    EXPECT_EQ(QVMediaHolds::Holders(maps[0]), 1);
+    EXPECT_EQ(QVMediaHolds::Holders(maps[1]), 1);
+    picture.LetGoAll();
+    EXPECT_EQ(VxMapCount("youwon"), 0);
+    object.LetGoAll();
+    EXPECT_EQ(VxMapCount("*"), 0);
+    EXPECT_EQ(QVMediaHolds::Counted(), 0u);
 }
 
 TEST_F(MenuCommands, RenderStylesSetEveryActorUnderTheRootAndCheckTheChoice)

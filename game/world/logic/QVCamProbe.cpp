@@ -100,6 +100,7 @@ void QVCamProbe::Init()
     if (target == nullptr) return;
     monitor = found;
     originalMap = monitor->colour_map;
+    holds.Hold(originalMap);
     holds.Register(target);
     depth = VxPixelmapMatch(target, VX_PMMATCH_DEPTH_16);
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -124,11 +125,12 @@ void QVCamProbe::Render()
 void QVCamProbe::Destroy()
 {
     if (monitor != nullptr) {
-        monitor->colour_map = originalMap;
+        QVMediaHolds::DrawWith(monitor, originalMap);
         VxMaterialUpdate(monitor, UpdateAll);
     }
     if (depth != nullptr) VxPixelmapFree(depth);
-    // The target goes with its last holder.
+    // The target goes with its last holder, and so does the monitor's own
+    // map once the monitor draws with it again.
     holds.LetGoAll();
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
     monitor = nullptr;

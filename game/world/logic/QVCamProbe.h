@@ -61,6 +61,8 @@ public:
 private:
     void Render();
 
-    // The monitor's own colour map, given back at Destroy.
+    // The monitor's own colour map, given back at Destroy; held in holds
+    // meanwhile, as the monitor lets go of it when it is drawn with
+    // another (a script's texture change while the probe runs).
     vx_pixelmap* originalMap = nullptr;
 };

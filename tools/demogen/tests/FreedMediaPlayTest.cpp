@@ -3,8 +3,9 @@
 // later in the level, the models of a media list's geometry file given
 // twice, an object's actor that a render power-up switches when the object
 // is taken, and the back buffer a clip's suspension frees while the screen
-// is still measured in the same pass. All on edited copies of the demo's
-// root.
+// is still measured in the same pass; and what is no longer used is freed:
+// a lasting material drawn with pictures that come and go keeps only the
+// map it shows. All on edited copies of the demo's root.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "game/gem/Gem.h"
 #include "game/gem/GemGrammar.h"
 #include "game/gem/GemVariables.h"
+#include "game/media/QVMediaHolds.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
@@ -535,6 +537,80 @@ TEST(FreedMediaPlay, APictureShownAfterAClipInTheSameTrapMeasuresTheNewBackBuffe
     EXPECT_GE(p.imagesShown, 1u) << "the picture after the clip";
     EXPECT_TRUE(p.followsAfterRelease);
     EXPECT_TRUE(p.followsAfterRestore);
+}
+
+// ---- a lasting material drawn with pictures that come and go ----
+
+struct PictureCyclePlay {
+    int passes = 0;
+    int cycles = 0;
+    // Cycles after which the key's material drew with the picture's map.
+    int drawnWithPicture = 0;
+    // The registered maps and the counted objects after the first cycles
+    // and after the last.
+    int maps[2] = {-1, -1};
+    std::size_t counted[2] = {};
+    bool done = false;
+};
+PictureCyclePlay g_pictureCycles;
+
+constexpr int FirstCycles = 5, LastCycles = 45;
+
+// New Game; once the key's master is loaded, one cycle a pass: the
+// picture shown, put on the key's material, and taken away.
+void WatchThePictureCycles()
+{
+    PictureCyclePlay& p = g_pictureCycles;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    if (CurrentLevel() == 1) {
+        if (p.passes == 3) {
+            processMenu.Close();
+            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        }
+        return;
+    }
+    const QVGameObject* key = GameObjs.FindMasterObj("key");
+    if (CurrentLevel() != 2 || key == nullptr || !key->loaded) return;
+    GameEngine.Scheduled("cycle");
+    ++p.cycles;
+    const vx_material* brass = VxMaterialFind("p brass");
+    if (brass != nullptr && brass->colour_map != nullptr && brass->colour_map->identifier != nullptr &&
+        std::string(brass->colour_map->identifier) == "youwon")
+        ++p.drawnWithPicture;
+    if (p.cycles != FirstCycles && p.cycles != LastCycles) return;
+    const int at = p.cycles == LastCycles ? 1 : 0;
+    p.maps[at] = VxMapCount("*");
+    p.counted[at] = QVMediaHolds::Counted();
+    if (at == 0) return;
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The key's material, which lasts with its master object, drawn in turn
+// with the maps of pictures shown and taken away again (SHOWPICT,
+// CHANGETEXTURE, REMOVEPICT): it held every map it was ever drawn with,
+// so each cycle left one more registered for the life of the process.
+// It holds the one it draws with now: what is registered and counted
+// after many cycles is what it was after a few.
+TEST(FreedMediaPlay, ALastingMaterialDrawnWithPicturesThatGoKeepsOnlyTheOneItShows)
+{
+    demotest::RootCopy demo("qel-freed-cycles");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demo.Append(demo.Data("demo2.GEM"),
+                "\nWHEN SCHEDULED \"cycle\"\nBEGIN\n  SHOWPICT \"youwon.pix\" 0 0\n"
+                "  CHANGETEXTURE \"p brass\" \"youwon\"\n  REMOVEPICT \"youwon.pix\" 0 0\nEND\n");
+    demotest::DemoRootBoot boot("qel-freed-cycles", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_pictureCycles = PictureCyclePlay{};
+    boot.EachPass(WatchThePictureCycles);
+    EXPECT_EQ(boot.Run(60000), 0);
+    const PictureCyclePlay& p = g_pictureCycles;
+    ASSERT_TRUE(p.done) << "stopped after " << p.cycles << " cycles";
+    EXPECT_EQ(p.drawnWithPicture, LastCycles) << "the key's material drew with the picture after every cycle";
+    EXPECT_EQ(p.maps[1], p.maps[0]) << "registered maps after " << FirstCycles << " and " << LastCycles << " cycles";
+    EXPECT_EQ(p.counted[1], p.counted[0])
+        << "counted objects after " << FirstCycles << " and " << LastCycles << " cycles";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The camera probe: nothing without its box or its monitor, the camera it
 // hangs below the box, the texture the monitor shows while it runs, a box
 // that goes while it runs, and the monitor's own texture back after
-// Destroy.
+// Destroy, even when a script drew the monitor with another meanwhile.
 #include "game/world/logic/QVCamProbe.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "game/media/QVMediaHolds.h"
 
 namespace {
 
@@ -234,6 +235,42 @@ TEST_F(QVCamProbeTest, ABoxThatGoesTakesTheCameraAndTheMonitorKeepsItsLastPictur
     EXPECT_EQ(Tasks(), 1);
     QVCamProbe::Level().Destroy();
     EXPECT_EQ(monitor->colour_map, own);
+}
+
+// The monitor counted, its own texture lent by the level: a script's
+// texture change while the probe runs draws it with another map, and the
+// monitor lets go of its own, whose lender is gone. The probe holds it
+// until Destroy gives it back, and the monitor holds it from then on.
+TEST_F(QVCamProbeTest, TheMonitorsOwnTextureOutlivesATextureChangeWhileTheProbeRuns)
+{
+    Box();
+    QVMediaHolds level, scene, picture;
+    vx_pixelmap* own = VxMemPixelmapCreate(VX_PMT_INDEX_8, 4, 4, nullptr, 0, 4);
+    own->identifier = VxResStrDup(own, "tv_screen");
+    level.Register(own);
+    vx_pixelmap* other = VxMemPixelmapCreate(VX_PMT_INDEX_8, 4, 4, nullptr, 0, 4);
+    other->identifier = VxResStrDup(other, "youwon");
+    level.Register(other);
+    vx_material* monitor = VxMaterialAllocate("tv_monitor");
+    monitor->colour_map = own;
+    scene.Register(monitor);
+    picture.Hold(other);
+    level.LetGoAll();
+
+    levelCamProbe.Init();
+    ASSERT_EQ(levelCamProbe.Monitor(), monitor);
+    Pass();
+    QVMediaHolds::DrawWith(monitor, other);
+    EXPECT_EQ(VxMapFind("tv_screen"), own);
+    levelCamProbe.Destroy();
+    EXPECT_EQ(monitor->colour_map, own);
+    EXPECT_EQ(VxMapFind("tv_screen"), own);
+    EXPECT_EQ(QVMediaHolds::Holders(own), 1);
+    picture.LetGoAll();
+    EXPECT_EQ(VxMapCount("youwon"), 0);
+    scene.LetGoAll();
+    EXPECT_EQ(VxMapCount("tv_screen"), 0);
+    EXPECT_EQ(VxMaterialCount("tv_monitor"), 0);
 }
 
 }  // namespace
