@@ -257,12 +257,12 @@ TEST_F(QVCamProbeTest, TheMonitorsOwnTextureOutlivesATextureChangeWhileTheProbeR
     picture.Hold(other);
     level.LetGoAll();
 
-    levelCamProbe.Init();
-    ASSERT_EQ(levelCamProbe.Monitor(), monitor);
+    QVCamProbe::Level().Init();
+    ASSERT_EQ(QVCamProbe::Level().Monitor(), monitor);
     Pass();
     QVMediaHolds::DrawWith(monitor, other);
     EXPECT_EQ(VxMapFind("tv_screen"), own);
-    levelCamProbe.Destroy();
+    QVCamProbe::Level().Destroy();
     EXPECT_EQ(monitor->colour_map, own);
     EXPECT_EQ(VxMapFind("tv_screen"), own);
     EXPECT_EQ(QVMediaHolds::Holders(own), 1);
