@@ -1,9 +1,7 @@
 #include "framework/display/KrDisplayHost.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "engine/core/VxDiag.h"
 #include "engine/core/VxMem.h"
@@ -21,7 +19,6 @@
 #include "framework/display/CrosshairQueue.h"
 #include "framework/display/KrColorTable.h"
 #include "framework/display/KrStage.h"
-#include "platform/Ascii.h"
 #include "platform/Clock.h"
 #include "platform/Gdi.h"
 #include "platform/Input.h"
@@ -105,30 +102,7 @@ const char* titleText()
     return t ? t : "My App";
 }
 
-// Once a failure has ended the game, the game only goes on to the quit it
-// posted: what else fails on the way (the rest of a level's load, a frame
-// drawn with what the failure left out) comes of the same damage, and is
-// said on standard error alone, so that the failure's box is the last one.
-// Set by the failure, cleared as the host starts.
-bool g_failed = false;
-bool ending() { return g_failed; }
-
-void saidWithoutABox(const char* message)
-{
-    std::string line = platform::PrintableText(message != nullptr ? message : "");
-    if (line.empty() || line.back() != '\n') line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
-
-void hostWarning(const char* message)
-{
-    if (ending()) {
-        saidWithoutABox(message);
-        return;
-    }
-    win32::MessageBoxA(nullptr, message, titleText(), 0);
-}
+void hostWarning(const char* message) { win32::MessageBoxA(nullptr, message, titleText(), 0); }
 
 // Failures shown so far: a start that failed says why once, in the
 // message of the step that failed, not again in a general one after it.
@@ -139,11 +113,7 @@ int g_failuresShown = 0;
 void hostFailure(const char* message)
 {
     ++g_failuresShown;
-    if (ending())
-        saidWithoutABox(message);
-    else
-        win32::MessageBoxA(nullptr, message, titleText(), 0);
-    g_failed = true;
+    win32::MessageBoxA(nullptr, message, titleText(), 0);
     krTitleSetExitStatus(KrExitFailure);
     win32::PostQuitMessage(0);
 }
@@ -405,7 +375,6 @@ int krHostReset(void* deviceData)
 
 int krHostInit()
 {
-    g_failed = false;
     VxDiagHandlerSet(&g_handler);
     if (g_haveRecord) {
         if (VxSystemConfigSetString(VX_TOKEN_VXENGINE_DEVICES_STR, g_record.device) != VX_OK) {

@@ -354,35 +354,6 @@ const CutRecord CutRecords[] = {
 INSTANTIATE_TEST_SUITE_P(Records, DemoDamageCutRecord, ::testing::ValuesIn(CutRecords),
                          [](const ::testing::TestParamInfo<CutRecord>& info) { return info.param.name; });
 
-// The gem's model file cut to its first 100 bytes: the failure that ends
-// the game shows once, as the last box. The game goes on to the quit its
-// failure posted (the level's load ends, a frame is drawn), and what fails
-// on the way from the same damage goes to standard error only: no box
-// comes after the one that said the game ends.
-TEST(DemoDamage, AFailureThatEndsTheGameIsTheLastBoxShown)
-{
-    DamagedDemo demo("qel-damage-failure");
-    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-    fs::resize_file(demo.Root() / "media" / "Objects" / "gem.mod", 100);
-    demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
-    ASSERT_TRUE(boot.Ready());
-    g_newGame = NewGameWatch{};
-    boot.EachPass(StartANewGame);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(boot.Run(60000), KrExitFailure);
-    const std::string written = testing::internal::GetCapturedStderr();
-    const std::vector<std::string> boxes = BoxTexts();
-    int failures = 0;
-    for (const std::string& text : boxes)
-        if (text.rfind("Failure: ", 0) == 0) ++failures;
-    EXPECT_EQ(failures, 1) << written;
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().rfind("Failure: VxModelUpdate: model has no faces or vertices (gem)", 0), 0u)
-        << boxes.back();
-    // What is not shown is still said on standard error.
-    EXPECT_NE(written.find("Failure: Tried to render un-prepared model gem"), std::string::npos) << written;
-}
-
 // The door's sound file gone: level 2's load says so once, naming the
 // file, and the game plays on without that sound.
 TEST(DemoDamage, AMissingSoundFileIsNamedOnce)
