@@ -43,6 +43,25 @@ constexpr const char* UsedName = "used";
 vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
 
+// The first actor of that name at or below root that take accepts, depth
+// first (root first, children in list order) and without recursion: the
+// tree may be deep.
+template <typename Take>
+vx_actor* FirstNamed(vx_actor* root, const char* name, Take take)
+{
+    for (vx_actor* a = root; a != nullptr;) {
+        if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0 && take(a)) return a;
+        if (FirstChild(a) != nullptr) {
+            a = FirstChild(a);
+            continue;
+        }
+        while (a != root && Next(a) == nullptr)
+            a = a->parent;
+        a = a == root ? nullptr : Next(a);
+    }
+    return nullptr;
+}
+
 // The 3D forum's own actors at the root: its camera, "Globals" (the
 // objects, creatures and animations below it) and the lens flares' group.
 bool IsForumsOwn(const vx_actor* top)
@@ -308,21 +327,11 @@ private:
     // when an actor of that name was passed over.
     vx_actor* Find(const char* name, bool& refused) const
     {
-        vx_actor* root = krHostRoot();
-        for (vx_actor* a = root; a != nullptr;) {
-            if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0) {
-                if (MayTake(a)) return a;
-                refused = true;
-            }
-            if (FirstChild(a) != nullptr) {
-                a = FirstChild(a);
-                continue;
-            }
-            while (a != root && Next(a) == nullptr)
-                a = a->parent;
-            a = a == root ? nullptr : Next(a);
-        }
-        return nullptr;
+        return FirstNamed(krHostRoot(), name, [&](vx_actor* a) {
+            if (MayTake(a)) return true;
+            refused = true;
+            return false;
+        });
     }
 
     // A node naming only actors the reader may not move is left out.
@@ -392,19 +401,8 @@ private:
 
 vx_actor* FindActorByName(vx_actor* root, const char* name)
 {
-    if (root == nullptr || name == nullptr) return nullptr;
-    // Depth first without recursion: the tree may be deep.
-    for (vx_actor* a = root; a != nullptr;) {
-        if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0) return a;
-        if (FirstChild(a) != nullptr) {
-            a = FirstChild(a);
-            continue;
-        }
-        while (a != root && Next(a) == nullptr)
-            a = a->parent;
-        a = a == root ? nullptr : Next(a);
-    }
-    return nullptr;
+    if (name == nullptr) return nullptr;
+    return FirstNamed(root, name, [](vx_actor*) { return true; });
 }
 
 namespace {
