@@ -22,6 +22,8 @@ namespace {
 // ends with it. A press one reader took for its own use on one pass (the
 // key that ends a pause, a panel's hot key) is not heard again on the next.
 std::array<bool, 256> g_notedPresses{};
+// Keys held on from a wait that took their press (krIgnoreUntilReleased).
+std::array<bool, 256> g_ignoredHolds{};
 
 bool ValidKey(int virtualKey) { return virtualKey >= 0 && virtualKey < 256; }
 
@@ -73,6 +75,13 @@ void krKeyboardPollStop()
 win32::BOOL krKeyDown(int virtualKey)
 {
     const short state = win32::GetAsyncKeyState(virtualKey);
+    if (ValidKey(virtualKey) && g_ignoredHolds[std::size_t(virtualKey)]) {
+        // Down without a press since the wait: the same hold, still the
+        // wait's. Up, or pressed again since, the hold is over.
+        if (state == static_cast<short>(0x8000)) return FALSE;
+        g_ignoredHolds[std::size_t(virtualKey)] = false;
+        if ((state & 1) == 0) return FALSE;
+    }
     // Down now, every reader sees it as it stands; only a press already let
     // go needs noting.
     if (state == 1 && ValidKey(virtualKey)) g_notedPresses[std::size_t(virtualKey)] = true;
@@ -87,6 +96,15 @@ win32::BOOL krKeyDownThisPass(int virtualKey)
 }
 
 void krKeysSeen() { g_notedPresses.fill(false); }
+
+void krIgnoreUntilReleased(int virtualKey)
+{
+    if (!ValidKey(virtualKey)) return;
+    // The pressed-since bit goes with the press it stood for.
+    win32::GetAsyncKeyState(virtualKey);
+    g_notedPresses[std::size_t(virtualKey)] = false;
+    g_ignoredHolds[std::size_t(virtualKey)] = true;
+}
 
 win32::BOOL krHasFocus() { return win32::GetFocus() != nullptr; }
 

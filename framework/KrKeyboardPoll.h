@@ -51,6 +51,10 @@ win32::BOOL krHasFocus();
 // Queries every key code 0 to 255 once, which consumes the pressed-since
 // bits; noted presses are dropped too.
 void krFlushAsyncKeys();
+// A key pressed on a wait that held the game (a clip), still down as the
+// wait ends: the press was the wait's, and every reader sees the key up
+// until it is let go; its next press counts again.
+void krIgnoreUntilReleased(int virtualKey);
 
 // Message handlers for the event table, with the poller as the object.
 // WM_KEYDOWN: letters and digits (they come as characters), backspace,

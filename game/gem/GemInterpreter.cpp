@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "framework/KrKeyboardPoll.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
@@ -18,6 +20,7 @@
 #include "game/base/QVstartMap.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
 #include "platform/mm/MciVideo.h"
@@ -671,8 +674,19 @@ GEM::ExecutionSummary GEM::Play_Video(Grammar::Letters* FileName)
     krHostSetLeftButton(0);
     if (Services().releaseDisplay != nullptr) Services().releaseDisplay();
     PlayVideoFile(path.c_str());
-    // A click made on the clip is no click in the game.
+    // The keys pressed on the clip (one of them ended it), taken from the
+    // queue as the loop takes them; a fresh press is one whose key was up.
+    std::vector<int> pressedOnTheClip;
+    win32::MSG message{};
+    while (win32::PeekMessageA(&message, nullptr, win32::WM_KEYDOWN, win32::WM_SYSCHAR, win32::PM_REMOVE))
+        if ((message.message == win32::WM_KEYDOWN || message.message == win32::WM_SYSKEYDOWN) &&
+            (message.lParam & (win32::LPARAM(1) << 30)) == 0)
+            pressedOnTheClip.push_back(static_cast<int>(message.wParam));
+    // A click or key made on the clip is no click or key in the game; a key
+    // still held as the clip ends stays the clip's until it is let go.
     krTitleForgetInput();
+    for (int key : pressedOnTheClip)
+        if ((win32::GetAsyncKeyState(key) & 0x8000) != 0) krIgnoreUntilReleased(key);
     if (Services().takeBackDisplay != nullptr) Services().takeBackDisplay();
     return Complete;
 }

@@ -1366,6 +1366,57 @@ TEST_F(GemGameCommands, AClickOnTheClipIsLeftWithIt)
     win32::UnregisterClassA("QelClipClickWindow", nullptr);
 }
 
+// A key ends the clip early; the press belongs to the clip. Still held as
+// the clip ends (a player's key stays down a tenth of a second or more), it
+// is no press in the game after it (F6 saved the game, Escape opened the
+// quit menu): the game sees it up until it is let go, and its next press
+// counts again.
+TEST_F(GemGameCommands, AKeyThatEndsTheClipIsNoPressInTheGameWhileItIsHeld)
+{
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "Media" / "AVI");
+    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
+    platform::aviclip::ClipSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.pictures.assign(5, std::vector<std::uint32_t>(8, 0x336699));
+    const std::vector<std::uint8_t> clip = platform::aviclip::WriteUncompressed(spec);
+    std::ofstream(dir / "Media" / "AVI" / "gem.avi", std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.data()), std::streamsize(clip.size()));
+    win32::WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &win32::DefWindowProcA;
+    windowClass.lpszClassName = "QelClipKeyWindow";
+    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
+    win32::HWND window = win32::CreateWindowExA(0, "QelClipKeyWindow", "Clip", win32::WS_POPUP, 0, 0, 200, 150, nullptr,
+                                                nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    win32::ShowWindow(window, win32::SW_SHOW);
+    const auto drain = [] {
+        win32::MSG message;
+        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
+            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
+    };
+    drain();
+    Engine engine;
+    const std::int64_t now = static_cast<std::int64_t>(win32::timeGetTime());
+    platform::headless::QueueKey(win32::VK_F6, true, now + 100);
+    EXPECT_EQ(engine.Run("PLAYVIDEO gem.avi"), GEM::Complete);
+    EXPECT_FALSE(krKeyDown(win32::VK_F6)) << "the key that ended the clip is a press in the game";
+    EXPECT_FALSE(krKeyDownThisPass(win32::VK_F6));
+    platform::headless::QueueKey(win32::VK_F6, false);
+    drain();
+    EXPECT_FALSE(krKeyDown(win32::VK_F6)) << "its release";
+    platform::headless::QueueKey(win32::VK_F6, true);
+    drain();
+    EXPECT_TRUE(krKeyDown(win32::VK_F6)) << "the next press of the key";
+    platform::headless::QueueKey(win32::VK_F6, false);
+    drain();
+    krFlushAsyncKeys();
+    win32::DestroyWindow(window);
+    drain();
+    win32::UnregisterClassA("QelClipKeyWindow", nullptr);
+}
+
 }  // namespace commands
 
 // GETKEYSTROKE: the game stands until a digit or letter goes down, which
