@@ -42,6 +42,7 @@
 #include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/anim/QV3DAnimAction.h"
@@ -321,6 +322,36 @@ inline QVDog* TheDog()
 {
     if (levelCreatureManager == nullptr || levelCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
     return dynamic_cast<QVDog*>(levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
+}
+
+// Straight from the menu to level 2, as "New Game" goes.
+inline void StartLevelTwo()
+{
+    processMenu.Close();
+    GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+}
+
+// The level's object of that name taken into the backpack; false when
+// there is none or it could not be taken.
+inline bool TakeFromTheLevel(const char* name)
+{
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
+        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
+    }
+    return false;
+}
+
+// Level 2's key and gem taken and the hero put just before the doorway,
+// inside its range; false when either could not be taken.
+inline bool TakeKeyAndGemToTheDoorway()
+{
+    if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return false;
+    KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
+    KrRotation facing = theHero->orientation;
+    theHero->SetWhere(doorway, facing);
+    return true;
 }
 
 }  // namespace demotest

@@ -134,8 +134,7 @@ void WatchTheBorrow()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        demotest::StartLevelTwo();
         next();
         return;
     case 1:
@@ -277,8 +276,7 @@ void WatchTheTakenKey()
     ++p.passes;
     if (CurrentLevel() == 1) {
         if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+            demotest::StartLevelTwo();
         }
         return;
     }
@@ -565,8 +563,7 @@ void WatchThePictureCycles()
     ++p.passes;
     if (CurrentLevel() == 1) {
         if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+            demotest::StartLevelTwo();
         }
         return;
     }

@@ -72,8 +72,7 @@ void WatchTheLoad()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        demotest::StartLevelTwo();
         next();
         return;
     case 1: {
@@ -122,13 +121,8 @@ TEST(LoadPlay, AQuickLoadGivesTheWorldAsSavedWithoutTheHeldGemsSparkle)
 {
     demotest::DemoRootBoot boot("loadplay");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_load = LoadPlay{};
-    boot.EachPass(WatchTheLoad);
-    EXPECT_EQ(boot.Run(30000), 0);
-    std::filesystem::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheLoad, 30000), 0);
     const LoadPlay& p = g_load;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_EQ(p.sparklesAtStart, 1) << "the sparkle over the gem";
@@ -190,16 +184,6 @@ void FinishWonAgain()
     if (theTitle != nullptr) theTitle->quit = 1;
 }
 
-bool TakeFromTheLevel(const char* name)
-{
-    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
-        QVGameObject* o = GameObjs.GameObjectAt(i);
-        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
-        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
-    }
-    return false;
-}
-
 void WatchTheWonAgain()
 {
     WonAgainPlay& p = g_wonAgain;
@@ -214,17 +198,12 @@ void WatchTheWonAgain()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        demotest::StartLevelTwo();
         next();
         return;
     case 1: {
         if (since < 5) return;
-        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonAgain();
-        // Just before the doorway, inside its range.
-        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
-        KrRotation facing = theHero->orientation;
-        theHero->SetWhere(doorway, facing);
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return FinishWonAgain();
         next();
         return;
     }
@@ -294,13 +273,8 @@ TEST(LoadPlay, AQuickLoadOverTheQuitMenuLeavesNothingOfTheGameItReplaced)
 {
     demotest::DemoRootBoot boot("loadwonagain");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_wonAgain = WonAgainPlay{};
-    boot.EachPass(WatchTheWonAgain);
-    EXPECT_EQ(boot.Run(300000), 0);
-    std::filesystem::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWonAgain, 300000), 0);
     const WonAgainPlay& p = g_wonAgain;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_TRUE(p.saidHaveBoth) << "stopped at step " << p.step;

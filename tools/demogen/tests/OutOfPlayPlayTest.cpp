@@ -44,8 +44,7 @@ void WatchTheCycles()
     ++p.passes;
     if (CurrentLevel() == 1) {
         if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+            demotest::StartLevelTwo();
         }
         return;
     }

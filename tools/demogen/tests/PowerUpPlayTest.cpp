@@ -67,8 +67,7 @@ void WatchTheRing()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        demotest::StartLevelTwo();
         next();
         return;
     case 1: {

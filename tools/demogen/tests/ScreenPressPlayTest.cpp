@@ -34,16 +34,6 @@ using demotest::ScriptPictures;
 // of the 640 by 480 window).
 constexpr int LoadGameX = 320, LoadGameY = 210;
 
-bool TakeFromTheLevel(const char* name)
-{
-    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
-        QVGameObject* o = GameObjs.GameObjectAt(i);
-        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
-        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
-    }
-    return false;
-}
-
 // Whether the pointer stands on the open menu's option.
 bool PointerOnOption(char letter)
 {
@@ -99,17 +89,12 @@ void WatchTheWonClick()
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+        demotest::StartLevelTwo();
         next();
         return;
     case 1: {
         if (since < 5) return;
-        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonClick();
-        // Just before the doorway, inside its range.
-        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
-        KrRotation facing = theHero->orientation;
-        theHero->SetWhere(doorway, facing);
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return FinishWonClick();
         next();
         return;
     }
@@ -168,14 +153,9 @@ TEST(ScreenPressPlay, AClickOnTheWonScreenIsNoChoiceOnTheMenuThatItsKeyOpens)
 {
     demotest::DemoRootBoot boot("wonclick");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_wonClick = WonClickPlay{};
-    boot.EachPass(WatchTheWonClick);
-    EXPECT_EQ(boot.Run(300000), 0);
-    const bool saved = std::filesystem::exists(saveFile);
-    std::filesystem::remove(saveFile, ignored);
+    bool saved = false;
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWonClick, 300000, &saved), 0);
     const WonClickPlay& p = g_wonClick;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_TRUE(p.firstWon) << "stopped at step " << p.step;
