@@ -331,6 +331,15 @@ inline void StartLevelTwo()
     GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
 }
 
+// True while level 1, the menu, is current; on its third pass there,
+// level 2 starts.
+inline bool AtTheMenuStartingLevelTwo(int passes)
+{
+    if (CurrentLevel() != 1) return false;
+    if (passes == 3) StartLevelTwo();
+    return true;
+}
+
 // The level's object of that name taken into the backpack; false when
 // there is none or it could not be taken.
 inline bool TakeFromTheLevel(const char* name)

@@ -274,12 +274,7 @@ void WatchTheTakenKey()
     TakenKeyPlay& p = g_takenKey;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    if (CurrentLevel() == 1) {
-        if (p.passes == 3) {
-            demotest::StartLevelTwo();
-        }
-        return;
-    }
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
     if (!EnteredAgain()) return;
     if (const QVGameObject* key = GameObjs.FindGameObject("key", enOBJ_OBJECT); key != nullptr) {
         p.key = reinterpret_cast<std::uintptr_t>(key->pNode);
@@ -561,12 +556,7 @@ void WatchThePictureCycles()
     PictureCyclePlay& p = g_pictureCycles;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    if (CurrentLevel() == 1) {
-        if (p.passes == 3) {
-            demotest::StartLevelTwo();
-        }
-        return;
-    }
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
     const QVGameObject* key = GameObjs.FindMasterObj("key");
     if (CurrentLevel() != 2 || key == nullptr || !key->loaded) return;
     GameEngine.Scheduled("cycle");
