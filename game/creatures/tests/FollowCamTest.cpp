@@ -57,6 +57,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/tests/WindowTestSupport.h"
 
 namespace {
 
@@ -905,27 +906,6 @@ TEST_F(FollowCamClickTest, ClicksRaiseMouseClickAndOpenTheItemPanel)
 }  // namespace
 
 namespace {
-
-// A shown window of a class of its own, for a test whose wait pumps the
-// window's messages.
-void OpenPumpedWindow(const char* className, const char* title, win32::DWORD style, win32::HWND* window)
-{
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = className;
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    *window = win32::CreateWindowExA(0, className, title, style, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(*window, nullptr);
-    win32::ShowWindow(*window, win32::SW_SHOW);
-}
-
-// Forgets what is queued; a paint is answered (it stays until then).
-void DrainMessages()
-{
-    win32::MSG message;
-    while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-        if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-}
 
 // The life-status machine against services that note what they are asked:
 // the pictures made and deleted, the game's suspension and the function

@@ -30,29 +30,9 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/mm/AviClip.h"
+#include "platform/tests/WindowTestSupport.h"
 
 namespace {
-
-// A shown window of a class of its own, for a test whose wait pumps the
-// window's messages.
-void OpenPumpedWindow(const char* className, const char* title, win32::DWORD style, win32::HWND* window)
-{
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = className;
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    *window = win32::CreateWindowExA(0, className, title, style, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(*window, nullptr);
-    win32::ShowWindow(*window, win32::SW_SHOW);
-}
-
-// Forgets what is queued; a paint is answered (it stays until then).
-void DrainMessages()
-{
-    win32::MSG message;
-    while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-        if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-}
 
 using G = GEM::Grammar;
 using Letters = G::Letters;
