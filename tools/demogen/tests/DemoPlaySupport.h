@@ -324,6 +324,29 @@ inline QVDog* TheDog()
     return dynamic_cast<QVDog*>(levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
 }
 
+// What a play of numbered steps keeps: its passes, its step, the pass the
+// step began on and whether the play is over.
+struct Steps {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    bool done = false;
+    // The passes since the step began.
+    int Since() const { return passes - at; }
+    // On to the next step, from this pass.
+    void Next()
+    {
+        ++step;
+        at = passes;
+    }
+    // The play is over: the game ends with this pass.
+    void Finish()
+    {
+        done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+};
+
 // Straight from the menu to level 2, as "New Game" goes.
 inline void StartLevelTwo()
 {

@@ -101,23 +101,13 @@ int MasterModelsGone()
 
 // ---- a power-up showing the key's model ----
 
-struct BorrowPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct BorrowPlay : demotest::Steps {
     int keyMasterLoaded = -1;
     int goneAfterLoad = -1;
     int onFreedMaterialsAfterLoad = -1;
     int passesAfterLoad = 0;
-    bool done = false;
 };
 BorrowPlay g_borrow;
-
-void FinishBorrow()
-{
-    g_borrow.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 // Level 2 with the power-up, F6, F7, then a few passes of the reloaded
 // level, each of which picks through the master objects' models.
@@ -126,40 +116,36 @@ void WatchTheBorrow()
     BorrowPlay& p = g_borrow;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
+    const int since = p.Since();
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
         demotest::StartLevelTwo();
-        next();
+        p.Next();
         return;
     case 1:
         if (since < 5) return;
         if (const QVGameObject* key = GameObjs.FindMasterObj("key")) p.keyMasterLoaded = key->loaded ? 1 : 0;
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 2:
         if (since == 2) Key(demotest::KeyQuickSave, false);
         if (since < 5) return;
         Key(demotest::KeyQuickLoad, true);
-        next();
+        p.Next();
         return;
     case 3:
         if (since == 2) Key(demotest::KeyQuickLoad, false);
         if (since < 8) return;
         p.goneAfterLoad = MasterModelsGone();
         p.onFreedMaterialsAfterLoad = ModelsOnFreedMaterials();
-        next();
+        p.Next();
         return;
     default:
         ++p.passesAfterLoad;
         if (since < 10) return;
-        FinishBorrow();
+        p.Finish();
         return;
     }
 }

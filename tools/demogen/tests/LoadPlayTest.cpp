@@ -39,41 +39,27 @@ int Sparkles()
     return sparkle != nullptr && sparkle->GetEmitter().state != PARTICLE_STOPPING ? 1 : 0;
 }
 
-struct LoadPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct LoadPlay : demotest::Steps {
     int sparklesAtStart = -1;
     int sparklesBeforeSave = -1;
     int sparklesAfterLoad = -1;
     bool gemCarriedAfterLoad = false;
     int gemsInTheLevelAfterLoad = -1;
     float lookAfterLoad = 0.0f;
-    bool done = false;
 };
 LoadPlay g_load;
-
-void Finish()
-{
-    g_load.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 void WatchTheLoad()
 {
     LoadPlay& p = g_load;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
+    const int since = p.Since();
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
         demotest::StartLevelTwo();
-        next();
+        p.Next();
         return;
     case 1: {
         if (since < 5) return;
@@ -85,25 +71,25 @@ void WatchTheLoad()
             QVGameObject* o = GameObjs.GameObjectAt(i);
             if (o->type == enOBJ_OBJECT && o->Name != nullptr && std::string(o->Name) == "gem") gem = o;
         }
-        if (gem == nullptr || !gameBackpack.AddItem(gem->Name, gem->InventorySize)) return Finish();
+        if (gem == nullptr || !gameBackpack.AddItem(gem->Name, gem->InventorySize)) return p.Finish();
         GameEngine.Pickup("gem");
         GameObjs.PickUp(gem);
         theHero->ActualUpLooking = SavedLook;
-        next();
+        p.Next();
         return;
     }
     case 2:
         if (since < 3) return;
         p.sparklesBeforeSave = Sparkles();
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 3:
         if (since == 2) Key(demotest::KeyQuickSave, false);
         if (since < 5) return;
         theHero->ActualUpLooking = 0.0f;
         Key(demotest::KeyQuickLoad, true);
-        next();
+        p.Next();
         return;
     default:
         if (since == 2) Key(demotest::KeyQuickLoad, false);
@@ -112,7 +98,7 @@ void WatchTheLoad()
         p.gemCarriedAfterLoad = gameBackpack.HasItem("gem");
         p.gemsInTheLevelAfterLoad = demotest::ObjectsNamed("gem", enOBJ_OBJECT, nullptr);
         p.lookAfterLoad = theHero->ActualUpLooking;
-        Finish();
+        p.Finish();
         return;
     }
 }
@@ -162,10 +148,7 @@ void QueueM()
 // holds nothing of the one it replaced, the quit menu neither: "You won"
 // shows once, over the game and not over a quit menu, and its M ends the
 // game at the menu, as in the game that was saved.
-struct WonAgainPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct WonAgainPlay : demotest::Steps {
     bool saidHaveBoth = false;
     bool firstWon = false;
     bool quitMenuUp = false;
@@ -174,68 +157,57 @@ struct WonAgainPlay {
     bool wonUp = false;
     std::vector<int> levelsAfterLoad;
     int menuPasses = 0;
-    bool done = false;
 };
 WonAgainPlay g_wonAgain;
-
-void FinishWonAgain()
-{
-    g_wonAgain.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 void WatchTheWonAgain()
 {
     WonAgainPlay& p = g_wonAgain;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
-    if (p.passes > 3000) return FinishWonAgain();
+    const int since = p.Since();
+    if (p.passes > 3000) return p.Finish();
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
         demotest::StartLevelTwo();
-        next();
+        p.Next();
         return;
     case 1: {
         if (since < 5) return;
-        if (!demotest::TakeKeyAndGemToTheDoorway()) return FinishWonAgain();
-        next();
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
+        p.Next();
         return;
     }
     case 2:
         // The door slides open; he walks on into the doorway.
-        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonAgain() : void();
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? p.Finish() : void();
         p.saidHaveBoth = true;
         Key(demotest::KeyForward, true);
-        next();
+        p.Next();
         return;
     case 3:
-        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonAgain() : void();
+        if (theHero->position.x < 0.5f) return since > 40 ? p.Finish() : void();
         Key(demotest::KeyForward, false);
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 4:
         if (since == 2) Key(demotest::KeyQuickSave, false);
-        if (ScriptPictures() == 0) return since > 90 ? FinishWonAgain() : void();
+        if (ScriptPictures() == 0) return since > 90 ? p.Finish() : void();
         p.firstWon = true;
         QueueM();
-        next();
+        p.Next();
         return;
     case 5:
         // At the menu: "Load Game".
-        if (CurrentLevel() != 1 || !processMenu.IsOpen() || since < 10) return since > 300 ? FinishWonAgain() : void();
-        if (!ChooseOption('b', processMenu.GetPanel())) return FinishWonAgain();
-        next();
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || since < 10) return since > 300 ? p.Finish() : void();
+        if (!ChooseOption('b', processMenu.GetPanel())) return p.Finish();
+        p.Next();
         return;
     case 6:
-        if (CurrentLevel() != 2 || processMenu.IsOpen()) return since > 100 ? FinishWonAgain() : void();
-        next();
+        if (CurrentLevel() != 2 || processMenu.IsOpen()) return since > 100 ? p.Finish() : void();
+        p.Next();
         return;
     case 7:
         // The save loaded; within the three seconds, Escape, then F7.
@@ -247,7 +219,7 @@ void WatchTheWonAgain()
         }
         if (since == 10) {
             Key(demotest::KeyQuickLoad, false);
-            next();
+            p.Next();
         }
         return;
     default: {
@@ -263,7 +235,7 @@ void WatchTheWonAgain()
         p.wonUp = up;
         // Five seconds at the menu: nothing of the loaded game comes
         // after it.
-        if (level == 1 && processMenu.IsOpen() && ++p.menuPasses > 75) return FinishWonAgain();
+        if (level == 1 && processMenu.IsOpen() && ++p.menuPasses > 75) return p.Finish();
         return;
     }
     }

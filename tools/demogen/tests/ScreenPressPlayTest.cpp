@@ -54,10 +54,7 @@ bool PointerOnOption(char letter)
 // the click kept from the last screen chose "Load Game" under the pointer,
 // and the save's game at the doorway came back, with "You won" a second
 // time three seconds later.
-struct WonClickPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct WonClickPlay : demotest::Steps {
     bool firstWon = false;
     int wonShown = 0;
     bool wonUp = false;
@@ -65,53 +62,42 @@ struct WonClickPlay {
     bool pointerOnLoadGame = false;
     int pointerX = -1, pointerY = -1;
     int menuPasses = 0;
-    bool done = false;
 };
 WonClickPlay g_wonClick;
-
-void FinishWonClick()
-{
-    g_wonClick.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 void WatchTheWonClick()
 {
     WonClickPlay& p = g_wonClick;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
-    if (p.passes > 3000) return FinishWonClick();
+    const int since = p.Since();
+    if (p.passes > 3000) return p.Finish();
     switch (p.step) {
     case 0:
         if (CurrentLevel() != 1 || p.passes < 3) return;
         demotest::StartLevelTwo();
-        next();
+        p.Next();
         return;
     case 1: {
         if (since < 5) return;
-        if (!demotest::TakeKeyAndGemToTheDoorway()) return FinishWonClick();
-        next();
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
+        p.Next();
         return;
     }
     case 2:
-        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonClick() : void();
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? p.Finish() : void();
         Key(demotest::KeyForward, true);
-        next();
+        p.Next();
         return;
     case 3:
-        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonClick() : void();
+        if (theHero->position.x < 0.5f) return since > 40 ? p.Finish() : void();
         Key(demotest::KeyForward, false);
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 4: {
         if (since == 2) Key(demotest::KeyQuickSave, false);
-        if (ScriptPictures() == 0) return since > 90 ? FinishWonClick() : void();
+        if (ScriptPictures() == 0) return since > 90 ? p.Finish() : void();
         p.firstWon = true;
         p.wonUp = true;
         p.wonShown = 1;
@@ -124,7 +110,7 @@ void WatchTheWonClick()
         platform::headless::QueueMouseButton(0, false, now + 360);
         platform::headless::QueueKey('M', true, now + 700);
         platform::headless::QueueKey('M', false, now + 800);
-        next();
+        p.Next();
         return;
     }
     default: {
@@ -140,11 +126,11 @@ void WatchTheWonClick()
                 krHostGetMousePos(p.pointerX, p.pointerY);
             }
             // Five seconds at the menu: it took no choice.
-            if (p.menuPasses > 75) return FinishWonClick();
+            if (p.menuPasses > 75) return p.Finish();
         }
         // The save's game came back: that is all there is to see.
-        if (p.levelsAfterWon.size() > 1) return FinishWonClick();
-        return since > 1500 ? FinishWonClick() : void();
+        if (p.levelsAfterWon.size() > 1) return p.Finish();
+        return since > 1500 ? p.Finish() : void();
     }
     }
 }
