@@ -324,6 +324,13 @@ inline QVDog* TheDog()
     return dynamic_cast<QVDog*>(levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
 }
 
+// Straight from the menu to level 2, as "New Game" goes.
+inline void StartLevelTwo()
+{
+    processMenu.Close();
+    GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+}
+
 // What a play of numbered steps keeps: its passes, its step, the pass the
 // step began on and whether the play is over.
 struct Steps {
@@ -331,6 +338,14 @@ struct Steps {
     int step = 0;
     int at = 0;
     bool done = false;
+    // False once the play is over or while there is no hero; else the
+    // pass is counted.
+    bool CountPass()
+    {
+        if (done || theHero == nullptr) return false;
+        ++passes;
+        return true;
+    }
     // The passes since the step began.
     int Since() const { return passes - at; }
     // On to the next step, from this pass.
@@ -339,6 +354,14 @@ struct Steps {
         ++step;
         at = passes;
     }
+    // Step 0 of a play from the menu: on its third pass, level 2 starts
+    // and the play goes on to step 1.
+    void StartLevelTwoOnTheThirdPass()
+    {
+        if (CurrentLevel() != 1 || passes < 3) return;
+        StartLevelTwo();
+        Next();
+    }
     // The play is over: the game ends with this pass.
     void Finish()
     {
@@ -346,13 +369,6 @@ struct Steps {
         if (theTitle != nullptr) theTitle->quit = 1;
     }
 };
-
-// Straight from the menu to level 2, as "New Game" goes.
-inline void StartLevelTwo()
-{
-    processMenu.Close();
-    GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-}
 
 // True while level 1, the menu, is current; on its third pass there,
 // level 2 starts.

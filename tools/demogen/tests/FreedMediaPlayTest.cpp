@@ -114,15 +114,10 @@ BorrowPlay g_borrow;
 void WatchTheBorrow()
 {
     BorrowPlay& p = g_borrow;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
+    if (!p.CountPass()) return;
     const int since = p.Since();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        demotest::StartLevelTwo();
-        p.Next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1:
         if (since < 5) return;
         if (const QVGameObject* key = GameObjs.FindMasterObj("key")) p.keyMasterLoaded = key->loaded ? 1 : 0;

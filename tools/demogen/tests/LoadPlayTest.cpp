@@ -52,15 +52,10 @@ LoadPlay g_load;
 void WatchTheLoad()
 {
     LoadPlay& p = g_load;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
+    if (!p.CountPass()) return;
     const int since = p.Since();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        demotest::StartLevelTwo();
-        p.Next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
         p.sparklesAtStart = Sparkles();
@@ -163,16 +158,11 @@ WonAgainPlay g_wonAgain;
 void WatchTheWonAgain()
 {
     WonAgainPlay& p = g_wonAgain;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
+    if (!p.CountPass()) return;
     const int since = p.Since();
     if (p.passes > 3000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        demotest::StartLevelTwo();
-        p.Next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
         if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();

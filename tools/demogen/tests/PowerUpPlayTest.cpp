@@ -46,16 +46,11 @@ powerup* ThePickUp()
 void WatchTheRing()
 {
     RingPlay& p = g_ring;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
+    if (!p.CountPass()) return;
     const int since = p.Since();
     if (p.passes > 2000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        demotest::StartLevelTwo();
-        p.Next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         // Two seconds standing at the start.
         if (CurrentLevel() != 2) return since > 100 ? p.Finish() : void();

@@ -68,16 +68,11 @@ WonClickPlay g_wonClick;
 void WatchTheWonClick()
 {
     WonClickPlay& p = g_wonClick;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
+    if (!p.CountPass()) return;
     const int since = p.Since();
     if (p.passes > 3000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        demotest::StartLevelTwo();
-        p.Next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
         if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
