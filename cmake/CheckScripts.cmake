@@ -16,3 +16,18 @@ function(qel_run_check result output)
   set(${result} ${code} PARENT_SCOPE)
   set(${output} "${out}${err}" PARENT_SCOPE)
 endfunction()
+
+# Runs the check over the planted tree, which plants `what`, and stops the
+# test unless the check fails it naming `expected`; all it printed in
+# `output`.
+function(qel_expect_check_fails what expected output)
+  qel_run_check(code out)
+  if(code EQUAL 0)
+    message(FATAL_ERROR "The check passed ${what}:\n${out}")
+  endif()
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "The check failed ${what} without naming \"${expected}\":\n${out}")
+  endif()
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()

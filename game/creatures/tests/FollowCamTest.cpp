@@ -57,6 +57,7 @@
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/tests/WindowTestSupport.h"
 
 namespace {
 
@@ -1392,21 +1393,10 @@ TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
 {
     // A wait that never ended would hold the suite: it fails here instead.
     alarm(30);
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = "QelPauseTestWindow";
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    win32::HWND window = win32::CreateWindowExA(0, "QelPauseTestWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION,
-                                                0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    win32::ShowWindow(window, win32::SW_SHOW);
-    // Forgets what is queued; a paint is answered (it stays until then).
-    const auto drain = [] {
-        win32::MSG message;
-        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-    };
-    drain();
+    win32::HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenPumpedWindow("QelPauseTestWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION, &window));
+    DrainMessages();
 
     FollowCam* hero = MakeInLevel();
     // The pause takes the four game phases out, with their tasks, and the
@@ -1478,13 +1468,13 @@ TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
             if (!inScheduler(phase)) sched_.insertPhase(phase, krThePresentationPhase);
         hero->deHibernate();
         platform::headless::Reset();
-        drain();
+        DrainMessages();
     }
     krFree(FollowCam::PausePhase);
     FollowCam::PausePhase = nullptr;
     delete hero;
     win32::DestroyWindow(window);
-    drain();
+    DrainMessages();
     win32::UnregisterClassA("QelPauseTestWindow", nullptr);
     alarm(0);
 }
@@ -1496,21 +1486,10 @@ TEST_F(FollowCamModesTest, ThePausePromptEndsOnF10OrOnAQuitRequest)
 TEST_F(FollowCamModesTest, AClickMadeAsThePauseEndsIsLeftWithThePrompt)
 {
     alarm(30);
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = "QelUnPauseClickWindow";
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    win32::HWND window =
-        win32::CreateWindowExA(0, "QelUnPauseClickWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION, 0, 0, 200, 150,
-                               nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    win32::ShowWindow(window, win32::SW_SHOW);
-    const auto drain = [] {
-        win32::MSG message;
-        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-    };
-    drain();
+    win32::HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenPumpedWindow("QelUnPauseClickWindow", "Pause", win32::WS_POPUP | win32::WS_CAPTION, &window));
+    DrainMessages();
     FollowCam* hero = MakeInLevel();
     FollowCamServices player = FollowCam::Services();
     player.resumeGame = [] { ++modes().resumed; };
@@ -1538,7 +1517,7 @@ TEST_F(FollowCamModesTest, AClickMadeAsThePauseEndsIsLeftWithThePrompt)
         << "a key message of the prompt waits for the game";
     EXPECT_EQ(krHostLeftButton(), 0);
     EXPECT_FALSE(krKeyDown(win32::VK_LBUTTON)) << "the click waits to be read";
-    drain();
+    DrainMessages();
 
     for (std::uint32_t i = 0; i < sched_.phaseCount(); ++i) {
         if (sched_.phaseAt(i) != FollowCam::PausePhase) continue;
@@ -1551,7 +1530,7 @@ TEST_F(FollowCamModesTest, AClickMadeAsThePauseEndsIsLeftWithThePrompt)
     FollowCam::PausePhase = nullptr;
     delete hero;
     win32::DestroyWindow(window);
-    drain();
+    DrainMessages();
     win32::UnregisterClassA("QelUnPauseClickWindow", nullptr);
     alarm(0);
 }

@@ -30,6 +30,7 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/mm/AviClip.h"
+#include "platform/tests/WindowTestSupport.h"
 
 namespace {
 
@@ -899,6 +900,24 @@ TEST(GemInterpreter, DeviceAndEffectCommandsWithoutTheGameComplete)
 // calls the commands hand the game, one line each.
 namespace commands {
 
+// The clips are looked for in ..\Media\AVI\ from the data folder: dir's
+// data folder entered, and beside it an uncompressed 4 by 2 clip of that
+// many pictures, cut short by cutBytes.
+void EnterDataBesideAClip(const std::filesystem::path& dir, const char* name, int pictures, std::size_t cutBytes = 0)
+{
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "Media" / "AVI");
+    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
+    platform::aviclip::ClipSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.pictures.assign(static_cast<std::size_t>(pictures), std::vector<std::uint32_t>(8, 0x336699));
+    std::vector<std::uint8_t> clip = platform::aviclip::WriteUncompressed(spec);
+    clip.resize(clip.size() - cutBytes);
+    std::ofstream(dir / "Media" / "AVI" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.data()), std::streamsize(clip.size()));
+}
+
 std::vector<std::string>& Calls()
 {
     static std::vector<std::string> calls;
@@ -1277,18 +1296,7 @@ TEST_F(GemGameCommands, CdMusicPlaysTheTrackAfterTheScriptsWhileTheSwitchIsOn)
 // script goes on after it either way. A file cut short does not open.
 TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
 {
-    // The clips are looked for in ..\Media\AVI\ from the data folder.
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::create_directories(dir / "Media" / "AVI");
-    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
-    platform::aviclip::ClipSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.pictures.assign(3, std::vector<std::uint32_t>(8, 0x336699));
-    std::vector<std::uint8_t> cut = platform::aviclip::WriteUncompressed(spec);
-    cut.resize(cut.size() - 40);
-    std::ofstream(dir / "Media" / "AVI" / "cut.avi", std::ios::binary)
-        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    ASSERT_NO_FATAL_FAILURE(EnterDataBesideAClip(dir, "cut.avi", 3, 40));
     const struct {
         const char* file;
         const char* text;
@@ -1323,30 +1331,10 @@ TEST_F(GemGameCommands, PlayVideoSuspendsAndRestoresTheGame)
 // is no click in the game after it (a pick under the crosshair).
 TEST_F(GemGameCommands, AClickOnTheClipIsLeftWithIt)
 {
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::create_directories(dir / "Media" / "AVI");
-    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
-    platform::aviclip::ClipSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.pictures.assign(5, std::vector<std::uint32_t>(8, 0x336699));
-    const std::vector<std::uint8_t> clip = platform::aviclip::WriteUncompressed(spec);
-    std::ofstream(dir / "Media" / "AVI" / "gem.avi", std::ios::binary)
-        .write(reinterpret_cast<const char*>(clip.data()), std::streamsize(clip.size()));
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = "QelClipClickWindow";
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    win32::HWND window = win32::CreateWindowExA(0, "QelClipClickWindow", "Clip", win32::WS_POPUP, 0, 0, 200, 150,
-                                                nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    win32::ShowWindow(window, win32::SW_SHOW);
-    const auto drain = [] {
-        win32::MSG message;
-        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-    };
-    drain();
+    ASSERT_NO_FATAL_FAILURE(EnterDataBesideAClip(dir, "gem.avi", 5));
+    win32::HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPumpedWindow("QelClipClickWindow", "Clip", win32::WS_POPUP, &window));
+    DrainMessages();
     platform::headless::ClearMessageBoxes();
     Engine engine;
     const std::int64_t now = static_cast<std::int64_t>(win32::timeGetTime());
@@ -1360,9 +1348,9 @@ TEST_F(GemGameCommands, AClickOnTheClipIsLeftWithIt)
               0)
         << "a button message of the clip is kept";
     EXPECT_EQ(krHostLeftButton(), 0);
-    drain();
+    DrainMessages();
     win32::DestroyWindow(window);
-    drain();
+    DrainMessages();
     win32::UnregisterClassA("QelClipClickWindow", nullptr);
 }
 
@@ -1498,20 +1486,9 @@ TEST_F(GetKeyStroke, AKeyHeldSinceBeforeTheWaitDoesNotEndIt)
 // Where the pointer went stays.
 TEST_F(GetKeyStroke, WhatWasPressedDuringTheWaitIsLeftWithIt)
 {
-    win32::WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &win32::DefWindowProcA;
-    windowClass.lpszClassName = "QelKeyWaitWindow";
-    ASSERT_NE(win32::RegisterClassA(&windowClass), 0);
-    win32::HWND window = win32::CreateWindowExA(0, "QelKeyWaitWindow", "Won", win32::WS_POPUP, 0, 0, 200, 150, nullptr,
-                                                nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    win32::ShowWindow(window, win32::SW_SHOW);
-    const auto drain = [] {
-        win32::MSG message;
-        while (win32::PeekMessageA(&message, nullptr, 0, 0, win32::PM_REMOVE))
-            if (message.message == win32::WM_PAINT) win32::DispatchMessageA(&message);
-    };
-    drain();
+    win32::HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPumpedWindow("QelKeyWaitWindow", "Won", win32::WS_POPUP, &window));
+    DrainMessages();
     Engine engine;
     const std::int64_t now = static_cast<std::int64_t>(win32::timeGetTime());
     platform::headless::QueueMouseMove(60, 70, now + 50);
@@ -1541,9 +1518,9 @@ TEST_F(GetKeyStroke, WhatWasPressedDuringTheWaitIsLeftWithIt)
     platform::headless::QueueMouseButton(1, false);
     platform::headless::QueueKey('M', false);
     GetNewlyPressedKey();
-    drain();
+    DrainMessages();
     win32::DestroyWindow(window);
-    drain();
+    DrainMessages();
     win32::UnregisterClassA("QelKeyWaitWindow", nullptr);
 }
 

@@ -175,6 +175,14 @@ Lines FirstLoad(int level, const std::string& startCell = "start")
     return lines;
 }
 
+// The journal of a level's load after another: the old world ended and
+// the master objects initialised, after the opening lines given.
+Lines LaterLoad(const Lines& opening)
+{
+    return Concat(
+        {opening, kSoundAndMusic, kWorld, kMediaRecords, kColours, {"QVGameObjs::Init"}, kObjectsAndCollision, kLoad});
+}
+
 class GlobalPropsTest : public shelltest::TitleFixture {
 protected:
     GlobalPropsTest() : TitleFixture("gprops tests", "FIXELEM\nScene: level.pp\nCAMERAPROP\nStartCell: start\n") {}
@@ -302,14 +310,7 @@ TEST_F(GlobalPropsTest, TearsDownAndLoadsALevelInOrder)
     // From the second level on there is a power-up map to delete.
     props_->updateScene(4);
     EXPECT_EQ(QVScheduler::Count(), 0u);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 4"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kMediaRecords,
-                              kColours,
-                              {"QVGameObjs::Init"},
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), LaterLoad({"QvLevelMap::QvLevelMap 4"}));
     // The player's body is the dispatcher's only mover.
     ASSERT_EQ(processCollDispatch->MoverCount(), 1);
     EXPECT_EQ(processCollDispatch->MoverAt(0), theHero->collisionObj);
@@ -347,14 +348,7 @@ TEST_F(GlobalPropsTest, ALevelChangeEndsTheOldLevelsSceneWithItsWorld)
     Take();
     props_->updateScene(2);
     EXPECT_EQ(KrScene::getGlobalScene(), nullptr);
-    EXPECT_EQ(Take(), Concat({{"QvLevelMap::QvLevelMap 2", "KrScene::deleteGlobalScene"},
-                              kSoundAndMusic,
-                              kWorld,
-                              kMediaRecords,
-                              kColours,
-                              {"QVGameObjs::Init"},
-                              kObjectsAndCollision,
-                              kLoad}));
+    EXPECT_EQ(Take(), LaterLoad({"QvLevelMap::QvLevelMap 2", "KrScene::deleteGlobalScene"}));
     KrScene::setCurrentScene(nullptr);
 }
 

@@ -22,9 +22,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/base/SaveNumber.h"
 #include "game/media/DirectSound.h"
 #include "game/shell/Main.h"
 #include "game/shell/RenderTickTask.h"
@@ -166,6 +168,21 @@ private:
     bool ready_ = false;
     bool soundOffered_ = false;
 };
+
+// Runs the game on the boot's root with watch on every pass and no save
+// file before or after (the play's own saves are removed again); notes in
+// saved whether the play left one. WinMain's result.
+inline int RunWithoutASave(DemoRootBoot& boot, void (*watch)(), std::int64_t boundMs, bool* saved = nullptr)
+{
+    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
+    std::error_code ignored;
+    std::filesystem::remove(saveFile, ignored);
+    boot.EachPass(watch);
+    const int result = boot.Run(boundMs);
+    if (saved != nullptr) *saved = std::filesystem::exists(saveFile);
+    std::filesystem::remove(saveFile, ignored);
+    return result;
+}
 
 // A copy of one of the build's roots under a scratch folder of its own,
 // with the link to the build's modules its start-up map expects at

@@ -42,6 +42,7 @@
 #include "game/screens/QVMenu.h"
 #include "game/shell/RenderTickTask.h"
 #include "game/shell/SceneManager.h"
+#include "game/ui/QVBackpack.h"
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/anim/QV3DAnimAction.h"
@@ -321,6 +322,84 @@ inline QVDog* TheDog()
 {
     if (levelCreatureManager == nullptr || levelCreatureManager->count[CreatureManager::DogList] != 1) return nullptr;
     return dynamic_cast<QVDog*>(levelCreatureManager->creatures[CreatureManager::DogList].GetHead()->GetItem());
+}
+
+// Straight from the menu to level 2, as "New Game" goes.
+inline void StartLevelTwo()
+{
+    processMenu.Close();
+    GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
+}
+
+// What a play of numbered steps keeps: its passes, its step, the pass the
+// step began on and whether the play is over.
+struct Steps {
+    int passes = 0;
+    int step = 0;
+    int at = 0;
+    bool done = false;
+    // False once the play is over or while there is no hero; else the
+    // pass is counted.
+    bool CountPass()
+    {
+        if (done || theHero == nullptr) return false;
+        ++passes;
+        return true;
+    }
+    // The passes since the step began.
+    int Since() const { return passes - at; }
+    // On to the next step, from this pass.
+    void Next()
+    {
+        ++step;
+        at = passes;
+    }
+    // Step 0 of a play from the menu: on its third pass, level 2 starts
+    // and the play goes on to step 1.
+    void StartLevelTwoOnTheThirdPass()
+    {
+        if (CurrentLevel() != 1 || passes < 3) return;
+        StartLevelTwo();
+        Next();
+    }
+    // The play is over: the game ends with this pass.
+    void Finish()
+    {
+        done = true;
+        if (theTitle != nullptr) theTitle->quit = 1;
+    }
+};
+
+// True while level 1, the menu, is current; on its third pass there,
+// level 2 starts.
+inline bool AtTheMenuStartingLevelTwo(int passes)
+{
+    if (CurrentLevel() != 1) return false;
+    if (passes == 3) StartLevelTwo();
+    return true;
+}
+
+// The level's object of that name taken into the backpack; false when
+// there is none or it could not be taken.
+inline bool TakeFromTheLevel(const char* name)
+{
+    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
+        QVGameObject* o = GameObjs.GameObjectAt(i);
+        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
+        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
+    }
+    return false;
+}
+
+// Level 2's key and gem taken and the hero put just before the doorway,
+// inside its range; false when either could not be taken.
+inline bool TakeKeyAndGemToTheDoorway()
+{
+    if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return false;
+    KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
+    KrRotation facing = theHero->orientation;
+    theHero->SetWhere(doorway, facing);
+    return true;
 }
 
 }  // namespace demotest

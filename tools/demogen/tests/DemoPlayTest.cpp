@@ -1761,13 +1761,8 @@ TEST(DemoPlay, AQuickSaveThenAQuickLoadPutsThePlayerBackWhereHeStood)
 {
     demotest::DemoRootBoot boot("demoquick");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const fs::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    fs::remove(saveFile, ignored);
     g_quick = QuickSavePlay{};
-    boot.EachPass(WatchTheQuickSave);
-    EXPECT_EQ(boot.Run(30000), 0);
-    fs::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheQuickSave, 30000), 0);
     const QuickSavePlay& q = g_quick;
     ASSERT_TRUE(q.done) << "the play ended after " << q.passes << " passes of level 2";
     ASSERT_EQ(q.saveText.rfind("\"version1.3\" demo2 ", 0), 0u) << q.saveText;

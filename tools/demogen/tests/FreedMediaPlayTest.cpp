@@ -101,66 +101,46 @@ int MasterModelsGone()
 
 // ---- a power-up showing the key's model ----
 
-struct BorrowPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct BorrowPlay : demotest::Steps {
     int keyMasterLoaded = -1;
     int goneAfterLoad = -1;
     int onFreedMaterialsAfterLoad = -1;
     int passesAfterLoad = 0;
-    bool done = false;
 };
 BorrowPlay g_borrow;
-
-void FinishBorrow()
-{
-    g_borrow.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 // Level 2 with the power-up, F6, F7, then a few passes of the reloaded
 // level, each of which picks through the master objects' models.
 void WatchTheBorrow()
 {
     BorrowPlay& p = g_borrow;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
+    if (!p.CountPass()) return;
+    const int since = p.Since();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1:
         if (since < 5) return;
         if (const QVGameObject* key = GameObjs.FindMasterObj("key")) p.keyMasterLoaded = key->loaded ? 1 : 0;
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 2:
         if (since == 2) Key(demotest::KeyQuickSave, false);
         if (since < 5) return;
         Key(demotest::KeyQuickLoad, true);
-        next();
+        p.Next();
         return;
     case 3:
         if (since == 2) Key(demotest::KeyQuickLoad, false);
         if (since < 8) return;
         p.goneAfterLoad = MasterModelsGone();
         p.onFreedMaterialsAfterLoad = ModelsOnFreedMaterials();
-        next();
+        p.Next();
         return;
     default:
         ++p.passesAfterLoad;
         if (since < 10) return;
-        FinishBorrow();
+        p.Finish();
         return;
     }
 }
@@ -275,13 +255,7 @@ void WatchTheTakenKey()
     TakenKeyPlay& p = g_takenKey;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    if (CurrentLevel() == 1) {
-        if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        }
-        return;
-    }
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
     if (!EnteredAgain()) return;
     if (const QVGameObject* key = GameObjs.FindGameObject("key", enOBJ_OBJECT); key != nullptr) {
         p.key = reinterpret_cast<std::uintptr_t>(key->pNode);
@@ -563,13 +537,7 @@ void WatchThePictureCycles()
     PictureCyclePlay& p = g_pictureCycles;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    if (CurrentLevel() == 1) {
-        if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        }
-        return;
-    }
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
     const QVGameObject* key = GameObjs.FindMasterObj("key");
     if (CurrentLevel() != 2 || key == nullptr || !key->loaded) return;
     GameEngine.Scheduled("cycle");

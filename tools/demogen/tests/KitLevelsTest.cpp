@@ -779,14 +779,9 @@ TEST(KitBoot, ALevelLeftByLoadLevelKeepsItsCreaturesAndAQuickSaveLoadsBack)
 {
     demotest::DemoRootBoot boot("kitreturn", demotest::GameRoot::Kit);
     if (!boot.Ready()) GTEST_SKIP() << "no kit root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     crt::srand(1);
     g_return = KitReturn{};
-    boot.EachPass(ReturnToTheCollisionRoom);
-    EXPECT_EQ(boot.Run(20000), 0);
-    std::filesystem::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, ReturnToTheCollisionRoom, 20000), 0);
     const KitReturn& r = g_return;
     ASSERT_TRUE(r.done) << "stopped at step " << r.step;
     EXPECT_EQ(r.levels, (std::vector<int>{KitPlainLevel, KitCollisionLevel, KitLightsLevel, KitCollisionLevel}));

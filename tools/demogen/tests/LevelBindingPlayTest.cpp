@@ -82,11 +82,8 @@ std::vector<std::string> BoxTexts()
 
 // New Game, passes in level 2, F6, passes, F7 (unless the play is without
 // them), passes, then the window closed.
-struct BindingPlay {
+struct BindingPlay : demotest::Steps {
     bool saveAndLoad = true;
-    int passes = 0;
-    int at = 0;
-    int step = 0;
     bool clickQueued = false;
     std::int64_t clickAt = 0;
     std::vector<int> levels;
@@ -100,30 +97,26 @@ void PlayThroughASaveAndALoad()
     ++p.passes;
     const int level = demotest::CurrentLevel();
     if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
+    const int since = p.Since();
     switch (p.step) {
     case 0:
         if (!p.clickQueued) {
             const auto now = static_cast<std::int64_t>(win32::timeGetTime());
             p.clickQueued = demotest::ClickNewGameOnceTheMenuIsUp(now, &p.clickAt);
         }
-        if (level == 2 && theHero != nullptr) next();
+        if (level == 2 && theHero != nullptr) p.Next();
         return;
     case 1:
         if (since < 10) return;
         demotest::Key(demotest::KeyForward, true);
         if (p.saveAndLoad) demotest::Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 2:
         if (since == 2 && p.saveAndLoad) demotest::Key(demotest::KeyQuickSave, false);
         if (since < 6) return;
         if (p.saveAndLoad) demotest::Key(demotest::KeyQuickLoad, true);
-        next();
+        p.Next();
         return;
     case 3:
         if (since == 2 && p.saveAndLoad) demotest::Key(demotest::KeyQuickLoad, false);
@@ -131,7 +124,7 @@ void PlayThroughASaveAndALoad()
         demotest::Key(demotest::KeyForward, false);
         p.cellCurrentAtTheEnd = QVPortalRenderer::GetCurrentCell() != nullptr;
         theTitle->quit = 1;
-        next();
+        p.Next();
         return;
     default: return;
     }

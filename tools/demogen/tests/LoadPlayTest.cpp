@@ -39,43 +39,23 @@ int Sparkles()
     return sparkle != nullptr && sparkle->GetEmitter().state != PARTICLE_STOPPING ? 1 : 0;
 }
 
-struct LoadPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct LoadPlay : demotest::Steps {
     int sparklesAtStart = -1;
     int sparklesBeforeSave = -1;
     int sparklesAfterLoad = -1;
     bool gemCarriedAfterLoad = false;
     int gemsInTheLevelAfterLoad = -1;
     float lookAfterLoad = 0.0f;
-    bool done = false;
 };
 LoadPlay g_load;
-
-void Finish()
-{
-    g_load.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 void WatchTheLoad()
 {
     LoadPlay& p = g_load;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
+    if (!p.CountPass()) return;
+    const int since = p.Since();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
         p.sparklesAtStart = Sparkles();
@@ -86,25 +66,25 @@ void WatchTheLoad()
             QVGameObject* o = GameObjs.GameObjectAt(i);
             if (o->type == enOBJ_OBJECT && o->Name != nullptr && std::string(o->Name) == "gem") gem = o;
         }
-        if (gem == nullptr || !gameBackpack.AddItem(gem->Name, gem->InventorySize)) return Finish();
+        if (gem == nullptr || !gameBackpack.AddItem(gem->Name, gem->InventorySize)) return p.Finish();
         GameEngine.Pickup("gem");
         GameObjs.PickUp(gem);
         theHero->ActualUpLooking = SavedLook;
-        next();
+        p.Next();
         return;
     }
     case 2:
         if (since < 3) return;
         p.sparklesBeforeSave = Sparkles();
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 3:
         if (since == 2) Key(demotest::KeyQuickSave, false);
         if (since < 5) return;
         theHero->ActualUpLooking = 0.0f;
         Key(demotest::KeyQuickLoad, true);
-        next();
+        p.Next();
         return;
     default:
         if (since == 2) Key(demotest::KeyQuickLoad, false);
@@ -113,7 +93,7 @@ void WatchTheLoad()
         p.gemCarriedAfterLoad = gameBackpack.HasItem("gem");
         p.gemsInTheLevelAfterLoad = demotest::ObjectsNamed("gem", enOBJ_OBJECT, nullptr);
         p.lookAfterLoad = theHero->ActualUpLooking;
-        Finish();
+        p.Finish();
         return;
     }
 }
@@ -122,13 +102,8 @@ TEST(LoadPlay, AQuickLoadGivesTheWorldAsSavedWithoutTheHeldGemsSparkle)
 {
     demotest::DemoRootBoot boot("loadplay");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_load = LoadPlay{};
-    boot.EachPass(WatchTheLoad);
-    EXPECT_EQ(boot.Run(30000), 0);
-    std::filesystem::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheLoad, 30000), 0);
     const LoadPlay& p = g_load;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_EQ(p.sparklesAtStart, 1) << "the sparkle over the gem";
@@ -168,10 +143,7 @@ void QueueM()
 // holds nothing of the one it replaced, the quit menu neither: "You won"
 // shows once, over the game and not over a quit menu, and its M ends the
 // game at the menu, as in the game that was saved.
-struct WonAgainPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct WonAgainPlay : demotest::Steps {
     bool saidHaveBoth = false;
     bool firstWon = false;
     bool quitMenuUp = false;
@@ -180,83 +152,52 @@ struct WonAgainPlay {
     bool wonUp = false;
     std::vector<int> levelsAfterLoad;
     int menuPasses = 0;
-    bool done = false;
 };
 WonAgainPlay g_wonAgain;
-
-void FinishWonAgain()
-{
-    g_wonAgain.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
-
-bool TakeFromTheLevel(const char* name)
-{
-    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
-        QVGameObject* o = GameObjs.GameObjectAt(i);
-        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
-        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
-    }
-    return false;
-}
 
 void WatchTheWonAgain()
 {
     WonAgainPlay& p = g_wonAgain;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
-    if (p.passes > 3000) return FinishWonAgain();
+    if (!p.CountPass()) return;
+    const int since = p.Since();
+    if (p.passes > 3000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
-        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonAgain();
-        // Just before the doorway, inside its range.
-        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
-        KrRotation facing = theHero->orientation;
-        theHero->SetWhere(doorway, facing);
-        next();
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
+        p.Next();
         return;
     }
     case 2:
         // The door slides open; he walks on into the doorway.
-        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonAgain() : void();
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? p.Finish() : void();
         p.saidHaveBoth = true;
         Key(demotest::KeyForward, true);
-        next();
+        p.Next();
         return;
     case 3:
-        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonAgain() : void();
+        if (theHero->position.x < 0.5f) return since > 40 ? p.Finish() : void();
         Key(demotest::KeyForward, false);
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 4:
         if (since == 2) Key(demotest::KeyQuickSave, false);
-        if (ScriptPictures() == 0) return since > 90 ? FinishWonAgain() : void();
+        if (ScriptPictures() == 0) return since > 90 ? p.Finish() : void();
         p.firstWon = true;
         QueueM();
-        next();
+        p.Next();
         return;
     case 5:
         // At the menu: "Load Game".
-        if (CurrentLevel() != 1 || !processMenu.IsOpen() || since < 10) return since > 300 ? FinishWonAgain() : void();
-        if (!ChooseOption('b', processMenu.GetPanel())) return FinishWonAgain();
-        next();
+        if (CurrentLevel() != 1 || !processMenu.IsOpen() || since < 10) return since > 300 ? p.Finish() : void();
+        if (!ChooseOption('b', processMenu.GetPanel())) return p.Finish();
+        p.Next();
         return;
     case 6:
-        if (CurrentLevel() != 2 || processMenu.IsOpen()) return since > 100 ? FinishWonAgain() : void();
-        next();
+        if (CurrentLevel() != 2 || processMenu.IsOpen()) return since > 100 ? p.Finish() : void();
+        p.Next();
         return;
     case 7:
         // The save loaded; within the three seconds, Escape, then F7.
@@ -268,7 +209,7 @@ void WatchTheWonAgain()
         }
         if (since == 10) {
             Key(demotest::KeyQuickLoad, false);
-            next();
+            p.Next();
         }
         return;
     default: {
@@ -284,7 +225,7 @@ void WatchTheWonAgain()
         p.wonUp = up;
         // Five seconds at the menu: nothing of the loaded game comes
         // after it.
-        if (level == 1 && processMenu.IsOpen() && ++p.menuPasses > 75) return FinishWonAgain();
+        if (level == 1 && processMenu.IsOpen() && ++p.menuPasses > 75) return p.Finish();
         return;
     }
     }
@@ -294,13 +235,8 @@ TEST(LoadPlay, AQuickLoadOverTheQuitMenuLeavesNothingOfTheGameItReplaced)
 {
     demotest::DemoRootBoot boot("loadwonagain");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_wonAgain = WonAgainPlay{};
-    boot.EachPass(WatchTheWonAgain);
-    EXPECT_EQ(boot.Run(300000), 0);
-    std::filesystem::remove(saveFile, ignored);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWonAgain, 300000), 0);
     const WonAgainPlay& p = g_wonAgain;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_TRUE(p.saidHaveBoth) << "stopped at step " << p.step;

@@ -42,13 +42,7 @@ void WatchTheCycles()
     CyclePlay& p = g_cycle;
     if (p.done || theHero == nullptr) return;
     ++p.passes;
-    if (CurrentLevel() == 1) {
-        if (p.passes == 3) {
-            processMenu.Close();
-            GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        }
-        return;
-    }
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
     if (CurrentLevel() != 2) return;
     ++p.passesInLevel2;
     if (p.passesInLevel2 == FirstCount) {

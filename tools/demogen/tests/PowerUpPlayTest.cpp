@@ -27,23 +27,13 @@ using demotest::CurrentLevel;
 // In the metal room, well away from the player's start (-8, 2, 0).
 const KrVector3 PowerUpAt{8.0f, 2.0f, 3.0f};
 
-struct RingPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct RingPlay : demotest::Steps {
     std::string item;  // the pick-up's name in the backpack
     int passesAway = 0;
     bool heldAway = false;
     bool heldInRange = false;
-    bool done = false;
 };
 RingPlay g_ring;
-
-void FinishRing()
-{
-    g_ring.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 // The level's proximity power-up, or null.
 powerup* ThePickUp()
@@ -56,27 +46,16 @@ powerup* ThePickUp()
 void WatchTheRing()
 {
     RingPlay& p = g_ring;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
-    if (p.passes > 2000) return FinishRing();
+    if (!p.CountPass()) return;
+    const int since = p.Since();
+    if (p.passes > 2000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         // Two seconds standing at the start.
-        if (CurrentLevel() != 2) return since > 100 ? FinishRing() : void();
+        if (CurrentLevel() != 2) return since > 100 ? p.Finish() : void();
         const powerup* pickUp = ThePickUp();
-        if (pickUp == nullptr || pickUp->pActor == nullptr || pickUp->pActor->identifier == nullptr)
-            return FinishRing();
+        if (pickUp == nullptr || pickUp->pActor == nullptr || pickUp->pActor->identifier == nullptr) return p.Finish();
         p.item = pickUp->pActor->identifier;
         if (gameBackpack.HasItem(p.item.c_str())) p.heldAway = true;
         ++p.passesAway;
@@ -85,13 +64,13 @@ void WatchTheRing()
         KrVector3 inRing(PowerUpAt.x - 3.0f, theHero->position.y, PowerUpAt.z);
         KrRotation facing = theHero->orientation;
         theHero->SetWhere(inRing, facing);
-        next();
+        p.Next();
         return;
     }
     default:
         if (since < 10) return;
         p.heldInRange = gameBackpack.HasItem(p.item.c_str());
-        FinishRing();
+        p.Finish();
         return;
     }
 }

@@ -34,16 +34,6 @@ using demotest::ScriptPictures;
 // of the 640 by 480 window).
 constexpr int LoadGameX = 320, LoadGameY = 210;
 
-bool TakeFromTheLevel(const char* name)
-{
-    for (int i = 0; i < GameObjs.GameObjectCount(); ++i) {
-        QVGameObject* o = GameObjs.GameObjectAt(i);
-        if (o->type != enOBJ_OBJECT || o->Name == nullptr || std::string(o->Name) != name) continue;
-        return gameBackpack.AddItem(o->Name, o->InventorySize) && GameObjs.PickUp(o);
-    }
-    return false;
-}
-
 // Whether the pointer stands on the open menu's option.
 bool PointerOnOption(char letter)
 {
@@ -64,10 +54,7 @@ bool PointerOnOption(char letter)
 // the click kept from the last screen chose "Load Game" under the pointer,
 // and the save's game at the doorway came back, with "You won" a second
 // time three seconds later.
-struct WonClickPlay {
-    int passes = 0;
-    int step = 0;
-    int at = 0;
+struct WonClickPlay : demotest::Steps {
     bool firstWon = false;
     int wonShown = 0;
     bool wonUp = false;
@@ -75,58 +62,37 @@ struct WonClickPlay {
     bool pointerOnLoadGame = false;
     int pointerX = -1, pointerY = -1;
     int menuPasses = 0;
-    bool done = false;
 };
 WonClickPlay g_wonClick;
-
-void FinishWonClick()
-{
-    g_wonClick.done = true;
-    if (theTitle != nullptr) theTitle->quit = 1;
-}
 
 void WatchTheWonClick()
 {
     WonClickPlay& p = g_wonClick;
-    if (p.done || theHero == nullptr) return;
-    ++p.passes;
-    const int since = p.passes - p.at;
-    const auto next = [&p] {
-        ++p.step;
-        p.at = p.passes;
-    };
-    if (p.passes > 3000) return FinishWonClick();
+    if (!p.CountPass()) return;
+    const int since = p.Since();
+    if (p.passes > 3000) return p.Finish();
     switch (p.step) {
-    case 0:
-        if (CurrentLevel() != 1 || p.passes < 3) return;
-        processMenu.Close();
-        GameEngine.Load_Level_By_Number(2, GEM::LoadNew);
-        next();
-        return;
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1: {
         if (since < 5) return;
-        if (!TakeFromTheLevel("key") || !TakeFromTheLevel("gem")) return FinishWonClick();
-        // Just before the doorway, inside its range.
-        KrVector3 doorway(-1.0f, theHero->position.y, 0.0f);
-        KrRotation facing = theHero->orientation;
-        theHero->SetWhere(doorway, facing);
-        next();
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
+        p.Next();
         return;
     }
     case 2:
-        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? FinishWonClick() : void();
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? p.Finish() : void();
         Key(demotest::KeyForward, true);
-        next();
+        p.Next();
         return;
     case 3:
-        if (theHero->position.x < 0.5f) return since > 40 ? FinishWonClick() : void();
+        if (theHero->position.x < 0.5f) return since > 40 ? p.Finish() : void();
         Key(demotest::KeyForward, false);
         Key(demotest::KeyQuickSave, true);
-        next();
+        p.Next();
         return;
     case 4: {
         if (since == 2) Key(demotest::KeyQuickSave, false);
-        if (ScriptPictures() == 0) return since > 90 ? FinishWonClick() : void();
+        if (ScriptPictures() == 0) return since > 90 ? p.Finish() : void();
         p.firstWon = true;
         p.wonUp = true;
         p.wonShown = 1;
@@ -139,7 +105,7 @@ void WatchTheWonClick()
         platform::headless::QueueMouseButton(0, false, now + 360);
         platform::headless::QueueKey('M', true, now + 700);
         platform::headless::QueueKey('M', false, now + 800);
-        next();
+        p.Next();
         return;
     }
     default: {
@@ -155,11 +121,11 @@ void WatchTheWonClick()
                 krHostGetMousePos(p.pointerX, p.pointerY);
             }
             // Five seconds at the menu: it took no choice.
-            if (p.menuPasses > 75) return FinishWonClick();
+            if (p.menuPasses > 75) return p.Finish();
         }
         // The save's game came back: that is all there is to see.
-        if (p.levelsAfterWon.size() > 1) return FinishWonClick();
-        return since > 1500 ? FinishWonClick() : void();
+        if (p.levelsAfterWon.size() > 1) return p.Finish();
+        return since > 1500 ? p.Finish() : void();
     }
     }
 }
@@ -168,14 +134,9 @@ TEST(ScreenPressPlay, AClickOnTheWonScreenIsNoChoiceOnTheMenuThatItsKeyOpens)
 {
     demotest::DemoRootBoot boot("wonclick");
     if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    const std::filesystem::path saveFile = boot.Root() / "data" / SaveGameFileName;
-    std::error_code ignored;
-    std::filesystem::remove(saveFile, ignored);
     g_wonClick = WonClickPlay{};
-    boot.EachPass(WatchTheWonClick);
-    EXPECT_EQ(boot.Run(300000), 0);
-    const bool saved = std::filesystem::exists(saveFile);
-    std::filesystem::remove(saveFile, ignored);
+    bool saved = false;
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWonClick, 300000, &saved), 0);
     const WonClickPlay& p = g_wonClick;
     ASSERT_TRUE(p.done) << "stopped at step " << p.step;
     ASSERT_TRUE(p.firstWon) << "stopped at step " << p.step;

@@ -110,6 +110,18 @@ protected:
         return r;
     }
 
+    // Level 1's power-ups read from the one map file the start-up table
+    // names.
+    void ReadLevelOneMap(const std::string& file)
+    {
+        StartMap.Release();
+        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
+        std::strcpy(table->mapFiles[0], file.c_str());
+        table->numMapFiles = 1;
+        QvLevelMap map(1);
+        map_ = std::make_unique<PowerUpMap>(&map);
+    }
+
     powerup* Make(const QvLvlPowerUp& record)
     {
         map_ = std::make_unique<PowerUpMap>(std::vector<QvLvlPowerUp>{record});
@@ -285,15 +297,8 @@ TEST_F(PowerUpMapTest, AGravityThatIsNotFiniteIsRefusedWithAWarningNamingTheMapF
     for (const GravityCase& c : cases) {
         std::ofstream(file, std::ios::trunc)
             << "POWERUP\nType: gravityPowerUp\nPosition: 0, 0, 0\nminRad: 0\nmaxRad: 5\nString1: " << c.string1 << "\n";
-        StartMap.Release();
-        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-        std::strcpy(table->mapFiles[0], file.c_str());
-        table->numMapFiles = 1;
         krtest::TraceCapture trace;
-        {
-            QvLevelMap map(1);
-            map_ = std::make_unique<PowerUpMap>(&map);
-        }
+        ReadLevelOneMap(file);
         ASSERT_EQ(map_->Count(), 1) << c.string1;
         Hero().gravities.clear();
         Hero().position = {1, 0, 0};
@@ -334,15 +339,8 @@ TEST_F(PowerUpMapTest, ARadiusThatIsNotFiniteIsRefusedWithAWarningNamingTheMapFi
         const std::string name = std::string("minRad ") + c.minRad + ", maxRad " + c.maxRad;
         std::ofstream(file, std::ios::trunc) << "POWERUP\nType: gravityPowerUp\nPosition: 0, 0, 0\nminRad: " << c.minRad
                                              << "\nmaxRad: " << c.maxRad << "\nString1: 0.5\n";
-        StartMap.Release();
-        QVsUpSceneMgr* table = StartMap.GetStartupSceneMgr();
-        std::strcpy(table->mapFiles[0], file.c_str());
-        table->numMapFiles = 1;
         krtest::TraceCapture trace;
-        {
-            QvLevelMap map(1);
-            map_ = std::make_unique<PowerUpMap>(&map);
-        }
+        ReadLevelOneMap(file);
         ASSERT_EQ(map_->Count(), 1) << name;
         Hero().gravities.clear();
         Hero().position = {c.quietAt, 0, 0};

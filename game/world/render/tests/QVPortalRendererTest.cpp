@@ -17,6 +17,7 @@
 
 #include "engine/core/VxDiag.h"
 #include "engine/objdb/VxModel.h"
+#include "engine/tests/VxTestSupport.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/QVCallJournal.h"
@@ -433,11 +434,7 @@ TEST_F(PortalRendererTest, TheCellGroupsAreFoundByName)
 // frames are rendered without a failed check.
 TEST_F(PortalRendererTest, APortalSharingAWallsModelIsLeftOutAndNamed)
 {
-    static std::vector<std::string> reports;
-    reports.clear();
-    vx_diaghandler handler{"portal test", [](const char* m) { reports.emplace_back(m); },
-                           [](const char* m) { reports.emplace_back(m); }};
-    vx_diaghandler* previous = VxDiagHandlerSet(&handler);
+    DiagRecorder diag;
     TwoCells();
     vx_actor* portal = VxActorSearch(root_, "Transforms(delegate)/scene/cell_a/portal_a_cell_b");
     vx_actor* wall = VxActorSearch(root_, "Transforms(delegate)/scene/cell_a/floor_a");
@@ -454,8 +451,8 @@ TEST_F(PortalRendererTest, APortalSharingAWallsModelIsLeftOutAndNamed)
     EXPECT_EQ(g_seen.status, std::vector<std::string>{"ERROR: " + said});
     Eye(-8.0f, 5.0f, 0.0f);
     Eye(-8.0f, 5.0f, 0.0f);
-    VxDiagHandlerSet(previous);
-    EXPECT_EQ(reports, std::vector<std::string>{"Warning: " + said});
+    EXPECT_EQ(DiagRecorder::warnings, std::vector<std::string>{"Warning: " + said});
+    EXPECT_TRUE(DiagRecorder::failures.empty());
     EXPECT_EQ(g_seen.stops, 0);
 }
 
@@ -463,11 +460,7 @@ TEST_F(PortalRendererTest, APortalSharingAWallsModelIsLeftOutAndNamed)
 // the frames, with one warning naming it and the actor file.
 TEST_F(PortalRendererTest, APortalThatLostItsRecordIsWarnedAboutOnceAndPassedOver)
 {
-    static std::vector<std::string> reports;
-    reports.clear();
-    vx_diaghandler handler{"portal test", [](const char* m) { reports.emplace_back(m); },
-                           [](const char* m) { reports.emplace_back(m); }};
-    vx_diaghandler* previous = VxDiagHandlerSet(&handler);
+    DiagRecorder diag;
     TwoCells();
     QVPortalRenderer::Init(root_, "level.act");
     vx_actor* portal = VxActorSearch(Cell("cell_a"), "portals/portal_a_cell_b");
@@ -477,10 +470,10 @@ TEST_F(PortalRendererTest, APortalThatLostItsRecordIsWarnedAboutOnceAndPassedOve
     portal->model->flags &= ~VX_MODF_CUSTOM;
     Eye(-8.0f, 5.0f, 0.0f);
     Eye(-8.0f, 5.0f, 0.0f);
-    VxDiagHandlerSet(previous);
-    EXPECT_EQ(reports, std::vector<std::string>{
-                           "Warning: Portal portal_a_cell_b in actor file level.act lost its portal record; it is left "
-                           "out"});
+    EXPECT_EQ(DiagRecorder::warnings,
+              std::vector<std::string>{
+                  "Warning: Portal portal_a_cell_b in actor file level.act lost its portal record; it is left out"});
+    EXPECT_TRUE(DiagRecorder::failures.empty());
     EXPECT_EQ(g_seen.stops, 0);
 }
 
