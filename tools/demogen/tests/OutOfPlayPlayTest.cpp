@@ -85,7 +85,9 @@ TEST(OutOfPlayPlay, MakingAndTakingObjectsEveryPassKeepsTheCountsFlat)
     EXPECT_EQ(p.keyAtFirst, -5.0f) << "the script made and took no keys";
     EXPECT_EQ(p.objectsSecond, p.objectsFirst);
     EXPECT_LE(p.leavingSecond, p.leavingFirst) << "objects out of play piled up";
-    EXPECT_EQ(p.countedSecond, p.countedFirst) << "the copies' models and materials stayed counted";
+    // Not growing: in a process that ran other plays first, what they left
+    // counted may still go meanwhile.
+    EXPECT_LE(p.countedSecond, p.countedFirst) << "the copies' models and materials stayed counted";
 }
 
 }  // namespace
