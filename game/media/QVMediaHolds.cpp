@@ -160,13 +160,7 @@ void QVMediaHolds::DrawWith(vx_material* material, vx_pixelmap* map)
     // free it, and nothing of the entry is read after.
     QVMediaHolds& own = *entry.holds;
     entry.drawnWith = own.Hold(map) ? map : nullptr;
-    if (old == nullptr) return;
-    for (auto it = own.held.rbegin(); it != own.held.rend(); ++it) {
-        if (it->object != old) continue;
-        own.held.erase(std::next(it).base());
-        LetGo(old);
-        return;
-    }
+    if (old != nullptr && own.Drop(old)) LetGo(old);
 }
 
 void QVMediaHolds::Take(Kind kind, void* object, bool own)
@@ -203,12 +197,17 @@ void QVMediaHolds::PutMapsBack(vx_pixelmap* const* maps, int count)
 
 void QVMediaHolds::Keep(const void* object)
 {
-    if (object == nullptr) return;
+    if (object != nullptr) Drop(object);
+}
+
+bool QVMediaHolds::Drop(const void* object)
+{
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         if (it->object == object) {
             held.erase(std::next(it).base());
-            return;
+            return true;
         }
+    return false;
 }
 
 void QVMediaHolds::LetGoAll()

@@ -91,6 +91,9 @@ public:
 
 private:
     void Take(Kind kind, void* object, bool own);
+    // Takes the newest hold of the object off the list without letting go
+    // of it; false when the list holds it not.
+    bool Drop(const void* object);
 
     std::vector<Held> held;
 };

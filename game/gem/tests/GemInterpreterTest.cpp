@@ -1361,16 +1361,7 @@ TEST_F(GemGameCommands, AClickOnTheClipIsLeftWithIt)
 // counts again.
 TEST_F(GemGameCommands, AKeyThatEndsTheClipIsNoPressInTheGameWhileItIsHeld)
 {
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::create_directories(dir / "Media" / "AVI");
-    ASSERT_TRUE(platform::SetCurrentDirectory((dir / "data").string()));
-    platform::aviclip::ClipSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.pictures.assign(5, std::vector<std::uint32_t>(8, 0x336699));
-    const std::vector<std::uint8_t> clip = platform::aviclip::WriteUncompressed(spec);
-    std::ofstream(dir / "Media" / "AVI" / "gem.avi", std::ios::binary)
-        .write(reinterpret_cast<const char*>(clip.data()), std::streamsize(clip.size()));
+    ASSERT_NO_FATAL_FAILURE(EnterDataBesideAClip(dir, "gem.avi", 5));
     win32::WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &win32::DefWindowProcA;
     windowClass.lpszClassName = "QelClipKeyWindow";
