@@ -12,36 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/CheckScripts.cmake)
 
 set(Keeper game/media/QVMediaHolds.cpp)
 
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.cpp ${SOURCE_DIR}/game/*.h)
-list(FILTER sources EXCLUDE REGEX "/tests/")
-list(SORT sources)
-
-set(wrong "")
-set(count 0)
-foreach(f IN LISTS sources)
-  math(EXPR count "${count} + 1")
-  if(f STREQUAL Keeper)
-    continue()
-  endif()
-  file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "Vx(Map|Material|Model)")
-  if(NOT lines)
-    continue()
-  endif()
-  # Line by line, with the line numbers: a ";" would split the list of
-  # lines, so it is read as "@" first.
-  file(READ ${SOURCE_DIR}/${f} text)
-  string(REPLACE ";" "@" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(n 0)
-  foreach(line IN LISTS text)
-    math(EXPR n "${n} + 1")
-    # What a comment says is no call.
-    string(REGEX REPLACE "//.*$" "" code "${line}")
-    if(code MATCHES "(^|[^A-Za-z0-9_])(Vx(Map|Material|Model)(Add|Remove)(Many)?)[ \t]*\\(")
-      string(APPEND wrong "  ${f}:${n}: ${CMAKE_MATCH_2}\n")
-    endif()
-  endforeach()
-endforeach()
+qel_game_calls(${Keeper} "Vx(Map|Material|Model)" "Vx(Map|Material|Model)(Add|Remove)(Many)?" wrong count)
 
 if(wrong)
   message(FATAL_ERROR "These call the engine's registry of maps, materials or models, which only "

@@ -8,6 +8,43 @@ function(qel_game_headers out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
+# The calls of functions whose names match `call` (a regular expression,
+# one group) in the game's sources and headers outside tests/, all but the
+# file `keeper`: one line "  <file>:<line>: <function>" each in `found`, in
+# order, and how many sources were read in `count`. Only lines holding
+# `hint` are looked at closely; what a comment says is no call.
+function(qel_game_calls keeper hint call found count)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.cpp ${SOURCE_DIR}/game/*.h)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(SORT sources)
+  set(wrong "")
+  list(LENGTH sources n_sources)
+  foreach(f IN LISTS sources)
+    if(f STREQUAL keeper)
+      continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "${hint}")
+    if(NOT lines)
+      continue()
+    endif()
+    # Line by line, with the line numbers: a ";" would split the list of
+    # lines, so it is read as "@" first.
+    file(READ ${SOURCE_DIR}/${f} text)
+    string(REPLACE ";" "@" text "${text}")
+    string(REPLACE "\n" ";" text "${text}")
+    set(n 0)
+    foreach(line IN LISTS text)
+      math(EXPR n "${n} + 1")
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      if(code MATCHES "(^|[^A-Za-z0-9_])(${call})[ \t]*\\(")
+        string(APPEND wrong "  ${f}:${n}: ${CMAKE_MATCH_2}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(${found} "${wrong}" PARENT_SCOPE)
+  set(${count} ${n_sources} PARENT_SCOPE)
+endfunction()
+
 # Runs the check CHECK over the planted tree WORK_DIR: its exit code in
 # `result`, all it printed in `output`.
 function(qel_run_check result output)

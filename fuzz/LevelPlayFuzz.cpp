@@ -54,7 +54,11 @@
 // passes more and the game is closed. After every pass nothing placed may
 // be non-finite (FuzzPlaces.h), no game object may show a model freed
 // under it and no registered material draw with a map freed under it
-// (FuzzObjectModels.h). A game that does not reach level 2 (a map
+// (FuzzObjectModels.h), and every actor a part holds (QVActorHold) must
+// be in the tree. A choice lets a dog whose animation binds the node
+// "particle" join as the level loads, after the sparkle's particle system
+// (where the script makes it), and that system end a second later, while
+// the dog's animation moves one of its particles. A game that does not reach level 2 (a map
 // file the level load gives up on), or leaves it other than by the
 // level-step keys, ends with nothing more checked.
 #include <dlfcn.h>
@@ -75,10 +79,12 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
 #include "fuzz/FuzzObjectModels.h"
 #include "fuzz/FuzzPlaces.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/base/GameLevel.h"
+#include "game/base/QVActorHold.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
@@ -141,9 +147,10 @@ enum Choice : std::uint8_t {
 constexpr std::uint8_t MiddleChoices = ReloadLevel | StepLevels | DestroyKey | ClickKey | SaveMidway;
 // The third byte of the part: more choices.
 enum MoreChoice : std::uint8_t {
-    NoPowerUps = 0x01,   // the map file gets none of the power-ups above
-    GuardClips = 0x02,   // the map file gets a guard with a clip list of its own (ClipList)
-    ObjectFlips = 0x04,  // and a flip-book whose frames are the key's and the gem's models (FlipBook)
+    NoPowerUps = 0x01,     // the map file gets none of the power-ups above
+    GuardClips = 0x02,     // the map file gets a guard with a clip list of its own (ClipList)
+    ObjectFlips = 0x04,    // and a flip-book whose frames are the key's and the gem's models (FlipBook)
+    EndingSparkle = 0x08,  // a dog animating a particle joins, and the sparkle's system ends (ParticleProbe)
 };
 
 // The guard's record, its clip list (the input's, or by default the kit's
@@ -163,6 +170,19 @@ const char FlipBook[] = "media/objflip.mod";
 // The flip-book's first frame: an actor of level 2's scene with the eight
 // characters of a frame's name after it.
 const char FlipFrame[] = "lift_deck_frm0000";
+
+// The script's line that makes the sparkle's particle system, what the
+// choice puts after it, the scheduled entry that ends the system and the
+// dog's animation, whose one node is a particle.
+const char SparkleLine[] = "CREATEPARTICLESYS sparkle.pef sparkle 1 \"NULL\"";
+const char ParticleProbe[] =
+    "\n  BEAST dog pup -6 0 2 \"probe.3da\" \"creatures\\dog\" \"NULL\" \"NULL\"\n"
+    "  SCHEDULE \"sparkle_end\" 1\n";
+const char SparkleEnd[] = "\nWHEN SCHEDULED \"sparkle_end\"\nBEGIN\n  DESTROYPARTICLESYS 1\nEND\n";
+const char ProbeFile[] = "media/probe.3da";
+const char ProbeAnimation[] =
+    "PELORA_3DA_A_001\nframecount 2\nnodecount 1\nframe 0\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+    "frame 1\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n";
 
 // The middle of the play, in passes from its first: the level-step keys
 // (each down for one pass), the pick-ups once level 2 is up again (the
@@ -325,6 +345,13 @@ void PlayTheMiddle(int step)
     if (step == SaveAt && (c & SaveMidway)) SaveLoadAndSaveAgain();
 }
 
+// Every actor a part holds is in the tree: one freed or taken out under
+// its hold would be named here.
+void CheckHeldActorsInTree()
+{
+    if (!QVActorHold::NotBelow(krHostRoot()).empty()) fuzz::Broken("an actor held is not in the tree");
+}
+
 void WatchThePlay()
 {
     Play& p = play;
@@ -334,6 +361,7 @@ void WatchThePlay()
     fuzz::CheckPlacesFinite();
     fuzz::CheckObjectModelsRegistered();
     fuzz::CheckMaterialMapsRegistered();
+    CheckHeldActorsInTree();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !processMenu.IsOpen()) return;
@@ -464,6 +492,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(play.more & NoPowerUps)) files[0] += PowerUps;
     if (play.more & GuardClips) files[0] += GuardRecord;
     if (play.more & ObjectFlips) files[0] += FlipRecord;
+    if (const std::size_t sparkle = files[1].find(SparkleLine);
+        (play.more & EndingSparkle) && sparkle != std::string::npos) {
+        files[1].insert(sparkle + std::strlen(SparkleLine), ParticleProbe);
+        files[1] += SparkleEnd;
+    }
+    PutFile(root / ProbeFile, ProbeAnimation);
     PutFile(root / ClipList, clips);
     PutFile(root / FlipBook, flipBook);
     for (std::size_t i = 0; i < LevelFileCount; ++i)

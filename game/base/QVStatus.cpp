@@ -8,6 +8,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrForum.h"
 #include "framework/display/KrDisplayHost.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvText.h"
 #include "platform/Gdi.h"
@@ -63,8 +64,7 @@ void QVStatus::Destroy()
     delete text;
     text = nullptr;
     if (statusActor != nullptr) {
-        VxActorRemove(statusActor);
-        VxActorFree(statusActor);
+        QVActorHold::Free(statusActor);
         statusActor = nullptr;
     }
     state = 1;

@@ -23,6 +23,7 @@
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dSceneMedia.h"
 #include "framework/forum3d/Kr3dWorldServices.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVStatus.h"
 #include "platform/CRuntime.h"
 
@@ -411,14 +412,14 @@ void QVMediaLoader::LoadActors(const char* file)
     if (!roots.empty()) {
         // One tree per actor file: a second tree is linked nowhere and goes.
         for (std::size_t i = 1; i < roots.size(); ++i)
-            if (roots[i] != nullptr) VxActorFree(roots[i]);
+            QVActorHold::Free(roots[i]);
         if (roots[0] != nullptr) Flatten(roots[0], list);
     }
     if (list.size() > static_cast<std::size_t>(RegistryLimit)) {
         const int excess = static_cast<int>(list.size()) - RegistryLimit;
         Status.Print("ERROR: The max Actor/Model limit was reached. There are %i too many actors", excess);
         VxFailure("The maximum Actor/Model limit was reached.\n There are %i too many actors", excess);
-        VxActorFree(roots[0]);
+        QVActorHold::Free(roots[0]);
         list.clear();
     }
     for (vx_actor* actor : list) {
@@ -444,7 +445,7 @@ void QVMediaLoader::AttachActors(vx_actor* root)
         progress.At(static_cast<std::size_t>(i));
         vx_actor* actor = actors[i];
         if (actor->parent != nullptr && actor->parent == fileRoot) {
-            VxActorRemove(actor);
+            // A move within the tree: what holds the actor keeps it.
             VxActorAdd(root, actor);
         }
         names.push_back(actor->identifier);
@@ -462,8 +463,7 @@ void QVMediaLoader::Release()
 {
     ReleaseArray(actors, actorCount, [](vx_actor* actor) {
         if (actor->type == VX_ACTOR_LIGHT) VxLightDisable(actor);
-        if (actor->parent != nullptr) VxActorRemove(actor);
-        VxActorFree(actor);
+        QVActorHold::Free(actor);
     });
     ReplaceArray<vx_model>(models, modelCount, {});
     ReplaceArray<vx_material>(materials, materialCount, {});

@@ -12,6 +12,7 @@
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVScreenSpec.h"
 #include "game/ui/QVPixelMap.h"
 
@@ -108,8 +109,7 @@ QVImageGeometryPixelMap::QVImageGeometryPixelMap(QVPixelMap* picture, const QVSc
 QVImageGeometryPixelMap::~QVImageGeometryPixelMap()
 {
     if (actor != nullptr) {
-        VxActorRemove(actor);
-        VxActorFree(actor);
+        QVActorHold::Free(actor);
         actor = nullptr;
     }
     // The material and the model go with their last holder.

@@ -281,12 +281,13 @@ void QVSelector::Update(void* data)
     const float distance = record.actor != nullptr ? CameraDistance(root, camera, record) : NoHit;
     for (auto* cell = self->selectables->GetHead(); cell != nullptr; cell = cell->GetCellTailwise()) {
         QVSelectable& entry = *cell->GetItem();
+        if (entry.actor == nullptr) continue;
         if (record.actor != nullptr && entry.actor == record.actor && distance < GlowReach) {
             if (entry.glow < GlowLimit) {
                 Light(entry, entry.glow);
                 entry.glow += GlowStep;
             }
-        } else if (entry.actor != nullptr && entry.glow != 0.0f) {
+        } else if (entry.glow != 0.0f) {
             Light(entry, 0.0f);
             entry.glow = 0.0f;
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/base/LList.h"
+#include "game/base/QVActorHold.h"
 #include "platform/Win32Types.h"
 
 class QvText;
@@ -44,7 +45,9 @@ struct QVPickRecord {
 // were when it was registered, and the brightness its glow adds now.
 struct QVSelectable {
     std::string name;
-    vx_actor* actor = nullptr;  // null when no actor of that name exists
+    // Held: null when no actor of that name exists, and once the actor
+    // left the tree or was freed (it then glows no more).
+    QVActorHold actor;
     std::vector<std::uint8_t> red, green, blue;
     float glow = 0.0f;
 };

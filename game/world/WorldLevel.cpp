@@ -7,10 +7,8 @@
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
-#include "game/world/anim/Vta.h"
 #include "game/world/effects/AnimatedTextureSet.h"
 #include "game/world/effects/QVPreLight.h"
 #include "game/world/effects/QVScheduler.h"
@@ -81,15 +79,8 @@ WorldLevel::WorldLevel(QvLevelMap& map, const WorldLevelSteps& steps)
 
 WorldLevel::~WorldLevel() = default;
 
-bool WorldLevel::Holds(const vx_actor* actor)
-{
-    return levelAnimPreLoader.Holds(actor) || QVWave::Holds(actor) || QVLensFlare::Holds(actor) ||
-           QV3DAnimFrames::AnyMoves(actor) || Vta::AnyShows(actor);
-}
-
 // The objects taken out of play in a pass go at its end, after whatever
-// used them in it; those whose actor a part still holds wait for the end
-// of a pass that finds them held by none.
+// used them in it; what held their actors let go as they left the tree.
 WorldLevel::OutOfPlay::OutOfPlay()
 {
     if (KrSched* sched = theTitle != nullptr ? theTitle->scheduler : nullptr;
@@ -106,7 +97,7 @@ WorldLevel::OutOfPlay::~OutOfPlay()
 
 void WorldLevel::OutOfPlay::EndOfPass(void*)
 {
-    if (GameObjs.LeavingCount() > 0) GameObjs.FreeLeaving(&WorldLevel::Holds);
+    if (GameObjs.LeavingCount() > 0) GameObjs.FreeLeaving();
 }
 
 WorldLevel::Selector::Selector()

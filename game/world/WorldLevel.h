@@ -14,10 +14,9 @@
 //
 // Objects taken out of play (QVGameObjs: picked up, destroyed by a script,
 // a new or loaded game) are freed at the end of the pass they left play
-// in, unless a part here that gathered actors by name still holds their
-// actor (Holds); those wait for a pass's end that finds them held by none,
-// at the latest the first of the next level's. The level's end frees none:
-// whatever raised the trap that ended it may still read the object.
+// in: every part that held their actor let go of it as it left the tree
+// (QVActorHold). The level's end frees none: whatever raised the trap that
+// ended it may still read the object; the next pass's end does.
 #pragma once
 
 #include <memory>
@@ -47,12 +46,6 @@ public:
     // The current level's world, or null between levels. The one way to
     // the record from outside it.
     static WorldLevel* Current();
-
-    // Whether a part that keeps actors it gathered by name (the animation
-    // cache, waves, lens flares, the moving parts' and creatures' 3DA
-    // nodes, flip-books) keeps this one or one below it. The ladders and
-    // particle systems are told as an object leaves play instead.
-    static bool Holds(const vx_actor* actor);
 
     // The level's power-ups.
     PowerUpMap* PowerUps() const { return powerUps.map.get(); }

@@ -8,6 +8,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/steer/KrMass.h"
+#include "game/base/QVActorHold.h"
 #include "game/creatures/CreatureKinds.h"
 #include "game/creatures/kinds/CreatureModel.h"
 
@@ -52,8 +53,7 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
 void FreeOwnModel(vx_actor*& actor, vx_model*& model, vx_material*& material, QVMediaHolds& holds)
 {
     if (actor != nullptr) {
-        VxActorRemove(actor);
-        VxActorFree(actor);
+        QVActorHold::Free(actor);
         actor = nullptr;
     }
     holds.LetGoAll();

@@ -139,11 +139,10 @@ Bullet::~Bullet()
     delete collisionBody;
     collisionBody = nullptr;
     krUnscheduleTasks(this);
-    // A particle system a script hung on the bullet's actor (by its name)
-    // lets go of it before it goes, mid-level, as the bullet hits.
-    QVParticleSystemManager::ForgetActor(modelActor);
-    // The loader takes the model's actor out of the world with it; the
-    // model itself goes with the last bullet that shows it.
+    // The loader takes the model's actor out of the world with it, through
+    // the gate: a particle system a script hung on it (by its name) lets go
+    // of it first. The model itself goes with the last bullet that shows
+    // it.
     delete mediaLoader;
     mediaLoader = nullptr;
     modelActor = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/objdb/VxModelPrep.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QvText.h"
 #include "platform/Input.h"
 
@@ -264,6 +265,36 @@ TEST_F(QVSelectorTest, GlowingKeepsTheModelsArraysAndSkipsModelsWithout)
     for (int i = 0; i < 3; ++i)
         title.scheduler->runPhase(krTheActorPhase);
     EXPECT_EQ(failures.count(), 0);
+}
+
+// A selectable whose actor goes while it glows (a game object's copy that
+// a script destroys as the player looks at it: taken out of the tree, and
+// freed at the pass's end) is let go of at the gate: the passes after read
+// nothing of it, and the others glow on.
+TEST_F(QVSelectorTest, AnEntryWhoseActorGoesWhileItGlowsIsLetGoOf)
+{
+    PlaceCamera(6.0f);
+    vx_actor* key = Cube("key", 0.0f);
+    vx_actor* gem = Cube("gem", -20.0f);
+    levelSelector.Init();
+    levelSelector.RegisterSelectable("gem");
+    levelSelector.RegisterSelectable("key");
+    QVSelectable* entry = levelSelector.GetList()->GetHead()->GetItem();
+    QVSelectable* other = levelSelector.GetList()->GetHead()->GetCellTailwise()->GetItem();
+    for (int i = 0; i < 2; ++i)
+        title.scheduler->runPhase(krTheActorPhase);
+    ASSERT_EQ(entry->actor.Get(), key);
+    ASSERT_EQ(entry->glow, 60.0f);
+    vx_model* model = key->model;
+    QVActorHold::Unlink(key);
+    QVActorHold::Free(key);
+    VxModelFree(model);
+    EXPECT_EQ(entry->actor.Get(), nullptr);
+    EXPECT_EQ(other->actor.Get(), gem);
+    // Under ASan a read of the freed actor or its model ends the test.
+    for (int i = 0; i < 3; ++i)
+        title.scheduler->runPhase(krTheActorPhase);
+    EXPECT_EQ(other->actor.Get(), gem);
 }
 
 TEST_F(QVSelectorTest, AnEntryWhoseActorIsMissingNeverGlows)

@@ -405,34 +405,12 @@ vx_actor* FindActorByName(vx_actor* root, const char* name)
     return FirstNamed(root, name, [](vx_actor*) { return true; });
 }
 
-namespace {
-
-// Every frame state alive. Lifetime: each entry, its state's.
-std::vector<const QV3DAnimFrames*>& LiveFrames()
-{
-    // Never freed: states in records that go at the process's exit leave
-    // it after any static of this file.
-    static auto* live = new std::vector<const QV3DAnimFrames*>;
-    return *live;
-}
-
-}  // namespace
-
-QV3DAnimFrames::QV3DAnimFrames() { LiveFrames().push_back(this); }
+QV3DAnimFrames::QV3DAnimFrames() = default;
 
 QV3DAnimFrames::~QV3DAnimFrames()
 {
-    std::erase(LiveFrames(), this);
     for (QV3DAnimPoly* node : nodes)
         delete node;
-}
-
-bool QV3DAnimFrames::AnyMoves(const vx_actor* root)
-{
-    for (const QV3DAnimFrames* frames : LiveFrames())
-        for (const QV3DAnimPoly* node : frames->nodes)
-            if (node != nullptr && IsAtOrBelow(node->node, root)) return true;
-    return false;
 }
 
 bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes)

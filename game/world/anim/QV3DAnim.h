@@ -43,9 +43,6 @@ public:
     QV3DAnimFrames();
     // Frees every node and the node array.
     virtual ~QV3DAnimFrames();
-    // Whether a bound node of any frame state (a device's or a creature's)
-    // moves root or an actor below it.
-    static bool AnyMoves(const vx_actor* root);
     QV3DAnimFrames(const QV3DAnimFrames&) = delete;
     QV3DAnimFrames& operator=(const QV3DAnimFrames&) = delete;
 

@@ -4,7 +4,14 @@
 // of binary 3DA files (and flip-books) need not search the whole tree.
 // Preload and Clear write their calls to the call journal
 // (QVCallJournal.h).
+//
+// The cache holds each actor (QVActorHold): an actor that leaves the tree
+// or is freed is looked up no more.
 #pragma once
+
+#include <vector>
+
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 
@@ -24,16 +31,15 @@ public:
     void Preload();
     // Frees the cache; the count becomes 0.
     void Clear();
-    // The first cached actor of exactly that name, else null.
+    // The first cached actor of exactly that name still in play, else
+    // null.
     vx_actor* Lookup(const char* name) const;
-    // Whether an actor of the cache is root or lies below it.
-    bool Holds(const vx_actor* root) const;
-    int Count() const { return count; }
+    // How many actors were cached (those gone since among them).
+    int Count() const { return static_cast<int>(actors.size()); }
 
 private:
-    vx_actor** actors = nullptr;
+    std::vector<QVActorHold> actors;
     vx_actor* root = nullptr;
-    int count = 0;
 };
 
 // The level's preloaded animations. Lifetime: the level (a part of

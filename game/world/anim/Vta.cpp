@@ -48,19 +48,6 @@ bool Vta::FileOpens(const char* fileName)
     return true;
 }
 
-namespace {
-
-// Every flip-book alive. Lifetime: each entry, its flip-book's.
-std::vector<const Vta*>& LiveVtas()
-{
-    // Never freed: states in records that go at the process's exit leave
-    // it after any static of this file.
-    static auto* live = new std::vector<const Vta*>;
-    return *live;
-}
-
-}  // namespace
-
 void Vta::Report(const char* statusFormat, const char* warningFormat, const char* argument)
 {
     if (argument == nullptr) argument = "";
@@ -83,20 +70,9 @@ Vta::Vta(const char* modelFileName, const char* meshName) : Vta()
     BindActor(modelFileName);
 }
 
-Vta::Vta() { LiveVtas().push_back(this); }
+Vta::Vta() = default;
 
-Vta::~Vta()
-{
-    std::erase(LiveVtas(), this);
-    FreeModels();
-}
-
-bool Vta::AnyShows(const vx_actor* root)
-{
-    for (const Vta* vta : LiveVtas())
-        if (IsAtOrBelow(vta->actor, root)) return true;
-    return false;
-}
+Vta::~Vta() { FreeModels(); }
 
 void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t ownCount)
 {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "game/base/AnimationAction.h"
+#include "game/base/QVActorHold.h"
 #include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
@@ -41,8 +42,6 @@ public:
     Vta(const char* modelFileName, const char* name);
     // FreeModels.
     virtual ~Vta();
-    // Whether the actor of any flip-book is root or lies below it.
-    static bool AnyShows(const vx_actor* root);
     Vta(const Vta&) = delete;
     Vta& operator=(const Vta&) = delete;
 
@@ -74,7 +73,8 @@ public:
     vx_model** models = nullptr;
     bool paused = false;
     std::int32_t turns = 0;
-    vx_actor* actor = nullptr;
+    // The actor animated, held: null once it left the tree or was freed.
+    QVActorHold actor;
     enACTION loopType = LOOP;
     // 0 forward, 1 backward.
     std::int32_t direction = 0;

@@ -15,6 +15,7 @@
 #include "engine/token/VxToken.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 class QV3DCollDispatch;
@@ -74,7 +75,9 @@ public:
     void Carry(QV3DCollMover& mover);
     bool AcceptContact(QV3DCollMover& mover, const KrVector3& normal, int face);
 
-    vx_actor* node = nullptr;
+    // The actor moved, held: null once it left the tree or was freed,
+    // and then the node shows and moves nothing.
+    QVActorHold node;
     std::vector<vx_vector3> transformedVertices;  // F x V, frame-major
     std::vector<vx_vector3> faceNormals;          // F x Fc, frame-major
     std::vector<vx_bounds> bounds;                // F

@@ -184,14 +184,6 @@ void QVWave::Release()
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
 }
 
-bool QVWave::Holds(const vx_actor* root)
-{
-    for (const auto* list : {&levelWaves.wModels, &levelWaves.vModels})
-        for (const auto& record : *list)
-            if (IsAtOrBelow(record->actor, root)) return true;
-    return false;
-}
-
 void QVWave::Collect(vx_actor* root)
 {
     VisitBelowChildrenFirst(root, [this](vx_actor* actor) {
@@ -219,9 +211,9 @@ void QVWave::Update(void* wave)
 void QVWave::Step()
 {
     for (auto& record : wModels)
-        StepW(*record);
+        if (record->actor != nullptr) StepW(*record);
     for (auto& record : vModels)
-        StepV(*record);
+        if (record->actor != nullptr) StepV(*record);
 }
 
 void QVWave::BuildNeighbours(QVWaveModel& record)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math/VxVector.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 struct vx_model;
@@ -47,7 +48,9 @@ struct QVWaveModel {
     float timeStep;
     float time;
     vx_model* model;
-    vx_actor* actor;
+    // Held: null once the actor left the tree or was freed, and then the
+    // record moves nothing (its model may have gone with the actor).
+    QVActorHold actor;
     std::vector<QVWaveVertex> vertices;
     // Which way a V model's vertices sway: the mean of its face normals,
     // or straight up for a model without collision face data.
@@ -87,9 +90,6 @@ public:
     // of its neighbours' phases less the velocity it had; then each phase
     // moves by minus a sixteenth of its velocity, held to -3.14 .. 3.14.
     static void Ripple(QVWaveModel& record);
-
-    // Whether a wave model's actor is root or lies below it.
-    static bool Holds(const vx_actor* root);
 
     int WCount() const { return static_cast<int>(wModels.size()); }
     int VCount() const { return static_cast<int>(vModels.size()); }

@@ -12,6 +12,7 @@
 #include "framework/KrForum.h"
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
+#include "game/base/QVActorHold.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 
@@ -57,7 +58,7 @@ void SpritePool::BuildSprite(int i, vx_actor* objects, const std::function<void(
     vx_actor* actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
     if (actor == nullptr) return;
     if (objects != nullptr && VxActorAdd(objects, actor) == nullptr) {
-        VxActorFree(actor);
+        QVActorHold::Free(actor);
         return;
     }
     sprites[i] = actor;
@@ -95,7 +96,7 @@ void SpritePool::Destroy()
     owner = nullptr;
     if (sprites != nullptr) {
         for (int i = 0; i < count; ++i)
-            if (sprites[i] != nullptr) VxActorFree(sprites[i]);
+            QVActorHold::Free(sprites[i]);
         delete[] sprites;
         sprites = nullptr;
     }

@@ -18,6 +18,7 @@
 #include "framework/forum3d/Kr3dForum.h"
 #include "game/base/MapText.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvLevelMap.h"
@@ -82,7 +83,7 @@ powerup::~powerup()
     Unschedule();
     // The model stays registered while others (a master object that
     // borrowed it by name) hold it. The power-ups go with the level.
-    if (pActor != nullptr) VxActorFree(pActor);
+    QVActorHold::Free(pActor);
     modelHold.LetGoAll();
     delete[] powerUpStr;
     delete[] string1;

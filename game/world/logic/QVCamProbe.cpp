@@ -13,6 +13,7 @@
 #include "framework/KrSched.h"
 #include "framework/KrTitle.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVActorHold.h"
 #include "game/media/QVMediaHolds.h"
 #include "game/world/scene/QVLightManager.h"
 
@@ -58,7 +59,7 @@ vx_actor* BuildCamera(vx_actor* box)
     if (camera == nullptr) return nullptr;
     camera->identifier = VxResStrDup(camera, QVCamProbe::CameraName);
     if (VxActorAdd(box, camera) == nullptr) {
-        VxActorFree(camera);
+        QVActorHold::Free(camera);
         return nullptr;
     }
     auto* lens = static_cast<vx_camera*>(camera->type_data);

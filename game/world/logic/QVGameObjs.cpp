@@ -29,6 +29,7 @@
 #include "framework/math/KrVector.h"
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVStrUtil.h"
@@ -36,8 +37,6 @@
 #include "game/media/QVMediaLoader.h"
 #include "game/media/VxMaterialCopy.h"
 #include "game/ui/QVSelector.h"
-#include "game/world/logic/QVLadder.h"
-#include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
 
@@ -183,12 +182,10 @@ QVGameObject::~QVGameObject()
 {
     // A copy owns its actor and holds its model and materials, which leave
     // the engine when no one else holds them; a master's actor and
-    // materials are its media loader's. A particle system hung on the
-    // actor (or on a part of it) lets go of it first. (The level's ladders
-    // let go of it as it leaves play, in Retire; a copy that left play is
-    // freed once no other part of the level holds its actor, WorldLevel.h.)
-    QVParticleSystemManager::ForgetActor(pNode);
-    if (model != nullptr && pNode != nullptr) VxActorFree(pNode);
+    // materials are its media loader's. Whatever held the actor (a
+    // particle system hung on it, a ladder, an animation) lets go of it
+    // first, at the gate.
+    if (model != nullptr) QVActorHold::Free(pNode);
     holds.LetGoAll();
     objectMedia.reset();
     delete[] CellName;
@@ -270,22 +267,13 @@ void QVGameObjs::ClearGameObjects()
 void QVGameObjs::Retire(std::unique_ptr<QVGameObject> object)
 {
     if (object->pNode != nullptr && object->model != nullptr) {
-        QVParticleSystemManager::ForgetActor(object->pNode);
-        QVLadder::ForgetActor(object->pNode);
         object->pNode->render_style = VX_RSTYLE_NONE;
-        VxActorRemove(object->pNode);
+        QVActorHold::Unlink(object->pNode);
     }
     leaving.push_back(std::move(object));
 }
 
-void QVGameObjs::FreeLeaving(bool (*held)(const vx_actor* actor))
-{
-    if (held == nullptr) {
-        leaving.clear();
-        return;
-    }
-    std::erase_if(leaving, [held](const auto& object) { return object->pNode == nullptr || !held(object->pNode); });
-}
+void QVGameObjs::FreeLeaving() { leaving.clear(); }
 
 void QVGameObjs::Destroy()
 {

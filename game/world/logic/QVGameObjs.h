@@ -181,10 +181,10 @@ public:
 
     // How many objects left play and wait to be freed.
     int LeavingCount() const { return static_cast<int>(leaving.size()); }
-    // Frees the objects taken out of play but those whose actor the
-    // question answers is still held (none without one): the level's world
-    // does at the end of each pass (WorldLevel.h).
-    void FreeLeaving(bool (*held)(const vx_actor* actor) = nullptr);
+    // Frees the objects taken out of play: the level's world does at the
+    // end of each pass (WorldLevel.h). Whatever held their actors let go
+    // as they left the tree (QVActorHold).
+    void FreeLeaving();
 
     int GameObjectCount() const { return static_cast<int>(objects.size()); }
     QVGameObject* GameObjectAt(int index) const { return objects.at(static_cast<std::size_t>(index)).get(); }
@@ -206,7 +206,8 @@ private:
     std::vector<std::unique_ptr<QVGameObject>> masters;
     // Objects taken out of play (picked up, destroyed by a script, a new or
     // loaded game), unlinked and hidden, until the level's world frees them
-    // (FreeLeaving) once none of its parts holds their actors.
+    // at the end of the pass (FreeLeaving): the code that took one out may
+    // still read it until then.
     std::vector<std::unique_ptr<QVGameObject>> leaving;
     int currentLevel = 0;
     unsigned lastUpdate = 0;

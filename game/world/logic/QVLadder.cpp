@@ -1,6 +1,5 @@
 #include "game/world/logic/QVLadder.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,10 +25,13 @@ vx_vector3 AsVx(const KrVector3& v) { return vx_vector3{{v.x, v.y, v.z}}; }
 
 QVLadder::~QVLadder()
 {
-    // The game objects may go after the ladders when the process ends.
-    ladders.reset();
-    count = 0;
+    ladders.clear();
     root = nullptr;
+}
+
+void QVLadder::DropGone()
+{
+    std::erase_if(ladders, [](const QVActorHold& ladder) { return ladder.Get() == nullptr; });
 }
 
 bool QVLadder::IsLadderName(const char* identifier)
@@ -40,52 +42,33 @@ bool QVLadder::IsLadderName(const char* identifier)
 void QVLadder::Init()
 {
     QVCallJournal::Write("QVLadder::Init");
-    levelLadders.ladders.reset();
-    levelLadders.count = 0;
+    levelLadders.ladders.clear();
     levelLadders.root = nullptr;
     // Without a 3D forum there is no level to climb in.
     if (kr3dExistingForum() == nullptr) return;
     levelLadders.root = KrForum::currentForum();
     if (levelLadders.root == nullptr) return;
-    levelLadders.ladders = std::make_unique<vx_actor*[]>(MaxLadders);
     VisitBelowChildrenFirst(levelLadders.root, [](vx_actor* actor) {
         if (!IsLadderName(actor->identifier)) return;
-        if (levelLadders.count >= MaxLadders) {
+        if (static_cast<int>(levelLadders.ladders.size()) >= MaxLadders) {
             VxWarning("Maximum Ladder Limit reached.\n");
             return;
         }
-        levelLadders.ladders[levelLadders.count++] = actor;
+        levelLadders.ladders.emplace_back(actor);
     });
-    if (levelLadders.count == 0) levelLadders.ladders.reset();
 }
 
 void QVLadder::Destroy()
 {
     QVCallJournal::Write("QVLadder::Destroy");
-    levelLadders.ladders.reset();
-    levelLadders.count = 0;
+    levelLadders.ladders.clear();
     levelLadders.root = nullptr;
-}
-
-void QVLadder::ForgetActor(vx_actor* actor)
-{
-    if (actor == nullptr || levelLadders.count == 0) return;
-    // Only the actor that goes and what lies below it are read; the
-    // ladders are compared, never read: when the process ends with a level
-    // loaded, some of them may have gone already.
-    std::vector<const vx_actor*> going{actor};
-    VisitBelowChildrenFirst(actor, [&going](vx_actor* below) { going.push_back(below); });
-    int kept = 0;
-    for (int i = 0; i < levelLadders.count; ++i)
-        if (std::find(going.begin(), going.end(), levelLadders.ladders[i]) == going.end())
-            levelLadders.ladders[kept++] = levelLadders.ladders[i];
-    levelLadders.count = kept;
-    if (kept == 0) levelLadders.ladders.reset();
 }
 
 bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal)
 {
-    if (levelLadders.count == 0) return false;
+    levelLadders.DropGone();
+    if (levelLadders.ladders.empty()) return false;
     KrVector3 motion = facing;
     motion *= Reach;
     KrVector3 end = position;
@@ -93,8 +76,8 @@ bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facin
     const vx_vector3 S = AsVx(position);
     const vx_vector3 M = AsVx(motion);
     const vx_vector3 E = AsVx(end);
-    for (int i = 0; i < levelLadders.count; ++i) {
-        vx_actor* ladder = levelLadders.ladders[i];
+    for (const QVActorHold& held : levelLadders.ladders) {
+        vx_actor* ladder = held;
         // A ladder-named actor need not carry a model (an empty group).
         if (ladder->model == nullptr) continue;
         vx_vector3 hit;
@@ -106,6 +89,14 @@ bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facin
     return false;
 }
 
-std::int32_t QVLadder::LadderCount() { return levelLadders.count; }
+std::int32_t QVLadder::LadderCount()
+{
+    levelLadders.DropGone();
+    return static_cast<std::int32_t>(levelLadders.ladders.size());
+}
 
-vx_actor* QVLadder::Ladder(int i) { return i >= 0 && i < levelLadders.count ? levelLadders.ladders[i] : nullptr; }
+vx_actor* QVLadder::Ladder(int i)
+{
+    levelLadders.DropGone();
+    return i >= 0 && i < LadderCount() ? levelLadders.ladders[static_cast<std::size_t>(i)].Get() : nullptr;
+}

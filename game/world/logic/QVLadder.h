@@ -10,14 +10,16 @@
 // sweep of a sphere against its model, so it must be a prepared terrain
 // model; a ladder actor without a model is never found. A ladder that
 // leaves play during the level (a game object carried off) is dropped
-// from the list as it goes: its holder tells ForgetActor. Init and
+// from the list as it goes: the list holds each ladder (QVActorHold),
+// which lets go as its actor leaves the tree or is freed. Init and
 // Destroy are written to the call journal (QVCallJournal.h).
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "framework/math/KrVector.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 
@@ -37,10 +39,6 @@ public:
     static void Init();
     // Forgets them.
     static void Destroy();
-    // The actor leaves play (or is about to be freed): the ladders at or
-    // below it leave the list, the others keep their order.
-    static void ForgetActor(vx_actor* actor);
-
     // Whether identifier names a ladder.
     static bool IsLadderName(const char* identifier);
 
@@ -51,12 +49,14 @@ public:
     // false and normal is left as it was.
     static bool FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal);
 
+    // The ladders still in play, in collection order.
     static std::int32_t LadderCount();
     static vx_actor* Ladder(int i);
 
 private:
+    // Drops the ladders whose hold let go; the others keep their order.
+    void DropGone();
+
     vx_actor* root = nullptr;
-    std::int32_t count = 0;
-    // Null when the level has no ladder.
-    std::unique_ptr<vx_actor*[]> ladders;
+    std::vector<QVActorHold> ladders;
 };

@@ -20,6 +20,7 @@
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrTransform.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVStatus.h"
 #include "game/media/QVSoundManager.h"
 #include "game/world/collision/Grf.h"
@@ -250,7 +251,7 @@ QVParticleSystem::~QVParticleSystem()
 {
     for (int i = 0; i < PoolSize; ++i) {
         QVParticle& particle = pool[i];
-        if (particle.actor != nullptr) VxActorFree(particle.actor);
+        QVActorHold::Free(particle.actor);
         particle.actor = nullptr;
         particle.model = nullptr;
         particle.material = nullptr;

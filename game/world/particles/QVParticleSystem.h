@@ -22,6 +22,7 @@
 #include <string>
 
 #include "framework/math/KrVector.h"
+#include "game/base/QVActorHold.h"
 #include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
@@ -72,7 +73,8 @@ struct QVParticleEmitter {
     KrVector3 endColourRange{0.1f, 0.1f, 0.2f};
     KrVector3 acceleration{0.0f, -0.001f, 0.0f};  // added to the velocity each pass
     std::int32_t state = PARTICLE_EMITTING;
-    vx_actor* attachedActor = nullptr;
+    // Lets go as its actor leaves the tree: the system stays where it was.
+    QVActorHold attachedActor;
 
     // The first actor of the current forum's tree, depth first from its
     // root, whose identifier is name; null when none is (or no name).

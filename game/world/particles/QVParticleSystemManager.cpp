@@ -88,20 +88,6 @@ QVParticleSystem* QVParticleSystemManager::FindSystem(std::int32_t id)
     return nullptr;
 }
 
-void QVParticleSystemManager::ForgetActor(const vx_actor* actor)
-{
-    auto* systems = List();
-    if (systems == nullptr || actor == nullptr) return;
-    for (auto& system : *systems) {
-        QVParticleEmitter& emitter = system->GetEmitter();
-        for (const vx_actor* a = emitter.attachedActor; a != nullptr; a = a->parent)
-            if (a == actor) {
-                emitter.attachedActor = nullptr;
-                break;
-            }
-    }
-}
-
 void QVParticleSystemManager::Update(void* data)
 {
     auto& systems = static_cast<QVParticleSystemManager*>(data)->systems;

@@ -43,9 +43,6 @@ public:
     static void DestroySystem(std::int32_t id);
     // The newest system of that id, or null.
     static QVParticleSystem* FindSystem(std::int32_t id);
-    // Lets go of an actor that is about to be freed (and of everything
-    // below it): a system hung on it stays where it was.
-    static void ForgetActor(const vx_actor* actor);
 
     // The update task: one step of every system, head to tail.
     static void Update(void* manager);

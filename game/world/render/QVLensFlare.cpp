@@ -21,6 +21,7 @@
 #include "framework/KrForum.h"
 #include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrTransform.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/world/collision/Grf.h"
@@ -118,13 +119,6 @@ int QVLensFlare::TextureOfName(const char* identifier, int count)
     return texture;
 }
 
-bool QVLensFlare::Holds(const vx_actor* root)
-{
-    for (const auto& flare : levelLensFlares.flares)
-        if (IsAtOrBelow(flare->source, root)) return true;
-    return false;
-}
-
 void QVLensFlare::Init()
 {
     QVCallJournal::Write("QVLensFlare::Init");
@@ -151,7 +145,7 @@ void QVLensFlare::Destroy()
 void QVLensFlare::Release()
 {
     for (auto& flare : flares)
-        VxActorFree(flare->actor);
+        QVActorHold::Free(flare->actor);
     flares.clear();
     for (int i = 0; i < textureCount; ++i) {
         // A texture without its material was never registered.
@@ -196,7 +190,7 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         if (flareRoot != nullptr) VxActorAdd(flareRoot, actor);
         vx_model* flareModel = VxModelLoad(ModelFile);
         if (flareModel == nullptr) {
-            VxActorFree(actor);
+            QVActorHold::Free(actor);
             Status.Print("Couldn't load flare geometry file: %s", ModelFile);
             VxFailure("Couldn't load flare geometry file: %s", ModelFile);
             return;
@@ -225,10 +219,15 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
 
 void QVLensFlare::Render()
 {
-    for (auto& flare : levelLensFlares.flares)
-        // A source without a model has no point to show: its flare keeps
-        // what it showed, and the others are placed all the same.
-        if (HasVertices(flare->source)) levelLensFlares.Place(*flare);
+    for (auto& flare : levelLensFlares.flares) {
+        // A source gone shows no flare any more; a source without a model
+        // has no point to show: its flare keeps what it showed, and the
+        // others are placed all the same.
+        if (flare->source == nullptr)
+            flare->actor->render_style = VX_RSTYLE_NONE;
+        else if (HasVertices(flare->source))
+            levelLensFlares.Place(*flare);
+    }
 }
 
 void QVLensFlare::Place(QVFlare& flare) const
@@ -277,7 +276,8 @@ void QVLensFlare::TurnOnOff(const char* sourceName, unsigned char on)
 {
     if (sourceName == nullptr) return;
     for (auto& flare : levelLensFlares.flares)
-        if (flare->source->identifier != nullptr && std::strcmp(flare->source->identifier, sourceName) == 0) {
+        if (flare->source != nullptr && flare->source->identifier != nullptr &&
+            std::strcmp(flare->source->identifier, sourceName) == 0) {
             flare->on = on;
             return;
         }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/base/QVActorHold.h"
 #include "game/media/QVMediaHolds.h"
 
 struct vx_actor;
@@ -28,7 +29,9 @@ struct vx_pixelmap;
 
 // One flare: its source and the model actor that shows it.
 struct QVFlare {
-    vx_actor* source = nullptr;
+    // Held: null once the source left the tree or was freed, and then
+    // the flare is hidden.
+    QVActorHold source;
     // Under "/LensFlares", owned; its model is held by the flares.
     vx_actor* actor = nullptr;
     // The texture the naming rule picked; its material is on the flare's
@@ -74,8 +77,6 @@ public:
     static int TextureOfName(const char* identifier, int count);
 
     static int FlareCount();
-    // Whether a flare's source is root or lies below it.
-    static bool Holds(const vx_actor* root);
     static int TextureCount();
     static const QVFlare& Flare(int i);
     // The material of a loaded texture; null for any other index.

@@ -25,6 +25,7 @@
 #include "game/base/GameLevel.h"
 #include "game/base/MapText.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QVstartMap.h"
@@ -127,7 +128,7 @@ void MakeCellGroup(vx_actor* cell, vx_actor* parent)
     vx_actor* portals = Group("portals");
     if (!group || !ghost || !dynamic || !statics || !portals) {
         for (vx_actor* a : {group, ghost, dynamic, statics, portals})
-            if (a) VxActorFree(a);
+            QVActorHold::Free(a);
         return;
     }
     VxActorAdd(parent, group);
@@ -170,7 +171,7 @@ void Flatten(vx_actor* a, vx_actor* statics)
         } else if (g_level.flattened != nullptr) {
             VxActorAdd(g_level.flattened, child);
         } else {
-            VxActorRemove(child);
+            QVActorHold::Unlink(child);
         }
         child = next;
     }
@@ -243,7 +244,7 @@ void FreeClipPlanes()
 {
     for (vx_actor*& clip : g_level.clip)
         if (clip != nullptr) VxClipPlaneDisable(clip);
-    if (g_level.clip[TopClip] != nullptr) VxActorFree(g_level.clip[TopClip]);
+    QVActorHold::Free(g_level.clip[TopClip]);
     for (vx_actor*& clip : g_level.clip)
         clip = nullptr;
 }
@@ -455,7 +456,7 @@ void QVPortalRenderer::Init(vx_actor* root, const char* actorFile)
                 VxActorAdd(root, group);
                 group = next;
             }
-            VxActorFree(temp);
+            QVActorHold::Free(temp);
         }
         // Flattening.
         if (g_level.flattened == nullptr) g_level.flattened = VxActorAllocate(VX_ACTOR_NONE, nullptr);
@@ -482,11 +483,10 @@ void QVPortalRenderer::Init(vx_actor* root, const char* actorFile)
 void QVPortalRenderer::FreeCleanupList()
 {
     for (auto it = g_level.cleanup.rbegin(); it != g_level.cleanup.rend(); ++it) {
-        if ((*it)->parent != nullptr) VxActorRemove(*it);
-        VxActorFree(*it);
+        QVActorHold::Free(*it);
     }
     g_level.cleanup.clear();
-    if (g_level.flattened != nullptr) VxActorFree(g_level.flattened);
+    QVActorHold::Free(g_level.flattened);
     g_level.flattened = nullptr;
     FreeClipPlanes();
     SetCurrentCell(nullptr);

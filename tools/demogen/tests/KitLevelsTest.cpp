@@ -1096,11 +1096,11 @@ void NoteTheGuards(KitKeyPlay& k)
     const auto* post = FirstOf<GuardPost>(CreatureManager::GuardPostList);
     if (path != nullptr) {
         k.pathModel = path->modelActor;
-        k.pathClips = path->vtaSet != nullptr ? path->vtaSet->actor : nullptr;
+        k.pathClips = path->vtaSet != nullptr ? path->vtaSet->actor.Get() : nullptr;
     }
     if (post != nullptr) {
         k.postModel = post->modelActor;
-        k.postClips = post->vtaSet != nullptr ? post->vtaSet->actor : nullptr;
+        k.postClips = post->vtaSet != nullptr ? post->vtaSet->actor.Get() : nullptr;
     }
 }
 

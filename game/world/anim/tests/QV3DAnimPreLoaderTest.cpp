@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/objdb/VxActor.h"
+#include "game/base/QVActorHold.h"
 #include "game/world/anim/tests/AnimTestSupport.h"
 
 namespace {
@@ -54,19 +56,21 @@ TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsCapitalANamesChildrenFirst)
     EXPECT_TRUE(Reports().empty());
 }
 
-// The cache holds an actor when one of its entries is that actor or lies
-// below it: what frees the actor would free the entry.
-TEST_F(QV3DAnimPreLoaderTest, TheCacheHoldsWhatLiesBelowAnActor)
+// The cache holds its actors: one that leaves the tree at the gate, or
+// whose parent does, is looked up no more; the others still are.
+TEST_F(QV3DAnimPreLoaderTest, TheCacheLetsGoOfWhatLeavesTheTree)
 {
     vx_actor* object = Group("object", root_);
     Group("KeyA", object);
-    vx_actor* other = Group("other", root_);
+    vx_actor* door = Group("DoorA", root_);
     levelAnimPreLoader.Preload();
-    EXPECT_TRUE(levelAnimPreLoader.Holds(object));
-    EXPECT_FALSE(levelAnimPreLoader.Holds(other));
-    EXPECT_FALSE(levelAnimPreLoader.Holds(nullptr));
+    ASSERT_NE(levelAnimPreLoader.Lookup("KeyA"), nullptr);
+    QVActorHold::Unlink(object);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("KeyA"), nullptr);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("DoorA"), door);
+    VxActorAdd(root_, object);
+    EXPECT_EQ(levelAnimPreLoader.Lookup("KeyA"), nullptr);
     levelAnimPreLoader.Clear();
-    EXPECT_FALSE(levelAnimPreLoader.Holds(object));
 }
 
 // With 1501 such actors the cache holds 1500 and the one left over is the

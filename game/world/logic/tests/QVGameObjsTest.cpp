@@ -5,6 +5,7 @@
 // level calls.
 #include "game/base/GameLevel.h"
 #include "game/base/PlayerPlace.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/tests/StatusLineRecording.h"
 #include "game/world/logic/QVGameObjs.h"
 #include "game/world/logic/QVLadder.h"
@@ -737,25 +738,25 @@ TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsFreedWithTheLevelsTeardown)
     }
 }
 
-// What left play is freed but the objects whose actor a part of the level
-// still holds (the question the level's record asks at the end of each
-// pass); those go when nothing asks, as the level ends.
-TEST_F(QVGameObjsMediaTest, FreeingWhatLeftPlayKeepsTheObjectsStillHeld)
+// A part that holds an object's actor (an animation that bound it by
+// name, the selector) lets go of it as the object leaves play, at the
+// gate; what left play is then freed at the pass's end, held by none.
+TEST_F(QVGameObjsMediaTest, WhatLeavesPlayIsLetGoOfAndFreed)
 {
     Start();
     ASSERT_TRUE(objs_.CreateObject(1, 0, 0, "key"));
     ASSERT_TRUE(objs_.CreateObject(2, 0, 0, "key"));
-    static const vx_actor* g_held = nullptr;
-    g_held = objs_.GameObjectAt(1)->pNode;
+    QVActorHold held(objs_.GameObjectAt(1)->pNode);
+    QVActorHold other(objs_.GameObjectAt(0)->pNode);
+    objs_.PickUp(objs_.GameObjectAt(1));
+    EXPECT_EQ(held.Get(), nullptr);
+    EXPECT_NE(other.Get(), nullptr);
     objs_.ClearGameObjects();
+    EXPECT_EQ(other.Get(), nullptr);
     ASSERT_EQ(objs_.LeavingCount(), 2);
-    objs_.FreeLeaving([](const vx_actor* actor) { return actor == g_held; });
-    EXPECT_EQ(objs_.LeavingCount(), 1);
-    EXPECT_EQ(VxMaterialCount("brass_copy"), 1);
     objs_.FreeLeaving();
     EXPECT_EQ(objs_.LeavingCount(), 0);
     EXPECT_EQ(VxMaterialCount("brass_copy"), 0);
-    g_held = nullptr;
 }
 
 // An object that is a ladder (a rope ladder to carry, say) stands among

@@ -14,6 +14,7 @@
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
 #include "framework/display/tests/KrDisplayTestSupport.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/media/QVModelHeader.h"
 #include "game/world/collision/Grf.h"
@@ -152,8 +153,8 @@ TEST_F(QVLadderTest, LaddersAreCollectedChildrenFirstInListOrder)
     EXPECT_EQ(QVCallJournal::Lines(), (Lines{"QVLadder::Init", "QVLadder::Destroy"}));
 }
 
-// An actor about to be freed takes the ladders at and below it out of the
-// list; the others keep their order.
+// An actor taken out of the tree (or freed) at the gate takes the ladders
+// at and below it out of the list; the others keep their order.
 TEST_F(QVLadderTest, AnActorThatGoesTakesItsLaddersOutOfTheList)
 {
     vx_actor* group = Actor("ladder_group", VX_ACTOR_NONE);
@@ -170,18 +171,25 @@ TEST_F(QVLadderTest, AnActorThatGoesTakesItsLaddersOutOfTheList)
         {"a group and the ladders in it", group, {rope}}, {"no ladder", wall, {rope, high, low, group}},
         {"nothing", nullptr, {rope, high, low, group}},
     };
+    // Each actor's place, to put the tree back as it was after each case:
+    // linked again in the order they were made, each comes first again.
+    std::vector<std::pair<vx_actor*, vx_actor*>> places;
+    for (vx_actor* actor : {group, low, high, wall, rope})
+        places.emplace_back(actor->parent, actor);
     for (const Case& c : cases) {
         QVLadder::Init();
-        QVLadder::ForgetActor(c.gone);
+        QVActorHold::Unlink(c.gone);
         std::vector<vx_actor*> left;
         for (int i = 0; i < QVLadder::LadderCount(); ++i)
             left.push_back(QVLadder::Ladder(i));
         EXPECT_EQ(left, c.left) << c.what;
+        for (const auto& [parent, actor] : places)
+            VxActorAdd(parent, actor);
     }
     // The last one gone, none is looked for.
     QVLadder::Init();
-    QVLadder::ForgetActor(rope);
-    QVLadder::ForgetActor(group);
+    QVActorHold::Unlink(rope);
+    QVActorHold::Unlink(group);
     EXPECT_EQ(QVLadder::LadderCount(), 0);
     KrVector3 normal(7, 7, 7);
     EXPECT_FALSE(Ahead(normal));

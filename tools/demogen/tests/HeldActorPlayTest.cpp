@@ -1,0 +1,208 @@
+// What a part keeps of the actor tree from one pass to the next it holds
+// through the gate (QVActorHold), and whatever frees or unlinks an actor
+// in the game goes through that gate: the holds on it let go first. Played
+// in the real game on an edited copy of the demo's root.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/objdb/VxActor.h"
+#include "framework/KrTitle.h"
+#include "framework/display/KrDisplayHost.h"
+#include "game/base/QVActorHold.h"
+#include "game/creatures/FollowCam.h"
+#include "game/gem/Gem.h"
+#include "game/ui/QVSelector.h"
+#include "game/world/anim/QV3DAnim.h"
+#include "game/world/logic/QVGameObjs.h"
+#include "game/world/scene/ActorWalk.h"
+#include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
+
+namespace {
+
+using demotest::CurrentLevel;
+
+// The passes of level 2 played: 20 seconds at 15 passes a second.
+constexpr int PassesInLevel2 = 300;
+
+struct ParticlePlay {
+    int passes = 0;
+    int passesInLevel2 = 0;
+    // Passes on which a particle actor was held, and on which the tree
+    // held particles at all.
+    int passesHeld = 0;
+    int passesWithParticles = 0;
+    int lastWithParticles = -1;
+    // Held actors that were not in the tree after a pass (their count over
+    // all passes).
+    std::size_t stray = 0;
+    bool done = false;
+};
+ParticlePlay g_particle;
+
+void WatchTheParticles()
+{
+    ParticlePlay& p = g_particle;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
+    if (CurrentLevel() != 2) return;
+    ++p.passesInLevel2;
+    vx_actor* root = krHostRoot();
+    p.stray += QVActorHold::NotBelow(root).size();
+    bool particles = false, held = false;
+    VisitBelowChildrenFirst(root, [&](vx_actor* actor) {
+        if (actor->identifier == nullptr || std::strcmp(actor->identifier, "particle") != 0) return;
+        particles = true;
+        if (QVActorHold::Holders(actor) > 0) held = true;
+    });
+    if (held) ++p.passesHeld;
+    if (particles) {
+        ++p.passesWithParticles;
+        p.lastWithParticles = p.passesInLevel2;
+    }
+    if (p.passesInLevel2 < PassesInLevel2) return;
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// Level 2's script makes the sparkle's particle system as it loads, spawns
+// a dog whose animation (two still frames) names the node "particle", and
+// a second later ends the system: it frees its particles, the one the
+// dog's animation moves among them. That animation wrote the freed actor
+// every pass; now its hold lets go as the particle goes, and every actor
+// held after each pass is in the tree.
+TEST(HeldActorPlay, ACreaturesAnimationBindingAParticleLetsGoAsTheSystemEnds)
+{
+    demotest::RootCopy demo("qel-held-particle");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    std::ofstream(demo.Root() / "media" / "probe.3da", std::ios::binary | std::ios::trunc)
+        << "PELORA_3DA_A_001\nframecount 2\nnodecount 1\n"
+           "frame 0\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
+           "frame 1\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n";
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 \"NULL\"",
+                     "  IF HASITEM = 0 CREATEPARTICLESYS sparkle.pef sparkle 1 \"NULL\"\n"
+                     "  BEAST dog pup -6 0 2 \"probe.3da\" \"creatures\\dog\" \"NULL\" \"NULL\"\n"
+                     "  SCHEDULE \"end\" 1");
+    demo.Append(demo.Data("demo2.GEM"), "\nWHEN SCHEDULED \"end\"\nBEGIN\n  DESTROYPARTICLESYS 1\nEND\n");
+    demotest::DemoRootBoot boot("qel-held-particle", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_particle = ParticlePlay{};
+    boot.EachPass(WatchTheParticles);
+    EXPECT_EQ(boot.Run(120000), 0);
+    const ParticlePlay& p = g_particle;
+    ASSERT_TRUE(p.done) << "level 2 did not play " << PassesInLevel2 << " passes (pass " << p.passes << ")";
+    EXPECT_GT(p.passesHeld, 0) << "the dog's animation bound no particle";
+    EXPECT_GT(p.passesWithParticles, 0);
+    EXPECT_LT(p.lastWithParticles, PassesInLevel2 - 30) << "the particle system did not end";
+    EXPECT_EQ(p.stray, 0u) << "an actor held after a pass was not in the tree";
+}
+
+// ---- the selector lighting a key that a script destroys ----
+
+// The made key lies this far ahead of the player, a unit above its feet.
+constexpr float KeyAhead = 2.5f;
+
+struct GlowPlay : demotest::Steps {
+    const vx_actor* keyActor = nullptr;  // compared, never read
+    bool registeredOnTheKey = false;
+    float glowSeen = 0.0f;
+    bool stillHeld = true;
+};
+GlowPlay g_glow;
+
+// The selectable the selector registered last (the head of its list).
+QVSelectable* NewestSelectable()
+{
+    const auto* list = levelSelector.GetList();
+    return list != nullptr && list->GetHead() != nullptr ? list->GetHead()->GetItem() : nullptr;
+}
+
+void LookDownAtTheKey() { theHero->ActualUpLooking = std::atan2(1.0f - FollowCam::EyeHeight, KeyAhead); }
+
+void LightTheKeyAndDestroyIt()
+{
+    GlowPlay& p = g_glow;
+    if (!p.CountPass()) return;
+    const auto destroy = GEM::Services().destroyObject;
+    switch (p.step) {
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
+    case 1:
+        // The level's own key goes: the one made below is the only one.
+        if (p.Since() < 5 || destroy == nullptr) return;
+        destroy("key");
+        p.Next();
+        return;
+    case 2: {
+        if (p.Since() < 2) return;
+        KrVector3 eye, view;
+        theHero->GetCamera(eye, view);
+        const float length = std::sqrt(view.x * view.x + view.z * view.z);
+        const KrVector3 at = theHero->position;
+        GameObjs.CreateObject(at.x + view.x / length * KeyAhead, at.y + 1.0f, at.z + view.z / length * KeyAhead, "key");
+        const QVGameObject* key = GameObjs.FindGameObject("key", enOBJ_OBJECT);
+        p.keyActor = key != nullptr ? key->pNode : nullptr;
+        // As a script's WHEN MOUSECLICK key registers it, parsed while the
+        // key's copy is in the tree.
+        levelSelector.RegisterSelectable("key");
+        const QVSelectable* entry = NewestSelectable();
+        p.registeredOnTheKey = entry != nullptr && p.keyActor != nullptr && entry->actor.Get() == p.keyActor;
+        LookDownAtTheKey();
+        p.Next();
+        return;
+    }
+    case 3: {
+        LookDownAtTheKey();
+        const QVSelectable* entry = NewestSelectable();
+        if (entry != nullptr && entry->glow > 0.0f) {
+            p.glowSeen = entry->glow;
+            // A script's DESTROYOBJ while the key glows: out of play at
+            // once, freed at the pass's end.
+            destroy("key");
+            p.Next();
+        } else if (p.Since() > 60) {
+            p.Finish();
+        }
+        return;
+    }
+    case 4: {
+        if (p.Since() < 10) return;
+        const QVSelectable* entry = NewestSelectable();
+        p.stillHeld = entry == nullptr || entry->actor.Get() != nullptr;
+        p.Finish();
+        return;
+    }
+    default: return;
+    }
+}
+
+// With the selector's finder installed (the actor of the name below the
+// scene's root), a key made ahead of the player and registered as a
+// selectable glows under the view centre; a script destroys it while it
+// glows. The selector read the freed copy at the next pass; now its hold
+// lets go as the key leaves play, and the passes after read nothing of it.
+TEST(HeldActorPlay, TheSelectorLetsGoOfAKeyDestroyedWhileItGlows)
+{
+    demotest::RootCopy demo("qel-held-glow");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    demotest::DemoRootBoot boot("qel-held-glow", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    QVSelector::SetActorFinder(&FindActorByName);
+    g_glow = GlowPlay{};
+    boot.EachPass(LightTheKeyAndDestroyIt);
+    EXPECT_EQ(boot.Run(120000), 0);
+    QVSelector::SetActorFinder(nullptr);
+    const GlowPlay& p = g_glow;
+    ASSERT_TRUE(p.done) << "the play did not end (step " << p.step << ", pass " << p.passes << ")";
+    EXPECT_TRUE(p.registeredOnTheKey) << "the selectable did not find the key's copy";
+    EXPECT_GT(p.glowSeen, 0.0f) << "the key never glowed";
+    EXPECT_EQ(p.step, 4) << "the key was not destroyed while it glowed";
+    EXPECT_FALSE(p.stillHeld) << "the selector still holds the key's freed copy";
+}
+
+}  // namespace
