@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/objdb/VxActor.h"
@@ -29,6 +30,8 @@ struct GlowPlay : demotest::Steps {
     float keyGlow = 0.0f;
 };
 GlowPlay g_play;
+
+constexpr float KeyAhead = 2.4f;
 
 const QVSelectable* Selectable(const char* name)
 {
@@ -72,14 +75,19 @@ void LookAtThePanelThenAtTheKey()
         return;
     case 3: {
         if (p.Since() < 3) return;
-        // The key 2.4 units ahead of the eyes.
+        // The key 2.4 units ahead, a unit above the player's feet, and the
+        // look lowered onto it.
         QVGameObject* key = TheKey();
         if (key == nullptr || key->pNode == nullptr) return p.Finish();
         KrVector3 eye, view;
         theHero->GetCamera(eye, view);
-        key->pNode->t.t.mat.m[3][0] = eye.x + 2.4f * view.x;
-        key->pNode->t.t.mat.m[3][1] = eye.y + 2.4f * view.y;
-        key->pNode->t.t.mat.m[3][2] = eye.z + 2.4f * view.z;
+        const float length = std::sqrt(view.x * view.x + view.z * view.z);
+        if (!(length > 0.0f)) return p.Finish();
+        const KrVector3 at = theHero->position;
+        key->pNode->t.t.mat.m[3][0] = at.x + view.x / length * KeyAhead;
+        key->pNode->t.t.mat.m[3][1] = at.y + 1.0f;
+        key->pNode->t.t.mat.m[3][2] = at.z + view.z / length * KeyAhead;
+        theHero->ActualUpLooking = std::atan2(1.0f - FollowCam::EyeHeight, KeyAhead);
         p.Next();
         return;
     }
