@@ -182,7 +182,8 @@ inline void RunInCells(const std::string& path)
     levelAnimPreLoader.Preload();
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
-        state.Load(path.c_str(), reader, true);
+        // The cell stands for the creature's own.
+        state.Load(path.c_str(), reader, true, &group, 1);
         if (!IsCellGroup(group) || group->parent != root) fuzz::Broken("a node took the cell's groups apart");
         CheckGamesOwn(root, camera, globals, anims);
         Play(state);
@@ -216,7 +217,8 @@ inline void Run(const std::string& bytes)
     levelAnimPreLoader.Preload();
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
-        state.Load(path.c_str(), reader, true);
+        // The room stands for the creature's own.
+        state.Load(path.c_str(), reader, true, &room, 1);
         CheckGamesOwn(root, camera, globals, anims);
         Play(state);
     }

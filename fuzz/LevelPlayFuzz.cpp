@@ -13,10 +13,11 @@
 //            demo's own. After the last of them, one part more: the play's
 //            choices, its first byte one bit each (Choice below), its
 //            second the pass at which the middle of the play begins, its
-//            third one bit each again (MoreChoice). An input without it
-//            chooses nothing. After it, one part more again: the text of
-//            the creature clip list the choices may give a guard (an
-//            input without it gives the harness's own, below).
+//            third one bit each again (MoreChoice), its fourth to sixth
+//            the names the named nodes take (NodeNames below). An input
+//            without it chooses nothing. After it, one part more again:
+//            the text of the creature clip list the choices may give a
+//            guard (an input without it gives the harness's own, below).
 // The map file, the input's or the demo's, gets a power-up of every kind
 // after its own records, unless the choices say otherwise: two proximity
 // power-ups showing the level's object models (the key's and the gem's,
@@ -44,7 +45,13 @@
 // which the start-up map's level table makes level 2's map file again,
 // then B back), then a key picked up (DESTROYOBJ, and a key made ahead of
 // the player and clicked), then a save, a load and a save again, checked
-// as at the end.
+// as at the end. The choices may give the level a creature whose animation
+// file names two actors and a flip-book (ANIMMESH) whose frames name one,
+// each name drawn from every actor of the tree: the game's own groups, the
+// portal renderer's, the status line's root, the particles, the objects,
+// the rooms, the moving parts and the creatures' parts. Whatever the names,
+// no file moves what the game made: after every pass the game's groups
+// stand where the game put them and every cell group keeps its four.
 // The menu that opens over level 1 is closed and level 2 started as a new
 // game; after the passes (and the middle of the play, when chosen) the
 // game is saved to "SaveGame.txt", loaded from it and saved again. The
@@ -76,6 +83,7 @@
 
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxModelDatafile.h"
+#include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/KrTitle.h"
@@ -92,6 +100,7 @@
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
 #include "game/world/logic/QVGameObjs.h"
+#include "game/world/scene/QVPortalCells.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Window.h"
@@ -150,8 +159,26 @@ enum MoreChoice : std::uint8_t {
     NoPowerUps = 0x01,     // the map file gets none of the power-ups above
     GuardClips = 0x02,     // the map file gets a guard with a clip list of its own (ClipList)
     ObjectFlips = 0x04,    // and a flip-book whose frames are the key's and the gem's models (FlipBook)
-    EndingSparkle = 0x08,  // a dog animating a particle joins, and the sparkle's system ends (ParticleProbe)
+    NamedNodes = 0x08,     // a creature's animation and a flip-book naming actors of the tree (NodeNames)
+    EndingSparkle = 0x10,  // a dog animating a particle joins, and the sparkle's system ends (ParticleProbe)
 };
+
+// Every actor of level 2's tree by its name (the game's groups, the portal
+// renderer's, the status line's root, the particles, the objects and their
+// masters, the rooms, the moving parts, the creatures' parts); the
+// choices' fourth to sixth bytes pick the names, modulo their count.
+const char* const NodeNames[] = {
+    "camera",       "Globals",      "Objects",    "Creatures", "Anims",   "LensFlares", "Status Root",
+    "cell_a",       "cell_b",       "portals",    "static",    "dynamic", "ghost",      "portal_a_cell_b",
+    "stone_room_a", "metal_room_b", "door_panel", "lift_deck", "lamp_a",  "lamp_b",     "key",
+    "gem",          "particle",     "dog",        "rex",       "probe",   "top_clip",   "portal_b_cell_a",
+};
+constexpr std::size_t NodeNameCount = sizeof NodeNames / sizeof NodeNames[0];
+// The creature and the flip-book the names go to, and their files.
+const char NamedRecords[] =
+    "\nBEAST dog -6 0 2\n-Iprobe -Mcreatures\\dog -3probe.3da\n\nANIMMESH named ..\\media\\named.mod\n";
+const char NamedAnimation[] = "media/probe.3da";
+const char NamedFlipBook[] = "media/named.mod";
 
 // The guard's record, its clip list (the input's, or by default the kit's
 // guard clips with the key's model file in slot 1), the flip-book's
@@ -252,21 +279,50 @@ std::string ListsGivenTwice(const std::string& map)
     return out;
 }
 
-// The first model of the file under the flip-book's first frame's name,
-// written to the file given and read back.
-std::string FlipBookFrame(const fs::path& model, const fs::path& file)
+// The first model of the file under the frame's name, written to the file
+// given and read back.
+std::string FlipBookFrame(const fs::path& model, const fs::path& file, const std::string& name = FlipFrame)
 {
     if (VxBegin() != VX_OK) fuzz::Broken("the engine does not begin");
     vx_model* frame = VxModelLoad(model.string().c_str());
     bool written = false;
     if (frame != nullptr) {
-        frame->identifier = VxResStrDup(frame, FlipFrame);
+        frame->identifier = VxResStrDup(frame, name.c_str());
         written = VxModelSave(file.string().c_str(), frame) == 1;
         VxModelFree(frame);
     }
     VxEnd();
     if (!written) fuzz::Broken("the flip-book's first frame cannot be written");
     return ReadFile(file);
+}
+
+// A creature's animation of two frames naming two actors, each moved a
+// little in its second frame.
+std::string NamedAnimationText(const char* first, const char* second)
+{
+    std::string text = "framecount 2\nnodecount 2\n";
+    for (int frame = 0; frame < 2; ++frame) {
+        text += "frame " + std::to_string(frame) + "\n";
+        for (const char* name : {first, second})
+            text +=
+                std::string("transform \"") + name + "\" 1 0 0 0 1 0 0 0 1 0 " + (frame == 0 ? "0" : "0.5") + " 0\n";
+    }
+    return text;
+}
+
+// The game's own groups where the game put them, and every cell group
+// with its four groups: no file's name moved them.
+void CheckGamesGroupsInPlace()
+{
+    vx_actor* world = krHostRoot();
+    if (world == nullptr || VxActorSearch(world, "/Globals") == nullptr) return;
+    for (const char* path : {"/camera", "/Globals/Objects", "/Globals/Creatures", "/Globals/Anims"})
+        if (VxActorSearch(world, path) == nullptr) fuzz::Broken("a file's name moved one of the game's groups");
+    for (vx_actor* a = reinterpret_cast<vx_actor*>(world->children.head); a != nullptr;
+         a = reinterpret_cast<vx_actor*>(a->node.next))
+        if (a->identifier != nullptr && std::strncmp(a->identifier, "cell_", 5) == 0 && a->model == nullptr &&
+            !IsCellGroup(a))
+            fuzz::Broken("a file's name took a cell group apart");
 }
 
 // One play: what the eye on every pass does and saw.
@@ -362,6 +418,7 @@ void WatchThePlay()
     fuzz::CheckObjectModelsRegistered();
     fuzz::CheckMaterialMapsRegistered();
     CheckHeldActorsInTree();
+    CheckGamesGroupsInPlace();
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (!p.levelStarted) {
         if (level != 1 || !processMenu.IsOpen()) return;
@@ -488,6 +545,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     play.choices = choices.size() > 0 ? static_cast<std::uint8_t>(choices[0]) : 0;
     play.middle = choices.size() > 1 ? static_cast<std::uint8_t>(choices[1]) : 0;
     play.more = choices.size() > 2 ? static_cast<std::uint8_t>(choices[2]) : 0;
+    const auto nodeName = [&choices](std::size_t at) {
+        return NodeNames[(choices.size() > at ? static_cast<std::uint8_t>(choices[at]) : 0) % NodeNameCount];
+    };
     if (play.choices & ListsTwice) files[0] = ListsGivenTwice(files[0]);
     if (!(play.more & NoPowerUps)) files[0] += PowerUps;
     if (play.more & GuardClips) files[0] += GuardRecord;
@@ -498,6 +558,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         files[1] += SparkleEnd;
     }
     PutFile(root / ProbeFile, ProbeAnimation);
+    if (play.more & NamedNodes) {
+        files[0] += NamedRecords;
+        PutFile(root / NamedAnimation, NamedAnimationText(nodeName(3), nodeName(4)));
+        const fs::path frame = root / NamedFlipBook;
+        PutFile(frame, FlipBookFrame(root / ObjectGeometry[0], frame, std::string(nodeName(5)) + "_frm0000") +
+                           FlipBookFrame(root / ObjectGeometry[1], frame, std::string(nodeName(5)) + "_frm0001"));
+    }
     PutFile(root / ClipList, clips);
     PutFile(root / FlipBook, flipBook);
     for (std::size_t i = 0; i < LevelFileCount; ++i)

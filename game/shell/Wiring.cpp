@@ -26,6 +26,7 @@
 #include "game/ui/QVImageManager.h"
 #include "game/ui/QVSelector.h"
 #include "game/ui/UiScriptServices.h"
+#include "game/world/SelectableActors.h"
 #include "game/world/WorldScriptServices.h"
 #include "game/world/WorldServices.h"
 #include "game/world/anim/QV3DAnimDispatch.h"
@@ -219,6 +220,11 @@ void VisitGameServices(Op op)
     CreatureClockServices clock = CreatureClock::Services();
     op(clock.frameCount, &RenderTickTask::FrameCount);
     CreatureClock::SetServices(&clock);
+
+    // What a MOUSECLICK or MOUSEAPPLY trap's selectable lights.
+    QVSelector::ActorFinder finder = QVSelector::GetActorFinder();
+    op(finder, &FindSelectableActor);
+    QVSelector::SetActorFinder(finder);
 }
 
 }  // namespace

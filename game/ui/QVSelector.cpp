@@ -140,6 +140,8 @@ QVSelector::~QVSelector()
 
 void QVSelector::SetActorFinder(ActorFinder finder) { actorFinder = finder; }
 
+QVSelector::ActorFinder QVSelector::GetActorFinder() { return actorFinder; }
+
 const QVPickRecord& QVSelector::LastClickPick() { return lastClick; }
 
 void QVSelector::Init()

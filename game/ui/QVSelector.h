@@ -111,10 +111,11 @@ public:
     // The last click pick's record.
     static const QVPickRecord& LastClickPick();
 
-    // The engine actor of a name below root, or null. The world's
-    // FindActorByName is installed here; until it is, no name is found.
+    // The engine actor of a name below root, or null. The shell installs
+    // the world's FindSelectableActor here; until it is, no name is found.
     using ActorFinder = vx_actor* (*)(vx_actor* root, const char* name);
     static void SetActorFinder(ActorFinder finder);
+    static ActorFinder GetActorFinder();
 
     const LList<QVSelectable*>* GetList() const { return selectables; }
     std::int32_t GetCount() const { return count; }

@@ -161,7 +161,7 @@ void SteeredCreature<Critter>::LoadModel(const char* model, const char* animatio
     if (creaturemodel::IsClipList(anim))
         vtaSet = creaturemodel::LoadClipSet(anim, *mediaLoader);
     else if (!creaturemodel::IsNoAnimation(anim))
-        anim3D = new QV3DAnim(anim.c_str());
+        anim3D = new QV3DAnim(anim.c_str(), mediaLoader->GetActors(), mediaLoader->GetActorCount());
     if (!flies) return;
     homeRadius = HomeRadius;
     if (vtaSet != nullptr) vtaSet->SetActorMatrix(creaturemodel::Pose(orientation, position));

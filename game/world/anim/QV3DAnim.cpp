@@ -21,6 +21,7 @@
 #include "game/world/anim/QV3DAnimDispatch.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DAnimPoly.h"
+#include "game/world/scene/ActorBinding.h"
 #include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/QVPortalCells.h"
 #include "platform/CRuntime.h"
@@ -40,38 +41,6 @@ constexpr const char* AnimsPath = "Globals/Anims";
 constexpr const char* GlobalNodeMark = "glb_";
 constexpr const char* UsedName = "used";
 
-vx_actor* FirstChild(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
-vx_actor* Next(vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
-
-// The first actor of that name at or below root that take accepts, depth
-// first (root first, children in list order) and without recursion: the
-// tree may be deep.
-template <typename Take>
-vx_actor* FirstNamed(vx_actor* root, const char* name, Take take)
-{
-    for (vx_actor* a = root; a != nullptr;) {
-        if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0 && take(a)) return a;
-        if (FirstChild(a) != nullptr) {
-            a = FirstChild(a);
-            continue;
-        }
-        while (a != root && Next(a) == nullptr)
-            a = a->parent;
-        a = a == root ? nullptr : Next(a);
-    }
-    return nullptr;
-}
-
-// The 3D forum's own actors at the root: its camera, "Globals" (the
-// objects, creatures and animations below it) and the lens flares' group.
-bool IsForumsOwn(const vx_actor* top)
-{
-    const char* id = top->identifier;
-    return top->type == VX_ACTOR_CAMERA ||
-           (id != nullptr && (VxStrICmp(id, "camera") == 0 || maptext::StartsWithNoCase(id, "Globals") ||
-                              VxStrICmp(id, "LensFlares") == 0));
-}
-
 // A level of portals whose cells were made: the action reader's nodes are
 // pieces of its cells.
 bool InCells() { return QVPortalCells::LevelHasPortals() && QVPortalCells::Current() != nullptr; }
@@ -80,8 +49,9 @@ bool InCells() { return QVPortalCells::LevelHasPortals() && QVPortalCells::Curre
 // reports where.
 class Reader {
 public:
-    Reader(QV3DAnimFrames& state, const char* fileName, QV3DAnimReader reader, std::FILE* file)
-        : state_(state), fileName_(fileName), action_(reader == QV3DAnimReader::Action), file_(file)
+    Reader(QV3DAnimFrames& state, const char* fileName, QV3DAnimReader reader, const ActorBinding& binding,
+           std::FILE* file)
+        : state_(state), fileName_(fileName), action_(reader == QV3DAnimReader::Action), binding_(binding), file_(file)
     {
         std::fseek(file_, 0, SEEK_END);
         size_ = std::ftell(file_);
@@ -291,55 +261,24 @@ private:
         return Unrecognised();
     }
 
-    // Whether the reader may move the actor. Neither reader takes what the
-    // game made: the root, a cell group or one of its four groups (the
-    // portal renderer's), a connected portal, a clip plane, the camera,
-    // the lens flares' group, "Globals" or the groups right below it. The
-    // action reader moves only the level's own actors: in a level of
-    // portals a piece of a cell (a child of its "static" group, or of its
-    // "dynamic" group where an earlier device hung it), else any actor
-    // outside the forum's own. The creature reader moves a creature's
-    // parts below "Globals" too.
-    bool MayTake(vx_actor* actor) const
-    {
-        vx_actor* root = krHostRoot();
-        if (actor == nullptr || actor == root || actor->type == VX_ACTOR_CAMERA || actor->type == VX_ACTOR_CLIP_PLANE ||
-            IsCellStructure(actor))
-            return false;
-        // Portals are never animated: their records hold their outlines.
-        if (vx_actor* group = actor->parent;
-            group != nullptr && IsCellGroup(group->parent) && GetPortalGroup(group->parent) == group)
-            return false;
-        vx_actor* top = actor;
-        while (top->parent != nullptr && top->parent != root)
-            top = top->parent;
-        if (top->parent != root) return false;
-        if (IsForumsOwn(top)) {
-            const bool globals = top->identifier != nullptr && maptext::StartsWithNoCase(top->identifier, "Globals");
-            if (action_ || !globals || actor == top || actor->parent == top) return false;
-        }
-        if (action_ && InCells()) return CellOfPart(actor) != nullptr;
-        return true;
-    }
+    // Whether the reader may move the actor: the device reader a piece of
+    // the level's scene, the creature reader its creature's own parts
+    // (ActorBinding.h).
+    bool MayTake(vx_actor* actor) const { return binding_.MayTake(actor); }
 
-    // The first actor of that name the reader may take, depth first from
-    // the root (the root first, children in list order); refused is set
+    // The first actor of that name the reader may take; refused is set
     // when an actor of that name was passed over.
-    vx_actor* Find(const char* name, bool& refused) const
-    {
-        return FirstNamed(krHostRoot(), name, [&](vx_actor* a) {
-            if (MayTake(a)) return true;
-            refused = true;
-            return false;
-        });
-    }
+    vx_actor* Find(const char* name, bool& refused) const { return binding_.Find(name, refused); }
 
     // A node naming only actors the reader may not move is left out.
     void Refuse(const char* name) const
     {
-        if (action_)
+        if (action_) {
             Status.Print("ERROR: 3DA file %s names %s, not an actor of the level; it is left out", fileName_, name);
-        VxWarning("3DA file %s names %s, not an actor of the level; it is left out", fileName_, name);
+            VxWarning("3DA file %s names %s, not an actor of the level; it is left out", fileName_, name);
+        } else {
+            VxWarning("3DA file %s names %s, not a part of its creature; it is left out", fileName_, name);
+        }
     }
 
     // Makes the node for a found actor under the reader's parent.
@@ -393,6 +332,7 @@ private:
     const char* fileName_;
     bool warnedNotFinite_ = false;
     bool action_;
+    ActorBinding binding_;
     std::FILE* file_;
     long size_ = 0;
 };
@@ -402,7 +342,7 @@ private:
 vx_actor* FindActorByName(vx_actor* root, const char* name)
 {
     if (name == nullptr) return nullptr;
-    return FirstNamed(root, name, [](vx_actor*) { return true; });
+    return FirstActorNamed(root, name, [](vx_actor*) { return true; });
 }
 
 QV3DAnimFrames::QV3DAnimFrames() = default;
@@ -413,7 +353,8 @@ QV3DAnimFrames::~QV3DAnimFrames()
         delete node;
 }
 
-bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes)
+bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes, vx_actor* const* own,
+                          std::int32_t ownCount)
 {
     for (QV3DAnimPoly* node : nodes)
         delete node;
@@ -434,7 +375,9 @@ bool QV3DAnimFrames::Load(const char* fileName, QV3DAnimReader reader, bool prep
         return false;
     }
     const VxDiagFileScope reading(fileName);
-    Reader r(*this, fileName, reader, file);
+    const ActorBinding binding =
+        reader == QV3DAnimReader::Action ? ActorBinding::LevelScene() : ActorBinding::Own(own, ownCount);
+    Reader r(*this, fileName, reader, binding, file);
     const bool read = r.Read(prepareNodes);
     std::fclose(file);
     return read;
@@ -519,11 +462,11 @@ void QV3DAnimFrames::ApplyFrame(int f)
         if (node != nullptr) node->SetFrame(f);
 }
 
-QV3DAnim::QV3DAnim(const char* fileName)
+QV3DAnim::QV3DAnim(const char* fileName, vx_actor* const* own, std::int32_t ownCount)
 {
     // Creatures of one kind share their animation's nodes, so only the
     // first load of a file in the level prepares them: a second
     // preparation would move the shared model by frame 0 once more.
-    Load(fileName, QV3DAnimReader::Creature, levelAnimDispatch.NoteLoadedFile(fileName));
+    Load(fileName, QV3DAnimReader::Creature, levelAnimDispatch.NoteLoadedFile(fileName), own, ownCount);
     SetLoopType(LOOP);
 }

@@ -16,12 +16,12 @@
 // devices) hangs them in their cell's "dynamic" group (under
 // "/Globals/Anims" in a level without cells, or for a "glb_" name),
 // always prepares them and also reports its problems on the status line.
-// A name binds only an actor the reader may move: never what the game made
-// (the root, the camera, "Globals" and the groups right below it, the lens
-// flares, the portal renderer's cell groups, their four groups and its clip
-// planes), and for the action reader only the level's own actors (in a
-// level of portals the pieces of its cells); a name that finds only others
-// is warned about, naming the file and the node, and left out.
+// A name binds only an actor the reader may move (ActorBinding.h): the
+// action reader a piece of the level's own scene (in a level of portals a
+// piece of its cells), the creature reader a part of its own creature
+// (what the creature's own files made); neither what the game made for
+// itself. A name that finds only others is warned about, naming the file
+// and the node, and left out.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +48,14 @@ public:
 
     // Opens the file and reads it by its first line; binds the nodes,
     // reads the matrices and, when prepareNodes, prepares the bound nodes.
+    // The creature reader binds only actors at or below own[0..ownCount),
+    // its creature's own (none without them); the action reader ignores
+    // them.
     // False (reported) when the file does not open, is not recognised or
     // is broken; the state then holds no frames and stepping moves
     // nothing.
-    bool Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes);
+    bool Load(const char* fileName, QV3DAnimReader reader, bool prepareNodes, vx_actor* const* own = nullptr,
+              std::int32_t ownCount = 0);
 
     // One step by the loop type; true when a frame was applied to the
     // nodes.
@@ -93,9 +97,9 @@ protected:
     virtual void ReachedEnd() {}
 };
 
-// A creature's animation: loads the file (preparing the nodes the first
-// time the level loads it) and loops.
+// A creature's animation: loads the file over the creature's own actors
+// (preparing the nodes the first time the level loads it) and loops.
 class QV3DAnim : public QV3DAnimFrames {
 public:
-    explicit QV3DAnim(const char* fileName);
+    QV3DAnim(const char* fileName, vx_actor* const* own, std::int32_t ownCount);
 };

@@ -15,6 +15,7 @@
 #include "game/base/QVStatus.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/anim/QV3DAnimPreLoader.h"
+#include "game/world/scene/ActorBinding.h"
 #include "game/world/scene/ActorWalk.h"
 #include "platform/CRuntime.h"
 
@@ -90,16 +91,25 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
     const std::size_t length = std::strlen(modelName);
     Kr3dForum* forum = kr3dExistingForum();
     vx_actor* found = nullptr;
+    bool refused = false;
     std::string actorName = modelName;
     if (length > static_cast<std::size_t>(FrameSuffixLength)) {
         actorName.resize(length - FrameSuffixLength);
-        if (own != nullptr) {
-            for (std::int32_t i = 0; i < ownCount && found == nullptr; ++i)
-                found = FindActorByName(own[i], actorName.c_str());
-        } else {
-            found = levelAnimPreLoader.Lookup(actorName.c_str());
-            if (found == nullptr && forum != nullptr) found = FindActorByName(forum->root, actorName.c_str());
+        // A creature's clip set animates its own model; an ANIMMESH record
+        // a piece of the level's scene.
+        const ActorBinding binding = own != nullptr ? ActorBinding::Own(own, ownCount) : ActorBinding::LevelScene();
+        if (own == nullptr) found = levelAnimPreLoader.Lookup(actorName.c_str());
+        if (found != nullptr && !binding.MayTake(found)) {
+            refused = true;
+            found = nullptr;
         }
+        if (found == nullptr) found = binding.Find(actorName.c_str(), refused);
+    }
+    if (found == nullptr && refused) {
+        const std::string names = std::string(fileName != nullptr ? fileName : "") + " names " + actorName;
+        Report("WARNING: Flip-book %s, not an actor it may animate; it is left out",
+               "Flip-book %s, not an actor it may animate; it is left out", names.c_str());
+        return;
     }
     // The actor goes under the anims group; one that holds the group (the
     // world's root, "Globals") cannot.

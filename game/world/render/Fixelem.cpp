@@ -11,6 +11,7 @@
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/ActorBinding.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ Fixelem::Fixelem() : HobbinsObj(FixelemObjID)
 
 Fixelem::~Fixelem()
 {
+    if (actor != nullptr && ActorBinding::LevelSceneRoot() == actor) ActorBinding::SetLevelSceneRoot(nullptr);
     delete mediaLoader;
     mediaLoader = nullptr;
     actor = nullptr;
@@ -63,6 +65,8 @@ void Fixelem::LoadMedia(const char* listName)
         mediaLoader = new QVMediaLoader;
         mediaLoader->ShowProgress(1);
         mediaLoader->LoadMediaList(listName, actor);
+        // The level's files bind pieces of the scene below it.
+        ActorBinding::SetLevelSceneRoot(actor);
     }
     Kr3dForum* forum = kr3dExistingForum();
     const std::string actorFile = ActorFileOf(listName);

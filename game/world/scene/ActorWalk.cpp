@@ -1,5 +1,7 @@
 #include "game/world/scene/ActorWalk.h"
 
+#include <cstring>
+
 #include "engine/objdb/VxActor.h"
 
 namespace {
@@ -36,4 +38,20 @@ bool IsAtOrBelow(const vx_actor* actor, const vx_actor* root)
     for (const vx_actor* up = actor; up != nullptr; up = up->parent)
         if (up == root) return true;
     return false;
+}
+
+vx_actor* FirstActorNamed(vx_actor* root, const char* name, const std::function<bool(vx_actor*)>& take)
+{
+    if (root == nullptr || name == nullptr) return nullptr;
+    for (vx_actor* a = root; a != nullptr;) {
+        if (a->identifier != nullptr && std::strcmp(a->identifier, name) == 0 && take(a)) return a;
+        if (FirstChild(a) != nullptr) {
+            a = FirstChild(a);
+            continue;
+        }
+        while (a != root && Next(a) == nullptr)
+            a = a->parent;
+        a = a == root ? nullptr : Next(a);
+    }
+    return nullptr;
 }

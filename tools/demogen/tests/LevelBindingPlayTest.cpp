@@ -1,7 +1,8 @@
 // Level 2 of the demo started on copies whose animation or actor file binds
 // what the level's files did not make: an animation node naming the
 // camera, a cell's group or a piece outside every cell, a portal showing a
-// wall's model. Each gives one warning per level load naming the file and
+// wall's model, an ANIMMESH record's flip-book naming the camera, a cell's
+// group or the objects' group. Each gives one warning per level load naming the file and
 // the node, which is left out; the level plays on, through a quick save
 // and a quick load (whose teardown and load run again), until the window
 // is closed.
@@ -14,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxEngine.h"
+#include "engine/datafile/VxModelDatafile.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
 #include "framework/KrTitle.h"
 #include "game/gem/Gem.h"
 #include "game/screens/QVMenu.h"
@@ -151,7 +156,49 @@ std::string LeftOut(const char* file, const char* node)
            ", not an actor of the level; it is left out";
 }
 
+// A flip-book of two frames named after the actor ("camera" gives
+// "camera_frm0000", "camera_frm0001"), written with the engine's writer,
+// and an ANIMMESH record naming it added to level 2's map.
+bool AddFlipBookNaming(const demotest::RootCopy& demo, const std::string& actor)
+{
+    if (VxFwBegin() != VX_OK) return false;
+    if (VxObjDbBegin() != VX_OK) {
+        VxFwEnd();
+        return false;
+    }
+    vx_model* frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = VxModelAllocate((actor + "_frm000" + std::to_string(i)).c_str(), 3, 1);
+        frames[i]->vertices[1].p = vx_vector3{{1.0f, 0.0f, 0.0f}};
+        frames[i]->vertices[2].p = vx_vector3{{0.0f, 0.0f, 1.0f}};
+        frames[i]->faces[0].vertices[1] = 1;
+        frames[i]->faces[0].vertices[2] = 2;
+    }
+    const bool written = VxModelSaveMany(Media(demo, "made.mod").c_str(), frames, 2) == 2;
+    for (vx_model* frame : frames)
+        VxModelFree(frame);
+    VxObjDbEnd();
+    VxFwEnd();
+    return written &&
+           ReplaceFirst(demo.Data("demo2.map"), "PreLighting:", "ANIMMESH sign ..\\media\\made.mod\n\nPreLighting:");
+}
+
+std::string FlipBookLeftOut(const char* actor)
+{
+    return std::string("Warning: Flip-book ..\\media\\made.mod names ") + actor +
+           ", not an actor it may animate; it is left out";
+}
+
 const BindingCase Cases[] = {
+    {"AFlipBookNamingTheCamera",
+     [](const demotest::RootCopy& demo) { return AddFlipBookNaming(demo, "camera"); },
+     {FlipBookLeftOut("camera")}},
+    {"AFlipBookNamingACellsStaticGroup",
+     [](const demotest::RootCopy& demo) { return AddFlipBookNaming(demo, "static"); },
+     {FlipBookLeftOut("static")}},
+    {"AFlipBookNamingTheObjectsGroup",
+     [](const demotest::RootCopy& demo) { return AddFlipBookNaming(demo, "Objects"); },
+     {FlipBookLeftOut("Objects")}},
     {"TheDoorsNodeNamingTheCamera",
      [](const demotest::RootCopy& demo) {
          return ReplaceFirst(Media(demo, "door_slide.3da"), "\"door_panel\"", "\"camera\"");

@@ -143,7 +143,7 @@ TEST_F(CreatureNodeAnimation, TheNodesAreCarriedByTheCreaturesPose)
     vx_actor* tail = Part("tail");
     Write("tail.3da", "framecount 2\nnodecount 1\n" + animtest::Transform("tail", animtest::Translation(1, 0, 0)) +
                           "frame 1\n" + animtest::Transform("tail", animtest::Translation(2, 0, 0)));
-    QV3DAnim anim("tail.3da");
+    QV3DAnim anim("tail.3da", &tail, 1);
     // A quarter turn about y takes x to -z.
     const KrRotation quarter(0.0f, 0.70710677f, 0.0f, 0.70710677f);
     QVWalker::StepNodeAnimation(anim, quarter, KrVector3(10, 5, 0));

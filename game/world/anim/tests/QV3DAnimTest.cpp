@@ -283,7 +283,7 @@ TEST_F(QV3DAnimTest, WithoutTheCacheTheTreeBindsAndShortNamesAreRenamed)
     Part("ab", outer);
     Write("ab.3da", animtest::BinaryForm(1, {"ab"}, {{Translation(0, 0, 0)}}));
     QV3DAnimFrames anim;
-    ASSERT_TRUE(anim.Load("ab.3da", QV3DAnimReader::Creature, false));
+    ASSERT_TRUE(anim.Load("ab.3da", QV3DAnimReader::Creature, false, &root_, 1));
     ASSERT_NE(anim.nodes[0], nullptr);
     EXPECT_EQ(anim.nodes[0]->node, outer);
     EXPECT_STREQ(outer->identifier, "used");
@@ -411,7 +411,7 @@ TEST_F(QV3DAnimTest, TextLinesOutsideTheCountsArePassedOver)
         Write("t.3da", c.text);
         {
             QV3DAnimFrames anim;
-            EXPECT_EQ(anim.Load("t.3da", QV3DAnimReader::Creature, false), c.loads);
+            EXPECT_EQ(anim.Load("t.3da", QV3DAnimReader::Creature, false, &root_, 1), c.loads);
             EXPECT_EQ(anim.frameCount, c.frames);
             EXPECT_EQ(anim.endFrame, c.frames - 1);
             if (c.stored.empty()) {
@@ -522,7 +522,7 @@ TEST_F(QV3DAnimTest, TheCreatureReaderPreparesOnlyWhenAsked)
     vx_actor* wing = Part("wing");
     Write("wing.3da", "framecount 1\nnodecount 1\n" + Transform("wing", Translation(1, 0, 0)));
     QV3DAnimFrames anim;
-    ASSERT_TRUE(anim.Load("wing.3da", QV3DAnimReader::Creature, false));
+    ASSERT_TRUE(anim.Load("wing.3da", QV3DAnimReader::Creature, false, &root_, 1));
     EXPECT_FLOAT_EQ(wing->model->vertices[1].p.v[0], 4.0f);
     EXPECT_EQ(wing->parent, anims_);
 }
@@ -566,7 +566,7 @@ TEST_F(QV3DAnimTest, ACreaturesAnimationIsPreparedAndLoops)
     vx_actor* tail = Part("tail");
     Write("tail.3da", "framecount 2\nnodecount 1\n" + Transform("tail", Translation(1, 0, 0)) + "frame 1\n" +
                           Transform("tail", Translation(2, 0, 0)));
-    QV3DAnim anim("tail.3da");
+    QV3DAnim anim("tail.3da", &root_, 1);
     EXPECT_EQ(anim.loopType, LOOP);
     EXPECT_EQ(tail->parent, anims_);
     EXPECT_FLOAT_EQ(tail->model->vertices[1].p.v[0], 3.0f);
@@ -627,9 +627,9 @@ TEST_F(QV3DAnimLevelTest, OnlyTheFirstLoadOfAFileInALevelPreparesItsNodes)
     const auto corner = [leg] { return leg->model->vertices[0].p.v[0]; };
 
     StartLevel();
-    QV3DAnim first("leg.3da");
+    QV3DAnim first("leg.3da", &root_, 1);
     EXPECT_FLOAT_EQ(corner(), -5.0f);
-    QV3DAnim second("leg.3da");
+    QV3DAnim second("leg.3da", &root_, 1);
     EXPECT_FLOAT_EQ(corner(), -5.0f) << "prepared once more";
     EXPECT_EQ(second.loopType, LOOP);
     EXPECT_TRUE(Same(leg->t.t.mat, Translation(5, 0, 0)));
@@ -637,12 +637,12 @@ TEST_F(QV3DAnimLevelTest, OnlyTheFirstLoadOfAFileInALevelPreparesItsNodes)
     // The next level notes its files afresh.
     levelAnimDispatch.Clear();
     StartLevel();
-    QV3DAnim next("leg.3da");
+    QV3DAnim next("leg.3da", &root_, 1);
     EXPECT_FLOAT_EQ(corner(), -10.0f);
 
     // Without a manager every load prepares.
     levelAnimDispatch.Clear();
-    QV3DAnim loose("leg.3da");
+    QV3DAnim loose("leg.3da", &root_, 1);
     EXPECT_FLOAT_EQ(corner(), -15.0f);
 }
 
@@ -709,7 +709,8 @@ TEST_F(QV3DAnimCellTest, ActionNodesGoToTheirCellsDynamicGroupButGlobalOnes)
     QV3DAnimFrames text, binary, creature;
     ASSERT_TRUE(text.Load("a.3da", QV3DAnimReader::Action, true));
     ASSERT_TRUE(binary.Load("b.3da", QV3DAnimReader::Action, true));
-    ASSERT_TRUE(creature.Load("c.3da", QV3DAnimReader::Creature, true));
+    vx_actor* cell = QVPortalRenderer::GetCurrentCell();
+    ASSERT_TRUE(creature.Load("c.3da", QV3DAnimReader::Creature, true, &cell, 1));
     EXPECT_EQ(gate->parent, dynamic_);
     EXPECT_EQ(door->parent, anims_);
     EXPECT_EQ(beak->parent, dynamic_);
@@ -803,34 +804,56 @@ TEST_F(QV3DAnimCellTest, ANameBindsTheLevelsActorPastTheGamesOwn)
     EXPECT_TRUE(Reports().empty());
 }
 
-// The creature reader moves a creature's parts below "Globals" and the
-// level's pieces, but never what the game or the renderer made, nor a
-// portal.
-TEST_F(QV3DAnimCellTest, TheCreatureReaderLeavesTheGamesGroupsAndTheCellGroups)
+// The creature reader moves only its creature's own parts, never what
+// the game or the renderer made, nor a portal, nor a piece of the level,
+// another creature's part, a game object or a particle: each of those
+// names gets one warning naming the file and is left out.
+TEST_F(QV3DAnimCellTest, TheCreatureReaderTakesOnlyItsCreaturesOwnParts)
 {
-    vx_actor* creatures = Group("Creatures", FindActorByName(root_, "Globals"));
-    vx_actor* leg = Part("leg", Group("dog", creatures));
+    vx_actor* globals = FindActorByName(root_, "Globals");
+    vx_actor* creatures = Group("Creatures", globals);
+    vx_actor* objects = Group("Objects", globals);
+    vx_actor* dog = Group("dog", creatures);
+    Part("paw", Group("pup", creatures));
+    Part("key", objects);
+    Part("particle", objects);
     // A portal, as the renderer hangs it in its cell's portal group.
     Part("portal_x", GetPortalGroup(QVPortalRenderer::GetCurrentCell()));
-    const std::vector<std::string> refused = {"Globals", "Anims",   "Creatures", "cell_a",
-                                              "ghost",   "dynamic", "portal_x"};
+    const std::vector<std::string> refused = {"Globals",  "Anims", "Creatures", "cell_a", "ghost",    "dynamic",
+                                              "portal_x", "gate",  "paw",       "key",    "particle", "Objects"};
     std::string text = "framecount 1\nnodecount " + std::to_string(refused.size() + 1) + "\n";
     for (const std::string& name : refused)
         text += Transform(name, Translation(0, 0, 0));
     text += Transform("leg", Translation(0, 0, 0));
     Write("dog.3da", text);
-    QV3DAnimFrames anim;
-    ASSERT_TRUE(anim.Load("dog.3da", QV3DAnimReader::Creature, true));
-    for (std::size_t i = 0; i < refused.size(); ++i)
-        EXPECT_EQ(anim.nodes[i], nullptr) << refused[i];
-    ASSERT_NE(anim.nodes.back(), nullptr);
-    EXPECT_EQ(leg->parent, anims_);
-    Lines expected;
-    for (const std::string& name : refused)
-        expected.push_back("Warning: 3DA file dog.3da names " + name + ", not an actor of the level; it is left out");
-    EXPECT_EQ(Reports(), expected);
+    std::vector<std::string> names = refused;
+    names.push_back("leg");
+    Write("dogb.3da", animtest::BinaryForm(1, names, {std::vector<Matrix>(names.size(), Translation(0, 0, 0))}));
+    for (const char* file : {"dog.3da", "dogb.3da"}) {
+        SCOPED_TRACE(file);
+        Reports().clear();
+        // Each file moves its leg under "Globals/Anims": the dog grows one
+        // for the next.
+        vx_actor* leg = Part("leg", dog);
+        QV3DAnimFrames anim;
+        ASSERT_TRUE(anim.Load(file, QV3DAnimReader::Creature, true, &dog, 1));
+        ASSERT_EQ(anim.nodes.size(), refused.size() + 1);
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            EXPECT_EQ(anim.nodes[i], nullptr) << refused[i];
+        ASSERT_NE(anim.nodes.back(), nullptr);
+        EXPECT_EQ(anim.nodes.back()->node, leg);
+        Lines expected;
+        for (const std::string& name : refused)
+            expected.push_back("Warning: 3DA file " + std::string(file) + " names " + name +
+                               ", not a part of its creature; it is left out");
+        EXPECT_EQ(Reports(), expected);
+        EXPECT_EQ(leg->parent, anims_);
+    }
     EXPECT_TRUE(StatusLines().empty());
-    EXPECT_EQ(creatures->parent, FindActorByName(root_, "Globals"));
+    EXPECT_EQ(creatures->parent, globals);
+    EXPECT_EQ(objects->parent, globals);
+    EXPECT_EQ(FindActorByName(objects, "particle")->parent, objects);
+    EXPECT_EQ(FindActorByName(root_, "gate")->parent, GetStaticGroup(QVPortalRenderer::GetCurrentCell()));
     EXPECT_TRUE(IsCellGroup(QVPortalRenderer::GetCurrentCell()));
 }
 
@@ -883,7 +906,7 @@ protected:
         for (int f = 0; f < 3; ++f)
             t += "frame " + std::to_string(f) + "\n" + Transform("bell", Translation(0, static_cast<float>(f), 0));
         Write("bell.3da", t);
-        ASSERT_TRUE(anim_.Load("bell.3da", QV3DAnimReader::Creature, false));
+        ASSERT_TRUE(anim_.Load("bell.3da", QV3DAnimReader::Creature, false, &root_, 1));
         ASSERT_NE(anim_.nodes[0], nullptr);
     }
     vx_actor* bell_ = nullptr;

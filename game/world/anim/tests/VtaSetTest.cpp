@@ -39,6 +39,10 @@ protected:
         FlipBookWorld::SetUp();
         guard_ = Actor("guard");
     }
+    // The guard back where the level put it: a set without own actors
+    // binds a piece of the level's scene, not one an earlier set hung
+    // under the anims group.
+    void PutBack() { VxActorRelink(forum_->root, guard_); }
     // "guard_s<slot>f<n>": a frame of the guard's clip in that slot.
     static Strings SlotNames(int slot, int count)
     {
@@ -160,6 +164,7 @@ TEST_F(VtaSetTest, WordsMissingFromAShortListAreEmptySlots)
         EXPECT_TRUE(Warnings().empty());
         ASSERT_EQ(set.actor, guard_);
         ExpectOnlyModelsOfTheSet(set);
+        PutBack();
     }
 }
 
@@ -246,7 +251,8 @@ TEST_F(VtaSetTest, ASetGivenOwnActorsBindsTheActorAmongThemOnly)
     }
     VtaSet none(list.c_str(), "creature", &bare, 1);
     EXPECT_EQ(none.actor, nullptr);
-    EXPECT_EQ(Warnings(), (Strings{"Warning: Can't find model to (vertex) animate: guard"}));
+    EXPECT_EQ(Warnings(),
+              (Strings{"Warning: Flip-book " + list + " names guard, not an actor it may animate; it is left out"}));
 }
 
 TEST_F(VtaSetTest, QueueAnimFillsTheFirstEmptyEntryUntilTheQueueIsFull)
@@ -417,6 +423,7 @@ TEST_F(VtaSetTest, StepsFollowTheLoopTypeAndTheQueue)
             EXPECT_EQ(Shown(set), set.currentFrame) << c.what << ", step " << i + 1;
         }
         EXPECT_EQ(seen, c.steps) << c.what;
+        PutBack();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "game/base/QVStatus.h"
 #include "game/media/QVMediaHolds.h"
 #include "game/world/anim/tests/VtaTestSupport.h"
 
@@ -36,6 +37,10 @@ protected:
         door_->t.t.translate.t = vx_vector3{{1.0f, 2.0f, 3.0f}};
         return WriteFrames("door.mod", FrameNames("door", 5));
     }
+    // The door back where the level put it: a flip-book binds a piece of
+    // the level's scene, not one an earlier flip-book hung under the
+    // anims group.
+    void PutBack() { VxActorRelink(group_, door_); }
     vx_actor* group_ = nullptr;
     vx_actor* door_ = nullptr;
 };
@@ -122,6 +127,7 @@ TEST_F(VtaTest, EachPlayCodeStepsItsFramesExactly)
         }
         EXPECT_EQ(shown, c.frames) << "code " << c.code;
         EXPECT_EQ(vta.paused, c.pausedAtEnd) << "code " << c.code;
+        PutBack();
     }
 }
 
@@ -316,7 +322,52 @@ TEST_F(VtaTest, AnActorHoldingTheAnimsGroupIsNotMoved)
     EXPECT_EQ(vta.actor, nullptr);
     EXPECT_EQ(forum_->anims->parent, forum_->globals);
     EXPECT_EQ(forum_->globals->parent, forum_->root);
-    EXPECT_EQ(Warnings(), (Strings{"Warning: Can't find model to (vertex) animate: Globals"}));
+    const std::string line = "Flip-book " + file + " names Globals, not an actor it may animate; it is left out";
+    EXPECT_EQ(Warnings(), (Strings{"Warning: " + line}));
+}
+
+// A flip-book of an ANIMMESH record animates only a piece of the level's
+// scene: frames named after an actor the game made (the camera, its
+// groups, a game object's copy, a particle, the status line's root) are
+// refused with one warning naming the file and the actor, and the actor
+// stays where it was.
+TEST_F(VtaTest, FramesNamingAnActorTheGameMadeAreRefusedNamingTheFile)
+{
+    vx_actor* key = Actor("key", forum_->objects);
+    vx_actor* particle = Actor("particle", forum_->objects);
+    // The status line makes its root as it draws its first message.
+    Status.RenderText("loading");
+    vx_actor* status = Status.GetStatusActor();
+    struct Case {
+        const char* name;
+        vx_actor* actor;
+    } const cases[] = {
+        {"camera", forum_->camera},
+        {"Objects", forum_->objects},
+        {"Creatures", forum_->creatures},
+        {"LensFlares", forum_->lensFlares},
+        {"key", key},
+        {"particle", particle},
+        {"Status Root", status},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.actor, nullptr);
+        StatusLines().clear();
+        Warnings().clear();
+        vx_actor* parent = c.actor->parent;
+        const std::string file = WriteFrames("made.mod", FrameNames(c.name, 2));
+        {
+            Vta vta(file.c_str(), "made");
+            EXPECT_EQ(vta.actor, nullptr);
+        }
+        EXPECT_EQ(c.actor->parent, parent);
+        const std::string line =
+            "Flip-book " + file + " names " + c.name + ", not an actor it may animate; it is left out";
+        EXPECT_EQ(StatusLines(), (Strings{"WARNING: " + line}));
+        EXPECT_EQ(Warnings(), (Strings{"Warning: " + line}));
+    }
+    Status.Destroy();
 }
 
 TEST_F(VtaTest, FreeModelsFreesEveryFrameButTheOneShown)
@@ -338,6 +389,7 @@ TEST_F(VtaTest, FreeModelsFreesEveryFrameButTheOneShown)
         vta.FreeModels();
         EXPECT_EQ(door_->model, shown);
     }
+    PutBack();
     // The destructor frees likewise; the actor keeps the frame it shows.
     {
         Vta vta(file.c_str(), "door");
