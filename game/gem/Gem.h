@@ -371,7 +371,8 @@ public:
     // here. A new game (load type 1, and any type but 2) resets the engine,
     // the game objects and the backpack and reads "StartUp.GEM" again into
     // the global scope; a level change from a script (load type 2) stores
-    // the level it leaves and keeps the global state. Then the level is
+    // the level it leaves (not one whose LOADING made it, which is half
+    // built) and keeps the global state. Then the level is
     // started, its script file goes into the local scope and LOADING is
     // raised. A level outside the level table is refused (traced), and so
     // is a load that LOADING traps started inside MaxNestedLevelLoads others
@@ -387,6 +388,15 @@ public:
     // they were.
     std::ostream& SerializeTo(std::ostream& out);
     std::istream& SerializeFrom(std::istream& in);
+    // False while the game stands where a save could not give it back: a
+    // script picture shows that no LOADING showed (a save holds none, and a
+    // loaded game runs only LOADING again: the last screen, "You won", would
+    // load as the level behind it, held still by what the script does
+    // next), or a scheduled entry is past due (a trap of this pass's update
+    // scheduled it for the next pass, after this pass's frame). The save
+    // game writes nothing then. A save holding such an entry was written by
+    // an older build: reading it drops the entry.
+    bool CanBeSaved() const;
     // SerializeFrom in its two steps, for a save whose later pieces must
     // read whole too before any of it is put in place. ReadSavedState reads
     // the piece into state and touches nothing (false, with the stream
@@ -648,6 +658,14 @@ private:
     std::uint64_t ObjectSelectionPanelsOpened = 0;
     // Level loads under way, one inside another.
     int LevelLoads = 0;
+    // LOADING events running, one inside another.
+    int LoadingsRunning = 0;
+    // True from the moment a load starts its level until the level's
+    // LOADING has run and its store (a level change) is put back: a load
+    // the LOADING makes does not store that level. Counted starts tell a
+    // load whether one made by its LOADING has replaced its level.
+    bool LevelUnrestored = false;
+    std::uint64_t LevelStarts = 0;
     // What a save being loaded puts in place once its level is started and
     // before the level's LOADING runs (run and cleared there).
     GameServices::PutLevelStores BeforeLoading;
@@ -672,12 +690,14 @@ public:
     // screen.
     class ImageTicketWrapper {
     public:
-        explicit ImageTicketWrapper(QVImageTicket* ticket) : TheTicket(ticket) {}
+        ImageTicketWrapper(QVImageTicket* ticket, bool byLoading) : TheTicket(ticket), ShownByLoading(byLoading) {}
         ~ImageTicketWrapper();
         ImageTicketWrapper(const ImageTicketWrapper&) = delete;
         ImageTicketWrapper& operator=(const ImageTicketWrapper&) = delete;
 
         QVImageTicket* TheTicket;  // the image manager's
+        // Shown while a LOADING ran, which a loaded game runs again.
+        bool ShownByLoading;
     };
     using PicturesDictionary = PDictionary<XYCoord, ImageTicketWrapper>;
     // Takes every script picture off the screen.

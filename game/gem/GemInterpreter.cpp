@@ -528,7 +528,7 @@ GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Numb
     QVImageTicket* ticket = Services().createPicture != nullptr
                                 ? Services().createPicture(PictureType(name), path.c_str(), px, py)
                                 : nullptr;
-    ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket));
+    ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket, LoadingsRunning > 0));
     return Complete;
 }
 

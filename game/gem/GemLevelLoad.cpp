@@ -1,6 +1,7 @@
 #include "game/gem/GemLevelLoad.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -101,16 +102,22 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
     std::string scriptName = GemLevelScriptName(mapFile);
     const GameServices& services = Services();
     bool continuing = loadType == LoadContinue;
+    // A load made by a LOADING (the level's, or the new game's global one)
+    // leaves the level whose LOADING runs unstored: that level is half
+    // built, and its store holds it as the player left it.
+    if (continuing && !LevelUnrestored && services.storeLevelState) services.storeLevelState();
+    LevelUnrestored = true;
     if (!continuing) {
         Destroy();
         gameDeviceStore.Clear();
         if (services.clearCreatureStore) services.clearCreatureStore();
         if (services.resetGameObjects) services.resetGameObjects();
         AddEntriesFromFile(Global, "StartUp.GEM");
+        // The shell's variables come with the global LOADING, which runs
+        // script statements: the table is read again after it.
         if (services.initShellVariables) services.initShellVariables();
-        if (services.initPlayerVariables) services.initPlayerVariables();
+        if (Services().initPlayerVariables) Services().initPlayerVariables();
     } else {
-        if (services.storeLevelState) services.storeLevelState();
         Remove_All_Text_Entries();
         Remove_All_Pictures();
         Remove_All_Range_Polls();
@@ -120,10 +127,14 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         CleanOutTraps(Local);
     }
 
+    // From here until its LOADING has run and its store is put back, the
+    // level is not as the player leaves it.
+    LevelUnrestored = true;
+    const std::uint64_t start = ++LevelStarts;
     // The game's current level from here on: the one write of it in a
     // level load; the scene manager and the world read it from here.
     GameLevel::Set(level);
-    if (services.startGameLevel) services.startGameLevel(level);
+    if (Services().startGameLevel) Services().startGameLevel(level);
 
     Status.Print("Loading GEM...");
     AddEntriesFromFile(Local, scriptName.c_str());
@@ -133,7 +144,13 @@ bool GEM::Load_Level_By_Number(int level, int loadType)
         put();
     }
     Loading();
-    if (continuing && services.restoreLevelState) services.restoreLevelState();
+    // A load that the LOADING made has started its own level and put that
+    // level's store back: this level is gone, and nothing is put back over
+    // the one that replaced it.
+    if (start == LevelStarts) {
+        if (continuing && Services().restoreLevelState) Services().restoreLevelState();
+        LevelUnrestored = false;
+    }
     Status.ClearWindow();
     return true;
 }
@@ -159,6 +176,16 @@ std::ostream& GEM::SerializeTo(std::ostream& out)
         out << "XX";
     TransferVariablesFromGEM();
     return out;
+}
+
+bool GEM::CanBeSaved() const
+{
+    for (const LCell<PicturesDictionary::Entry*>* cell = ImagesSustaining.GetEntryList().GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise())
+        if (!cell->GetItem()->definition->ShownByLoading) return false;
+    for (const LCell<MiniSMPT*>* cell = ScheduleList.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
+        if (cell->GetItem()->FramesToCompletion < 0) return false;
+    return true;
 }
 
 GEM::SavedState::SavedState() = default;
@@ -212,9 +239,13 @@ void GEM::PutSavedState(SavedState& state)
     state.LocalVariables.MoveAllEntriesTo(*Dictionary(Local));
     Dictionary(Global)->RemoveAllEntries();
     state.GlobalVariables.MoveAllEntriesTo(*Dictionary(Global));
+    // An entry past due was scheduled for the pass after the saved one,
+    // to follow what that pass showed (the last screen that a GETKEYSTROKE
+    // then holds): the save does not hold that, and an older build saved
+    // it all the same. It is dropped, so the game loaded plays on.
     Remove_All_Scheduled_Entries();
     for (std::unique_ptr<MiniSMPT>& entry : state.Scheduled)
-        ScheduleList.AddAtHead(entry.release());
+        if (entry->FramesToCompletion >= 0) ScheduleList.AddAtHead(entry.release());
     state.Scheduled.clear();
     if (state.PutStores) {
         GameServices::PutLevelStores put = std::move(state.PutStores);

@@ -5,7 +5,12 @@
 // keeps the global traps, variables, bindings and scheduled entries. The
 // level itself is started by the scene manager, and only then is the
 // level's script file, named after its map file with the extension "GEM",
-// read into the local scope and LOADING raised.
+// read into the local scope and LOADING raised. A level change stores the
+// level it leaves and, after the entered level's LOADING, puts that
+// level's store back; a load that a LOADING makes (a LOADLEVEL in the
+// level's LOADING, or in the new game's global one) stores nothing of the
+// level whose LOADING it is, which is half built, and the load it
+// interrupts puts nothing back over the level that replaced its own.
 //
 // The save text, blank-separated, in this order:
 //   the current level's map file name up to its first '.' ("<none>" when
@@ -17,7 +22,9 @@
 //   still to wait and the text quoted, then "X";
 //   the device store and the creature store, each as entries and an "X".
 // Reading puts the scheduled entries back in reverse order, as the game
-// always has. The saved level starts as a new game does, but its LOADING
+// always has, leaving out an entry past due (a count below 0: this build
+// does not save then, see GEM::CanBeSaved, and an older build's entry
+// would follow a screen the save does not hold). The saved level starts as a new game does, but its LOADING
 // runs with the saved global variables put over the new game's (as when a
 // script enters the level again); the saved variables then replace what
 // the LOADING set.

@@ -29,6 +29,7 @@ const char SavedMessage[] = "Game Saved\n";
 const char SaveErrorMessage[] = "Error Saving Game.\n";
 const char LoadErrorMessage[] = "Error Loading Game.\n";
 const char VersionMessage[] = "Invalid Save file version\n";
+const char NotNowMessage[] = "The game cannot be saved now.\n";
 // The mark before the player's look up or down, the file's last piece.
 const char LookWord[] = "look";
 
@@ -147,6 +148,12 @@ SaveGameRead ReadSaveGame(std::istream& in)
 
 bool SaveGameToFile(const char* fileName)
 {
+    // A game won (its last screen up) or between a trap and its next pass
+    // is not saved: loaded, it could not be played on.
+    if (!GameEngine.CanBeSaved()) {
+        GameEngine.SlipSay(NotNowMessage);
+        return false;
+    }
     std::ostringstream out;
     bool saved = fileName != nullptr && *fileName != '\0' && WriteSaveGame(out);
     if (saved) {

@@ -16,7 +16,9 @@
 // piece starts the saved level, with the backpack and the global variables
 // put back before the level's LOADING runs, and the others then put the player and the objects
 // back into it. A save cut short or damaged changes
-// nothing.
+// nothing. A scheduled entry past due, which only an older build saved (in
+// the pass the last screen came up, its GETKEYSTROKE still to come), is
+// dropped, and the game loaded plays on.
 //
 // A save never touches the old file until the new one is written whole:
 // the text goes into a file beside it that is then renamed over it, so a
@@ -33,7 +35,10 @@ extern const Word SaveGameVersion;
 
 // Writes the game to the file and shows "Game Saved\n" through the script
 // engine, or "Error Saving Game.\n" when the file could not be written (the
-// old file then stays as it was). True when saved.
+// old file then stays as it was). True when saved. A game that a load
+// could not give back as it stands (GEM::CanBeSaved: the last screen up
+// once the game is won, a scheduled entry past due) is not saved: "The
+// game cannot be saved now.\n", and the old file stays.
 bool SaveGameToFile(const char* fileName);
 
 // Reads the game from the file; true when it was loaded. A missing file (or

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -318,6 +319,86 @@ TEST_F(GemLevelLoad, ARangeTrapThatChangesLevelEndsThePass)
     EXPECT_EQ(engine.Number("Wet"), 1.0f);
 }
 
+// The level's one device in the fake game: shut when its level starts,
+// stored and put back through the device store as the game does.
+struct Door {
+    static inline std::string state;
+    static void Start(int level)
+    {
+        Game::Start(level);
+        state = "shut";
+    }
+    static void Store()
+    {
+        Game::Store();
+        gameDeviceStore.Put(state.c_str());
+    }
+    static void Restore()
+    {
+        Game::Restore();
+        const std::unique_ptr<Word> text(gameDeviceStore.Get());
+        if (text != nullptr && !text->IsNull()) state = static_cast<const char*>(*text);
+    }
+    static GEM::GameServices Services()
+    {
+        GEM::GameServices services = Game::Services();
+        services.startGameLevel = &Start;
+        services.storeLevelState = &Store;
+        services.restoreLevelState = &Restore;
+        return services;
+    }
+};
+
+// A LOADLEVEL inside a LOADING: the level whose LOADING runs is half built
+// (its door shut again), so the load it makes stores nothing of it; the
+// level entered comes back from its store once, as the player left it.
+// Loaded again by its own LOADING, the level the player left keeps its
+// open door; loading another level, the half-built one leaves its store
+// as it was.
+TEST_F(GemLevelLoad, ALoadMadeByALoadingStoresNothingOfTheHalfBuiltLevel)
+{
+    struct Case {
+        const char* name;
+        const char* hallScript;
+        std::string doorAfter;
+        Journal journal;
+    } cases[] = {
+        {"hall loads itself",
+         "WHEN LOADING BEGIN IF STEP = 1 BEGIN DEFINE STEP 2 LOADLEVEL hall END END\n"
+         "WHEN PICKUP door BEGIN DEFINE STEP 1 LOADLEVEL hall END\n",
+         "hall open",
+         {"store level (global 3, local 2)", "start level 2 (global 3, local 0)", "start level 2 (global 3, local 0)",
+          "restore level (global 3, local 2)"}},
+        {"hall loads the cave",
+         "WHEN LOADING BEGIN IF STEP = 1 BEGIN DEFINE STEP 2 LOADLEVEL cave END END\n"
+         "WHEN PICKUP door BEGIN DEFINE STEP 1 LOADLEVEL hall END\n",
+         "cave open",
+         {"store level (global 3, local 2)", "start level 2 (global 3, local 0)", "start level 1 (global 3, local 0)",
+          "restore level (global 3, local 2)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("hall.GEM", c.hallScript);
+        GEM::GameServices services = Door::Services();
+        GEM::SetGameServices(&services);
+        ASSERT_TRUE(engine.Load_Level_By_Number(1, GEM::LoadNew));
+        // The player opens the cave's door and goes to the hall.
+        Door::state = "cave open";
+        ASSERT_TRUE(engine.Load_Level_By_Number(2, GEM::LoadContinue));
+        EXPECT_EQ(Door::state, "shut");
+        Door::state = "hall open";
+        Game::journal.clear();
+        engine.Pickup("door");
+        EXPECT_EQ(engine.Number("STEP"), 2.0f);
+        EXPECT_EQ(Door::state, c.doorAfter);
+        EXPECT_EQ(Game::journal, c.journal);
+        // Each level's store as the player left it.
+        std::ostringstream stores;
+        gameDeviceStore.Write(stores);
+        EXPECT_EQ(stores.str(), "O 1 'cave open' O 2 'hall open' X");
+    }
+}
+
 void ResetEngine() { Game::engine->Destroy(); }
 
 // A trap that resets the engine while the scheduled entries are walked
@@ -606,6 +687,50 @@ TEST_F(GemLevelLoad, ADamagedSaveFailsAndChangesNothing)
         EXPECT_EQ(Save(reader), before) << text;
         EXPECT_EQ(reader.GlobalTraps.GetEntryList().GetSize(), 0u) << text;
     }
+}
+
+// The game is not saved where a load could not give it back: while a
+// picture shows that a trap other than LOADING showed (the load runs only
+// LOADING again), or while an entry is past due (scheduled in a pass's
+// walk for the next pass, after the frame that pass shows). A LOADING's
+// picture, an entry due at the next pass from a trap outside the walk, and
+// the game a pass later can be saved.
+TEST_F(GemLevelLoad, TheGameIsNotSavedWhereALoadCouldNotGiveItBack)
+{
+    Write("cave.GEM",
+          "WHEN LOADING SHOWPICT \"hud.pix\" 0 0\n"
+          "WHEN PICKUP screen SHOWPICT \"won.pix\" 0 0\n"
+          "WHEN PICKUP away REMOVEPICT \"won.pix\" 0 0\n"
+          "WHEN PICKUP soon SCHEDULE \"now\" 0\n"
+          "WHEN SCHEDULED \"won\" SCHEDULE \"over\" 0\n");
+    ASSERT_TRUE(engine.Load_Level_By_Number(1, GEM::LoadNew));
+    ASSERT_EQ(engine.Schedule(), "");
+    EXPECT_TRUE(engine.CanBeSaved()) << "the LOADING's picture";
+    engine.Pickup("screen");
+    EXPECT_FALSE(engine.CanBeSaved()) << "a trap's picture";
+    engine.Pickup("away");
+    EXPECT_TRUE(engine.CanBeSaved());
+    engine.Pickup("soon");
+    EXPECT_EQ(engine.Schedule(), "now:0 ");
+    EXPECT_TRUE(engine.CanBeSaved()) << "due at the next pass, from outside the walk";
+    engine.Pass();
+    engine.SlipSchedule("won", 0);
+    engine.Pass();
+    EXPECT_EQ(engine.Schedule(), "over:-1 ");
+    EXPECT_FALSE(engine.CanBeSaved()) << "past due";
+    engine.Pass();
+    EXPECT_EQ(engine.Schedule(), "");
+    EXPECT_TRUE(engine.CanBeSaved());
+}
+
+// A save holding an entry past due (an older build saved in the pass a
+// trap scheduled it for the next, as the last screen came) loads without
+// it; the others come back, due or not.
+TEST_F(GemLevelLoad, AnEntryPastDueIsNotPutBackByALoad)
+{
+    std::istringstream in("cave X X O -1 \"over\" O 0 \"now\" O 3 \"later\" O -30 \"late\" X XX");
+    ASSERT_TRUE(engine.SerializeFrom(in));
+    EXPECT_EQ(engine.Schedule(), "later:3 now:0 ");
 }
 
 // The stores are read by their owner into stores of its own: a save whose

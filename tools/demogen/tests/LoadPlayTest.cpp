@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemUpdate.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
@@ -246,6 +249,202 @@ TEST(LoadPlay, AQuickLoadOverTheQuitMenuLeavesNothingOfTheGameItReplaced)
     EXPECT_FALSE(p.quitMenuAfterLoad) << "the quit menu stands over the loaded game";
     EXPECT_EQ(p.wonShown, 1) << "\"You won\" after the load";
     EXPECT_EQ(p.levelsAfterLoad, (std::vector<int>{2, 1})) << "M ends the loaded game at the menu";
+}
+
+}  // namespace
+
+// ---- F6 as the win comes ----
+
+namespace {
+
+// The line a refused save shows.
+constexpr const char* CannotSave = "The game cannot be saved now.";
+
+// The ticks still to wait of the first scheduled entry of that text; no
+// entry gives INT32_MIN.
+std::int32_t TicksTo(const char* text)
+{
+    struct Schedule : GEM {
+        using GEM::ScheduleList;
+    };
+    for (const LCell<GEM::MiniSMPT*>* cell = (GameEngine.*(&Schedule::ScheduleList)).GetHead(); cell != nullptr;
+         cell = cell->GetCellTailwise())
+        if (std::string(cell->GetItem()->EventCharacters.CharP) == text) return cell->GetItem()->FramesToCompletion;
+    return INT32_MIN;
+}
+
+// The player takes the key and the gem to the doorway: "You have the key
+// and the gem.", and "won" scheduled three seconds on. The pass that
+// raises it (its entry one tick from due as the pass starts) shows the
+// last screen and schedules the hold behind it ("over") for the next
+// pass; F6 pressed in that pass, or the save an older build wrote then,
+// is what the plays below take. Each play's own steps follow.
+struct WinPassPlay : demotest::Steps {
+    // Called at the start of the pass that follows the win's: the last
+    // screen is up and the hold comes in this pass.
+    void (*afterTheWin)(WinPassPlay& p) = nullptr;
+    void (*thenEachPass)(WinPassPlay& p) = nullptr;
+    bool pressF6 = false;
+    std::filesystem::path saveFile;
+    // A save taken before the win, and the save file after the win's pass.
+    std::string savedBefore, savedAfter;
+    int cannotSaveShown = -1;
+    std::size_t picturesAfterTheWin = 0;
+    // The loaded game: its levels, the turn of the Left arrow, the last
+    // screen shown again.
+    std::vector<int> levels;
+    std::int32_t overAfterTheLoad = 0;
+    std::size_t picturesAfterTheLoad = 1;
+    float turned = 0.0f;
+    int loadedAt = 0;
+    float facing = 0.0f;
+    bool saidHaveBothAgain = false;
+    int wonAgain = 0;
+    bool wonUp = false;
+};
+WinPassPlay g_winPass;
+
+void WatchTheWinPass()
+{
+    WinPassPlay& p = g_winPass;
+    if (!p.CountPass()) return;
+    const int since = p.Since();
+    if (p.passes > 3000) return p.Finish();
+    switch (p.step) {
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
+    case 1:
+        if (since < 5) return;
+        if (!demotest::TakeKeyAndGemToTheDoorway()) return p.Finish();
+        p.Next();
+        return;
+    case 2:
+        if (demotest::TextsShown("You have the key and the gem.") == 0) return since > 30 ? p.Finish() : void();
+        // A save the game takes: "won" is three seconds off.
+        if (p.pressF6) Key(demotest::KeyQuickSave, true);
+        p.Next();
+        return;
+    case 3:
+        if (since == 2 && p.pressF6) {
+            Key(demotest::KeyQuickSave, false);
+            p.savedBefore = demotest::RootCopy::Read(p.saveFile);
+        }
+        if (since < 3 || TicksTo("won") != 1) return since > 90 ? p.Finish() : void();
+        // This pass raises "won".
+        if (p.pressF6) {
+            const auto now = static_cast<std::int64_t>(win32::timeGetTime());
+            platform::headless::QueueKey(demotest::KeyQuickSave, true, now);
+            platform::headless::QueueKey(demotest::KeyQuickSave, false, now + 20);
+        }
+        p.Next();
+        return;
+    case 4:
+        p.picturesAfterTheWin = ScriptPictures();
+        p.cannotSaveShown = demotest::TextsShown(CannotSave);
+        p.afterTheWin(p);
+        QueueM();
+        p.Next();
+        return;
+    default: p.thenEachPass(p); return;
+    }
+}
+
+// F6 in the win's pass: the save is refused with its line, and the save
+// taken before stays; M at the last screen ends the game at the menu.
+void SaveRefused(WinPassPlay& p) { p.savedAfter = demotest::RootCopy::Read(p.saveFile); }
+
+void EndAtTheMenu(WinPassPlay& p)
+{
+    if (CurrentLevel() == 1 && processMenu.IsOpen()) return p.Finish();
+    if (p.Since() > 300) p.Finish();
+}
+
+TEST(LoadPlay, F6AsTheWinComesSavesNothingAndSaysSo)
+{
+    demotest::DemoRootBoot boot("loadwinpass");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_winPass = WinPassPlay{};
+    g_winPass.pressF6 = true;
+    g_winPass.saveFile = boot.Root() / "data" / SaveGameFileName;
+    g_winPass.afterTheWin = SaveRefused;
+    g_winPass.thenEachPass = EndAtTheMenu;
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWinPass, 300000), 0);
+    const WinPassPlay& p = g_winPass;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    ASSERT_GE(p.step, 5) << "stopped at step " << p.step;
+    ASSERT_NE(p.savedBefore.find(" \"won\" "), std::string::npos) << "saved as \"won\" waits: " << p.savedBefore;
+    EXPECT_EQ(p.picturesAfterTheWin, 1u) << "\"You won\" shows";
+    EXPECT_EQ(p.cannotSaveShown, 1) << "the line says the game is not saved";
+    EXPECT_EQ(p.savedAfter, p.savedBefore) << "the save before the win stays";
+}
+
+// The save an older build wrote in the win's pass (its schedule holding
+// the hold, "over", past due, and no last screen), loaded from the menu:
+// the game at the doorway plays (the Left arrow turns the player), the
+// hold does not come without its screen, and the doorway's trap says
+// "You have the key and the gem." again, whose "You won" follows, held
+// until M ends the game at the menu.
+void WriteAsAnOlderBuild(WinPassPlay& p)
+{
+    std::ostringstream out;
+    if (!WriteSaveGame(out)) return;
+    p.savedAfter = out.str();
+    std::ofstream(p.saveFile, std::ios::binary | std::ios::trunc) << p.savedAfter;
+}
+
+void LoadAndPlayOn(WinPassPlay& p)
+{
+    const int since = p.Since();
+    const int level = CurrentLevel();
+    if (p.levels.empty() || p.levels.back() != level) p.levels.push_back(level);
+    if (p.levels == std::vector<int>{1}) {
+        // At the menu: "Load Game".
+        if (!processMenu.IsOpen() || since < 10) return since > 300 ? p.Finish() : void();
+        if (since == 10 && !ChooseOption('b', processMenu.GetPanel())) p.Finish();
+        return;
+    }
+    if (p.levels == std::vector<int>{1, 2} && !processMenu.IsOpen()) {
+        if (p.loadedAt == 0) {
+            p.loadedAt = p.passes;
+            p.overAfterTheLoad = TicksTo("over");
+            p.picturesAfterTheLoad = ScriptPictures();
+            p.facing = theHero->orientation.y;
+            Key(win32::VK_LEFT, true);
+        }
+        if (p.passes - p.loadedAt == 8) {
+            Key(win32::VK_LEFT, false);
+            p.turned = theHero->orientation.y - p.facing;
+        }
+        if (demotest::TextsShown("You have the key and the gem.") != 0) p.saidHaveBothAgain = true;
+        const bool up = ScriptPictures() != 0;
+        if (up && !p.wonUp) {
+            ++p.wonAgain;
+            QueueM();
+        }
+        p.wonUp = up;
+        if (p.passes - p.loadedAt > 300) p.Finish();
+        return;
+    }
+    if (level == 1 && p.levels.size() > 2) p.Finish();
+}
+
+TEST(LoadPlay, ASaveAnOlderBuildWroteAsTheWinCameLoadsToAGameThatPlaysOn)
+{
+    demotest::DemoRootBoot boot("loadolderwin");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_winPass = WinPassPlay{};
+    g_winPass.saveFile = boot.Root() / "data" / SaveGameFileName;
+    g_winPass.afterTheWin = WriteAsAnOlderBuild;
+    g_winPass.thenEachPass = LoadAndPlayOn;
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWinPass, 300000), 0);
+    const WinPassPlay& p = g_winPass;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    ASSERT_NE(p.savedAfter.find("O -1 \"over\""), std::string::npos) << p.savedAfter;
+    EXPECT_EQ(p.levels, (std::vector<int>{1, 2, 1})) << "loaded, then M at the last screen";
+    EXPECT_EQ(p.overAfterTheLoad, INT32_MIN) << "the hold is not put back";
+    EXPECT_EQ(p.picturesAfterTheLoad, 0u);
+    EXPECT_NE(p.turned, 0.0f) << "the Left arrow turns the player";
+    EXPECT_TRUE(p.saidHaveBothAgain);
+    EXPECT_EQ(p.wonAgain, 1) << "\"You won\" comes again";
 }
 
 }  // namespace
