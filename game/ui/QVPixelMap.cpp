@@ -25,6 +25,33 @@ bool SameNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
+// While alive, the engine's failures are taken as the signs of a damaged
+// picture file (cut short, a block longer than its chunk): they are
+// counted instead of reported, so that the picture is left out as one the
+// loader refused is. Warnings go on to the handler that was current.
+class DamageWatch {
+public:
+    DamageWatch()
+    {
+        failures = 0;
+        outer = VxDiagHandlerSet(&handler);
+    }
+    ~DamageWatch() { VxDiagHandlerSet(outer); }
+    DamageWatch(const DamageWatch&) = delete;
+    DamageWatch& operator=(const DamageWatch&) = delete;
+    bool Damaged() const { return failures > 0; }
+
+private:
+    static inline int failures = 0;
+    static inline vx_diaghandler* outer = nullptr;
+    static void Failure(const char*) { ++failures; }
+    static void Warning(const char* message)
+    {
+        if (outer != nullptr && outer->warning != nullptr) outer->warning(message);
+    }
+    vx_diaghandler handler{"picture damage", &DamageWatch::Warning, &DamageWatch::Failure};
+};
+
 }  // namespace
 
 std::uint32_t QVPixelMap::ImageFileSpec::TypeOfExtension(const char* extension)
@@ -91,12 +118,23 @@ void QVPixelMap::Load(const ImageFileSpec& spec)
     }
     std::fclose(test);
     vx_pixelmap* loaded = nullptr;
-    switch (spec.GetType()) {
-    case BMP: loaded = VxFmtBMPLoad(name, 0); break;
-    case GIF: loaded = VxFmtGIFLoad(name, 0); break;
-    case IFF: loaded = VxFmtIFFLoad(name, 0); break;
-    case TGA: loaded = VxFmtTGALoad(name, 0); break;
-    default: loaded = VxPixelmapLoad(name); break;
+    bool damaged = false;
+    {
+        const DamageWatch watch;
+        switch (spec.GetType()) {
+        case BMP: loaded = VxFmtBMPLoad(name, 0); break;
+        case GIF: loaded = VxFmtGIFLoad(name, 0); break;
+        case IFF: loaded = VxFmtIFFLoad(name, 0); break;
+        case TGA: loaded = VxFmtTGALoad(name, 0); break;
+        default: loaded = VxPixelmapLoad(name); break;
+        }
+        // A file cut before its pixels gives a pixelmap without any.
+        damaged = watch.Damaged() || (loaded != nullptr && loaded->pixels == nullptr);
+    }
+    // What a damaged file gave is not shown, whatever of it was read.
+    if (damaged && loaded != nullptr) {
+        VxPixelmapFree(loaded);
+        loaded = nullptr;
     }
     if (loaded == nullptr) return;
     pixelmap = loaded;

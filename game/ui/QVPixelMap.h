@@ -54,7 +54,10 @@ public:
 
     // Frees what is held and loads the file; a file that does not open is
     // reported as an engine warning "Could not load file %s.\n" and leaves
-    // the picture empty.
+    // the picture empty. A file the loader refuses, or one it fails on
+    // (cut short, a block longer than its chunk), leaves it empty as well:
+    // such a failure is not reported and does not end the game, and what
+    // was read of the file is let go. Whoever shows the picture names it.
     void Load(const ImageFileSpec& spec);
 
     // 0 when empty.

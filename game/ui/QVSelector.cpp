@@ -17,6 +17,7 @@
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvText.h"
 #include "game/media/QVDirectInput.h"
+#include "game/media/QVModelHeader.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 
@@ -45,9 +46,11 @@ void CountPasses(std::int32_t& passes, bool down)
 }
 
 // Models that are never what the player points at: overlay pictures,
-// portals between cells, lens flares and light beams.
+// portals between cells, lens flares, light beams and the models the game
+// marks as effects (the particles).
 bool Unpickable(const vx_model* model)
 {
+    if (IsEffectModel(model)) return true;
     const char* name = model != nullptr ? model->identifier : nullptr;
     if (name == nullptr) return false;
     for (const char* part : {"qvImageGeometry", "portal", "flare", "beam"}) {

@@ -85,7 +85,8 @@ public:
 
     // The nearest model face under (x, y), counted from the viewport's
     // origin, as camera shows the tree below root. Faces of models whose
-    // names contain "qvImageGeometry", "portal", "flare" or "beam" never
+    // names contain "qvImageGeometry", "portal", "flare" or "beam", and of
+    // models marked as effects (the particles, QVModelHeader.h), never
     // count. The camera's field of view and aspect are changed for the
     // pick and put back.
     static QVPickRecord PickNearest(vx_actor* root, vx_actor* camera, const vx_pixelmap* viewport, int x, int y);

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/objdb/VxObjRegistry.h"
+#include "engine/pixelmap/VxPixelmap.h"
 #include "engine/tests/VxTestSupport.h"
 #include "game/base/QVScreenSpec.h"
 
@@ -118,6 +126,47 @@ TEST_F(QVPixelMapTest, AFileTheLoaderRefusesLeavesItEmptyAndUnregistered)
     EXPECT_EQ(picture.GetWidth(), 5);
     picture.Load(Spec("bmp", path.c_str()));  // the old one is freed first
     EXPECT_EQ(VxMapCount("*"), 1);
+}
+
+// The engine's own picture file cut short, in its pixels or before them:
+// the loader's failure is no failure of the game (nothing reaches the
+// handler, which is current again afterwards), the picture stays empty
+// and nothing of what was read stays registered. (Cut only in its end
+// mark, the file still holds the whole picture.)
+TEST_F(QVPixelMapTest, AFileCutShortLeavesItEmptyWithoutAFailure)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("qvpixelmap-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path whole = folder / "whole.pix";
+    vx_pixelmap* pm = VxPixelmapAllocate(VX_PMT_RGB_565, 40, 30, nullptr, 0);
+    ASSERT_NE(pm, nullptr);
+    VxPixelmapFill(pm, 0x1234);
+    ASSERT_EQ(VxPixelmapSave(whole.c_str(), pm), 1u);
+    VxPixelmapFree(pm);
+    std::ifstream in(whole, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 2400u);
+    {
+        QVPixelMap picture(Spec(QVPixelMap::PIX, whole.c_str()));
+        ASSERT_EQ(picture.GetWidth(), 40);  // whole, it loads
+    }
+    for (const std::size_t length :
+         {bytes.size() - 9, bytes.size() / 2, std::size_t(120), std::size_t(40), std::size_t(30), std::size_t(20)}) {
+        SCOPED_TRACE(length);
+        const fs::path cut = folder / "cut.pix";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(length));
+        DiagRecorder::warnings.clear();
+        DiagRecorder::failures.clear();
+        QVPixelMap picture(Spec(QVPixelMap::PIX, cut.c_str()));
+        EXPECT_EQ(picture.GetPixelMap(), nullptr);
+        EXPECT_EQ(picture.GetWidth(), 0);
+        EXPECT_EQ(VxMapCount("*"), 0);
+        EXPECT_TRUE(DiagRecorder::failures.empty()) << DiagRecorder::failures.front();
+        EXPECT_TRUE(DiagRecorder::warnings.empty()) << DiagRecorder::warnings.front();
+        EXPECT_EQ(VxDiagHandlerQuery(), &rec.handler);
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

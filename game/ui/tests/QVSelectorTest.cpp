@@ -14,6 +14,7 @@
 #include "framework/display/tests/KrDisplayTestSupport.h"
 #include "game/base/QVActorHold.h"
 #include "game/base/QvText.h"
+#include "game/media/QVModelHeader.h"
 #include "platform/Input.h"
 
 namespace {
@@ -332,6 +333,38 @@ TEST_F(QVSelectorTest, ImageGeometryPortalsFlaresAndBeamsAreSeenThrough)
         EXPECT_EQ(record.model, record.actor->model);
         EXPECT_FLOAT_EQ(record.z, 1.0f);  // the near face, in the model's frame
         EXPECT_GT(record.distance, 0.0f);
+        VxActorRemove(front);
+        VxActorFree(front);
+    }
+}
+
+// A model the game marks as an effect (a particle's) is seen through, in
+// front of another model, by the nearest pick and by the click; the mark
+// decides, not the name: a level's piece named "particle" stays pickable.
+TEST_F(QVSelectorTest, ModelsMarkedAsEffectsAreSeenThroughByTheirMarkNotTheirName)
+{
+    PlaceCamera(10.0f);
+    vx_actor* gem = Cube("gem", 0.0f);
+    const struct {
+        const char* name;
+        bool marked;
+    } cases[] = {
+        {"particle", true},
+        {"spark", true},
+        {"particle", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.marked ? " marked" : " unmarked"));
+        vx_actor* front = Cube(c.name, 4.0f);
+        if (c.marked) front->model->user = new QVModelHeader(QVModelHeader::Effect);
+        EXPECT_EQ(IsEffectModel(front->model), c.marked);
+        vx_actor* wanted = c.marked ? gem : front;
+        EXPECT_EQ(QVSelector::PickNearest(root, camera, krHostBackBuffer(), 0, 0).actor, wanted);
+        Release();
+        EXPECT_EQ(Click(true, false), wanted);
+        Release();
+        delete static_cast<QVModelHeader*>(front->model->user);
+        front->model->user = nullptr;
         VxActorRemove(front);
         VxActorFree(front);
     }

@@ -22,6 +22,7 @@
 #include "framework/math/KrTransform.h"
 #include "game/base/QVActorHold.h"
 #include "game/base/QVStatus.h"
+#include "game/media/QVModelHeader.h"
 #include "game/media/QVSoundManager.h"
 #include "game/world/collision/Grf.h"
 #include "game/world/particles/QVParticleSystemManager.h"
@@ -197,6 +198,8 @@ void BuildParticle(QVParticle& particle, vx_actor* camera, vx_actor* objects, QV
         face.flags = FaceFlags;
         model->pivot = vx_vector3{{0.0f, 0.0f, 0.0f}};
         model->flags = ParticleModelFlags;
+        // A particle is seen, never picked: a click passes through it.
+        model->user = new QVModelHeader(QVModelHeader::Effect);
         holds.Register(model);
     }
     vx_material* material = VxMaterialAllocate(ParticleName);

@@ -163,6 +163,42 @@ TEST(DemoDamage, AMenuPictureThatDoesNotLoadIsNamedAndItsOptionStillStartsTheGam
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Could not load picture ..\\Media\\Menus\\new1.pix."});
 }
 
+// A menu picture cut short (to 3,000 bytes, inside its pixels): named in
+// the same warning as a picture of random bytes, and the game goes on: the
+// menu shows without it and "New Game" starts the game. Cut, the main
+// page's title picture or "New Game"'s own picture ended the game with the
+// engine's failure. Without the title picture the options stand elsewhere:
+// "New Game" is clicked where it is.
+void StartANewGameWhereItsOptionIs()
+{
+    NewGameWatch& w = g_newGame;
+    const int level = demotest::CurrentLevel();
+    if (w.levels.empty() || w.levels.back() != level) w.levels.push_back(level);
+    if (level == 1 && !w.clickQueued && processMenu.IsOpen() && RenderTickTask::FrameCount() >= 3)
+        w.clickQueued = demotest::ChooseOption('a', processMenu.GetPanel());
+    if (level == 2) theTitle->quit = 1;
+}
+
+TEST(DemoDamage, AMenuPictureCutShortIsNamedAsAPictureThatDoesNotLoadAndTheGameGoesOn)
+{
+    for (const char* picture : {"new1.pix", "mainm.pix"}) {
+        SCOPED_TRACE(picture);
+        DamagedDemo demo("qel-damage-menu-cut");
+        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+        const fs::path file = demo.Root() / "media" / "Menus" / picture;
+        ASSERT_GT(fs::file_size(file), 3000u);
+        fs::resize_file(file, 3000);
+        demotest::DemoRootBoot boot("qel-damage-menu-cut", demo.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_newGame = NewGameWatch{};
+        boot.EachPass(StartANewGameWhereItsOptionIs);
+        EXPECT_EQ(boot.Run(60000), KrExitClosed);
+        EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                                  std::string("Warning: Could not load picture ..\\Media\\Menus\\") + picture + "."});
+    }
+}
+
 // Level 2's map file cut in half, inside its COLOR section: the level
 // still loads with what the file holds, and one warning names the file and
 // the section it ends in.

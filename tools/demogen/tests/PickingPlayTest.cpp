@@ -16,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxPick.h"
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/math/KrRotation.h"
@@ -34,9 +36,11 @@
 #include "game/ui/Rorivire.h"
 #include "game/ui/RorivireItem.h"
 #include "game/world/logic/QVGameObjs.h"
+#include "game/world/particles/QVParticleSystemManager.h"
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
 
 namespace {
 
@@ -344,6 +348,169 @@ TEST_F(PickingPlay, TheRightClickMenuUsesOrDropsAnItem)
         EXPECT_FALSE(c.itemPanel) << "the panel closes";
         EXPECT_EQ(c.clicked, 0.0f) << "a right click raises no MOUSECLICK";
     }
+}
+
+// The gem 2.15 units ahead, under the crosshair, with a sparkle of its
+// own between it and the eye: motes that hang still where the view's
+// centre line passes, 1.2 units out. A particle is an effect: the click
+// passes through the motes and takes the gem. A click that met a mote
+// took nothing and raised MOUSECLICK for "particle".
+constexpr const char* SparkleWatchScript =
+    "WHEN PICKUP gem DEFINE GemTaken 1\n"
+    "WHEN MOUSECLICK gem DEFINE GemClicked 1\n"
+    "WHEN MOUSECLICK particle DEFINE MoteClicked 1\n";
+// Thirty motes, three born a pass, that neither move nor fade.
+constexpr const char* StillSparkle =
+    "version1.0 still\n"
+    "0 0 0 0 0 0\n"
+    "30 3 0 100000 0\n"
+    "1 0.85 0.4 0 0 0 1 0.85 0.4 0 0 0 0 0 0\n"
+    "NULL NULL\n";
+constexpr std::int32_t StillSparkleId = 77;
+
+struct SparkleClick {
+    fs::path script, effect;
+    int passes = 0;
+    int phase = 0;  // 0 place, 1 sparkle, 2 click, 3 wait
+    bool done = false;
+    std::string failure;
+    std::string nearest;  // what the crosshair's line meets first, motes and all
+    float gemTaken = -1, gemClicked = -1, moteClicked = -1;
+    bool carried = false;
+};
+SparkleClick g_sparkle;
+
+void FinishSparkle(const std::string& failure = {})
+{
+    g_sparkle.failure = failure;
+    g_sparkle.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The nearest face of any model under the view's centre, as the engine's
+// pick sees it, skipping nothing but the overlay pictures.
+struct Nearest {
+    vx_actor* testing = nullptr;
+    vx_actor* actor = nullptr;
+    float t = 1.0e30f;
+};
+
+vx_int32 OnNearestFace(vx_model*, vx_material*, const vx_vector3*, const vx_vector3*, vx_scalar t, vx_int32, vx_int32,
+                       vx_int32, const vx_vector3*, const vx_vector2*, void* arg)
+{
+    auto* n = static_cast<Nearest*>(arg);
+    if (t < n->t) {
+        n->t = t;
+        n->actor = n->testing;
+    }
+    return 0;
+}
+
+vx_int32 OnNearestActor(vx_actor* actor, vx_model* model, vx_material* material, const vx_vector3* position,
+                        const vx_vector3* direction, vx_scalar tNear, vx_scalar tFar, void* arg)
+{
+    auto* n = static_cast<Nearest*>(arg);
+    n->testing = actor;
+    if (model->identifier == nullptr || std::string(model->identifier).find("qvImageGeometry") == std::string::npos)
+        VxModelPick2D(model, material, position, direction, tNear, tFar, OnNearestFace, arg);
+    return 0;
+}
+
+std::string NearestUnderTheCrosshair(vx_actor* root, vx_actor* camera)
+{
+    Nearest n;
+    VxScenePick2D(root, camera, krHostBackBuffer(), 0, 0, OnNearestActor, &n);
+    return n.actor != nullptr && n.actor->identifier != nullptr ? n.actor->identifier : "";
+}
+
+void WatchTheSparkleClick()
+{
+    SparkleClick& c = g_sparkle;
+    if (c.done) return;
+    const int level = demotest::CurrentLevel();
+    if (level == 1) return demotest::StartLevelTwo();
+    if (level != 2 || theHero == nullptr || ++c.passes < 5) return;
+    vx_actor* root = krHostRoot();
+    vx_actor* camera = root != nullptr ? VxActorSearch(root, "/camera") : nullptr;
+    if (camera == nullptr) return FinishSparkle("no camera");
+    switch (c.phase) {
+    case 0:
+        if (!GameEngine.AddEntriesFromFile(GEM::Local, c.script.c_str())) return FinishSparkle("the test's entries");
+        platform::headless::ClearMessageBoxes();
+        gameBackpack.Reset();
+        for (const char* name : {"GemTaken", "GemClicked", "MoteClicked"})
+            SetVariable(name, 0.0f);
+        if (!PlaceAhead("gem", 2.15f)) return FinishSparkle("no gem was made");
+        c.phase = 1;
+        c.passes = 5;
+        return;
+    case 1: {
+        // The view has settled on the gem: the sparkle goes onto its
+        // centre line, between the eye and the gem.
+        if (c.passes < 10) return;
+        QVParticleSystem* sparkle = QVParticleSystemManager::CreateSystem(StillSparkleId);
+        if (!QVParticleSystemManager::LoadSystem(sparkle, c.effect.c_str())) return FinishSparkle("the sparkle");
+        vx_matrix34 eye;
+        VxActorToRoot(camera, root, &eye);
+        const float out = 1.2f;
+        QVParticleSystemManager::MoveSystem(sparkle, eye.m[3][0] - eye.m[2][0] * out, eye.m[3][1] - eye.m[2][1] * out,
+                                            eye.m[3][2] - eye.m[2][2] * out);
+        c.phase = 2;
+        return;
+    }
+    case 2: {
+        // The objects' update (every 101 ms) has measured the distance,
+        // and motes have been born.
+        if (c.passes < 16) return;
+        c.nearest = NearestUnderTheCrosshair(root, camera);
+        demotest::Click(0);
+        c.phase = 3;
+        return;
+    }
+    default:
+        if (c.passes < 24) return;
+        c.gemTaken = Variable("GemTaken");
+        c.gemClicked = Variable("GemClicked");
+        c.moteClicked = Variable("MoteClicked");
+        c.carried = gameBackpack.HasItem("gem");
+        return FinishSparkle();
+    }
+}
+
+class SparklePlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_sparkle = SparkleClick{};
+        const std::string tag = std::to_string(::getpid());
+        g_sparkle.script = fs::temp_directory_path() / ("sparkle-" + tag + ".gem");
+        g_sparkle.effect = fs::temp_directory_path() / ("sparkle-" + tag + ".pef");
+        std::ofstream(g_sparkle.script) << SparkleWatchScript;
+        std::ofstream(g_sparkle.effect) << StillSparkle;
+    }
+    void TearDown() override
+    {
+        gameBackpack.Reset();
+        fs::remove(g_sparkle.script);
+        fs::remove(g_sparkle.effect);
+    }
+};
+
+TEST_F(SparklePlay, AClickOnTheGemPassesThroughItsSparkleAndTakesIt)
+{
+    demotest::DemoRootBoot boot("pickingsparkle");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    boot.EachPass(WatchTheSparkleClick);
+    EXPECT_EQ(boot.Run(30000), 0);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty()) << platform::headless::MessageBoxes().front().text;
+    ASSERT_TRUE(g_sparkle.done) << "stopped in phase " << g_sparkle.phase;
+    ASSERT_EQ(g_sparkle.failure, "");
+    // The motes are in front of the gem, where the click goes.
+    EXPECT_EQ(g_sparkle.nearest, "particle");
+    EXPECT_EQ(g_sparkle.moteClicked, 0.0f);
+    EXPECT_EQ(g_sparkle.gemClicked, 1.0f);
+    EXPECT_EQ(g_sparkle.gemTaken, 1.0f);
+    EXPECT_TRUE(g_sparkle.carried);
 }
 
 // The demo's level 2 with its key made within reach ahead of the start
