@@ -31,7 +31,10 @@
 // (the demo's "demo2.mod" and "dog.dat") then hold the key's and the gem's
 // pieces after their own; and every "Scene:" line of the map file (the
 // FIXELEM's media list, and the COLOR's tables) may give its list twice,
-// so that a kind's second file replaces what its first loaded. A guard may
+// so that a kind's second file replaces what its first loaded. The scene's
+// geometry may also come without the vertices of its doorway's portal
+// model, its faces kept, which the engine refuses as the scene registers
+// it: the level's load then ends the game with that failure. A guard may
 // join the level with a creature clip list of its own, whose slot 1 names
 // the key's model file (its clips register the models they read by name),
 // and a flip-book (ANIMMESH) may take the key's and the gem's model files
@@ -71,6 +74,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +165,7 @@ enum MoreChoice : std::uint8_t {
     ObjectFlips = 0x04,    // and a flip-book whose frames are the key's and the gem's models (FlipBook)
     NamedNodes = 0x08,     // a creature's animation and a flip-book naming actors of the tree (NodeNames)
     EndingSparkle = 0x10,  // a dog animating a particle joins, and the sparkle's system ends (ParticleProbe)
+    PortalBare = 0x20,     // the scene's doorway portal model (PortalModel) comes without its vertices
 };
 
 // Every actor of level 2's tree by its name (the game's groups, the portal
@@ -194,6 +199,11 @@ const char DefaultClips[] =
     "..\\media\\creatures\\guard_s8.mod\n..\\media\\creatures\\guard_s9.mod\n";
 const char FlipRecord[] = "\nANIMMESH objflip ..\\media\\objflip.mod\n";
 const char FlipBook[] = "media/objflip.mod";
+// The portal model that PortalBare leaves without its vertices chunks, its
+// faces kept: the engine refuses the model as the scene registers it.
+const char PortalModel[] = "portal_a_cell_b";
+constexpr std::uint32_t ModelChunk = 54, VerticesChunk = 0x17, VertexUvChunk = 0x18;
+
 // The flip-book's first frame: an actor of level 2's scene with the eight
 // characters of a frame's name after it.
 const char FlipFrame[] = "lift_deck_frm0000";
@@ -275,6 +285,29 @@ std::string ListsGivenTwice(const std::string& map)
         out += line;
         if (end < map.size()) out += '\n';
         at = end + 1;
+    }
+    return out;
+}
+
+// A binary model file's chunks (id, length, body; big-endian words) but
+// the vertices (and their map coordinates) of the model of the name given.
+std::string WithoutVertices(const std::string& bytes, const std::string& model)
+{
+    const auto word = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    std::string out;
+    bool named = false;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t id = word(at);
+        const std::size_t end = std::min(bytes.size(), at + 8 + word(at + 4));
+        // A model chunk's body: its flags (two bytes), then its name.
+        if (id == ModelChunk) named = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
+        if (!(named && (id == VerticesChunk || id == VertexUvChunk))) out.append(bytes, at, end - at);
+        at = end;
     }
     return out;
 }
@@ -575,7 +608,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PutFile(root / FlipBook, flipBook);
     for (std::size_t i = 0; i < LevelFileCount; ++i)
         PutFile(root / LevelFiles[i], files[i]);
-    PutFile(root / SceneGeometry, sceneGeometry + (play.choices & SceneLends ? objectGeometry : ""));
+    const std::string scene = play.more & PortalBare ? WithoutVertices(sceneGeometry, PortalModel) : sceneGeometry;
+    PutFile(root / SceneGeometry, scene + (play.choices & SceneLends ? objectGeometry : ""));
     PutFile(root / DogGeometry, dogGeometry + (play.choices & DogLends ? objectGeometry : ""));
     std::error_code ignored;
     fs::remove(root / "data" / SaveGameFileName, ignored);

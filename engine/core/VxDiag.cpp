@@ -98,8 +98,12 @@ const char* NameTheFile(const char* message)
     return named;
 }
 
+// Failures reported so far, whatever the handler did with them.
+vx_uint32 g_failures = 0;
+
 void Fail(const char* message)
 {
+    ++g_failures;
     vx_diaghandler* h = Current();
     if (!h->failure) VxAbort();
     h->failure(NameTheFile(message));
@@ -151,6 +155,8 @@ void VxFatal(const char* name, int line, const char* format, ...)
 void VxAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
 
 void VxUAssert(const char* condition, const char* file, int line) { AssertFailed(condition, file, line); }
+
+vx_uint32 VxDiagFailureCount() { return g_failures; }
 
 void VxDiagFilePush(const char* file) { NamedFiles().emplace_back(file != nullptr ? file : ""); }
 

@@ -38,6 +38,12 @@ void VxFatal(const char* name, int line, const char* format, ...) VX_PRINTF_FORM
 void VxAssert(const char* condition, const char* file, int line);
 void VxUAssert(const char* condition, const char* file, int line);
 
+// The failures reported so far (VxFailure, VxFatal, an assertion), counted
+// before the handler sees them: a caller compares the count before and
+// after a call to learn whether the call reported one, as a host's
+// handler may return and the engine carry on.
+vx_uint32 VxDiagFailureCount();
+
 // The file being read, for the failures reported while it is: while one is
 // named, a failure's message (VxFailure, VxFatal, an assertion) reaches
 // the handler with " (reading <file>)" after its own words, unless those

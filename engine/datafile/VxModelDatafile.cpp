@@ -507,6 +507,15 @@ vx_uint32 VxModelLoadMany(const char* name, vx_model** models, vx_uint16 max)
     vx_uint32 stored = 0;
     while (stored < max) {
         const int r = DfChunksInterpret(df, &kChunks);
+        if (r == 0 && DfTopType() == VX_DF_STACK_MODEL) {
+            // The file ended before the model's end chunk, inside it or
+            // between its chunks: what it holds of the model is not the
+            // model, and is not handed out.
+            auto* cut = static_cast<vx_model*>(DfPop(VX_DF_STACK_MODEL, nullptr));
+            VxFailure("VxModelLoadMany: the file ends inside model %s",
+                      cut->identifier != nullptr ? cut->identifier : "<NULL>");
+            VxModelFree(cut);
+        }
         if (DfTopType() == VX_DF_STACK_MODEL)
             models[stored++] = static_cast<vx_model*>(DfPop(VX_DF_STACK_MODEL, nullptr));
         if (r == 0) break;

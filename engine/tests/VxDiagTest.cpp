@@ -90,6 +90,20 @@ TEST_F(Diag, AFailureNamesTheFileBeingRead)
     EXPECT_EQ(DiagRecorder::warnings, std::vector<std::string>{"Warning: Model door_panel has no faces."});
 }
 
+// Every failure reported is counted, whatever the handler does with it;
+// warnings are not.
+TEST_F(Diag, FailuresAreCountedAndWarningsAreNot)
+{
+    const vx_uint32 before = VxDiagFailureCount();
+    VxWarning("a warning");
+    EXPECT_EQ(VxDiagFailureCount(), before);
+    VxFailure("one");
+    VxFatal("datafile", 1, "two");
+    VxAssert("three", "file", 3);
+    EXPECT_EQ(VxDiagFailureCount(), before + 3);
+    EXPECT_EQ(DiagRecorder::failures.size(), 3u);
+}
+
 TEST_F(Diag, SettingNullRestoresTheDefaults)
 {
     vx_diaghandler* mine = VxDiagHandlerQuery();

@@ -267,6 +267,37 @@ TEST_F(ModelFiles, LoadTakesTheFirstOfSeveralAndCountFreesWhatItCounts)
     EXPECT_EQ(VxModelLoad(Path("none.dat").c_str()), nullptr);
 }
 
+// A file that ends before a model's end chunk (inside its vertices, after
+// them, inside its faces): the model is not handed out, one failure names
+// it and the file, and the models before it come back whole.
+TEST_F(ModelFiles, AModelTheFileEndsInsideIsAFailureAndIsNotHandedOut)
+{
+    const std::string arrays = Chunk(23, 40) + B32(3) + std::string(36, '\0') +                     // VERTICES
+                               Chunk(53, 13) + B32(1) + B16(0) + B16(1) + B16(2) + B16(1) + B8(0);  // FACES
+    const std::string whole = Chunk(54, 5) + B16(0) + Z("ok") + arrays + Chunk(0, 0);
+    // From the model chunk's 14 bytes on, the vertices' count ends at 26,
+    // the vertices at 62 and the faces' count at 74: cut after one vertex,
+    // after the vertices, and inside the face.
+    const std::string cut = Chunk(54, 6) + B16(0) + Z("cut") + arrays + Chunk(0, 0);
+    for (const std::size_t keep : {std::size_t{38}, std::size_t{62}, std::size_t{79}}) {
+        SCOPED_TRACE(keep);
+        DiagRecorder::failures.clear();
+        Write("cut.dat", kBinaryInfo + whole + cut.substr(0, keep));
+        const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
+        vx_model* models[2] = {};
+        ASSERT_EQ(VxModelLoadMany(Path("cut.dat").c_str(), models, 2), 1u);
+        EXPECT_STREQ(models[0]->identifier, "ok");
+        EXPECT_EQ(models[0]->nvertices, 3);
+        EXPECT_EQ(models[1], nullptr);
+        EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: VxModelLoadMany: the file ends inside "
+                                                                   "model cut" +
+                                                                   Reading(Path("cut.dat"))});
+        EXPECT_EQ(DfStackDepth(), 0u);
+        VxModelFree(models[0]);
+        EXPECT_EQ(VxResSizeTotal(VxObjDbRoot()), held);
+    }
+}
+
 TEST_F(ModelFiles, SaveRefusesAModelWithoutFacesAndSaysSo)
 {
     vx_model* m = VxModelAllocate("bare", 3, 0);
@@ -376,7 +407,8 @@ TEST_P(BadModelFiles, AreReportedAndTheChunkPassedOver)
 {
     const BadFile& f = GetParam();
     // -2: the bad chunk runs to the end of the file.
-    Write("bad.dat", kBinaryInfo + f.body + (f.nvertices == -2 ? "" : Chunk(0, 0) + Chunk(54, 5) + B16(0) + Z("ok")));
+    Write("bad.dat", kBinaryInfo + f.body +
+                         (f.nvertices == -2 ? "" : Chunk(0, 0) + Chunk(54, 5) + B16(0) + Z("ok") + Chunk(0, 0)));
     const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
     vx_model* models[2] = {};
     const vx_uint32 n = VxModelLoadMany(Path("bad.dat").c_str(), models, 2);

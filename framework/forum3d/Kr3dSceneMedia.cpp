@@ -256,6 +256,7 @@ vx_actor** kr3dLoadActorRegistry(const char* file)
 
 vx_model** kr3dLoadModelRegistry(const char* file)
 {
+    const VxDiagFileScope reading(file);
     std::vector<vx_model*> models =
         loadRegistryFile(file, VxModelLoadMany, "No filename given for model registry.\n", "model");
     const auto n = static_cast<vx_uint32>(models.size());
@@ -274,7 +275,17 @@ vx_model** kr3dLoadModelRegistry(const char* file)
             VxModelFree(m);
             result[i] = marker<vx_model>();
         } else {
+            // A model the engine refuses as it prepares it (its failure
+            // names it and the file) leaves the registry again: no actor
+            // of the scene graph is loaded against it.
+            const vx_uint32 failures = VxDiagFailureCount();
             VxModelAdd(m);
+            if (VxDiagFailureCount() != failures) {
+                VxModelRemove(m);
+                VxModelFree(m);
+                result[i] = marker<vx_model>();
+                continue;
+            }
             result[i] = m;
         }
     }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/VxDiag.h"
 #include "engine/objdb/VxMaterial.h"
 #include "engine/objdb/VxModel.h"
 #include "engine/objdb/VxObjRegistry.h"
@@ -96,6 +97,19 @@ void QVMediaHolds::Register(vx_model* model)
     if (model == nullptr) return;
     VxModelAdd(model);
     Own(model);
+}
+
+bool QVMediaHolds::RegisterOrDrop(vx_model* model)
+{
+    if (model == nullptr) return false;
+    const vx_uint32 failures = VxDiagFailureCount();
+    VxModelAdd(model);
+    if (VxDiagFailureCount() != failures) {
+        Free(Kind::Model, model);
+        return false;
+    }
+    Own(model);
+    return true;
 }
 
 void QVMediaHolds::Own(vx_pixelmap* map) { Take(Kind::Map, map, true); }

@@ -39,6 +39,13 @@ public:
     void Register(vx_pixelmap* map);
     void Register(vx_material* material);
     void Register(vx_model* model);
+    // Registers a model read from a file as Register does, unless the
+    // engine reports a failure as it prepares it (a model without faces or
+    // vertices, a face past the vertices: the failure names the model and
+    // the file being read): then the model leaves the registry again and
+    // is freed, and false says that the caller must drop it. False for
+    // null.
+    bool RegisterOrDrop(vx_model* model);
     // Hands a newly registered object over: one holder, this list. A null
     // object is passed over.
     void Own(vx_pixelmap* map);

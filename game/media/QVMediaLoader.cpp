@@ -385,17 +385,20 @@ void QVMediaLoader::LoadModels(const char* file)
             model = nullptr;
             continue;
         }
-        // Reported, but kept: the game may still hang a header on it.
+        // Named with its file; the engine's preparation then refuses it.
+        const char* name = id != nullptr ? id : "";
         if (model->nfaces == 0 || model->faces == nullptr) {
-            Status.Print("Model %s has no faces.", id != nullptr ? id : "");
-            VxWarning("Model %s has no faces.", id != nullptr ? id : "");
+            Status.Print("Model %s in %s has no faces.", name, file);
+            VxWarning("Model %s in %s has no faces.", name, file);
         }
         if (model->nvertices == 0 || model->vertices == nullptr) {
-            Status.Print("Model %s has no vertices.", id != nullptr ? id : "");
-            VxWarning("Model %s has no vertices.", id != nullptr ? id : "");
+            Status.Print("Model %s in %s has no vertices.", name, file);
+            VxWarning("Model %s in %s has no vertices.", name, file);
         }
         model->flags = LoadedModelFlags;
-        holds.Register(model);
+        // A model the engine refused is no model of the list: no actor is
+        // loaded against it, nothing reads through it.
+        if (!holds.RegisterOrDrop(model)) model = nullptr;
     }
     if (loaded.empty())
         krTrace(ModelTexts.problemOpening, file);

@@ -51,7 +51,8 @@ public:
     // the loaded object's actor. The loader's own array, not a copy.
     vx_actor** GetActors() const { return actors; }
     std::int32_t GetActorCount() const { return actorCount; }
-    // Registered entries; a slot whose item was already registered is null.
+    // Registered entries; a slot whose item was already registered, or
+    // that the engine refused as it prepared it, is null.
     vx_model** GetModels() const { return models; }
     std::int32_t GetModelCount() const { return modelCount; }
     vx_material** GetMaterials() const { return materials; }

@@ -1,5 +1,6 @@
 #include "game/creatures/kinds/OwnModel.h"
 
+#include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxModelDatafile.h"
 #include "engine/math/VxTransform.h"
@@ -27,7 +28,11 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
     if (actor == nullptr) return;
     if (vx_actor* group = CreaturesGroup()) VxActorAdd(group, actor);
     actor->identifier = VxResStrDup(actor, identifier);
-    model = VxModelLoad(file);
+    {
+        // What fails with the model names its file.
+        const VxDiagFileScope reading(file);
+        model = VxModelLoad(file);
+    }
     if (model != nullptr) model->identifier = VxResStrDup(model, identifier);
     actor->model = model;
     actor->t.type = VX_TRANSFORM_MATRIX34;
@@ -46,7 +51,9 @@ void BuildOwnModel(const char* file, const char* identifier, const char* materia
 
     if (model != nullptr) {
         model->flags = OwnModelFlags;
-        holds.Register(model);
+        // A model the engine refused is not shown: the actor has none.
+        const VxDiagFileScope reading(file);
+        if (!holds.RegisterOrDrop(model)) model = actor->model = nullptr;
     }
 }
 

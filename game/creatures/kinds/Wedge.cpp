@@ -1,5 +1,6 @@
 #include "game/creatures/kinds/Wedge.h"
 
+#include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxModelDatafile.h"
 #include "engine/math/VxTransform.h"
@@ -39,8 +40,13 @@ Wedge::Wedge(int bare) : vehicle(&position, &orientation, &scale, 1)
     }
     if (bare != 0) return;
 
-    model = VxModelLoad(ModelFile);
-    holds.Register(model);
+    {
+        // What fails with the model names its file; a model the engine
+        // refused is not shown.
+        const VxDiagFileScope reading(ModelFile);
+        model = VxModelLoad(ModelFile);
+        if (model != nullptr && !holds.RegisterOrDrop(model)) model = nullptr;
+    }
     if (actor != nullptr) {
         actor->model = model;
         actor->identifier = VxResStrDup(actor, "Wedge");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/VxResource.h"
 #include "engine/objdb/VxMaterial.h"
@@ -251,6 +252,40 @@ TEST_F(MediaHolds, WhatIsRegisteredThroughItIsHeldByEveryBorrower)
 
 // The display's release takes every map out of the registry and holds it
 // until it goes back: a map whose owner lets go meanwhile goes only then.
+// A model read from a file is kept only when the engine prepares it
+// without a failure: one without vertices, or with a face past them,
+// leaves the registry again with its failure reported and is freed; a
+// whole one is registered and held.
+TEST_F(MediaHolds, AModelTheEngineRefusesIsNotKept)
+{
+    const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
+    vx_model* bare = VxModelAllocate("bare", 0, 1);
+    vx_model* past = VxModelAllocate("past", 3, 1);
+    past->faces[0].vertices[2] = 7;
+    vx_model* whole = VxModelAllocate("whole", 3, 1);
+    whole->faces[0].vertices[1] = 1;
+    whole->faces[0].vertices[2] = 2;
+    QVMediaHolds holds;
+    for (vx_model* refused : {bare, past}) {
+        SCOPED_TRACE(refused->identifier);
+        diag.failures.clear();
+        const std::string name = refused->identifier;
+        EXPECT_FALSE(holds.RegisterOrDrop(refused));
+        EXPECT_EQ(diag.failures.size(), 1u);
+        EXPECT_EQ(VxModelFind(name.c_str()), nullptr);
+    }
+    EXPECT_EQ(holds.Size(), 0u);
+    EXPECT_FALSE(holds.RegisterOrDrop(nullptr));
+    diag.failures.clear();
+    EXPECT_TRUE(holds.RegisterOrDrop(whole));
+    EXPECT_TRUE(diag.failures.empty());
+    EXPECT_EQ(VxModelFind("whole"), whole);
+    EXPECT_EQ(QVMediaHolds::Holders(whole), 1);
+    holds.LetGoAll();
+    EXPECT_EQ(VxModelFind("whole"), nullptr);
+    EXPECT_EQ(VxResSizeTotal(VxObjDbRoot()), held);
+}
+
 TEST_F(MediaHolds, MapsTakenOutAreHeldUntilTheyGoBack)
 {
     auto picture = std::make_unique<QVMediaHolds>();

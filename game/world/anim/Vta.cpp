@@ -123,8 +123,10 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
     }
     VxActorRelink(anims, found);
     actor = found;
+    // A frame the engine refused is no frame: its slot stays empty, and
+    // the actor is never shown with it.
     for (std::int32_t i = 0; i < modelSlots; ++i)
-        holds.Register(models[i]);
+        if (models[i] != nullptr && !holds.RegisterOrDrop(models[i])) models[i] = nullptr;
 }
 
 void Vta::FreeModels()

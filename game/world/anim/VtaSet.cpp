@@ -79,6 +79,8 @@ VtaSet::VtaSet(const char* listFileName, const char* setName, vx_actor* const* o
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (own[slot] == 0) continue;
         const char* modelFile = words[slot].c_str();
+        // What fails with a clip's models names their file, not the list.
+        const VxDiagFileScope reading(modelFile);
         if (!FileOpens(modelFile)) {
             Report("Error opening file: %s", "Error opening file: %s", modelFile);
             continue;

@@ -1,5 +1,6 @@
 #include "game/world/effects/SpritePool.h"
 
+#include "engine/core/VxDiag.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxMaterialDatafile.h"
 #include "engine/datafile/VxModelDatafile.h"
@@ -62,13 +63,16 @@ void SpritePool::BuildSprite(int i, vx_actor* objects, const std::function<void(
         return;
     }
     sprites[i] = actor;
+    // What fails with the model names its file; a model the engine
+    // refused leaves the sprite without one.
+    const VxDiagFileScope reading(files.model);
     vx_model* model = VxModelLoad(files.model);
     if (model == nullptr) return;
-    actor->model = model;
     if (model->identifier != nullptr) actor->identifier = VxResStrDup(actor, model->identifier);
     actor->t.type = VX_TRANSFORM_MATRIX34;
     model->flags = SpriteModelFlags;
-    holds.Register(model);
+    if (!holds.RegisterOrDrop(model)) return;
+    actor->model = model;
     appear(actor);
     VxModelUpdate(model, VX_MODEL_UPDATE_ALL);
 }

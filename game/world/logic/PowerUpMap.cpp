@@ -146,6 +146,8 @@ void powerup::init(const std::string& mapFile)
 {
     switch (whatAmI) {
     case proximityPowerUp: {
+        // What fails with the model names its file, not the level's map.
+        const VxDiagFileScope reading(string1);
         vx_model* model = string1 != nullptr ? VxModelLoad(string1) : nullptr;
         vx_actor* root = kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr;
         if (model == nullptr) {
@@ -165,7 +167,13 @@ void powerup::init(const std::string& mapFile)
         pActor->t.t.mat.m[3][0] = position.x;
         pActor->t.t.mat.m[3][1] = position.y;
         pActor->t.t.mat.m[3][2] = position.z;
-        modelHold.Register(model);
+        // A model the engine refused shows nothing: the power-up has no
+        // actor to draw.
+        if (!modelHold.RegisterOrDrop(model)) {
+            QVActorHold::Free(pActor);
+            pActor = nullptr;
+            return;
+        }
         pActor->model = model;
         VxModelUpdate(model, UpdateAll);
         break;

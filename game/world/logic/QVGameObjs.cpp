@@ -291,7 +291,11 @@ bool QVGameObjs::LoadMaster(QVGameObject* master)
 {
     vx_actor* root = ObjectsRoot();
     auto loader = std::make_unique<QVMediaLoader>();
-    const bool read = root != nullptr && loader->LoadMediaList(master->fileInfo, root);
+    // A media list whose files the engine refused (its failure names the
+    // file) makes no master: no copy reads it again.
+    const vx_uint32 failures = VxDiagFailureCount();
+    const bool read =
+        root != nullptr && loader->LoadMediaList(master->fileInfo, root) && VxDiagFailureCount() == failures;
     vx_actor** actors = read ? loader->GetActors() : nullptr;
     if (actors == nullptr || loader->GetActorCount() < 2 || actors[1] == nullptr) {
         Status.Print("WARNING: Couldn't load the media of object %s", master->Name);
@@ -312,6 +316,8 @@ bool QVGameObjs::LoadMaster(QVGameObject* master)
 std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
 {
     const std::string geometry = GeometryFile(master->fileInfo);
+    // What fails with the copy's model names its file.
+    const VxDiagFileScope reading(geometry.c_str());
     vx_model* model = geometry.empty() ? nullptr : VxModelLoad(geometry.c_str());
     if (model == nullptr) {
         Status.Print("WARNING: Couldn't load the geometry of object %s", master->Name);
@@ -351,8 +357,12 @@ std::unique_ptr<QVGameObject> QVGameObjs::CopyOf(const QVGameObject* master)
     // once the model is prepared.
     model->flags |= VX_MODF_UPDATEABLE;
     // Handed over, the model holds the materials its faces kept: the
-    // master's borrowed ones, which may be the level's.
-    copy->holds.Register(model);
+    // master's borrowed ones, which may be the level's. A model the engine
+    // refused makes no copy.
+    if (!copy->holds.RegisterOrDrop(model)) {
+        copy->model = nullptr;
+        return nullptr;
+    }
 
     const vx_actor* shape = master->pNode;
     vx_actor* actor = VxActorAllocate(shape->type, nullptr);

@@ -188,11 +188,16 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         vx_actor* actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
         if (actor == nullptr) return;
         if (flareRoot != nullptr) VxActorAdd(flareRoot, actor);
+        // What fails with the flare's model names its file, not the map
+        // the level is read from.
+        const VxDiagFileScope reading(ModelFile);
+        const vx_uint32 failures = VxDiagFailureCount();
         vx_model* flareModel = VxModelLoad(ModelFile);
         if (flareModel == nullptr) {
             QVActorHold::Free(actor);
             Status.Print("Couldn't load flare geometry file: %s", ModelFile);
-            VxFailure("Couldn't load flare geometry file: %s", ModelFile);
+            // A file the engine read and refused has said so already.
+            if (VxDiagFailureCount() == failures) VxFailure("Couldn't load flare geometry file: %s", ModelFile);
             return;
         }
         flareModel->identifier = VxResStrDup(flareModel, FlareModelName);
@@ -210,8 +215,14 @@ void QVLensFlare::Build(const std::vector<vx_actor*>& sources)
         if (vx_material* material = TextureMaterial(flare->texture); material != nullptr)
             for (int f = 0; f < flareModel->nfaces; ++f)
                 flareModel->faces[f].material = material;
-        // With its faces' materials: the model holds them.
-        holds.Register(flareModel);
+        // With its faces' materials: the model holds them. A model the
+        // engine refuses makes no flare, and none after it: each would
+        // read the same file.
+        if (!holds.RegisterOrDrop(flareModel)) {
+            actor->model = nullptr;
+            QVActorHold::Free(actor);
+            return;
+        }
         VxModelUpdate(flareModel, UpdateAll);
         flares.push_back(std::move(flare));
     }

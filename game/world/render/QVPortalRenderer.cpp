@@ -179,6 +179,18 @@ void Flatten(vx_actor* a, vx_actor* statics)
 
 vx_error PortalCallback(vx_actor* actor, vx_model* model, vx_material*, vx_order_table*, vx_uint8, vx_token);
 
+// The model keeps faces over vertices it has: a portal's outline. A model
+// the engine refused does not reach here (its loader dropped it); one made
+// otherwise without them is no portal either.
+bool HasOutline(const vx_model* model)
+{
+    if (model == nullptr || model->faces == nullptr || model->vertices == nullptr || model->nfaces == 0) return false;
+    for (int f = 0; f < model->nfaces; ++f)
+        for (const vx_uint16 v : model->faces[f].vertices)
+            if (v >= model->nvertices) return false;
+    return true;
+}
+
 // Hangs a portal record on the portal's model and moves it into the cell's
 // portal group. A portal without a neighbour or without geometry is
 // reported and left where it is; so is one whose model another actor
@@ -196,7 +208,7 @@ void ConnectPortal(vx_actor* portal, vx_actor* cell, vx_actor* root, const Model
         return;
     }
     vx_model* model = portal->model;
-    if (model == nullptr) {
+    if (!HasOutline(model)) {
         krTrace("Portal %s has no geometry.\n", id);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "framework/KrTrace.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/GameLevel.h"
 #include "game/base/QVStatus.h"
 #include "game/base/QvText.h"
 #include "game/creatures/FollowCam.h"
@@ -27,6 +29,7 @@
 #include "game/world/logic/QVGameObjs.h"
 #include "platform/Clock.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "tools/demogen/KitLevels.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -251,7 +254,7 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
              const fs::path mod = demo.Root() / "media" / "demo2.mod";
              fs::resize_file(mod, fs::file_size(mod) / 2);
          },
-         {"Failure: VxModelUpdate: model has no faces or vertices (door_panel) (reading ..\\media\\demo2.mod)"}},
+         {"Failure: VxModelLoadMany: the file ends inside model door_panel (reading ..\\media\\demo2.mod)"}},
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +268,137 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
         EXPECT_EQ(boot.Run(60000), KrExitFailure);
         EXPECT_EQ(FailureBoxTexts(), c.failures);
     }
+}
+
+// The bytes of one engine datafile chunk by chunk (id, length, body, all
+// big-endian words): the chunks of the ids given that follow the model
+// chunk naming `model` are left out.
+void LeaveOutModelChunks(const fs::path& file, const std::string& model, const std::vector<std::uint32_t>& ids)
+{
+    const std::string bytes = DamagedDemo::Read(file);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    constexpr std::uint32_t ModelChunk = 54;
+    std::string out;
+    bool inModel = false;
+    bool left = false;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t chunk = word(at);
+        const std::size_t end = at + 8 + word(at + 4);
+        ASSERT_LE(end, bytes.size());
+        // A model chunk: flags (2 bytes), then the name and its zero.
+        if (chunk == ModelChunk) inModel = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
+        if (inModel && std::find(ids.begin(), ids.end(), chunk) != ids.end()) {
+            left = true;
+        } else {
+            out.append(bytes, at, end - at);
+        }
+        at = end;
+    }
+    ASSERT_TRUE(left) << "no such chunk of model " << model;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << out;
+}
+
+// Level 2's portal into the metal room whose model lost its vertices and
+// their map coordinates (its faces kept): the engine's failure names the
+// model and its file, the
+// portal is not connected through the model the engine refused, and New
+// Game ends with that failure and status 3.
+TEST(DemoDamage, APortalModelWithoutVerticesEndsTheGameWithItsFailure)
+{
+    DamagedDemo demo("qel-damage-portal");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    constexpr std::uint32_t VerticesChunk = 0x17, VertexUvChunk = 0x18;
+    LeaveOutModelChunks(demo.Root() / "media" / "demo2.mod", "portal_a_cell_b", {VerticesChunk, VertexUvChunk});
+    demotest::DemoRootBoot boot("qel-damage-portal", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "Warning: Model portal_a_cell_b in ..\\media\\demo2.mod has no vertices.",
+                              "Failure: VxModelUpdate: model has no faces or vertices (portal_a_cell_b) (reading "
+                              "..\\media\\demo2.mod)"}));
+}
+
+// Level 2's model file cut in half: the one failure names it, the load
+// reads nothing more through what failed (no box blames the intact light
+// file, which names models the cut file lost), and a warning about a model
+// names the model's file.
+TEST(DemoDamage, AModelFileCutInHalfIsTheOneFileNamed)
+{
+    DamagedDemo demo("qel-damage-halfmod");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const fs::path mod = demo.Root() / "media" / "demo2.mod";
+    fs::resize_file(mod, fs::file_size(mod) / 2);
+    demotest::DemoRootBoot boot("qel-damage-halfmod", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_EQ(FailureBoxTexts(), std::vector<std::string>{"Failure: VxModelLoadMany: the file ends inside model "
+                                                          "door_panel (reading ..\\media\\demo2.mod)"});
+    for (const std::string& text : BoxTexts()) {
+        EXPECT_EQ(text.find("demo2.lit"), std::string::npos) << text;
+        if (text.find("Model ") != std::string::npos) {
+            EXPECT_NE(text.find("demo2.mod"), std::string::npos) << text;
+        }
+    }
+}
+
+// The key's model file cut in half: New Game, which brings the master
+// objects in, ends with a failure naming the file; the key is not drawn
+// with what half a file holds.
+TEST(DemoDamage, TheKeysModelFileCutInHalfIsAFailureNamingIt)
+{
+    DamagedDemo demo("qel-damage-key");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const fs::path mod = demo.Root() / "media" / "Objects" / "key.mod";
+    ASSERT_TRUE(fs::exists(mod));
+    fs::resize_file(mod, fs::file_size(mod) / 2);
+    demotest::DemoRootBoot boot("qel-damage-key", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    const std::vector<std::string> failures = FailureBoxTexts();
+    ASSERT_EQ(failures.size(), 1u) << (failures.empty() ? "" : failures.back());
+    EXPECT_NE(failures[0].find("key.mod)"), std::string::npos) << failures[0];
+}
+
+// The kit's flare model cut in half, its lights room entered: the failure
+// names the flare's model file, not the level's map it was read for.
+void EnterTheLightsRoom()
+{
+    const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
+    if (level == KitPlainLevel && !g_newGame.clickQueued) {
+        g_newGame.clickQueued = true;
+        processMenu.Close();
+        GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
+    } else if (level == KitLightsLevel) {
+        theTitle->quit = 1;
+    }
+}
+
+TEST(DemoDamage, AFlareModelCutInHalfIsNamedByItsOwnFile)
+{
+    DamagedDemo kit("qel-damage-flare", demotest::GameRoot::Kit);
+    if (!kit.Ready()) GTEST_SKIP() << "no kit root in the build";
+    const fs::path brg = kit.Root() / "media" / "flare.brg";
+    ASSERT_TRUE(fs::exists(brg));
+    fs::resize_file(brg, fs::file_size(brg) / 2);
+    demotest::DemoRootBoot boot("qel-damage-flare", kit.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(EnterTheLightsRoom);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    const std::vector<std::string> failures = FailureBoxTexts();
+    ASSERT_EQ(failures.size(), 1u) << (failures.empty() ? "" : failures.back());
+    EXPECT_NE(failures[0].find("(reading ..\\media\\flare.brg)"), std::string::npos) << failures[0];
 }
 
 // The gem's clip gone: taking the gem (as a click takes it) shows the
