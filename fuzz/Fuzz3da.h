@@ -2,9 +2,10 @@
 // camera, "Globals/Anims" and a few named parts, one of them without a
 // model, one a "glb_" part, one with a capital "A" for the preloader's
 // cache), made anew for every run because a load moves, renames and
-// reshapes its nodes; one run loads the file with the action reader and
-// then with the creature reader, and steps each state through every loop
-// type; then the same in a level of portals (RunInCells). Whatever the
+// reshapes its nodes; one run loads the file with the action reader (whose
+// nodes then build their collision tables, as a device's do; the door
+// panel's model has DoorPanelVertices) and then with the creature reader,
+// and steps each state through every loop type; then the same in a level of portals (RunInCells). Whatever the
 // file holds, the load ends, nothing is stored outside a node's frames,
 // each state's frames stay inside its count, and no node moves the
 // game's own actors or the portal renderer's groups.
