@@ -2,9 +2,10 @@
 // camera, "Globals/Anims" and a few named parts, one of them without a
 // model, one a "glb_" part, one with a capital "A" for the preloader's
 // cache), made anew for every run because a load moves, renames and
-// reshapes its nodes; one run loads the file with the action reader and
-// then with the creature reader, and steps each state through every loop
-// type; then the same in a level of portals (RunInCells). Whatever the
+// reshapes its nodes; one run loads the file with the action reader (whose
+// nodes then build their collision tables, as a device's do; the door
+// panel's model has DoorPanelVertices) and then with the creature reader,
+// and steps each state through every loop type; then the same in a level of portals (RunInCells). Whatever the
 // file holds, the load ends, nothing is stored outside a node's frames,
 // each state's frames stay inside its count, and no node moves the
 // game's own actors or the portal renderer's groups.
@@ -38,18 +39,21 @@ namespace fuzz3da {
 
 inline void IgnoreStatus(const char*) {}
 
-inline vx_actor* Actor(const char* name, vx_actor* parent, std::vector<vx_model*>& models, bool withModel)
+// An actor, with a model of one triangle (and vertices more than its
+// three, at its first corner) when withModel.
+inline vx_actor* Actor(const char* name, vx_actor* parent, std::vector<vx_model*>& models, bool withModel,
+                       int vertices = 3)
 {
     vx_actor* a = VxActorAllocate(withModel ? VX_ACTOR_MODEL : VX_ACTOR_NONE, nullptr);
     if (a == nullptr) fuzz::Broken("an actor could not be made");
     a->identifier = VxResStrDup(a, name);
     if (withModel) {
-        vx_model* m = VxModelAllocate(name, 3, 1);
+        vx_model* m = VxModelAllocate(name, vertices, 1);
         if (m == nullptr) fuzz::Broken("a model could not be made");
         const float points[3][3] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < vertices; ++i)
             for (int k = 0; k < 3; ++k)
-                m->vertices[i].p.v[k] = points[i][k];
+                m->vertices[i].p.v[k] = points[i < 3 ? i : 0][k];
         for (int k = 0; k < 3; ++k)
             m->faces[0].vertices[k] = static_cast<vx_uint16>(k);
         m->flags |= VX_MODF_UPDATEABLE;
@@ -199,6 +203,20 @@ inline void RunInCells(const std::string& path)
     EndScene(root, models);
 }
 
+// The vertices of the door panel's model in Run: a model of some size, so
+// that a file's frame count times them reaches the limit of a node's
+// collision tables at about 1,300 frames.
+constexpr int DoorPanelVertices = 4096;
+
+// The action's nodes build their collision tables, as a device's do.
+inline void BuildTables(QV3DAnimFrames& state)
+{
+    for (QV3DAnimPoly* node : state.nodes)
+        if (node != nullptr && node->BuildCollisionData() &&
+            static_cast<int>(node->transformedVertices.size()) != node->frameCount * node->vertexCount)
+            fuzz::Broken("a node's tables differ from its frames and vertices");
+}
+
 inline void Run(const std::string& bytes)
 {
     const std::string path = fuzz::ScratchPath("anim.3da");
@@ -209,7 +227,7 @@ inline void Run(const std::string& bytes)
     vx_actor* globals = Actor("Globals", root, models, false);
     vx_actor* anims = Actor("Anims", globals, models, false);
     vx_actor* room = Actor("room", root, models, false);
-    Actor("door_panel", room, models, true);
+    Actor("door_panel", room, models, true, DoorPanelVertices);
     Actor("lift_platform", room, models, true);
     Actor("HatchA", Actor("glb_door", room, models, true), models, true);
     Actor("bare", room, models, false);
@@ -219,6 +237,7 @@ inline void Run(const std::string& bytes)
         QV3DAnimFrames state;
         // The room stands for the creature's own.
         state.Load(path.c_str(), reader, true, &room, 1);
+        if (reader == QV3DAnimReader::Action) BuildTables(state);
         CheckGamesOwn(root, camera, globals, anims);
         Play(state);
     }

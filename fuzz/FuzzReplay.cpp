@@ -2,15 +2,59 @@
 // harness once on every file named on the command line and on every file
 // in every folder named there (sorted, not recursing), as libFuzzer runs a
 // corpus, so that the sanitizers check the corpora as ordinary tests.
-// Exits 1 when an argument cannot be read or no input was found.
+// Exits 1 when an argument cannot be read or no input was found. As
+// scripts/fuzz gives libFuzzer, one allocation may take at most
+// ReplayMallocLimitMb: an input that makes a reader ask for more ends its
+// replay with a report (AddressSanitizer's allocation-size-too-big, or
+// this main's own line and an abort in a build without it).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
+
+// The most one allocation may take, in MB: the -malloc_limit_mb that
+// scripts/fuzz gives libFuzzer. A few hundred MB, well below the machine's
+// memory: no reader of a game file needs that much at once.
+#define QEL_REPLAY_MALLOC_LIMIT_MB 256
+#define QEL_REPLAY_WORDS(x)        #x
+#define QEL_REPLAY_TEXT(x)         QEL_REPLAY_WORDS(x)
+constexpr std::size_t ReplayMallocLimitMb = QEL_REPLAY_MALLOC_LIMIT_MB;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_REPLAY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_REPLAY_ASAN 1
+#endif
+#endif
+
+#ifdef QEL_REPLAY_ASAN
+// AddressSanitizer's defaults for the replays (ASAN_OPTIONS still
+// overrides them): an allocation over the limit is reported, not returned.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=" QEL_REPLAY_TEXT(QEL_REPLAY_MALLOC_LIMIT_MB) ":allocator_may_return_null=0";
+}
+#else
+// Without AddressSanitizer the limit holds for what operator new allocates
+// (the containers, new[]); the other forms of new come through this one.
+void* operator new(std::size_t size)
+{
+    if (size > ReplayMallocLimitMb << 20) {
+        std::fprintf(stderr, "fuzz replay: an allocation of %zu bytes is over the limit of %zu MB\n", size,
+                     ReplayMallocLimitMb);
+        std::abort();
+    }
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);

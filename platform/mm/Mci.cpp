@@ -24,6 +24,11 @@ namespace {
 using namespace win32;
 
 constexpr int kMaxTracks = 99;
+// The most sample frames a track file may give: over 100 minutes at
+// 44.1 kHz, longer than any CD track.
+constexpr sf_count_t MaxTrackFrames = sf_count_t{1} << 28;
+// The frames decoded at a time.
+constexpr sf_count_t TrackBlockFrames = 4096;
 
 struct Track {
     std::uint32_t startMs = 0;
@@ -199,22 +204,29 @@ void SyncVoice()
         SF_INFO info{};
         SNDFILE* f = sf_open(t->file.c_str(), SFM_READ, &info);
         if (!f) return;
-        if (info.channels < 1 || info.samplerate <= 0 || info.frames <= 0 || info.frames > (1LL << 28)) {
+        if (info.channels < 1 || info.samplerate <= 0 || info.frames <= 0 || info.frames > MaxTrackFrames) {
             sf_close(f);
             return;
         }
-        std::vector<short> samples(static_cast<std::size_t>(info.frames) * std::size_t(info.channels));
-        const sf_count_t got = sf_readf_short(f, samples.data(), info.frames);
-        sf_close(f);
+        // Read a block at a time: the frame count is the file's word, and
+        // a compressed file may claim far more than it holds, so only what
+        // is decoded is kept.
         const int channels = info.channels >= 2 ? 2 : 1;
+        std::vector<short> block(std::size_t(TrackBlockFrames) * std::size_t(info.channels));
         std::vector<unsigned char> bytes;
-        bytes.reserve(static_cast<std::size_t>(got) * std::size_t(channels) * 2);
-        for (sf_count_t i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c) {
-                const short s = samples[std::size_t(i) * std::size_t(info.channels) + std::size_t(c)];
-                bytes.push_back(static_cast<unsigned char>(s & 0xFF));
-                bytes.push_back(static_cast<unsigned char>((s >> 8) & 0xFF));
-            }
+        for (sf_count_t done = 0; done < info.frames;) {
+            const sf_count_t got =
+                sf_readf_short(f, block.data(), std::min<sf_count_t>(TrackBlockFrames, info.frames - done));
+            if (got <= 0) break;
+            done += got;
+            for (sf_count_t i = 0; i < got; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const short s = block[std::size_t(i) * std::size_t(info.channels) + std::size_t(c)];
+                    bytes.push_back(static_cast<unsigned char>(s & 0xFF));
+                    bytes.push_back(static_cast<unsigned char>((s >> 8) & 0xFF));
+                }
+        }
+        sf_close(f);
         SoundFormat format;
         format.channels = channels;
         format.bitsPerSample = 16;

@@ -14,6 +14,7 @@
 #include "engine/core/VxStdLib.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/objdb/VxActor.h"
+#include "engine/objdb/VxModel.h"
 #include "framework/KrTrace.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/MapText.h"
@@ -36,6 +37,9 @@ constexpr std::size_t OldFormWordLength = 10;
 constexpr int LineSize = 1024;
 // A matrix of a binary file: twelve 32-bit floats.
 constexpr long MatrixBytes = 48;
+// The most matrices (frames times nodes) a file may give: 48 MB of them,
+// where the demo's door has 16.
+constexpr long long MaxNodeFrames = 1 << 20;
 constexpr char Separator = '\n';
 constexpr const char* AnimsPath = "Globals/Anims";
 constexpr const char* GlobalNodeMark = "glb_";
@@ -95,8 +99,9 @@ private:
     }
 
     // Counts no file of this size can hold are not a 3DA file's: every
-    // node of every frame takes a line (or a name) of its own.
-    bool Believable(long long count) const { return count <= size_; }
+    // node of every frame takes a line (or a name) of its own. Nor are
+    // more matrices than MaxNodeFrames.
+    bool Believable(long long count) const { return count <= size_ && count <= MaxNodeFrames; }
 
     void Start(int frames, int nodeCount)
     {
@@ -185,7 +190,8 @@ private:
             if (!ReadName(n)) return Broken("node name");
         const long rest = size_ - std::ftell(file_);
         const long perFrame = static_cast<long>(count) * MatrixBytes;
-        if (frames > rest / perFrame) return Broken("gotCount == readCount");
+        if (frames > rest / perFrame || !Believable(static_cast<long long>(frames) * count))
+            return Broken("gotCount == readCount");
         if (rest != frames * perFrame) return Broken("FileExhausted(myFile)");
 
         Start(frames, count);
@@ -208,6 +214,7 @@ private:
                 continue;
             }
             state_.nodes[i] = Bind(actor, name);
+            if (state_.nodes[i] == nullptr) continue;
             // The actor takes a name of its own, so that the same name
             // further down the file (or in another file) finds another.
             char* old = actor->identifier;
@@ -281,12 +288,24 @@ private:
         }
     }
 
-    // Makes the node for a found actor under the reader's parent.
+    // Makes the node for a found actor under the reader's parent. An
+    // action's node whose collision tables (the frame count times its
+    // model's vertices and faces) would be more than a node may take is
+    // left out, and its actor stays where it is.
     QV3DAnimPoly* Bind(vx_actor* actor, const char* name)
     {
         if (actor->model == nullptr) {
             if (action_) Status.Print("ERROR: There is no model attached to actor: %s", name);
             VxWarning("There is no model attached to actor: %s", name);
+        } else if (action_ && QV3DAnimPoly::TableBytes(state_.frameCount, actor->model->nvertices,
+                                                       actor->model->nfaces) > QV3DAnimPoly::MaxTableBytes) {
+            const int frames = state_.frameCount;
+            const int vertices = actor->model->nvertices;
+            Status.Print("ERROR: 3DA file %s: %d frames of %s's %d vertices are too many; it is left out", fileName_,
+                         frames, name, vertices);
+            VxWarning("3DA file %s: %d frames of %s's %d vertices are too many; it is left out", fileName_, frames,
+                      name, vertices);
+            return nullptr;
         }
         return new QV3DAnimPoly(state_.frameCount, actor, Parent(actor, name));
     }

@@ -152,6 +152,12 @@ bool QV3DAnimPoly::BuildCollisionData()
                 collidable = 0;
                 return false;
             }
+    if (TableBytes(frames, vertexCount, faceCount) > MaxTableBytes) {
+        VxWarning("%d frames of %s's %d vertices are too many for its collision tables", frames, NameOf(node),
+                  vertexCount);
+        collidable = 0;
+        return false;
+    }
 
     // Every frame must be invertible for the change matrices; one that is
     // not leaves the node without collision (the other nodes of the file
@@ -210,6 +216,16 @@ bool QV3DAnimPoly::BuildCollisionData()
             moveBoundsCentres[f].v[k] = (moveBounds[f].min.v[k] + moveBounds[f].max.v[k]) / 2.0f;
     }
     return true;
+}
+
+std::uint64_t QV3DAnimPoly::TableBytes(int frames, int vertices, int faces)
+{
+    const auto count = [](int n) { return static_cast<std::uint64_t>(n > 0 ? n : 0); };
+    // Per frame: the points and normals, the two boxes and the centre, the
+    // two change matrices and the inverse the build holds meanwhile.
+    const std::uint64_t perFrame =
+        (count(vertices) + count(faces) + 1) * sizeof(vx_vector3) + 2 * sizeof(vx_bounds) + 3 * sizeof(vx_matrix34);
+    return count(frames) * perFrame;
 }
 
 void QV3DAnimPoly::ReleaseCollisionData()

@@ -47,9 +47,17 @@ public:
     // looks unchanged. False (reported) when frame 0 cannot be inverted.
     bool Prepare();
     // The per-frame tables for the collision engine. False when there is
-    // no model or a frame cannot be inverted: the node then has no
-    // collision data and is not collidable.
+    // no model, a frame cannot be inverted or the tables would take more
+    // than MaxTableBytes (warned): the node then has no collision data and
+    // is not collidable.
     bool BuildCollisionData();
+    // The most one node's per-frame tables may take. A file's frame count
+    // times its model's vertices and faces beyond it is a file no level
+    // needs (the demo's door takes under 8 KB), not a reason to ask for
+    // gigabytes.
+    static constexpr std::uint64_t MaxTableBytes = std::uint64_t{64} << 20;
+    // The bytes BuildCollisionData takes for these counts.
+    static std::uint64_t TableBytes(int frames, int vertices, int faces);
     // Frees the tables but the move-bounds centres.
     void ReleaseCollisionData();
     bool HasCollisionData() const { return !bounds.empty(); }

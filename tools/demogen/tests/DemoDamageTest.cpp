@@ -401,6 +401,103 @@ TEST(DemoDamage, AFlareModelCutInHalfIsNamedByItsOwnFile)
     EXPECT_NE(failures[0].find("(reading ..\\media\\flare.brg)"), std::string::npos) << failures[0];
 }
 
+// The first model of that name in a binary model file given `count`
+// vertices: its vertex chunk (id 23: a count, then 12 bytes a vertex) is
+// lengthened with copies of its first vertex. False when the file holds no
+// such model.
+bool GiveModelVertices(const fs::path& file, const std::string& model, std::uint32_t count)
+{
+    std::string bytes = DamagedDemo::Read(file);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+        return v;
+    };
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
+    };
+    bool named = false;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t id = word(at);
+        const std::uint32_t length = word(at + 4);
+        const std::size_t body = at + 8;
+        // A model record: 16 bits of flags, then the name.
+        if (id == 54) named = bytes.compare(body + 2, model.size() + 1, model.c_str(), model.size() + 1) == 0;
+        if (id == 23 && named) {
+            const std::string first = bytes.substr(body + 4, 12);
+            const std::uint32_t had = word(body);
+            std::string more;
+            for (std::uint32_t i = had; i < count; ++i)
+                more += first;
+            bytes.insert(body + length, more);
+            put(at + 4, length + static_cast<std::uint32_t>(more.size()));
+            put(body, count);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            return true;
+        }
+        at = body + length;
+    }
+    return false;
+}
+
+// The light file's record of that model given `count` vertices as well
+// (after "name\nvertcount: n\n", 16 bytes a vertex): copies of its first
+// vertex's light are added. False when the file holds no such record.
+bool GiveLitVertices(const fs::path& file, const std::string& model, std::uint32_t count)
+{
+    std::string bytes = DamagedDemo::Read(file);
+    const std::string head = model + "\nvertcount: ";
+    const std::size_t at = bytes.find(head);
+    if (at == std::string::npos) return false;
+    const std::size_t digits = at + head.size();
+    const std::size_t end = bytes.find('\n', digits);
+    const std::uint32_t had = static_cast<std::uint32_t>(std::stoul(bytes.substr(digits, end - digits)));
+    const std::string first = bytes.substr(end + 1, 16);
+    std::string more;
+    for (std::uint32_t i = had; i < count; ++i)
+        more += first;
+    bytes.insert(end + 1 + std::size_t(had) * 16, more);
+    bytes.replace(digits, end - digits, std::to_string(count));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+// Level 2's door animation given 20,000 frames in 20 KB (frames 0 and 1
+// written, the rest comment lines) and the door's model 65,000 vertices
+// (its light records too):
+// the door's collision tables would take 15.6 GB. A warning names the
+// animation file, the door is left out of it and level 2 plays on.
+TEST(DemoDamage, AnAnimationWhoseTablesWouldTakeGigabytesLeavesItsNodeOut)
+{
+    DamagedDemo demo("qel-damage-tables");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const fs::path anim = demo.Root() / "media" / "door_slide.3da";
+    const std::string text = DamagedDemo::Read(anim);
+    const std::size_t first = text.find("\nframe 0\n");
+    const std::size_t third = text.find("\nframe 2\n");
+    const std::string counts = "PELORA_3DA_A_001\nframecount 16\nnodecount 1\n";
+    ASSERT_EQ(text.rfind(counts, 0), 0u) << text;
+    ASSERT_NE(third, std::string::npos);
+    ASSERT_LT(first, third);
+    std::string damaged = "PELORA_3DA_A_001\nframecount 20000\nnodecount 1\n" + text.substr(first + 1, third - first);
+    while (damaged.size() < 20480)
+        damaged += "; the frames after frame 1 are not written\n";
+    std::ofstream(anim, std::ios::binary | std::ios::trunc) << damaged;
+    ASSERT_TRUE(GiveModelVertices(demo.Root() / "media" / "demo2.mod", "door_panel", 65000));
+    ASSERT_TRUE(GiveLitVertices(demo.Root() / "media" / "demo2.lit", "door_panel", 65000));
+
+    demotest::DemoRootBoot boot("qel-damage-tables", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitClosed);
+    EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: 3DA file ..\\media\\door_slide.3da: 20000 frames of "
+                                                   "door_panel's 65000 vertices are too many; it is left out"});
+}
+
 // The gem's clip gone: taking the gem (as a click takes it) shows the
 // clip's box with its caption and its reason, and the clip's name after
 // them; the game plays on.

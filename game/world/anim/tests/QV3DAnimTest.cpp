@@ -456,6 +456,48 @@ TEST_F(QV3DAnimTest, ANodeWithoutAModelIsMadeWithoutData)
     EXPECT_EQ(Reports(), Lines{"Warning: There is no model attached to actor: hinge"});
 }
 
+// An action's node whose collision tables (its frames times its model's
+// vertices and faces) would take more than a node may is left out, named
+// with its file, and its actor stays where it was; the file's other nodes
+// are bound.
+TEST_F(QV3DAnimTest, AnActionsNodeWhoseTablesWouldBeTooLargeIsLeftOut)
+{
+    std::vector<vx_vector3> points(6000, colltest::V3(0, 0, 0));
+    points[1] = colltest::V3(4, 0, 0);
+    points[2] = colltest::V3(0, 0, 4);
+    vx_actor* slab = Surface("slab", points, {{0, 1, 2}}, nullptr);
+    vx_actor* const home = slab->parent;
+    vx_actor* door = Part("door");
+    std::string text = "PELORA_3DA_A_001\nframecount 1000\nnodecount 2\nframe 0\n" +
+                       Transform("slab", Translation(1, 0, 0)) + Transform("door", Translation(1, 0, 0));
+    text += std::string(2000, '\n');
+    Write("slab.3da", text);
+    QV3DAnimFrames anim;
+    ASSERT_TRUE(anim.Load("slab.3da", QV3DAnimReader::Action, true));
+    ASSERT_EQ(anim.nodes.size(), 2u);
+    EXPECT_EQ(anim.nodes[0], nullptr);
+    ASSERT_NE(anim.nodes[1], nullptr);
+    EXPECT_EQ(slab->parent, home);
+    EXPECT_EQ(door->parent, anims_);
+    const std::string said = "3DA file slab.3da: 1000 frames of slab's 6000 vertices are too many; it is left out";
+    EXPECT_EQ(Reports(), Lines{"Warning: " + said});
+    EXPECT_EQ(StatusLines(), Lines{"ERROR: " + said});
+}
+
+// More matrices (frames times nodes) than a file may give are refused
+// even where the file is long enough to name them all.
+TEST_F(QV3DAnimTest, MoreMatricesThanAFileMayGiveAreRefused)
+{
+    Part("door");
+    const std::string counts =
+        "PELORA_3DA_A_001\nframecount 1048577\nnodecount 1\nframe 0\n" + Transform("door", Translation(1, 0, 0));
+    Write("long.3da", counts + std::string(1048577, '\n'));
+    QV3DAnimFrames anim;
+    EXPECT_FALSE(anim.Load("long.3da", QV3DAnimReader::Action, true));
+    EXPECT_TRUE(anim.nodes.empty());
+    EXPECT_EQ(Reports(), Lines{"Warning: Obsolete or unrecognized animation format in file: long.3da"});
+}
+
 // A frame-0 matrix that cannot be inverted drops that node's preparation
 // (reported as the engine failure); the other nodes load and are prepared.
 TEST_F(QV3DAnimTest, ASingularFrameZeroMatrixDropsOnlyThatNodesPreparation)

@@ -393,6 +393,38 @@ TEST_F(AnimPolyTest, ASingularFrameDropsOnlyThatNodesCollision)
     EXPECT_FALSE(b.body.collided);
 }
 
+// Tables that would take more than a node may take are not asked for: the
+// node gets none and does not collide (warned, naming it and its counts);
+// one frame fewer builds them.
+TEST_F(AnimPolyTest, TablesLargerThanANodeMayTakeAreNotBuilt)
+{
+    const int most = static_cast<int>(QV3DAnimPoly::MaxTableBytes / QV3DAnimPoly::TableBytes(1, 4, 1));
+    QV3DAnimPoly* over = Triangle("slab", Steps(most + 1, V3(0, 1, 0)));
+    EXPECT_FALSE(over->HasCollisionData());
+    EXPECT_EQ(over->collidable, 0);
+    EXPECT_TRUE(over->transformedVertices.empty());
+    EXPECT_EQ(Reports(), Lines{"Warning: " + std::to_string(most + 1) +
+                               " frames of slab's 4 vertices are too many for its collision tables"});
+    Reports().clear();
+    QV3DAnimPoly* fits = Triangle("slate", Steps(most, V3(0, 1, 0)));
+    EXPECT_TRUE(fits->HasCollisionData());
+    EXPECT_EQ(Reports(), Lines{});
+}
+
+// What the tables take: per frame the points, the normals and the centre
+// (12 bytes each), two boxes, two change matrices and an inverse. The
+// demo's door (16 frames of a box) takes under 8 KB; its model given
+// 65,000 vertices and its animation 20,000 frames, 15.6 GB.
+TEST(AnimPolyTables, TheirSizeGrowsWithFramesTimesVerticesAndFaces)
+{
+    EXPECT_EQ(QV3DAnimPoly::TableBytes(1, 4, 1), 6u * 12u + 2u * 24u + 3u * 48u);
+    EXPECT_EQ(QV3DAnimPoly::TableBytes(16, 8, 12), 16u * (21u * 12u + 192u));
+    EXPECT_EQ(QV3DAnimPoly::TableBytes(0, 8, 12), 0u);
+    EXPECT_EQ(QV3DAnimPoly::TableBytes(-5, 8, 12), 0u);
+    EXPECT_EQ(QV3DAnimPoly::TableBytes(20000, 65000, 12), 20000ull * (65013ull * 12ull + 192ull));
+    EXPECT_GT(QV3DAnimPoly::TableBytes(20000, 65000, 12), QV3DAnimPoly::MaxTableBytes);
+}
+
 // ---- standing on a part ----
 
 // Standing needs a contact normal more than 0.3 up: exactly 0.3 (about
