@@ -88,13 +88,7 @@ void SaveGiveTheSpawnAnAnimationAndLoad()
     }
 }
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
-        texts.push_back(box.text);
-    return texts;
-}
+using demotest::BoxTexts;
 
 class CreatureBindingPlay : public ::testing::TestWithParam<const char*> {};
 

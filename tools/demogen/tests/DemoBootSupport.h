@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
@@ -182,6 +183,16 @@ inline int RunWithoutASave(DemoRootBoot& boot, void (*watch)(), std::int64_t bou
     if (saved != nullptr) *saved = std::filesystem::exists(saveFile);
     std::filesystem::remove(saveFile, ignored);
     return result;
+}
+
+// The texts of the message boxes the headless back-end logged since the
+// boot's start, in order.
+inline std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
 }
 
 // A copy of one of the build's roots under a scratch folder of its own,

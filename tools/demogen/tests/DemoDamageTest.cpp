@@ -39,13 +39,7 @@ namespace fs = std::filesystem;
 
 using DamagedDemo = demotest::RootCopy;
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
-        texts.push_back(box.text);
-    return texts;
-}
+using demotest::BoxTexts;
 
 // A garbage line in place of the first level's map file: one failure names
 // it, nothing of the level is loaded, and the program ends with status 3.

@@ -73,11 +73,12 @@ void WatchTheParticles()
 
 // Level 2's script makes the sparkle's particle system as it loads, spawns
 // a dog whose animation (two still frames) names the node "particle", and
-// a second later ends the system: it frees its particles, the one the
-// dog's animation moves among them. That animation wrote the freed actor
-// every pass; now its hold lets go as the particle goes, and every actor
-// held after each pass is in the tree.
-TEST(HeldActorPlay, ACreaturesAnimationBindingAParticleLetsGoAsTheSystemEnds)
+// a second later ends the system, which frees its particles at the gate.
+// That animation once took a particle and wrote it every pass after its
+// free. A particle is no part of the dog: the node is left out with one
+// warning naming the file, no particle is ever held, the system ends, and
+// every actor held after each pass is in the tree.
+TEST(HeldActorPlay, ACreaturesAnimationNamingAParticleOfASystemThatEndsHoldsNone)
 {
     demotest::RootCopy demo("qel-held-particle");
     if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
@@ -97,7 +98,9 @@ TEST(HeldActorPlay, ACreaturesAnimationBindingAParticleLetsGoAsTheSystemEnds)
     EXPECT_EQ(boot.Run(120000), 0);
     const ParticlePlay& p = g_particle;
     ASSERT_TRUE(p.done) << "level 2 did not play " << PassesInLevel2 << " passes (pass " << p.passes << ")";
-    EXPECT_GT(p.passesHeld, 0) << "the dog's animation bound no particle";
+    EXPECT_EQ(p.passesHeld, 0) << "a particle was held";
+    EXPECT_EQ(demotest::BoxTexts(), std::vector<std::string>{"Warning: 3DA file ..\\media\\probe.3da names particle, "
+                                                             "not a part of its creature; it is left out"});
     EXPECT_GT(p.passesWithParticles, 0);
     EXPECT_LT(p.lastWithParticles, PassesInLevel2 - 30) << "the particle system did not end";
     EXPECT_EQ(p.stray, 0u) << "an actor held after a pass was not in the tree";

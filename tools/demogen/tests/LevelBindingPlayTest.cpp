@@ -77,13 +77,7 @@ std::string ModelChunk(const std::string& model)
     return std::string("\0\0\0\x24\0\0\0", 7) + static_cast<char>(length) + model + '\0';
 }
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const platform::headless::LoggedMessageBox& box : platform::headless::MessageBoxes())
-        texts.push_back(box.text);
-    return texts;
-}
+using demotest::BoxTexts;
 
 // New Game, passes in level 2, F6, passes, F7 (unless the play is without
 // them), passes, then the window closed.
