@@ -6,7 +6,7 @@
 // scripts/fuzz gives libFuzzer, one allocation may take at most
 // ReplayMallocLimitMb: an input that makes a reader ask for more ends its
 // replay with a report (AddressSanitizer's allocation-size-too-big, or
-// this main's own line and an abort in a build without it).
+// this main's own line and exit status 1 in a build without it).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +49,9 @@ void* operator new(std::size_t size)
     if (size > ReplayMallocLimitMb << 20) {
         std::fprintf(stderr, "fuzz replay: an allocation of %zu bytes is over the limit of %zu MB\n", size,
                      ReplayMallocLimitMb);
-        std::abort();
+        // Ended as a failed replay, not by a signal, so that the test that
+        // shows the limit can read its line.
+        std::_Exit(1);
     }
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
