@@ -264,35 +264,61 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
     }
 }
 
-// The bytes of one engine datafile chunk by chunk (id, length, body, all
-// big-endian words): the chunks of the ids given that follow the model
-// chunk naming `model` are left out.
+// A binary model file's chunks: an id and a length (big-endian words),
+// then the body. A model chunk's body begins with 16 bits of flags, then
+// the model's name and its zero; the vertex chunk's with their count, then
+// 12 bytes a vertex.
+constexpr std::uint32_t ModelChunk = 54, VerticesChunk = 0x17, VertexUvChunk = 0x18;
+
+std::uint32_t ChunkWord(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+void PutChunkWord(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// Calls visit(id, at, end, named) for each chunk of the bytes in order (at
+// its start, end past its body), named telling whether it follows the
+// model chunk naming `model`, until visit returns false. False when a
+// chunk runs past the end of the bytes.
+template <class Visit>
+bool VisitModelChunks(const std::string& bytes, const std::string& model, Visit visit)
+{
+    bool named = false;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t id = ChunkWord(bytes, at);
+        const std::size_t end = at + 8 + ChunkWord(bytes, at + 4);
+        if (end > bytes.size()) return false;
+        if (id == ModelChunk) named = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
+        if (!visit(id, at, end, named)) return true;
+        at = end;
+    }
+    return true;
+}
+
+// The model file without the chunks of the ids given that follow the
+// model chunk naming `model`.
 void LeaveOutModelChunks(const fs::path& file, const std::string& model, const std::vector<std::uint32_t>& ids)
 {
     const std::string bytes = DamagedDemo::Read(file);
-    const auto word = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    constexpr std::uint32_t ModelChunk = 54;
     std::string out;
-    bool inModel = false;
     bool left = false;
-    for (std::size_t at = 0; at + 8 <= bytes.size();) {
-        const std::uint32_t chunk = word(at);
-        const std::size_t end = at + 8 + word(at + 4);
-        ASSERT_LE(end, bytes.size());
-        // A model chunk: flags (2 bytes), then the name and its zero.
-        if (chunk == ModelChunk) inModel = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
-        if (inModel && std::find(ids.begin(), ids.end(), chunk) != ids.end()) {
-            left = true;
-        } else {
-            out.append(bytes, at, end - at);
-        }
-        at = end;
-    }
+    ASSERT_TRUE(VisitModelChunks(bytes, model,
+                                 [&](std::uint32_t id, std::size_t at, std::size_t end, bool named) {
+                                     if (named && std::find(ids.begin(), ids.end(), id) != ids.end())
+                                         left = true;
+                                     else
+                                         out.append(bytes, at, end - at);
+                                     return true;
+                                 }))
+        << file << " runs past its end";
     ASSERT_TRUE(left) << "no such chunk of model " << model;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << out;
 }
@@ -306,7 +332,6 @@ TEST(DemoDamage, APortalModelWithoutVerticesEndsTheGameWithItsFailure)
 {
     DamagedDemo demo("qel-damage-portal");
     if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-    constexpr std::uint32_t VerticesChunk = 0x17, VertexUvChunk = 0x18;
     LeaveOutModelChunks(demo.Root() / "media" / "demo2.mod", "portal_a_cell_b", {VerticesChunk, VertexUvChunk});
     demotest::DemoRootBoot boot("qel-damage-portal", demo.Root());
     ASSERT_TRUE(boot.Ready());
@@ -396,44 +421,27 @@ TEST(DemoDamage, AFlareModelCutInHalfIsNamedByItsOwnFile)
 }
 
 // The first model of that name in a binary model file given `count`
-// vertices: its vertex chunk (id 23: a count, then 12 bytes a vertex) is
-// lengthened with copies of its first vertex. False when the file holds no
-// such model.
+// vertices: its vertex chunk is lengthened with copies of its first
+// vertex. False when the file holds no such model.
 bool GiveModelVertices(const fs::path& file, const std::string& model, std::uint32_t count)
 {
     std::string bytes = DamagedDemo::Read(file);
-    const auto word = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k)
-            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
-        return v;
-    };
-    const auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            bytes[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
-    };
-    bool named = false;
-    for (std::size_t at = 0; at + 8 <= bytes.size();) {
-        const std::uint32_t id = word(at);
-        const std::uint32_t length = word(at + 4);
+    bool given = false;
+    VisitModelChunks(bytes, model, [&](std::uint32_t id, std::size_t at, std::size_t end, bool named) {
+        if (id != VerticesChunk || !named) return true;
         const std::size_t body = at + 8;
-        // A model record: 16 bits of flags, then the name.
-        if (id == 54) named = bytes.compare(body + 2, model.size() + 1, model.c_str(), model.size() + 1) == 0;
-        if (id == 23 && named) {
-            const std::string first = bytes.substr(body + 4, 12);
-            const std::uint32_t had = word(body);
-            std::string more;
-            for (std::uint32_t i = had; i < count; ++i)
-                more += first;
-            bytes.insert(body + length, more);
-            put(at + 4, length + static_cast<std::uint32_t>(more.size()));
-            put(body, count);
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-            return true;
-        }
-        at = body + length;
-    }
-    return false;
+        const std::string first = bytes.substr(body + 4, 12);
+        std::string more;
+        for (std::uint32_t i = ChunkWord(bytes, body); i < count; ++i)
+            more += first;
+        bytes.insert(end, more);
+        PutChunkWord(bytes, at + 4, static_cast<std::uint32_t>(end - body + more.size()));
+        PutChunkWord(bytes, body, count);
+        given = true;
+        return false;
+    });
+    if (given) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return given;
 }
 
 // The light file's record of that model given `count` vertices as well
