@@ -1,6 +1,7 @@
 #include "engine/datafile/VxActorDatafile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
@@ -416,7 +417,21 @@ vx_uint32 VxActorLoadMany(const char* name, vx_actor** actors, vx_uint16 max)
     if (!df) return 0;
     vx_uint32 stored = 0;
     while (stored < max) {
+        const std::uint64_t start = df->pos;
         const int r = DfChunksInterpret(df, &kChunks);
+        if (r == 0 && df->pos != start && DfTopType() != VX_DF_STACK_DATAFILE) {
+            // The file ended, after chunks that began a tree, before the end
+            // chunk: inside an actor or between its chunks. What it holds
+            // of the tree is not the tree, and none of it is handed out.
+            while (DfTopType() >= VX_DF_STACK_TRANSFORM && DfTopType() <= VX_DF_STACK_CLIP_PLANE)
+                VxResFree(DfPop(DfTopType(), nullptr));
+            const auto* cut = DfTopType() == VX_DF_STACK_ACTOR
+                                  ? static_cast<const vx_actor*>(DfTop(VX_DF_STACK_ACTOR, nullptr))
+                                  : nullptr;
+            VxFailure("VxActorLoadMany: the file ends inside actor %s",
+                      cut != nullptr && cut->identifier != nullptr ? cut->identifier : "<NULL>");
+            VxActorDatafileUnwind();
+        }
         if (DfTopType() == VX_DF_STACK_ACTOR)
             actors[stored++] = static_cast<vx_actor*>(DfPop(VX_DF_STACK_ACTOR, nullptr));
         if (r == 0) break;

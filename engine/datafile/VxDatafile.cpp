@@ -139,10 +139,17 @@ int Get32(vx_datafile* df, vx_uint32* v)
     return 1;
 }
 
+// Passes over the bytes by reading them, so that the end of the file is
+// seen where it comes first (a seek would go past it unnoticed): a skip
+// cut short sets short_read.
 void SkipBinary(vx_datafile* df, vx_uint32 length)
 {
-    VxFileAdvance(static_cast<long>(length), df->file);
-    df->pos += length;
+    vx_uint8 bytes[4096];
+    while (length > 0) {
+        const vx_uint32 step = length < sizeof(bytes) ? length : vx_uint32(sizeof(bytes));
+        if (DfBinaryRead(df, bytes, step) != step) return;
+        length -= step;
+    }
 }
 
 void ChunkWriteBinary(vx_datafile* df, vx_uint32 id, vx_uint32 length)
@@ -715,6 +722,7 @@ vx_datafile* DfOpen(const char* name, int write, vx_int32 scalar_type)
     df->res_parent = nullptr;
     df->pos = 0;
     df->chunk_end = UINT64_MAX;
+    df->short_read = 0;
     df->word1 = df->word2 = df->line;
     df->prims = &kNull;
     if (mode == VX_DF_MODE_BINARY) df->prims = write ? &kWriteBinary : &kReadBinary;
@@ -812,18 +820,34 @@ int DfChunksInterpret(vx_datafile* df, const vx_df_chunks* chunks)
         const vx_int32 id = df->prims->chunk_read(df, &length);
         if (id < 0) return 0;
         df->chunk_end = df->pos + length;
+        df->short_read = 0;
+        const vx_uint32 failures = VxDiagFailureCount();
         const vx_df_chunk_info* info = nullptr;
         for (vx_uint32 i = 0; chunks && i < chunks->count && !info; ++i)
             if (chunks->info[i].id == static_cast<vx_uint32>(id)) info = &chunks->info[i];
+        int r = 0;
         if (!info) {
             df->prims->skip(df, length);
-            continue;
+        } else {
+            const vx_uint32 count = info->has_count ? df->prims->count_read(df) : 0;
+            r = info->handler(df, static_cast<vx_uint32>(id), length, count);
+            // A binary chunk's length is exact: what a handler left (a
+            // refused block, a chunk it did not finish) is passed over.
+            if (df->prims == &kReadBinary && df->pos < df->chunk_end) DfChunkSkipRest(df);
         }
-        const vx_uint32 count = info->has_count ? df->prims->count_read(df) : 0;
-        const int r = info->handler(df, static_cast<vx_uint32>(id), length, count);
-        // A binary chunk's length is exact: what a handler left (a refused
-        // block, a chunk it did not finish) is passed over.
-        if (df->prims == &kReadBinary && df->pos < df->chunk_end) DfChunkSkipRest(df);
+        // The file ended before the chunk did: what the chunk's length
+        // takes in, later chunks with it, is not in the file. Named unless
+        // the chunk's own read said so already (a block cut short), or the
+        // file ends inside a record its reader names (the interpreter
+        // returns 0 with the record open on the stack).
+        const bool recordOpen = r == 0 && DfTopType() != VX_DF_STACK_DATAFILE;
+        if (df->short_read && df->pos < df->chunk_end && !recordOpen && VxDiagFailureCount() == failures) {
+            const char* name = DfChunkName(static_cast<vx_uint32>(id));
+            if (name)
+                VxFailure("DfChunksInterpret: chunk %s runs past the end of the file", name);
+            else
+                VxFailure("DfChunksInterpret: chunk %d runs past the end of the file", static_cast<int>(id));
+        }
         df->chunk_end = UINT64_MAX;
         if (r != 0) return r;
     }
@@ -842,9 +866,10 @@ void DfChunkSkipRest(vx_datafile* df)
         std::uint64_t left = rest;
         while (left > 0) {
             const vx_uint32 step = left > 0x40000000 ? 0x40000000 : static_cast<vx_uint32>(left);
+            const std::uint64_t before = df->pos;
             SkipBinary(df, step);
+            if (df->pos - before < step) break;
             left -= step;
-            if (VxFileEof(df->file)) break;
         }
     } else {
         SkipText(df, static_cast<vx_uint32>(rest));

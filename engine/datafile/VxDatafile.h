@@ -169,7 +169,10 @@ vx_uint32 DfStackDepth();
 
 // Reads chunks and hands them to their handlers; unknown chunks are
 // skipped. Returns 0 at the end of the file, else the first non-zero
-// handler result.
+// handler result. A chunk whose length runs past the end of the file is a
+// failure ("DfChunksInterpret: chunk END runs past the end of the file"),
+// unless its own read reported one or the file ends inside a record left
+// open on the stack: the record's reader names that (VxModelLoadMany).
 int DfChunksInterpret(vx_datafile* df, const vx_df_chunks* chunks);
 // The handler of chunk END in every family's table: stops the interpreter.
 int DfEndChunkRead(vx_datafile* df, vx_uint32 id, vx_uint32 length, vx_uint32 count);

@@ -130,6 +130,14 @@ vx_uint32 VxMaterialLoadMany(const char* name, vx_material** materials, vx_uint1
     vx_uint32 stored = 0;
     while (stored < max) {
         const int r = DfChunksInterpret(df, &kChunks);
+        if (r == 0 && DfTopType() == VX_DF_STACK_MATERIAL) {
+            // The file ended before the material's end chunk: it is not
+            // handed out.
+            auto* cut = static_cast<vx_material*>(DfPop(VX_DF_STACK_MATERIAL, nullptr));
+            VxFailure("VxMaterialLoadMany: the file ends inside material %s",
+                      cut->identifier != nullptr ? cut->identifier : "<NULL>");
+            VxMaterialFree(cut);
+        }
         if (DfTopType() == VX_DF_STACK_MATERIAL)
             materials[stored++] = static_cast<vx_material*>(DfPop(VX_DF_STACK_MATERIAL, nullptr));
         if (r == 0) break;

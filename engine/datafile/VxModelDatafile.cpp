@@ -167,9 +167,11 @@ vx_model* NewModel(vx_datafile* df, const vx_df_template* t)
     return model;
 }
 
+// The model's entry counts the failures reported before it: one reported
+// while the model is read means it is not handed out (VxModelLoadMany).
 void PushModel(vx_model* model)
 {
-    if (!DfPush(VX_DF_STACK_MODEL, model, 1)) VxModelFree(model);
+    if (!DfPush(VX_DF_STACK_MODEL, model, VxDiagFailureCount())) VxModelFree(model);
 }
 
 int ModelChunk(vx_datafile* df, vx_uint32 id, vx_uint32, vx_uint32)
@@ -516,8 +518,18 @@ vx_uint32 VxModelLoadMany(const char* name, vx_model** models, vx_uint16 max)
                       cut->identifier != nullptr ? cut->identifier : "<NULL>");
             VxModelFree(cut);
         }
-        if (DfTopType() == VX_DF_STACK_MODEL)
-            models[stored++] = static_cast<vx_model*>(DfPop(VX_DF_STACK_MODEL, nullptr));
+        if (DfTopType() == VX_DF_STACK_MODEL) {
+            vx_uint32 failures = 0;
+            auto* model = static_cast<vx_model*>(DfPop(VX_DF_STACK_MODEL, &failures));
+            // A model whose read reported a failure (a chunk refused, one
+            // running past the end of the file) is not handed out: that
+            // failure named the file, and nothing is shown, lit or
+            // collided with through what is left of the model.
+            if (VxDiagFailureCount() == failures)
+                models[stored++] = model;
+            else
+                VxModelFree(model);
+        }
         if (r == 0) break;
     }
     // What the file left unfinished is not handed out, so it goes now.

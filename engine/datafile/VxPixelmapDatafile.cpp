@@ -218,7 +218,17 @@ vx_uint32 VxPixelmapLoadMany(const char* name, vx_pixelmap** pixelmaps, vx_uint1
     if (!df) return 0;
     vx_uint32 stored = 0;
     while (stored < max) {
+        const vx_uint32 failures = VxDiagFailureCount();
         const int r = DfChunksInterpret(df, &kChunks);
+        if (r == 0 && DfTopType() == VX_DF_STACK_PIXELMAP) {
+            // The file ended before the pixelmap's end chunk (a block cut
+            // short said so already): none of what is open is handed out.
+            const auto* cut = static_cast<const vx_pixelmap*>(DfTop(VX_DF_STACK_PIXELMAP, nullptr));
+            if (VxDiagFailureCount() == failures)
+                VxFailure("VxPixelmapLoadMany: the file ends inside pixelmap %s",
+                          cut->identifier != nullptr ? cut->identifier : "<NULL>");
+            break;
+        }
         if (DfTopType() == VX_DF_STACK_PIXELMAP)
             pixelmaps[stored++] = static_cast<vx_pixelmap*>(DfPop(VX_DF_STACK_PIXELMAP, nullptr));
         if (r == 0) break;

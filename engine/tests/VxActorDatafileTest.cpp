@@ -293,6 +293,50 @@ TEST_F(ActorFiles, IdentityChunkAndUnknownNames)
     EXPECT_EQ(VxActorLoad(Path("none.act").c_str()), nullptr);
 }
 
+// The fixtures' tree cut short before its end chunk (inside a chunk or
+// between two, in each encoding): one failure names the actor the file
+// ends inside and the file, no tree is handed out (neither the root nor
+// the actor that was being read) and nothing of what was read is left.
+struct CutTree {
+    const char* label;
+    int fixture;
+    std::string keepUpTo;  // the file is kept up to the end of the first match
+    std::size_t more;      // and this many bytes after it
+    const char* inside;
+};
+
+const CutTree kCutTrees[] = {
+    {"after_the_root", 0, Z("world"), 0, "world"},
+    {"inside_the_cameras_transform", 0, Z("cam"), 14, "cam"},
+    {"inside_the_lights_record", 0, Z("light") + Chunk(48, 12), 30, "light"},
+    {"before_the_end_chunk", 0, Z("sun") + Chunk(39, 0) + Chunk(42, 0), 0, "world"},
+    {"text_before_the_end_chunk", 1, TextChunk("ACTOR_LIGHT", 0) + TextChunk("ACTOR_ADD_CHILD", 0), 0, "world"},
+};
+
+class CutActorFiles : public ActorFiles, public ::testing::WithParamInterface<CutTree> {};
+
+TEST_P(CutActorFiles, AreAFailureNamingTheActorAndHandNothingOut)
+{
+    const CutTree& c = GetParam();
+    const std::string& whole = kFixtures[c.fixture].file;
+    const std::size_t at = whole.find(c.keepUpTo);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at + c.keepUpTo.size() + c.more, whole.size());
+    Write("cut.act", whole.substr(0, at + c.keepUpTo.size() + c.more));
+    const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
+    vx_actor* roots[2] = {};
+    EXPECT_EQ(VxActorLoadMany(Path("cut.act").c_str(), roots, 2), 0u);
+    EXPECT_EQ(roots[0], nullptr);
+    EXPECT_EQ(DiagRecorder::failures,
+              std::vector<std::string>{std::string("Failure: VxActorLoadMany: the file ends inside actor ") + c.inside +
+                                       Reading(Path("cut.act"))});
+    EXPECT_EQ(DfStackDepth(), 0u);
+    EXPECT_EQ(VxResSizeTotal(VxObjDbRoot()), held);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActorDatafile, CutActorFiles, ::testing::ValuesIn(kCutTrees),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Files with a chunk that must be refused or mended: the first report,
 // and the roots that still come out.
 struct BadFile {

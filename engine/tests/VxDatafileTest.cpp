@@ -110,6 +110,37 @@ TEST_P(Encodings, HandWrittenFileReadsChunkByChunk)
     EXPECT_TRUE(DiagRecorder::failures.empty()) << DiagRecorder::failures[0];
 }
 
+// A chunk whose length runs past the end of the file (a chunk no table
+// knows, passed over; in binary also an END, after which the rest of the
+// file would be passed over with it): a failure names the chunk and the
+// file, and the interpreter stops at the end of the file.
+TEST_P(Encodings, AChunkRunningPastTheEndOfTheFileIsAFailure)
+{
+    const Fixture& f = GetParam();
+    const bool binary = f.mode == VX_DF_MODE_BINARY;
+    struct Case {
+        std::string body;
+        const char* chunk;
+        int result;
+    };
+    std::vector<Case> cases = {
+        {f.index + (binary ? B32(99) + B32(1000) + "abcde" : "*0x00000063 50\nwhatever\n"), "99", 0}};
+    if (binary) cases.push_back({B32(0) + B32(1000) + f.index + f.end, "END", 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        DiagRecorder::failures.clear();
+        Write("past.dat", f.info + c.body);
+        vx_datafile* df = DfOpen(Path("past.dat").c_str(), 0, VX_TOKEN_FLOAT);
+        ASSERT_NE(df, nullptr);
+        EXPECT_EQ(DfChunksInterpret(df, &kChunks), c.result);
+        EXPECT_EQ(DfChunksInterpret(df, &kChunks), 0);
+        DfClose(df);
+        EXPECT_EQ(DiagRecorder::failures,
+                  std::vector<std::string>{std::string("Failure: DfChunksInterpret: chunk ") + c.chunk +
+                                           " runs past the end of the file" + Reading(Path("past.dat"))});
+    }
+}
+
 TEST_P(Encodings, WriterProducesTheHandWrittenForm)
 {
     const Fixture& f = GetParam();

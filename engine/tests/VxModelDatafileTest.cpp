@@ -350,81 +350,84 @@ TEST_F(ModelFiles, SaveManyWritesEveryModelIntoOneFile)
         if (m) VxModelFree(m);
 }
 
-// Files a chunk of which must be refused: the report, whether a model
-// still comes out, and what it holds. Every file ends with a good model
-// "ok" that must still load after the bad chunk.
+// Files a chunk of which must be refused: the report, and the model whose
+// chunk it was is not handed out (the failure named its file). Every file
+// ends with a good model "ok" that must still load after the bad chunk,
+// unless the bad chunk runs to the end of the file.
 struct BadFile {
     const char* label;
     std::string body;
     const char* failure;
-    int nvertices;  // of the first model loaded; -1: the first is "ok"
+    bool toTheEnd;  // the bad chunk runs to the end of the file
 };
 
 const std::string kModel = Chunk(54, 4) + B16(0) + Z("m");
 
 const BadFile kBadFiles[] = {
     {"vertices_without_a_model", Chunk(23, 16) + B32(1) + F(1) + F(2) + F(3),
-     "Failure: DatafileStack type mismatch, wanted 8, got 21", -1},
+     "Failure: DatafileStack type mismatch, wanted 8, got 21", false},
     {"vertex_count_beyond_16_bits", kModel + Chunk(23, 16) + B32(0x10000) + F(1) + F(2) + F(3),
-     "Failure: Vertices: too many entries: 65536", 0},
+     "Failure: Vertices: too many entries: 65536", false},
     {"vertex_count_beyond_the_chunk", kModel + Chunk(23, 16) + B32(5) + F(1) + F(2) + F(3),
-     "Failure: Vertices: 5 entries longer than their chunk", 0},
+     "Failure: Vertices: 5 entries longer than their chunk", false},
     {"face_count_beyond_16_bits", kModel + Chunk(53, 13) + B32(70000) + std::string(9, '\0'),
-     "Failure: Faces: too many entries: 70000", 0},
+     "Failure: Faces: too many entries: 70000", false},
     {"old_face_count_beyond_16_bits", kModel + Chunk(25, 12) + B32(0xFFFFFFFF) + std::string(8, '\0'),
-     "Failure: Faces: too many entries: 4294967295", 0},
+     "Failure: Faces: too many entries: 4294967295", false},
     {"material_index_count_wraps", kModel + Chunk(22, 8) + B32(0xFFFFFFFF) + Z("red"),
-     "Failure: Material Index: too many entries: 4294967295", 0},
+     "Failure: Material Index: too many entries: 4294967295", false},
     {"material_index_beyond_the_chunk", kModel + Chunk(22, 8) + B32(9) + Z("red"),
-     "Failure: Material Index: 9 entries longer than their chunk", 0},
+     "Failure: Material Index: 9 entries longer than their chunk", false},
     {"face_materials_without_an_index", kModel + Chunk(26, 10) + B32(1) + B32(2) + B16(1),
-     "Failure: DatafileStack type mismatch, wanted 5, got 8", 0},
+     "Failure: DatafileStack type mismatch, wanted 5, got 8", false},
     {"face_materials_without_a_model", Chunk(22, 8) + B32(1) + Z("red") + Chunk(26, 10) + B32(1) + B32(2) + B16(1),
-     "Failure: DatafileStack type mismatch, wanted 8, got 21", -1},
+     "Failure: DatafileStack type mismatch, wanted 8, got 21", false},
     {"more_face_materials_than_faces",
      kModel + Chunk(53, 13) + B32(1) + std::string(9, '\0') + Chunk(22, 8) + B32(1) + Z("red") + Chunk(26, 12) +
          B32(2) + B32(2) + B16(1) + B16(1),
-     "Failure: Face Materials: too many entries", 0},
+     "Failure: Face Materials: too many entries", false},
     {"more_uvs_than_vertices",
      kModel + Chunk(23, 16) + B32(1) + F(1) + F(2) + F(3) + Chunk(24, 20) + B32(2) + F(0.5f) + F(0.25f) + F(9) + F(9),
-     "Failure: Vertex UV: too many entries", 1},
+     "Failure: Vertex UV: too many entries", false},
     {"uvs_without_a_model", Chunk(24, 12) + B32(1) + F(0.5f) + F(0.25f),
-     "Failure: DatafileStack type mismatch, wanted 8, got 21", -1},
+     "Failure: DatafileStack type mismatch, wanted 8, got 21", false},
     {"pivot_without_a_model", Chunk(21, 12) + F(1) + F(2) + F(3),
-     "Failure: DatafileStack type mismatch, wanted 8, got 21", -1},
+     "Failure: DatafileStack type mismatch, wanted 8, got 21", false},
     {"old_faces_without_vertices", Chunk(12, 12) + std::string(12, '\0'),
-     "Failure: DatafileStack type mismatch, wanted 6, got 21", -1},
+     "Failure: DatafileStack type mismatch, wanted 6, got 21", false},
     {"old_model_without_faces", Chunk(13, 4) + B16(0) + Z("m"),
-     "Failure: DatafileStack type mismatch, wanted 7, got 21", -1},
-    {"old_material_index_cut_short", Chunk(9, 100) + "red", "Failure: could not read material index", -2},
+     "Failure: DatafileStack type mismatch, wanted 7, got 21", false},
+    {"old_material_index_cut_short", Chunk(9, 100) + "red", "Failure: could not read material index", true},
     {"old_material_index_of_65536_names", Chunk(9, 65536) + std::string(65536, '\0'),
-     "Failure: Material Index: too many entries: 65536", -1},
+     "Failure: Material Index: too many entries: 65536", false},
+    // Chunks whose length runs past the end of the file: inside the model
+    // (read whole by their handler, or passed over unknown) the file ends
+    // inside it; the model's end chunk swallows the model after it.
+    {"pivot_running_past_the_end", kModel + Chunk(21, 1000) + F(1) + F(2) + F(3),
+     "Failure: VxModelLoadMany: the file ends inside model m", true},
+    {"unknown_chunk_running_past_the_end", kModel + Chunk(99, 1000) + F(1),
+     "Failure: VxModelLoadMany: the file ends inside model m", true},
+    {"end_running_past_the_end", kModel + Chunk(0, 1000) + Chunk(54, 5) + B16(0) + Z("ok") + Chunk(0, 0),
+     "Failure: DfChunksInterpret: chunk END runs past the end of the file", true},
 };
 
 class BadModelFiles : public ModelFiles, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(BadModelFiles, AreReportedAndTheChunkPassedOver)
+TEST_P(BadModelFiles, AreReportedAndTheModelIsNotHandedOut)
 {
     const BadFile& f = GetParam();
-    // -2: the bad chunk runs to the end of the file.
-    Write("bad.dat", kBinaryInfo + f.body +
-                         (f.nvertices == -2 ? "" : Chunk(0, 0) + Chunk(54, 5) + B16(0) + Z("ok") + Chunk(0, 0)));
+    Write("bad.dat",
+          kBinaryInfo + f.body + (f.toTheEnd ? "" : Chunk(0, 0) + Chunk(54, 5) + B16(0) + Z("ok") + Chunk(0, 0)));
     const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
     vx_model* models[2] = {};
     const vx_uint32 n = VxModelLoadMany(Path("bad.dat").c_str(), models, 2);
-    ASSERT_FALSE(DiagRecorder::failures.empty());
-    EXPECT_EQ(DiagRecorder::failures[0], f.failure + Reading(Path("bad.dat")));
+    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{f.failure + Reading(Path("bad.dat"))});
     EXPECT_EQ(DfStackDepth(), 0u);
-    if (f.nvertices == -2) {
+    if (f.toTheEnd) {
         EXPECT_EQ(n, 0u);
-    } else if (f.nvertices == -1) {
+    } else {
         ASSERT_EQ(n, 1u);
         EXPECT_STREQ(models[0]->identifier, "ok");
-    } else {
-        ASSERT_EQ(n, 2u);
-        EXPECT_STREQ(models[0]->identifier, "m");
-        EXPECT_EQ(models[0]->nvertices, f.nvertices);
-        EXPECT_STREQ(models[1]->identifier, "ok");
     }
     for (vx_uint32 i = 0; i < n; ++i)
         VxModelFree(models[i]);

@@ -192,7 +192,8 @@ void kr3dSetMediaLookup(KrMediaRef* (*lookup)(int id, int kind)) { g_mediaLookup
 // Reads up to the registry limit of one kind of object from `file`. No
 // name, a file that cannot be opened and a file that gives nothing are
 // warned of (`noName` is the whole text for the first, `kind` names the
-// registry in the others) and give an empty list.
+// registry in the others) and give an empty list; a file whose read
+// reported a failure and gave nothing is not warned of again.
 template <class T>
 std::vector<T*> loadRegistryFile(const char* file, vx_uint32 (*loadMany)(const char*, T**, vx_uint16),
                                  const char* noName, const char* kind)
@@ -206,9 +207,11 @@ std::vector<T*> loadRegistryFile(const char* file, vx_uint32 (*loadMany)(const c
         return {};
     }
     std::vector<T*> objects(kr3dRegistryLimit);
+    const vx_uint32 failures = VxDiagFailureCount();
     const vx_uint32 n = loadMany(file, objects.data(), static_cast<vx_uint16>(kr3dRegistryLimit));
     if (n == 0) {
-        VxWarning("Could not load %s registry from file %s.\n", kind, file);
+        // A failure of the read named the file already.
+        if (VxDiagFailureCount() == failures) VxWarning("Could not load %s registry from file %s.\n", kind, file);
         return {};
     }
     objects.resize(n);

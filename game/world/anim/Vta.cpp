@@ -125,8 +125,12 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
     actor = found;
     // A frame the engine refused is no frame: its slot stays empty, and
     // the actor is never shown with it.
-    for (std::int32_t i = 0; i < modelSlots; ++i)
-        if (models[i] != nullptr && !holds.RegisterOrDrop(models[i])) models[i] = nullptr;
+    for (std::int32_t i = 0; i < modelSlots; ++i) {
+        if (models[i] == nullptr) continue;
+        const char* frameFile = FrameFile(i);
+        const VxDiagFileScope reading(frameFile != nullptr ? frameFile : fileName);
+        if (!holds.RegisterOrDrop(models[i])) models[i] = nullptr;
+    }
 }
 
 void Vta::FreeModels()

@@ -90,10 +90,14 @@ protected:
     // one past the last (the whole flip-book here).
     virtual std::int32_t ClipFirst() const { return 0; }
     virtual std::int32_t ClipEnd() const { return frameCount; }
+    // The file the frame's model was read from, when not the one
+    // BindActor is given (null here: every frame is from that one).
+    virtual const char* FrameFile(std::int32_t) const { return nullptr; }
     // Derives the actor's name from the first model of the array, finds
     // the actor, moves it under "/Globals/Anims" and registers every
     // frame model (held by holds); reports what it cannot do. fileName names the file the
-    // models came from. Given own actors (ownCount of them), the actor is
+    // models came from; the engine's report of a frame it refuses names
+    // the frame's own file (FrameFile). Given own actors (ownCount of them), the actor is
     // looked for in their trees only, never elsewhere in the world: an
     // object that loaded its own model animates that model, not another
     // object's of the same name, whose loader may free it first.

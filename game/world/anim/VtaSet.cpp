@@ -78,6 +78,7 @@ VtaSet::VtaSet(const char* listFileName, const char* setName, vx_actor* const* o
     std::fclose(file);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (own[slot] == 0) continue;
+        slotFile[slot] = words[slot];
         const char* modelFile = words[slot].c_str();
         // What fails with a clip's models names their file, not the list.
         const VxDiagFileScope reading(modelFile);
@@ -91,6 +92,15 @@ VtaSet::VtaSet(const char* listFileName, const char* setName, vx_actor* const* o
 
     name = CopyName(setName);
     BindActor(listFileName, ownActors, ownCount);
+}
+
+const char* VtaSet::FrameFile(std::int32_t frame) const
+{
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (!slotFile[slot].empty() && frame >= slotFirstFrame[slot] &&
+            frame < slotFirstFrame[slot] + slotFrameCount[slot])
+            return slotFile[slot].c_str();
+    return nullptr;
 }
 
 std::int32_t VtaSet::ClipFirst() const

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/world/anim/Vta.h"
 
@@ -63,8 +64,14 @@ public:
     std::int32_t queueLoopType[QueueLength] = {-1, -1, -1, -1, -1};
 
 private:
+    // The model file of each slot with frames of its own (empty for the
+    // others).
+    std::string slotFile[SlotCount];
+
     std::int32_t ClipFirst() const override;
     std::int32_t ClipEnd() const override;
+    // The model file of the slot whose own frames hold the frame.
+    const char* FrameFile(std::int32_t frame) const override;
     // The queue's head becomes the current slot and loop type; the queue
     // moves up one place.
     void TakeQueueHead();
