@@ -92,7 +92,8 @@ bool Readable(const char* file)
 
 // Up to RegistryLimit objects of one kind from the file; empty, with the
 // problem reported, when there is no name, no readable file or nothing in
-// it. An empty name counts as none.
+// it (unless the read reported a failure, which named the file). An empty
+// name counts as none.
 template <class T>
 std::vector<T*> ReadRegistry(const char* file, vx_uint32 (*loadMany)(const char*, T**, vx_uint16),
                              const RegistryTexts& texts)
@@ -106,9 +107,11 @@ std::vector<T*> ReadRegistry(const char* file, vx_uint32 (*loadMany)(const char*
         return {};
     }
     std::vector<T*> loaded(QVMediaLoader::RegistryLimit, nullptr);
+    const vx_uint32 failures = VxDiagFailureCount();
     const vx_uint32 n = loadMany(file, loaded.data(), static_cast<vx_uint16>(QVMediaLoader::RegistryLimit));
     if (n == 0) {
-        Problem(texts.notLoaded, file);
+        // A failure of the read named the file already.
+        if (VxDiagFailureCount() == failures) Problem(texts.notLoaded, file);
         return {};
     }
     loaded.resize(n);

@@ -213,6 +213,45 @@ TEST(DemoDamage, AMapFileCutShortIsNamedWithTheSectionItEndsIn)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: Map file demo2.map ends inside its COLOR section."});
 }
 
+// A binary model file's chunks: an id and a length (big-endian words),
+// then the body. A model chunk's body begins with 16 bits of flags, then
+// the model's name and its zero; the vertex chunk's with their count, then
+// 12 bytes a vertex.
+constexpr std::uint32_t EndChunk = 0, ModelChunk = 54, VerticesChunk = 0x17, VertexUvChunk = 0x18;
+
+std::uint32_t ChunkWord(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+void PutChunkWord(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// Calls visit(id, at, end, named) for each chunk of the bytes in order (at
+// its start, end past its body), named telling whether it follows the
+// model chunk naming `model`, until visit returns false. False when a
+// chunk runs past the end of the bytes.
+template <class Visit>
+bool VisitModelChunks(const std::string& bytes, const std::string& model, Visit visit)
+{
+    bool named = false;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t id = ChunkWord(bytes, at);
+        const std::size_t end = at + 8 + ChunkWord(bytes, at + 4);
+        if (end > bytes.size()) return false;
+        if (id == ModelChunk) named = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
+        if (!visit(id, at, end, named)) return true;
+        at = end;
+    }
+    return true;
+}
+
 // Level 2's files damaged so that the engine's failure report ends the
 // game: the failure's box keeps its words and names the file it was
 // reading, and the program ends with status 3 (warnings may come before
@@ -249,6 +288,23 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
              fs::resize_file(mod, fs::file_size(mod) / 2);
          },
          {"Failure: VxModelLoadMany: the file ends inside model door_panel (reading ..\\media\\demo2.mod)"}},
+        {"a model file whose end chunk before the door's model runs past its end",
+         [](const DamagedDemo& demo) {
+             // The length swallows the door's model and the four after it.
+             const fs::path mod = demo.Root() / "media" / "demo2.mod";
+             std::string bytes = DamagedDemo::Read(mod);
+             std::size_t end = std::string::npos, before = std::string::npos;
+             ASSERT_TRUE(
+                 VisitModelChunks(bytes, "door_panel", [&](std::uint32_t id, std::size_t at, std::size_t, bool named) {
+                     if (id == ModelChunk && named) before = end;
+                     if (id == EndChunk) end = at;
+                     return before == std::string::npos;
+                 }));
+             ASSERT_NE(before, std::string::npos);
+             PutChunkWord(bytes, before + 4, 0x7FFFFFF0u);
+             std::ofstream(mod, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         {"Failure: DfChunksInterpret: chunk END runs past the end of the file (reading ..\\media\\demo2.mod)"}},
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,45 +318,6 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
         EXPECT_EQ(boot.Run(60000), KrExitFailure);
         EXPECT_EQ(FailureBoxTexts(), c.failures);
     }
-}
-
-// A binary model file's chunks: an id and a length (big-endian words),
-// then the body. A model chunk's body begins with 16 bits of flags, then
-// the model's name and its zero; the vertex chunk's with their count, then
-// 12 bytes a vertex.
-constexpr std::uint32_t ModelChunk = 54, VerticesChunk = 0x17, VertexUvChunk = 0x18;
-
-std::uint32_t ChunkWord(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-void PutChunkWord(std::string& bytes, std::size_t at, std::uint32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
-}
-
-// Calls visit(id, at, end, named) for each chunk of the bytes in order (at
-// its start, end past its body), named telling whether it follows the
-// model chunk naming `model`, until visit returns false. False when a
-// chunk runs past the end of the bytes.
-template <class Visit>
-bool VisitModelChunks(const std::string& bytes, const std::string& model, Visit visit)
-{
-    bool named = false;
-    for (std::size_t at = 0; at + 8 <= bytes.size();) {
-        const std::uint32_t id = ChunkWord(bytes, at);
-        const std::size_t end = at + 8 + ChunkWord(bytes, at + 4);
-        if (end > bytes.size()) return false;
-        if (id == ModelChunk) named = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
-        if (!visit(id, at, end, named)) return true;
-        at = end;
-    }
-    return true;
 }
 
 // The model file without the chunks of the ids given that follow the
@@ -369,6 +386,62 @@ TEST(DemoDamage, AModelFileCutInHalfIsTheOneFileNamed)
     }
 }
 
+// Level 2's door given 25 texture coordinates for its vertices: the read
+// of its model reports the failure, and the model is dropped where it was
+// read: the door's actor is left without it (its animation says so, naming
+// the actor), so nothing shows, lights or collides with it, and New Game
+// ends with that one failure and status 3.
+TEST(DemoDamage, AModelWhoseReadFailedIsDroppedWhereItWasRead)
+{
+    DamagedDemo demo("qel-damage-uv");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const fs::path mod = demo.Root() / "media" / "demo2.mod";
+    std::string bytes = DamagedDemo::Read(mod);
+    bool given = false;
+    VisitModelChunks(bytes, "door_panel", [&](std::uint32_t id, std::size_t at, std::size_t, bool named) {
+        if (id != VertexUvChunk || !named) return true;
+        EXPECT_LT(ChunkWord(bytes, at + 8), 25u);
+        PutChunkWord(bytes, at + 8, 25);
+        given = true;
+        return false;
+    });
+    ASSERT_TRUE(given);
+    std::ofstream(mod, std::ios::binary | std::ios::trunc) << bytes;
+    demotest::DemoRootBoot boot("qel-damage-uv", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Failure: Vertex UV: too many entries (reading ..\\media\\demo2.mod)",
+                                        "Warning: There is no model attached to actor: door_panel"}));
+}
+
+// Level 2's actor file cut at 400 bytes, inside the portal's actor: the
+// first box is the one failure, naming the actor file (not the animation
+// files read after it, which find no door or lift), the level is handed
+// nothing of the tree, and no other box says again that the file gave
+// nothing.
+TEST(DemoDamage, AnActorFileCutInsideAnActorIsAFailureNamingIt)
+{
+    DamagedDemo demo("qel-damage-act");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    fs::resize_file(demo.Root() / "media" / "demo2.act", 400);
+    demotest::DemoRootBoot boot("qel-damage-act", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    EXPECT_EQ(boot.Run(60000), KrExitFailure);
+    const std::string named =
+        "Failure: VxActorLoadMany: the file ends inside actor portal_a_cell_b (reading ..\\media\\demo2.act)";
+    EXPECT_EQ(FailureBoxTexts(), std::vector<std::string>{named});
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], named);
+    for (const std::string& text : boxes)
+        EXPECT_EQ(text.find("Could not load actor registry"), std::string::npos) << text;
+}
+
 // The key's model file cut in half: New Game, which brings the master
 // objects in, ends with a failure naming the file; the key is not drawn
 // with what half a file holds.
@@ -389,35 +462,62 @@ TEST(DemoDamage, TheKeysModelFileCutInHalfIsAFailureNamingIt)
     EXPECT_NE(failures[0].find("key.mod)"), std::string::npos) << failures[0];
 }
 
-// The kit's flare model cut in half, its lights room entered: the failure
-// names the flare's model file, not the level's map it was read for.
-void EnterTheLightsRoom()
+// The kit's files damaged, the level that reads them entered: each
+// failure names the damaged file, not the file it was read for (the
+// level's map, a creature's clip list). The flare's model cut in half (its
+// lights room), a frame of the guard's first clip without its vertices
+// (the guards' room: the engine refuses the frame as the clip list is
+// bound to the guard, after the clip's file was read).
+struct KitDamage {
+    const char* name;
+    int level;
+    const char* file;  // under media
+    void (*damage)(const fs::path& file);
+};
+int g_kitLevel = 0;
+
+void EnterTheKitLevel()
 {
     const int level = SceneManager::current != nullptr ? GameLevel::Current() : -1;
     if (level == KitPlainLevel && !g_newGame.clickQueued) {
         g_newGame.clickQueued = true;
         processMenu.Close();
-        GameEngine.Load_Level_By_Number(KitLightsLevel, GEM::LoadNew);
-    } else if (level == KitLightsLevel) {
+        GameEngine.Load_Level_By_Number(g_kitLevel, GEM::LoadNew);
+    } else if (level == g_kitLevel) {
         theTitle->quit = 1;
     }
 }
 
-TEST(DemoDamage, AFlareModelCutInHalfIsNamedByItsOwnFile)
+TEST(DemoDamage, AKitFileDamagedIsNamedByItsOwnFile)
 {
-    DamagedDemo kit("qel-damage-flare", demotest::GameRoot::Kit);
-    if (!kit.Ready()) GTEST_SKIP() << "no kit root in the build";
-    const fs::path brg = kit.Root() / "media" / "flare.brg";
-    ASSERT_TRUE(fs::exists(brg));
-    fs::resize_file(brg, fs::file_size(brg) / 2);
-    demotest::DemoRootBoot boot("qel-damage-flare", kit.Root());
-    ASSERT_TRUE(boot.Ready());
-    g_newGame = NewGameWatch{};
-    boot.EachPass(EnterTheLightsRoom);
-    EXPECT_EQ(boot.Run(60000), KrExitFailure);
-    const std::vector<std::string> failures = FailureBoxTexts();
-    ASSERT_EQ(failures.size(), 1u) << (failures.empty() ? "" : failures.back());
-    EXPECT_NE(failures[0].find("(reading ..\\media\\flare.brg)"), std::string::npos) << failures[0];
+    const KitDamage cases[] = {
+        {"the flare's model cut in half", KitLightsLevel, "flare.brg",
+         [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
+        {"a guard clip's second frame without its vertices", KitGuardsLevel, "creatures\\guard_s0.mod",
+         [](const fs::path& file) {
+             LeaveOutModelChunks(file, "guard_body_s0_0001", {VerticesChunk, VertexUvChunk});
+         }},
+    };
+    for (const KitDamage& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedDemo kit("qel-damage-kit", demotest::GameRoot::Kit);
+        if (!kit.Ready()) GTEST_SKIP() << "no kit root in the build";
+        std::string under = c.file;
+        std::replace(under.begin(), under.end(), '\\', '/');
+        const fs::path file = kit.Root() / "media" / under;
+        ASSERT_TRUE(fs::exists(file));
+        c.damage(file);
+        demotest::DemoRootBoot boot("qel-damage-kit", kit.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_newGame = NewGameWatch{};
+        g_kitLevel = c.level;
+        boot.EachPass(EnterTheKitLevel);
+        EXPECT_EQ(boot.Run(60000), KrExitFailure);
+        const std::vector<std::string> failures = FailureBoxTexts();
+        ASSERT_FALSE(failures.empty());
+        for (const std::string& failure : failures)
+            EXPECT_NE(failure.find(std::string("(reading ..\\media\\") + c.file + ")"), std::string::npos) << failure;
+    }
 }
 
 // The first model of that name in a binary model file given `count`
