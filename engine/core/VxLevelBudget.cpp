@@ -39,7 +39,8 @@ bool VxLevelBudgetTake(std::uint64_t bytes, const char* file, const char* format
     va_start(args, format);
     std::vsnprintf(piece, sizeof piece, format, args);
     va_end(args);
-    VxWarning("%s: %s (%llu KB) would pass the level's memory budget; left out", file, piece,
+    // A piece of no file (one the game made itself) is named alone.
+    VxWarning("%s%s%s (%llu KB) would pass the level's memory budget; left out", file, *file != '\0' ? ": " : "", piece,
               static_cast<unsigned long long>((bytes + 1023) / 1024));
     return false;
 }

@@ -17,9 +17,9 @@
 
 #include "engine/core/VxDiag.h"
 
-// The budget, in MB. The demo's largest level charges 0.5 MB, the test
-// kit's 0.5 MB (README "Memory"): a level of a hundred times either still
-// fits, and no level's file makes the game ask for more than this. (A
+// The budget, in MB. The demo's largest level charges 116 KB, the test
+// kit's 143 KB (README "Memory"): a level of four hundred times either
+// still fits, and no level's files make the game take more than this. (A
 // macro, so that the fuzz harnesses' replay main can give it to the
 // sanitizer as its limit per allocation.)
 #define VX_LEVEL_BUDGET_MB 64

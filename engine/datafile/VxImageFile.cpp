@@ -67,6 +67,7 @@ vx_pixelmap* VxImageFilePixelmap(vx_uint8 type, vx_int32 width, vx_int32 height,
     if (!VxLevelBudgetTake(bytes, name, "a %d x %d picture", width, height)) return nullptr;
     vx_pixelmap* pm = VxPixelmapAllocate(type, width, height, nullptr, 0);
     if (!pm) {
+        VxLevelBudgetGiveBack(bytes, VxLevelBudgetLevel());
         VxFailure("Unable to allocate a %d x %d image for '%s'", width, height, name);
         return nullptr;
     }
