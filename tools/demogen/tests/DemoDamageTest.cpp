@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -226,6 +227,25 @@ struct FileFailureCase {
     std::vector<std::string> failures;
 };
 
+// New Game started on a copy of the demo that damage changed, the game run
+// until level 2 loads (or it ends); check reads the program's status and
+// the boxes while the boot still holds them. False when the build has no
+// demo root (the caller skips).
+bool NewGameOnADamagedDemo(const char* tag, void (*damage)(const DamagedDemo& demo),
+                           const std::function<void(int status)>& check)
+{
+    DamagedDemo demo(tag);
+    if (!demo.Ready()) return false;
+    damage(demo);
+    demotest::DemoRootBoot boot(tag, demo.Root());
+    EXPECT_TRUE(boot.Ready());
+    if (!boot.Ready()) return true;
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    check(boot.Run(60000));
+    return true;
+}
+
 std::vector<std::string> FailureBoxTexts()
 {
     std::vector<std::string> failures;
@@ -255,15 +275,11 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DamagedDemo demo("qel-damage-failure");
-        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-        c.damage(demo);
-        demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
-        ASSERT_TRUE(boot.Ready());
-        g_newGame = NewGameWatch{};
-        boot.EachPass(StartANewGame);
-        EXPECT_EQ(boot.Run(60000), KrExitFailure);
-        EXPECT_EQ(FailureBoxTexts(), c.failures);
+        if (!NewGameOnADamagedDemo("qel-damage-failure", c.damage, [&c](int status) {
+                EXPECT_EQ(status, KrExitFailure);
+                EXPECT_EQ(FailureBoxTexts(), c.failures);
+            }))
+            GTEST_SKIP() << "no demo root in the build";
     }
 }
 
@@ -601,19 +617,15 @@ TEST(DemoDamage, AnAnimationAskingBeyondTheLevelsMemoryBudgetIsNamedAndLevelTwoP
     };
     for (const BudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DamagedDemo demo("qel-damage-budget");
-        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-        c.damage(demo);
-        demotest::DemoRootBoot boot("qel-damage-budget", demo.Root());
-        ASSERT_TRUE(boot.Ready());
-        g_newGame = NewGameWatch{};
-        boot.EachPass(StartANewGame);
-        EXPECT_EQ(boot.Run(60000), KrExitClosed);
-        EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
-        const std::vector<std::string> budget = BudgetBoxTexts("..\\media\\door_slide.3da");
-        ASSERT_EQ(budget.size(), 1u) << ::testing::PrintToString(BoxTexts());
-        EXPECT_EQ(budget[0].rfind("Warning: ..\\media\\door_slide.3da: ", 0), 0u) << budget[0];
-        EXPECT_EQ(FailureBoxTexts(), std::vector<std::string>{});
+        if (!NewGameOnADamagedDemo("qel-damage-budget", c.damage, [](int status) {
+                EXPECT_EQ(status, KrExitClosed);
+                EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+                const std::vector<std::string> budget = BudgetBoxTexts("..\\media\\door_slide.3da");
+                ASSERT_EQ(budget.size(), 1u) << ::testing::PrintToString(BoxTexts());
+                EXPECT_EQ(budget[0].rfind("Warning: ..\\media\\door_slide.3da: ", 0), 0u) << budget[0];
+                EXPECT_EQ(FailureBoxTexts(), std::vector<std::string>{});
+            }))
+            GTEST_SKIP() << "no demo root in the build";
     }
 }
 
