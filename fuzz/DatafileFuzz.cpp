@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxDfStruct.h"
@@ -152,6 +153,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::WriteFile(g_path, data, size);
     const vx_int32 scalar = size && (data[size - 1] & 1) ? VX_TOKEN_FIXED : VX_TOKEN_FLOAT;
     const vx_uint32 depth = DfStackDepth();

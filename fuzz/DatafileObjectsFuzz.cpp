@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxActorDatafile.h"
 #include "engine/datafile/VxDatafile.h"
@@ -172,6 +173,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::WriteFile(g_in, data, size);
     const int mode = size && (data[size - 1] & 1) ? VX_DF_MODE_TEXT : VX_DF_MODE_BINARY;
     const vx_uint32 depth = DfStackDepth();

@@ -20,10 +20,18 @@
 
 // The most one allocation may take, in MB: the -malloc_limit_mb that
 // scripts/fuzz gives libFuzzer. A few hundred MB, well below the machine's
-// memory: no reader of a game file needs that much at once.
+// memory: no reader of a game file needs that much at once. The harnesses
+// that load a level's media (built with QEL_REPLAY_LEVEL_MEDIA) take the
+// level's memory budget (engine/core/VxLevelBudget.h): no piece a level's
+// files size may take more.
+#ifdef QEL_REPLAY_LEVEL_MEDIA
+#include "engine/core/VxLevelBudget.h"
+#define QEL_REPLAY_MALLOC_LIMIT_MB VX_LEVEL_BUDGET_MB
+#else
 #define QEL_REPLAY_MALLOC_LIMIT_MB 256
-#define QEL_REPLAY_WORDS(x)        #x
-#define QEL_REPLAY_TEXT(x)         QEL_REPLAY_WORDS(x)
+#endif
+#define QEL_REPLAY_WORDS(x) #x
+#define QEL_REPLAY_TEXT(x)  QEL_REPLAY_WORDS(x)
 constexpr std::size_t ReplayMallocLimitMb = QEL_REPLAY_MALLOC_LIMIT_MB;
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxBmpLoader.h"
 #include "engine/datafile/VxGifLoader.h"
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::Input in(data, size);
     const vx_uint8 choice = in.Byte();
     fuzz::WriteFile(g_path, in.RestData(), in.RestSize());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxTypes.h"
 #include "engine/objdb/VxObjDb.h"
 #include "framework/forum3d/Kr3dMediaRef.h"
@@ -15,6 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     static bool begun = false;
     if (!begun) {
         fuzz::PrivateSettings("media_list");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
 #include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
@@ -91,6 +92,8 @@ void Run(const std::string& line, bool withAlternate, vx_pixelmap* screen)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     static vx_pixelmap* const screen = Prepare();
     vx_diaghandler* previous = VxDiagHandlerSet(&g_handler);
     const std::string picture = fuzz::ScratchPath("new1.pix");

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxActorDatafile.h"
 #include "engine/objdb/VxActor.h"
@@ -140,6 +141,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::Input in(data, size);
     const std::uint8_t drive = in.Byte();
     const std::string path = fuzz::ScratchPath("fuzz.dat");

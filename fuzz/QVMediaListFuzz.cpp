@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/objdb/VxObjDb.h"
 #include "fuzz/FuzzSupport.h"
@@ -22,6 +23,8 @@ void NoStatus(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     static bool prepared = false;
     if (!prepared) {
         fuzz::PrivateSettings("qv_media_list");

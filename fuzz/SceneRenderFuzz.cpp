@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/VxEngine.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/device/VxDevice.h"
 #include "engine/math/VxVector.h"
 #include "engine/objdb/VxActor.h"
@@ -166,6 +167,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::Input in(data, size);
     const float* at = kCameraAt[in.Byte() & 3];
     VxVector3Set(&g_camera->t.t.translate.t, at[0], at[1], at[2]);

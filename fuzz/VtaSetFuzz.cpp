@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxModelDatafile.h"
 #include "engine/objdb/VxActor.h"
@@ -133,6 +134,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Each input is a level of its own, with the level's memory budget whole.
+    VxLevelBudgetNewLevel();
     fuzz::WriteFile(fuzz::ScratchPath("guard.vtl"), data, size);
     {
         VtaSet set("guard.vtl", "guard");

@@ -1,8 +1,12 @@
 #include "engine/datafile/VxImageFile.h"
 
+#include <cstdint>
+
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/pixelmap/VxMemPixelmap.h"
+#include "engine/pixelmap/VxPixelmap.h"
 
 bool VxImageFileOpen(vx_image_file* in, const char* name)
 {
@@ -55,8 +59,15 @@ void VxImageFileSkip(vx_image_file* in, std::uint64_t count) { VxImageFileSeek(i
 
 vx_pixelmap* VxImageFilePixelmap(vx_uint8 type, vx_int32 width, vx_int32 height, const char* name)
 {
+    // The picture is charged to the level's memory budget: one it has no
+    // room for is warned about, naming the file, and not made.
+    const vx_pixelmap_type_info* info = VxPixelmapTypeInfo(type);
+    const std::uint64_t bytes = (std::uint64_t(width > 0 ? width : 0) * (info != nullptr ? info->bits : 32) + 7) / 8 *
+                                std::uint64_t(height > 0 ? height : 0);
+    if (!VxLevelBudgetTake(bytes, name, "a %d x %d picture", width, height)) return nullptr;
     vx_pixelmap* pm = VxPixelmapAllocate(type, width, height, nullptr, 0);
     if (!pm) {
+        VxLevelBudgetGiveBack(bytes, VxLevelBudgetLevel());
         VxFailure("Unable to allocate a %d x %d image for '%s'", width, height, name);
         return nullptr;
     }

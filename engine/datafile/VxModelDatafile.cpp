@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxDfStruct.h"
@@ -502,6 +503,20 @@ void VxModelDatafileUnwind()
     }
 }
 
+namespace {
+
+// A model read whole is charged to the level's memory budget; one the
+// budget has no room for is warned about (naming the file being read and
+// the model) and not handed out.
+bool Charged(const vx_model* model)
+{
+    const std::uint64_t bytes =
+        std::uint64_t(model->nvertices) * sizeof(vx_vertex) + std::uint64_t(model->nfaces) * sizeof(vx_face);
+    return VxLevelBudgetTake(bytes, nullptr, "model %s", model->identifier != nullptr ? model->identifier : "<NULL>");
+}
+
+}  // namespace
+
 vx_uint32 VxModelLoadMany(const char* name, vx_model** models, vx_uint16 max)
 {
     vx_datafile* df = DfOpen(name, 0, VX_TOKEN_FLOAT);
@@ -525,7 +540,7 @@ vx_uint32 VxModelLoadMany(const char* name, vx_model** models, vx_uint16 max)
             // running past the end of the file) is not handed out: that
             // failure named the file, and nothing is shown, lit or
             // collided with through what is left of the model.
-            if (VxDiagFailureCount() == failures)
+            if (VxDiagFailureCount() == failures && Charged(model))
                 models[stored++] = model;
             else
                 VxModelFree(model);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxDfStruct.h"
@@ -212,6 +213,22 @@ vx_uint32 VxPixelmapFileRowBytes(vx_uint8 type, vx_uint32 width)
     return info->bits / 8 * width;
 }
 
+namespace {
+
+// A picture read whole is charged to the level's memory budget with its
+// palette; one the budget has no room for is warned about (naming the file
+// being read and the picture) and not handed out.
+bool Charged(const vx_pixelmap* pm)
+{
+    std::uint64_t bytes = 0;
+    const vx_pixelmap* map = pm;
+    for (int depth = 0; map != nullptr && depth <= kMaxMapDepth; map = map->map, ++depth)
+        if (map->pixels != nullptr) bytes += PixelBytesNeeded(map);
+    return VxLevelBudgetTake(bytes, nullptr, "picture %s", pm->identifier != nullptr ? pm->identifier : "");
+}
+
+}  // namespace
+
 vx_uint32 VxPixelmapLoadMany(const char* name, vx_pixelmap** pixelmaps, vx_uint16 max)
 {
     vx_datafile* df = DfOpen(name, 0, VX_TOKEN_FIXED);
@@ -229,8 +246,13 @@ vx_uint32 VxPixelmapLoadMany(const char* name, vx_pixelmap** pixelmaps, vx_uint1
                           cut->identifier != nullptr ? cut->identifier : "<NULL>");
             break;
         }
-        if (DfTopType() == VX_DF_STACK_PIXELMAP)
-            pixelmaps[stored++] = static_cast<vx_pixelmap*>(DfPop(VX_DF_STACK_PIXELMAP, nullptr));
+        if (DfTopType() == VX_DF_STACK_PIXELMAP) {
+            auto* pm = static_cast<vx_pixelmap*>(DfPop(VX_DF_STACK_PIXELMAP, nullptr));
+            if (Charged(pm))
+                pixelmaps[stored++] = pm;
+            else
+                VxPixelmapFree(pm);
+        }
         if (r == 0) break;
     }
     // Pixelmaps the file left unfinished (a palette without its owner, or

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/datafile/VxBmpLoader.h"
 #include "engine/tests/VxTestSupport.h"
 
@@ -177,6 +178,23 @@ TEST_F(BmpLoader, PaletteKeepsAllFourBytesOfTheWindowsForm)
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(std::vector<vx_uint8>(At(pm->map, 0, 0), At(pm->map, 0, 0) + 4), (std::vector<vx_uint8>{1, 2, 3, 4}));
     EXPECT_EQ(Entry(pm->map, 1), 0u);
+}
+
+// A picture the level's memory budget has no room left for is not made:
+// one warning names the file and the first picture it would make (here the
+// palette), by its size.
+TEST_F(BmpLoader, APictureThatWouldPassTheLevelsMemoryBudgetIsNotMade)
+{
+    Bmp b;
+    b.palette = {1, 2, 3, 4}, b.data = {0, 0, 0, 0};
+    const std::string path = Write("budget.bmp", b.Bytes());
+    VxLevelBudgetNewLevel();
+    ASSERT_TRUE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES, "other.bmp", "the rest"));
+    EXPECT_EQ(VxFmtBMPLoad(path.c_str(), 0), nullptr);
+    EXPECT_EQ(DiagRecorder::warnings,
+              std::vector<std::string>{"Warning: " + path +
+                                       ": a 1 x 256 picture (1 KB) would pass the level's memory budget; left out"});
+    VxLevelBudgetNewLevel();
 }
 
 TEST_F(BmpLoader, BitfieldsKeepsThePaletteAndReadsNoPixels)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxMem.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
@@ -116,6 +120,85 @@ TEST_F(Diag, SettingNullRestoresTheDefaults)
     VxAllocatorSet(&other);
     EXPECT_EQ(VxAllocatorSet(nullptr), &other);
     EXPECT_STREQ(VxAllocatorQuery()->identifier, "malloc");
+}
+
+// The level's memory budget: what fits is charged; a piece that would pass
+// it is refused, the level not charged, and the first refusal of a file in
+// a level warned about naming the file and the piece; a new level starts
+// with nothing charged and warns again; a give-back of an earlier level's
+// charge changes nothing of the new one's.
+TEST_F(Diag, TheLevelsMemoryBudgetRefusesWhatWouldPassItNamingTheFileOnce)
+{
+    VxLevelBudgetNewLevel();
+    const std::uint32_t level = VxLevelBudgetLevel();
+    EXPECT_TRUE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES - 1024, "a.mod", "model %s", "big"));
+    EXPECT_FALSE(VxLevelBudgetTake(2048, "a.mod", "model %s", "door"));
+    EXPECT_FALSE(VxLevelBudgetTake(4096, "a.mod", "model %s", "lift"));
+    {
+        const VxDiagFileScope reading("b.pix");
+        EXPECT_FALSE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES, nullptr, "picture %s", "sky"));
+    }
+    EXPECT_TRUE(VxLevelBudgetTake(1024, "a.mod", "model %s", "key"));
+    EXPECT_EQ(VxLevelBudgetCharged(), VX_LEVEL_BUDGET_BYTES);
+    EXPECT_EQ(
+        DiagRecorder::warnings,
+        (std::vector<std::string>{"Warning: a.mod: model door (2 KB) would pass the level's memory budget; left out",
+                                  "Warning: b.pix: picture sky (" + std::to_string(VX_LEVEL_BUDGET_BYTES / 1024) +
+                                      " KB) would pass the level's memory budget; left out"}));
+
+    VxLevelBudgetNewLevel();
+    EXPECT_NE(VxLevelBudgetLevel(), level);
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
+    EXPECT_TRUE(VxLevelBudgetTake(4096, "a.mod", "model %s", "lift"));
+    VxLevelBudgetGiveBack(4096, level);
+    EXPECT_EQ(VxLevelBudgetCharged(), 4096u);
+    EXPECT_FALSE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES, "a.mod", "model %s", "big"));
+    EXPECT_EQ(DiagRecorder::warnings.size(), 3u);
+    VxLevelBudgetNewLevel();
+}
+
+// A charge held: given back when its holder goes or takes again, passed on
+// when moved, and given back to no later level.
+TEST_F(Diag, ALevelChargeIsGivenBackByItsHolderOnce)
+{
+    VxLevelBudgetNewLevel();
+    {
+        VxLevelCharge first;
+        EXPECT_TRUE(first.Take(1000, "a.3da", "door's frames"));
+        EXPECT_TRUE(first.Take(3000, "a.3da", "door's frames"));
+        EXPECT_EQ(VxLevelBudgetCharged(), 3000u);
+        VxLevelCharge second = std::move(first);
+        EXPECT_EQ(first.Bytes(), 0u);
+        EXPECT_EQ(second.Bytes(), 3000u);
+        EXPECT_FALSE(first.Take(VX_LEVEL_BUDGET_BYTES, "a.3da", "lift's tables"));
+        EXPECT_EQ(VxLevelBudgetCharged(), 3000u);
+    }
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
+    VxLevelCharge old;
+    EXPECT_TRUE(old.Take(5000, "a.3da", "door's frames"));
+    VxLevelBudgetNewLevel();
+    EXPECT_TRUE(VxLevelBudgetTake(100, "a.mod", "model %s", "key"));
+    old.GiveBack();
+    EXPECT_EQ(VxLevelBudgetCharged(), 100u);
+    VxLevelBudgetNewLevel();
+}
+
+// An allocation a file sizes that the allocator cannot give is a failure
+// naming the piece and the file being read, not an end by abort.
+TEST_F(Diag, AnAllocationTheAllocatorCannotGiveIsAFailureNamingTheFile)
+{
+    const VxDiagFileScope reading("..\\media\\door_slide.3da");
+    bool after = false;
+    EXPECT_FALSE(VxLevelAllocate("an animated node's frames", [&] {
+        throw std::bad_alloc();
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{"Failure: Out of memory for an animated node's frames "
+                                                               "(reading ..\\media\\door_slide.3da)"});
+    int made = 0;
+    EXPECT_TRUE(VxLevelAllocate("a table", [&] { made = 1; }));
+    EXPECT_EQ(made, 1);
 }
 
 TEST(DiagDefault, FailureEndsTheCoreAndExitsWithTen)

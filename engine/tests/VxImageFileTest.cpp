@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/datafile/VxImageFile.h"
 #include "engine/tests/VxTestSupport.h"
 
@@ -54,11 +55,22 @@ TEST_F(ImageFile, PaletteIsNamed256ZeroEntries)
     EXPECT_EQ(Entry(palette, 0), 0u);
 }
 
+// A picture beyond the level's memory budget is not made, and a warning
+// names the file and the picture; one the budget takes but the engine
+// cannot hold in one block (the whole budget) is a failure naming it.
 TEST_F(ImageFile, PixelmapTooLargeIsReported)
 {
+    VxLevelBudgetNewLevel();
     EXPECT_EQ(VxImageFilePixelmap(VX_PMT_RGB_888, 65535, 65535, "big.tga"), nullptr);
-    ASSERT_EQ(rec.failures.size(), 1u);
-    EXPECT_EQ(rec.failures[0], "Failure: Unable to allocate a 65535 x 65535 image for 'big.tga'");
+    EXPECT_EQ(rec.warnings, std::vector<std::string>{"Warning: big.tga: a 65535 x 65535 picture (12582529 KB) would "
+                                                     "pass the level's memory budget; left out"});
+    EXPECT_EQ(rec.failures, std::vector<std::string>{});
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
+    EXPECT_EQ(VxImageFilePixelmap(VX_PMT_INDEX_8, 8192, 8192, "block.tga"), nullptr);
+    EXPECT_EQ(rec.failures,
+              std::vector<std::string>{"Failure: Unable to allocate a 8192 x 8192 image for 'block.tga'"});
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
+    VxLevelBudgetNewLevel();
 }
 
 }  // namespace

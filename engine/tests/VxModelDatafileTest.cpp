@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxModelDatafile.h"
@@ -296,6 +297,34 @@ TEST_F(ModelFiles, AModelTheFileEndsInsideIsAFailureAndIsNotHandedOut)
         VxModelFree(models[0]);
         EXPECT_EQ(VxResSizeTotal(VxObjDbRoot()), held);
     }
+}
+
+// A level whose memory budget has no room left for a model: the model is
+// not handed out, and one warning names the file and the model; the next
+// level's account has the room again.
+TEST_F(ModelFiles, AModelThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFile)
+{
+    const std::string arrays = Chunk(23, 40) + B32(3) + std::string(36, '\0') +                     // VERTICES
+                               Chunk(53, 13) + B32(1) + B16(0) + B16(1) + B16(2) + B16(1) + B8(0);  // FACES
+    Write("big.dat", kBinaryInfo + Chunk(54, 6) + B16(0) + Z("big") + arrays + Chunk(0, 0));
+    VxLevelBudgetNewLevel();
+    ASSERT_TRUE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES - 64, "other.dat", "the rest"));
+    const vx_uint32 held = VxResSizeTotal(VxObjDbRoot());
+    vx_model* models[1] = {};
+    EXPECT_EQ(VxModelLoadMany(Path("big.dat").c_str(), models, 1), 0u);
+    EXPECT_EQ(VxResSizeTotal(VxObjDbRoot()), held);
+    ASSERT_EQ(DiagRecorder::warnings.size(), 1u);
+    // (Cut to the message's size: the test's folder is long.)
+    EXPECT_EQ(DiagRecorder::warnings[0],
+              ("Warning: " + Path("big.dat") + ": model big (1 KB) would pass the level's memory budget; left out")
+                  .substr(0, VX_DIAG_MESSAGE_SIZE - 1));
+    EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{});
+    VxLevelBudgetNewLevel();
+    vx_model* m = VxModelLoad(Path("big.dat").c_str());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(VxLevelBudgetCharged(), 3 * sizeof(vx_vertex) + sizeof(vx_face));
+    VxModelFree(m);
+    VxLevelBudgetNewLevel();
 }
 
 TEST_F(ModelFiles, SaveRefusesAModelWithoutFacesAndSaysSo)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/datafile/VxDatafile.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
@@ -196,6 +197,29 @@ TEST_F(Datafiles, OldPixelmapChunkHasNoMipLevels)
     EXPECT_STREQ(pm->identifier, "old");
     EXPECT_EQ(VxPixelmapPixelQuery(pm, 1, 0), 8u);
     VxPixelmapFree(pm);
+}
+
+// A picture the level's memory budget has no room left for is not handed
+// out, and one warning names the file and the picture.
+TEST_F(Datafiles, APictureThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFile)
+{
+    const std::string one = B32(61) + B32(15) + BinaryRecord(3, 1, 1, 1, "a") + B32(33) + B32(9) + B32(1) + B32(1) +
+                            "\x05" + B32(0) + B32(0);
+    Write("one.pix", kInfo + one);
+    VxLevelBudgetNewLevel();
+    ASSERT_TRUE(VxLevelBudgetTake(VX_LEVEL_BUDGET_BYTES, "other.pix", "the rest"));
+    EXPECT_EQ(VxPixelmapLoad(Path("one.pix").c_str()), nullptr);
+    ASSERT_EQ(DiagRecorder::warnings.size(), 1u);
+    // (Cut to the message's size: the test's folder is long.)
+    EXPECT_EQ(DiagRecorder::warnings[0],
+              ("Warning: " + Path("one.pix") + ": picture a (1 KB) would pass the level's memory budget; left out")
+                  .substr(0, VX_DIAG_MESSAGE_SIZE - 1));
+    VxLevelBudgetNewLevel();
+    vx_pixelmap* pm = VxPixelmapLoad(Path("one.pix").c_str());
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(VxLevelBudgetCharged(), 1u);
+    VxPixelmapFree(pm);
+    VxLevelBudgetNewLevel();
 }
 
 TEST_F(Datafiles, LoadManyStopsAtItsMaximum)

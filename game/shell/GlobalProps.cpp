@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/objdb/VxActor.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrLoad.h"
@@ -237,8 +238,9 @@ void GlobalProps::updateScene(int level)
 // the reverse of its load: the level's scene (loaded last, after the
 // world), the sounds and the music, the shots still flying (they belong to
 // the level they were fired in), the level's world whole, and last the
-// records of the media the level's scene graphs loaded. The colour tables
-// stay: materials of earlier levels still point at them, and the next
+// records of the media the level's scene graphs loaded; then what the
+// level charged to its memory budget is given back, and the next level
+// starts a new account. The colour tables stay: materials of earlier levels still point at them, and the next
 // level's load replaces the level's colour record.
 void GlobalProps::EndLevel()
 {
@@ -252,6 +254,7 @@ void GlobalProps::EndLevel()
     QVProjectile::DestroyAll();
     WorldLevel::End();
     kr3dPurgeLevelMedia();
+    VxLevelBudgetNewLevel();
 }
 
 KrActor* GlobalProps::Create() { return new GlobalProps; }

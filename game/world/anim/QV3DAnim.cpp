@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxStdLib.h"
 #include "engine/math/VxMatrix.h"
@@ -291,23 +293,42 @@ private:
     // Makes the node for a found actor under the reader's parent. An
     // action's node whose collision tables (the frame count times its
     // model's vertices and faces) would be more than a node may take is
-    // left out, and its actor stays where it is.
+    // left out, and its actor stays where it is; so is a node whose
+    // matrices (and an action's node's tables) the level's memory budget
+    // has no room for (VxLevelBudget.h: the budget's warning names the file
+    // and the node).
     QV3DAnimPoly* Bind(vx_actor* actor, const char* name)
     {
+        VxLevelCharge tables;
         if (actor->model == nullptr) {
             if (action_) Status.Print("ERROR: There is no model attached to actor: %s", name);
             VxWarning("There is no model attached to actor: %s", name);
-        } else if (action_ && QV3DAnimPoly::TableBytes(state_.frameCount, actor->model->nvertices,
-                                                       actor->model->nfaces) > QV3DAnimPoly::MaxTableBytes) {
-            const int frames = state_.frameCount;
-            const int vertices = actor->model->nvertices;
-            Status.Print("ERROR: 3DA file %s: %d frames of %s's %d vertices are too many; it is left out", fileName_,
-                         frames, name, vertices);
-            VxWarning("3DA file %s: %d frames of %s's %d vertices are too many; it is left out", fileName_, frames,
-                      name, vertices);
-            return nullptr;
+        } else if (action_) {
+            const std::uint64_t bytes =
+                QV3DAnimPoly::TableBytes(state_.frameCount, actor->model->nvertices, actor->model->nfaces);
+            if (bytes > QV3DAnimPoly::MaxTableBytes) {
+                const int frames = state_.frameCount;
+                const int vertices = actor->model->nvertices;
+                Status.Print("ERROR: 3DA file %s: %d frames of %s's %d vertices are too many; it is left out",
+                             fileName_, frames, name, vertices);
+                VxWarning("3DA file %s: %d frames of %s's %d vertices are too many; it is left out", fileName_, frames,
+                          name, vertices);
+                return nullptr;
+            }
+            if (!tables.Take(bytes, fileName_, (std::string(name) + "'s collision tables").c_str())) return nullptr;
         }
-        return new QV3DAnimPoly(state_.frameCount, actor, Parent(actor, name));
+        VxLevelCharge matrices;
+        if (!matrices.Take(QV3DAnimPoly::MatrixBytes(state_.frameCount), fileName_,
+                           (std::string(name) + "'s frames").c_str()))
+            return nullptr;
+        QV3DAnimPoly* node = nullptr;
+        if (!VxLevelAllocate("an animated node's frames",
+                             [&] { node = new QV3DAnimPoly(state_.frameCount, actor, Parent(actor, name)); }))
+            return nullptr;
+        node->file = fileName_;
+        node->matricesCharge = std::move(matrices);
+        node->tablesCharge = std::move(tables);
+        return node;
     }
 
     vx_actor* Parent(vx_actor* actor, const char* name) const

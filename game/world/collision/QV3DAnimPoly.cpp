@@ -135,7 +135,7 @@ bool QV3DAnimPoly::Prepare()
 
 bool QV3DAnimPoly::BuildCollisionData()
 {
-    ReleaseCollisionData();
+    ClearTables();
     moveBoundsCentres.clear();
     const vx_model* model = node != nullptr ? node->model : nullptr;
     const int frames = frameCount;
@@ -158,24 +158,50 @@ bool QV3DAnimPoly::BuildCollisionData()
         collidable = 0;
         return false;
     }
+    const std::uint64_t tableBytes = TableBytes(frames, vertexCount, faceCount);
+    if (tablesCharge.Bytes() != tableBytes) {
+        const std::string piece = std::string(NameOf(node)) + "'s collision tables";
+        if (!tablesCharge.Take(tableBytes, file.c_str(), piece.c_str())) {
+            collidable = 0;
+            return false;
+        }
+    }
+    // An allocator that cannot give the tables is a failure naming the file.
+    const VxDiagFileScope reading(file.empty() ? nullptr : file.c_str());
+    const std::size_t V = static_cast<std::size_t>(vertexCount);
+    const std::size_t Fc = static_cast<std::size_t>(faceCount);
+    const std::size_t F = static_cast<std::size_t>(frames);
+    std::vector<vx_matrix34> inverses;
+    if (!VxLevelAllocate("an animated node's collision tables", [&] {
+            inverses.resize(F);
+            transformedVertices.resize(F * V);
+            faceNormals.resize(F * Fc);
+            bounds.resize(F);
+            deltaMatrices.resize(F);
+            reverseDeltaMatrices.resize(F);
+            moveBounds.resize(F);
+            moveBoundsCentres.resize(F);
+        })) {
+        ReleaseCollisionData();
+        moveBoundsCentres.clear();
+        collidable = 0;
+        return false;
+    }
 
     // Every frame must be invertible for the change matrices; one that is
     // not leaves the node without collision (the other nodes of the file
     // are not affected).
-    std::vector<vx_matrix34> inverses(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
         if (VxMatrix34Inverse(&inverses[static_cast<std::size_t>(f)], &matrices[static_cast<std::size_t>(f)]) == 0.0f) {
             Status.Print("Inversion failed on matrix for actor %s", NameOf(node));
             VxWarning("Inversion failed on matrix for actor %s", NameOf(node));
+            ReleaseCollisionData();
+            moveBoundsCentres.clear();
             collidable = 0;
             return false;
         }
     }
 
-    const std::size_t V = static_cast<std::size_t>(vertexCount);
-    const std::size_t Fc = static_cast<std::size_t>(faceCount);
-    const std::size_t F = static_cast<std::size_t>(frames);
-    transformedVertices.resize(F * V);
     for (std::size_t f = 0; f < F; ++f)
         for (std::size_t v = 0; v < V; ++v) {
             vx_vector3& p = transformedVertices[f * V + v];
@@ -183,7 +209,6 @@ bool QV3DAnimPoly::BuildCollisionData()
             GrSnapPointNearZero(p);
         }
 
-    faceNormals.resize(F * Fc);
     normalFaceCount = faceCount;
     for (std::size_t f = 0; f < F; ++f) {
         const vx_vector3* points = &transformedVertices[f * V];
@@ -194,12 +219,9 @@ bool QV3DAnimPoly::BuildCollisionData()
         }
     }
 
-    bounds.resize(F);
     for (std::size_t f = 0; f < F; ++f)
         bounds[f] = BoxOf(&transformedVertices[f * V], vertexCount);
 
-    deltaMatrices.resize(F);
-    reverseDeltaMatrices.resize(F);
     for (int f = 0; f < frames; ++f) {
         const int next = f + 1 < frames ? f + 1 : 0;
         const int previous = f > 0 ? f - 1 : frames - 1;
@@ -208,8 +230,6 @@ bool QV3DAnimPoly::BuildCollisionData()
         reverseDeltaMatrices[static_cast<std::size_t>(f)] = Between(inverse, f, previous, matrices);
     }
 
-    moveBounds.resize(F);
-    moveBoundsCentres.resize(F);
     for (std::size_t f = 0; f < F; ++f) {
         GrBoundsUnion(moveBounds[f], bounds[f], bounds[f + 1 < F ? f + 1 : 0]);
         for (int k = 0; k < 3; ++k)
@@ -228,14 +248,27 @@ std::uint64_t QV3DAnimPoly::TableBytes(int frames, int vertices, int faces)
     return count(frames) * perFrame;
 }
 
+std::uint64_t QV3DAnimPoly::MatrixBytes(int frames)
+{
+    return static_cast<std::uint64_t>(frames > 0 ? frames : 0) * sizeof(vx_matrix34);
+}
+
+void QV3DAnimPoly::ClearTables()
+{
+    // Cleared and given back to the allocator: a node that no longer
+    // collides holds none of them.
+    std::vector<vx_vector3>().swap(transformedVertices);
+    std::vector<vx_vector3>().swap(faceNormals);
+    std::vector<vx_bounds>().swap(bounds);
+    std::vector<vx_bounds>().swap(moveBounds);
+    std::vector<vx_matrix34>().swap(deltaMatrices);
+    std::vector<vx_matrix34>().swap(reverseDeltaMatrices);
+}
+
 void QV3DAnimPoly::ReleaseCollisionData()
 {
-    transformedVertices.clear();
-    faceNormals.clear();
-    bounds.clear();
-    moveBounds.clear();
-    deltaMatrices.clear();
-    reverseDeltaMatrices.clear();
+    ClearTables();
+    tablesCharge.GiveBack();
 }
 
 const vx_vector3* QV3DAnimPoly::TransformedVertices(int f) const

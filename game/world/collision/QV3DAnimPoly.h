@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/math/VxMatrix.h"
 #include "engine/math/VxVector.h"
 #include "engine/token/VxToken.h"
@@ -46,10 +48,12 @@ public:
     // frame-0 matrix: the model lives in the animation's frame-0 space and
     // looks unchanged. False (reported) when frame 0 cannot be inverted.
     bool Prepare();
-    // The per-frame tables for the collision engine. False when there is
-    // no model, a frame cannot be inverted or the tables would take more
-    // than MaxTableBytes (warned): the node then has no collision data and
-    // is not collidable.
+    // The per-frame tables for the collision engine, charged to the
+    // level's memory budget (tablesCharge, for the piece of file). False
+    // when there is no model, a frame cannot be inverted, the tables would
+    // take more than MaxTableBytes or than the budget has left (warned), or
+    // the allocator cannot give them (a failure naming file): the node then
+    // has no collision data and is not collidable.
     bool BuildCollisionData();
     // The most one node's per-frame tables may take. A file's frame count
     // times its model's vertices and faces beyond it is a file no level
@@ -58,7 +62,10 @@ public:
     static constexpr std::uint64_t MaxTableBytes = std::uint64_t{64} << 20;
     // The bytes BuildCollisionData takes for these counts.
     static std::uint64_t TableBytes(int frames, int vertices, int faces);
-    // Frees the tables but the move-bounds centres.
+    // The bytes of the matrices a node of that many frames holds.
+    static std::uint64_t MatrixBytes(int frames);
+    // Frees the tables but the move-bounds centres, and gives back their
+    // charge.
     void ReleaseCollisionData();
     bool HasCollisionData() const { return !bounds.empty(); }
 
@@ -105,8 +112,15 @@ public:
     std::vector<vx_matrix34> reverseDeltaMatrices;  // F
     std::int32_t collidable = 1;
     std::int32_t contactFace = -1;
+    // The 3DA file that made the node (empty for one made otherwise), and
+    // what the node holds of the level's memory budget: its matrices
+    // (charged by the reader that made it) and its tables.
+    std::string file;
+    VxLevelCharge matricesCharge;
+    VxLevelCharge tablesCharge;
 
 private:
+    void ClearTables();
     // Both frames index the tables.
     bool InTables(int previous, int current) const;
 };

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/VxLevelBudget.h"
 #include "framework/KrTitle.h"
 #include "framework/KrTrace.h"
 #include "framework/math/KrRotation.h"
@@ -262,6 +266,25 @@ struct FileFailureCase {
     std::vector<std::string> failures;
 };
 
+// New Game started on a copy of the demo that damage changed, the game run
+// until level 2 loads (or it ends); check reads the program's status and
+// the boxes while the boot still holds them. False when the build has no
+// demo root (the caller skips).
+bool NewGameOnADamagedDemo(const char* tag, void (*damage)(const DamagedDemo& demo),
+                           const std::function<void(int status)>& check)
+{
+    DamagedDemo demo(tag);
+    if (!demo.Ready()) return false;
+    damage(demo);
+    demotest::DemoRootBoot boot(tag, demo.Root());
+    EXPECT_TRUE(boot.Ready());
+    if (!boot.Ready()) return true;
+    g_newGame = NewGameWatch{};
+    boot.EachPass(StartANewGame);
+    check(boot.Run(60000));
+    return true;
+}
+
 std::vector<std::string> FailureBoxTexts()
 {
     std::vector<std::string> failures;
@@ -308,15 +331,11 @@ TEST(DemoDamage, AFailureFromALevelsFileNamesTheFile)
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DamagedDemo demo("qel-damage-failure");
-        if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-        c.damage(demo);
-        demotest::DemoRootBoot boot("qel-damage-failure", demo.Root());
-        ASSERT_TRUE(boot.Ready());
-        g_newGame = NewGameWatch{};
-        boot.EachPass(StartANewGame);
-        EXPECT_EQ(boot.Run(60000), KrExitFailure);
-        EXPECT_EQ(FailureBoxTexts(), c.failures);
+        if (!NewGameOnADamagedDemo("qel-damage-failure", c.damage, [&c](int status) {
+                EXPECT_EQ(status, KrExitFailure);
+                EXPECT_EQ(FailureBoxTexts(), c.failures);
+            }))
+            GTEST_SKIP() << "no demo root in the build";
     }
 }
 
@@ -598,6 +617,171 @@ TEST(DemoDamage, AnAnimationWhoseTablesWouldTakeGigabytesLeavesItsNodeOut)
     EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Warning: 3DA file ..\\media\\door_slide.3da: 20000 frames of "
                                                    "door_panel's 65000 vertices are too many; it is left out"});
+}
+
+// A binary actor file's actor chunk opens an actor (its body: 16 bits of
+// type and render style, then the actor's name and its zero) and the pop
+// chunk closes the actor opened last.
+constexpr std::uint32_t ActorChunk = 0x23, PopChunk = 0x2A;
+
+// The actor file with `copies` copies of the record of the actor named
+// `actor` (its chunks from its actor chunk to the pop that closes it) after
+// it. False when the file holds no such actor.
+bool CopyActorRecord(const fs::path& file, const std::string& actor, int copies)
+{
+    std::string bytes = DamagedDemo::Read(file);
+    std::size_t start = std::string::npos;
+    int depth = 0;
+    std::string record;
+    VisitModelChunks(bytes, "", [&](std::uint32_t id, std::size_t at, std::size_t end, bool) {
+        if (start == std::string::npos) {
+            if (id != ActorChunk || bytes.compare(at + 10, actor.size() + 1, actor + '\0') != 0) return true;
+            start = at;
+        }
+        if (id == ActorChunk) ++depth;
+        if (id == PopChunk && --depth == 0) {
+            record = bytes.substr(start, end - start);
+            std::string more;
+            for (int i = 0; i < copies; ++i)
+                more += record;
+            bytes.insert(end, more);
+            return false;
+        }
+        return true;
+    });
+    if (record.empty()) return false;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
+// A text 3DA file of `frames` frames animating the pieces named, of which
+// frames 0 and 1 are written (the others keep the identity), padded with
+// comment lines to `size` bytes.
+std::string AnimationText(int frames, const std::vector<std::string>& pieces, std::size_t size)
+{
+    std::string text = "PELORA_3DA_A_001\nframecount " + std::to_string(frames) + "\nnodecount " +
+                       std::to_string(pieces.size()) + "\n";
+    for (int f = 0; f < 2; ++f) {
+        text += "frame " + std::to_string(f) + "\n";
+        for (const std::string& piece : pieces)
+            text += "transform \"" + piece + "\" 1 0 0 0 1 0 0 0 1 0 0 " + std::to_string(f) + "\n";
+    }
+    while (text.size() < size)
+        text += "; the frames after frame 1 are not written\n";
+    return text;
+}
+
+// The boxes that name the file and say that the level's memory budget left
+// something of it out.
+std::vector<std::string> BudgetBoxTexts(const std::string& file)
+{
+    std::vector<std::string> found;
+    for (const std::string& text : BoxTexts())
+        if (text.find(file) != std::string::npos && text.find("level's memory budget") != std::string::npos)
+            found.push_back(text);
+    return found;
+}
+
+// Level 2's door animation asking for more than the level's memory budget,
+// in two ways: 40 pieces sharing the ledge's model given 65,000 vertices
+// (the actor file with 40 copies of the ledge's record) over 80 frames, so
+// 40 tables of 62.4 MB, each under what one node may take (a 3.4 KB file);
+// and six of the demo's own pieces over 80,000 frames (a 480 KB file), six
+// tables of about 36 MB. The level is charged what fits, one warning names
+// the animation file and the first piece left out, and level 2 plays on.
+struct BudgetCase {
+    const char* name;
+    void (*damage)(const DamagedDemo& demo);
+};
+
+TEST(DemoDamage, AnAnimationAskingBeyondTheLevelsMemoryBudgetIsNamedAndLevelTwoPlaysOn)
+{
+    const BudgetCase cases[] = {
+        {"forty pieces sharing a model of 65,000 vertices",
+         [](const DamagedDemo& demo) {
+             ASSERT_TRUE(CopyActorRecord(demo.Root() / "media" / "demo2.act", "ledge_a", 39));
+             ASSERT_TRUE(GiveModelVertices(demo.Root() / "media" / "demo2.mod", "ledge_a", 65000));
+             ASSERT_TRUE(GiveLitVertices(demo.Root() / "media" / "demo2.lit", "ledge_a", 65000));
+             const std::vector<std::string> pieces(40, "ledge_a");
+             const std::string text = AnimationText(80, pieces, 3400);
+             ASSERT_LT(text.size(), 4200u);
+             std::ofstream(demo.Root() / "media" / "door_slide.3da", std::ios::binary | std::ios::trunc) << text;
+         }},
+        {"six of the demo's pieces over 80,000 frames",
+         [](const DamagedDemo& demo) {
+             const std::vector<std::string> pieces{"door_panel",   "ledge_a",      "ladder_a",
+                                                   "stone_room_a", "metal_room_b", "lift_deck"};
+             std::ofstream(demo.Root() / "media" / "door_slide.3da", std::ios::binary | std::ios::trunc)
+                 << AnimationText(80000, pieces, 480000);
+         }},
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!NewGameOnADamagedDemo("qel-damage-budget", c.damage, [](int status) {
+                EXPECT_EQ(status, KrExitClosed);
+                EXPECT_EQ(g_newGame.levels, (std::vector<int>{1, 2}));
+                const std::vector<std::string> budget = BudgetBoxTexts("..\\media\\door_slide.3da");
+                ASSERT_EQ(budget.size(), 1u) << ::testing::PrintToString(BoxTexts());
+                EXPECT_EQ(budget[0].rfind("Warning: ..\\media\\door_slide.3da: ", 0), 0u) << budget[0];
+                EXPECT_EQ(FailureBoxTexts(), std::vector<std::string>{});
+            }))
+            GTEST_SKIP() << "no demo root in the build";
+    }
+}
+
+// The levels as the demo and the test kit ship them: each charges a small
+// part of the level's memory budget (what the README gives as the figures
+// the budget was chosen from), and nothing is left out.
+struct LevelTour {
+    std::vector<int> levels;  // the levels to visit, in turn
+    std::size_t next = 0;
+    int passes = 0;
+    std::vector<std::pair<int, std::uint64_t>> charged;  // level, the most it charged
+};
+LevelTour g_tour;
+
+void TourTheLevels()
+{
+    LevelTour& t = g_tour;
+    ++t.passes;
+    const int level = demotest::CurrentLevel();
+    if (level < 1 || t.passes < 5) return;
+    if (t.charged.empty() || t.charged.back().first != level) t.charged.emplace_back(level, 0);
+    t.charged.back().second = std::max(t.charged.back().second, VxLevelBudgetMost());
+    if (t.passes < 10) return;
+    if (t.next == t.levels.size()) {
+        theTitle->quit = 1;
+        return;
+    }
+    processMenu.Close();
+    GameEngine.Load_Level_By_Number(t.levels[t.next++], GEM::LoadNew);
+    t.passes = 0;
+}
+
+TEST(DemoDamage, TheDemosAndTheKitsLevelsChargeASixteenthOfTheirBudgetAtMost)
+{
+    const struct {
+        demotest::GameRoot root;
+        std::vector<int> levels;
+    } roots[] = {{demotest::GameRoot::Demo, {2}}, {demotest::GameRoot::Kit, {2, 3, 4, 5}}};
+    for (const auto& r : roots) {
+        SCOPED_TRACE(demotest::GameRootFolder(r.root));
+        DamagedDemo root("qel-damage-tour", r.root);
+        if (!root.Ready()) GTEST_SKIP() << "no game root in the build";
+        demotest::DemoRootBoot boot("qel-damage-tour", root.Root());
+        ASSERT_TRUE(boot.Ready());
+        g_tour = LevelTour{};
+        g_tour.levels = r.levels;
+        boot.EachPass(TourTheLevels);
+        EXPECT_EQ(boot.Run(120000), KrExitClosed);
+        EXPECT_EQ(g_tour.next, r.levels.size());
+        for (const auto& [level, bytes] : g_tour.charged) {
+            std::printf("%s level %d charged %llu KB of the level's memory budget\n", demotest::GameRootFolder(r.root),
+                        level, static_cast<unsigned long long>(bytes / 1024));
+            EXPECT_LE(bytes, VX_LEVEL_BUDGET_BYTES / 16) << "level " << level;
+        }
+        EXPECT_EQ(BudgetBoxTexts(""), std::vector<std::string>{});
+    }
 }
 
 // The gem's clip gone: taking the gem (as a click takes it) shows the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/math/VxTransform.h"
 #include "game/base/QVStatus.h"
 #include "game/world/collision/QV3DCollMoveSphere.h"
@@ -86,6 +87,9 @@ protected:
     void SetUp() override
     {
         CollisionWorld::SetUp();
+        // Each test is a level of its own, with the level's memory budget
+        // whole.
+        VxLevelBudgetNewLevel();
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
         statustest::RecordStatusLines();
@@ -409,6 +413,27 @@ TEST_F(AnimPolyTest, TablesLargerThanANodeMayTakeAreNotBuilt)
     QV3DAnimPoly* fits = Triangle("slate", Steps(most, V3(0, 1, 0)));
     EXPECT_TRUE(fits->HasCollisionData());
     EXPECT_EQ(Reports(), Lines{});
+}
+
+// Tables within what a node may take are charged to the level's memory
+// budget: a second node whose tables would pass it has none (one warning
+// names it), and the first one's tables, released, give their charge back.
+TEST_F(AnimPolyTest, TablesAreChargedToTheLevelsBudgetAndGivenBackWhenReleased)
+{
+    const int frames = static_cast<int>(VX_LEVEL_BUDGET_BYTES * 5 / 8 / QV3DAnimPoly::TableBytes(1, 4, 1));
+    const std::uint64_t bytes = QV3DAnimPoly::TableBytes(frames, 4, 1);
+    QV3DAnimPoly* first = Triangle("slab", Steps(frames, V3(0, 1, 0)));
+    EXPECT_TRUE(first->HasCollisionData());
+    EXPECT_EQ(VxLevelBudgetCharged(), bytes);
+    QV3DAnimPoly* second = Triangle("slate", Steps(frames, V3(0, 1, 0)));
+    EXPECT_FALSE(second->HasCollisionData());
+    EXPECT_EQ(second->collidable, 0);
+    EXPECT_EQ(Reports(), Lines{"Warning: slate's collision tables (" + std::to_string((bytes + 1023) / 1024) +
+                               " KB) would pass the level's memory budget; left out"});
+    first->ReleaseCollisionData();
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
+    EXPECT_TRUE(second->BuildCollisionData());
+    EXPECT_EQ(VxLevelBudgetCharged(), bytes);
 }
 
 // What the tables take: per frame the points, the normals and the centre
