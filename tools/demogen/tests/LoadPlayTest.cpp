@@ -439,8 +439,7 @@ void WriteAsAnOlderBuild(WinPassPlay& p)
     if (!WriteSaveGame(out)) return;
     p.savedAfter = out.str();
     const std::size_t pictures = p.savedAfter.find(" pictures ");
-    if (pictures == std::string::npos) return;
-    p.savedAfter.erase(pictures);
+    if (pictures != std::string::npos) p.savedAfter.erase(pictures);
     std::ofstream(p.saveFile, std::ios::binary | std::ios::trunc) << p.savedAfter;
 }
 
@@ -470,19 +469,23 @@ TEST(LoadPlay, ASaveAnOlderBuildWroteAsTheWinCameLoadsToAGameThatPlaysOn)
 
 namespace {
 
-// Level 2's script, changed: its LOADING starts a trap that schedules
-// itself again without delay, counting the passes in TICKS, and a second
-// on a trap shows a note that a trap two seconds later takes away.
-constexpr const char* EveryPassLoading =
+// Level 2's script, changed for one play: its LOADING starts a trap that
+// schedules itself again without delay, counting the passes in TICKS;
+// for the other, a second on, a trap shows a note that a trap two seconds
+// later takes away.
+constexpr const char* TickLoading =
     "  SCHEDULE \"tick\" 0\n"
-    "  SCHEDULE \"note\" 1\n"
     "  PASSDOWN";
-constexpr const char* EveryPassTraps =
+constexpr const char* TickTrap =
     "\nWHEN SCHEDULED \"tick\"\n"
     "BEGIN\n"
     "  DEFINE TICKS TICKS+1\n"
     "  SCHEDULE \"tick\" 0\n"
-    "END\n"
+    "END\n";
+constexpr const char* NoteLoading =
+    "  SCHEDULE \"note\" 1\n"
+    "  PASSDOWN";
+constexpr const char* NoteTraps =
     "\nWHEN SCHEDULED \"note\"\n"
     "BEGIN\n"
     "  SHOWPICT \"purse.pix\" 0.25 0.25\n"
@@ -493,22 +496,29 @@ constexpr const char* EveryPassTraps =
 // The note's place on the 640x480 screen, as the save names it.
 constexpr const char* SavedNote = " pictures O 160 120 \"purse.pix\" X";
 
-// F6 a few passes after the note came; then the game is changed (TICKS
-// set far off, the note taken down, the player turned), and F7 loads the
-// save. Every pass from the change on records TICKS and the pictures
-// shown.
-struct EveryPassPlay : demotest::Steps {
+// F6 a third of a second after the note would come; then the game is
+// changed (TICKS set far off, the pictures taken down, the player turned
+// by the Left arrow), and F7 loads the save. Every pass from the change on
+// records TICKS, the pictures shown and where the player faces.
+struct SaveAndLoadPlay : demotest::Steps {
     std::filesystem::path saveFile;
     std::string saved;
     int savedShown = -1;
     int cannotSaveShown = -1;
     float facingAtTheSave = 0.0f;
-    float facingBeforeTheLoad = 0.0f;
-    float facingAfterTheLoad = 0.0f;
     std::vector<float> ticks;
     std::vector<std::size_t> pictures;
+    std::vector<float> facing;
+    // The first pass recorded that faces as at the save: the load's.
+    std::size_t Loaded() const
+    {
+        std::size_t loaded = 0;
+        while (loaded < facing.size() && std::fabs(facing[loaded] - facingAtTheSave) > 1e-5f)
+            ++loaded;
+        return loaded;
+    }
 };
-EveryPassPlay g_everyPass;
+SaveAndLoadPlay g_saveAndLoad;
 
 // Far above any count the play reaches: the load must bring TICKS down.
 constexpr float Spoiled = 100000.0f;
@@ -519,21 +529,21 @@ float Ticks()
     return ticks != nullptr && ticks->Type == GEM::Variable::Float_Variable ? ticks->Float : -1.0f;
 }
 
-void Record(EveryPassPlay& p)
+void Record(SaveAndLoadPlay& p)
 {
     p.ticks.push_back(Ticks());
     p.pictures.push_back(ScriptPictures());
+    p.facing.push_back(theHero->orientation.y);
 }
 
-void WatchEveryPass()
+void WatchTheSaveAndLoad()
 {
-    EveryPassPlay& p = g_everyPass;
+    SaveAndLoadPlay& p = g_saveAndLoad;
     if (!p.CountPass()) return;
     const int since = p.Since();
     switch (p.step) {
     case 0: p.StartLevelTwoOnTheThirdPass(); return;
     case 1:
-        // The note came at a second; a third of a second later, F6.
         if (since < GEM::TicksPerSecond + 5) return;
         p.facingAtTheSave = theHero->orientation.y;
         Key(demotest::KeyQuickSave, true);
@@ -550,7 +560,6 @@ void WatchEveryPass()
             Key(win32::VK_LEFT, true);
         }
         if (since == 10) Key(win32::VK_LEFT, false);
-        if (since == 11) p.facingBeforeTheLoad = theHero->orientation.y;
         if (since > 4) Record(p);
         if (since < 12) return;
         Key(demotest::KeyQuickLoad, true);
@@ -558,11 +567,35 @@ void WatchEveryPass()
         return;
     default:
         if (since == 2) Key(demotest::KeyQuickLoad, false);
-        if (since == 6) p.facingAfterTheLoad = theHero->orientation.y;
         Record(p);
         if (since >= 4 * GEM::TicksPerSecond) p.Finish();
         return;
     }
+}
+
+// Plays level 2 of the demo's copy with the LOADING's lines before its
+// PASSDOWN and the traps added; the play's record, or null when it did not
+// end with a load.
+const SaveAndLoadPlay* PlaySaveAndLoad(const demotest::RootCopy& demo, const char* tag, const char* loading,
+                                       const char* traps)
+{
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN", loading);
+    demo.Append(demo.Data("demo2.GEM"), traps);
+    demotest::DemoRootBoot boot(tag, demo.Root());
+    if (!boot.Ready()) return nullptr;
+    g_saveAndLoad = SaveAndLoadPlay{};
+    g_saveAndLoad.saveFile = demo.Data(SaveGameFileName);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheSaveAndLoad, 60000), 0);
+    const SaveAndLoadPlay& p = g_saveAndLoad;
+    EXPECT_TRUE(p.done) << "stopped at step " << p.step;
+    // F6 saves, and F7 loads: the player, turned since, faces as he did.
+    EXPECT_EQ(p.cannotSaveShown, 0);
+    EXPECT_EQ(p.savedShown, 1);
+    if (!p.done || p.facing.empty()) return nullptr;
+    EXPECT_GT(std::fabs(p.facing.front() - p.facingAtTheSave), 0.05f) << "the Left arrow turns the player";
+    EXPECT_GT(p.Loaded(), 0u);
+    EXPECT_LT(p.Loaded(), p.facing.size()) << "the load turns him back";
+    return p.Loaded() > 0 && p.Loaded() < p.facing.size() ? &p : nullptr;
 }
 
 // The count "O TICKS # n" in the save's global variables; -1 without it.
@@ -572,48 +605,42 @@ float SavedTicks(const std::string& save)
     return at == std::string::npos ? -1.0f : std::stof(save.substr(at + 10));
 }
 
-// A trap that runs every pass and a note a trap shows: F6 saves (the entry
-// the trap left for the next pass is saved past due, and the note), and F7
-// gives the game back as it was: TICKS as saved, counting on by one every
-// pass, the note up again until its own trap takes it away, with the time
-// it had left, and the player facing as he did.
-TEST(LoadPlay, F6WhileATrapRunsEveryPassAndShowsANoteSavesAndF7GoesOnAsItWas)
+// A trap that runs every pass: F6 saves the entry it left for the next
+// pass past due, and F7 gives the game back as it was: TICKS as saved,
+// counting on by one every pass.
+TEST(LoadPlay, F6WhileATrapRunsEveryPassSavesAndF7GoesOnCountingEveryPass)
 {
     demotest::RootCopy demo("qel-every-pass");
     if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
-    demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN", EveryPassLoading);
-    demo.Append(demo.Data("demo2.GEM"), EveryPassTraps);
-    demotest::DemoRootBoot boot("qel-every-pass", demo.Root());
-    ASSERT_TRUE(boot.Ready());
-    g_everyPass = EveryPassPlay{};
-    g_everyPass.saveFile = demo.Data(SaveGameFileName);
-    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchEveryPass, 60000), 0);
-    const EveryPassPlay& p = g_everyPass;
-    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
-    EXPECT_EQ(p.cannotSaveShown, 0);
-    EXPECT_EQ(p.savedShown, 1);
+    const SaveAndLoadPlay* played = PlaySaveAndLoad(demo, "qel-every-pass", TickLoading, TickTrap);
+    ASSERT_NE(played, nullptr);
+    const SaveAndLoadPlay& p = *played;
     ASSERT_NE(p.saved.find("O -1 \"tick\""), std::string::npos) << "the trap's entry, due: " << p.saved;
-    EXPECT_NE(p.saved.find(SavedNote), std::string::npos) << p.saved;
     const float saved = SavedTicks(p.saved);
     ASSERT_GT(saved, 10.0f) << p.saved;
-
-    // The pass the load came: TICKS down from the spoiled count.
-    std::size_t loaded = 0;
-    while (loaded < p.ticks.size() && p.ticks[loaded] >= Spoiled)
-        ++loaded;
-    ASSERT_LT(loaded, p.ticks.size()) << "the load gave TICKS back";
-    ASSERT_GT(loaded, 0u);
+    const std::size_t loaded = p.Loaded();
+    ASSERT_GE(p.ticks.front(), Spoiled);
+    EXPECT_EQ(p.ticks[loaded - 1], p.ticks.front() + static_cast<float>(loaded - 1)) << "counting on before the load";
     EXPECT_GE(p.ticks[loaded], saved);
     EXPECT_LE(p.ticks[loaded], saved + 1.0f);
     ASSERT_GE(p.ticks.size() - loaded, static_cast<std::size_t>(3 * GEM::TicksPerSecond));
     for (std::size_t i = loaded + 1; i < p.ticks.size(); ++i)
         EXPECT_EQ(p.ticks[i], p.ticks[i - 1] + 1.0f) << "pass " << i - loaded << " after the load";
-    EXPECT_GT(std::fabs(p.facingBeforeTheLoad - p.facingAtTheSave), 0.05f) << "the Left arrow turns the player";
-    EXPECT_NEAR(p.facingAfterTheLoad, p.facingAtTheSave, 1e-5f) << "the load turns him back";
+}
 
-    // The note: down before the load, up again with it, and taken away by
-    // its trap with the time it had left (two seconds less the third of a
-    // second it had shown), and not before.
+// A note a trap shows: F6 saves it, and F7 shows it again (it had been
+// taken down since) until its own trap takes it away, with the time that
+// trap had left (two seconds less the third of a second the note had
+// shown), and not before.
+TEST(LoadPlay, F6WhileATrapsNoteShowsSavesItAndF7ShowsItForTheTimeItHadLeft)
+{
+    demotest::RootCopy demo("qel-note");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const SaveAndLoadPlay* played = PlaySaveAndLoad(demo, "qel-note", NoteLoading, NoteTraps);
+    ASSERT_NE(played, nullptr);
+    const SaveAndLoadPlay& p = *played;
+    EXPECT_NE(p.saved.find(SavedNote), std::string::npos) << p.saved;
+    const std::size_t loaded = p.Loaded();
     EXPECT_EQ(p.pictures[loaded - 1], 0u);
     std::size_t up = 0;
     for (std::size_t i = loaded; i < p.pictures.size() && p.pictures[i] == 1; ++i)
