@@ -5,8 +5,8 @@
 // passes run (scheduled entries fall due, FIVESECOND comes every fifth
 // second of the headless clock, which the passes drive) with the chosen events raised
 // at the start and after every sixteenth pass, and then the game is saved
-// to "SaveGame.txt" and loaded (unless the game stands where it refuses a
-// save, which leaves the file). Every save the game writes must load, and
+// to "SaveGame.txt" and loaded: a running game can always be saved (an
+// entry past due and a trap's picture are saved too). Every save the game writes must load, and
 // the game loaded must be the game saved: written again it gives the same
 // text (the scheduled entries come back in reverse order, so with two or
 // more only the text after a second round is compared).
@@ -56,18 +56,11 @@ std::string Write()
     return out.str();
 }
 
-// Saves to the file and loads it, as the player's keys do; false when the
-// game stands where it is not saved (a script picture up, an entry past
-// due: GEM::CanBeSaved) and the save is refused.
-bool SaveAndLoad(const std::string& file)
+// Saves to the file and loads it, as the player's keys do.
+void SaveAndLoad(const std::string& file)
 {
-    if (!GameEngine.CanBeSaved()) {
-        if (SaveGameToFile(file.c_str())) fuzz::Broken("a game that cannot be saved is saved");
-        return false;
-    }
     if (!SaveGameToFile(file.c_str())) fuzz::Broken("a game cannot be saved");
     if (!LoadGameFromFile(file.c_str())) fuzz::Broken("a saved game does not load");
-    return true;
 }
 
 const char* const Names[] = {"key", "gem", "door", "doorway", "lamp", "x"};
@@ -116,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = fuzz::ScratchPath(SaveGameFileName);
     const std::string first = Write();
     const bool reversible = ScheduledCount() < 2;
-    if (SaveAndLoad(file)) {
-        const std::string second = Write();
-        if (reversible && second != first) fuzz::Broken("a game loaded is written otherwise");
-        if (SaveAndLoad(file) && Write() != first) fuzz::Broken("a game loaded twice is written otherwise");
-    }
+    SaveAndLoad(file);
+    const std::string second = Write();
+    if (reversible && second != first) fuzz::Broken("a game loaded is written otherwise");
+    SaveAndLoad(file);
+    if (Write() != first) fuzz::Broken("a game loaded twice is written otherwise");
     QVCallJournal::Clear();
     return 0;
 }

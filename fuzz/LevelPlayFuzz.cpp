@@ -387,15 +387,11 @@ std::string Save(const std::string& file)
     return ReadFile(file);
 }
 
-// A game standing where a load could not give it back (GEM::CanBeSaved)
-// refuses the save; a game loaded never does.
+// A running game can always be saved, and the game loaded is saved as the
+// game saved.
 void SaveLoadAndSaveAgain()
 {
     const std::string file = (root / "data" / SaveGameFileName).string();
-    if (!GameEngine.CanBeSaved()) {
-        if (SaveGameToFile(file.c_str())) fuzz::Broken("a game that cannot be saved is saved");
-        return;
-    }
     const std::string first = Save(file);
     const bool reversible = ScheduledCount() < 2;
     if (!LoadGameFromFile(file.c_str())) fuzz::Broken("a game saved does not load");

@@ -179,9 +179,7 @@ void GEM::Five_Second() { Raise(new Message(Message::Five_Second_Message, nullpt
 void GEM::Loading()
 {
     QVCallJournal::Write("GEM::Loading");
-    ++LoadingsRunning;
     Raise(new Message(Message::Loading_Message, nullptr));
-    --LoadingsRunning;
 }
 
 void GEM::Mouse_Apply(const char* inventoryObject, const char* environmentObject)

@@ -389,14 +389,20 @@ public:
     std::ostream& SerializeTo(std::ostream& out);
     std::istream& SerializeFrom(std::istream& in);
     // False while the game stands where a save could not give it back: a
-    // script picture shows that no LOADING showed (a save holds none, and a
-    // loaded game runs only LOADING again: the last screen, "You won", would
-    // load as the level behind it, held still by what the script does
-    // next), or a scheduled entry is past due (a trap of this pass's update
-    // scheduled it for the next pass, after this pass's frame). The save
-    // game writes nothing then. A save holding such an entry was written by
-    // an older build: reading it drops the entry.
+    // trap is running or a level is loading (the save would hold the half
+    // the trap or the load has done, and a load cannot run the other half).
+    // The player's F6 never comes then: it is read between the passes'
+    // traps. Everything else a save holds: an entry that a trap of this
+    // pass scheduled for the next is saved past due and runs at the first
+    // pass after the load, and the script pictures come back with it.
     bool CanBeSaved() const;
+    // The script pictures' piece of the save game, the file's last (see
+    // SaveGame.h): "O", the pixel x and y and the file name quoted, for
+    // each picture from the oldest, then "X". Reading takes it into state
+    // (false, with the stream failed, when it is cut or damaged) and marks
+    // the save as one that holds its pictures.
+    void SerializePicturesTo(std::ostream& out) const;
+    static bool ReadSavedPictures(std::istream& in, SavedState* state);
     // SerializeFrom in its two steps, for a save whose later pieces must
     // read whole too before any of it is put in place. ReadSavedState reads
     // the piece into state and touches nothing (false, with the stream
@@ -658,8 +664,6 @@ private:
     std::uint64_t ObjectSelectionPanelsOpened = 0;
     // Level loads under way, one inside another.
     int LevelLoads = 0;
-    // LOADING events running, one inside another.
-    int LoadingsRunning = 0;
     // True from the moment a load starts its level until the level's
     // LOADING has run and its store (a level change) is put back: a load
     // the LOADING makes does not store that level. Counted starts tell a
@@ -690,18 +694,19 @@ public:
     // screen.
     class ImageTicketWrapper {
     public:
-        ImageTicketWrapper(QVImageTicket* ticket, bool byLoading) : TheTicket(ticket), ShownByLoading(byLoading) {}
+        explicit ImageTicketWrapper(QVImageTicket* ticket) : TheTicket(ticket) {}
         ~ImageTicketWrapper();
         ImageTicketWrapper(const ImageTicketWrapper&) = delete;
         ImageTicketWrapper& operator=(const ImageTicketWrapper&) = delete;
 
         QVImageTicket* TheTicket;  // the image manager's
-        // Shown while a LOADING ran, which a loaded game runs again.
-        bool ShownByLoading;
     };
     using PicturesDictionary = PDictionary<XYCoord, ImageTicketWrapper>;
     // Takes every script picture off the screen.
     void Remove_All_Pictures();
+    // Shows the picture file of media at the pixels, as SHOWPICT does,
+    // replacing one of that name shown there.
+    void ShowPictureAt(const char* fileName, int x, int y);
 
 protected:
     PicturesDictionary ImagesSustaining;

@@ -521,15 +521,17 @@ GEM::ExecutionSummary GEM::Show_Picture(Grammar::String* FileName, Grammar::Numb
     const float x = fractionX * static_cast<float>(processScreenSpec.GetWidth());
     const float y = fractionY * static_cast<float>(processScreenSpec.GetHeight());
     const G::Characters* text = CollapseString(FileName);
-    const char* name = text != nullptr ? TextOf(text) : "";
-    const std::string path = std::string("..\\media\\") + name;
-    const int px = TruncateToInt(x);
-    const int py = TruncateToInt(y);
-    QVImageTicket* ticket = Services().createPicture != nullptr
-                                ? Services().createPicture(PictureType(name), path.c_str(), px, py)
-                                : nullptr;
-    ImagesSustaining.AddEntry(new XYCoord(px, py, name), new ImageTicketWrapper(ticket, LoadingsRunning > 0));
+    ShowPictureAt(text != nullptr ? TextOf(text) : "", TruncateToInt(x), TruncateToInt(y));
     return Complete;
+}
+
+void GEM::ShowPictureAt(const char* fileName, int x, int y)
+{
+    const std::string path = std::string("..\\media\\") + fileName;
+    QVImageTicket* ticket = Services().createPicture != nullptr
+                                ? Services().createPicture(PictureType(fileName), path.c_str(), x, y)
+                                : nullptr;
+    ImagesSustaining.AddEntry(new XYCoord(x, y, fileName), new ImageTicketWrapper(ticket));
 }
 
 GEM::ExecutionSummary GEM::Remove_Picture(Grammar::String* FileName, Grammar::Number* LocationX,

@@ -178,13 +178,34 @@ std::ostream& GEM::SerializeTo(std::ostream& out)
     return out;
 }
 
-bool GEM::CanBeSaved() const
+bool GEM::CanBeSaved() const { return RunningEvents == 0 && LevelLoads == 0; }
+
+void GEM::SerializePicturesTo(std::ostream& out) const
 {
     for (const LCell<PicturesDictionary::Entry*>* cell = ImagesSustaining.GetEntryList().GetHead(); cell != nullptr;
-         cell = cell->GetCellTailwise())
-        if (!cell->GetItem()->definition->ShownByLoading) return false;
-    for (const LCell<MiniSMPT*>* cell = ScheduleList.GetHead(); cell != nullptr; cell = cell->GetCellTailwise())
-        if (cell->GetItem()->FramesToCompletion < 0) return false;
+         cell = cell->GetCellTailwise()) {
+        const XYCoord& at = *cell->GetItem()->identity;
+        out << "O " << at.X << ' ' << at.Y << ' ' << Word(at.ImageFileName) << ' ';
+    }
+    out << 'X';
+}
+
+bool GEM::ReadSavedPictures(std::istream& in, SavedState* state)
+{
+    for (;;) {
+        char mark = 0;
+        if (!(in >> mark)) return false;
+        if (mark == 'X') break;
+        SavedState::Picture picture;
+        Word name;
+        if (mark != 'O' || !(in >> picture.X >> picture.Y) || !GemReadQuotedWord(in, &name)) {
+            in.setstate(std::ios::failbit);
+            return false;
+        }
+        picture.FileName = name.IsNull() ? "" : static_cast<const char*>(name);
+        state->Pictures.push_back(std::move(picture));
+    }
+    state->HoldsPictures = true;
     return true;
 }
 
@@ -233,20 +254,28 @@ void GEM::PutSavedState(SavedState& state)
         BeforeLoading = nullptr;
         put();
     }
-    // The saved variables replace what the level's LOADING traps set, and
-    // the saved entries replace those the traps scheduled.
+    // The saved variables replace what the level's LOADING traps set, the
+    // saved entries those the traps scheduled and the saved pictures those
+    // the traps showed.
     Dictionary(Local)->RemoveAllEntries();
     state.LocalVariables.MoveAllEntriesTo(*Dictionary(Local));
     Dictionary(Global)->RemoveAllEntries();
     state.GlobalVariables.MoveAllEntriesTo(*Dictionary(Global));
-    // An entry past due was scheduled for the pass after the saved one,
-    // to follow what that pass showed (the last screen that a GETKEYSTROKE
-    // then holds): the save does not hold that, and an older build saved
-    // it all the same. It is dropped, so the game loaded plays on.
+    // An entry past due was scheduled for the pass after the saved one, to
+    // follow what that pass showed, and runs at the first pass after the
+    // load. An older build's save holds no pictures: such an entry would
+    // follow a screen it does not hold (the last screen, which "over" then
+    // holds still until a key), and is dropped, so the game loaded plays on.
     Remove_All_Scheduled_Entries();
     for (std::unique_ptr<MiniSMPT>& entry : state.Scheduled)
-        if (entry->FramesToCompletion >= 0) ScheduleList.AddAtHead(entry.release());
+        if (state.HoldsPictures || entry->FramesToCompletion >= 0) ScheduleList.AddAtHead(entry.release());
     state.Scheduled.clear();
+    if (state.HoldsPictures) {
+        Remove_All_Pictures();
+        for (const SavedState::Picture& picture : state.Pictures)
+            ShowPictureAt(picture.FileName.c_str(), picture.X, picture.Y);
+        state.Pictures.clear();
+    }
     if (state.PutStores) {
         GameServices::PutLevelStores put = std::move(state.PutStores);
         state.PutStores = nullptr;

@@ -21,13 +21,19 @@
 //   the scheduled entries, oldest first, each as "O", the count of ticks
 //   still to wait and the text quoted, then "X";
 //   the device store and the creature store, each as entries and an "X".
+// The script pictures are the save's last piece (GEM::SerializePicturesTo,
+// see SaveGame.h): "O", the pixel x and y and the file name quoted, for
+// each, then "X".
 // Reading puts the scheduled entries back in reverse order, as the game
-// always has, leaving out an entry past due (a count below 0: this build
-// does not save then, see GEM::CanBeSaved, and an older build's entry
-// would follow a screen the save does not hold). The saved level starts as a new game does, but its LOADING
+// always has. An entry past due (a count below 0: a trap of the saved
+// pass scheduled it for the next) is put back as it was and runs at the
+// first pass after the load, in a save that holds its pictures; a save
+// without them, which an older build wrote, loads without such an entry,
+// which would follow a screen the save does not hold (the last screen,
+// which the entry "over" holds still until a key). The saved level starts as a new game does, but its LOADING
 // runs with the saved global variables put over the new game's (as when a
 // script enters the level again); the saved variables then replace what
-// the LOADING set.
+// the LOADING set, and the saved pictures those it showed.
 //
 // A save is read whole into a SavedState before any of it is put in place,
 // so that a cut or damaged save leaves the running game as it was.
@@ -53,6 +59,16 @@ public:
     VariableDictionary GlobalVariables;
     // In the order written (the oldest first).
     std::vector<std::unique_ptr<MiniSMPT>> Scheduled;
+    // The script pictures, the oldest first, and whether the save holds
+    // them (an older build's save does not: the game loaded keeps those
+    // its level's LOADING shows, and its entries past due are left out).
+    struct Picture {
+        int X = 0;
+        int Y = 0;
+        std::string FileName;
+    };
+    std::vector<Picture> Pictures;
+    bool HoldsPictures = false;
     // What puts the stores read in place; empty when the game reads none.
     GameServices::PutLevelStores PutStores;
     // What the game puts back before the saved level's LOADING runs, so

@@ -30,8 +30,10 @@ const char SaveErrorMessage[] = "Error Saving Game.\n";
 const char LoadErrorMessage[] = "Error Loading Game.\n";
 const char VersionMessage[] = "Invalid Save file version\n";
 const char NotNowMessage[] = "The game cannot be saved now.\n";
-// The mark before the player's look up or down, the file's last piece.
+// The mark before the player's look up or down, and the one before the
+// script pictures, the file's last piece.
 const char LookWord[] = "look";
+const char PicturesWord[] = "pictures";
 
 // The whole file as text (CR LF read as LF); false when it cannot be opened
 // or read. Read as bytes with the line ends turned here: a text-mode read
@@ -77,9 +79,11 @@ bool WriteSaveGame(std::ostream& out)
     }
     out << position << ' ' << orientation << ' ';
     GameObjs.SerializeTo(out);
-    // The look up or down comes last, so that a game that knows nothing of
-    // it still reads the file, and a file without it still loads.
-    out << ' ' << LookWord << ' ' << (theHero != nullptr ? theHero->ActualUpLooking : 0.0f) << " X";
+    // The look up or down and the script pictures come last, so that a
+    // file without them still loads.
+    out << ' ' << LookWord << ' ' << (theHero != nullptr ? theHero->ActualUpLooking : 0.0f) << " X " << PicturesWord
+        << ' ';
+    GameEngine.SerializePicturesTo(out);
     out.precision(precision);
     return static_cast<bool>(out);
 }
@@ -110,12 +114,16 @@ SaveGameRead ReadSaveGame(std::istream& in)
         return SaveGameRead::Damaged;
     QVGameObjs::ObjectList objects;
     if (!QVGameObjs::ReadObjects(in, &objects)) return SaveGameRead::Damaged;
-    // Older saves end here: their player looks straight ahead.
+    // Older saves end here: their player looks straight ahead. Saves
+    // written before the pictures end after the look: the game loaded
+    // keeps the pictures its level's LOADING shows.
     float look = 0.0f;
     std::string word;
     if (in >> word) {
         // Its end mark tells a piece cut short from a whole one.
-        if (word != LookWord || !(in >> look) || !std::isfinite(look) || !(in >> word) || word != "X" || in >> word)
+        if (word != LookWord || !(in >> look) || !std::isfinite(look) || !(in >> word) || word != "X")
+            return SaveGameRead::Damaged;
+        if (in >> word && (word != PicturesWord || !GEM::ReadSavedPictures(in, &script) || in >> word))
             return SaveGameRead::Damaged;
     }
 
@@ -148,8 +156,8 @@ SaveGameRead ReadSaveGame(std::istream& in)
 
 bool SaveGameToFile(const char* fileName)
 {
-    // A game won (its last screen up) or between a trap and its next pass
-    // is not saved: loaded, it could not be played on.
+    // A trap or a level load half done is not saved: a load could not do
+    // the other half.
     if (!GameEngine.CanBeSaved()) {
         GameEngine.SlipSay(NotNowMessage);
         return false;

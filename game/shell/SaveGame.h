@@ -10,15 +10,21 @@
 //   7. the game objects;
 //   8. "look", the player's look up or down (radians, 0 level) and "X";
 //      saves written before it end with the objects and load looking
-//      straight ahead.
+//      straight ahead;
+//   9. "pictures" and the script pictures on screen (see GemLevelLoad.h);
+//      saves written before it end with the look, and load with the
+//      pictures their level's LOADING shows.
 // Loading reads every piece into memory first, in the same order, and puts
 // them in place only when the whole file has read: the script engine's
 // piece starts the saved level, with the backpack and the global variables
 // put back before the level's LOADING runs, and the others then put the player and the objects
 // back into it. A save cut short or damaged changes
-// nothing. A scheduled entry past due, which only an older build saved (in
-// the pass the last screen came up, its GETKEYSTROKE still to come), is
-// dropped, and the game loaded plays on.
+// nothing. A scheduled entry past due (saved in the pass a trap scheduled
+// it for the next) runs at the first pass after the load, with the saved
+// pictures on screen: a save taken as the last screen came loads to the
+// last screen, and its hold follows. An older build's save holds no
+// pictures, and such an entry is dropped from it: the game loaded plays
+// on.
 //
 // A save never touches the old file until the new one is written whole:
 // the text goes into a file beside it that is then renamed over it, so a
@@ -36,9 +42,9 @@ extern const Word SaveGameVersion;
 // Writes the game to the file and shows "Game Saved\n" through the script
 // engine, or "Error Saving Game.\n" when the file could not be written (the
 // old file then stays as it was). True when saved. A game that a load
-// could not give back as it stands (GEM::CanBeSaved: the last screen up
-// once the game is won, a scheduled entry past due) is not saved: "The
-// game cannot be saved now.\n", and the old file stays.
+// could not give back (GEM::CanBeSaved: a trap or a level load half done,
+// which the player's F6 never meets) is not saved: "The game cannot be
+// saved now.\n", and the old file stays.
 bool SaveGameToFile(const char* fileName);
 
 // Reads the game from the file; true when it was loaded. A missing file (or

@@ -689,48 +689,108 @@ TEST_F(GemLevelLoad, ADamagedSaveFailsAndChangesNothing)
     }
 }
 
-// The game is not saved where a load could not give it back: while a
-// picture shows that a trap other than LOADING showed (the load runs only
-// LOADING again), or while an entry is past due (scheduled in a pass's
-// walk for the next pass, after the frame that pass shows). A LOADING's
-// picture, an entry due at the next pass from a trap outside the walk, and
-// the game a pass later can be saved.
-TEST_F(GemLevelLoad, TheGameIsNotSavedWhereALoadCouldNotGiveItBack)
+// What SHOWPICT asks of the game: the path and place of each picture, and
+// whether the game could be saved at that moment.
+struct Screen {
+    static inline std::vector<std::string> shown;
+    static inline std::vector<bool> savable;
+    static QVImageTicket* Create(int, const char* path, int x, int y)
+    {
+        shown.push_back(std::string(path) + "@" + std::to_string(x) + "," + std::to_string(y));
+        savable.push_back(Game::engine->CanBeSaved());
+        return nullptr;
+    }
+};
+
+// The game can be saved wherever the player can act: with a picture that a
+// trap other than LOADING showed up, and with an entry past due (scheduled
+// in a pass's walk for the next pass); not while a trap runs or a level
+// loads, which the save would hold half done.
+TEST_F(GemLevelLoad, TheGameCanBeSavedWheneverThePlayerCanAct)
 {
     Write("cave.GEM",
           "WHEN LOADING SHOWPICT \"hud.pix\" 0 0\n"
           "WHEN PICKUP screen SHOWPICT \"won.pix\" 0 0\n"
-          "WHEN PICKUP away REMOVEPICT \"won.pix\" 0 0\n"
-          "WHEN PICKUP soon SCHEDULE \"now\" 0\n"
           "WHEN SCHEDULED \"won\" SCHEDULE \"over\" 0\n");
+    GEM::GameServices services = Game::Services();
+    services.createPicture = &Screen::Create;
+    GEM::SetGameServices(&services);
+    Screen::savable.clear();
     ASSERT_TRUE(engine.Load_Level_By_Number(1, GEM::LoadNew));
-    ASSERT_EQ(engine.Schedule(), "");
     EXPECT_TRUE(engine.CanBeSaved()) << "the LOADING's picture";
     engine.Pickup("screen");
-    EXPECT_FALSE(engine.CanBeSaved()) << "a trap's picture";
-    engine.Pickup("away");
-    EXPECT_TRUE(engine.CanBeSaved());
-    engine.Pickup("soon");
-    EXPECT_EQ(engine.Schedule(), "now:0 ");
-    EXPECT_TRUE(engine.CanBeSaved()) << "due at the next pass, from outside the walk";
-    engine.Pass();
+    EXPECT_TRUE(engine.CanBeSaved()) << "a trap's picture";
     engine.SlipSchedule("won", 0);
     engine.Pass();
     EXPECT_EQ(engine.Schedule(), "over:-1 ");
-    EXPECT_FALSE(engine.CanBeSaved()) << "past due";
-    engine.Pass();
-    EXPECT_EQ(engine.Schedule(), "");
-    EXPECT_TRUE(engine.CanBeSaved());
+    EXPECT_TRUE(engine.CanBeSaved()) << "past due";
+    EXPECT_EQ(Screen::savable, (std::vector<bool>{false, false})) << "in the LOADING and in the PICKUP trap";
 }
 
-// A save holding an entry past due (an older build saved in the pass a
-// trap scheduled it for the next, as the last screen came) loads without
-// it; the others come back, due or not.
-TEST_F(GemLevelLoad, AnEntryPastDueIsNotPutBackByALoad)
+// A save holding an entry past due and its pictures (this build's) puts
+// them back as they were: the entry runs at the first pass after the load,
+// and the saved pictures replace those the LOADING showed, in their order.
+// A save without its pictures (an older build's, taken as the last screen
+// came) loads without an entry past due, which would follow a screen the
+// save does not hold, and with the pictures the LOADING shows; the others
+// come back, due or not.
+TEST_F(GemLevelLoad, AnEntryPastDueIsPutBackByALoadOfASaveHoldingItsPictures)
 {
-    std::istringstream in("cave X X O -1 \"over\" O 0 \"now\" O 3 \"later\" O -30 \"late\" X XX");
-    ASSERT_TRUE(engine.SerializeFrom(in));
-    EXPECT_EQ(engine.Schedule(), "later:3 now:0 ");
+    Write("cave.GEM",
+          "WHEN LOADING SHOWPICT \"hud.pix\" 0 0\n"
+          "WHEN SCHEDULED \"over\" DEFINE Over 1\n"
+          "WHEN SCHEDULED \"now\" DEFINE Now 1\n");
+    const std::string piece = "cave X X O -1 \"over\" O 0 \"now\" O 3 \"later\" O -30 \"late\" X XX";
+    struct Case {
+        const char* name;
+        const char* pictures;  // none: an older build's save
+        const char* schedule;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"an older build's", nullptr, "later:3 now:0 ", {"..\\media\\hud.pix@0,0"}},
+        {"this build's",
+         "O 640 0 \"won.pix\" O 3 4 \"a note.pix\" X",
+         "late:-30 later:3 now:0 over:-1 ",
+         {"..\\media\\hud.pix@0,0", "..\\media\\won.pix@640,0", "..\\media\\a note.pix@3,4"}},
+        {"this build's without pictures", "X", "late:-30 later:3 now:0 over:-1 ", {"..\\media\\hud.pix@0,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GEM::GameServices services = Game::Services();
+        services.createPicture = &Screen::Create;
+        GEM::SetGameServices(&services);
+        Screen::shown.clear();
+        std::istringstream in(piece + (c.pictures != nullptr ? std::string(" ") + c.pictures : ""));
+        GEM::SavedState state;
+        ASSERT_TRUE(GEM::ReadSavedState(in, &state));
+        if (c.pictures != nullptr) {
+            ASSERT_TRUE(GEM::ReadSavedPictures(in, &state));
+        }
+        engine.PutSavedState(state);
+        EXPECT_EQ(engine.Schedule(), c.schedule);
+        EXPECT_EQ(Screen::shown, c.shown);
+        std::ostringstream pictures;
+        engine.SerializePicturesTo(pictures);
+        EXPECT_EQ(pictures.str(), c.pictures != nullptr ? c.pictures : "O 0 0 \"hud.pix\" X");
+        // Both entries due run at the first pass.
+        engine.Pass();
+        EXPECT_EQ(engine.Number("Now"), 1.0f);
+        EXPECT_EQ(engine.Number("Over"), c.pictures != nullptr ? 1.0f : -1.0f);
+    }
+}
+
+// The pictures' piece cut short or damaged fails the stream.
+TEST_F(GemLevelLoad, ADamagedPicturesPieceFails)
+{
+    for (const char* text : {"", "O", "O 1", "O 1 2", "O 1 2 \"a.pix\"", "O x 2 \"a.pix\" X", "O 1 2 a.pix X",
+                             "P 1 2 \"a.pix\" X", "O 1 99999999999 \"a.pix\" X", "O 1 2 \"a.pix"}) {
+        SCOPED_TRACE(text);
+        std::istringstream in(text);
+        GEM::SavedState state;
+        EXPECT_FALSE(GEM::ReadSavedPictures(in, &state));
+        EXPECT_TRUE(in.fail());
+        EXPECT_FALSE(state.HoldsPictures);
+    }
 }
 
 // The stores are read by their owner into stores of its own: a save whose

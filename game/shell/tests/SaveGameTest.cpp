@@ -194,6 +194,7 @@ protected:
         gameBackpack.AddItem("rope", 1);
         gameBackpack.AddItem("gem", 2);
         gameBackpack.AddItem("gem", 2);
+        GameEngine.ShowPictureAt("map.pix", 64, 48);
         QVPortalRenderer::SetCurrentCell("cell_1");
         KrVector3 where{1.5f, -2.25f, 30.0f};
         KrRotation how{0.0f, 0.6f, 0.0f, 0.8f};
@@ -226,10 +227,12 @@ protected:
         "1.5 -2.25 30 "
         "0 0.600000024 0 0.800000012 "
         "O 1 1 4 5 6 \"lamp\" \"cell_1\" X "
-        "look 0.25 X";
+        "look 0.25 X "
+        "pictures O 64 48 \"map.pix\" X";
     // Where the objects end: a save written before the look was saved ends
-    // there.
+    // there; one written before the pictures were saved ends with the look.
     static std::size_t ObjectsEnd() { return SmallGame.find(" look"); }
+    static std::size_t LookEnd() { return SmallGame.find(" pictures"); }
 
     std::filesystem::path dir;
     std::string previousFolder;
@@ -361,6 +364,37 @@ TEST_F(SaveGame, ASaveWithoutTheLookLoadsLookingStraightAhead)
     EXPECT_EQ(hero->ActualUpLooking, -FollowCam::MaxUpLooking);
 }
 
+// A save taken in the pass a trap scheduled an entry for the next (as the
+// last screen comes) holds the entry past due and the trap's picture, and
+// loads both back. An older build's save of that moment ends with the look,
+// holding no pictures: it loads without the entry past due, which would
+// follow a screen the save does not hold, and with the pictures its
+// level's LOADING shows (none here).
+TEST_F(SaveGame, AnEntryPastDueAndThePicturesComeBackWithTheirSave)
+{
+    Write("cave.GEM",
+          "WHEN LOADING BEGIN TEMPDEFINE InCave 1 PASSDOWN END\n"
+          "WHEN SCHEDULED \"won\" SCHEDULE \"over\" 0\n");
+    PlaySmallGame();
+    GameEngine.SlipSchedule("won", 0);
+    GEM::Update(&GameEngine);
+    ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
+    const std::string saved = Read("SaveGame.txt");
+    ASSERT_NE(saved.find("O -1 \"over\""), std::string::npos) << saved;
+    const std::string older = saved.substr(0, saved.find(" pictures"));
+    for (const bool fromAnOlderBuild : {false, true}) {
+        SCOPED_TRACE(fromAnOlderBuild ? "an older build's save" : "this build's save");
+        PlayOtherGame();
+        Write("SaveGame.txt", fromAnOlderBuild ? older : saved);
+        ASSERT_TRUE(LoadGameFromFile("SaveGame.txt"));
+        std::ostringstream again;
+        ASSERT_TRUE(WriteSaveGame(again));
+        EXPECT_EQ(again.str().find("O -1 \"over\"") != std::string::npos, !fromAnOlderBuild) << again.str();
+        EXPECT_EQ(again.str().find("pictures O 64 48 \"map.pix\" X") != std::string::npos, !fromAnOlderBuild)
+            << again.str();
+    }
+}
+
 TEST_F(SaveGame, AMissingFileIsAnError)
 {
     std::filesystem::create_directory(dir / "Folder.txt");
@@ -381,8 +415,9 @@ TEST_F(SaveGame, ASaveCutAtEveryByteFailsAndChangesNothing)
     const std::string before = GameState();
     const std::string versionWord = "\"version1.3\"";
     for (std::size_t cut = 0; cut < SmallGame.size(); ++cut) {
-        // Cut after the objects, it is a whole save of the older form.
-        if (cut == ObjectsEnd() || cut == ObjectsEnd() + 1) continue;
+        // Cut after the objects or the look, it is a whole save of an
+        // older form.
+        if (cut == ObjectsEnd() || cut == ObjectsEnd() + 1 || cut == LookEnd() || cut == LookEnd() + 1) continue;
         SCOPED_TRACE(cut);
         Write("SaveGame.txt", SmallGame.substr(0, cut));
         Game::started.clear();
@@ -428,7 +463,11 @@ TEST_F(SaveGame, DamagedPiecesFailAndChangeNothing)
         {"a look that is no number", "look 0.25", "look up"},
         {"a look without its end", "look 0.25 X", "look 0.25"},
         {"another word after the objects", "look 0.25", "pitch 0.25"},
-        {"more after the look", "look 0.25 X", "look 0.25 X X"},
+        {"another word after the look", "X pictures", "X paintings"},
+        {"a picture place that is no number", "O 64 48", "O 64 high"},
+        {"a picture name never closed", "\"map.pix\" X", "\"map.pix X"},
+        {"pictures without their end", "\"map.pix\" X", "\"map.pix\""},
+        {"more after the pictures", "\"map.pix\" X", "\"map.pix\" X X"},
     };
     PlayOtherGame();
     const std::string before = GameState();

@@ -6,6 +6,7 @@
 // the player looks down as he did when he saved.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,9 @@
 #include "framework/KrTitle.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
+#include "game/gem/GemGrammar.h"
 #include "game/gem/GemUpdate.h"
+#include "game/gem/GemVariables.h"
 #include "game/screens/QVMenu.h"
 #include "game/shell/SaveGame.h"
 #include "game/shell/SceneManager.h"
@@ -257,7 +260,8 @@ TEST(LoadPlay, AQuickLoadOverTheQuitMenuLeavesNothingOfTheGameItReplaced)
 
 namespace {
 
-// The line a refused save shows.
+// The lines a save shows, taken or refused.
+constexpr const char* Saved = "Game Saved";
 constexpr const char* CannotSave = "The game cannot be saved now.";
 
 // The ticks still to wait of the first scheduled entry of that text; no
@@ -288,6 +292,7 @@ struct WinPassPlay : demotest::Steps {
     std::filesystem::path saveFile;
     // A save taken before the win, and the save file after the win's pass.
     std::string savedBefore, savedAfter;
+    int savedShown = -1;
     int cannotSaveShown = -1;
     std::size_t picturesAfterTheWin = 0;
     // The loaded game: its levels, the turn of the Left arrow, the last
@@ -339,6 +344,7 @@ void WatchTheWinPass()
         return;
     case 4:
         p.picturesAfterTheWin = ScriptPictures();
+        p.savedShown = demotest::TextsShown(Saved);
         p.cannotSaveShown = demotest::TextsShown(CannotSave);
         p.afterTheWin(p);
         QueueM();
@@ -348,49 +354,14 @@ void WatchTheWinPass()
     }
 }
 
-// F6 in the win's pass: the save is refused with its line, and the save
-// taken before stays; M at the last screen ends the game at the menu.
-void SaveRefused(WinPassPlay& p) { p.savedAfter = demotest::RootCopy::Read(p.saveFile); }
+// F6 in the win's pass saves the game as it stands: the last screen up
+// and its hold ("over") due at the next pass. M at the last screen ends
+// the game at the menu.
+void TakeTheSave(WinPassPlay& p) { p.savedAfter = demotest::RootCopy::Read(p.saveFile); }
 
-void EndAtTheMenu(WinPassPlay& p)
-{
-    if (CurrentLevel() == 1 && processMenu.IsOpen()) return p.Finish();
-    if (p.Since() > 300) p.Finish();
-}
-
-TEST(LoadPlay, F6AsTheWinComesSavesNothingAndSaysSo)
-{
-    demotest::DemoRootBoot boot("loadwinpass");
-    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
-    g_winPass = WinPassPlay{};
-    g_winPass.pressF6 = true;
-    g_winPass.saveFile = boot.Root() / "data" / SaveGameFileName;
-    g_winPass.afterTheWin = SaveRefused;
-    g_winPass.thenEachPass = EndAtTheMenu;
-    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWinPass, 300000), 0);
-    const WinPassPlay& p = g_winPass;
-    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
-    ASSERT_GE(p.step, 5) << "stopped at step " << p.step;
-    ASSERT_NE(p.savedBefore.find(" \"won\" "), std::string::npos) << "saved as \"won\" waits: " << p.savedBefore;
-    EXPECT_EQ(p.picturesAfterTheWin, 1u) << "\"You won\" shows";
-    EXPECT_EQ(p.cannotSaveShown, 1) << "the line says the game is not saved";
-    EXPECT_EQ(p.savedAfter, p.savedBefore) << "the save before the win stays";
-}
-
-// The save an older build wrote in the win's pass (its schedule holding
-// the hold, "over", past due, and no last screen), loaded from the menu:
-// the game at the doorway plays (the Left arrow turns the player), the
-// hold does not come without its screen, and the doorway's trap says
-// "You have the key and the gem." again, whose "You won" follows, held
-// until M ends the game at the menu.
-void WriteAsAnOlderBuild(WinPassPlay& p)
-{
-    std::ostringstream out;
-    if (!WriteSaveGame(out)) return;
-    p.savedAfter = out.str();
-    std::ofstream(p.saveFile, std::ios::binary | std::ios::trunc) << p.savedAfter;
-}
-
+// At the menu, "Load Game"; then, in the loaded game, what shows and
+// whether the player turns with the Left arrow, M pressed at each showing
+// of the last screen, until the game is back at the menu.
 void LoadAndPlayOn(WinPassPlay& p)
 {
     const int since = p.Since();
@@ -427,6 +398,51 @@ void LoadAndPlayOn(WinPassPlay& p)
     if (level == 1 && p.levels.size() > 2) p.Finish();
 }
 
+TEST(LoadPlay, F6AsTheWinComesSavesTheWinAndItsLoadGivesItBack)
+{
+    demotest::DemoRootBoot boot("loadwinpass");
+    if (!boot.Ready()) GTEST_SKIP() << "no demo root at " << boot.Root();
+    g_winPass = WinPassPlay{};
+    g_winPass.pressF6 = true;
+    g_winPass.saveFile = boot.Root() / "data" / SaveGameFileName;
+    g_winPass.afterTheWin = TakeTheSave;
+    g_winPass.thenEachPass = LoadAndPlayOn;
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheWinPass, 300000), 0);
+    const WinPassPlay& p = g_winPass;
+    ASSERT_TRUE(p.done) << "stopped at step " << p.step;
+    ASSERT_GE(p.step, 5) << "stopped at step " << p.step;
+    ASSERT_NE(p.savedBefore.find(" \"won\" "), std::string::npos) << "saved as \"won\" waits: " << p.savedBefore;
+    EXPECT_EQ(p.picturesAfterTheWin, 1u) << "\"You won\" shows";
+    EXPECT_EQ(p.cannotSaveShown, 0);
+    EXPECT_EQ(p.savedShown, 2) << "this save's line, and the line of the save before the win";
+    EXPECT_NE(p.savedAfter.find("O -1 \"over\""), std::string::npos) << "the hold, due: " << p.savedAfter;
+    EXPECT_NE(p.savedAfter.find(" pictures O 0 0 \"youwon.pix\" X"), std::string::npos) << p.savedAfter;
+    // Loaded from the menu: the last screen, its hold due at the next
+    // pass, and M ends the game at the menu again; the doorway's trap does
+    // not run in between.
+    EXPECT_EQ(p.levels, (std::vector<int>{1, 2, 1})) << "loaded, then M at the last screen";
+    EXPECT_EQ(p.overAfterTheLoad, -1) << "the hold comes at the first pass of the loaded game";
+    EXPECT_EQ(p.picturesAfterTheLoad, 1u) << "with the last screen up";
+    EXPECT_EQ(p.wonAgain, 1);
+    EXPECT_FALSE(p.saidHaveBothAgain);
+}
+
+// The save an older build wrote in the win's pass (its schedule holding
+// the hold, "over", past due, and no pictures), loaded from the menu:
+// the game at the doorway plays (the Left arrow turns the player), the
+// hold does not come without its screen, and the doorway's trap says
+// "You have the key and the gem." again, whose "You won" follows, held
+// until M ends the game at the menu.
+void WriteAsAnOlderBuild(WinPassPlay& p)
+{
+    std::ostringstream out;
+    if (!WriteSaveGame(out)) return;
+    p.savedAfter = out.str();
+    const std::size_t pictures = p.savedAfter.find(" pictures ");
+    if (pictures != std::string::npos) p.savedAfter.erase(pictures);
+    std::ofstream(p.saveFile, std::ios::binary | std::ios::trunc) << p.savedAfter;
+}
+
 TEST(LoadPlay, ASaveAnOlderBuildWroteAsTheWinCameLoadsToAGameThatPlaysOn)
 {
     demotest::DemoRootBoot boot("loadolderwin");
@@ -445,6 +461,193 @@ TEST(LoadPlay, ASaveAnOlderBuildWroteAsTheWinCameLoadsToAGameThatPlaysOn)
     EXPECT_NE(p.turned, 0.0f) << "the Left arrow turns the player";
     EXPECT_TRUE(p.saidHaveBothAgain);
     EXPECT_EQ(p.wonAgain, 1) << "\"You won\" comes again";
+}
+
+}  // namespace
+
+// ---- Saves taken while a trap runs every pass, or shows a picture ----
+
+namespace {
+
+// Level 2's script, changed for one play: its LOADING starts a trap that
+// schedules itself again without delay, counting the passes in TICKS;
+// for the other, a second on, a trap shows a note that a trap two seconds
+// later takes away.
+constexpr const char* TickLoading =
+    "  SCHEDULE \"tick\" 0\n"
+    "  PASSDOWN";
+constexpr const char* TickTrap =
+    "\nWHEN SCHEDULED \"tick\"\n"
+    "BEGIN\n"
+    "  DEFINE TICKS TICKS+1\n"
+    "  SCHEDULE \"tick\" 0\n"
+    "END\n";
+constexpr const char* NoteLoading =
+    "  SCHEDULE \"note\" 1\n"
+    "  PASSDOWN";
+constexpr const char* NoteTraps =
+    "\nWHEN SCHEDULED \"note\"\n"
+    "BEGIN\n"
+    "  SHOWPICT \"purse.pix\" 0.25 0.25\n"
+    "  SCHEDULE \"away\" 2\n"
+    "END\n"
+    "\nWHEN SCHEDULED \"away\"\n"
+    "  REMOVEPICT \"purse.pix\" 0.25 0.25\n";
+// The note's place on the 640x480 screen, as the save names it.
+constexpr const char* SavedNote = " pictures O 160 120 \"purse.pix\" X";
+
+// F6 a third of a second after the note would come; then the game is
+// changed (TICKS set far off, the pictures taken down, the player turned
+// by the Left arrow), and F7 loads the save. Every pass from the change on
+// records TICKS, the pictures shown and where the player faces.
+struct SaveAndLoadPlay : demotest::Steps {
+    std::filesystem::path saveFile;
+    std::string saved;
+    int savedShown = -1;
+    int cannotSaveShown = -1;
+    float facingAtTheSave = 0.0f;
+    std::vector<float> ticks;
+    std::vector<std::size_t> pictures;
+    std::vector<float> facing;
+    // The first pass recorded that faces as at the save: the load's.
+    std::size_t Loaded() const
+    {
+        std::size_t loaded = 0;
+        while (loaded < facing.size() && std::fabs(facing[loaded] - facingAtTheSave) > 1e-5f)
+            ++loaded;
+        return loaded;
+    }
+};
+SaveAndLoadPlay g_saveAndLoad;
+
+// Far above any count the play reaches: the load must bring TICKS down.
+constexpr float Spoiled = 100000.0f;
+
+float Ticks()
+{
+    const GEM::Variable* ticks = GameEngine.GetVariable(GEM::Grammar::Letters("TICKS"));
+    return ticks != nullptr && ticks->Type == GEM::Variable::Float_Variable ? ticks->Float : -1.0f;
+}
+
+void Record(SaveAndLoadPlay& p)
+{
+    p.ticks.push_back(Ticks());
+    p.pictures.push_back(ScriptPictures());
+    p.facing.push_back(theHero->orientation.y);
+}
+
+void WatchTheSaveAndLoad()
+{
+    SaveAndLoadPlay& p = g_saveAndLoad;
+    if (!p.CountPass()) return;
+    const int since = p.Since();
+    switch (p.step) {
+    case 0: p.StartLevelTwoOnTheThirdPass(); return;
+    case 1:
+        if (since < GEM::TicksPerSecond + 5) return;
+        p.facingAtTheSave = theHero->orientation.y;
+        Key(demotest::KeyQuickSave, true);
+        p.Next();
+        return;
+    case 2:
+        if (since == 2) Key(demotest::KeyQuickSave, false);
+        if (since == 4) {
+            p.savedShown = demotest::TextsShown(Saved);
+            p.cannotSaveShown = demotest::TextsShown(CannotSave);
+            p.saved = demotest::RootCopy::Read(p.saveFile);
+            GameEngine.SetVariable(GEM::Global, "TICKS", Spoiled);
+            GameEngine.Remove_All_Pictures();
+            Key(win32::VK_LEFT, true);
+        }
+        if (since == 10) Key(win32::VK_LEFT, false);
+        if (since > 4) Record(p);
+        if (since < 12) return;
+        Key(demotest::KeyQuickLoad, true);
+        p.Next();
+        return;
+    default:
+        if (since == 2) Key(demotest::KeyQuickLoad, false);
+        Record(p);
+        if (since >= 4 * GEM::TicksPerSecond) p.Finish();
+        return;
+    }
+}
+
+// Plays level 2 of the demo's copy with the LOADING's lines before its
+// PASSDOWN and the traps added; the play's record, or null when it did not
+// end with a load.
+const SaveAndLoadPlay* PlaySaveAndLoad(const demotest::RootCopy& demo, const char* tag, const char* loading,
+                                       const char* traps)
+{
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN", loading);
+    demo.Append(demo.Data("demo2.GEM"), traps);
+    demotest::DemoRootBoot boot(tag, demo.Root());
+    if (!boot.Ready()) return nullptr;
+    g_saveAndLoad = SaveAndLoadPlay{};
+    g_saveAndLoad.saveFile = demo.Data(SaveGameFileName);
+    EXPECT_EQ(demotest::RunWithoutASave(boot, WatchTheSaveAndLoad, 60000), 0);
+    const SaveAndLoadPlay& p = g_saveAndLoad;
+    EXPECT_TRUE(p.done) << "stopped at step " << p.step;
+    // F6 saves, and F7 loads: the player, turned since, faces as he did.
+    EXPECT_EQ(p.cannotSaveShown, 0);
+    EXPECT_EQ(p.savedShown, 1);
+    if (!p.done || p.facing.empty()) return nullptr;
+    EXPECT_GT(std::fabs(p.facing.front() - p.facingAtTheSave), 0.05f) << "the Left arrow turns the player";
+    EXPECT_GT(p.Loaded(), 0u);
+    EXPECT_LT(p.Loaded(), p.facing.size()) << "the load turns him back";
+    return p.Loaded() > 0 && p.Loaded() < p.facing.size() ? &p : nullptr;
+}
+
+// The count "O TICKS # n" in the save's global variables; -1 without it.
+float SavedTicks(const std::string& save)
+{
+    const std::size_t at = save.find("O TICKS # ");
+    return at == std::string::npos ? -1.0f : std::stof(save.substr(at + 10));
+}
+
+// A trap that runs every pass: F6 saves the entry it left for the next
+// pass past due, and F7 gives the game back as it was: TICKS as saved,
+// counting on by one every pass.
+TEST(LoadPlay, F6WhileATrapRunsEveryPassSavesAndF7GoesOnCountingEveryPass)
+{
+    demotest::RootCopy demo("qel-every-pass");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const SaveAndLoadPlay* played = PlaySaveAndLoad(demo, "qel-every-pass", TickLoading, TickTrap);
+    ASSERT_NE(played, nullptr);
+    const SaveAndLoadPlay& p = *played;
+    ASSERT_NE(p.saved.find("O -1 \"tick\""), std::string::npos) << "the trap's entry, due: " << p.saved;
+    const float saved = SavedTicks(p.saved);
+    ASSERT_GT(saved, 10.0f) << p.saved;
+    const std::size_t loaded = p.Loaded();
+    ASSERT_GE(p.ticks.front(), Spoiled);
+    EXPECT_EQ(p.ticks[loaded - 1], p.ticks.front() + static_cast<float>(loaded - 1)) << "counting on before the load";
+    EXPECT_GE(p.ticks[loaded], saved);
+    EXPECT_LE(p.ticks[loaded], saved + 1.0f);
+    ASSERT_GE(p.ticks.size() - loaded, static_cast<std::size_t>(3 * GEM::TicksPerSecond));
+    for (std::size_t i = loaded + 1; i < p.ticks.size(); ++i)
+        EXPECT_EQ(p.ticks[i], p.ticks[i - 1] + 1.0f) << "pass " << i - loaded << " after the load";
+}
+
+// A note a trap shows: F6 saves it, and F7 shows it again (it had been
+// taken down since) until its own trap takes it away, with the time that
+// trap had left (two seconds less the third of a second the note had
+// shown), and not before.
+TEST(LoadPlay, F6WhileATrapsNoteShowsSavesItAndF7ShowsItForTheTimeItHadLeft)
+{
+    demotest::RootCopy demo("qel-note");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    const SaveAndLoadPlay* played = PlaySaveAndLoad(demo, "qel-note", NoteLoading, NoteTraps);
+    ASSERT_NE(played, nullptr);
+    const SaveAndLoadPlay& p = *played;
+    EXPECT_NE(p.saved.find(SavedNote), std::string::npos) << p.saved;
+    const std::size_t loaded = p.Loaded();
+    EXPECT_EQ(p.pictures[loaded - 1], 0u);
+    std::size_t up = 0;
+    for (std::size_t i = loaded; i < p.pictures.size() && p.pictures[i] == 1; ++i)
+        ++up;
+    EXPECT_GE(up, static_cast<std::size_t>(GEM::TicksPerSecond)) << "the note comes back";
+    EXPECT_LE(up, static_cast<std::size_t>(2 * GEM::TicksPerSecond));
+    EXPECT_EQ(p.pictures.back(), 0u) << "its trap takes it away";
 }
 
 }  // namespace
