@@ -27,11 +27,9 @@ set(Keeper game/base/QVActorHold.cpp)
 # "  <file>:<line>: <declaration>" in `found` for each that says neither,
 # and how many were read in `count`.
 function(qel_game_unsaid_keepers found count)
-  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.cpp ${SOURCE_DIR}/game/*.h)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
+  qel_game_sources(sources)
   # The hold itself.
   list(REMOVE_ITEM sources game/base/QVActorHold.h)
-  list(SORT sources)
   set(wrong "")
   set(kept 0)
   foreach(f IN LISTS sources)
@@ -39,14 +37,7 @@ function(qel_game_unsaid_keepers found count)
     if(NOT hits)
       continue()
     endif()
-    file(READ ${SOURCE_DIR}/${f} text)
-    # One list element a line: ";" and the characters that would bend the
-    # list ("[", "]", "\") are read as others first.
-    string(REPLACE ";" "@" text "${text}")
-    string(REPLACE "[" "<" text "${text}")
-    string(REPLACE "]" ">" text "${text}")
-    string(REPLACE "\\" "/" text "${text}")
-    string(REPLACE "\n" ";" text "${text}")
+    qel_source_lines(${f} text)
     # The scopes open, innermost last: "decl" (a class or namespace body),
     # "code" (anything else), "init" (a braced initializer in a declaration).
     set(scopes "decl")

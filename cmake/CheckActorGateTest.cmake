@@ -71,10 +71,7 @@ foreach(case
     "an actor freed|    VxActorFree(object->pNode)@|game/world/logic/QVGameObjs.cpp:3: VxActorFree"
     "an actor unlinked|    if (object->pNode) VxActorRemove (object->pNode)@|game/world/logic/QVGameObjs.cpp:3: VxActorRemove"
     "an actor freed after a comment|    // the copy goes\n    VxActorFree(pNode)@|game/world/logic/QVGameObjs.cpp:4: VxActorFree")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 what)
-  list(GET parts 1 call)
-  list(GET parts 2 expected)
+  qel_case_parts("${case}" what call expected)
   write_tree("void QVGameObjs::Retire(QVGameObject* object)\n{\n${call}\n}\n")
   qel_expect_check_fails("${what}" "${expected}" out)
   foreach(fine "QVActorHold.cpp" "SpritePool.cpp" "QVParticleSystemTest.cpp")
@@ -93,10 +90,7 @@ foreach(case
     "a container of them|    std::vector<vx_actor*> copies@|QVGameObjs.h:10: std::vector<vx_actor*> copies"
     "a static member|    static vx_actor* last@|QVGameObjs.h:10: static vx_actor* last"
     "an array with its initializer|    vx_actor* lights[4] = {nullptr}@|QVGameObjs.h:10: vx_actor* lights<4> = nullptr")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 what)
-  list(GET parts 1 member)
-  list(GET parts 2 expected)
+  qel_case_parts("${case}" what member expected)
   write_tree("")
   plant_member("${member}")
   qel_expect_check_fails("${what}" "${expected}" out)
@@ -110,10 +104,7 @@ foreach(case
     "a file-scope variable|vx_actor* g_last = nullptr@|game/world/logic/QVGameObjs.cpp:1: vx_actor* g_last = nullptr"
     "one in an unnamed namespace|namespace {\nstd::map<int, vx_actor*> g_byId@\n}|QVGameObjs.cpp:2: std::map<int, vx_actor*> g_byId"
     "a static in a function|void Remember(vx_actor* a)\n{\n    static vx_actor* last = nullptr@\n    last = a@\n}|QVGameObjs.cpp:3: static vx_actor* last")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 what)
-  list(GET parts 1 call)
-  list(GET parts 2 expected)
+  qel_case_parts("${case}" what call expected)
   write_tree("${call}\n")
   qel_expect_check_fails("${what}" "${expected}" out)
 endforeach()
