@@ -63,10 +63,7 @@ set(plants
   "framework/KrTrace.cpp|#include \"game/base/Word.h\"|framework/KrTrace.cpp includes game/base/Word.h"
   "game/sound/Mixer.cpp|#include \"game/base/Word.h\"|game/sound/Mixer.cpp is in game/sound/")
 foreach(p ${plants})
-  string(REPLACE "|" ";" parts "${p}")
-  list(GET parts 0 file)
-  list(GET parts 1 line)
-  list(GET parts 2 expected)
+  qel_case_parts("${p}" file line expected)
   write_tree()
   file(APPEND ${WORK_DIR}/${file} "${line}\n")
   qel_expect_check_fails("a planted wrong-way include: ${file}: ${line}" "${expected}" out)

@@ -29,10 +29,7 @@ foreach(case
     "a global named without its lifetime|extern QVMenu Menu|Menu (game/screens/QVMenu.h)"
     "a kept name without its comment|extern QVMenu Status|Status (game/screens/QVMenu.h)"
     "an array named without its lifetime|extern int theSlots[8]|theSlots (game/screens/QVMenu.h)")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 what)
-  list(GET parts 1 decl)
-  list(GET parts 2 expected)
+  qel_case_parts("${case}" what decl expected)
   write_tree("#pragma once\nclass QVMenu {}@\n// The game's menu.\n${decl}@\n")
   qel_expect_check_fails("${what}" "${expected}" out)
   foreach(fine "levelLadders" "GameEngine" "openPanels" "theUpAxis")

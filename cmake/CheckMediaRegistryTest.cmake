@@ -32,10 +32,7 @@ foreach(case
     "a material taken out|    VxMaterialRemove (materials[i])@|game/world/render/QVLensFlare.cpp:3: VxMaterialRemove"
     "a model registered after a comment|    // the flare's model\n    VxModelAdd(model)@|game/world/render/QVLensFlare.cpp:4: VxModelAdd"
     "every map taken out|    if (maps) VxMapRemoveMany(maps, n)@|game/world/render/QVLensFlare.cpp:3: VxMapRemoveMany")
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 what)
-  list(GET parts 1 call)
-  list(GET parts 2 expected)
+  qel_case_parts("${case}" what call expected)
   write_tree("void QVLensFlare::Release()\n{\n${call}\n}\n")
   qel_expect_check_fails("${what}" "${expected}" out)
   foreach(fine "QVMediaHolds.cpp" "SpritePool.cpp" "MediaHoldsTest.cpp")

@@ -8,15 +8,35 @@ function(qel_game_headers out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
+# The game's sources and headers outside tests/, relative to SOURCE_DIR,
+# in order.
+function(qel_game_sources out)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.cpp ${SOURCE_DIR}/game/*.h)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(SORT sources)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# The lines of a source under SOURCE_DIR as a list, one element a line:
+# the characters that would split or bend the list are read as others
+# first (";" as "@", "[" and "]" as "<" and ">", "\" as "/").
+function(qel_source_lines file out)
+  file(READ ${SOURCE_DIR}/${file} text)
+  string(REPLACE ";" "@" text "${text}")
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REPLACE "\\" "/" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The calls of functions whose names match `call` (a regular expression,
 # one group) in the game's sources and headers outside tests/, all but the
 # file `keeper`: one line "  <file>:<line>: <function>" each in `found`, in
 # order, and how many sources were read in `count`. Only lines holding
 # `hint` are looked at closely; what a comment says is no call.
 function(qel_game_calls keeper hint call found count)
-  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/game/*.cpp ${SOURCE_DIR}/game/*.h)
-  list(FILTER sources EXCLUDE REGEX "/tests/")
-  list(SORT sources)
+  qel_game_sources(sources)
   set(wrong "")
   list(LENGTH sources n_sources)
   foreach(f IN LISTS sources)
@@ -27,11 +47,8 @@ function(qel_game_calls keeper hint call found count)
     if(NOT lines)
       continue()
     endif()
-    # Line by line, with the line numbers: a ";" would split the list of
-    # lines, so it is read as "@" first.
-    file(READ ${SOURCE_DIR}/${f} text)
-    string(REPLACE ";" "@" text "${text}")
-    string(REPLACE "\n" ";" text "${text}")
+    # Line by line, with the line numbers.
+    qel_source_lines(${f} text)
     set(n 0)
     foreach(line IN LISTS text)
       math(EXPR n "${n} + 1")
@@ -43,6 +60,17 @@ function(qel_game_calls keeper hint call found count)
   endforeach()
   set(${found} "${wrong}" PARENT_SCOPE)
   set(${count} ${n_sources} PARENT_SCOPE)
+endfunction()
+
+# A test's case "<what>|<planted>|<expected>" in its three parts.
+function(qel_case_parts case what planted expected)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 one)
+  list(GET parts 1 two)
+  list(GET parts 2 three)
+  set(${what} "${one}" PARENT_SCOPE)
+  set(${planted} "${two}" PARENT_SCOPE)
+  set(${expected} "${three}" PARENT_SCOPE)
 endfunction()
 
 # Runs the check CHECK over the planted tree WORK_DIR: its exit code in

@@ -14,8 +14,10 @@
 //            choices, its first byte one bit each (Choice below), its
 //            second the pass at which the middle of the play begins, its
 //            third one bit each again (MoreChoice), its fourth to sixth
-//            the names the named nodes take (NodeNames below). An input
-//            without it chooses nothing. After it, one part more again:
+//            the names the named nodes take (NodeNames below), its
+//            seventh and eighth the actor types the key's and the gem's
+//            actor files give their objects' actors (ObjectTypes below).
+//            An input without it chooses nothing. After it, one part more again:
 //            the text of the creature clip list the choices may give a
 //            guard (an input without it gives the harness's own, below).
 // The map file, the input's or the demo's, gets a power-up of every kind
@@ -68,7 +70,14 @@
 // be in the tree. A choice lets a dog whose animation binds the node
 // "particle" join as the level loads, after the sparkle's particle system
 // (where the script makes it), and that system end a second later, while
-// the dog's animation moves one of its particles. A game that does not reach level 2 (a map
+// the dog's animation moves one of its particles. Another makes the key's
+// and the gem's actors (their actor files' own) of any actor type, a
+// light, a camera, a clip plane among them, and has the level's script
+// make a second key as the level loads, once a game, and enter the level
+// again, so that the copies are in the tree when the level's parts gather
+// what they keep; a second later it destroys a key and the gem, a second
+// after that the other key, and enters the level once more. A game that
+// does not reach level 2 (a map
 // file the level load gives up on), or leaves it other than by the
 // level-step keys, ends with nothing more checked.
 #include <dlfcn.h>
@@ -166,6 +175,7 @@ enum MoreChoice : std::uint8_t {
     NamedNodes = 0x08,     // a creature's animation and a flip-book naming actors of the tree (NodeNames)
     EndingSparkle = 0x10,  // a dog animating a particle joins, and the sparkle's system ends (ParticleProbe)
     PortalBare = 0x20,     // the scene's doorway portal model (PortalModel) comes without its vertices
+    ObjectTypes = 0x40,    // the objects' actors of the types the seventh and eighth bytes pick (TypedObjects)
 };
 
 // Every actor of level 2's tree by its name (the game's groups, the portal
@@ -221,6 +231,23 @@ const char ProbeAnimation[] =
     "PELORA_3DA_A_001\nframecount 2\nnodecount 1\nframe 0\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n"
     "frame 1\ntransform \"particle\" 1 0 0 0 1 0 0 0 1 0 0 0\n";
 
+// The objects' actor files and the actors in them whose type the choices
+// set: every type an actor file may give, picked modulo their count.
+const char* const ObjectActorFiles[] = {"media/Objects/key.act", "media/Objects/gem.act"};
+const char* const ObjectActors[] = {"key", "gem"};
+constexpr std::size_t ActorTypeCount = VX_ACTOR_CLIP_PLANE + 1;
+constexpr std::uint32_t ActorChunk = 35;
+// What the script does with them: the line its LOADING ends with, what
+// the choice puts before it, and the scheduled entries that destroy the
+// objects and enter the level once more.
+const char LoadingEnd[] = "\n  PASSDOWN\n";
+const char TypedLoading[] =
+    "\n  IF TYPED = 1 BEGIN\n    DEFINE TYPED 2\n    SCHEDULE \"typed_gone\" 1\n  END\n"
+    "  IF TYPED = 0 BEGIN\n    DEFINE TYPED 1\n    CREATEOBJ key -5.58 0.5 0\n    LOADLEVEL demo2\n  END";
+const char TypedObjects[] =
+    "\nWHEN SCHEDULED \"typed_gone\"\nBEGIN\n  DESTROYOBJ key\n  DESTROYOBJ gem\n  SCHEDULE \"typed_again\" 1\nEND\n"
+    "\nWHEN SCHEDULED \"typed_again\"\nBEGIN\n  DESTROYOBJ key\n  LOADLEVEL demo2\nEND\n";
+
 // The middle of the play, in passes from its first: the level-step keys
 // (each down for one pass), the pick-ups once level 2 is up again (the
 // objects' update measures the made key's distance before the click),
@@ -242,6 +269,8 @@ const int HeldKeys[] = {'W', win32::VK_SHIFT, win32::VK_SPACE, 33, 34, win32::VK
 
 fs::path root;
 std::vector<std::string> demoFiles;
+// The objects' actor files as the demo has them.
+std::vector<std::string> objectActorFiles;
 // The scene's and the dog's geometry, as the demo has them and with the
 // objects' pieces after them; the flip-book's frames.
 std::string sceneGeometry, dogGeometry, objectGeometry, flipBook;
@@ -289,9 +318,11 @@ std::string ListsGivenTwice(const std::string& map)
     return out;
 }
 
-// A binary model file's chunks (id, length, body; big-endian words) but
-// the vertices (and their map coordinates) of the model of the name given.
-std::string WithoutVertices(const std::string& bytes, const std::string& model)
+// Each chunk of a binary datafile (id, length, body; big-endian words) in
+// turn: visit(id, at, end) with the chunk's first byte and the byte after
+// it (the file's end for a chunk cut short).
+template <class Visit>
+void VisitChunks(const std::string& bytes, Visit visit)
 {
     const auto word = [&bytes](std::size_t at) {
         std::uint32_t v = 0;
@@ -299,17 +330,37 @@ std::string WithoutVertices(const std::string& bytes, const std::string& model)
             v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
         return v;
     };
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::size_t end = std::min(bytes.size(), at + 8 + word(at + 4));
+        visit(word(at), at, end);
+        at = end;
+    }
+}
+
+// A binary model file's chunks but the vertices (and their map
+// coordinates) of the model of the name given.
+std::string WithoutVertices(const std::string& bytes, const std::string& model)
+{
     std::string out;
     bool named = false;
-    for (std::size_t at = 0; at + 8 <= bytes.size();) {
-        const std::uint32_t id = word(at);
-        const std::size_t end = std::min(bytes.size(), at + 8 + word(at + 4));
+    VisitChunks(bytes, [&](std::uint32_t id, std::size_t at, std::size_t end) {
         // A model chunk's body: its flags (two bytes), then its name.
         if (id == ModelChunk) named = bytes.compare(at + 10, model.size() + 1, model + '\0') == 0;
         if (!(named && (id == VerticesChunk || id == VertexUvChunk))) out.append(bytes, at, end - at);
-        at = end;
-    }
+    });
     return out;
+}
+
+// An actor file with the actor of the name given made of the type given.
+std::string WithActorType(std::string bytes, const std::string& actor, std::uint8_t type)
+{
+    VisitChunks(bytes, [&](std::uint32_t id, std::size_t at, std::size_t end) {
+        // An actor chunk's body: its type, its render style, its name.
+        if (id == ActorChunk && end >= at + 11 + actor.size() &&
+            bytes.compare(at + 10, actor.size() + 1, actor + '\0') == 0)
+            bytes[at + 8] = static_cast<char>(type);
+    });
+    return bytes;
 }
 
 // The first model of the file under the frame's name, written to the file
@@ -530,6 +581,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     PutFile(startup, map);
     for (const char* file : LevelFiles)
         demoFiles.push_back(ReadFile(root / file));
+    for (const char* file : ObjectActorFiles)
+        objectActorFiles.push_back(ReadFile(root / file));
     // The guards' media and their bullets', from the test level kit.
     const fs::path kit = bin.parent_path() / "kit-root" / "media";
     for (const auto& entry : fs::directory_iterator(kit / "creatures", error)) {
@@ -587,6 +640,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(play.more & NoPowerUps)) files[0] += PowerUps;
     if (play.more & GuardClips) files[0] += GuardRecord;
     if (play.more & ObjectFlips) files[0] += FlipRecord;
+    for (std::size_t i = 0; i < objectActorFiles.size(); ++i) {
+        const std::uint8_t type = static_cast<std::uint8_t>(
+            (choices.size() > 6 + i ? static_cast<std::uint8_t>(choices[6 + i]) : 0) % ActorTypeCount);
+        PutFile(root / ObjectActorFiles[i], play.more & ObjectTypes
+                                                ? WithActorType(objectActorFiles[i], ObjectActors[i], type)
+                                                : objectActorFiles[i]);
+    }
+    if (const std::size_t loading = files[1].find(LoadingEnd);
+        (play.more & ObjectTypes) && loading != std::string::npos) {
+        files[1].insert(loading, TypedLoading);
+        files[1] += TypedObjects;
+    }
     if (const std::size_t sparkle = files[1].find(SparkleLine);
         (play.more & EndingSparkle) && sparkle != std::string::npos) {
         files[1].insert(sparkle + std::strlen(SparkleLine), ParticleProbe);

@@ -66,7 +66,7 @@ void QVActorHold::Unregister()
 // list, so the next one is read first.
 void QVActorHold::LetGoAtOrBelow(const vx_actor* root)
 {
-    if (g_first == nullptr) return;
+    if (g_first == nullptr || root == nullptr) return;
     std::vector<const vx_actor*> going;
     Walk(root, going);
     std::sort(going.begin(), going.end());

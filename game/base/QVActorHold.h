@@ -2,19 +2,26 @@
 // the tree, and the hold by which a part keeps an actor it found (by name,
 // by a pick) from one pass to the next.
 //
-// A part that keeps such an actor keeps it in a QVActorHold, never as a
-// plain pointer: the hold reads as the actor (a vx_actor*) while the actor
-// is in play, and as null once it is gone. Every free or unlink of an
-// actor in the game goes through here (`Free`, `Unlink`): first every hold
-// on that actor or on one below it lets go, then the actor goes. So no
-// hold outlives its actor, and a holder learns it only by reading its
-// hold: nothing of it is called, and no list of holders is kept anywhere
-// else. (The engine and the framework free what they made themselves at
-// their own teardowns, the level's scene graph among them: the parts that
-// found actors in it are the level's, and go with the level's record just
-// after it, reading none of them.) `cmake/CheckActorGate.cmake` refuses,
-// on every build, any other game source calling the engine's actor free or
-// remove.
+// Every actor pointer a part keeps beyond one call (a member, a static, a
+// file-scope variable, a container of them) is one of three, and says
+// which where it is declared: held (a QVActorHold, which reads as the
+// actor while it is in play and as null once it is gone), its own (the
+// part made the actor and frees it through the gate; its comment begins
+// "own:"), or the forum's (the 3D forum's root, its camera, "Globals" and
+// its groups, which live as long as the process; "forum:"). An actor a
+// part found (by name, by a pick, by a walk of the tree) is always held.
+// A pointer that nothing reads is not kept.
+//
+// Every free or unlink of an actor in the game goes through here (`Free`,
+// `Unlink`): first every hold on that actor or on one below it lets go,
+// then the actor goes. So no hold outlives its actor, and a holder learns
+// it only by reading its hold: nothing of it is called, and no list of
+// holders is kept anywhere else. (The engine and the framework free what
+// they made themselves at their own teardowns: the level's scene graph
+// goes with its fixed element, which lets go of every hold on it first,
+// `LetGoAtOrBelow`.) `cmake/CheckActorGate.cmake` refuses, on every build,
+// any other game source calling the engine's actor free or remove, and any
+// plain actor pointer kept in the game that does not say whose it is.
 //
 // Moving an actor within the tree (relinking it under another parent)
 // keeps its holds.
@@ -58,6 +65,10 @@ public:
     // Every hold on the actor or below it lets go; then the actor leaves
     // the tree (its children stay with it). Returns it; null is passed over.
     static vx_actor* Unlink(vx_actor* actor);
+    // For a tree the framework frees itself (the level's scene, with its
+    // fixed element): every hold on root or on an actor below it lets go,
+    // just before it goes. Null is passed over.
+    static void LetGoAtOrBelow(const vx_actor* root);
 
     // The debug walk: how many holds hold an actor now, how many hold this
     // one (compared, never read), and those of their actors that are not
@@ -70,8 +81,6 @@ public:
 private:
     void Link();
     void Unregister();
-    // The holds on root or on an actor below it let go.
-    static void LetGoAtOrBelow(const vx_actor* root);
 
     vx_actor* actor = nullptr;
     // Every hold that holds an actor, in one list (see the source).

@@ -78,10 +78,10 @@ private:
     std::int32_t capitalWidth = 0;
     std::int32_t currentLine = 0;
     QvText* text = nullptr;
-    vx_actor* root = nullptr;
-    vx_actor* camera = nullptr;
-    vx_actor* statusActor = nullptr;
-    int state = 1;  // 2 once the status actor is made
+    vx_actor* root = nullptr;         // forum: the 3D forum's root
+    vx_actor* camera = nullptr;       // forum: the 3D forum's camera
+    vx_actor* statusActor = nullptr;  // own: "Status Root", freed at the gate
+    int state = 1;                    // 2 once the status actor is made
     void (*recorder)(const char* text) = nullptr;
 };
 

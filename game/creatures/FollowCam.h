@@ -315,7 +315,8 @@ public:
     // larger movement turns on over the next passes.
     float mouseDxCarried = 0.0f;
 
-    // The scene-graph root picking looks into, fetched by the first pick.
+    // forum: the scene-graph root picking looks into, fetched by the first
+    // pick.
     vx_actor* world = nullptr;
     // The panels (owned), null when closed, and the inventory carousel
     // (owned through the services), closed by the camera step.

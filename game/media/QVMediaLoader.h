@@ -72,7 +72,7 @@ private:
     void AttachActors(vx_actor* root);
     void Release();
 
-    vx_actor** actors = nullptr;
+    vx_actor** actors = nullptr;  // own: loaded here, freed at the gate
     std::int32_t actorCount = 0;
     vx_model** models = nullptr;
     std::int32_t modelCount = 0;

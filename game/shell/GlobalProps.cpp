@@ -36,7 +36,6 @@
 #include "game/world/collision/QV3DCollDispatch.h"
 #include "game/world/effects/ColourTables.h"
 #include "game/world/logic/QVGameObjs.h"
-#include "game/world/render/QVPortalRenderer.h"
 #include "game/world/scene/CameraProp.h"
 #include "platform/CRuntime.h"
 #include "platform/Clock.h"
@@ -45,11 +44,10 @@
 
 GlobalProps* GlobalProps::current = nullptr;
 int GlobalProps::numPlayableGameLevels = 0;
-vx_actor* GlobalProps::globalsRoot = nullptr;
-vx_actor* GlobalProps::cameraRoot = nullptr;
-vx_actor* GlobalProps::lensFlaresRoot = nullptr;
-vx_actor* GlobalProps::objectsRoot = nullptr;
-vx_actor* GlobalProps::currentCell = nullptr;
+vx_actor* GlobalProps::globalsRoot = nullptr;     // forum: "/Globals"
+vx_actor* GlobalProps::cameraRoot = nullptr;      // forum: "/camera"
+vx_actor* GlobalProps::lensFlaresRoot = nullptr;  // forum: "/LensFlares"
+vx_actor* GlobalProps::objectsRoot = nullptr;     // forum: "/Globals/Objects"
 int GlobalProps::updateSceneCount = 0;
 CameraPropMap* GlobalProps::cameraPropMap = nullptr;
 int GlobalProps::renderStyle[2] = {1, 16};
@@ -126,7 +124,6 @@ GlobalProps::GlobalProps()
     cameraRoot = root != nullptr ? VxActorSearch(root, "/camera") : nullptr;
     lensFlaresRoot = root != nullptr ? VxActorSearch(root, "/LensFlares") : nullptr;
     objectsRoot = globalsRoot != nullptr ? VxActorSearch(globalsRoot, "/Objects") : nullptr;
-    currentCell = nullptr;
 }
 
 GlobalProps::~GlobalProps()
@@ -146,7 +143,6 @@ GlobalProps::~GlobalProps()
     processDirectInput.Shutdown();
     StartMap.Release();
     win32::ClipCursor(&desktopBounds);
-    currentCell = nullptr;
     globalsRoot = cameraRoot = lensFlaresRoot = objectsRoot = nullptr;
     if (current == this) current = nullptr;
     // Last, once the player (whose deletion closes the menu) is gone.
@@ -227,10 +223,7 @@ void GlobalProps::updateScene(int level)
     // being read.
     const VxDiagFileScope reading(map.FileName().c_str());
     WorldLevelSteps steps;
-    steps.afterFixedElement = [] {
-        currentCell = QVPortalRenderer::GetCurrentCell();
-        SoundManager.LoadSounds(true);
-    };
+    steps.afterFixedElement = [] { SoundManager.LoadSounds(true); };
     WorldLevel::Begin(map, steps);
 }
 

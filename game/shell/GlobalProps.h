@@ -63,13 +63,10 @@ public:
     static GlobalProps* current;
     static int numPlayableGameLevels;
     // The scene-graph roots under the 3D forum's root.
-    static vx_actor* globalsRoot;
-    static vx_actor* cameraRoot;
-    static vx_actor* lensFlaresRoot;
-    static vx_actor* objectsRoot;
-    // The loaded level's current portal cell (the fixed elements' start
-    // cell); null before the first level.
-    static vx_actor* currentCell;
+    static vx_actor* globalsRoot;     // forum: "/Globals"
+    static vx_actor* cameraRoot;      // forum: "/camera"
+    static vx_actor* lensFlaresRoot;  // forum: "/LensFlares"
+    static vx_actor* objectsRoot;     // forum: "/Globals/Objects"
     // updateScene calls since program start.
     static int updateSceneCount;
     static CameraPropMap* cameraPropMap;

@@ -58,10 +58,10 @@ private:
     void SetMaterialFlags(std::uint32_t flags);
 
     const QVScreenSpec* screen;
-    vx_actor* actor = nullptr;        // owned
+    vx_actor* actor = nullptr;        // own: freed at the gate
     vx_material* material = nullptr;  // registered, held by holds
     vx_model* model = nullptr;        // registered, held by holds
-    vx_actor* camera = nullptr;       // the 3D forum's, not owned
+    vx_actor* camera = nullptr;       // forum: the 3D forum's camera
     QVMediaHolds holds;
     QVPixelMap* picture;  // not owned
 };

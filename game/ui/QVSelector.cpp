@@ -31,7 +31,6 @@ QVSelector::ActorFinder actorFinder = nullptr;
 // on the pass one of them becomes 1.
 std::int32_t leftPasses = 0;
 std::int32_t rightPasses = 0;
-QVPickRecord lastClick;
 
 std::uint8_t crosshairMode = 1;
 
@@ -145,8 +144,6 @@ void QVSelector::SetActorFinder(ActorFinder finder) { actorFinder = finder; }
 
 QVSelector::ActorFinder QVSelector::GetActorFinder() { return actorFinder; }
 
-const QVPickRecord& QVSelector::LastClickPick() { return lastClick; }
-
 void QVSelector::Init()
 {
     QVCallJournal::Write("QVSelector::Init");
@@ -232,6 +229,12 @@ void QVSelector::MouseToPickPoint(const vx_pixelmap* back, const vx_pixelmap* sc
 
 vx_actor* QVSelector::PickObject(vx_actor* root, vx_actor* camera, float* distance)
 {
+    QVPickRecord click;
+    return PickClick(root, camera, distance, click);
+}
+
+vx_actor* QVSelector::PickClick(vx_actor* root, vx_actor* camera, float* distance, QVPickRecord& click)
+{
     if (distance != nullptr) *distance = NoHit;
     int dx = 0, dy = 0, buttons = 0;
     krHostGetMouseDelta(dx, dy, buttons);
@@ -248,24 +251,25 @@ vx_actor* QVSelector::PickObject(vx_actor* root, vx_actor* camera, float* distan
         krHostGetMousePos(mouseX, mouseY);
         MouseToPickPoint(back, screen, mouseX, mouseY, x, y);
     }
-    lastClick = PickNearest(root, camera, back, x, y);
-    if (lastClick.actor == nullptr) return nullptr;
-    if (distance != nullptr) *distance = CameraDistance(root, camera, lastClick);
-    return lastClick.actor;
+    click = PickNearest(root, camera, back, x, y);
+    if (click.actor == nullptr) return nullptr;
+    if (distance != nullptr) *distance = CameraDistance(root, camera, click);
+    return click.actor;
 }
 
 int QVSelector::PickVertex(vx_actor* root, vx_actor* camera, float* distance)
 {
-    if (PickObject(root, camera, distance) == nullptr) return -1;
-    const vx_model* model = lastClick.model;
-    if (model == nullptr || lastClick.face < 0 || lastClick.face >= model->nfaces) return -1;
-    const vx_face& face = model->faces[lastClick.face];
+    QVPickRecord click;
+    if (PickClick(root, camera, distance, click) == nullptr) return -1;
+    const vx_model* model = click.model;
+    if (model == nullptr || click.face < 0 || click.face >= model->nfaces) return -1;
+    const vx_face& face = model->faces[click.face];
     int nearest = -1;
     float best = FLT_MAX;
     for (vx_uint16 index : face.vertices) {
         if (index >= model->nvertices) continue;
         const vx_vector3& p = model->vertices[index].p;
-        const float dx = p.v[0] - lastClick.x, dy = p.v[1] - lastClick.y, dz = p.v[2] - lastClick.z;
+        const float dx = p.v[0] - click.x, dy = p.v[1] - click.y, dz = p.v[2] - click.z;
         const float squared = dx * dx + dy * dy + dz * dz;
         if (squared < best) {
             best = squared;

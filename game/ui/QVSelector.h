@@ -29,7 +29,7 @@ struct vx_pixelmap;
 // (see QVSelector::PickNearest); the distance is the hit's parameter along
 // the pick ray, so nearer hits have smaller values.
 struct QVPickRecord {
-    vx_actor* actor = nullptr;  // null when nothing was hit
+    QVActorHold actor;  // held; null when nothing was hit
     vx_model* model = nullptr;
     vx_material* material = nullptr;
     float x = 0.0f, y = 0.0f, z = 0.0f;  // hit point, in the model's frame
@@ -38,7 +38,7 @@ struct QVPickRecord {
     std::int32_t nearVertex = 0;  // passed through from the engine's face callback
     std::int32_t nearEdge = 0;
     float distance = FLT_MAX;
-    vx_actor* testing = nullptr;  // the actor whose model was tested last
+    QVActorHold testing;  // held: the actor whose model was tested last
 };
 
 // A registered selectable object: the vertex colours of its model as they
@@ -109,9 +109,6 @@ public:
     static void MouseToPickPoint(const vx_pixelmap* back, const vx_pixelmap* screen, int mouseX, int mouseY, int& x,
                                  int& y);
 
-    // The last click pick's record.
-    static const QVPickRecord& LastClickPick();
-
     // The engine actor of a name below root, or null. The shell installs
     // the world's FindSelectableActor here; until it is, no name is found.
     using ActorFinder = vx_actor* (*)(vx_actor* root, const char* name);
@@ -123,6 +120,8 @@ public:
     QvText* GetHint() const { return hint; }
 
 private:
+    // PickObject, the record of the pick into click.
+    vx_actor* PickClick(vx_actor* root, vx_actor* camera, float* distance, QVPickRecord& click);
     LList<QVSelectable*>* selectables = nullptr;
     QvText* hint = nullptr;
     std::int32_t count = 0;

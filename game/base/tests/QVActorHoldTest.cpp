@@ -36,11 +36,14 @@ protected:
 };
 
 // What goes at the gate (freed or unlinked) takes every hold on it and on
-// what lies below it; holds on its parent and its siblings stay.
+// what lies below it; holds on its parent and its siblings stay. So does
+// a tree the framework frees itself, whose holds are let go just before
+// (it stays in the tree until then).
 TEST_F(QVActorHoldTest, WhatGoesAtTheGateLetsGoOfItsHoldsAndThoseBelowIt)
 {
-    for (const bool free : {true, false}) {
-        SCOPED_TRACE(free ? "freed" : "unlinked");
+    enum How { Freed, Unlinked, LetGo };
+    for (const How how : {Freed, Unlinked, LetGo}) {
+        SCOPED_TRACE(how == Freed ? "freed" : how == Unlinked ? "unlinked" : "let go");
         vx_actor* group = Actor(root_);
         vx_actor* piece = Actor(group);
         vx_actor* part = Actor(piece);
@@ -48,8 +51,11 @@ TEST_F(QVActorHoldTest, WhatGoesAtTheGateLetsGoOfItsHoldsAndThoseBelowIt)
         QVActorHold onGroup(group), onPiece(piece), onPart(part), again(part), onSibling(sibling);
         std::vector<QVActorHold> list(3, QVActorHold(part));
         const std::size_t before = QVActorHold::Count();
-        if (free) {
+        if (how == Freed) {
             QVActorHold::Free(piece);
+        } else if (how == LetGo) {
+            QVActorHold::LetGoAtOrBelow(piece);
+            EXPECT_EQ(piece->parent, group);
         } else {
             EXPECT_EQ(QVActorHold::Unlink(piece), piece);
             EXPECT_EQ(piece->parent, nullptr);
@@ -64,7 +70,7 @@ TEST_F(QVActorHoldTest, WhatGoesAtTheGateLetsGoOfItsHoldsAndThoseBelowIt)
             EXPECT_EQ(hold.Get(), nullptr);
         EXPECT_EQ(QVActorHold::Count(), before - 6);
         // A hold taken again after the gate holds again.
-        if (!free) {
+        if (how == Unlinked) {
             onPart = part;
             EXPECT_EQ(onPart.Get(), part);
             QVActorHold::Free(piece);
@@ -76,6 +82,7 @@ TEST_F(QVActorHoldTest, WhatGoesAtTheGateLetsGoOfItsHoldsAndThoseBelowIt)
     }
     QVActorHold::Free(nullptr);
     EXPECT_EQ(QVActorHold::Unlink(nullptr), nullptr);
+    QVActorHold::LetGoAtOrBelow(nullptr);
 }
 
 // A hold counts while it holds: a copy holds too, a hold let go, taken

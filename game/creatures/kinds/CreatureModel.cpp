@@ -77,7 +77,7 @@ vx_actor* LoadModelActor(QVMediaLoader& loader, const std::string& list)
 VtaSet* LoadClipSet(const std::string& list, const QVMediaLoader& loader)
 {
     // No actors loaded: nothing of the creature's own to animate.
-    static vx_actor* const none[1] = {nullptr};
+    static vx_actor* const none[1] = {nullptr};  // own: none
     vx_actor* const* own = loader.GetActors();
     const std::int32_t count = own != nullptr ? loader.GetActorCount() : 0;
     return new VtaSet(list.c_str(), ClipActorName, own != nullptr ? own : none, count);

@@ -68,7 +68,7 @@ public:
     Separation separation;
     PursueEvade pursuit;
     QVMediaLoader* mediaLoader;  // owned
-    vx_actor* actor = nullptr;   // the loader's
+    vx_actor* actor = nullptr;   // own: its loader's, freed with it
     ObstacleAvoidance obstacleAvoidance;
     float wanderScale = WanderScale;
 };

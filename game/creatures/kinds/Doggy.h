@@ -56,7 +56,7 @@ public:
     ObstacleAvoidance obstacleAvoidance;
     Separation separation;
     QVMediaLoader* mediaLoader;  // owned
-    vx_actor* actor = nullptr;   // the loader's
+    vx_actor* actor = nullptr;   // own: its loader's, freed with it
     float wanderScale = WanderScale;
     std::int32_t frameCounter = 0;
     std::int32_t animationIndex = 0;

@@ -62,7 +62,7 @@ public:
     // The per-pass model task (data: the creature): the actor at the pose.
     static void MoveModel(void* creature);
 
-    vx_actor* actor = nullptr;        // owned
+    vx_actor* actor = nullptr;        // own: freed at the gate
     vx_model* model = nullptr;        // held in holds
     vx_material* material = nullptr;  // held in holds
     QVMediaHolds holds;

@@ -98,7 +98,7 @@ public:
     // Half the length of the player's line's defining segment.
     static constexpr float PlayerLineHalf = 5.0f;
 
-    vx_actor* modelActor = nullptr;
+    vx_actor* modelActor = nullptr;  // own: its loader's, freed with it
     FlyingCritter critter;
     QVMediaLoader* mediaLoader;
     std::int32_t damage = 5;

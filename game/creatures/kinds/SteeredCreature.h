@@ -153,9 +153,9 @@ public:
     static constexpr int NameMax = 23;
     static constexpr float HomeRadius = 120.0f;
 
-    vx_actor* modelActor = nullptr;
-    QV3DAnim* anim3D = nullptr;  // owned
-    VtaSet* vtaSet = nullptr;    // owned
+    vx_actor* modelActor = nullptr;  // own: its loader's, freed with it
+    QV3DAnim* anim3D = nullptr;      // owned
+    VtaSet* vtaSet = nullptr;        // owned
     Critter critter;
     CritterBehaviour seek;
     CritterBehaviour wander;

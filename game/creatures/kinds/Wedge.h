@@ -53,7 +53,7 @@ public:
     KrVector3 position{0.0f, 0.0f, 0.0f};
     KrRotation orientation{0.0f, 0.0f, 0.0f, 1.0f};
     GVehicle vehicle;
-    vx_actor* actor = nullptr;
+    vx_actor* actor = nullptr;               // own: freed at the gate
     QV3DCollMover* collisionBody = nullptr;  // owned
     std::int32_t mode = 0;                   // Driven, or anything else: still
     float scale = 1.0f;

@@ -236,7 +236,6 @@ TEST_F(GlobalPropsTest, StartsTheGameInOrder)
     EXPECT_EQ(props_->WhichLevelToPlay, -1);
     ASSERT_NE(theHero, nullptr);
     ASSERT_NE(processCollDispatch, nullptr);
-    EXPECT_EQ(GlobalProps::currentCell, nullptr);
     // The world sets up each material the scene loaders create; without a
     // display mode the colour tables read nothing yet.
     EXPECT_NE(kr3dWorldServices().setupMaterialFromName, nullptr);

@@ -423,7 +423,6 @@ TEST_F(QVSelectorTest, AClickPicksWhenAButtonCounterIsExactlyOne)
         EXPECT_EQ(hit, p.picks ? crate : nullptr);
         EXPECT_FLOAT_EQ(distance, p.picks ? 5.0f : QVSelector::NoHit);
     }
-    EXPECT_EQ(QVSelector::LastClickPick().actor, crate);
 }
 
 TEST_F(QVSelectorTest, AClickOnNothingAnswersNoHit)
@@ -432,7 +431,6 @@ TEST_F(QVSelectorTest, AClickOnNothingAnswersNoHit)
     float distance = 0.0f;
     EXPECT_EQ(Click(true, false, &distance), nullptr);
     EXPECT_EQ(distance, QVSelector::NoHit);
-    EXPECT_EQ(QVSelector::LastClickPick().actor, nullptr);
 }
 
 // Out of crosshair mode the click picks under the mouse, scaled to the

@@ -16,7 +16,7 @@ void QV3DAnimPreLoader::Preload()
 {
     QVCallJournal::Write("QV3DAnimPreLoader::Preload");
     actors.clear();
-    root = krHostRoot();
+    vx_actor* root = krHostRoot();
     // Children before their parent, the root itself last.
     const auto cache = [this](vx_actor* a) {
         if (a->identifier == nullptr || std::strchr(a->identifier, 'A') == nullptr) return;
@@ -33,7 +33,6 @@ void QV3DAnimPreLoader::Clear()
 {
     QVCallJournal::Write("QV3DAnimPreLoader::Clear");
     actors.clear();
-    root = nullptr;
 }
 
 vx_actor* QV3DAnimPreLoader::Lookup(const char* name) const

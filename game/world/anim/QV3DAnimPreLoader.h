@@ -39,7 +39,6 @@ public:
 
 private:
     std::vector<QVActorHold> actors;
-    vx_actor* root = nullptr;
 };
 
 // The level's preloaded animations. Lifetime: the level (a part of

@@ -179,7 +179,6 @@ bool TerrainNodeSweep(QV3DCollMover& mover, const QV3DCollTerrain& terrain, vx_a
                 bestT = t;
                 bestNormal = krVxToVector3(n);
                 mover.contactTerrainActor = actor;
-                mover.contactTerrainName = actor->identifier;
                 hit = true;
                 if (Contains(actor->identifier, "D")) DamagePlayer(mover, SurfaceDamage);
                 FallingDamage(mover);

@@ -20,6 +20,7 @@
 #include "engine/math/VxVector.h"
 #include "framework/math/KrRotation.h"
 #include "framework/math/KrVector.h"
+#include "game/base/QVActorHold.h"
 #include "game/world/collision/QV3DCollMaterial.h"
 
 class HobbinsObj;
@@ -73,8 +74,8 @@ public:
     const char* contactPolyName = nullptr;
     enMATERIAL_ID material = enMATERIAL_UNKNOWN;
     enMATERIAL_ID previousMaterial = enMATERIAL_UNKNOWN;
-    vx_actor* contactTerrainActor = nullptr;
-    const char* contactTerrainName = nullptr;
+    // The terrain's actor met last, held: null once it went.
+    QVActorHold contactTerrainActor;
 
     HobbinsObj* owner;
     KrVector3 position{0.0f, 0.0f, 0.0f};

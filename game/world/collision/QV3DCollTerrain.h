@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/base/QVActorHold.h"
 #include "game/world/collision/QV3DCollMaterial.h"
 
 struct vx_actor;
@@ -27,7 +28,8 @@ public:
     QV3DCollTerrain(const QV3DCollTerrain&) = delete;
     QV3DCollTerrain& operator=(const QV3DCollTerrain&) = delete;
 
-    vx_actor* node = nullptr;
+    // The subtree's top, held: null once it went.
+    QVActorHold node;
     // The material of the latest ground contact made on it.
     enMATERIAL_ID material = enMATERIAL_UNKNOWN;
     std::uint8_t flag = 0;

@@ -79,7 +79,7 @@ private:
 
     const int count;
     const Files files;
-    vx_actor** sprites = nullptr;
+    vx_actor** sprites = nullptr;  // own: made here, freed at the gate
     vx_material* material = nullptr;
     vx_pixelmap* texture = nullptr;
     // Everything the pool registered.

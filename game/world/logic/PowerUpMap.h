@@ -101,7 +101,7 @@ public:
     KrVector3 position{0.0f, 0.0f, 0.0f};
     char* string1 = nullptr;
     char* string2 = nullptr;
-    vx_actor* pActor = nullptr;  // owned; its model is held in modelHold
+    vx_actor* pActor = nullptr;  // own: freed at the gate; its model is held in modelHold
     QVMediaHolds modelHold;
     void* PictureTicket = nullptr;
     float gravityStr = 0.0f;

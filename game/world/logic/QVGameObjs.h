@@ -65,7 +65,7 @@ struct QVGameObject {
     bool canYouPickMeUp = false;
     enOBJECT_Type type = enOBJ_OBJECT;
     enOBJECT_Procedure procedure = enOBJ_PROCEDURE_NONE;
-    vx_actor* pNode = nullptr;                   // the object's actor, or null
+    vx_actor* pNode = nullptr;                   // own: a copy's actor, freed at the gate; a master's is its loader's
     std::unique_ptr<QVMediaLoader> objectMedia;  // masters: what loaded them
     vx_model* model = nullptr;                   // copies: their own model
     int numMaterials = 0;

@@ -23,11 +23,7 @@ vx_vector3 AsVx(const KrVector3& v) { return vx_vector3{{v.x, v.y, v.z}}; }
 
 }  // namespace
 
-QVLadder::~QVLadder()
-{
-    ladders.clear();
-    root = nullptr;
-}
+QVLadder::~QVLadder() { ladders.clear(); }
 
 void QVLadder::DropGone()
 {
@@ -43,12 +39,11 @@ void QVLadder::Init()
 {
     QVCallJournal::Write("QVLadder::Init");
     levelLadders.ladders.clear();
-    levelLadders.root = nullptr;
     // Without a 3D forum there is no level to climb in.
     if (kr3dExistingForum() == nullptr) return;
-    levelLadders.root = KrForum::currentForum();
-    if (levelLadders.root == nullptr) return;
-    VisitBelowChildrenFirst(levelLadders.root, [](vx_actor* actor) {
+    vx_actor* root = KrForum::currentForum();
+    if (root == nullptr) return;
+    VisitBelowChildrenFirst(root, [](vx_actor* actor) {
         if (!IsLadderName(actor->identifier)) return;
         if (static_cast<int>(levelLadders.ladders.size()) >= MaxLadders) {
             VxWarning("Maximum Ladder Limit reached.\n");
@@ -62,7 +57,6 @@ void QVLadder::Destroy()
 {
     QVCallJournal::Write("QVLadder::Destroy");
     levelLadders.ladders.clear();
-    levelLadders.root = nullptr;
 }
 
 bool QVLadder::FindLadderAhead(const KrVector3& position, const KrVector3& facing, KrVector3& normal)

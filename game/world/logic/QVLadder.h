@@ -57,6 +57,5 @@ private:
     // Drops the ladders whose hold let go; the others keep their order.
     void DropGone();
 
-    vx_actor* root = nullptr;
     std::vector<QVActorHold> ladders;
 };

@@ -41,11 +41,11 @@ struct QVParticle {
     KrVector3 previousColour{0.0f, 0.0f, 0.0f};
     KrVector3 colourStep{0.0f, 0.0f, 0.0f};
     std::uint8_t opacity = 255;
-    float opacityStep = 0.0f;  // its whole part comes off the opacity each pass
-    vx_actor* actor = nullptr;
+    float opacityStep = 0.0f;   // its whole part comes off the opacity each pass
+    vx_actor* actor = nullptr;  // own: made by its system, freed at the gate
     vx_material* material = nullptr;
     vx_model* model = nullptr;
-    vx_actor* camera = nullptr;  // the scene's "/camera"
+    vx_actor* camera = nullptr;  // forum: the scene's "/camera"
 };
 
 enum enPARTICLE_STATE : std::int32_t { PARTICLE_EMITTING = 0, PARTICLE_STOPPING = 1, PARTICLE_FINISHED = 2 };

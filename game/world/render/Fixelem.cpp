@@ -7,6 +7,7 @@
 
 #include "framework/KrTrace.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "game/base/QvLevelMap.h"
 #include "game/media/QVMediaLoader.h"
@@ -54,8 +55,11 @@ Fixelem::~Fixelem()
     if (actor != nullptr && ActorBinding::LevelSceneRoot() == actor) ActorBinding::SetLevelSceneRoot(nullptr);
     delete mediaLoader;
     mediaLoader = nullptr;
+    // The actor part deletes the delegate, which frees its engine actor
+    // and the level's scene below it: whatever held one of them lets go
+    // first.
+    QVActorHold::LetGoAtOrBelow(actor);
     actor = nullptr;
-    // The actor part deletes the delegate, which frees its engine actor.
 }
 
 void Fixelem::LoadMedia(const char* listName)

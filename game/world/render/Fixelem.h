@@ -34,6 +34,8 @@ public:
     static KrActor* Create();
 
 private:
+    // own: its delegate's node, freed with the delegate (the holds on it
+    // and below it let go first).
     vx_actor* actor = nullptr;
     QVMediaLoader* mediaLoader = nullptr;
     Kr3dDelegate* delegate3d = nullptr;

@@ -32,7 +32,8 @@ struct QVFlare {
     // Held: null once the source left the tree or was freed, and then
     // the flare is hidden.
     QVActorHold source;
-    // Under "/LensFlares", owned; its model is held by the flares.
+    // own: under "/LensFlares", freed at the gate; its model is held by the
+    // flares.
     vx_actor* actor = nullptr;
     // The texture the naming rule picked; its material is on the flare's
     // faces only when that texture was loaded.
@@ -90,8 +91,8 @@ private:
 
     std::vector<std::unique_ptr<QVFlare>> flares;
     std::int32_t textureCount = 0;
-    vx_actor* flareRoot = nullptr;
-    vx_actor* camera = nullptr;
+    vx_actor* flareRoot = nullptr;  // forum: "/LensFlares"
+    vx_actor* camera = nullptr;     // forum: the 3D forum's camera
     vx_material* materials[MaxTextures] = {};
     vx_pixelmap* textures[MaxTextures] = {};
     // The textures, their materials and the flares' models, registered by

@@ -50,19 +50,20 @@ constexpr const char* ClipNames[ClipCount] = {"top_clip", "left_clip", "bot_clip
 // What the level's portals hold. Lifetime: the level: Init builds it,
 // FreeCleanupList drops it whole.
 struct LevelPortals {
-    // The actors made at load, freed last first.
+    // own: the actors made at load, freed at the gate last first.
     std::vector<vx_actor*> cleanup;
-    // The pure groups the flattening took out of the tree, kept under one
-    // holder outside it until FreeCleanupList frees what their loader did not.
+    // own: the pure groups the flattening took out of the tree, kept under
+    // one holder outside it until FreeCleanupList frees at the gate what
+    // their loader did not.
     vx_actor* flattened = nullptr;
-    vx_actor* clip[ClipCount] = {};
+    vx_actor* clip[ClipCount] = {};  // own: made at set-up, freed at the gate
     // The camera prop's start cell was found to name no cell and said so.
     bool startCellWarned = false;
     // The actor file the level's scene came from, for the warnings.
     std::string actorFile;
     // The portals found without their record in a frame, each warned
     // about once.
-    std::vector<const vx_actor*> portalsWithoutRecord;
+    std::vector<QVActorHold> portalsWithoutRecord;
 };
 LevelPortals g_level;
 
@@ -71,10 +72,10 @@ LevelPortals g_level;
 struct Frame {
     vx_pixelmap* colour = nullptr;
     vx_pixelmap* depth = nullptr;
-    vx_actor* world = nullptr;
+    vx_actor* world = nullptr;  // forum: the 3D forum's root
 };
 Frame g_frame;
-vx_actor* g_camera = nullptr;
+vx_actor* g_camera = nullptr;  // forum: the 3D forum's camera
 
 vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }
@@ -409,8 +410,9 @@ void RenderCell(vx_actor* cell, vx_actor* from, bool top, int depth)
         if (info == nullptr) {
             // Only a portal whose model kept its record leads anywhere.
             auto& warned = g_level.portalsWithoutRecord;
-            if (std::find(warned.begin(), warned.end(), portal) == warned.end()) {
-                warned.push_back(portal);
+            if (std::find_if(warned.begin(), warned.end(),
+                             [portal](const QVActorHold& w) { return w.Get() == portal; }) == warned.end()) {
+                warned.emplace_back(portal);
                 VxWarning("Portal %s in actor file %s lost its portal record; it is left out", NameOf(portal),
                           ActorFile());
             }

@@ -6,14 +6,15 @@
 #include "engine/objdb/VxActor.h"
 #include "framework/display/KrDisplayHost.h"
 #include "game/base/MapText.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVStatus.h"
 #include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/QVPortalCells.h"
 
 namespace {
 
-// The fixed element's node. Lifetime: the level (its fixed element's).
-vx_actor* g_sceneRoot = nullptr;
+// The fixed element's node, held. Lifetime: the level (its fixed element's).
+QVActorHold g_sceneRoot;
 
 vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }

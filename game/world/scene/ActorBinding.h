@@ -51,7 +51,7 @@ public:
 private:
     ActorBinding(vx_actor* const* own, std::int32_t count, bool scene) : own_(own), count_(count), scene_(scene) {}
 
-    vx_actor* const* own_;
+    vx_actor* const* own_;  // own: the creature's actors (its loader's list)
     std::int32_t count_;
     bool scene_;
 };

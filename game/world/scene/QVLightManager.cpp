@@ -89,8 +89,8 @@ void QVLightManager::Init()
     QVCallJournal::Write("QVLightManager::Init");
     levelLightManager.Release();
     // Without a 3D forum there is no level to light.
-    if (kr3dExistingForum() != nullptr) levelLightManager.root = KrForum::currentForum();
-    if (levelLightManager.root != nullptr) levelLightManager.Collect(levelLightManager.root);
+    vx_actor* root = kr3dExistingForum() != nullptr ? KrForum::currentForum() : nullptr;
+    if (root != nullptr) levelLightManager.Collect(root);
     krTrace("There are %i Lights\n", levelLightManager.lightCount);
     if (levelLightManager.lightCount == 0) return;
     if (KrSched* sched = Scheduler(); sched != nullptr && krTheActorPhase != nullptr)
@@ -107,10 +107,9 @@ void QVLightManager::Destroy()
 void QVLightManager::Release()
 {
     if (KrSched* sched = Scheduler(); sched != nullptr) sched->remove(this);
-    for (vx_actor*& light : lights)
-        light = nullptr;
+    for (QVActorHold& light : lights)
+        light.LetGo();
     lightCount = 0;
-    root = nullptr;
 }
 
 void QVLightManager::Collect(vx_actor* below)
@@ -139,7 +138,9 @@ void QVLightManager::Update(void* manager) { static_cast<QVLightManager*>(manage
 void QVLightManager::Step()
 {
     for (int i = 0; i < lightCount; ++i) {
+        // A light freed or unlinked since the level load let go.
         vx_actor* light = lights[i];
+        if (light == nullptr) continue;
         const char* name = light->identifier;
         if (name == nullptr) continue;
         if (std::strcmp(name, FlickerName) == 0)

@@ -2,7 +2,9 @@
 //
 // Every light actor of the 3D forum's tree is collected at each level load
 // (children before their parent, siblings in list order, at most
-// MaxLights). Three kinds are animated by a game-logic task, chosen by
+// MaxLights) and held (QVActorHold): a light freed or taken out of the tree
+// since (a game object's copy destroyed by a script, say) reads null, and
+// the passes go over it. Three kinds are animated by a game-logic task, chosen by
 // their exact identifier: "5 20 .001" flickers, off on about one pass in
 // ten; "5 15 .001" turns blue and "5 15 .002" red, and both turn about
 // their own Y axis by TurnDegrees each pass. Any other light is left
@@ -13,6 +15,7 @@
 
 #include "engine/core/VxTypes.h"
 #include "engine/math/VxMatrix.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 
@@ -35,7 +38,7 @@ public:
     static void Init();
     // Unschedules the update and lets the lights go.
     static void Destroy();
-    // Copies up to max of the lights into out; how many.
+    // Copies up to max of the lights still held into out; how many.
     static int GetLights(vx_actor** out, int max);
     // The task (data: the instance): animates the lights of the table.
     static void Update(void* manager);
@@ -47,6 +50,7 @@ public:
     // The engine angle of a turn in degrees, cut towards zero.
     static vx_angle AngleOfDegrees(double degrees);
 
+    // How many lights the level load gathered (those gone since among them).
     static int LightCount();
 
 private:
@@ -55,6 +59,5 @@ private:
     void Step();
 
     int lightCount = 0;
-    vx_actor* lights[MaxLights] = {};
-    vx_actor* root = nullptr;
+    QVActorHold lights[MaxLights];
 };

@@ -18,9 +18,10 @@ constexpr const char* CellMark = "cell_";
 constexpr std::size_t CellMarkLength = 5;
 
 // The level's cells. Lifetime: the level: set by the renderer's set-up,
-// emptied by its release (start cell set empty, none current).
+// emptied by its release (start cell set empty, none current). The current
+// cell is held: it reads null once the cell went.
 std::string g_startCell;
-vx_actor* g_currentCell = nullptr;
+QVActorHold g_currentCell;
 
 vx_actor* FirstChild(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->children.head); }
 vx_actor* Next(const vx_actor* a) { return reinterpret_cast<vx_actor*>(a->node.next); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/math/VxVector.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 struct vx_model;
@@ -25,8 +26,8 @@ struct QVPortalInfo {
     // Set by the render callback when the portal was drawn in this pass,
     // cleared when the renderer follows it.
     std::uint8_t visible = 0;
-    // The cell group behind the portal.
-    vx_actor* neighborCell = nullptr;
+    // The cell group behind the portal, held: null once it went.
+    QVActorHold neighborCell;
     // One unit normal per face of the portal model.
     std::vector<vx_vector3> faceNormals;
     // Four floats per vertex of the portal model, for the polygon clipper.
@@ -46,8 +47,9 @@ public:
     static void SetStartCell(const char* name);
     // A start cell is named: the level is a portal level.
     static bool LevelHasPortals();
-    // The current cell, or null; made current without a check (the
-    // renderer checks what it makes current, SetCurrentCellActor asserts).
+    // The current cell, held (null once it went), or null; made current
+    // without a check (the renderer checks what it makes current,
+    // SetCurrentCellActor asserts).
     static vx_actor* Current();
     static void SetCurrent(vx_actor* cell);
 };

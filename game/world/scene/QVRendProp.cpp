@@ -35,18 +35,13 @@ vx_uint32 SetStyleBelow(vx_actor* child, void* style)
 
 }  // namespace
 
-QVRendProp::QVRendProp()
-    : pListOnActors(nullptr), pListOffActors(nullptr), numOnActors(0), numOffActors(0), root(nullptr)
+QVRendProp::QVRendProp() : numOnActors(0), numOffActors(0), root(nullptr)
 {
     Kr3dForum* forum = kr3dExistingForum();
     root = forum != nullptr ? forum->root : nullptr;
 }
 
-QVRendProp::~QVRendProp()
-{
-    delete[] pListOnActors;
-    delete[] pListOffActors;
-}
+QVRendProp::~QVRendProp() = default;
 
 vx_actor* QVRendProp::LiveRoot() const
 {
@@ -55,7 +50,7 @@ vx_actor* QVRendProp::LiveRoot() const
     return root != nullptr && forum != nullptr && forum->root == root ? root : nullptr;
 }
 
-void QVRendProp::LookUp(vx_actor** list, const std::vector<std::string>& names) const
+void QVRendProp::LookUp(std::vector<QVActorHold>& list, const std::vector<std::string>& names) const
 {
     if (names.empty()) return;
     vx_actor* top = LiveRoot();
@@ -73,13 +68,12 @@ void QVRendProp::SetOnActors(const char* names) { ReplaceList(pListOnActors, num
 
 void QVRendProp::SetOffActors(const char* names) { ReplaceList(pListOffActors, numOffActors, offNames, names); }
 
-void QVRendProp::ReplaceList(vx_actor**& list, std::int32_t& count, std::vector<std::string>& kept,
+void QVRendProp::ReplaceList(std::vector<QVActorHold>& list, std::int32_t& count, std::vector<std::string>& kept,
                              const char* names) const
 {
     kept = SplitNames(names);
     count = static_cast<std::int32_t>(kept.size());
-    delete[] list;
-    list = kept.empty() ? nullptr : new vx_actor*[kept.size()];
+    list.assign(kept.size(), QVActorHold());
     LookUp(list, kept);
 }
 

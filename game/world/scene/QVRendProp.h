@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/VxTypes.h"
+#include "game/base/QVActorHold.h"
 
 struct vx_actor;
 
@@ -24,7 +25,7 @@ public:
     // null). The root is searched only while it is still the 3D forum's
     // root: once that forum is gone every name resolves to null.
     QVRendProp();
-    // Frees both lists; the actors themselves are left alone.
+    // Lets go of both lists' actors.
     virtual ~QVRendProp();
     QVRendProp(const QVRendProp&) = delete;
     QVRendProp& operator=(const QVRendProp&) = delete;
@@ -53,22 +54,23 @@ public:
     static void SetRenderStyleRecursive(vx_actor* actor, vx_uint8 style);
 
     // One entry per name: the actor the last look-up found (at the list's
-    // setting or the last update), or null. An entry may have gone since;
-    // only a look-up of its name is used.
-    vx_actor** pListOnActors;
-    vx_actor** pListOffActors;
+    // setting or the last update), held, or null; an entry whose actor went
+    // since reads null. Only a look-up of its name is used.
+    std::vector<QVActorHold> pListOnActors;
+    std::vector<QVActorHold> pListOffActors;
     std::int32_t numOnActors;
     std::int32_t numOffActors;
-    vx_actor* root;
+    vx_actor* root;  // forum: the 3D forum's root when the prop was made
 
 private:
     // The root while it is still the 3D forum's, else null.
     vx_actor* LiveRoot() const;
     // Each name's actor into the list's entries.
-    void LookUp(vx_actor** list, const std::vector<std::string>& names) const;
-    // The names, the list and its count made anew from the text, the old
-    // list freed, and the names looked up.
-    void ReplaceList(vx_actor**& list, std::int32_t& count, std::vector<std::string>& kept, const char* names) const;
+    void LookUp(std::vector<QVActorHold>& list, const std::vector<std::string>& names) const;
+    // The names, the list and its count made anew from the text, and the
+    // names looked up.
+    void ReplaceList(std::vector<QVActorHold>& list, std::int32_t& count, std::vector<std::string>& kept,
+                     const char* names) const;
 
     std::vector<std::string> onNames;
     std::vector<std::string> offNames;

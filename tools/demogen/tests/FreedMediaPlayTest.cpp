@@ -241,9 +241,9 @@ bool RenderPowerUpHolds(std::uintptr_t actor)
         if (p->whatAmI != renderPowerUp || p->rendObject == nullptr) continue;
         const QVRendProp& prop = *p->rendObject;
         for (int i = 0; i < prop.numOnActors; ++i)
-            if (reinterpret_cast<std::uintptr_t>(prop.pListOnActors[i]) == actor) return true;
+            if (reinterpret_cast<std::uintptr_t>(prop.pListOnActors[i].Get()) == actor) return true;
         for (int i = 0; i < prop.numOffActors; ++i)
-            if (reinterpret_cast<std::uintptr_t>(prop.pListOffActors[i]) == actor) return true;
+            if (reinterpret_cast<std::uintptr_t>(prop.pListOffActors[i].Get()) == actor) return true;
     }
     return false;
 }

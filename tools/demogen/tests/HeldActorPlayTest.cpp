@@ -4,10 +4,13 @@
 // in the real game on an edited copy of the demo's root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/objdb/VxActor.h"
@@ -20,6 +23,7 @@
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/logic/QVGameObjs.h"
 #include "game/world/scene/ActorWalk.h"
+#include "game/world/scene/QVLightManager.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
 #include "tools/demogen/tests/DemoPlaySupport.h"
 
@@ -206,6 +210,94 @@ TEST(HeldActorPlay, TheSelectorLetsGoOfAKeyDestroyedWhileItGlows)
     EXPECT_GT(p.glowSeen, 0.0f) << "the key never glowed";
     EXPECT_EQ(p.step, 4) << "the key was not destroyed while it glowed";
     EXPECT_FALSE(p.stillHeld) << "the selector still holds the key's freed copy";
+}
+
+// ---- a light that a script destroys with its object ----
+
+// The passes of level 2 played: 8 seconds at 15 passes a second.
+constexpr int PassesInLevel2WithTheLightKey = 120;
+
+struct LightKeyPlay {
+    int passes = 0;
+    int passesInLevel2 = 0;
+    // The most lights named "key" the light manager handed out on one
+    // pass, and how many it hands out on the last.
+    int mostKeyLights = 0;
+    int keyLightsAtTheEnd = -1;
+    // Lights handed out that were not in the tree (their count over all
+    // passes): compared with the tree's actors by address, never read.
+    int stray = 0;
+    bool done = false;
+};
+LightKeyPlay g_lightKey;
+
+void CountTheLights(LightKeyPlay& p)
+{
+    std::unordered_set<const vx_actor*> tree, keys;
+    VisitBelowChildrenFirst(krHostRoot(), [&](vx_actor* actor) {
+        tree.insert(actor);
+        if (actor->type == VX_ACTOR_LIGHT && actor->identifier != nullptr && std::strcmp(actor->identifier, "key") == 0)
+            keys.insert(actor);
+    });
+    vx_actor* lights[QVLightManager::MaxLights] = {};
+    const int n = QVLightManager::GetLights(lights, QVLightManager::MaxLights);
+    p.keyLightsAtTheEnd = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!tree.contains(lights[i])) ++p.stray;
+        if (keys.contains(lights[i])) ++p.keyLightsAtTheEnd;
+    }
+    p.mostKeyLights = std::max(p.mostKeyLights, p.keyLightsAtTheEnd);
+}
+
+void WatchTheLightKey()
+{
+    LightKeyPlay& p = g_lightKey;
+    if (p.done || theHero == nullptr) return;
+    ++p.passes;
+    if (demotest::AtTheMenuStartingLevelTwo(p.passes)) return;
+    if (CurrentLevel() != 2) return;
+    CountTheLights(p);
+    if (++p.passesInLevel2 < PassesInLevel2WithTheLightKey) return;
+    p.done = true;
+    if (theTitle != nullptr) theTitle->quit = 1;
+}
+
+// The key's actor file makes the key's actor a light. Level 2's LOADING
+// makes a key beside the one it places and enters the level again, once a
+// game, so that both copies are in the tree when the level's lights are
+// gathered; the hint destroys a key. Its copy was freed at the end of that
+// pass and the lights read it on the next: the light manager holds its
+// lights, and passes over the one that went.
+TEST(HeldActorPlay, ALightDestroyedWithItsObjectIsPassedOverByTheLights)
+{
+    demotest::RootCopy demo("qel-held-light");
+    if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
+    // The key actor's record: its type (model) is the first byte of the
+    // chunk that names it.
+    const std::filesystem::path act = demo.Root() / "media" / "Objects" / "key.act";
+    std::string bytes = demotest::RootCopy::Read(act);
+    const std::string named("\x01\x04key\0", 6);
+    const std::size_t at = bytes.find(named);
+    ASSERT_NE(at, std::string::npos) << "no actor \"key\" in " << act;
+    bytes[at] = static_cast<char>(VX_ACTOR_LIGHT);
+    std::ofstream(act, std::ios::binary | std::ios::trunc) << bytes;
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "  PASSDOWN",
+                     "  IF LIGHTKEY = 0 BEGIN\n    DEFINE LIGHTKEY 1\n    CREATEOBJ key -5.58 0.5 0\n"
+                     "    LOADLEVEL demo2\n  END\n  PASSDOWN");
+    demo.ReplaceLine(demo.Data("demo2.GEM"), "Find the key and the gem.",
+                     "Find the key and the gem.\nEND\n  DESTROYOBJ key\n  SAY BEGIN\nOne key is gone.");
+    demotest::DemoRootBoot boot("qel-held-light", demo.Root());
+    ASSERT_TRUE(boot.Ready());
+    g_lightKey = LightKeyPlay{};
+    boot.EachPass(WatchTheLightKey);
+    EXPECT_EQ(boot.Run(120000), 0);
+    const LightKeyPlay& p = g_lightKey;
+    ASSERT_TRUE(p.done) << "level 2 did not play " << PassesInLevel2WithTheLightKey << " passes (pass " << p.passes
+                        << ")";
+    // The master's, the placed key's and the made one's; then one less.
+    EXPECT_EQ(p.mostKeyLights, 3) << "the keys were not among the level's lights";
+    EXPECT_EQ(p.keyLightsAtTheEnd, 2);
+    EXPECT_EQ(p.stray, 0) << "a light handed out was not in the tree";
 }
 
 }  // namespace

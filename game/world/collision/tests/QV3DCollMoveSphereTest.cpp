@@ -100,7 +100,8 @@ TEST_F(MoveSphereTest, ABodyDroppedOntoAFloorLandsOnItAndStays)
             EXPECT_EQ(b.body.material, enMATERIAL_GROUND);
             EXPECT_EQ(terrain->material, enMATERIAL_GROUND);
             ExpectAt(b.body.contactNormal, 0.0f, 1.0f, 0.0f);
-            EXPECT_STREQ(b.body.contactTerrainName, "floor");
+            ASSERT_NE(b.body.contactTerrainActor.Get(), nullptr);
+            EXPECT_STREQ(b.body.contactTerrainActor->identifier, "floor");
         }
         // Sideways motion while standing slides freely over the floor.
         b.Want({3.0f, 0.0f, 0.0f});

@@ -23,6 +23,7 @@
 #include "framework/KrTitle.h"
 #include "framework/display/KrDisplayHost.h"
 #include "framework/forum3d/Kr3dForum.h"
+#include "game/base/QVActorHold.h"
 #include "game/base/QVCallJournal.h"
 #include "platform/CRuntime.h"
 #include "platform/Debug.h"
@@ -206,6 +207,40 @@ TEST_F(QVLightManagerTest, TheFlickerFollowsTheRandomDraws)
     // The seed gives both kinds of pass.
     EXPECT_GT(off, 0);
     EXPECT_LT(off, Passes);
+}
+
+// A light that goes during the level (freed at the gate, its group freed
+// there, or taken out of the tree there and freed by whoever took it, as
+// a script's DESTROYOBJ does with an object's copy) is passed over by the
+// passes after it: the others still flicker and turn, and only the lights
+// still there are handed out.
+TEST_F(QVLightManagerTest, ALightFreedAtTheGateMidLevelIsPassedOver)
+{
+    enum How { Freed, GroupFreed, Unlinked };
+    for (const How how : {Freed, GroupFreed, Unlinked}) {
+        vx_actor* group = Actor("lamps", VX_ACTOR_NONE);
+        vx_actor* going = Actor("5 15 .001", VX_ACTOR_LIGHT, group);
+        vx_actor* flicker = Actor("5 20 .001");
+        vx_actor* red = Actor("5 15 .002");
+        QVLightManager::Init();
+        ASSERT_EQ(Lights(), (std::vector<vx_actor*>{red, flicker, going})) << how;
+        Pass();
+        if (how == Freed) QVActorHold::Free(going);
+        if (how == GroupFreed) QVActorHold::Free(group);
+        if (how == Unlinked) VxActorFree(QVActorHold::Unlink(going));
+        static_cast<vx_light*>(red->type_data)->colour = 0;
+        crt::srand(1);
+        for (int i = 0; i < 3; ++i)
+            Pass();
+        EXPECT_EQ(static_cast<vx_light*>(red->type_data)->colour, 0xFF0000u) << how;
+        EXPECT_EQ(Lights(), (std::vector<vx_actor*>{red, flicker})) << how;
+        EXPECT_EQ(QVLightManager::LightCount(), 3) << how;
+        QVLightManager::Destroy();
+        QVActorHold::Free(flicker);
+        QVActorHold::Free(red);
+        if (how != GroupFreed) QVActorHold::Free(group);
+    }
+    EXPECT_EQ(QVActorHold::Count(), 0u);
 }
 
 // The pre-rotations mix two rows of the 3x3 part as the turn's axis says

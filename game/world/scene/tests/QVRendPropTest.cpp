@@ -66,9 +66,10 @@ protected:
         return actor;
     }
 
-    static std::vector<vx_actor*> Entries(vx_actor** list, std::int32_t count)
+    static std::vector<vx_actor*> Entries(const std::vector<QVActorHold>& list, std::int32_t count)
     {
-        return list != nullptr ? std::vector<vx_actor*>(list, list + count) : std::vector<vx_actor*>{};
+        EXPECT_EQ(list.size(), static_cast<std::size_t>(count));
+        return std::vector<vx_actor*>(list.begin(), list.end());
     }
     static std::vector<vx_actor*> OnEntries(const QVRendProp& prop)
     {
@@ -88,14 +89,14 @@ struct ListSide {
     Setter set;
     std::vector<vx_actor*> (*entries)(const QVRendProp&);
     std::int32_t QVRendProp::*count;
-    vx_actor** QVRendProp::*list;
+    std::vector<QVActorHold> QVRendProp::*list;
 };
 
 TEST_F(QVRendPropTest, ANewPropHoldsNoListsAndTheForumsRoot)
 {
     QVRendProp prop;
-    EXPECT_EQ(prop.pListOnActors, nullptr);
-    EXPECT_EQ(prop.pListOffActors, nullptr);
+    EXPECT_TRUE(prop.pListOnActors.empty());
+    EXPECT_TRUE(prop.pListOffActors.empty());
     EXPECT_EQ(prop.numOnActors, 0);
     EXPECT_EQ(prop.numOffActors, 0);
     EXPECT_EQ(prop.root, forum_->root);
@@ -125,7 +126,7 @@ TEST_F(QVRendPropTest, CommasAndBlanksSeparateNamesAndEmptyNamesAreSkipped)
             (prop.*side.set)("Arch");
             (prop.*side.set)(names);
             EXPECT_EQ(prop.*side.count, 0) << side.what << " \"" << (names ? names : "(null)") << '"';
-            EXPECT_EQ(prop.*side.list, nullptr) << side.what << " \"" << (names ? names : "(null)") << '"';
+            EXPECT_TRUE((prop.*side.list).empty()) << side.what << " \"" << (names ? names : "(null)") << '"';
         }
     }
 }
