@@ -212,6 +212,24 @@ TEST_F(MaterialFiles, SaveManyWritesEveryMaterialIntoOneFile)
     VxMaterialFree(materials[2]);
 }
 
+// The binary fixture cut before its end chunk, or inside its last
+// reference: one failure names the material and the file, and the
+// material is not handed out.
+TEST_F(MaterialFiles, AFileEndingInsideAMaterialHandsItNotOut)
+{
+    const std::string& whole = kFixtures[0].file;
+    for (const std::size_t cut : {std::size_t{8}, std::size_t{10}}) {
+        SCOPED_TRACE(cut);
+        DiagRecorder::failures.clear();
+        Write("cut.mat", whole.substr(0, whole.size() - cut));
+        EXPECT_EQ(VxMaterialLoad(Path("cut.mat").c_str()), nullptr);
+        EXPECT_EQ(DiagRecorder::failures,
+                  std::vector<std::string>{"Failure: VxMaterialLoadMany: the file ends inside material shiny" +
+                                           Reading(Path("cut.mat"))});
+        EXPECT_EQ(DfStackDepth(), 0u);
+    }
+}
+
 TEST_F(MaterialFiles, ReferenceWithoutAMaterialIsPassedOver)
 {
     Write("bad.mat", kTextInfo + TextChunk("COLOUR_MAP_REF", 1) + "  name \"tex\"\n" + TextChunk("END", 0));

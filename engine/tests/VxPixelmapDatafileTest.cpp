@@ -237,6 +237,30 @@ TEST_F(Datafiles, LoadManyStopsAtItsMaximum)
     EXPECT_EQ(VxPixelmapLoad(Path("none.pix").c_str()), nullptr);
 }
 
+// The binary fixture cut before its end chunk, or inside the owner's
+// pixels: one failure (the pixelmap the file ends inside, or the block cut
+// short) names the file, and neither the owner nor its palette is handed
+// out.
+TEST_F(Datafiles, AFileEndingInsideAPixelmapHandsNothingOut)
+{
+    const std::string& whole = kFixtures[0].file;
+    const struct {
+        std::size_t cut;
+        const char* failure;
+    } cases[] = {
+        {8, "Failure: VxPixelmapLoadMany: the file ends inside pixelmap pix"},
+        {10, "Failure: DfBlockReadBinary: block cut short by the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        DiagRecorder::failures.clear();
+        Write("cut.pix", whole.substr(0, whole.size() - c.cut));
+        EXPECT_EQ(VxPixelmapLoad(Path("cut.pix").c_str()), nullptr);
+        EXPECT_EQ(DiagRecorder::failures, std::vector<std::string>{c.failure + Reading(Path("cut.pix"))});
+        EXPECT_EQ(DfStackDepth(), 0u);
+    }
+}
+
 // Files the loader must refuse part of, and what is left.
 struct BadFile {
     const char* label;

@@ -79,6 +79,19 @@ TEST_F(SceneMedia, TheLastSceneGraphFileOfTheListWins)
     EXPECT_EQ(ref.identifiers[2], nullptr);
 }
 
+// An actor file cut before its end chunk: the read's one failure names
+// the actor (and, through the engine, the file), the registry is empty,
+// and no warning says again that the file gave nothing.
+TEST_F(SceneMedia, AnActorFileEndingInsideAnActorGivesNoRegistryAndOneFailure)
+{
+    writeActors("a", "child");
+    std::filesystem::resize_file(file("a"), std::filesystem::file_size(file("a")) - 8);
+    EXPECT_EQ(kr3dLoadActorRegistry(file("a").c_str()), nullptr);
+    EXPECT_EQ(diag.failures, std::vector<std::string>{"Failure: VxActorLoadMany: the file ends inside actor root"});
+    for (const std::string& warning : diag.warnings)
+        EXPECT_EQ(warning.find("Could not load"), std::string::npos) << warning;
+}
+
 TEST_F(SceneMedia, AListStopsAtTwoHundredAndFiftyFivePairs)
 {
     writeActors("a", "first");
