@@ -125,9 +125,7 @@ inline std::string WriteLevelMap(const std::uint8_t* data, std::size_t size)
 inline void MarkFor(QV3DAnimReader reader, vx_actor* top)
 {
     std::vector<vx_actor*> pieces{top};
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        for (vx_simple_node* n = pieces[i]->children.head; n != nullptr; n = n->next)
-            pieces.push_back(reinterpret_cast<vx_actor*>(n));
+    VisitBelowChildrenFirst(top, [&pieces](vx_actor* a) { pieces.push_back(a); });
     MarkMadeBy(pieces.data(), static_cast<std::int32_t>(pieces.size()),
                reader == QV3DAnimReader::Action ? ActorMaker::LevelScene : ActorMaker::Creature);
 }
