@@ -32,7 +32,10 @@
 #include "game/world/anim/QV3DAnimPreLoader.h"
 #include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/render/QVPortalRenderer.h"
+#include "game/world/scene/ActorBinding.h"
+#include "game/world/scene/ActorWalk.h"
 #include "game/world/scene/CameraProp.h"
+#include "game/world/scene/QVPortalCells.h"
 #include "platform/Debug.h"
 
 namespace fuzz3da {
@@ -115,6 +118,18 @@ inline std::string WriteLevelMap(const std::uint8_t* data, std::size_t size)
     return path;
 }
 
+// The pieces at and below top (the files' actors of the scene made here)
+// marked as the reader's own files would have them: the level's scene
+// files' for the action reader, a creature's own files' for the creature
+// reader.
+inline void MarkFor(QV3DAnimReader reader, vx_actor* top)
+{
+    std::vector<vx_actor*> pieces{top};
+    VisitBelowChildrenFirst(top, [&pieces](vx_actor* a) { pieces.push_back(a); });
+    MarkMadeBy(pieces.data(), static_cast<std::int32_t>(pieces.size()),
+               reader == QV3DAnimReader::Action ? ActorMaker::LevelScene : ActorMaker::Creature);
+}
+
 // The forum's camera at the root.
 inline vx_actor* Camera(vx_actor* root)
 {
@@ -145,6 +160,7 @@ inline vx_actor* DeviceScene(std::vector<vx_model*>& models)
     Actor("door_panel", room, models, true);
     Actor("lift_platform", room, models, true);
     Actor("GlassA", room, models, true);
+    MarkFor(QV3DAnimReader::Action, room);
     krHostSetRoot(reinterpret_cast<vx_object*>(root));
     levelAnimPreLoader.Preload();
     return root;
@@ -186,7 +202,14 @@ inline void RunInCells(const std::string& path)
     levelAnimPreLoader.Preload();
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
-        // The cell stands for the creature's own.
+        // The level plays the pieces in its cell, not the hatch outside
+        // every cell; the cell stands for the creature's own.
+        std::vector<vx_actor*> pieces;
+        VisitBelowChildrenFirst(root, [&pieces](vx_actor* a) {
+            if (CellOfPart(a) != nullptr) pieces.push_back(a);
+        });
+        MarkMadeBy(pieces.data(), static_cast<std::int32_t>(pieces.size()),
+                   reader == QV3DAnimReader::Action ? ActorMaker::LevelScene : ActorMaker::Creature);
         state.Load(path.c_str(), reader, true, &group, 1);
         if (!IsCellGroup(group) || group->parent != root) fuzz::Broken("a node took the cell's groups apart");
         CheckGamesOwn(root, camera, globals, anims);
@@ -235,7 +258,8 @@ inline void Run(const std::string& bytes)
     levelAnimPreLoader.Preload();
     for (QV3DAnimReader reader : {QV3DAnimReader::Action, QV3DAnimReader::Creature}) {
         QV3DAnimFrames state;
-        // The room stands for the creature's own.
+        // The room stands for the level's scene and for the creature's own.
+        MarkFor(reader, room);
         state.Load(path.c_str(), reader, true, &room, 1);
         if (reader == QV3DAnimReader::Action) BuildTables(state);
         CheckGamesOwn(root, camera, globals, anims);

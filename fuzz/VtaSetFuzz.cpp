@@ -25,6 +25,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/base/QVStatus.h"
 #include "game/world/anim/VtaSet.h"
+#include "game/world/scene/ActorBinding.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
 
@@ -129,6 +130,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_own = VxModelAllocate("guard's own", 3, 1);
     g_guard->model = g_own;
     VxActorAdd(forum->root, g_guard);
+    // The guard stands for a piece of the level's scene, which its files
+    // made.
+    MarkMadeBy(&g_guard, 1, ActorMaker::LevelScene);
     return 0;
 }
 

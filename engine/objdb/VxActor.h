@@ -84,6 +84,10 @@ struct vx_actor {
     vx_actor* parent;
     vx_uint16 depth;
     vx_uint8 type;
+    // Who made the actor, as the program that links the engine marks it:
+    // 0 when allocated. The engine never reads it and no file holds it
+    // (the datafile reads and writes an actor's members by name).
+    vx_uint8 maker;
     char* identifier;
     vx_model* model;        // null: inherited, finally the default model
     vx_material* material;  // null: inherited, finally the default material

@@ -1,6 +1,7 @@
 // What the selector lights for a script's MOUSECLICK or MOUSEAPPLY trap:
 // the actor of the name below the scene's root, a game object in play
-// (its copy) or a piece of the level's scene (ActorBinding.h), never a
+// (its copy) or a piece of the level's scene (ActorBinding.h) wherever it
+// hangs (a mesh its flip-book animates, under "/Globals/Anims"), never a
 // particle, a master object or another actor the game made for itself.
 // The shell installs it as the selector's finder.
 #pragma once

@@ -12,6 +12,7 @@
 #include "game/creatures/CritterMotion.h"
 #include "game/media/QVMediaLoader.h"
 #include "game/world/anim/VtaSet.h"
+#include "game/world/scene/ActorBinding.h"
 #include "platform/CRuntime.h"
 
 namespace creaturemodel {
@@ -71,6 +72,9 @@ vx_actor* CreaturesGroup()
 vx_actor* LoadModelActor(QVMediaLoader& loader, const std::string& list)
 {
     loader.LoadMediaList(list.c_str(), CreaturesGroup());
+    // The creature's own files made them: its animation and clip set bind
+    // them (ActorBinding.h).
+    MarkMadeBy(loader.GetActors(), loader.GetActorCount(), ActorMaker::Creature);
     return loader.GetActorCount() > 1 ? loader.GetActors()[1] : nullptr;
 }
 

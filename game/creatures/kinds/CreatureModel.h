@@ -48,8 +48,9 @@ void CopyName(char* name, std::size_t size, const char* identifier);
 
 // "/Globals/Creatures" of the current 3D forum; null without one.
 vx_actor* CreaturesGroup();
-// Loads the list under the creatures group; the loaded object's actor
-// (the loader's actor 1), or null when none came.
+// Loads the list under the creatures group and marks what its files made
+// as a creature's own (ActorBinding.h); the loaded object's actor (the
+// loader's actor 1), or null when none came.
 vx_actor* LoadModelActor(QVMediaLoader& loader, const std::string& list);
 // The clip set of the clip list, named ClipActorName, animating an actor
 // of the loader's own (the creature's model) and never another creature's

@@ -16,12 +16,14 @@
 // devices) hangs them in their cell's "dynamic" group (under
 // "/Globals/Anims" in a level without cells, or for a "glb_" name),
 // always prepares them and also reports its problems on the status line.
-// A name binds only an actor the reader may move (ActorBinding.h): the
-// action reader a piece of the level's own scene (in a level of portals a
-// piece of its cells), the creature reader a part of its own creature
-// (what the creature's own files made); neither what the game made for
-// itself. A name that finds only others is warned about, naming the file
-// and the node, and left out.
+// A name binds only an actor the reader may move (ActorBinding.h), by who
+// made it, wherever it hangs: the action reader a piece the level's own
+// scene files made (in a level of portals a piece of its cells), also
+// where the level's own devices and flip-books have hung it since, the
+// creature reader a part of its own creature (what the creature's own
+// files made); neither what the game made for itself. A name that finds
+// only others is warned about, naming the file and the node, and left
+// out.
 #pragma once
 
 #include <cstdint>

@@ -123,6 +123,12 @@ void Vta::BindActor(const char* fileName, vx_actor* const* own, std::int32_t own
     }
     VxActorRelink(anims, found);
     actor = found;
+    // A piece of the level keeps its faces whichever frame it shows: the
+    // player clicks it, and the selector picks and lights it, by them (the
+    // engine would drop them once a frame is prepared).
+    if (own == nullptr)
+        for (std::int32_t i = 0; i < modelSlots; ++i)
+            if (models[i] != nullptr) models[i]->flags |= VX_MODF_UPDATEABLE;
     // A frame the engine refused is no frame: its slot stays empty, and
     // the actor is never shown with it.
     for (std::int32_t i = 0; i < modelSlots; ++i) {

@@ -3,8 +3,13 @@
 // actor to animate is named by the first model's name without its last 8
 // characters ("door_frm00001" animates "door"), looked up in the animation
 // preloader, then in the whole world, and moved under "/Globals/Anims"
-// keeping its world placement. Each ANIMMESH record of a level makes one;
-// the animation dispatcher steps it once per frame and the script commands
+// keeping its world placement. It binds only a piece the level's scene
+// files made (a creature's clip set a part of its own), wherever it hangs
+// (ActorBinding.h): a second ANIMMESH record over the same mesh binds it
+// under "/Globals/Anims", where the first hung it. An ANIMMESH record's
+// frames keep their faces (the selector picks the piece by them, whichever
+// frame it shows). Each ANIMMESH record of a level makes one; the
+// animation dispatcher steps it once per frame and the script commands
 // play, show, hide and place it.
 //
 // Stepping by loop type (enACTION): LOOP wraps to frame 0; PING stops at

@@ -52,7 +52,6 @@ Fixelem::Fixelem() : HobbinsObj(FixelemObjID)
 
 Fixelem::~Fixelem()
 {
-    if (actor != nullptr && ActorBinding::LevelSceneRoot() == actor) ActorBinding::SetLevelSceneRoot(nullptr);
     delete mediaLoader;
     mediaLoader = nullptr;
     // The actor part deletes the delegate, which frees its engine actor
@@ -69,12 +68,13 @@ void Fixelem::LoadMedia(const char* listName)
         mediaLoader = new QVMediaLoader;
         mediaLoader->ShowProgress(1);
         mediaLoader->LoadMediaList(listName, actor);
-        // The level's files bind pieces of the scene below it.
-        ActorBinding::SetLevelSceneRoot(actor);
     }
     Kr3dForum* forum = kr3dExistingForum();
     const std::string actorFile = ActorFileOf(listName);
     QVPortalRenderer::Init(forum != nullptr ? forum->root : nullptr, actorFile.empty() ? nullptr : actorFile.c_str());
+    // The scene set up, what its files made is the level's: the pieces the
+    // level's files bind, wherever their own animations hang them later.
+    if (mediaLoader != nullptr) ActorBinding::MarkLevelScene(mediaLoader->GetActors(), mediaLoader->GetActorCount());
 }
 
 KrActor* Fixelem::Create() { return new Fixelem; }

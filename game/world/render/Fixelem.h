@@ -26,7 +26,8 @@ public:
     ~Fixelem() override;
 
     // Loads the media list under the engine actor (progress on the status
-    // line), then sets the portal renderer up on the forum's root.
+    // line), sets the portal renderer up on the forum's root, then marks
+    // what the list's files made as the level's scene (ActorBinding.h).
     void LoadMedia(const char* listName);
     vx_actor* GetActor() const { return actor; }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,8 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/VxEngine.h"
 #include "engine/core/VxResource.h"
+#include "engine/datafile/VxModelDatafile.h"
 #include "engine/datafile/VxPixelmapDatafile.h"
+#include "engine/objdb/VxModel.h"
+#include "engine/objdb/VxObjDb.h"
 #include "engine/pixelmap/VxPixelmap.h"
 #include "framework/KrTitle.h"
 #include "framework/math/KrVector.h"
@@ -314,6 +319,67 @@ inline bool ChooseOption(char letter, Rorivire* panel = nullptr)
 }
 
 inline constexpr int KeyQuickSave = 117, KeyQuickLoad = 118;
+
+// The script's entries (WHEN traps a test raises with GameEngine.Other)
+// added to the level's, through a file of their own that goes again;
+// false when they were not added.
+inline bool AddScriptEntries(const char* entries)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qel-entries-" + std::to_string(::getpid()) + ".gem");
+    std::ofstream(file) << entries;
+    const bool added = GameEngine.AddEntriesFromFile(GEM::Local, file.c_str());
+    std::filesystem::remove(file);
+    return added;
+}
+
+// A flip-book file of `frames` frames for the actor: models named after it
+// with 8 characters more (the actor's name, then `mark`, four characters,
+// then four digits: "door_panel" and "_frm" give "door_panel_frm0000"),
+// written with the engine's writer. Each frame is a copy of the model
+// `shape` of the geometry file `from` when one is named, else a triangle.
+// False when it could not be made.
+inline bool WriteFlipBook(const std::filesystem::path& file, const std::string& actor, const std::string& mark,
+                          int frames, const std::filesystem::path& from = {}, const std::string& shape = {})
+{
+    if (mark.size() != 4 || frames < 1 || frames > 99) return false;
+    if (VxFwBegin() != VX_OK) return false;
+    if (VxObjDbBegin() != VX_OK) {
+        VxFwEnd();
+        return false;
+    }
+    std::vector<vx_model*> made;
+    for (int i = 0; i < frames; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%04d", mark.c_str(), i);
+        vx_model* frame = nullptr;
+        if (!from.empty()) {
+            vx_model* models[64] = {};
+            const vx_uint32 n = VxModelLoadMany(from.string().c_str(), models, 64);
+            for (vx_uint32 m = 0; m < n; ++m) {
+                if (frame == nullptr && models[m]->identifier != nullptr && shape == models[m]->identifier)
+                    frame = models[m];
+                else
+                    VxModelFree(models[m]);
+            }
+            if (frame != nullptr) frame->identifier = VxResStrDup(frame, (actor + name).c_str());
+        } else if ((frame = VxModelAllocate((actor + name).c_str(), 3, 1)) != nullptr) {
+            frame->vertices[1].p = vx_vector3{{1.0f, 0.0f, 0.0f}};
+            frame->vertices[2].p = vx_vector3{{0.0f, 0.0f, 1.0f}};
+            frame->faces[0].vertices[1] = 1;
+            frame->faces[0].vertices[2] = 2;
+        }
+        if (frame != nullptr) made.push_back(frame);
+    }
+    const auto count = static_cast<vx_uint32>(made.size());
+    const bool written =
+        count == static_cast<vx_uint32>(frames) && VxModelSaveMany(file.string().c_str(), made.data(), count) == count;
+    for (vx_model* frame : made)
+        VxModelFree(frame);
+    VxObjDbEnd();
+    VxFwEnd();
+    return written;
+}
 
 inline int CurrentLevel() { return SceneManager::current != nullptr ? GameLevel::Current() : -1; }
 

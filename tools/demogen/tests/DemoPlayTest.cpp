@@ -1406,10 +1406,7 @@ void CommandTheDoor()
     ++d.passes;
     switch (d.passes) {
     case 3: {
-        const fs::path file = fs::temp_directory_path() / ("qel-door-commands-" + std::to_string(getpid()) + ".gem");
-        std::ofstream(file) << DoorCommands;
-        EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, file.c_str()));
-        fs::remove(file);
+        EXPECT_TRUE(AddScriptEntries(DoorCommands));
         NoteTheStatus("status");
         NoteTheStatus("statusopen");
         NoteTheStatus("statusgate");

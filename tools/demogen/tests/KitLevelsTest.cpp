@@ -6,7 +6,6 @@
 #include "tools/demogen/KitLevels.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +58,7 @@
 #include "platform/Window.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tools/demogen/tests/DemoBootSupport.h"
+#include "tools/demogen/tests/DemoPlaySupport.h"
 
 namespace {
 
@@ -553,13 +553,7 @@ void CommandTheFlag()
     ++f.passes;
     if (f.passes == 3) {
         processMenu.Close();
-        const std::string file = "flag-commands-" + std::to_string(getpid()) + ".gem";
-        if (std::FILE* out = std::fopen(file.c_str(), "w")) {
-            std::fputs(FlagCommands, out);
-            std::fclose(out);
-        }
-        EXPECT_TRUE(GameEngine.AddEntriesFromFile(GEM::Local, file.c_str()));
-        std::remove(file.c_str());
+        EXPECT_TRUE(demotest::AddScriptEntries(FlagCommands));
         // Stopped at a known frame first, then each command alone.
         GameEngine.Other("stop", 0.0f);
         GameEngine.Other("jumplow", 0.0f);

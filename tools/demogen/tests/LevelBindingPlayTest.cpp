@@ -151,29 +151,11 @@ std::string LeftOut(const char* file, const char* node)
 }
 
 // A flip-book of two frames named after the actor ("camera" gives
-// "camera_frm0000", "camera_frm0001"), written with the engine's writer,
-// and an ANIMMESH record naming it added to level 2's map.
+// "camera_frm0000", "camera_frm0001") and an ANIMMESH record naming it
+// added to level 2's map.
 bool AddFlipBookNaming(const demotest::RootCopy& demo, const std::string& actor)
 {
-    if (VxFwBegin() != VX_OK) return false;
-    if (VxObjDbBegin() != VX_OK) {
-        VxFwEnd();
-        return false;
-    }
-    vx_model* frames[2];
-    for (int i = 0; i < 2; ++i) {
-        frames[i] = VxModelAllocate((actor + "_frm000" + std::to_string(i)).c_str(), 3, 1);
-        frames[i]->vertices[1].p = vx_vector3{{1.0f, 0.0f, 0.0f}};
-        frames[i]->vertices[2].p = vx_vector3{{0.0f, 0.0f, 1.0f}};
-        frames[i]->faces[0].vertices[1] = 1;
-        frames[i]->faces[0].vertices[2] = 2;
-    }
-    const bool written = VxModelSaveMany(Media(demo, "made.mod").c_str(), frames, 2) == 2;
-    for (vx_model* frame : frames)
-        VxModelFree(frame);
-    VxObjDbEnd();
-    VxFwEnd();
-    return written &&
+    return demotest::WriteFlipBook(Media(demo, "made.mod"), actor, "_frm", 2) &&
            ReplaceFirst(demo.Data("demo2.map"), "PreLighting:", "ANIMMESH sign ..\\media\\made.mod\n\nPreLighting:");
 }
 

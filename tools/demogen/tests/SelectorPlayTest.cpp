@@ -3,15 +3,21 @@
 // the level): New Game, the player put before the door looking at it; then
 // the level entered again, its script parsed while the key's copy (a game
 // object) is in the tree, and the key put before the player's eyes. Each
-// selectable has its actor, found by its name, and glows.
+// selectable has its actor, found by its name, and glows. The same with
+// the panel given an ANIMMESH flip-book (frames of its own shape), which
+// hangs it under "/Globals/Anims": it is the level's piece still, and
+// glows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/objdb/VxActor.h"
 #include "framework/KrTitle.h"
+#include "framework/forum3d/Kr3dForum.h"
 #include "framework/math/KrVector.h"
 #include "game/creatures/FollowCam.h"
 #include "game/gem/Gem.h"
@@ -25,6 +31,7 @@ namespace {
 
 struct GlowPlay : demotest::Steps {
     bool panelFound = false;
+    bool panelUnderAnims = false;
     float panelGlow = 0.0f;
     bool keyFound = false;
     float keyGlow = 0.0f;
@@ -68,6 +75,8 @@ void LookAtThePanelThenAtTheKey()
         if (const QVSelectable* panel = Selectable("door_panel")) {
             p.panelFound = panel->actor != nullptr;
             p.panelGlow = std::max(p.panelGlow, panel->glow);
+            const Kr3dForum* forum = kr3dExistingForum();
+            p.panelUnderAnims = p.panelFound && forum != nullptr && panel->actor->parent == forum->anims;
         }
         if (p.Since() < 10) return;
         GameEngine.Load_Level_By_Number(2, GEM::LoadContinue);
@@ -103,11 +112,21 @@ void LookAtThePanelThenAtTheKey()
     }
 }
 
-TEST(SelectorPlay, TheDoorsPanelAndTheKeyNamedByMouseClickGlowUnderTheViewCentre)
+class SelectorPlay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SelectorPlay, TheDoorsPanelAndTheKeyNamedByMouseClickGlowUnderTheViewCentre)
 {
+    const bool flipBook = GetParam();
     demotest::RootCopy demo("qel-selector-glow");
     if (!demo.Ready()) GTEST_SKIP() << "no demo root in the build";
     demo.Append(demo.Data("demo2.GEM"), "\nWHEN MOUSECLICK door_panel\nBEGIN\n  PASSDOWN\nEND\n");
+    if (flipBook) {
+        const std::filesystem::path media = demo.Root() / "media";
+        ASSERT_TRUE(demotest::WriteFlipBook(media / "door_flip.mod", "door_panel", "_frm", 2, media / "demo2.mod",
+                                            "door_panel"));
+        demo.ReplaceLine(demo.Data("demo2.map"), "PreLighting: ..\\media\\demo2.lit",
+                         "ANIMMESH panel ..\\media\\door_flip.mod\n\nPreLighting: ..\\media\\demo2.lit");
+    }
     demotest::DemoRootBoot boot("qel-selector-glow", demo.Root());
     ASSERT_TRUE(boot.Ready());
     g_play = GlowPlay{};
@@ -115,9 +134,15 @@ TEST(SelectorPlay, TheDoorsPanelAndTheKeyNamedByMouseClickGlowUnderTheViewCentre
     EXPECT_EQ(boot.Run(60000), KrExitClosed);
     EXPECT_EQ(g_play.step, 4) << "the play did not reach its end";
     EXPECT_TRUE(g_play.panelFound);
+    EXPECT_EQ(g_play.panelUnderAnims, flipBook);
     EXPECT_GT(g_play.panelGlow, 0.0f);
     EXPECT_TRUE(g_play.keyFound);
     EXPECT_GT(g_play.keyGlow, 0.0f);
+    EXPECT_EQ(demotest::BoxTexts(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, SelectorPlay, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("AnimatedByAFlipBook") : std::string("Still");
+});
 
 }  // namespace

@@ -140,6 +140,8 @@ class CreatureNodeAnimation : public animtest::AnimWorld {};
 
 TEST_F(CreatureNodeAnimation, TheNodesAreCarriedByTheCreaturesPose)
 {
+    // The creature's own files made its tail.
+    PartsMadeBy(ActorMaker::Creature);
     vx_actor* tail = Part("tail");
     Write("tail.3da", "framecount 2\nnodecount 1\n" + animtest::Transform("tail", animtest::Translation(1, 0, 0)) +
                           "frame 1\n" + animtest::Transform("tail", animtest::Translation(2, 0, 0)));

@@ -21,6 +21,7 @@
 #include "game/base/tests/StatusLineRecording.h"
 #include "game/world/anim/QV3DAnim.h"
 #include "game/world/collision/tests/CollisionTestSupport.h"
+#include "game/world/scene/ActorBinding.h"
 #include "platform/FileSystem.h"
 
 namespace animtest {
@@ -94,6 +95,8 @@ protected:
     void SetUp() override
     {
         CollisionWorld::SetUp();
+        parts_.clear();
+        partsMadeBy_ = ActorMaker::LevelScene;
         Reports().clear();
         previous_ = VxDiagHandlerSet(&handler_);
         statustest::RecordStatusLines();
@@ -120,18 +123,32 @@ protected:
         VxActorAdd(parent, a);
         return a;
     }
-    // A node actor with a one-triangle model (kept whole on update).
+    // A node actor with a one-triangle model (kept whole on update), made
+    // by partsMadeBy_ (a file's piece the readers bind, as its loader marks
+    // it).
     vx_actor* Part(const char* name, vx_actor* parent = nullptr)
     {
         vx_actor* a =
             Surface(name, {colltest::V3(0, 0, 0), colltest::V3(4, 0, 0), colltest::V3(0, 0, 4)}, {{0, 1, 2}}, parent);
         a->model->flags |= VX_MODF_UPDATEABLE;
+        MarkMadeBy(&a, 1, partsMadeBy_);
+        parts_.push_back(a);
         return a;
+    }
+    // Every part made so far made by maker instead, and the parts made
+    // from now on.
+    void PartsMadeBy(ActorMaker maker)
+    {
+        partsMadeBy_ = maker;
+        MarkMadeBy(parts_.data(), static_cast<std::int32_t>(parts_.size()), maker);
     }
     void Write(const std::string& name, const std::string& bytes) const { folder_.write(name, bytes); }
 
     maptest::ScratchFolder folder_;
     vx_actor* anims_ = nullptr;
+    // The level's scene files, unless a test says otherwise.
+    ActorMaker partsMadeBy_ = ActorMaker::LevelScene;
+    std::vector<vx_actor*> parts_;
     vx_diaghandler handler_{"anim test", [](const char* m) { Reports().emplace_back(m); },
                             [](const char* m) { Reports().emplace_back(m); }};
     vx_diaghandler* previous_ = nullptr;

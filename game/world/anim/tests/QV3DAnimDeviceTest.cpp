@@ -27,6 +27,7 @@
 #include "game/world/anim/QV3DAnimAction.h"
 #include "game/world/collision/QV3DAnimPoly.h"
 #include "game/world/collision/QV3DCollDispatch.h"
+#include "game/world/scene/ActorBinding.h"
 
 namespace fs = std::filesystem;
 
@@ -83,8 +84,8 @@ protected:
         BackBufferTest::TearDown();
     }
 
-    // A flat square part named `name` in the level's scene (the devices
-    // move the level's own actors, never the game's below "/Globals").
+    // A flat square part named `name` in the level's scene, made by its
+    // files (the devices move the level's own actors, never the game's).
     vx_actor* Part(const char* name)
     {
         vx_model* m = VxModelAllocate(name, 4, 2);
@@ -102,6 +103,7 @@ protected:
         a->identifier = VxResStrDup(a, name);
         a->model = m;
         VxActorAdd(scene_, a);
+        MarkMadeBy(&a, 1, ActorMaker::LevelScene);
         return a;
     }
     // A 3DA text file of `frames` frames moving each node up by 1 per frame.

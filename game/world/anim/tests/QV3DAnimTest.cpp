@@ -279,6 +279,8 @@ TEST_F(QV3DAnimTest, ABinaryNameBindsOnceThroughTheCacheThenTheTree)
 // name ("ab", shorter than the mark) is renamed just the same.
 TEST_F(QV3DAnimTest, WithoutTheCacheTheTreeBindsAndShortNamesAreRenamed)
 {
+    // The creature's own files made its parts.
+    PartsMadeBy(ActorMaker::Creature);
     vx_actor* outer = Part("ab");
     Part("ab", outer);
     Write("ab.3da", animtest::BinaryForm(1, {"ab"}, {{Translation(0, 0, 0)}}));
@@ -309,6 +311,8 @@ TEST_F(QV3DAnimTest, TheTextFormsKeepTheNames)
 // arrays; without "nodecount" the file is not a 3DA file.
 TEST_F(QV3DAnimTest, TextLinesOutsideTheCountsArePassedOver)
 {
+    // The creature's own files made its parts.
+    PartsMadeBy(ActorMaker::Creature);
     const std::string head = "PELORA_3DA_A_001\n";
     struct Case {
         const char* what;
@@ -443,6 +447,7 @@ TEST_F(QV3DAnimTest, TextLinesOutsideTheCountsArePassedOver)
 TEST_F(QV3DAnimTest, ANodeWithoutAModelIsMadeWithoutData)
 {
     vx_actor* hinge = Group("hinge", root_);
+    MarkMadeBy(&hinge, 1, ActorMaker::LevelScene);
     Write("hinge.3da", "PELORA_3DA_A_001\nframecount 1\nnodecount 1\n" + Transform("hinge", Translation(0, 1, 0)));
     QV3DAnimFrames anim;
     ASSERT_TRUE(anim.Load("hinge.3da", QV3DAnimReader::Action, true));
@@ -466,6 +471,7 @@ TEST_F(QV3DAnimTest, AnActionsNodeWhoseTablesWouldBeTooLargeIsLeftOut)
     points[1] = colltest::V3(4, 0, 0);
     points[2] = colltest::V3(0, 0, 4);
     vx_actor* slab = Surface("slab", points, {{0, 1, 2}}, nullptr);
+    MarkMadeBy(&slab, 1, ActorMaker::LevelScene);
     vx_actor* const home = slab->parent;
     vx_actor* door = Part("door");
     std::string text = "PELORA_3DA_A_001\nframecount 1000\nnodecount 2\nframe 0\n" +
@@ -561,6 +567,8 @@ TEST_F(QV3DAnimTest, AMatrixThatIsNotFiniteLeavesItsFrameAtTheIdentity)
 // The creature reader prepares only when asked; the action reader always.
 TEST_F(QV3DAnimTest, TheCreatureReaderPreparesOnlyWhenAsked)
 {
+    // The creature's own files made its parts.
+    PartsMadeBy(ActorMaker::Creature);
     vx_actor* wing = Part("wing");
     Write("wing.3da", "framecount 1\nnodecount 1\n" + Transform("wing", Translation(1, 0, 0)));
     QV3DAnimFrames anim;
@@ -605,6 +613,8 @@ TEST_F(QV3DAnimTest, OnlyTheActionReaderWritesTheStatusLine)
 // A creature's animation: loaded with its nodes prepared, looping.
 TEST_F(QV3DAnimTest, ACreaturesAnimationIsPreparedAndLoops)
 {
+    // The creature's own files made its parts.
+    PartsMadeBy(ActorMaker::Creature);
     vx_actor* tail = Part("tail");
     Write("tail.3da", "framecount 2\nnodecount 1\n" + Transform("tail", Translation(1, 0, 0)) + "frame 1\n" +
                           Transform("tail", Translation(2, 0, 0)));
@@ -664,6 +674,8 @@ protected:
 // list, and a file loaded with no manager at all is always prepared.
 TEST_F(QV3DAnimLevelTest, OnlyTheFirstLoadOfAFileInALevelPreparesItsNodes)
 {
+    // The creature's own files made its parts.
+    PartsMadeBy(ActorMaker::Creature);
     vx_actor* leg = Part("leg");
     Write("leg.3da", "framecount 1\nnodecount 1\n" + Transform("leg", Translation(5, 0, 0)));
     const auto corner = [leg] { return leg->model->vertices[0].p.v[0]; };
@@ -718,12 +730,17 @@ protected:
         QV3DAnimTest::SetUp();
         GameLevel::Set(Level);
         CameraProp::SetStart(Level, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "cell_a");
+        // The level's files' pieces, marked as the fixed element marks them
+        // once the cells are made; what a test makes later is the game's
+        // unless it says otherwise.
+        PartsMadeBy(ActorMaker::Game);
         vx_actor* cell = Group("cell_a", Group("scene", root_));
         for (const char* name : {"gate", "glb_door", "beak", "glb_lamp", "fin"})
             Part(name, cell);
         QVPortalRenderer::Init(root_);
         ASSERT_TRUE(QVPortalRenderer::LevelHasPortals());
         ASSERT_NE(QVPortalRenderer::GetCurrentCell(), nullptr);
+        ActorBinding::MarkLevelScene(parts_.data(), static_cast<std::int32_t>(parts_.size()));
         dynamic_ = GetDynamicGroup(QVPortalRenderer::GetCurrentCell());
         ASSERT_NE(dynamic_, nullptr);
     }
@@ -752,6 +769,8 @@ TEST_F(QV3DAnimCellTest, ActionNodesGoToTheirCellsDynamicGroupButGlobalOnes)
     ASSERT_TRUE(text.Load("a.3da", QV3DAnimReader::Action, true));
     ASSERT_TRUE(binary.Load("b.3da", QV3DAnimReader::Action, true));
     vx_actor* cell = QVPortalRenderer::GetCurrentCell();
+    // The fin stands for the creature's own part.
+    MarkMadeBy(&fin, 1, ActorMaker::Creature);
     ASSERT_TRUE(creature.Load("c.3da", QV3DAnimReader::Creature, true, &cell, 1));
     EXPECT_EQ(gate->parent, dynamic_);
     EXPECT_EQ(door->parent, anims_);
@@ -771,7 +790,10 @@ TEST_F(QV3DAnimCellTest, NamesOfTheGamesActorsAndTheCellGroupsAreLeftOut)
     vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
     camera->identifier = VxResStrDup(camera, "camera");
     VxActorAdd(root_, camera);
+    // Made by the level's files outside every cell: the level does not
+    // play it.
     vx_actor* loose = Part("loose", Group("outside", Group("scene2", root_)));
+    ActorBinding::MarkLevelScene(&loose, 1);
     const std::vector<std::string> refused = {"camera", "portals", "static", "dynamic",  "ghost",
                                               "cell_a", "Globals", "Anims",  "top_clip", "loose"};
     std::string text = "framecount 1\nnodecount " + std::to_string(refused.size() + 1) + "\n";
@@ -836,6 +858,7 @@ TEST_F(QV3DAnimCellTest, ANameBindsTheLevelsActorPastTheGamesOwn)
     // A piece of the cell named as the camera is, hung there after the set-up
     // as the flattening would have.
     vx_actor* piece = Part("camera", GetStaticGroup(QVPortalRenderer::GetCurrentCell()));
+    ActorBinding::MarkLevelScene(&piece, 1);
     Write("a.3da", "framecount 1\nnodecount 1\n" + Transform("camera", Translation(0, 0, 0)));
     QV3DAnimFrames anim;
     ASSERT_TRUE(anim.Load("a.3da", QV3DAnimReader::Action, true));
@@ -856,7 +879,8 @@ TEST_F(QV3DAnimCellTest, TheCreatureReaderTakesOnlyItsCreaturesOwnParts)
     vx_actor* creatures = Group("Creatures", globals);
     vx_actor* objects = Group("Objects", globals);
     vx_actor* dog = Group("dog", creatures);
-    Part("paw", Group("pup", creatures));
+    vx_actor* paw = Part("paw", Group("pup", creatures));
+    MarkMadeBy(&paw, 1, ActorMaker::Creature);
     Part("key", objects);
     Part("particle", objects);
     // A portal, as the renderer hangs it in its cell's portal group.
@@ -877,6 +901,7 @@ TEST_F(QV3DAnimCellTest, TheCreatureReaderTakesOnlyItsCreaturesOwnParts)
         // Each file moves its leg under "Globals/Anims": the dog grows one
         // for the next.
         vx_actor* leg = Part("leg", dog);
+        MarkMadeBy(&leg, 1, ActorMaker::Creature);
         QV3DAnimFrames anim;
         ASSERT_TRUE(anim.Load(file, QV3DAnimReader::Creature, true, &dog, 1));
         ASSERT_EQ(anim.nodes.size(), refused.size() + 1);
@@ -899,25 +924,32 @@ TEST_F(QV3DAnimCellTest, TheCreatureReaderTakesOnlyItsCreaturesOwnParts)
     EXPECT_TRUE(IsCellGroup(QVPortalRenderer::GetCurrentCell()));
 }
 
-// In a level without portals the action reader moves any actor outside the
-// game's own: the camera, "Globals" and what is below it are left out.
+// In a level without portals the action reader moves any piece the
+// level's files made, also one its own flip-book hung under
+// "/Globals/Anims": the camera, "Globals" and what the game hung below it
+// are left out.
 TEST_F(QV3DAnimTest, WithoutCellsTheActionReaderLeavesTheGamesOwnActors)
 {
     vx_actor* camera = VxActorAllocate(VX_ACTOR_CAMERA, nullptr);
     camera->identifier = VxResStrDup(camera, "camera");
     VxActorAdd(root_, camera);
-    vx_actor* token = Part("token", anims_);
+    vx_actor* flag = Part("flag", anims_);
     vx_actor* gate = Part("gate", Group("room", root_));
-    Write("a.3da", "framecount 1\nnodecount 4\n" + Transform("camera", Translation(0, 0, 0)) +
+    vx_actor* token = Part("token", anims_);
+    MarkMadeBy(&token, 1, ActorMaker::Game);
+    Write("a.3da", "framecount 1\nnodecount 5\n" + Transform("camera", Translation(0, 0, 0)) +
                        Transform("Globals", Translation(0, 0, 0)) + Transform("token", Translation(0, 0, 0)) +
-                       Transform("gate", Translation(0, 0, 0)));
+                       Transform("gate", Translation(0, 0, 0)) + Transform("flag", Translation(0, 0, 0)));
     QV3DAnimFrames anim;
     ASSERT_TRUE(anim.Load("a.3da", QV3DAnimReader::Action, true));
     EXPECT_EQ(anim.nodes[0], nullptr);
     EXPECT_EQ(anim.nodes[1], nullptr);
     EXPECT_EQ(anim.nodes[2], nullptr);
     ASSERT_NE(anim.nodes[3], nullptr);
+    ASSERT_NE(anim.nodes[4], nullptr);
+    EXPECT_EQ(anim.nodes[4]->node, flag);
     EXPECT_EQ(gate->parent, anims_);
+    EXPECT_EQ(flag->parent, anims_);
     EXPECT_EQ(token->parent, anims_);
     EXPECT_EQ(camera->parent, root_);
     Lines expected;
@@ -943,6 +975,7 @@ protected:
     void SetUp() override
     {
         QV3DAnimTest::SetUp();
+        PartsMadeBy(ActorMaker::Creature);
         bell_ = Part("bell");
         std::string t = "framecount 3\nnodecount 1\n";
         for (int f = 0; f < 3; ++f)

@@ -39,10 +39,6 @@ protected:
         FlipBookWorld::SetUp();
         guard_ = Actor("guard");
     }
-    // The guard back where the level put it: a set without own actors
-    // binds a piece of the level's scene, not one an earlier set hung
-    // under the anims group.
-    void PutBack() { VxActorRelink(forum_->root, guard_); }
     // "guard_s<slot>f<n>": a frame of the guard's clip in that slot.
     static Strings SlotNames(int slot, int count)
     {
@@ -164,7 +160,6 @@ TEST_F(VtaSetTest, WordsMissingFromAShortListAreEmptySlots)
         EXPECT_TRUE(Warnings().empty());
         ASSERT_EQ(set.actor, guard_);
         ExpectOnlyModelsOfTheSet(set);
-        PutBack();
     }
 }
 
@@ -234,11 +229,11 @@ TEST_F(VtaSetTest, AListWithoutModelsIsReported)
 TEST_F(VtaSetTest, ASetGivenOwnActorsBindsTheActorAmongThemOnly)
 {
     const std::string list = ThreeClips();
-    vx_actor* first = Actor("first_scene");
-    vx_actor* firstGuard = Actor("guard", first);
-    vx_actor* second = Actor("second_scene");
-    vx_actor* secondGuard = Actor("guard", second);
-    vx_actor* bare = Actor("bare_scene");
+    vx_actor* first = Actor("first_scene", nullptr, ActorMaker::Creature);
+    vx_actor* firstGuard = Actor("guard", first, ActorMaker::Creature);
+    vx_actor* second = Actor("second_scene", nullptr, ActorMaker::Creature);
+    vx_actor* secondGuard = Actor("guard", second, ActorMaker::Creature);
+    vx_actor* bare = Actor("bare_scene", nullptr, ActorMaker::Creature);
     {
         VtaSet one(list.c_str(), "creature", &first, 1);
         vx_actor* const secondOwn[] = {bare, second};
@@ -423,7 +418,6 @@ TEST_F(VtaSetTest, StepsFollowTheLoopTypeAndTheQueue)
             EXPECT_EQ(Shown(set), set.currentFrame) << c.what << ", step " << i + 1;
         }
         EXPECT_EQ(seen, c.steps) << c.what;
-        PutBack();
     }
 }
 

@@ -37,10 +37,6 @@ protected:
         door_->t.t.translate.t = vx_vector3{{1.0f, 2.0f, 3.0f}};
         return WriteFrames("door.mod", FrameNames("door", 5));
     }
-    // The door back where the level put it: a flip-book binds a piece of
-    // the level's scene, not one an earlier flip-book hung under the
-    // anims group.
-    void PutBack() { VxActorRelink(group_, door_); }
     vx_actor* group_ = nullptr;
     vx_actor* door_ = nullptr;
 };
@@ -127,7 +123,6 @@ TEST_F(VtaTest, EachPlayCodeStepsItsFramesExactly)
         }
         EXPECT_EQ(shown, c.frames) << "code " << c.code;
         EXPECT_EQ(vta.paused, c.pausedAtEnd) << "code " << c.code;
-        PutBack();
     }
 }
 
@@ -314,6 +309,43 @@ TEST_F(VtaTest, AnActorFoundNowhereIsReportedByItsDerivedName)
     EXPECT_EQ(vta.currentFrame, 1);
 }
 
+// Two ANIMMESH records over one mesh in one level: the first hangs the
+// door under the anims group; the second, of frames of its own, binds the
+// same door there (the level's piece wherever its own flip-book hung it)
+// and shows its frames when played. A flip-book naming the camera, the
+// objects' group or a particle is refused still.
+TEST_F(VtaTest, ASecondFlipBookOverTheMeshBindsItWhereTheFirstHungIt)
+{
+    const std::string file = DoorFrames();
+    Vta first(file.c_str(), "door");
+    ASSERT_EQ(first.actor, door_);
+    ASSERT_EQ(door_->parent, forum_->anims);
+    const std::string other = WriteFrames("door_alt.mod", FrameNames("door", 3, "_alt"));
+    Vta second(other.c_str(), "door alt");
+    ASSERT_EQ(second.actor, door_);
+    EXPECT_EQ(door_->parent, forum_->anims);
+    EXPECT_TRUE(Warnings().empty());
+    second.SetAction(PLAY_ONCE);
+    Strings shown;
+    for (int i = 0; i < 2; ++i) {
+        second.Step();
+        shown.push_back(door_->model != nullptr ? door_->model->identifier : "(none)");
+    }
+    EXPECT_EQ(shown, (Strings{"door_alt0001", "door_alt0002"}));
+    // Each frame keeps its faces, by which the selector picks the door.
+    for (int i = 0; i < second.frameCount; ++i)
+        EXPECT_TRUE(second.models[i]->vertices != nullptr && second.models[i]->faces != nullptr) << i;
+    Actor("particle", forum_->objects, ActorMaker::Game);
+    for (const char* name : {"camera", "Objects", "particle"}) {
+        Warnings().clear();
+        const std::string made = WriteFrames("made.mod", FrameNames(name, 2));
+        Vta vta(made.c_str(), "made");
+        EXPECT_EQ(vta.actor, nullptr) << name;
+        EXPECT_EQ(Warnings(), (Strings{"Warning: Flip-book " + made + " names " + name +
+                                       ", not an actor it may animate; it is left out"}));
+    }
+}
+
 // An actor that holds the anims group cannot go under it.
 TEST_F(VtaTest, AnActorHoldingTheAnimsGroupIsNotMoved)
 {
@@ -333,8 +365,8 @@ TEST_F(VtaTest, AnActorHoldingTheAnimsGroupIsNotMoved)
 // stays where it was.
 TEST_F(VtaTest, FramesNamingAnActorTheGameMadeAreRefusedNamingTheFile)
 {
-    vx_actor* key = Actor("key", forum_->objects);
-    vx_actor* particle = Actor("particle", forum_->objects);
+    vx_actor* key = Actor("key", forum_->objects, ActorMaker::Game);
+    vx_actor* particle = Actor("particle", forum_->objects, ActorMaker::Game);
     // The status line makes its root as it draws its first message.
     Status.RenderText("loading");
     vx_actor* status = Status.GetStatusActor();
@@ -389,7 +421,6 @@ TEST_F(VtaTest, FreeModelsFreesEveryFrameButTheOneShown)
         vta.FreeModels();
         EXPECT_EQ(door_->model, shown);
     }
-    PutBack();
     // The destructor frees likewise; the actor keeps the frame it shows.
     {
         Vta vta(file.c_str(), "door");

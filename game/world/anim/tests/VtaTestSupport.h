@@ -27,6 +27,7 @@
 #include "game/base/QVStatus.h"
 #include "game/base/tests/StatusLineRecording.h"
 #include "game/world/anim/Vta.h"
+#include "game/world/scene/ActorBinding.h"
 
 namespace vtatest {
 
@@ -129,11 +130,13 @@ protected:
     }
 
     // A model actor named `name` under `parent` (the forum's root when
-    // null), showing a model of its own.
-    vx_actor* Actor(const char* name, vx_actor* parent = nullptr)
+    // null), showing a model of its own, made by maker (a piece of the
+    // level's scene unless said otherwise, as the fixed element marks it).
+    vx_actor* Actor(const char* name, vx_actor* parent = nullptr, ActorMaker maker = ActorMaker::LevelScene)
     {
         vx_actor* actor = VxActorAllocate(VX_ACTOR_MODEL, nullptr);
         actor->identifier = VxResStrDup(actor, name);
+        MarkMadeBy(&actor, 1, maker);
         actor->model = VxModelAllocate("own shape", 3, 1);
         VxActorAdd(parent != nullptr ? parent : forum_->root, actor);
         return actor;
