@@ -6,10 +6,11 @@
 // second of the headless clock, which the passes drive) with the chosen events raised
 // at the start and after every sixteenth pass, and then the game is saved
 // to "SaveGame.txt" and loaded: a running game can always be saved (an
-// entry past due and a trap's picture are saved too). Every save the game writes must load, and
-// the game loaded must be the game saved: written again it gives the same
-// text (the scheduled entries come back in reverse order, so with two or
-// more only the text after a second round is compared).
+// entry past due and a trap's picture are saved too). Every save the game
+// writes must load, and the game loaded must be the game saved: written
+// again it gives the same text (the scheduled entries come back in
+// reverse order, so with two or more only the text after a second round
+// is compared).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

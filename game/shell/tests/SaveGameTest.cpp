@@ -395,6 +395,32 @@ TEST_F(SaveGame, AnEntryPastDueAndThePicturesComeBackWithTheirSave)
     }
 }
 
+// A save asked while a trap runs (here by the game's answer to the trap's
+// SHOWPICT) is refused with its line: the save would hold the trap half
+// run. The old file stays; the game saves again once the trap is done.
+TEST_F(SaveGame, ASaveAskedWhileATrapRunsIsRefused)
+{
+    Write("cave.GEM",
+          "WHEN LOADING BEGIN TEMPDEFINE InCave 1 PASSDOWN END\n"
+          "WHEN PICKUP map SHOWPICT \"map.pix\" 0 0\n");
+    PlaySmallGame();
+    ASSERT_TRUE(SaveGameToFile("SaveGame.txt"));
+    const std::string before = Read("SaveGame.txt");
+    static bool savedInTheTrap = true;
+    GEM::GameServices services = GEM::Services();
+    services.createPicture = [](int, const char*, int, int) -> QVImageTicket* {
+        savedInTheTrap = SaveGameToFile("SaveGame.txt");
+        return nullptr;
+    };
+    GEM::SetGameServices(&services);
+    GameEngine.Pickup("map");
+    EXPECT_FALSE(savedInTheTrap);
+    EXPECT_EQ(LastShown(), "The game cannot be saved now.");
+    EXPECT_EQ(Read("SaveGame.txt"), before);
+    EXPECT_TRUE(SaveGameToFile("SaveGame.txt"));
+    EXPECT_NE(Read("SaveGame.txt"), before) << "the map the trap showed is saved";
+}
+
 TEST_F(SaveGame, AMissingFileIsAnError)
 {
     std::filesystem::create_directory(dir / "Folder.txt");

@@ -600,10 +600,12 @@ void CutTheSave(SaveCuts& c)
 
     const std::size_t versionLength = std::string("\"version1.3\"").size();
     // Cut where the objects end, it is a whole save of the older form,
-    // without the look up or down.
+    // without the look up or down; cut where the look ends, one of the
+    // form before the pictures.
     const std::size_t objectsEnd = c.saved.rfind(" look ");
+    const std::size_t lookEnd = c.saved.rfind(" pictures ");
     for (std::size_t length = 0; length < c.saved.size(); ++length) {
-        if (length == objectsEnd || length == objectsEnd + 1) continue;
+        if (length == objectsEnd || length == objectsEnd + 1 || length == lookEnd || length == lookEnd + 1) continue;
         if (load(c.saved.substr(0, length))) {
             c.loaded.push_back(length);
             break;
