@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // The level's memory budget: the most that the pieces a level's files
 // size (a model's vertices and faces, a picture's pixels, a block of a
 // datafile, an animated node's frames and collision tables) may take
