@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -13,6 +14,7 @@ struct Account {
     std::uint64_t charged = 0;
     std::uint64_t most = 0;
     std::set<std::string> warned;
+    std::unordered_map<const void*, std::uint64_t> tied;  // piece, its charge
 };
 
 Account& TheAccount()
@@ -23,7 +25,9 @@ Account& TheAccount()
 
 }  // namespace
 
-bool VxLevelBudgetTake(std::uint64_t bytes, const char* file, const char* format, ...)
+namespace {
+
+bool Take(std::uint64_t bytes, const char* file, const char* format, va_list args)
 {
     Account& a = TheAccount();
     if (bytes <= VX_LEVEL_BUDGET_BYTES - a.charged) {
@@ -35,14 +39,49 @@ bool VxLevelBudgetTake(std::uint64_t bytes, const char* file, const char* format
     if (file == nullptr) file = "";
     if (!a.warned.insert(file).second) return false;
     char piece[VX_DIAG_MESSAGE_SIZE];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
     // A piece of no file (one the game made itself) is named alone.
     VxWarning("%s%s%s (%llu KB) would pass the level's memory budget; left out", file, *file != '\0' ? ": " : "", piece,
               static_cast<unsigned long long>((bytes + 1023) / 1024));
     return false;
+}
+
+}  // namespace
+
+bool VxLevelBudgetTake(std::uint64_t bytes, const char* file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool taken = Take(bytes, file, format, args);
+    va_end(args);
+    return taken;
+}
+
+bool VxLevelBudgetTakeFor(const void* piece, std::uint64_t bytes, const char* file, const char* format, ...)
+{
+    // A piece at the address of one freed without giving back is new: the
+    // old one's charge goes first.
+    VxLevelBudgetGiveBackFor(piece);
+    va_list args;
+    va_start(args, format);
+    const bool taken = Take(bytes, file, format, args);
+    va_end(args);
+    if (taken) VxLevelBudgetTie(piece, bytes);
+    return taken;
+}
+
+void VxLevelBudgetTie(const void* piece, std::uint64_t bytes)
+{
+    if (piece != nullptr) TheAccount().tied[piece] += bytes;
+}
+
+void VxLevelBudgetGiveBackFor(const void* piece)
+{
+    Account& a = TheAccount();
+    const auto found = a.tied.find(piece);
+    if (found == a.tied.end()) return;
+    a.charged = found->second < a.charged ? a.charged - found->second : 0;
+    a.tied.erase(found);
 }
 
 void VxLevelBudgetGiveBack(std::uint64_t bytes, std::uint32_t level)
@@ -59,6 +98,7 @@ void VxLevelBudgetNewLevel()
     a.charged = 0;
     a.most = 0;
     a.warned.clear();
+    a.tied.clear();
 }
 
 std::uint32_t VxLevelBudgetLevel() { return TheAccount().level; }

@@ -1,3 +1,5 @@
+// Engine-internal: for the engine and the program that links it; drivers do not include it.
+//
 // The level's memory budget: the most that the pieces a level's files
 // size (a model's vertices and faces, a picture's pixels, a block of a
 // datafile, an animated node's frames and collision tables) may take
@@ -7,9 +9,11 @@
 // piece out, and the level plays on with the rest.
 //
 // The charges are the level's: the game starts a new account as a level
-// loads and as it ends (VxLevelBudgetNewLevel), so what a level charged is
-// given back when it goes. A piece freed while its level plays may give its
-// charge back sooner (VxLevelCharge).
+// ends (VxLevelBudgetNewLevel), so what a level charged is given back when
+// it goes. A piece freed while its level plays gives its charge back then
+// (a model or a picture as the engine frees it, VxLevelBudgetTakeFor; an
+// owner's piece with its VxLevelCharge), so that pieces loaded again and
+// again in one level cost only what they hold at once.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,15 @@ constexpr std::uint64_t VX_LEVEL_BUDGET_BYTES = std::uint64_t{VX_LEVEL_BUDGET_MB
 // named in a warning ("<file>: <piece> (<n> KB) would pass the level's
 // memory budget; left out"); the file's later ones are left out in silence.
 bool VxLevelBudgetTake(std::uint64_t bytes, const char* file, const char* format, ...) VX_PRINTF_FORMAT(3, 4);
+// A piece the engine keeps (a model, a picture): charged as
+// VxLevelBudgetTake does and tied to the piece, so that its free gives the
+// charge back (VxLevelBudgetGiveBackFor). Tie ties bytes already taken.
+bool VxLevelBudgetTakeFor(const void* piece, std::uint64_t bytes, const char* file, const char* format, ...)
+    VX_PRINTF_FORMAT(4, 5);
+void VxLevelBudgetTie(const void* piece, std::uint64_t bytes);
+// Gives back what the piece was charged in this level (nothing for a piece
+// of none, or of an earlier level).
+void VxLevelBudgetGiveBackFor(const void* piece);
 // Gives back bytes charged in the level numbered level (VxLevelBudgetLevel
 // at the charge); a charge of an earlier level was given back with it.
 void VxLevelBudgetGiveBack(std::uint64_t bytes, std::uint32_t level);

@@ -59,8 +59,8 @@ void VxImageFileSkip(vx_image_file* in, std::uint64_t count) { VxImageFileSeek(i
 
 vx_pixelmap* VxImageFilePixelmap(vx_uint8 type, vx_int32 width, vx_int32 height, const char* name)
 {
-    // The picture is charged to the level's memory budget: one it has no
-    // room for is warned about, naming the file, and not made.
+    // The picture is charged to the level's memory budget until it is freed:
+    // one it has no room for is warned about, naming the file, and not made.
     const vx_pixelmap_type_info* info = VxPixelmapTypeInfo(type);
     const std::uint64_t bytes = (std::uint64_t(width > 0 ? width : 0) * (info != nullptr ? info->bits : 32) + 7) / 8 *
                                 std::uint64_t(height > 0 ? height : 0);
@@ -71,6 +71,7 @@ vx_pixelmap* VxImageFilePixelmap(vx_uint8 type, vx_int32 width, vx_int32 height,
         VxFailure("Unable to allocate a %d x %d image for '%s'", width, height, name);
         return nullptr;
     }
+    VxLevelBudgetTie(pm, bytes);
     pm->identifier = VxResStrDup(pm, name);
     return pm;
 }

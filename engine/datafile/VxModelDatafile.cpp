@@ -505,14 +505,15 @@ void VxModelDatafileUnwind()
 
 namespace {
 
-// A model read whole is charged to the level's memory budget; one the
-// budget has no room for is warned about (naming the file being read and
+// A model read whole is charged to the level's memory budget until it is
+// freed (VxModelFree gives the charge back); one the budget has no room for is warned about (naming the file being read and
 // the model) and not handed out.
 bool Charged(const vx_model* model)
 {
     const std::uint64_t bytes =
         std::uint64_t(model->nvertices) * sizeof(vx_vertex) + std::uint64_t(model->nfaces) * sizeof(vx_face);
-    return VxLevelBudgetTake(bytes, nullptr, "model %s", model->identifier != nullptr ? model->identifier : "<NULL>");
+    return VxLevelBudgetTakeFor(model, bytes, nullptr, "model %s",
+                                model->identifier != nullptr ? model->identifier : "<NULL>");
 }
 
 }  // namespace

@@ -216,7 +216,8 @@ vx_uint32 VxPixelmapFileRowBytes(vx_uint8 type, vx_uint32 width)
 namespace {
 
 // A picture read whole is charged to the level's memory budget with its
-// palette; one the budget has no room for is warned about (naming the file
+// palette until it is freed (VxPixelmapFree gives the charge back); one the
+// budget has no room for is warned about (naming the file
 // being read and the picture) and not handed out.
 bool Charged(const vx_pixelmap* pm)
 {
@@ -224,7 +225,7 @@ bool Charged(const vx_pixelmap* pm)
     const vx_pixelmap* map = pm;
     for (int depth = 0; map != nullptr && depth <= kMaxMapDepth; map = map->map, ++depth)
         if (map->pixels != nullptr) bytes += PixelBytesNeeded(map);
-    return VxLevelBudgetTake(bytes, nullptr, "picture %s", pm->identifier != nullptr ? pm->identifier : "");
+    return VxLevelBudgetTakeFor(pm, bytes, nullptr, "picture %s", pm->identifier != nullptr ? pm->identifier : "");
 }
 
 }  // namespace

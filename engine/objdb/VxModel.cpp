@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/VxDiag.h"
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/math/VxAngle.h"
 #include "engine/objdb/VxModelPrep.h"
@@ -45,6 +46,8 @@ vx_model* VxModelAllocate(const char* name, int nvertices, int nfaces)
 void VxModelFree(vx_model* model)
 {
     if (!model) return;
+    // What a model file's read charged to the level's memory budget.
+    VxLevelBudgetGiveBackFor(model);
     // A registry link left behind would be met by every later find.
     while (VxModelRemove(model)) {}
     VxModelClear(model);

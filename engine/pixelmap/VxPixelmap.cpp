@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/VxLevelBudget.h"
 #include "engine/core/VxResource.h"
 #include "engine/core/VxScratch.h"
 #include "engine/core/VxStdLib.h"
@@ -264,6 +265,14 @@ vx_pixelmap* VxPixelmapAllocate(vx_uint8 type, vx_int32 width, vx_int32 height, 
 vx_error VxPixelmapFree(vx_pixelmap* pm)
 {
     if (!pm) return VX_ERROR_FAILED;
+    // What a picture file's read charged to the level's memory budget, the
+    // palettes that go with the picture included.
+    VxLevelBudgetGiveBackFor(pm);
+    vx_pixelmap* owner = pm;
+    for (int depth = 0; depth < 8 && owner->map != nullptr && VxResIsChild(owner, owner->map); ++depth) {
+        owner = owner->map;
+        VxLevelBudgetGiveBackFor(owner);
+    }
     // The device layer must not keep a screen that is gone.
     if (VxDevLastBeginQuery() == pm) VxDevLastBeginSet(nullptr);
     return Call(VxPixelmapDispatch(pm)->free, pm);

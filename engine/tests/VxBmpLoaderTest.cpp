@@ -194,6 +194,16 @@ TEST_F(BmpLoader, APictureThatWouldPassTheLevelsMemoryBudgetIsNotMade)
     EXPECT_EQ(DiagRecorder::warnings,
               std::vector<std::string>{"Warning: " + path +
                                        ": a 1 x 256 picture (1 KB) would pass the level's memory budget; left out"});
+    // With room, the picture and its palette are each charged until freed.
+    VxLevelBudgetNewLevel();
+    vx_pixelmap* pm = VxFmtBMPLoad(path.c_str(), 0);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(VxLevelBudgetCharged(), 2u + 1024u);
+    vx_pixelmap* palette = pm->map;
+    VxPixelmapFree(pm);
+    EXPECT_EQ(VxLevelBudgetCharged(), 1024u);
+    VxPixelmapFree(palette);
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
     VxLevelBudgetNewLevel();
 }
 

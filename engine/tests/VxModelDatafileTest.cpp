@@ -301,7 +301,8 @@ TEST_F(ModelFiles, AModelTheFileEndsInsideIsAFailureAndIsNotHandedOut)
 
 // A level whose memory budget has no room left for a model: the model is
 // not handed out, and one warning names the file and the model; the next
-// level's account has the room again.
+// level's account has the room again, and the model freed gives its charge
+// back.
 TEST_F(ModelFiles, AModelThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFile)
 {
     const std::string arrays = Chunk(23, 40) + B32(3) + std::string(36, '\0') +                     // VERTICES
@@ -324,6 +325,7 @@ TEST_F(ModelFiles, AModelThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFil
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(VxLevelBudgetCharged(), 3 * sizeof(vx_vertex) + sizeof(vx_face));
     VxModelFree(m);
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
     VxLevelBudgetNewLevel();
 }
 

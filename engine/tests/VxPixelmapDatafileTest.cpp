@@ -200,7 +200,8 @@ TEST_F(Datafiles, OldPixelmapChunkHasNoMipLevels)
 }
 
 // A picture the level's memory budget has no room left for is not handed
-// out, and one warning names the file and the picture.
+// out, and one warning names the file and the picture; one handed out
+// gives its charge back as it is freed.
 TEST_F(Datafiles, APictureThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFile)
 {
     const std::string one = B32(61) + B32(15) + BinaryRecord(3, 1, 1, 1, "a") + B32(33) + B32(9) + B32(1) + B32(1) +
@@ -219,6 +220,7 @@ TEST_F(Datafiles, APictureThatWouldPassTheLevelsMemoryBudgetIsLeftOutNamingTheFi
     ASSERT_NE(pm, nullptr);
     EXPECT_EQ(VxLevelBudgetCharged(), 1u);
     VxPixelmapFree(pm);
+    EXPECT_EQ(VxLevelBudgetCharged(), 0u);
     VxLevelBudgetNewLevel();
 }
 
