@@ -23,10 +23,6 @@ Account& TheAccount()
     return *account;
 }
 
-}  // namespace
-
-namespace {
-
 bool Take(std::uint64_t bytes, const char* file, const char* format, va_list args)
 {
     Account& a = TheAccount();

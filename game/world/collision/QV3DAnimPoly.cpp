@@ -152,13 +152,13 @@ bool QV3DAnimPoly::BuildCollisionData()
                 collidable = 0;
                 return false;
             }
-    if (TableBytes(frames, vertexCount, faceCount) > MaxTableBytes) {
+    const std::uint64_t tableBytes = TableBytes(frames, vertexCount, faceCount);
+    if (tableBytes > MaxTableBytes) {
         VxWarning("%d frames of %s's %d vertices are too many for its collision tables", frames, NameOf(node),
                   vertexCount);
         collidable = 0;
         return false;
     }
-    const std::uint64_t tableBytes = TableBytes(frames, vertexCount, faceCount);
     if (tablesCharge.Bytes() != tableBytes) {
         const std::string piece = std::string(NameOf(node)) + "'s collision tables";
         if (!tablesCharge.Take(tableBytes, file.c_str(), piece.c_str())) {
